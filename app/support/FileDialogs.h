@@ -1,0 +1,35 @@
+#pragma once
+// The open and save dialogs shared by every subsystem: they build the filter from an extension,
+// choose the start folder, log the chosen file on the console ("#Loading from: ", "#Saving into: ")
+// and obey g_rememberCurrentDirectory. All file streams they open work in the classic locale.
+#include <fstream>
+#include <string>
+#include <vector>
+
+// Owner windows are opaque here (a QWidget* in the application); may be null.
+using DialogOwner = void*;
+
+bool openFileDialog(std::string& path, const std::string& extension, const std::string& title,
+                    const std::string& folder, DialogOwner owner = nullptr);
+bool saveFileDialog(std::string& path, const std::string& extension, const std::string& title,
+                    const std::string& folder, DialogOwner owner = nullptr);
+void openFileStream(std::ifstream& stream, const std::string& extension, const std::string& title,
+                    const std::string& folder, DialogOwner owner = nullptr);
+void saveFileStream(std::ofstream& stream, const std::string& extension, const std::string& title,
+                    const std::string& folder, DialogOwner owner = nullptr);
+bool openFileDialogMultiExt(std::string& path, const std::vector<std::string>& extensions, const std::string& title,
+                            const std::string& folder);
+void openFileStreamMultiExt(std::ifstream& stream, const std::vector<std::string>& extensions,
+                            const std::string& title, const std::string& folder);
+
+// Replaces `list` with the full paths of the folder's entries whose extension is exactly `extension`.
+void listFilesWithExtension(const std::string& folder, const std::string& extension, std::vector<std::string>& list);
+
+// The folder chooser's start folder.
+void setBrowseFolderStart(const std::string& folder);
+const std::string& browseFolderStart();
+
+// The folder every open dialog starts in while g_rememberCurrentDirectory is false: a setting
+// whose default is the bundled data/ folder.
+const std::string& openDialogDataFolder();
+void setOpenDialogDataFolder(const std::string& folder);

@@ -1,0 +1,18 @@
+#pragma once
+// Path splitting and the process-wide folder settings.
+#include <string>
+#include <vector>
+
+// When false (the default), every file dialog is given a start folder; when true, none is given
+// and the folder of each chosen file becomes the process's current directory. Never stored.
+extern bool g_rememberCurrentDirectory;
+// Prefix of every default data folder; empty, so those folders are relative to the current directory.
+extern std::string g_dataRootFolder;
+
+// '/' is the folder separator; a '\\' in a path is read as '/' (folder literals such as "view\\").
+std::string getFileName(const std::string& path);       // after the last separator, or the whole path
+std::string getFileFolder(const std::string& path);     // before the last separator, or ""
+std::string getFileExtension(const std::string& path);  // after the last dot, lower case, or the whole path
+std::string removeFileExtension(const std::string& path);  // before the last dot, or ""
+// Converts backslashes to '/'.
+std::string toPortablePath(const std::string& path);
