@@ -24,8 +24,10 @@ void CPolygon::setViewTransform(float scale, float offsetX, float offsetY)
     }
     if (m_showPCABBox && m_pcaBoxPolygon)
         m_pcaBoxPolygon->setViewTransform(scale, offsetX, offsetY);
+    // The tolerance is a distance: a mirrored view (negative scale) must not make it negative,
+    // or the drag factors would lose their guard against near-zero distances.
     if (scale != 0.0f)
-        g_worldPickTolerance = 2.0 * g_pickRadius / scale;
+        g_worldPickTolerance = 2.0 * g_pickRadius / std::fabs(static_cast<double>(scale));
 }
 
 int CPolygon::hitHandle(double sx, double sy) const

@@ -160,6 +160,9 @@ TEST_F(EditTest, ClearKeepsHolesStyleAndTransform)
     EXPECT_EQ(p->m_length, 0.0f);
     EXPECT_TRUE(p->m_edgeLengths.empty());
     EXPECT_EQ(p->m_scale, 3.0f);
+    // Once refreshed, the emptied polygon has no outline left to draw.
+    p->update(true);
+    EXPECT_TRUE(p->path().figures.empty());
 }
 
 TEST_F(EditTest, NearestVertex)

@@ -123,6 +123,9 @@ TEST_F(TransformTest, SetViewTransformReachesHolesAndSetsThePickTolerance)
     EXPECT_EQ(p->m_holes[0]->m_scale, 2.0f);
     EXPECT_EQ(p->m_screenHandles[4].X, 16.0f);
     ASSERT_EQ(p->path().figures.size(), 2u);
+    p->setViewTransform(-4, 0, 0);
+    EXPECT_EQ(g_worldPickTolerance, 2.0);  // a mirrored view keeps a positive tolerance
+    EXPECT_EQ(p->m_screenPts[0].X, -4.0f);
     EXPECT_TRUE(p->path().figures[0].closed);
 }
 

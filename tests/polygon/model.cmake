@@ -8,4 +8,5 @@ qm_test(test_polygon_model LABEL core SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/PolygonEditTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PolygonMeasureTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Polygon3DTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ExactMirrorTest.cpp
   DEPS qm_polygon)
