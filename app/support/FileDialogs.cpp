@@ -83,8 +83,7 @@ void logChosen(bool loading, const std::string& path)
 }
 
 platform::FileDialogRequest oneExtensionRequest(platform::FileDialogRequest::Mode mode, const std::string& extension,
-                                                const std::string& title, const std::string& folder,
-                                                DialogOwner owner)
+                                                const std::string& title, const std::string& folder, DialogOwner owner)
 {
     const std::string lower = toLower(extension);
     const std::string upper = toUpper(extension);
@@ -220,8 +219,8 @@ bool openFileDialogMultiExt(std::string& path, const std::vector<std::string>& e
     return acceptPath(runDialog(multiExtensionRequest(extensions, title)), path, true);
 }
 
-void openFileStreamMultiExt(std::ifstream& stream, const std::vector<std::string>& extensions,
-                            const std::string& title, const std::string& /*folder*/)
+void openFileStreamMultiExt(std::ifstream& stream, const std::vector<std::string>& extensions, const std::string& title,
+                            const std::string& /*folder*/)
 {
     if (extensions.empty()) {
         stream.setstate(std::ios::failbit);
@@ -281,7 +280,8 @@ std::string bundledDataFolder()
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) {
         const fs::path dir = exe.parent_path();
-        for (const fs::path& candidate : {dir / "data", dir.parent_path() / "data", dir.parent_path() / "share/quillmor/data"}) {
+        for (const fs::path& candidate :
+             {dir / "data", dir.parent_path() / "data", dir.parent_path() / "share/quillmor/data"}) {
             if (fs::is_directory(candidate, ec))
                 return candidate.lexically_normal().string();
         }

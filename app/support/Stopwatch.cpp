@@ -8,9 +8,9 @@ namespace {
 
 void systemTimeOfDay(std::int64_t& seconds, int& milliseconds)
 {
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                        std::chrono::system_clock::now().time_since_epoch())
-                        .count();
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     seconds = static_cast<std::int64_t>(ms / 1000);
     milliseconds = static_cast<int>(ms % 1000);
 }
@@ -118,8 +118,7 @@ void StopwatchWin32::setCounter(Counter counter, std::int64_t frequency)
     }
 }
 
-StopwatchWin32::StopwatchWin32(const char* name)
-    : StopwatchBase(name, "Win32 wall clock (QueryPerformanceCounter())")
+StopwatchWin32::StopwatchWin32(const char* name) : StopwatchBase(name, "Win32 wall clock (QueryPerformanceCounter())")
 {
 }
 

@@ -53,9 +53,8 @@ std::optional<std::string> QtDialogBackend::getFile(const FileDialogRequest& req
         filters << qtNameFilter(f);
     if (!filters.isEmpty()) {
         dialog.setNameFilters(filters);
-        const int selected = request.selectedFilter >= 0 && request.selectedFilter < filters.size()
-                                 ? request.selectedFilter
-                                 : 0;
+        const int selected =
+            request.selectedFilter >= 0 && request.selectedFilter < filters.size() ? request.selectedFilter : 0;
         dialog.selectNameFilter(filters.at(selected));
     }
     if (!request.defaultExtension.empty())

@@ -10,11 +10,21 @@ int QtMessageSink::show(MessageKind kind, const std::string& title, const std::s
 {
     QMessageBox::Icon icon = QMessageBox::Information;
     switch (kind) {
-    case MessageKind::Information: icon = QMessageBox::Information; break;
-    case MessageKind::Warning: icon = QMessageBox::Warning; break;
-    case MessageKind::Error: icon = QMessageBox::Critical; break;
-    case MessageKind::Framework: icon = QMessageBox::Warning; break;
-    case MessageKind::Question: icon = QMessageBox::Question; break;
+        case MessageKind::Information:
+            icon = QMessageBox::Information;
+            break;
+        case MessageKind::Warning:
+            icon = QMessageBox::Warning;
+            break;
+        case MessageKind::Error:
+            icon = QMessageBox::Critical;
+            break;
+        case MessageKind::Framework:
+            icon = QMessageBox::Warning;
+            break;
+        case MessageKind::Question:
+            icon = QMessageBox::Question;
+            break;
     }
     const bool question = kind == MessageKind::Question;
     QMessageBox box(icon, QString::fromStdString(title), QString::fromStdString(text),

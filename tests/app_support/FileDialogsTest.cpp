@@ -126,8 +126,8 @@ TEST_F(FileDialogs, DataFolderSettingIsKeptInTheProfile)
 enum class Helper { OpenPath, SavePath, OpenStream, SaveStream, OpenMultiPath, OpenMultiStream };
 
 struct HelperRun {
-    bool ok = false;              // result, or the stream is open and good
-    bool streamFailed = false;    // only for the stream helpers
+    bool ok = false;            // result, or the stream is open and good
+    bool streamFailed = false;  // only for the stream helpers
     std::string path = "unchanged";
 };
 
@@ -137,24 +137,30 @@ HelperRun runHelper(Helper h)
     std::ifstream in;
     std::ofstream out;
     switch (h) {
-    case Helper::OpenPath: run.ok = openFileDialog(run.path, "sply", "T", "f"); break;
-    case Helper::SavePath: run.ok = saveFileDialog(run.path, "sply", "T", "f"); break;
-    case Helper::OpenMultiPath: run.ok = openFileDialogMultiExt(run.path, {"obj", "off"}, "T", "f"); break;
-    case Helper::OpenStream:
-        openFileStream(in, "sply", "T", "f");
-        run.ok = in.is_open() && in.good();
-        run.streamFailed = in.fail();
-        break;
-    case Helper::OpenMultiStream:
-        openFileStreamMultiExt(in, {"obj", "off"}, "T", "f");
-        run.ok = in.is_open() && in.good();
-        run.streamFailed = in.fail();
-        break;
-    case Helper::SaveStream:
-        saveFileStream(out, "sply", "T", "f");
-        run.ok = out.is_open() && out.good();
-        run.streamFailed = out.fail();
-        break;
+        case Helper::OpenPath:
+            run.ok = openFileDialog(run.path, "sply", "T", "f");
+            break;
+        case Helper::SavePath:
+            run.ok = saveFileDialog(run.path, "sply", "T", "f");
+            break;
+        case Helper::OpenMultiPath:
+            run.ok = openFileDialogMultiExt(run.path, {"obj", "off"}, "T", "f");
+            break;
+        case Helper::OpenStream:
+            openFileStream(in, "sply", "T", "f");
+            run.ok = in.is_open() && in.good();
+            run.streamFailed = in.fail();
+            break;
+        case Helper::OpenMultiStream:
+            openFileStreamMultiExt(in, {"obj", "off"}, "T", "f");
+            run.ok = in.is_open() && in.good();
+            run.streamFailed = in.fail();
+            break;
+        case Helper::SaveStream:
+            saveFileStream(out, "sply", "T", "f");
+            run.ok = out.is_open() && out.good();
+            run.streamFailed = out.fail();
+            break;
     }
     return run;
 }

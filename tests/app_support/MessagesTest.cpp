@@ -62,9 +62,9 @@ TEST(MessageBoxesDeathTest, FatalErrorShowsTheBoxThenExitsWithFailure)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     // No sink installed in the child: the box goes to standard error.
-    EXPECT_EXIT(showFatalErrorAndExit("mesh %s has %d holes", "m.obj", 3),
-                [](int status) { return WIFEXITED(status) && WEXITSTATUS(status) != 0; },
-                "\\[ERROR\\] mesh m.obj has 3 holes");
+    EXPECT_EXIT(
+        showFatalErrorAndExit("mesh %s has %d holes", "m.obj", 3),
+        [](int status) { return WIFEXITED(status) && WEXITSTATUS(status) != 0; }, "\\[ERROR\\] mesh m.obj has 3 holes");
 }
 
 }  // namespace

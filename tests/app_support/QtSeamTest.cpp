@@ -67,7 +67,8 @@ TEST(QtMessageSink, IconsButtonsAndAnswers)
         EXPECT_EQ(seen->buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     }
 
-    for (auto [button, answer] : {std::pair{QMessageBox::Yes, platform::kYes}, std::pair{QMessageBox::No, platform::kNo}}) {
+    for (auto [button, answer] :
+         {std::pair{QMessageBox::Yes, platform::kYes}, std::pair{QMessageBox::No, platform::kNo}}) {
         auto seen = std::make_shared<BoxSeen>();
         whenModal([seen, button = button](QWidget* w) {
             auto* box = qobject_cast<QMessageBox*>(w);

@@ -11,7 +11,10 @@ namespace {
 
 // Fake clocks, set by the tests.
 std::int64_t g_counterNow = 0;
-std::int64_t fakeCounter() { return g_counterNow; }
+std::int64_t fakeCounter()
+{
+    return g_counterNow;
+}
 
 std::int64_t g_wallSeconds = 0;
 int g_wallMilliseconds = 0;
@@ -22,7 +25,10 @@ void fakeWallClock(std::int64_t& s, int& ms)
 }
 
 std::clock_t g_cpuNow = 0;
-std::clock_t fakeCpuClock() { return g_cpuNow; }
+std::clock_t fakeCpuClock()
+{
+    return g_cpuNow;
+}
 
 class Stopwatches : public testing::Test {
 protected:
@@ -55,12 +61,12 @@ struct StateRow {
 TEST_F(Stopwatches, StateTable)
 {
     const StateRow rows[] = {
-        {100, Step::None, false, 0, 0.0f, 0.0f},    // never started: reads 0
-        {100, Step::Go, true, 1, 0.0f, 0.0f},       // starts at 100
+        {100, Step::None, false, 0, 0.0f, 0.0f},  // never started: reads 0
+        {100, Step::Go, true, 1, 0.0f, 0.0f},     // starts at 100
         {600, Step::None, true, 1, 0.5f, 0.5f},
-        {600, Step::Go, true, 2, 0.5f, 0.25f},      // a second go only counts; the start stays at 100
+        {600, Step::Go, true, 2, 0.5f, 0.25f},  // a second go only counts; the start stays at 100
         {1100, Step::None, true, 2, 1.0f, 0.5f},
-        {1100, Step::Reset, true, 1, 0.0f, 0.0f},   // reset while running restarts at 1100 with count 1
+        {1100, Step::Reset, true, 1, 0.0f, 0.0f},  // reset while running restarts at 1100 with count 1
         {1300, Step::None, true, 1, 0.2f, 0.2f},
         {1300, Step::Go, true, 2, 0.2f, 0.1f},
     };
