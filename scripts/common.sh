@@ -64,3 +64,7 @@ qm_report_ccache() {
   set -- $QM_CCACHE_BEFORE $now
   echo "ccache: $(($3 - $1)) hits, $(($4 - $2)) misses in this build"
 }
+
+qm_jobs() {
+  nproc 2>/dev/null || echo 2
+}
