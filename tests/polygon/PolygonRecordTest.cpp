@@ -143,8 +143,7 @@ TEST_F(RecordTest, LineColourIsWrittenWithoutAlphaAndReadsBackOpaque)
     p->setLineColor(makeArgb(128, 10, 20, 30));
     p->setFillColor(makeArgb(300, 1, 2, 3));  // alpha taken as its low byte: 44
     std::string text = p->recordText();
-    EXPECT_EQ(text.substr(0, text.find("0.000000 0")),
-              "2\t0,0\n1\t(1,2,3),44\n1.000000\t0 (10,20,30)\n");
+    EXPECT_EQ(text.substr(0, text.find("0.000000 0")), "2\t0,0\n1\t(1,2,3),44\n1.000000\t0 (10,20,30)\n");
     auto q = readRecord(text);
     ASSERT_TRUE(q);
     EXPECT_EQ(q->lineColor(), makeArgb(255, 10, 20, 30));
