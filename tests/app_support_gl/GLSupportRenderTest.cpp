@@ -408,7 +408,6 @@ TEST_F(GLRender, BundledFontImageLoadsFromTheStartFolder)
 
 TEST_F(GLRender, CoordinateAxesDrawColouredLinesWithHeads)
 {
-    GLint lineWidthBefore = 0;
     drawCoordinateAxes();
     EXPECT_TRUE(colorNear(pixel(192, 128), {255, 0, 0}, 40));  // x = 0.5 on the x axis
     EXPECT_TRUE(colorNear(pixel(128, 192), {0, 255, 0}, 40));  // y = 0.5 on the y axis
@@ -419,7 +418,6 @@ TEST_F(GLRender, CoordinateAxesDrawColouredLinesWithHeads)
     GLfloat width = 0.0f;
     glGetFloatv(GL_LINE_WIDTH, &width);
     EXPECT_FLOAT_EQ(width, 1.0f);
-    (void)lineWidthBefore;
 
     // Zoom onto the tip of the x axis: x 0.85..1.05, y -0.1..0.1.
     clear();
