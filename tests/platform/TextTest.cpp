@@ -11,11 +11,6 @@
 using platform::formatClassic;
 using platform::parseDouble;
 
-namespace {
-
-
-}  // namespace
-
 TEST(Text, FormatsLongStrings)
 {
     std::string big(10000, 'x');
