@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QToolTip>
@@ -409,6 +410,8 @@ void CMainFrame::enterFullScreen()
     menuBar()->hide();
 
     showFullScreen();
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        setGeometry(screen->geometry());
     child->setWindowFlags(Qt::SubWindow | Qt::FramelessWindowHint);
     child->showMaximized();
     m_bFullScreen = true;
