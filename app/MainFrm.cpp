@@ -146,6 +146,8 @@ CMainFrame::CMainFrame(CMoskFalApp& app) : m_app(app)
 
 CMainFrame::~CMainFrame()
 {
+    if (m_mdiArea)
+        QObject::disconnect(m_mdiArea, nullptr, this, nullptr);
     qApp->removeEventFilter(this);
     if (platform::mainFrame() == this)
         platform::setMainFrame(nullptr);
@@ -337,8 +339,9 @@ bool CMainFrame::preTranslateKey(QKeyEvent& event)
         onViewFullScreen();
         return true;
     }
-    if (m_lastPreTranslated != &event) {
-        m_lastPreTranslated = &event;
+    const SeenKey seen{&event, event.key(), static_cast<int>(event.modifiers()), event.timestamp()};
+    if (!(m_lastPreTranslated == seen)) {
+        m_lastPreTranslated = seen;
         if (CChildFrame* child = activeChild())
             if (platform::ViewBase* view = child->activeView())
                 view->preTranslateKey(event);
@@ -356,7 +359,7 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
     if (type == QEvent::KeyRelease) {
-        m_lastPreTranslated = nullptr;
+        m_lastPreTranslated = SeenKey{};
         return false;
     }
     if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride)

@@ -102,6 +102,17 @@ private:
     QMdiArea* m_mdiArea = nullptr;
     platform::MenuHooks m_menuHooks;
     int m_currentMenu = 0;
-    const QKeyEvent* m_lastPreTranslated = nullptr;
+    // The key event last shown to the view, so that its propagation to parent widgets does not
+    // show it again.
+    struct SeenKey {
+        const QKeyEvent* event = nullptr;
+        int key = 0;
+        int modifiers = 0;
+        quint64 timestamp = 0;
+        bool operator==(const SeenKey& o) const
+        {
+            return event == o.event && key == o.key && modifiers == o.modifiers && timestamp == o.timestamp;
+        }
+    } m_lastPreTranslated;
     bool m_closing = false;
 };
