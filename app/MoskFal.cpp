@@ -13,6 +13,7 @@
 #include "app/support/FileDialogs.h"
 #include "app/support/Messages.h"
 #include "app/support/Paths.h"
+#include "app/support/gl/GLBitmapFont.h"
 #include "doc2d/Mosk2DDoc.h"
 #include "mesh3d/Mosk3DDoc.h"
 #include "platform/core/DialogBackend.h"
@@ -164,6 +165,7 @@ bool CMoskFalApp::InitInstance(const std::vector<std::string>& arguments)
 
     // 11-12. Numbers on the console use a point; the data folder.
     platform::useClassicNumericLocale();
+    g_glStartFolder = m_startFolder;  // the font is found from here, whatever the current directory
     std::cout << "Root : " << g_dataRootFolder << "\n";
 
     // 13.
@@ -249,6 +251,7 @@ void CMoskFalApp::onFileOpen()
     request.title = "Open Files";
     request.filters = filtersFromFilterString(m_openFilter);
     request.fileMustExist = true;
+    request.owner = m_pMainWnd.get();
     request.startFolder = g_rememberCurrentDirectory ? std::string() : openDialogDataFolder();
     std::optional<std::string> path = platform::dialogBackend().getFile(request);
     if (path && !path->empty())

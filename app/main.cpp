@@ -12,6 +12,8 @@
 #include "platform/core/Profile.h"
 #include "platform/core/Text.h"
 #include "platform/qt/ModifierKeys.h"
+#include "platform/qt/QtDialogBackend.h"
+#include "platform/qt/QtMessageSink.h"
 #include "platform/qt/TerminationSignals.h"
 
 int main(int argc, char** argv)
@@ -29,11 +31,11 @@ int main(int argc, char** argv)
     platform::initConsole();
     qapp.setQuitOnLastWindowClosed(false);
 
-    // ---- Message boxes and system dialogs ----------------------------------------------
-    // The Qt message sink and dialog backend (platform/qt/QtMessageSink, QtDialogBackend)
-    // are installed here with platform::setMessageSink / platform::setDialogBackend once
-    // they exist; until then messages go to standard error and dialogs cancel.
-    // ------------------------------------------------------------------------------------
+    // Message boxes and system dialogs.
+    platform::QtMessageSink messageSink;
+    platform::QtDialogBackend dialogBackend;
+    platform::setMessageSink(&messageSink);
+    platform::setDialogBackend(&dialogBackend);
 
     std::unique_ptr<platform::Profile> profile = platform::makeUserProfile();
     platform::setProfile(profile.get());
@@ -59,5 +61,7 @@ int main(int argc, char** argv)
             app.ExitInstance(1);
     }
     platform::setProfile(nullptr);
+    platform::setDialogBackend(nullptr);
+    platform::setMessageSink(nullptr);
     return exitCode;
 }

@@ -2,12 +2,15 @@
 
 #include <QPainter>
 
+#include "app/support/Stopwatch.h"
+
 #include "doc2d/Mosk2DDoc.h"
 #include "doc2d/OptionFormView2d.h"
 #include "doc2d/PolygonRegionDlg.h"
 
 CMosk_2Dview::CMosk_2Dview(QWidget* parent) : QWidget(parent)
 {
+    g_viewClock.go();  // the first view starts the shared clock
     setFocusPolicy(Qt::StrongFocus);
 }
 

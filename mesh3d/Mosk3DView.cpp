@@ -2,11 +2,14 @@
 
 #include <QPainter>
 
+#include "app/support/Stopwatch.h"
+
 #include "app/support/AppSettings.h"
 #include "mesh3d/OptionFormView.h"
 
 CMosk_3Dview::CMosk_3Dview(QWidget* parent) : QWidget(parent)
 {
+    g_viewClock.go();  // the first view starts the shared clock
     setFocusPolicy(Qt::StrongFocus);
 }
 

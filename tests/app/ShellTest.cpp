@@ -18,7 +18,10 @@
 #include "app/ChildFrm.h"
 #include "app/MainFrm.h"
 #include "app/MoskFal.h"
+#include "app/support/FileDialogs.h"
 #include "app/support/Paths.h"
+#include "app/support/Stopwatch.h"
+#include "app/support/gl/GLBitmapFont.h"
 #include "doc2d/Mosk2DDoc.h"
 #include "doc2d/Mosk2DView.h"
 #include "doc2d/OptionFormView2d.h"
@@ -72,7 +75,8 @@ protected:
     {
         app.reset();
         platform::setProfile(previousProfile);
-        g_rememberCurrentDirectory = false;
+        resetFileDialogDefaults();
+        resetGLSupportDefaults();
     }
 
     // Starts the application; returns what start-up printed.
@@ -126,6 +130,10 @@ TEST_F(ShellTest, StartUpShowsOneEmpty2DDocumentWithItsDialogInFullScreen)
     EXPECT_EQ(frame().m_fullScreenMenu, res::IDR_Mosk_2DTYPE);
     EXPECT_FALSE(g_rememberCurrentDirectory);
     EXPECT_TRUE(messages.messages.empty());
+    // Data files are found from the start folder, the views' clock runs.
+    EXPECT_EQ(g_glStartFolder, app->m_startFolder);
+    EXPECT_EQ(app->m_startFolder, std::filesystem::current_path().string());
+    EXPECT_TRUE(g_viewClock.running());
 }
 
 TEST_F(ShellTest, OpenRoutingByLowerCaseExtension)
