@@ -62,8 +62,7 @@ bool isTextInput(const QWidget* w)
 
 bool isPrintableKey(int vk)
 {
-    return (vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9') || vk == platform::VK_SPACE ||
-           vk == platform::VK_OEM_3;
+    return (vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9') || vk == platform::VK_SPACE || vk == platform::VK_OEM_3;
 }
 
 }  // namespace
@@ -113,7 +112,8 @@ CMainFrame::CMainFrame(CMoskFalApp& app) : m_app(app)
         if (m_wndToolBar)
             m_wndToolBar->setVisible(m_wndToolBar->isHidden());
     });
-    onUpdate(res::ID_VIEW_TOOLBAR, [this](platform::CmdUI& ui) { ui.setCheck(m_wndToolBar && !m_wndToolBar->isHidden()); });
+    onUpdate(res::ID_VIEW_TOOLBAR,
+             [this](platform::CmdUI& ui) { ui.setCheck(m_wndToolBar && !m_wndToolBar->isHidden()); });
     onCommand(res::ID_VIEW_STATUS_BAR, [this] {
         if (m_wndStatusBar)
             m_wndStatusBar->setVisible(m_wndStatusBar->isHidden());
@@ -273,7 +273,8 @@ void CMainFrame::expandRecentFiles(QMenu* menu)
     std::vector<std::pair<int, std::string>> items;
     if (entries.empty())
         items.emplace_back(res::ID_FILE_MRU_FIRST, "最近文件");
-    for (size_t i = 0; i < entries.size() && i <= static_cast<size_t>(res::ID_FILE_MRU_LAST - res::ID_FILE_MRU_FIRST); ++i) {
+    for (size_t i = 0; i < entries.size() && i <= static_cast<size_t>(res::ID_FILE_MRU_LAST - res::ID_FILE_MRU_FIRST);
+         ++i) {
         std::string text = "&" + std::to_string(i + 1) + " " + entries[i];
         items.emplace_back(res::ID_FILE_MRU_FIRST + static_cast<int>(i), text);
     }

@@ -70,12 +70,10 @@ CMoskFalApp* theApp()
 CMoskFalApp::CMoskFalApp()
 {
     freeImage();
-    m_imageReadFilter = imageFileFilter(false, [](int fif) {
-        return FreeImage_FIFSupportsReading(static_cast<FREE_IMAGE_FORMAT>(fif)) != FALSE;
-    });
-    m_imageWriteFilter = imageFileFilter(true, [](int fif) {
-        return FreeImage_FIFSupportsWriting(static_cast<FREE_IMAGE_FORMAT>(fif)) != FALSE;
-    });
+    m_imageReadFilter = imageFileFilter(
+        false, [](int fif) { return FreeImage_FIFSupportsReading(static_cast<FREE_IMAGE_FORMAT>(fif)) != FALSE; });
+    m_imageWriteFilter = imageFileFilter(
+        true, [](int fif) { return FreeImage_FIFSupportsWriting(static_cast<FREE_IMAGE_FORMAT>(fif)) != FALSE; });
     m_meshFilter = meshFileFilterPiece();
     m_openFilter = lineFileFilterPiece() + m_meshFilter + m_imageReadFilter;
     // Known from the start, so that a view made before the end of start-up finds its files.
@@ -267,7 +265,8 @@ void CMoskFalApp::onOpenRecentFile(int id)
     const std::string path = entries[static_cast<size_t>(index)];
     if (!openDocumentRouted(path)) {
         // The entry moved nowhere: the open failed, so it is still at `index`.
-        if (index < static_cast<int>(m_recentFiles.entries().size()) && m_recentFiles.entries()[static_cast<size_t>(index)] == path)
+        if (index < static_cast<int>(m_recentFiles.entries().size()) &&
+            m_recentFiles.entries()[static_cast<size_t>(index)] == path)
             m_recentFiles.remove(index);
     }
 }

@@ -42,5 +42,6 @@ void RecentFileList::readFrom(const platform::Profile& profile)
 void RecentFileList::writeTo(platform::Profile& profile) const
 {
     for (int i = 0; i < m_size; ++i)
-        profile.writeString(kSection, entryName(i), i < static_cast<int>(m_entries.size()) ? m_entries[static_cast<size_t>(i)] : "");
+        profile.writeString(kSection, entryName(i),
+                            i < static_cast<int>(m_entries.size()) ? m_entries[static_cast<size_t>(i)] : "");
 }

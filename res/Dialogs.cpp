@@ -44,20 +44,11 @@ const platform::DialogTemplate* dialogTemplate(int id)
 std::string loadString(int id)
 {
     static const std::map<int, std::string> strings = {
-        {IDR_MAINFRAME, "Quillmor"},
-        {IDS_APP_TITLE, "Quillmor"},
-        {IDS_IDLE_MESSAGE, "就绪"},
-        {32774, "初始化CG"},
-        {1062, "显示图像上的方格"},
-        {32780, "拾取"},
-        {1067, "迭代优化一次"},
-        {32833, "显示坐标轴"},
-        {32836, "显示包围盒"},
-        {32829, "旋转观察"},
-        {32827, "惯性旋转"},
-        {32814, "绕X轴旋转"},
-        {32818, "绕Y轴旋转"},
-        {32832, "绕Z轴旋转"},
+        {IDR_MAINFRAME, "Quillmor"}, {IDS_APP_TITLE, "Quillmor"}, {IDS_IDLE_MESSAGE, "就绪"},
+        {32774, "初始化CG"},         {1062, "显示图像上的方格"},  {32780, "拾取"},
+        {1067, "迭代优化一次"},      {32833, "显示坐标轴"},       {32836, "显示包围盒"},
+        {32829, "旋转观察"},         {32827, "惯性旋转"},         {32814, "绕X轴旋转"},
+        {32818, "绕Y轴旋转"},        {32832, "绕Z轴旋转"},
     };
     auto it = strings.find(id);
     return it == strings.end() ? std::string() : it->second;

@@ -45,21 +45,21 @@ std::vector<Item> viewMenuItems(bool fullScreenItem)
 Item editMenu()
 {
     return Item::popup("编辑(&E)", {
-                                     Item::command(ID_EDIT_UNDO, "撤消(&U)\tCtrl+Z"),
-                                     Item::separator(),
-                                     Item::command(ID_EDIT_CUT, "剪切(&T)\tCtrl+X"),
-                                     Item::command(ID_EDIT_COPY, "复制(&C)\tCtrl+C"),
-                                     Item::command(ID_EDIT_PASTE, "粘贴(&P)\tCtrl+V"),
-                                 });
+                                       Item::command(ID_EDIT_UNDO, "撤消(&U)\tCtrl+Z"),
+                                       Item::separator(),
+                                       Item::command(ID_EDIT_CUT, "剪切(&T)\tCtrl+X"),
+                                       Item::command(ID_EDIT_COPY, "复制(&C)\tCtrl+C"),
+                                       Item::command(ID_EDIT_PASTE, "粘贴(&P)\tCtrl+V"),
+                                   });
 }
 
 Item windowMenu()
 {
     return Item::popup("窗口(&W)", {
-                                     Item::command(ID_WINDOW_CASCADE, "层叠(&C)"),
-                                     Item::command(ID_WINDOW_TILE_HORZ, "平铺(&T)"),
-                                     Item::command(ID_WINDOW_ARRANGE, "排列图标(&A)"),
-                                 });
+                                       Item::command(ID_WINDOW_CASCADE, "层叠(&C)"),
+                                       Item::command(ID_WINDOW_TILE_HORZ, "平铺(&T)"),
+                                       Item::command(ID_WINDOW_ARRANGE, "排列图标(&A)"),
+                                   });
 }
 
 Item helpMenu()
@@ -90,10 +90,14 @@ const MenuData& menu(int id)
     static const MenuData doc3D = makeDocumentMenu(IDR_Mosk_3DTYPE, true);
     static const MenuData none;
     switch (id) {
-    case IDR_MAINFRAME: return main;
-    case IDR_Mosk_2DTYPE: return doc2D;
-    case IDR_Mosk_3DTYPE: return doc3D;
-    default: return none;
+        case IDR_MAINFRAME:
+            return main;
+        case IDR_Mosk_2DTYPE:
+            return doc2D;
+        case IDR_Mosk_3DTYPE:
+            return doc3D;
+        default:
+            return none;
     }
 }
 
@@ -136,7 +140,7 @@ const platform::AccelTable& accelerators(int id)
 
 const std::vector<int>& toolBar(int id)
 {
-    static const std::vector<int> main = {32774, 1062, 32780, 1067, 0, 32833, 32836, 0,
+    static const std::vector<int> main = {32774, 1062,  32780, 1067,  0,     32833, 32836, 0,
                                           32883, 32948, 32829, 32827, 32814, 32818, 32832};
     static const std::vector<int> none;
     return id == IDR_MAINFRAME ? main : none;

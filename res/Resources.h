@@ -51,13 +51,13 @@ constexpr int ID_LOAD_MAT_FILE = 32813;
 constexpr int ID_REMEMBER_CURRENT_DIRECTORY = 32947;
 
 // Strings.
-constexpr int IDS_APP_TITLE = 57344;      // AFX_IDS_APP_TITLE
-constexpr int IDS_IDLE_MESSAGE = 57345;   // AFX_IDS_IDLEMESSAGE
+constexpr int IDS_APP_TITLE = 57344;     // AFX_IDS_APP_TITLE
+constexpr int IDS_IDLE_MESSAGE = 57345;  // AFX_IDS_IDLEMESSAGE
 
-const platform::MenuData& menu(int id);                   // empty data for an unknown id
-const platform::AccelTable& accelerators(int id);         // empty table for an unknown id
-const platform::DialogTemplate* dialogTemplate(int id);   // null for an unknown id
-std::string loadString(int id);                           // "" for an unknown id
+const platform::MenuData& menu(int id);                  // empty data for an unknown id
+const platform::AccelTable& accelerators(int id);        // empty table for an unknown id
+const platform::DialogTemplate* dialogTemplate(int id);  // null for an unknown id
+std::string loadString(int id);                          // "" for an unknown id
 
 // Tool bar 128: command ids from left to right, 0 for a separator.
 const std::vector<int>& toolBar(int id);

@@ -27,11 +27,11 @@ public:
     // Restores the defaults of the settings table.
     void resetSettingsDefaults();
 
-    std::string m_startFolder;       // current directory at start-up
-    std::string m_imageReadFilter;   // filter strings in the dialog format (see below)
+    std::string m_startFolder;      // current directory at start-up
+    std::string m_imageReadFilter;  // filter strings in the dialog format (see below)
     std::string m_imageWriteFilter;
-    std::string m_meshFilter;        // "Support Mesh Files" and the mesh formats
-    std::string m_openFilter;        // line files, mesh files, readable images
+    std::string m_meshFilter;  // "Support Mesh Files" and the mesh formats
+    std::string m_openFilter;  // line files, mesh files, readable images
 
     std::uint32_t m_backColor = 0x000000;      // 0x00BBGGRR
     std::uint32_t m_ambientColor = 0x003232;   // (50, 50, 0)

@@ -15,7 +15,7 @@ public:
     virtual std::string paneText(int index) const = 0;
 };
 
-StatusPanes* statusPanes();                  // null when none is installed
+StatusPanes* statusPanes();                   // null when none is installed
 StatusPanes* setStatusPanes(StatusPanes* p);  // not owned; returns the previous one
 // Sets a pane text through the installed bar; does nothing without one.
 void setStatusPaneText(int index, const std::string& text);

@@ -46,60 +46,60 @@ void DialogItems::buildControls(QWidget* host, const DialogTemplate& tmpl)
         const QString caption = QString::fromStdString(c.caption);
         QWidget* w = nullptr;
         switch (c.kind) {
-        case ControlKind::Static:
-            w = new QLabel(caption, host);
-            break;
-        case ControlKind::BlackFrame: {
-            auto* f = new QFrame(host);
-            f->setFrameStyle(QFrame::Box | QFrame::Plain);
-            f->setLineWidth(1);
-            w = f;
-            break;
-        }
-        case ControlKind::GroupBox:
-            w = new QGroupBox(caption, host);
-            break;
-        case ControlKind::PushButton:
-        case ControlKind::DefPushButton: {
-            auto* b = new QPushButton(caption, host);
-            b->setAutoDefault(false);
-            if (c.kind == ControlKind::DefPushButton)
-                b->setDefault(true);
-            w = b;
-            break;
-        }
-        case ControlKind::CheckBox:
-            w = new QCheckBox(caption, host);
-            break;
-        case ControlKind::RadioButton: {
-            auto* r = new QRadioButton(caption, host);
-            r->setAutoExclusive(false);
-            if (!radioGroup || (c.style & kStyleGroup)) {
-                m_radioGroups.emplace_back();
-                radioGroup = &m_radioGroups.back();
+            case ControlKind::Static:
+                w = new QLabel(caption, host);
+                break;
+            case ControlKind::BlackFrame: {
+                auto* f = new QFrame(host);
+                f->setFrameStyle(QFrame::Box | QFrame::Plain);
+                f->setLineWidth(1);
+                w = f;
+                break;
             }
-            radioGroup->push_back(r);
-            w = r;
-            break;
-        }
-        case ControlKind::Edit: {
-            auto* e = new QLineEdit(caption, host);
-            if (c.style & kStyleReadOnly)
-                e->setReadOnly(true);
-            if (c.style & kStyleNumber)
-                e->setValidator(new QIntValidator(e));
-            w = e;
-            break;
-        }
-        case ControlKind::ComboBox:
-            w = new QComboBox(host);
-            break;
-        case ControlKind::ListBox:
-            w = new QListWidget(host);
-            break;
-        case ControlKind::Slider:
-            w = new QSlider((c.style & kStyleVertical) ? Qt::Vertical : Qt::Horizontal, host);
-            break;
+            case ControlKind::GroupBox:
+                w = new QGroupBox(caption, host);
+                break;
+            case ControlKind::PushButton:
+            case ControlKind::DefPushButton: {
+                auto* b = new QPushButton(caption, host);
+                b->setAutoDefault(false);
+                if (c.kind == ControlKind::DefPushButton)
+                    b->setDefault(true);
+                w = b;
+                break;
+            }
+            case ControlKind::CheckBox:
+                w = new QCheckBox(caption, host);
+                break;
+            case ControlKind::RadioButton: {
+                auto* r = new QRadioButton(caption, host);
+                r->setAutoExclusive(false);
+                if (!radioGroup || (c.style & kStyleGroup)) {
+                    m_radioGroups.emplace_back();
+                    radioGroup = &m_radioGroups.back();
+                }
+                radioGroup->push_back(r);
+                w = r;
+                break;
+            }
+            case ControlKind::Edit: {
+                auto* e = new QLineEdit(caption, host);
+                if (c.style & kStyleReadOnly)
+                    e->setReadOnly(true);
+                if (c.style & kStyleNumber)
+                    e->setValidator(new QIntValidator(e));
+                w = e;
+                break;
+            }
+            case ControlKind::ComboBox:
+                w = new QComboBox(host);
+                break;
+            case ControlKind::ListBox:
+                w = new QListWidget(host);
+                break;
+            case ControlKind::Slider:
+                w = new QSlider((c.style & kStyleVertical) ? Qt::Vertical : Qt::Horizontal, host);
+                break;
         }
         if (c.kind != ControlKind::RadioButton)
             radioGroup = (c.style & kStyleGroup) ? nullptr : radioGroup;
@@ -187,14 +187,29 @@ void DialogItems::onScroll(int id, std::function<void(int code, int position)> h
     QObject::connect(s, &QAbstractSlider::actionTriggered, m_host, [s, handler](int action) {
         int code = -1;
         switch (action) {
-        case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
-        case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
-        case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
-        case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
-        case QAbstractSlider::SliderToMinimum: code = SB_TOP; break;
-        case QAbstractSlider::SliderToMaximum: code = SB_BOTTOM; break;
-        case QAbstractSlider::SliderMove: code = SB_THUMBTRACK; break;
-        default: return;
+            case QAbstractSlider::SliderSingleStepAdd:
+                code = SB_LINEDOWN;
+                break;
+            case QAbstractSlider::SliderSingleStepSub:
+                code = SB_LINEUP;
+                break;
+            case QAbstractSlider::SliderPageStepAdd:
+                code = SB_PAGEDOWN;
+                break;
+            case QAbstractSlider::SliderPageStepSub:
+                code = SB_PAGEUP;
+                break;
+            case QAbstractSlider::SliderToMinimum:
+                code = SB_TOP;
+                break;
+            case QAbstractSlider::SliderToMaximum:
+                code = SB_BOTTOM;
+                break;
+            case QAbstractSlider::SliderMove:
+                code = SB_THUMBTRACK;
+                break;
+            default:
+                return;
         }
         handler(code, s->sliderPosition());
     });

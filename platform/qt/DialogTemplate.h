@@ -64,7 +64,7 @@ public:
     std::string itemText(int id) const;
     void setItemInt(int id, int value);
     bool itemInt(int id, int& value) const;  // false when the text is not an integer
-    void setCheck(int id, bool on);            // no click notification
+    void setCheck(int id, bool on);          // no click notification
     bool isChecked(int id) const;
     void checkRadioButton(int firstId, int lastId, int checkId);  // checkId outside: all off
     void enableItem(int id, bool on);

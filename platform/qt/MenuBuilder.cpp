@@ -46,18 +46,18 @@ void buildMenu(QMenu* menu, const std::vector<MenuItemData>& items, const MenuHo
 {
     for (const MenuItemData& item : items) {
         switch (item.kind) {
-        case MenuItemData::Kind::Separator:
-            menu->addSeparator();
-            break;
-        case MenuItemData::Kind::Popup: {
-            QMenu* sub = menu->addMenu(QString::fromStdString(item.text));
-            buildMenu(sub, item.children, hooks);
-            connectUpdates(sub, hooks);
-            break;
-        }
-        case MenuItemData::Kind::Command:
-            makeCommandAction(menu, item.id, item.text, hooks);
-            break;
+            case MenuItemData::Kind::Separator:
+                menu->addSeparator();
+                break;
+            case MenuItemData::Kind::Popup: {
+                QMenu* sub = menu->addMenu(QString::fromStdString(item.text));
+                buildMenu(sub, item.children, hooks);
+                connectUpdates(sub, hooks);
+                break;
+            }
+            case MenuItemData::Kind::Command:
+                makeCommandAction(menu, item.id, item.text, hooks);
+                break;
         }
     }
 }

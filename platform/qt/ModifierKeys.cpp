@@ -14,13 +14,20 @@ ModifierKeyTracker* g_tracker = nullptr;
 int virtualFromNative(quint32 native)
 {
     switch (native) {
-    case 0xffe1: return VK_LSHIFT;
-    case 0xffe2: return VK_RSHIFT;
-    case 0xffe3: return VK_LCONTROL;
-    case 0xffe4: return VK_RCONTROL;
-    case 0xffe9: return VK_LMENU;
-    case 0xffea: return VK_RMENU;
-    default: return 0;
+        case 0xffe1:
+            return VK_LSHIFT;
+        case 0xffe2:
+            return VK_RSHIFT;
+        case 0xffe3:
+            return VK_LCONTROL;
+        case 0xffe4:
+            return VK_RCONTROL;
+        case 0xffe9:
+            return VK_LMENU;
+        case 0xffea:
+            return VK_RMENU;
+        default:
+            return 0;
     }
 }
 
@@ -62,32 +69,35 @@ bool ModifierKeyTracker::isDown(int virtualKey) const
 {
     auto bit = [this](int vk) { return (m_down >> (vk - VK_LSHIFT)) & 1u; };
     switch (virtualKey) {
-    case 0x10: return bit(VK_LSHIFT) || bit(VK_RSHIFT);
-    case 0x11: return bit(VK_LCONTROL) || bit(VK_RCONTROL);
-    case 0x12: return bit(VK_LMENU) || bit(VK_RMENU);
-    default:
-        if (virtualKey < VK_LSHIFT || virtualKey > VK_RMENU)
-            return false;
-        return bit(virtualKey) != 0;
+        case 0x10:
+            return bit(VK_LSHIFT) || bit(VK_RSHIFT);
+        case 0x11:
+            return bit(VK_LCONTROL) || bit(VK_RCONTROL);
+        case 0x12:
+            return bit(VK_LMENU) || bit(VK_RMENU);
+        default:
+            if (virtualKey < VK_LSHIFT || virtualKey > VK_RMENU)
+                return false;
+            return bit(virtualKey) != 0;
     }
 }
 
 bool ModifierKeyTracker::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease: {
-        auto* ke = static_cast<QKeyEvent*>(event);
-        // Each key event reaches the filter once per receiver in the parent chain; only the
-        // first delivery (to a widget or window) changes anything, and repeats are harmless.
-        feedNative(ke->nativeVirtualKey(), event->type() == QEvent::KeyPress);
-        break;
-    }
-    case QEvent::ApplicationDeactivate:
-        releaseAll();
-        break;
-    default:
-        break;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
+            auto* ke = static_cast<QKeyEvent*>(event);
+            // Each key event reaches the filter once per receiver in the parent chain; only the
+            // first delivery (to a widget or window) changes anything, and repeats are harmless.
+            feedNative(ke->nativeVirtualKey(), event->type() == QEvent::KeyPress);
+            break;
+        }
+        case QEvent::ApplicationDeactivate:
+            releaseAll();
+            break;
+        default:
+            break;
     }
     return QObject::eventFilter(watched, event);
 }

@@ -76,27 +76,27 @@ enum VirtualKey : int {
 
 // Control kinds of a dialog template.
 enum class ControlKind {
-    Static,         // text
-    BlackFrame,     // a black rectangle outline (static frame)
+    Static,      // text
+    BlackFrame,  // a black rectangle outline (static frame)
     GroupBox,
     PushButton,
     DefPushButton,  // the default button
     CheckBox,
     RadioButton,
     Edit,
-    ComboBox,       // drop-down list
+    ComboBox,  // drop-down list
     ListBox,
-    Slider,         // track bar
+    Slider,  // track bar
 };
 
 // Control style bits of our own.
 enum ControlStyle : unsigned {
-    kStyleGroup = 1,       // starts a group (radio buttons up to the next group start belong together)
-    kStyleVertical = 2,    // slider orientation
-    kStyleReadOnly = 4,    // edit
+    kStyleGroup = 1,     // starts a group (radio buttons up to the next group start belong together)
+    kStyleVertical = 2,  // slider orientation
+    kStyleReadOnly = 4,  // edit
     kStyleDisabled = 8,
     kStyleHidden = 16,
-    kStyleNumber = 32,     // edit accepts digits only
+    kStyleNumber = 32,  // edit accepts digits only
 };
 
 // Positions and sizes are in dialog units (converted with the dialog font's average character

@@ -50,7 +50,10 @@ TEST(CommandRouting, UpdateStateOfHandledUnhandledAndDisabledCommands)
     app.onCommand(1, [&] { ++runs; });
     app.onCommand(2, [&] { ++runs; });
     view.onUpdate(2, [](CmdUI& ui) { ui.enable(false); });
-    view.onUpdate(3, [](CmdUI& ui) { ui.setCheck(true); ui.setText("three"); });
+    view.onUpdate(3, [](CmdUI& ui) {
+        ui.setCheck(true);
+        ui.setText("three");
+    });
     const std::vector<CommandTarget*> chain{&view, &app};
 
     struct Case {
@@ -79,7 +82,7 @@ TEST(MenuBuilder, BuildsMenusFromDataAndRefreshesThemThroughUpdates)
 {
     MenuData data{7,
                   {MenuItemData::popup("文件(&F)", {MenuItemData::command(10, "新建(&N)\tCtrl+N"),
-                                                  MenuItemData::separator(), MenuItemData::command(11, "Off")})}};
+                                                    MenuItemData::separator(), MenuItemData::command(11, "Off")})}};
     std::vector<int> ran;
     MenuHooks hooks;
     hooks.command = [&](int id) { ran.push_back(id); };
@@ -208,8 +211,8 @@ TEST_F(TemplateDialogTest, ControlsArePlacedInDialogUnitsAndAddressedById)
     const QSize base = dialogBaseUnits(dlg.font());
     QWidget* slider = dlg.item(kSlider);
     ASSERT_NE(slider, nullptr);
-    EXPECT_EQ(slider->geometry(), QRect(10 * base.width() / 4, 30 * base.height() / 8, 120 * base.width() / 4,
-                                        15 * base.height() / 8));
+    EXPECT_EQ(slider->geometry(),
+              QRect(10 * base.width() / 4, 30 * base.height() / 8, 120 * base.width() / 4, 15 * base.height() / 8));
     EXPECT_EQ(dlg.item(4242), nullptr);
     dlg.setItemText(4242, "ignored");  // unknown ids do nothing
     EXPECT_EQ(dlg.itemText(4242), "");

@@ -143,7 +143,7 @@ TEST_F(ShellTest, OpenRoutingByLowerCaseExtension)
         const char* name;
         bool threeD;
     } cases[] = {
-        {"model.OBJ", true}, {"model.obj.bak", false}, {"modelobj", false}, {"bunny.off", true},
+        {"model.OBJ", true}, {"model.obj.bak", false}, {"modelobj", false},   {"bunny.off", true},
         {"scene.Wrl", true}, {"scan.ply", true},       {"shape.sply", false}, {"photo.png", false},
     };
     for (const Case& c : cases) {
@@ -197,7 +197,8 @@ TEST_F(ShellTest, ThreeDroppedFilesOpenOnlyTheFirst)
     ASSERT_GT(first.size(), 253u);
     const std::string second = file("b.sply"), third = file("c.obj");
     QMimeData mime;
-    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(first)), QUrl::fromLocalFile(QString::fromStdString(second)),
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(first)),
+                  QUrl::fromLocalFile(QString::fromStdString(second)),
                   QUrl::fromLocalFile(QString::fromStdString(third))});
     QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&frame(), &enter);
@@ -261,15 +262,15 @@ TEST_F(ShellTest, MenusAreDataWithTheirTextsAndIds)
     for (const auto& item : m.popups[0].children)
         file.emplace_back(item.id, item.text);
     EXPECT_EQ(file, (std::vector<std::pair<int, std::string>>{{57600, "新建(&N)\tCtrl+N"},
-                                                               {57601, "打开(&O)...\tCtrl+O"},
-                                                               {0, ""},
-                                                               {57606, "打印设置(&R)..."},
-                                                               {0, ""},
-                                                               {32947, "是否记忆当前目录"},
-                                                               {0, ""},
-                                                               {57616, "最近文件"},
-                                                               {0, ""},
-                                                               {57665, "退出(&X)"}}));
+                                                              {57601, "打开(&O)...\tCtrl+O"},
+                                                              {0, ""},
+                                                              {57606, "打印设置(&R)..."},
+                                                              {0, ""},
+                                                              {32947, "是否记忆当前目录"},
+                                                              {0, ""},
+                                                              {57616, "最近文件"},
+                                                              {0, ""},
+                                                              {57665, "退出(&X)"}}));
     std::vector<std::pair<int, std::string>> view;
     for (const auto& item : m.popups[1].children)
         view.emplace_back(item.id, item.text);
