@@ -2,13 +2,13 @@
 // polygons, the kept triangulation, and its flat and extruded OBJ files.
 #include "polygon/Triangulation.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <unordered_map>
 
 #include "app/support/Messages.h"

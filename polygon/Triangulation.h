@@ -18,9 +18,9 @@ struct TriangulateIO {
     int numberofpoints = 0;
     std::vector<int> trianglelist;  // three corners per triangle, counterclockwise
     int numberoftriangles = 0;
-    std::vector<int> segmentlist;   // two end points per segment
+    std::vector<int> segmentlist;  // two end points per segment
     int numberofsegments = 0;
-    std::vector<double> holelist;   // x, y per hole marker
+    std::vector<double> holelist;  // x, y per hole marker
     int numberofholes = 0;
 };
 

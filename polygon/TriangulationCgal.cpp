@@ -116,7 +116,8 @@ void refineByCentroids(CDT& cdt, const std::vector<Point>& holes, double maxArea
         std::vector<Point> centroids;
         for (FaceHandle f : cdt.finite_face_handles())
             if (f->is_in_domain() && faceArea(f) > maxArea)
-                centroids.push_back(CGAL::centroid(f->vertex(0)->point(), f->vertex(1)->point(), f->vertex(2)->point()));
+                centroids.push_back(
+                    CGAL::centroid(f->vertex(0)->point(), f->vertex(1)->point(), f->vertex(2)->point()));
         if (centroids.empty())
             return;
         CGAL::spatial_sort(centroids.begin(), centroids.end());

@@ -116,8 +116,8 @@ public:
         for (const auto& [size, ours] : m_ours) {
             auto it = m_cgal.find(size);
             if (it != m_cgal.end() && it->second > 0)
-                std::printf("%8s points: triangulateRegions %.1f ms, CGAL CDT %.1f ms, ratio %.2f\n", size.c_str(), ours,
-                            it->second, ours / it->second);
+                std::printf("%8s points: triangulateRegions %.1f ms, CGAL CDT %.1f ms, ratio %.2f\n", size.c_str(),
+                            ours, it->second, ours / it->second);
         }
     }
 

@@ -197,30 +197,38 @@ struct Region {
 std::vector<Region> regions()
 {
     return {
-        {"square", [] {
+        {"square",
+         [] {
              std::vector<std::unique_ptr<CPolygon>> v;
              v.push_back(poly(rect(0, 0, 10, 10)));
              return v;
-         }, 100.0, 0},
-        {"square with hole", [] {
+         },
+         100.0, 0},
+        {"square with hole",
+         [] {
              std::vector<std::unique_ptr<CPolygon>> v;
              v.push_back(poly(rect(0, 0, 10, 10)));
              addHole(*v[0], reversed(rect(3, 3, 4, 4)));
              return v;
-         }, 84.0, 1},
-        {"L shape, clockwise", [] {
+         },
+         84.0, 1},
+        {"L shape, clockwise",
+         [] {
              std::vector<std::unique_ptr<CPolygon>> v;
              v.push_back(poly(reversed({{0, 0}, {8, 0}, {8, 3}, {3, 3}, {3, 8}, {0, 8}})));
              return v;
-         }, 39.0, 0},
-        {"two holes and an inner polyline", [] {
+         },
+         39.0, 0},
+        {"two holes and an inner polyline",
+         [] {
              std::vector<std::unique_ptr<CPolygon>> v;
              v.push_back(poly({{0, 0}, {12, 0}, {12, 6}, {0, 6}}));
              addHole(*v[0], reversed(rect(1, 1, 3, 3)));
              addHole(*v[0], reversed({{8, 1}, {11, 1}, {9.5, 4}}));
              v.push_back(poly({{5, 1}, {6, 5}, {7, 2}}, false));
              return v;
-         }, 72.0 - 9.0 - 4.5, 2},
+         },
+         72.0 - 9.0 - 4.5, 2},
     };
 }
 
@@ -260,8 +268,8 @@ TEST_F(TriangulationTest, InvariantsOfTheResult)
                     }
                 }
                 EXPECT_NEAR(area, region.area, 1e-9 * region.area);
-                long long euler = static_cast<long long>(used.size()) - static_cast<long long>(edges.size()) +
-                                  out.numberoftriangles;
+                long long euler =
+                    static_cast<long long>(used.size()) - static_cast<long long>(edges.size()) + out.numberoftriangles;
                 EXPECT_EQ(euler, 1 - region.holes);
                 for (const auto& e : edges)
                     EXPECT_LE(e.second, 2);
@@ -272,7 +280,8 @@ TEST_F(TriangulationTest, InvariantsOfTheResult)
                     for (int i = in.numberofpoints; i < out.numberofpoints; ++i) {
                         Point2D p = outPoint(i);
                         for (int s = 0; s < in.numberofsegments; ++s) {
-                            Point2D a(in.pointlist[2 * in.segmentlist[2 * s]], in.pointlist[2 * in.segmentlist[2 * s] + 1]);
+                            Point2D a(in.pointlist[2 * in.segmentlist[2 * s]],
+                                      in.pointlist[2 * in.segmentlist[2 * s] + 1]);
                             Point2D b(in.pointlist[2 * in.segmentlist[2 * s + 1]],
                                       in.pointlist[2 * in.segmentlist[2 * s + 1] + 1]);
                             ASSERT_GT(distanceToSegment(p, a, b), 1e-9) << "point " << i << " on segment " << s;
@@ -439,7 +448,8 @@ void expectWatertight(const Mesh& m, double expectedVolume)
         }
         const auto &a = m.v[f[0] - 1], &b = m.v[f[1] - 1], &c = m.v[f[2] - 1];
         volume += (a[0] * (b[1] * c[2] - b[2] * c[1]) - a[1] * (b[0] * c[2] - b[2] * c[0]) +
-                   a[2] * (b[0] * c[1] - b[1] * c[0])) / 6.0;
+                   a[2] * (b[0] * c[1] - b[1] * c[0])) /
+                  6.0;
     }
     for (const auto& e : directed) {
         EXPECT_EQ(e.second, 1) << e.first.first << "-" << e.first.second;
