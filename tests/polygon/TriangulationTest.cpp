@@ -313,6 +313,38 @@ TEST_F(TriangulationTest, IslandInsideAHoleIsTriangulated)
     EXPECT_NEAR(area, 400.0 - 100.0 + 16.0, 1e-9);
 }
 
+TEST_F(TriangulationTest, DegenerateInputIsTriangulatedWithoutCrashing)
+{
+    // A repeated vertex stays in the point list (unused), a bow tie gets its crossing point,
+    // a flat ring gives no triangle.
+    struct Case {
+        const char* name;
+        Pts pts;
+        double area;
+        int extraPoints;
+    };
+    const Case cases[] = {
+        {"repeated vertex", {{0, 0}, {4, 0}, {4, 0}, {4, 4}, {0, 4}}, 16.0, 0},
+        {"bow tie", {{0, 0}, {2, 2}, {2, 0}, {0, 2}}, 2.0, 1},
+        {"flat", {{0, 0}, {1, 0}, {2, 0}}, 0.0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto p = poly(c.pts);
+        bool ok = false;
+        run({p.get()}, 1000, true, &ok);
+        ASSERT_TRUE(ok);
+        EXPECT_EQ(g_triangleOut.numberofpoints, static_cast<int>(c.pts.size()) + c.extraPoints);
+        double area = 0;
+        for (int t = 0; t < g_triangleOut.numberoftriangles; ++t)
+            area += signedArea(t);
+        EXPECT_NEAR(area, c.area, 1e-9);
+        qmtest::TempDir dir;
+        qmtest::StderrCapture err;
+        EXPECT_TRUE(saveCookieObj(dir.file("d.obj"), 1.0f));
+    }
+}
+
 // ---- Files -----------------------------------------------------------------------------------
 
 TEST_F(TriangulationTest, SquareObjFile)
