@@ -337,6 +337,12 @@ public:
     void LocalFrameDeform_Deform(const double* startFrame, const double* endFrame, double sx, double sy, double sz,
                                  double ex, double ey, double ez);
 
+    // ---- Tessellation for OpenGL (Tessellation.cpp) ------------------------------------------
+    // Begins a tessellation: a display list (when an OpenGL context is current) and a GLU
+    // tessellator with the callbacks and the winding rule g_tessWindingRule. False when no
+    // tessellator could be made (reported); nothing is left open then.
+    static bool tesslate_gl();
+
     // ---- Drawing, offsets, fitting, PCA box, resampling, deformations: added by their files --
 
     // ==== Members, in the order of the record in memory ======================================
