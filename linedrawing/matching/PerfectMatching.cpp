@@ -525,6 +525,7 @@ int start_trees(MatchGraph* g)
         T.uf_parent = t;
         T.uf_size = 1;
         T.processed = 0;
+        T.full_scan = 1;
         ++t;
     }
     g->tree_count = t;
@@ -554,8 +555,13 @@ int forest_loop(MatchGraph* g, MatchStats* stats, ShrinkList* sl, ExpandList* el
                 grow_tree(g, t, 0, stats, sl, el);
         if (g->exposed == 0)
             break;
-        if (g->round_events)
-            continue;  // trees grown earlier in the round may now have new tight edges
+        if (g->round_events) {
+            // Nodes left the forest: trees grown earlier in the round may have tight edges to
+            // them now.
+            for (int t = 0; t < g->tree_count; ++t)
+                g->trees[t].full_scan = 1;
+            continue;
+        }
         parity_correction(g);
         if (make_dual_change_forest(g, one_cluster, stats)) {
             status = 1;
@@ -681,6 +687,7 @@ int build_graph(MatchGraph* g, int n, int m, const int* ends, const match_int* w
         x.y = 0;
         x.state = STATE_EXPOSED;
         x.in_queue = 0;
+        x.dirty = 0;
         x.mark = 0;
         x.free_next = (i >= n && i + 1 < g->node_capacity) ? i + 1 : -1;
     }
@@ -822,13 +829,20 @@ int grow_tree(MatchGraph* g, int t, int fractional, MatchStats* stats, ShrinkLis
         // A pass: scan every outer node of the tree.
         sl->length = 0;
         el->length = 0;
+        // After a dual change only the outer nodes with a new tight edge need a scan; after
+        // a change of the forest's structure every outer node does.
+        bool full = g->trees[t].full_scan != 0;
+        g->trees[t].full_scan = 1;
         int count = collect_tree(g, g->trees[t].root);
         for (int i = 0; i < count; ++i) {
             int x = g->buf_tree[i];
-            if (nodes[x].label == LABEL_OUTER)
-                enqueue(g, q, x);
-            else if (is_blossom(g, x) && nodes[x].y == 0)
+            if (nodes[x].label == LABEL_OUTER) {
+                if (full || nodes[x].dirty)
+                    enqueue(g, q, x);
+                nodes[x].dirty = 0;
+            } else if (is_blossom(g, x) && nodes[x].y == 0) {
                 record_expand(el, x);
+            }
         }
         bool dropped_shrinks = false;
         for (;;) {
@@ -928,8 +942,10 @@ int grow_tree(MatchGraph* g, int t, int fractional, MatchStats* stats, ShrinkLis
             ++expanded;
         }
         el->length = 0;
-        if (expanded == 0)
+        if (expanded == 0) {
+            g->trees[t].full_scan = 0;
             return 0;
+        }
         g->round_events = 1;
     }
 }
@@ -947,9 +963,14 @@ int apply_dual_change(MatchGraph* g, int t, match_int delta)
         nodes[x].y += d;
         int nreals = collect_reals(g, x);
         for (int r = 0; r < nreals; ++r)
-            for (int h = nodes[g->buf_reals[r]].first; h != -1; h = edges[h >> 1].next[h & 1])
-                if (edges[h >> 1].head[1 - (h & 1)] != x)
-                    edges[h >> 1].slack -= d;
+            for (int h = nodes[g->buf_reals[r]].first; h != -1; h = edges[h >> 1].next[h & 1]) {
+                MatchEdge& E = edges[h >> 1];
+                if (E.head[1 - (h & 1)] == x)
+                    continue;
+                E.slack -= d;
+                if (E.slack == 0 && d > 0)
+                    nodes[x].dirty = 1;
+            }
     }
     return 0;
 }
@@ -967,15 +988,21 @@ int make_dual_change_forest(MatchGraph* g, int one_cluster, MatchStats* stats)
     MatchNode* nodes = g->nodes;
     MatchEdge* edges = g->edges;
     int first_alive = -1;
+    int alive = 0;
     for (int t = 0; t < g->tree_count; ++t) {
         MatchTree& T = g->trees[t];
         T.uf_parent = t;
         T.uf_size = 1;
         T.processed = 0;
         T.delta = 0;
-        if (T.alive && first_alive == -1)
-            first_alive = t;
+        if (T.alive) {
+            ++alive;
+            if (first_alive == -1)
+                first_alive = t;
+        }
     }
+    if (alive <= 1)
+        one_cluster = 1;
     // Clusters: tight edges from an outer node of one tree to an inner node of another.
     for (int t = 0; t < g->tree_count; ++t) {
         if (!g->trees[t].alive)
@@ -1083,6 +1110,7 @@ int match_main_frac(MatchGraph* g, MatchStats* stats, ShrinkList* sl, ExpandList
             continue;
         single.root = v;
         single.alive = 1;
+        single.full_scan = 1;
         clear_tree_fields(g->nodes[v]);
         g->nodes[v].tree = 0;
         g->nodes[v].label = LABEL_OUTER;
@@ -1149,6 +1177,7 @@ int match_main_tree(MatchGraph* g, MatchStats* stats, ShrinkList* sl, ExpandList
             continue;
         single.root = root;
         single.alive = 1;
+        single.full_scan = 1;
         clear_tree_fields(g->nodes[root]);
         g->nodes[root].tree = 0;
         g->nodes[root].label = LABEL_OUTER;
@@ -1215,6 +1244,10 @@ int perfect_matching_with(MatchGraph* g, int strategy, bool fractional_start)
 {
     if (!g || (g->n > 0 && !g->nodes))
         return 1;
+    if (g->solved)
+        return g->solve_status;
+    g->solved = 1;
+    g->solve_status = 1;
     ShrinkList sl;
     ExpandList el;
     MatchStats stats = {};
@@ -1249,6 +1282,7 @@ int perfect_matching_with(MatchGraph* g, int strategy, bool fractional_start)
             x.state = STATE_EXPOSED;
         }
     }
+    g->solve_status = status;
     return status;
 }
 

@@ -51,6 +51,7 @@ struct MatchNode {
     unsigned char state; // STATE_EXPOSED, STATE_HALF (on a half-matched odd cycle), STATE_MATCHED
     unsigned char label; // LABEL_NONE, LABEL_OUTER, LABEL_INNER
     unsigned char in_queue;
+    unsigned char dirty; // outer node with an edge made tight by the last dual change
     int mark;            // scratch for path marking
     int free_next;       // free list of blossom slots; list of exposed real nodes
 };
@@ -73,6 +74,7 @@ struct MatchTree {
     int processed;
     int cluster_head;    // for a cluster's root: its first tree
     int next_in_cluster;
+    int full_scan;       // scan every outer node next time (else only the dirty ones)
 };
 
 struct MatchStats {
@@ -113,6 +115,8 @@ struct MatchGraph {
     int tree_count;
     int stamp;
     int round_events;    // set when an augmentation or expansion changed the forest
+    int solved;          // perfect_matching has run; a second call returns its status again
+    int solve_status;
     // Work arrays of node_capacity (+1) ints, allocated with the graph.
     int* buf_stack;
     int* buf_reals;
@@ -136,7 +140,8 @@ void free_graph(MatchGraph* g);
 
 // Solves the built graph (the weights argument is not used: they were given to build_graph).
 // Returns 0 when every node is matched, 1 when a step failed (no perfect matching, out of
-// memory); the graph then holds the partial matching reached.
+// memory); the graph then holds the partial matching reached. A graph is solved once: later
+// calls return the first status and change nothing.
 int perfect_matching(MatchGraph* g, const match_int* weights = nullptr);
 // The same with a chosen main-phase strategy, with or without the fractional phase.
 int perfect_matching_with(MatchGraph* g, int strategy, bool fractional_start);

@@ -276,30 +276,84 @@ TEST(PerfectMatching, MatchesLemonOnLargerGraphs)
     }
 }
 
-// Many triangles on one root and only even-weight ties: many odd cycles at once.
-TEST(PerfectMatching, ManyOddCyclesOnOneTree)
+// A root r whose triangles (r, a_i, b_i) are all tight after the jump start, with the pairs
+// (a_i, b_i) matched: growing r's tree records one odd cycle per triangle in a single scan.
+TestGraph fanOfTriangles(int k, int fans)
 {
-    for (int k : {3, 20, 60}) {
-        TestGraph g;
-        g.n = 2 + 2 * k;
-        g.add(0, 1, 1000);
+    TestGraph g;
+    g.n = fans * (2 * k + 1) + (fans == 1 ? 1 : 0);
+    std::vector<int> roots;
+    for (int f = 0; f < fans; ++f) {
+        int base = f * 2 * k;
+        int r = fans * 2 * k + f;
+        roots.push_back(r);
         for (int i = 0; i < k; ++i) {
-            int a = 2 + 2 * i, b = a + 1;
+            int a = base + 2 * i, b = a + 1;
             g.add(a, b, 0);
-            g.add(0, a, 1);
-            g.add(0, b, 1);
-            g.add(1, a, 7);
+            g.add(r, a, 1);
+            g.add(r, b, 1);
         }
-        match_int expected = lemonOptimum(g);
+    }
+    if (fans == 1) {
+        // s, the last node, can reach the fan cheaply only through a_0.
+        int s = g.n - 1;
+        g.add(roots[0], s, 1000);
+        g.add(s, 0, 10);
+    } else {
+        g.add(roots[0], roots[1], 1000);
+    }
+    return g;
+}
+
+TEST(PerfectMatching, ManyOddCyclesAtOnce)
+{
+    struct Case {
+        int k, fans;
+        match_int optimum;
+        const char* warning;  // expected without the fractional phase, strategy 0
+    };
+    const Case cases[] = {
+        {3, 1, 11, nullptr},
+        {3, 2, 1000, nullptr},
+        {60, 1, 11, "   WARNING: shrinks.length==shrinks_max=22\n"},
+        {60, 2, 1000, "   WARNING: shrinks.length==shrinks_max=34\n"},
+    };
+    for (const Case& c : cases) {
+        TestGraph g = fanOfTriangles(c.k, c.fans);
+        ASSERT_EQ(c.optimum, lemonOptimum(g));
         for (const Variant& v : kVariants) {
             qmtest::StdoutCapture out;
             Outcome got = solve(g, v.strategy, v.fractional);
-            out.take();
+            std::string text = out.take();
             ASSERT_EQ(0, got.status);
             ASSERT_EQ("", got.fault);
-            EXPECT_EQ(expected, got.weight) << "k=" << k << " strategy " << v.strategy;
+            EXPECT_EQ(c.optimum, got.weight) << "k=" << c.k << " fans " << c.fans << " strategy "
+                                             << v.strategy << " fractional " << v.fractional;
+            if (v.strategy == matching::STRATEGY_MORE_IN_FOREST && !v.fractional) {
+                if (c.warning) {
+                    EXPECT_NE(std::string::npos, text.find(c.warning)) << text;
+                } else {
+                    EXPECT_EQ("", text);
+                }
+            }
         }
     }
+}
+
+TEST(PerfectMatching, SecondSolveKeepsTheFirstResult)
+{
+    std::mt19937_64 rng(5);
+    TestGraph g = randomGraph(rng, 40, 4.0, 0, 9, true);
+    MatchGraph mg;
+    ASSERT_EQ(0, matching::build_graph(&mg, g.n, g.m(), g.ends.data(), g.weights.data()));
+    ASSERT_EQ(0, matching::perfect_matching(&mg));
+    std::vector<int> first;
+    for (int v = 0; v < g.n; ++v)
+        first.push_back(mg.nodes[v].match);
+    EXPECT_EQ(0, matching::perfect_matching(&mg));
+    for (int v = 0; v < g.n; ++v)
+        EXPECT_EQ(first[v], mg.nodes[v].match);
+    matching::free_graph(&mg);
 }
 
 TEST(PerfectMatching, OddNodeCountIsRefused)
