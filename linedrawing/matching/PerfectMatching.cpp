@@ -203,7 +203,9 @@ int odd_cycle(MatchGraph* g, int x, int y, int e)
     return k + 1;
 }
 
-int cycle_length(MatchGraph* g, int x, int y)
+// The length of the odd cycle closed by an edge between outer nodes x and y of one tree; their
+// common ancestor into ancestor.
+int cycle_length(MatchGraph* g, int x, int y, int* ancestor)
 {
     int stamp = ++g->stamp;
     int len = 0;
@@ -216,6 +218,7 @@ int cycle_length(MatchGraph* g, int x, int y)
     }
     for (int a = x; a != z; a = g->nodes[a].parent)
         ++len;
+    *ancestor = z;
     return len + 1;
 }
 
@@ -298,9 +301,8 @@ bool record_shrink(MatchGraph* g, ShrinkList* sl, int x, int y, int e)
     int* d = sl->data + 6 * sl->length;
     d[0] = x;
     d[1] = y;
-    d[2] = -1;
     d[3] = e;
-    d[4] = cycle_length(g, x, y);
+    d[4] = cycle_length(g, x, y, &d[2]);
     d[5] = -1;
     ++sl->length;
     if (sl->length == sl->capacity)
