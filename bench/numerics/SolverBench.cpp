@@ -159,11 +159,11 @@ bool runDirectUmfpack(const CsrMatrix& A, const std::vector<double>& b, std::vec
     int status =
         umfpack_di_symbolic(n, n, A.rowStarts.data(), A.colIdx.data(), A.values.data(), &symbolic, control, info);
     if (status == UMFPACK_OK)
-        status = umfpack_di_numeric(A.rowStarts.data(), A.colIdx.data(), A.values.data(), symbolic, &numeric,
-                                    control, info);
+        status =
+            umfpack_di_numeric(A.rowStarts.data(), A.colIdx.data(), A.values.data(), symbolic, &numeric, control, info);
     if (status == UMFPACK_OK)
-        status = umfpack_di_solve(UMFPACK_At, A.rowStarts.data(), A.colIdx.data(), A.values.data(), x.data(),
-                                  b.data(), numeric, control, info);
+        status = umfpack_di_solve(UMFPACK_At, A.rowStarts.data(), A.colIdx.data(), A.values.data(), x.data(), b.data(),
+                                  numeric, control, info);
     umfpack_di_free_symbolic(&symbolic);
     umfpack_di_free_numeric(&numeric);
     return status == UMFPACK_OK;
