@@ -1,12 +1,13 @@
 // The screen outline path: this polygon's screen points as one figure (closed or open), then the
 // figures of every hole. The drawing layer fills it with the alternate (odd-even) rule.
+// A polygon without screen points has an empty path, so an emptied polygon draws nothing.
 #include "polygon/Polygon.h"
 
 void CPolygon::updatePath()
 {
+    m_path.figures.clear();
     if (m_screenPts.empty())
         return;
-    m_path.figures.clear();
     PathFigure own;
     own.points = m_screenPts;
     own.closed = m_closed;

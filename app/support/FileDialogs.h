@@ -28,8 +28,19 @@ void listFilesWithExtension(const std::string& folder, const std::string& extens
 // The folder chooser's start folder.
 void setBrowseFolderStart(const std::string& folder);
 const std::string& browseFolderStart();
+// Shows the folder chooser in the start folder; true and the chosen folder in `folder`, false on cancel.
+bool browseForFolder(std::string& folder, const std::string& title);
 
 // The folder every open dialog starts in while g_rememberCurrentDirectory is false: a setting
 // whose default is the bundled data/ folder.
+// An empty folder restores the default. The setting is read from and written to platform::profile()
+// (section "Settings", entry "Data Folder") when one is installed.
 const std::string& openDialogDataFolder();
 void setOpenDialogDataFolder(const std::string& folder);
+// The bundled data/ folder: next to the executable (data/, ../data, ../share/quillmor/data),
+// else the source tree's data/ folder.
+std::string bundledDataFolder();
+
+// Restores every process-wide setting of the path and dialog helpers to its start value:
+// g_rememberCurrentDirectory, g_dataRootFolder, the open-dialog data folder and the browse start folder.
+void resetFileDialogDefaults();

@@ -2,6 +2,7 @@
 // Named stopwatches on three clocks: the wall clock of the C run time, a monotonic
 // high-resolution counter and the processor time of the process.
 #include <cstdint>
+#include <ctime>
 
 class StopwatchBase {
 public:
@@ -31,6 +32,11 @@ protected:
 
 class StopwatchGeneric : public StopwatchBase {
 public:
+    // Time of day as whole seconds and milliseconds.
+    using Clock = void (*)(std::int64_t& seconds, int& milliseconds);
+    // Replaces the clock of every StopwatchGeneric (tests); nullptr restores the real one. Returns the previous.
+    static Clock setClock(Clock clock);
+
     explicit StopwatchGeneric(const char* name = nullptr);
     void start() override;
     float elapsed() const override;
@@ -42,6 +48,12 @@ private:
 
 class StopwatchWin32 : public StopwatchBase {
 public:
+    // A monotonic counter and its ticks per second.
+    using Counter = std::int64_t (*)();
+    // Replaces the counter of every StopwatchWin32 (tests); nullptr restores the monotonic clock
+    // (nanoseconds, frequency 1e9). One frequency holds for all of them.
+    static void setCounter(Counter counter, std::int64_t frequency);
+
     explicit StopwatchWin32(const char* name = nullptr);
     void start() override;
     float elapsed() const override;
@@ -52,6 +64,11 @@ private:
 
 class CPUStopwatchGeneric : public StopwatchBase {
 public:
+    // Processor time in ticks of CLOCKS_PER_SEC.
+    using Clock = std::clock_t (*)();
+    // Replaces the clock of every CPUStopwatchGeneric (tests); nullptr restores std::clock. Returns the previous.
+    static Clock setClock(Clock clock);
+
     explicit CPUStopwatchGeneric(const char* name = nullptr);
     void start() override;
     float elapsed() const override;

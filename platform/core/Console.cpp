@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <locale>
 
 #include <unistd.h>
 
@@ -12,6 +13,9 @@ void initConsole()
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     std::setvbuf(stderr, nullptr, _IONBF, 0);
     std::cout.setf(std::ios::unitbuf);
+    // Console numbers keep the classic form whatever the global locale becomes later.
+    std::cout.imbue(std::locale::classic());
+    std::cerr.imbue(std::locale::classic());
 }
 
 void setConsoleTitle(const char* title)

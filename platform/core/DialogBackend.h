@@ -25,6 +25,7 @@ struct FileDialogRequest {
     std::string startFolder;       // empty: let the system choose
     bool overwritePrompt = false;
     bool fileMustExist = false;
+    void* owner = nullptr;  // the owner window (a QWidget* in the application); null: the active window
 };
 
 class DialogBackend {

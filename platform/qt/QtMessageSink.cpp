@@ -1,0 +1,39 @@
+#include "platform/qt/QtMessageSink.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QString>
+
+namespace platform {
+
+int QtMessageSink::show(MessageKind kind, const std::string& title, const std::string& text)
+{
+    QMessageBox::Icon icon = QMessageBox::Information;
+    switch (kind) {
+        case MessageKind::Information:
+            icon = QMessageBox::Information;
+            break;
+        case MessageKind::Warning:
+            icon = QMessageBox::Warning;
+            break;
+        case MessageKind::Error:
+            icon = QMessageBox::Critical;
+            break;
+        case MessageKind::Framework:
+            icon = QMessageBox::Warning;
+            break;
+        case MessageKind::Question:
+            icon = QMessageBox::Question;
+            break;
+    }
+    const bool question = kind == MessageKind::Question;
+    QMessageBox box(icon, QString::fromStdString(title), QString::fromStdString(text),
+                    question ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok, QApplication::activeWindow());
+    box.setDefaultButton(question ? QMessageBox::Yes : QMessageBox::Ok);
+    const int pressed = box.exec();
+    if (question)
+        return pressed == QMessageBox::Yes ? kYes : kNo;
+    return kOk;
+}
+
+}  // namespace platform

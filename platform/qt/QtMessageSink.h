@@ -1,0 +1,14 @@
+#pragma once
+// Message boxes as QMessageBox, parented to the active window.
+#include "platform/core/MessageSink.h"
+
+namespace platform {
+
+class QtMessageSink final : public MessageSink {
+public:
+    // Information, Warning, Error and Framework boxes have one OK button and return kOk;
+    // a Question has Yes and No and returns kYes or kNo.
+    int show(MessageKind kind, const std::string& title, const std::string& text) override;
+};
+
+}  // namespace platform

@@ -1,0 +1,48 @@
+#pragma once
+// Line reader for the polygon text files (one-polygon files, polygon set files). It holds the
+// whole file, strips a trailing '\r' from every line, counts lines for messages, tells how many
+// lines remain (so that counts can be checked before anything is allocated) and keeps the first
+// failure with its line number.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+class PolygonTextReader {
+public:
+    PolygonTextReader() = default;
+    // Reads the file; false when it cannot be opened or read.
+    bool openFile(const std::string& path);
+    // Reads from a string; `name` stands for the file in messages.
+    void setText(const std::string& text, const std::string& name);
+
+    // The next line; false at the end of the text.
+    bool readLine(std::string& line);
+    // The next line that is not blank; false at the end of the text.
+    bool readContentLine(std::string& line);
+    // 1-based number of the last line read (0 before the first).
+    int lineNumber() const { return static_cast<int>(m_next); }
+    std::size_t remainingLines() const { return m_lines.size() - m_next; }
+    const std::string& name() const { return m_name; }
+
+    // Records a failure at the current line (the first one wins).
+    void fail(const std::string& reason);
+    bool failed() const { return m_failed; }
+    const std::string& reason() const { return m_reason; }
+    int failedLine() const { return m_failedLine; }
+    // "<name>, line <n>: <reason>"
+    std::string errorText() const;
+    // Shows the failure in a warning box: "<method>() has quit. <name>, line <n>: <reason>".
+    void report(const char* method) const;
+
+private:
+    std::vector<std::string> m_lines;
+    std::size_t m_next = 0;
+    std::string m_name;
+    bool m_failed = false;
+    std::string m_reason;
+    int m_failedLine = 0;
+};
+
+// Writes `content` to `path` through a temporary file in the same folder that is then renamed
+// over the target. False when the file cannot be written.
+bool writeTextFileReplacing(const std::string& path, const std::string& content);
