@@ -411,6 +411,8 @@ public:
 
 private:
     void initStyleFromSettings(bool withVertexColor);
+    void resampleUniformUnchecked(int n, bool lossless);  // may throw std::bad_alloc
+    void resampleLosslessUnchecked(int n);
     void deleteVertices();
 };
 
