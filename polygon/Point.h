@@ -96,10 +96,7 @@ struct Point3D {
         return Point3D(x * inv, y * inv, z * inv);
     }
     double dot(const Point3D& o) const { return x * o.x + y * o.y + z * o.z; }
-    Point3D cross(const Point3D& o) const
-    {
-        return Point3D(y * o.z - z * o.y, z * o.x - x * o.z, x * o.y - y * o.x);
-    }
+    Point3D cross(const Point3D& o) const { return Point3D(y * o.z - z * o.y, z * o.x - x * o.z, x * o.y - y * o.x); }
     double length() const { return std::sqrt(x * x + y * y + z * z); }
     double squaredLength() const { return x * x + y * y + z * z; }
     // A normalised copy; an unchanged copy when shorter than kNormalizeThreshold.
@@ -132,9 +129,10 @@ struct Quaternion {
     // v rotated by the rotation matrix of this (unit) quaternion.
     Point3D rotateByQuaternion(const Point3D& v) const
     {
-        return Point3D((1 - 2 * y * y - 2 * z * z) * v.x + (2 * x * y - 2 * z * w) * v.y + (2 * x * z + 2 * y * w) * v.z,
-                       (2 * x * y + 2 * z * w) * v.x + (1 - 2 * z * z - 2 * x * x) * v.y + (2 * y * z - 2 * x * w) * v.z,
-                       (2 * x * z - 2 * y * w) * v.x + (2 * x * w + 2 * y * z) * v.y + (1 - 2 * x * x - 2 * y * y) * v.z);
+        return Point3D(
+            (1 - 2 * y * y - 2 * z * z) * v.x + (2 * x * y - 2 * z * w) * v.y + (2 * x * z + 2 * y * w) * v.z,
+            (2 * x * y + 2 * z * w) * v.x + (1 - 2 * z * z - 2 * x * x) * v.y + (2 * y * z - 2 * x * w) * v.z,
+            (2 * x * z - 2 * y * w) * v.x + (2 * x * w + 2 * y * z) * v.y + (1 - 2 * x * x - 2 * y * y) * v.z);
     }
 };
 
@@ -274,11 +272,16 @@ inline int indexOfMin4(double a, double b, double c, double d)
 inline double min4(double a, double b, double c, double d)
 {
     switch (indexOfMin4(a, b, c, d)) {
-    case 1: return a;
-    case 2: return b;
-    case 3: return c;
-    case 4: return d;
-    default: return std::nan("");
+        case 1:
+            return a;
+        case 2:
+            return b;
+        case 3:
+            return c;
+        case 4:
+            return d;
+        default:
+            return std::nan("");
     }
 }
 

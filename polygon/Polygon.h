@@ -337,9 +337,9 @@ public:
     PolygonPath m_path;                            // screen outline with the holes appended
     bool m_solid = true;                           // outer boundary or free line (false: a hole)
     bool m_closed = false;
-    std::array<Point2D, 9> m_handles{};            // 0..7 box handles, 8 the anchor
+    std::array<Point2D, 9> m_handles{};  // 0..7 box handles, 8 the anchor
     std::array<PointF, 9> m_screenHandles{};
-    Point2D m_labelPoint;                          // middle vertex: id label, centre arrow
+    Point2D m_labelPoint;  // middle vertex: id label, centre arrow
 
     // Style: one unit, copied whole by copyStyle.
     std::uint32_t m_lineColor = 0xff000000u;
@@ -354,11 +354,11 @@ public:
     std::shared_ptr<PolygonPen> m_texturePen;        // shared: same settings, texture fill
     float m_penWidth = 1.0f;                         // 0 hides the outline
 
-    std::vector<Point2D> m_normals;   // unit normal per vertex
-    float m_length = 0.0f;            // cached total length
+    std::vector<Point2D> m_normals;  // unit normal per vertex
+    float m_length = 0.0f;           // cached total length
     Point2D m_bboxCenter;
     double m_minX = 0.0, m_minY = 0.0, m_maxX = 0.0, m_maxY = 0.0;
-    float m_scale = 1.0f;             // view scale
+    float m_scale = 1.0f;  // view scale
     float m_offsetX = 0.0f, m_offsetY = 0.0f;
     std::vector<PointF> m_screenPts;  // screen point per vertex
     std::vector<Point2D> m_backupPts;
@@ -366,11 +366,11 @@ public:
     std::vector<float> m_edgeLengthsSq;
     std::vector<Point2D> m_tangents;  // unit tangent per edge
     float m_minEdgeLength = 0.0f, m_maxEdgeLength = 0.0f;
-    int m_id = 0;                     // index in the line set ("L %d")
+    int m_id = 0;  // index in the line set ("L %d")
 
     std::unique_ptr<CPolygon> m_offsetTwinMinus;  // offset twins, owned
     std::unique_ptr<CPolygon> m_offsetTwinPlus;
-    std::vector<PointI> m_offsetRegion;           // band region between the twins
+    std::vector<PointI> m_offsetRegion;  // band region between the twins
     bool m_hasOffsetTwins = false;
     bool m_showOffsetTwins = false;
     std::vector<int> m_selectedVertices;
@@ -382,8 +382,8 @@ public:
     bool m_showPCABBox = false;
     bool m_showId = false;
     bool m_showOrientation = false;
-    Point2D m_startDir, m_endDir;     // outward unit directions at the ends
-    bool m_endDirsValid = false;      // set by computeEndDirections
+    Point2D m_startDir, m_endDir;  // outward unit directions at the ends
+    bool m_endDirsValid = false;   // set by computeEndDirections
     int m_dashStyle = kDashSolid;
 
     // End-point Laplacian deformation.

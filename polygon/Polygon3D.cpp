@@ -78,27 +78,27 @@ CPolygon* join3DAtNearestEnds(CPolygon* p, CPolygon* q)
     const double d4 = (pl - ql).squaredLength();
     const double kSame = 1e-9;
     switch (indexOfMin4(d1, d2, d3, d4)) {
-    case 1:
-        p->reverse3DPoints();
-        if (d1 < kSame)
-            p->pop3DPoint();
-        append3D(p, q);
-        return p;
-    case 2:
-        if (d2 < kSame)
-            q->pop3DPoint();
-        append3D(q, p);
-        return q;
-    case 3:
-        if (d3 < kSame)
-            p->pop3DPoint();
-        append3D(p, q);
-        return p;
-    default:
-        q->reverse3DPoints();
-        if (d4 < kSame)
-            p->pop3DPoint();
-        append3D(p, q);
-        return p;
+        case 1:
+            p->reverse3DPoints();
+            if (d1 < kSame)
+                p->pop3DPoint();
+            append3D(p, q);
+            return p;
+        case 2:
+            if (d2 < kSame)
+                q->pop3DPoint();
+            append3D(q, p);
+            return q;
+        case 3:
+            if (d3 < kSame)
+                p->pop3DPoint();
+            append3D(p, q);
+            return p;
+        default:
+            q->reverse3DPoints();
+            if (d4 < kSame)
+                p->pop3DPoint();
+            append3D(p, q);
+            return p;
     }
 }

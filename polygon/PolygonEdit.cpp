@@ -242,27 +242,27 @@ CPolygon* joinAtNearestEnds(CPolygon* p, CPolygon* q)
     double d4 = pl.squaredDistance(ql);
     const double kSame = 1e-7;
     switch (indexOfMin4(d1, d2, d3, d4)) {
-    case 1:
-        p->reverse();
-        if (d1 < kSame)
-            p->eraseLastVertex();
-        appendCopies(p, q);
-        return p;
-    case 2:
-        if (d2 < kSame)
-            q->eraseLastVertex();
-        appendCopies(q, p);
-        return q;
-    case 3:
-        if (d3 < kSame)
-            p->eraseLastVertex();
-        appendCopies(p, q);
-        return p;
-    default:
-        q->reverse();
-        if (d4 < kSame)
-            p->eraseLastVertex();
-        appendCopies(p, q);
-        return p;
+        case 1:
+            p->reverse();
+            if (d1 < kSame)
+                p->eraseLastVertex();
+            appendCopies(p, q);
+            return p;
+        case 2:
+            if (d2 < kSame)
+                q->eraseLastVertex();
+            appendCopies(q, p);
+            return q;
+        case 3:
+            if (d3 < kSame)
+                p->eraseLastVertex();
+            appendCopies(p, q);
+            return p;
+        default:
+            q->reverse();
+            if (d4 < kSame)
+                p->eraseLastVertex();
+            appendCopies(p, q);
+            return p;
     }
 }

@@ -197,7 +197,8 @@ void CPolygon::edgeLengths(std::vector<float>& out) const
         return;
     out.clear();
     for (int i = 0; i + 1 < n; ++i)
-        out.push_back(static_cast<float>((*m_pts[static_cast<size_t>(i + 1)] - *m_pts[static_cast<size_t>(i)]).length()));
+        out.push_back(
+            static_cast<float>((*m_pts[static_cast<size_t>(i + 1)] - *m_pts[static_cast<size_t>(i)]).length()));
     if (m_closed)
         out.push_back(static_cast<float>((*m_pts[0] - *m_pts[static_cast<size_t>(n - 1)]).length()));
 }
@@ -209,8 +210,8 @@ void CPolygon::squaredEdgeLengths(std::vector<float>& out) const
         return;
     out.clear();
     for (int i = 0; i + 1 < n; ++i)
-        out.push_back(static_cast<float>(
-            (*m_pts[static_cast<size_t>(i + 1)] - *m_pts[static_cast<size_t>(i)]).squaredLength()));
+        out.push_back(
+            static_cast<float>((*m_pts[static_cast<size_t>(i + 1)] - *m_pts[static_cast<size_t>(i)]).squaredLength()));
     if (m_closed)
         out.push_back(static_cast<float>((*m_pts[0] - *m_pts[static_cast<size_t>(n - 1)]).squaredLength()));
 }

@@ -11,10 +11,22 @@ inline std::uint32_t makeArgb(int a, int r, int g, int b)
     return (static_cast<std::uint32_t>(a & 0xff) << 24) | (static_cast<std::uint32_t>(r & 0xff) << 16) |
            (static_cast<std::uint32_t>(g & 0xff) << 8) | static_cast<std::uint32_t>(b & 0xff);
 }
-inline int argbAlpha(std::uint32_t c) { return static_cast<int>((c >> 24) & 0xff); }
-inline int argbRed(std::uint32_t c) { return static_cast<int>((c >> 16) & 0xff); }
-inline int argbGreen(std::uint32_t c) { return static_cast<int>((c >> 8) & 0xff); }
-inline int argbBlue(std::uint32_t c) { return static_cast<int>(c & 0xff); }
+inline int argbAlpha(std::uint32_t c)
+{
+    return static_cast<int>((c >> 24) & 0xff);
+}
+inline int argbRed(std::uint32_t c)
+{
+    return static_cast<int>((c >> 16) & 0xff);
+}
+inline int argbGreen(std::uint32_t c)
+{
+    return static_cast<int>((c >> 8) & 0xff);
+}
+inline int argbBlue(std::uint32_t c)
+{
+    return static_cast<int>(c & 0xff);
+}
 
 // A Windows colour value: red in the low byte, green in the next, blue in the third.
 struct ColorRef {
@@ -25,9 +37,18 @@ inline ColorRef makeColorRef(int r, int g, int b)
     return ColorRef{static_cast<std::uint32_t>(r & 0xff) | (static_cast<std::uint32_t>(g & 0xff) << 8) |
                     (static_cast<std::uint32_t>(b & 0xff) << 16)};
 }
-inline int colorRefRed(ColorRef c) { return static_cast<int>(c.value & 0xff); }
-inline int colorRefGreen(ColorRef c) { return static_cast<int>((c.value >> 8) & 0xff); }
-inline int colorRefBlue(ColorRef c) { return static_cast<int>((c.value >> 16) & 0xff); }
+inline int colorRefRed(ColorRef c)
+{
+    return static_cast<int>(c.value & 0xff);
+}
+inline int colorRefGreen(ColorRef c)
+{
+    return static_cast<int>((c.value >> 8) & 0xff);
+}
+inline int colorRefBlue(ColorRef c)
+{
+    return static_cast<int>((c.value >> 16) & 0xff);
+}
 // The ARGB value of a Windows colour value with the given alpha.
 inline std::uint32_t argbFromColorRef(ColorRef c, int alpha)
 {
@@ -36,7 +57,14 @@ inline std::uint32_t argbFromColorRef(ColorRef c, int alpha)
 
 // Dash codes of a pen (drawn by the drawing layer): 0 solid, 1 dash, 2 dot, 3 dash-dot,
 // 4 dash-dot-dot, 5 custom.
-enum PolygonDashStyle { kDashSolid = 0, kDashDash = 1, kDashDot = 2, kDashDashDot = 3, kDashDashDotDot = 4, kDashCustom = 5 };
+enum PolygonDashStyle {
+    kDashSolid = 0,
+    kDashDash = 1,
+    kDashDot = 2,
+    kDashDashDot = 3,
+    kDashDashDotDot = 4,
+    kDashCustom = 5
+};
 
 // A texture image for fills and textured outlines: the file it came from. The drawing layer may
 // keep its decoded image in `image`.

@@ -40,7 +40,8 @@ int CPolygon::hitHandle(double sx, double sy) const
         return 11;
     }
     for (int k = 0; k < 9; ++k)
-        if (pointNearPoint(sx, sy, m_screenHandles[static_cast<size_t>(k)].X, m_screenHandles[static_cast<size_t>(k)].Y))
+        if (pointNearPoint(sx, sy, m_screenHandles[static_cast<size_t>(k)].X,
+                           m_screenHandles[static_cast<size_t>(k)].Y))
             return k;
     if (contains(sx, sy))
         return 10;

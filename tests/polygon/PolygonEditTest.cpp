@@ -117,8 +117,8 @@ TEST_F(EditTest, MoveVertexScreenRefreshesNormalsAroundIt)
     // Normal 0: chord (0,0)->(10,10) turned left.
     EXPECT_NEAR(p->m_normals[0].x, -std::sqrt(0.5), 1e-12);
     EXPECT_NEAR(p->m_normals[2].x, 10 / std::sqrt(500.0), 1e-12);  // chord (10,10)->(30,0) turned left
-    EXPECT_EQ(p->m_normals[3].y, 1.0);                        // untouched
-    EXPECT_EQ(p->getHandle(4).y, 0);                          // box not refreshed during a drag
+    EXPECT_EQ(p->m_normals[3].y, 1.0);                             // untouched
+    EXPECT_EQ(p->getHandle(4).y, 0);                               // box not refreshed during a drag
 
     // A polygon whose normals were never computed gets them now instead of reading past the end.
     CPolygon raw;

@@ -48,26 +48,6 @@ std::unique_ptr<CPolygon> readRecord(const std::string& text, PolygonTextReader*
     return p;
 }
 
-// Switches LC_NUMERIC to a comma-decimal locale for one test, when the machine has one.
-class CommaLocale {
-public:
-    CommaLocale()
-    {
-        const char* prev = std::setlocale(LC_NUMERIC, nullptr);
-        m_previous = prev ? prev : "C";
-        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"})
-            if (std::setlocale(LC_NUMERIC, name)) {
-                m_ok = true;
-                break;
-            }
-    }
-    ~CommaLocale() { std::setlocale(LC_NUMERIC, m_previous.c_str()); }
-    bool ok() const { return m_ok; }
-
-private:
-    std::string m_previous;
-    bool m_ok = false;
-};
 
 }  // namespace
 
@@ -143,8 +123,7 @@ TEST_F(RecordTest, LineColourIsWrittenWithoutAlphaAndReadsBackOpaque)
     p->setLineColor(makeArgb(128, 10, 20, 30));
     p->setFillColor(makeArgb(300, 1, 2, 3));  // alpha taken as its low byte: 44
     std::string text = p->recordText();
-    EXPECT_EQ(text.substr(0, text.find("0.000000 0")),
-              "2\t0,0\n1\t(1,2,3),44\n1.000000\t0 (10,20,30)\n");
+    EXPECT_EQ(text.substr(0, text.find("0.000000 0")), "2\t0,0\n1\t(1,2,3),44\n1.000000\t0 (10,20,30)\n");
     auto q = readRecord(text);
     ASSERT_TRUE(q);
     EXPECT_EQ(q->lineColor(), makeArgb(255, 10, 20, 30));
@@ -153,7 +132,7 @@ TEST_F(RecordTest, LineColourIsWrittenWithoutAlphaAndReadsBackOpaque)
 
 TEST_F(RecordTest, CommaLocaleRoundTripsByteExactly)
 {
-    CommaLocale comma;
+    qmtest::CommaDecimalLocale comma;
     if (!comma.ok())
         GTEST_SKIP() << "no comma-decimal locale installed";
     auto p = readRecord(kTwoHoles);

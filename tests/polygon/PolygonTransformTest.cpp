@@ -50,8 +50,10 @@ TEST_F(TransformTest, TransformTableWithHandComputedResults)
         {"mirrorYAboutAnchor", [](CPolygon& p) { p.mirrorYAboutAnchor(); }, {{3, -2}, {3, 0}, {1, 0}}, {2, -1}},
         // Drags: factors from the anchor (1, 0); the world pick tolerance is 4.
         {"scaleByDrag", [](CPolygon& p) { p.scaleByDrag(6, 5, 11, 10); }, {{1, 0}, {5, 0}, {5, 4}}, {1, 0}},
-        {"scaleIsotropicByDrag", [](CPolygon& p) { p.scaleIsotropicByDrag(6, 10, 11, -5); },
-         {{1, 0}, {0, 0}, {0, -1}}, {1, 0}},
+        {"scaleIsotropicByDrag",
+         [](CPolygon& p) { p.scaleIsotropicByDrag(6, 10, 11, -5); },
+         {{1, 0}, {0, 0}, {0, -1}},
+         {1, 0}},
         {"scaleXByDrag near anchor", [](CPolygon& p) { p.scaleXByDrag(2, 30); }, {{1, 0}, {3, 0}, {3, 2}}, {1, 0}},
         {"shearXByDrag", [](CPolygon& p) { p.shearXByDrag(0, 10, 5, 10); }, {{1, 0}, {3, 0}, {4, 2}}, {1, 0}},
         {"rotateByDrag", [](CPolygon& p) { p.rotateByDrag(11, 0, 1, 10); }, {{1, 0}, {1, 2}, {-1, 2}}, {1, 0}},

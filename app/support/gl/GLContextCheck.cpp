@@ -1,0 +1,8 @@
+#include "app/support/gl/GLHeaders.h"
+
+#include <QOpenGLContext>
+
+bool hasCurrentGLContext()
+{
+    return QOpenGLContext::currentContext() != nullptr;
+}

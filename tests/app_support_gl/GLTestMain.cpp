@@ -1,0 +1,98 @@
+// gtest main for OpenGL tests: a QGuiApplication, then one 2.1 compatibility-profile context on an
+// offscreen surface (run under xvfb-run with the xcb platform).
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <dlfcn.h>
+#include <link.h>
+
+#include <QGuiApplication>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QSurfaceFormat>
+
+#include <gtest/gtest.h>
+
+#include "platform/core/Console.h"
+#include "platform/core/Text.h"
+#include "tests/app_support_gl/GLTestMain.h"
+
+namespace {
+
+std::unique_ptr<QOffscreenSurface> g_surface;
+std::unique_ptr<QOpenGLContext> g_context;
+
+QSurfaceFormat compatibilityFormat()
+{
+    QSurfaceFormat format;
+    format.setVersion(2, 1);
+    format.setProfile(QSurfaceFormat::CompatibilityProfile);
+    format.setDepthBufferSize(24);
+    format.setStencilBufferSize(8);
+    return format;
+}
+
+// The GL driver is loaded at run time and unloaded when the display closes, before the leak check
+// at exit: its allocations would show without a module name and escape the suppressions of
+// system libraries. Pinning the loaded driver libraries keeps their names in the reports.
+int collectDriverLibrary(dl_phdr_info* info, size_t, void* data)
+{
+    const char* name = info->dlpi_name;
+    if (name && (std::strstr(name, "/dri/") || std::strstr(name, "gallium") || std::strstr(name, "libLLVM") ||
+                 std::strstr(name, "GLX_mesa")))
+        static_cast<std::vector<std::string>*>(data)->emplace_back(name);
+    return 0;
+}
+
+void pinDriverLibraries()
+{
+    std::vector<std::string> names;
+    dl_iterate_phdr(collectDriverLibrary, &names);
+    for (const std::string& name : names)
+        dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
+
+}  // namespace
+
+namespace qmtest {
+
+QOpenGLContext* testGLContext()
+{
+    return g_context.get();
+}
+
+bool makeTestGLContextCurrent()
+{
+    return g_context && g_surface && g_context->makeCurrent(g_surface.get());
+}
+
+}  // namespace qmtest
+
+int main(int argc, char** argv)
+{
+    platform::initConsole();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QSurfaceFormat::setDefaultFormat(compatibilityFormat());
+    QGuiApplication app(argc, argv);
+    platform::useClassicNumericLocale();
+    testing::InitGoogleTest(&argc, argv);
+
+    g_surface = std::make_unique<QOffscreenSurface>();
+    g_surface->setFormat(compatibilityFormat());
+    g_surface->create();
+    g_context = std::make_unique<QOpenGLContext>();
+    g_context->setFormat(compatibilityFormat());
+    if (!g_context->create())
+        g_context.reset();
+    else if (g_context->makeCurrent(g_surface.get()))
+        pinDriverLibraries();
+
+    const int result = RUN_ALL_TESTS();
+    if (g_context)
+        g_context->doneCurrent();
+    g_context.reset();
+    g_surface.reset();
+    return result;
+}
