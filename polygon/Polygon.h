@@ -38,6 +38,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,9 @@
 
 class CPolygon;
 class PolygonTextReader;
+namespace gdi {
+class Graphics;
+}
 class SparseLeastSquares;  // numerics: factorised sparse least-squares system
 class SparseSolver;        // numerics: factorised square sparse system
 
@@ -345,6 +349,68 @@ public:
 
     // ---- Drawing, offsets, fitting, PCA box, resampling, deformations: added by their files --
 
+    // ---- Drawing (PolygonDraw.cpp) ----------------------------------------------------------
+    // All positions are screen positions (m_screenPts, m_screenHandles, worldToScreen).
+    void fillPath(gdi::Graphics& g) const;
+    // Loads an image file as the texture of the fill and of the texture pen, then gives every
+    // hole this style. False (with a warning box) when the image cannot be read; the style is
+    // then left as it was.
+    bool setTextureFromFile(const std::string& path);
+    void drawOutline(gdi::Graphics& g) const;
+    // Fill, outline, id label, offset twins, then the PCA box in its own style.
+    void draw(gdi::Graphics& g) const;
+    // Dots of radius r (-1: 1.5 x pen width) in the vertex colour or `color`; selected
+    // vertices get radius 2r.
+    void drawVertices(gdi::Graphics& g, std::optional<std::uint32_t> color = std::nullopt, float r = -1.0f) const;
+    void drawVertexIndices(gdi::Graphics& g) const;
+    void drawVertexCoordinates(gdi::Graphics& g) const;
+    void drawNormals(gdi::Graphics& g) const;
+    void drawCenterArrow(gdi::Graphics& g) const;
+    void drawBoundingBox(gdi::Graphics& g) const;
+    void drawIdLabel(gdi::Graphics& g) const;
+
+    // ---- Offset twins and the offset band (PolygonOffset.cpp) ------------------------------
+    // Twins at distance d to both sides along the stored vertex normals.
+    void makeOffsetTwins(float d);
+    // The twins and the band between them (plus twin, then minus twin, as integer points).
+    void makeOffsetRegion(float d);
+    // Fraction of q's vertices inside the band; 0 when there is no band or q has no vertices.
+    float fractionInRegion(const CPolygon& q) const;
+
+    // ---- Dividing and fitting straight segments (PolygonFit.cpp) ---------------------------
+    // Each keeps the first piece here and puts the others, last piece first, into `pieces`
+    // (emptied first). A closed polygon is opened at its first cut and cut at the others.
+    void divideByAngle(std::vector<std::unique_ptr<CPolygon>>& pieces, float thresholdDegrees);
+    void divideByCurvature(std::vector<std::unique_ptr<CPolygon>>& pieces, float threshold);
+    // Cuts where the straight-line fit quality of a run drops below qMin; returns the smaller
+    // of the forward and backward pass sums (1 for at most 2 vertices).
+    float divideByFitError(std::vector<std::unique_ptr<CPolygon>>& pieces, double qMin,
+                           std::vector<float>* qualities = nullptr);
+    // Replaces the line by an open chain of fitted straight segments.
+    CPolygon& fitPolyline(float qMin);
+
+    // ---- PCA bounding box (PolygonPca.cpp) -------------------------------------------------
+    void computePCABBox();
+
+    // ---- Resampling, straight-line fitting, short segments (PolygonResample.cpp) -----------
+    void resampleUniform(int n, bool lossless = false);
+    void resampleLossless(int n);
+    void resampleBySegmentLength(double segLen, bool lossless = false);
+    void mergeShortSegments(float len);
+    // Projects every vertex onto the least-squares line: ownFit through fitLine2D (error: sum
+    // of squared moves), otherwise through the geometry library's fit (error: fit quality).
+    void linearFit(bool ownFit = false, bool printError = false);
+
+    // ---- Whole-polygon tests (PolygonChecks.cpp) -------------------------------------------
+    bool detectFoldover() const;
+    // First crossing of an inner edge with an earlier edge of an offset twin.
+    bool intersectsPolyline(int& idx, double& x, double& y) const;
+    // Vertices on the infinite line through (x0, y0) and (x1, y1), nearest to (x0, y0) first.
+    void verticesOnLine(double x0, double y0, double x1, double y1, std::vector<int>& out) const;
+    void verticesOnChord(const CPolygon& chord, std::vector<int>& out) const;
+    // 1 for the integer points inside the polygon minus its holes, over the world box.
+    void rasterMask(std::vector<int>& mask, int& width, int& height);
+
     // ==== Members, in the order of the record in memory ======================================
     std::vector<std::array<double, 2>> m_pcaRows;  // work rows of the PCA box (empty otherwise)
     std::vector<Point2D*> m_pts;                   // vertices, each owned
@@ -435,3 +501,14 @@ private:
 CPolygon* joinAtNearestEnds(CPolygon* p, CPolygon* q);
 // The same for the 3D point lists.
 CPolygon* join3DAtNearestEnds(CPolygon* p, CPolygon* q);
+
+// ---- Free drawing functions (PolygonDraw.cpp) ---------------------------------------------------
+// A line from (x1, y1) to (x2, y2) with two barbs of length `barb` at +-15 degrees at the end.
+void drawArrow(gdi::Graphics& g, float x1, float y1, float x2, float y2, std::uint32_t argb, float barb);
+// A line of width 1 and a filled circle of radius r at its end.
+void drawLineWithDot(gdi::Graphics& g, float x1, float y1, float x2, float y2, std::uint32_t argb, float r);
+
+// ---- Straight-line fit of bare points (PolygonResample.cpp) -------------------------------------
+// Moves every (x, y) pair onto the line fitLine2D fits to them; returns the sum of the squared
+// moves (0 for fewer than 2 points, which fitLine2D reports).
+double fitLineAndProject(double* const* points, int k);
