@@ -1,18 +1,67 @@
 // Start-up of the workbench.
 #include <QApplication>
-#include <QLabel>
-#include <QString>
+#include <QSurfaceFormat>
 
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/MainFrm.h"
+#include "app/MoskFal.h"
 #include "platform/core/Console.h"
+#include "platform/core/Profile.h"
 #include "platform/core/Text.h"
+#include "platform/qt/ModifierKeys.h"
+#include "platform/qt/QtDialogBackend.h"
+#include "platform/qt/QtMessageSink.h"
+#include "platform/qt/TerminationSignals.h"
 
 int main(int argc, char** argv)
 {
-    platform::initConsole();
-    QApplication app(argc, argv);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QSurfaceFormat format;
+    format.setVersion(2, 1);
+    format.setProfile(QSurfaceFormat::CompatibilityProfile);
+    format.setDepthBufferSize(24);
+    format.setStencilBufferSize(8);
+    QSurfaceFormat::setDefaultFormat(format);
+
+    QApplication qapp(argc, argv);
     platform::useClassicNumericLocale();
-    QLabel label(QStringLiteral("Quillmor"));
-    label.resize(640, 480);
-    label.show();
-    return app.exec();
+    platform::initConsole();
+    qapp.setQuitOnLastWindowClosed(false);
+
+    // Message boxes and system dialogs.
+    platform::QtMessageSink messageSink;
+    platform::QtDialogBackend dialogBackend;
+    platform::setMessageSink(&messageSink);
+    platform::setDialogBackend(&dialogBackend);
+
+    std::unique_ptr<platform::Profile> profile = platform::makeUserProfile();
+    platform::setProfile(profile.get());
+    platform::ModifierKeyTracker modifierKeys;
+
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.emplace_back(argv[i]);
+
+    int exitCode = 1;
+    {
+        CMoskFalApp app;
+        // SIGTERM and SIGHUP close the main frame, which runs the normal shut-down.
+        platform::installTerminationHandler([&app](int) {
+            if (app.mainFrame())
+                app.mainFrame()->close();
+            else
+                QCoreApplication::quit();
+        });
+        if (app.InitInstance(arguments))
+            exitCode = app.ExitInstance(qapp.exec());
+        else
+            app.ExitInstance(1);
+    }
+    platform::setProfile(nullptr);
+    platform::setDialogBackend(nullptr);
+    platform::setMessageSink(nullptr);
+    return exitCode;
 }

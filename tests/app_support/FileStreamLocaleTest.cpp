@@ -14,42 +14,10 @@
 
 namespace {
 
-// Puts the process (C library and C++ global locale) in a comma-decimal locale for one test.
-class CommaDecimalLocale {
-public:
-    CommaDecimalLocale()
-    {
-        const char* prev = std::setlocale(LC_NUMERIC, nullptr);
-        m_previousC = prev ? prev : "C";
-        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8"}) {
-            try {
-                std::locale loc(name);
-                if (!std::setlocale(LC_NUMERIC, name))
-                    continue;
-                std::locale::global(loc);
-                m_ok = true;
-                return;
-            } catch (const std::runtime_error&) {
-            }
-        }
-    }
-    ~CommaDecimalLocale()
-    {
-        std::setlocale(LC_NUMERIC, m_previousC.c_str());
-        if (m_ok)
-            std::locale::global(m_previousCpp);
-    }
-    bool ok() const { return m_ok; }
-
-private:
-    std::string m_previousC;
-    std::locale m_previousCpp;
-    bool m_ok = false;
-};
 
 TEST(FileStreamLocale, NumbersUseAPointUnderACommaDecimalLocale)
 {
-    CommaDecimalLocale locale;
+    qmtest::CommaDecimalLocale locale;
     if (!locale.ok())
         GTEST_SKIP() << "de_DE.UTF-8 is not installed (scripts/test generates it)";
     {

@@ -48,26 +48,6 @@ std::unique_ptr<CPolygon> readRecord(const std::string& text, PolygonTextReader*
     return p;
 }
 
-// Switches LC_NUMERIC to a comma-decimal locale for one test, when the machine has one.
-class CommaLocale {
-public:
-    CommaLocale()
-    {
-        const char* prev = std::setlocale(LC_NUMERIC, nullptr);
-        m_previous = prev ? prev : "C";
-        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"})
-            if (std::setlocale(LC_NUMERIC, name)) {
-                m_ok = true;
-                break;
-            }
-    }
-    ~CommaLocale() { std::setlocale(LC_NUMERIC, m_previous.c_str()); }
-    bool ok() const { return m_ok; }
-
-private:
-    std::string m_previous;
-    bool m_ok = false;
-};
 
 }  // namespace
 
@@ -152,7 +132,7 @@ TEST_F(RecordTest, LineColourIsWrittenWithoutAlphaAndReadsBackOpaque)
 
 TEST_F(RecordTest, CommaLocaleRoundTripsByteExactly)
 {
-    CommaLocale comma;
+    qmtest::CommaDecimalLocale comma;
     if (!comma.ok())
         GTEST_SKIP() << "no comma-decimal locale installed";
     auto p = readRecord(kTwoHoles);

@@ -1,6 +1,8 @@
 #include "tests/support/TestUtil.h"
 
+#include <clocale>
 #include <cstdlib>
+#include <stdexcept>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -41,6 +43,30 @@ std::string dataPath(const std::string& name)
 {
     const char* root = std::getenv("QM_TEST_DATA");
     return std::string(root ? root : "tests/data") + "/" + name;
+}
+
+CommaDecimalLocale::CommaDecimalLocale()
+{
+    const char* prev = std::setlocale(LC_NUMERIC, nullptr);
+    m_previousC = prev ? prev : "C";
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"}) {
+        try {
+            std::locale loc(name);
+            if (!std::setlocale(LC_NUMERIC, name))
+                continue;
+            std::locale::global(loc);
+            m_ok = true;
+            return;
+        } catch (const std::runtime_error&) {
+        }
+    }
+}
+
+CommaDecimalLocale::~CommaDecimalLocale()
+{
+    std::setlocale(LC_NUMERIC, m_previousC.c_str());
+    if (m_ok)
+        std::locale::global(m_previousCpp);
 }
 
 StdoutCapture::StdoutCapture() : m_active(true)

@@ -1,5 +1,6 @@
 #pragma once
 // Small helpers shared by the tests.
+#include <locale>
 #include <string>
 
 namespace qmtest {
@@ -22,6 +23,22 @@ std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& content);
 // The path of a fixture under tests/data.
 std::string dataPath(const std::string& name);
+
+// Puts the process (the C library's LC_NUMERIC and the C++ global locale) into a comma-decimal
+// locale for the object's lifetime, when the machine has one (scripts/test generates de_DE.UTF-8).
+class CommaDecimalLocale {
+public:
+    CommaDecimalLocale();
+    ~CommaDecimalLocale();
+    CommaDecimalLocale(const CommaDecimalLocale&) = delete;
+    CommaDecimalLocale& operator=(const CommaDecimalLocale&) = delete;
+    bool ok() const { return m_ok; }
+
+private:
+    std::string m_previousC;
+    std::locale m_previousCpp;
+    bool m_ok = false;
+};
 
 // Captures what the code under test writes to stdout (printf and std::cout alike).
 class StdoutCapture {

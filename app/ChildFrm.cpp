@@ -1,0 +1,156 @@
+#include "app/ChildFrm.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QResizeEvent>
+
+#include "app/support/Messages.h"
+#include "app/support/Paths.h"
+#include "doc2d/Mosk2DView.h"
+#include "doc2d/OptionFormView2d.h"
+#include "mesh3d/Mosk3DView.h"
+#include "mesh3d/OptionFormView.h"
+
+// ---- CMySplitterWnd
+
+CMySplitterWnd::CMySplitterWnd(QWidget* parent) : QSplitter(Qt::Vertical, parent)
+{
+    setHandleWidth(4);
+    setChildrenCollapsible(true);
+}
+
+void CMySplitterWnd::resizeEvent(QResizeEvent* event)
+{
+    const int h = event->size().height();
+    const bool collapse = count() == 2 && m_topRowHeight > 0;
+    m_topRowHeight = h - m_bottomRowHeight;
+    QSplitter::resizeEvent(event);
+    if (collapse)
+        setSizes({h, 0});
+}
+
+// ---- pane factories
+
+PaneFactories PaneFactories::defaults()
+{
+    PaneFactories f;
+    f.createSplitter = [] { return true; };
+    f.createRenderPane = [](bool twoD) -> platform::ViewBase* {
+        if (twoD)
+            return new CMosk_2Dview;
+        return new CMosk_3Dview;
+    };
+    f.createCommandPane = [](bool twoD) -> platform::ViewBase* {
+        if (twoD)
+            return new COptionFormView2d;
+        return new COptionFormView;
+    };
+    return f;
+}
+
+// ---- CChildFrame
+
+bool CChildFrame::isMeshPath(const std::string& path)
+{
+    const std::string ext = getFileExtension(path);
+    return ext == "obj" || ext == "off" || ext == "wrl" || ext == "ply";
+}
+
+CChildFrame::CChildFrame(const std::string& openingPath, QWidget* parent) : QMdiSubWindow(parent)
+{
+    m_title = openingPath.empty() ? std::string("Mosk:Falvane") : openingPath;
+    m_b2DPanes = !isMeshPath(m_title);
+    setWindowTitle(QString::fromStdString(m_title));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+}
+
+CChildFrame::~CChildFrame() = default;
+
+bool CChildFrame::OnCreateClient(platform::Document& doc, const PaneFactories& factories)
+{
+    if (!factories.createSplitter || !factories.createSplitter()) {
+        frameworkMessageBox("Failed to CreateStaticSplitter");
+        return false;
+    }
+    m_wndSplitter = new CMySplitterWnd(this);
+    setWidget(m_wndSplitter);
+
+    m_render = factories.createRenderPane ? factories.createRenderPane(m_b2DPanes) : nullptr;
+    if (!m_render) {
+        frameworkMessageBox("Failed to create render view pane");
+        return false;
+    }
+    m_wndSplitter->addWidget(m_render->viewWidget());
+    m_render->attachDocument(&doc);
+
+    m_command = factories.createCommandPane ? factories.createCommandPane(m_b2DPanes) : nullptr;
+    if (!m_command) {
+        frameworkMessageBox("Failed to create command view pane");
+        return false;
+    }
+    m_wndSplitter->addWidget(m_command->viewWidget());
+    m_command->attachDocument(&doc);
+
+    auto* view2D = dynamic_cast<CMosk_2Dview*>(m_render);
+    auto* form2D = dynamic_cast<COptionFormView2d*>(m_command);
+    auto* view3D = dynamic_cast<CMosk_3Dview*>(m_render);
+    auto* form3D = dynamic_cast<COptionFormView*>(m_command);
+    if (view2D && form2D)
+        view2D->attachOptionView(form2D);
+    else if (view3D && form3D)
+        view3D->setOptionView(form3D);
+    m_render->viewWidget()->setFocus();
+    return true;
+}
+
+platform::ViewBase* CChildFrame::activeView() const
+{
+    if (m_command) {
+        QWidget* focus = QApplication::focusWidget();
+        QWidget* form = m_command->viewWidget();
+        if (focus && (focus == form || form->isAncestorOf(focus)))
+            return m_command;
+    }
+    return m_render;
+}
+
+void CChildFrame::activateFrame(int showCommand)
+{
+    // Every child opens maximised.
+    (void)showCommand;
+    showMaximized();
+    if (mdiArea())
+        mdiArea()->setActiveSubWindow(this);
+}
+
+void CChildFrame::destroyFrame()
+{
+    if (m_destroying)
+        return;
+    m_destroying = true;
+    detachFrameDocument();
+    if (m_render)
+        m_render->attachDocument(nullptr);
+    if (m_command)
+        m_command->attachDocument(nullptr);
+    QMdiArea* area = mdiArea();
+    hide();
+    if (area)
+        area->removeSubWindow(this);
+    deleteLater();
+}
+
+void CChildFrame::closeEvent(QCloseEvent* event)
+{
+    platform::Document* doc = frameDocument();
+    if (m_destroying || !doc) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    if (doc->frames().size() <= 1 && !doc->isClosing())
+        doc->OnCloseDocument();  // destroys this frame
+    else
+        destroyFrame();
+}

@@ -1,0 +1,64 @@
+#pragma once
+// The child frame of every document: a static splitter of two rows, the render view above the
+// command pane (the option form of that kind of document).
+#include <functional>
+#include <string>
+
+#include <QMdiSubWindow>
+#include <QSplitter>
+
+#include "platform/qt/DocView.h"
+
+// Keeps the command pane collapsed on every resize until the user drags the bar.
+class CMySplitterWnd : public QSplitter {
+public:
+    explicit CMySplitterWnd(QWidget* parent = nullptr);
+
+    int m_topRowHeight = 100;
+    int m_bottomRowHeight = 137;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+};
+
+// How the panes are made; the frame uses the default unless told otherwise.
+struct PaneFactories {
+    std::function<bool()> createSplitter;  // false: the splitter cannot be created
+    std::function<platform::ViewBase*(bool twoD)> createRenderPane;
+    std::function<platform::ViewBase*(bool twoD)> createCommandPane;
+    static PaneFactories defaults();
+};
+
+class CChildFrame : public QMdiSubWindow, public platform::DocFrame {
+public:
+    // `openingPath` is the path being opened, empty for a new document.
+    explicit CChildFrame(const std::string& openingPath, QWidget* parent = nullptr);
+    ~CChildFrame() override;
+
+    // Creates the splitter and the two panes and links them; false (after a message box) on failure.
+    bool OnCreateClient(platform::Document& doc, const PaneFactories& factories);
+
+    platform::ViewBase* activeView() const override;
+    void activateFrame(int showCommand = -1) override;
+    void destroyFrame() override;
+
+    platform::ViewBase* renderPane() const { return m_render; }
+    platform::ViewBase* commandPane() const { return m_command; }
+    const std::string& title() const { return m_title; }
+    bool has2DPanes() const { return m_b2DPanes; }
+
+    CMySplitterWnd* m_wndSplitter = nullptr;
+    std::string m_title;
+    bool m_b2DPanes = true;
+
+    // "obj", "off", "wrl" and "ply" (compared in lower case) open in the 3D window.
+    static bool isMeshPath(const std::string& path);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    platform::ViewBase* m_render = nullptr;
+    platform::ViewBase* m_command = nullptr;
+    bool m_destroying = false;
+};

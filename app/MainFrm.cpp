@@ -1,0 +1,523 @@
+#include "app/MainFrm.h"
+
+#include <QAbstractSpinBox>
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPainter>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QToolTip>
+#include <QUrl>
+
+#include "app/MoskFal.h"
+#include "platform/qt/Accelerators.h"
+#include "res/Resources.h"
+
+namespace {
+
+constexpr const char* kFrameTitle = "Falvane@2013";
+
+// A tool-bar button face: the first character of the command's prompt in a 19 x 19 square.
+QIcon toolIcon(int id)
+{
+    QPixmap pm(19, 19);
+    pm.fill(QColor(0xE8, 0xE8, 0xE8));
+    QPainter p(&pm);
+    p.setPen(QColor(0x40, 0x40, 0x40));
+    p.drawRect(0, 0, 18, 18);
+    const QString prompt = QString::fromStdString(res::loadString(id));
+    QString glyph = prompt.isEmpty() ? QStringLiteral("·") : prompt.left(1);
+    QFont f = p.font();
+    f.setPixelSize(13);
+    p.setFont(f);
+    p.drawText(QRect(0, 0, 19, 19), Qt::AlignCenter, glyph);
+    return QIcon(pm);
+}
+
+bool isTextInput(const QWidget* w)
+{
+    if (!w)
+        return false;
+    if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QTextEdit*>(w) ||
+        qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w))
+        return true;
+    auto* combo = qobject_cast<const QComboBox*>(w);
+    return combo && combo->isEditable();
+}
+
+bool isPrintableKey(int vk)
+{
+    return (vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9') || vk == platform::VK_SPACE || vk == platform::VK_OEM_3;
+}
+
+}  // namespace
+
+// ---- CTextualStatusBar
+
+CTextualStatusBar::CTextualStatusBar(QWidget* parent)
+    : platform::PaneStatusBar(res::statusIndicators(), parent), m_toolTip(QStringLiteral("Tool tip for status bar"))
+{
+}
+
+void CTextualStatusBar::updateToolTipAt(const QPoint& pos)
+{
+    const int i = paneAt(pos);
+    if (i < 0)
+        return;
+    const QString text = QString::fromStdString(paneText(i));
+    if (text != m_toolTip)
+        m_toolTip = text;
+}
+
+bool CTextualStatusBar::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        updateToolTipAt(help->pos());
+        if (m_toolTip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), m_toolTip, this);
+        return true;
+    }
+    return platform::PaneStatusBar::event(event);
+}
+
+// ---- CMainFrame
+
+CMainFrame::CMainFrame(CMoskFalApp& app) : m_app(app)
+{
+    setWindowTitle(QString::fromLatin1(kFrameTitle));
+    m_menuHooks.command = [this](int id) { executeCommand(id); };
+    m_menuHooks.update = [this](int id) { return updateCommand(id); };
+    m_menuHooks.aboutToShow = [this](QMenu* menu) { expandRecentFiles(menu); };
+
+    onCommand(res::ID_VIEW_FULLSCREEN, [this] { onViewFullScreen(); });
+    onCommand(res::ID_VIEW_TOOLBAR, [this] {
+        if (m_wndToolBar)
+            m_wndToolBar->setVisible(m_wndToolBar->isHidden());
+    });
+    onUpdate(res::ID_VIEW_TOOLBAR,
+             [this](platform::CmdUI& ui) { ui.setCheck(m_wndToolBar && !m_wndToolBar->isHidden()); });
+    onCommand(res::ID_VIEW_STATUS_BAR, [this] {
+        if (m_wndStatusBar)
+            m_wndStatusBar->setVisible(m_wndStatusBar->isHidden());
+    });
+    onUpdate(res::ID_VIEW_STATUS_BAR,
+             [this](platform::CmdUI& ui) { ui.setCheck(m_wndStatusBar && !m_wndStatusBar->isHidden()); });
+    onCommand(res::ID_FILE_CLOSE, [this] {
+        if (CChildFrame* child = activeChild())
+            if (platform::Document* doc = child->frameDocument())
+                doc->OnCloseDocument();
+    });
+    onUpdate(res::ID_FILE_CLOSE, [this](platform::CmdUI& ui) { ui.enable(activeChild() != nullptr); });
+    onCommand(res::ID_WINDOW_CASCADE, [this] { m_mdiArea->cascadeSubWindows(); });
+    onCommand(res::ID_WINDOW_TILE_HORZ, [this] { m_mdiArea->tileSubWindows(); });
+    onCommand(res::ID_WINDOW_ARRANGE, [this] { m_mdiArea->tileSubWindows(); });
+    auto switchPane = [this] {
+        CChildFrame* child = activeChild();
+        if (!child || !child->renderPane() || !child->commandPane())
+            return;
+        platform::ViewBase* next =
+            child->activeView() == child->renderPane() ? child->commandPane() : child->renderPane();
+        next->viewWidget()->setFocus();
+    };
+    onCommand(res::ID_NEXT_PANE, switchPane);
+    onCommand(res::ID_PREV_PANE, switchPane);
+
+    qApp->installEventFilter(this);
+    platform::setMainFrame(this);
+}
+
+CMainFrame::~CMainFrame()
+{
+    if (m_mdiArea)
+        QObject::disconnect(m_mdiArea, nullptr, this, nullptr);
+    qApp->removeEventFilter(this);
+    if (platform::mainFrame() == this)
+        platform::setMainFrame(nullptr);
+    if (platform::statusPanes() == m_wndStatusBar)
+        platform::setStatusPanes(nullptr);
+    delete m_pFullScreenBar;
+}
+
+bool CMainFrame::LoadFrame()
+{
+    m_mdiArea = new QMdiArea(this);
+    m_mdiArea->setViewMode(QMdiArea::SubWindowView);
+    setCentralWidget(m_mdiArea);
+    QObject::connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) {
+        updateFrameMenu();
+        updateToolBars();
+    });
+
+    m_wndToolBar = new QToolBar(this);
+    m_wndToolBar->setObjectName(QStringLiteral("toolBar128"));
+    m_wndToolBar->setIconSize(QSize(19, 19));
+    const std::vector<int>& buttons = res::toolBar(res::IDR_MAINFRAME);
+    if (buttons.empty())
+        return false;
+    for (int id : buttons) {
+        if (id == 0) {
+            m_wndToolBar->addSeparator();
+            continue;
+        }
+        QAction* a = m_wndToolBar->addAction(toolIcon(id), QString::fromStdString(res::loadString(id)));
+        a->setProperty("qmCommandId", id);
+        a->setToolTip(QString::fromStdString(res::loadString(id)));
+        QObject::connect(a, &QAction::triggered, this, [this, id] { executeCommand(id); });
+    }
+    m_wndToolBar2 = new QToolBar(this);
+    m_wndToolBar2->setObjectName(QStringLiteral("toolBar2"));
+    addToolBar(Qt::RightToolBarArea, m_wndToolBar);
+    addToolBar(Qt::LeftToolBarArea, m_wndToolBar2);
+
+    m_wndStatusBar = new CTextualStatusBar(this);
+    m_wndStatusBar->setObjectName(QStringLiteral("59393"));
+    setStatusBar(m_wndStatusBar);
+    m_wndStatusBar->setPaneText(0, res::loadString(res::IDS_IDLE_MESSAGE));
+    platform::setStatusPanes(m_wndStatusBar);
+
+    setMenuFromResource(res::IDR_MAINFRAME);
+    updateToolBars();
+    return true;
+}
+
+// ---- menus, title and tool bars
+
+void CMainFrame::setMenuFromResource(int id)
+{
+    if (id == m_currentMenu)
+        return;
+    m_currentMenu = id;
+    platform::buildMenuBar(menuBar(), res::menu(id), m_menuHooks);
+}
+
+void CMainFrame::updateFrameMenu()
+{
+    int id = res::IDR_MAINFRAME;
+    if (CChildFrame* child = activeChild())
+        if (platform::Document* doc = child->frameDocument())
+            if (doc->GetDocTemplate())
+                id = doc->GetDocTemplate()->menuResourceId();
+    if (m_bFullScreen)
+        m_fullScreenMenu = id;
+    else
+        setMenuFromResource(id);
+    updateTitle();
+}
+
+void CMainFrame::updateTitle()
+{
+    QString title = QString::fromLatin1(kFrameTitle);
+    if (CChildFrame* child = activeChild())
+        title += QStringLiteral(" - [") + QString::fromStdString(child->title()) + QLatin1Char(']');
+    setWindowTitle(title);
+}
+
+void CMainFrame::updateToolBars()
+{
+    if (!m_wndToolBar)
+        return;
+    for (QAction* a : m_wndToolBar->actions()) {
+        const int id = a->property("qmCommandId").toInt();
+        if (id == 0)
+            continue;
+        platform::CmdUI ui = updateCommand(id);
+        a->setEnabled(ui.enabled);
+        a->setCheckable(ui.checked || a->isCheckable());
+        if (a->isCheckable())
+            a->setChecked(ui.checked);
+    }
+}
+
+void CMainFrame::expandRecentFiles(QMenu* menu)
+{
+    QList<QAction*> actions = menu->actions();
+    int first = -1;
+    for (int i = 0; i < actions.size(); ++i) {
+        const int id = platform::actionCommandId(actions[i]);
+        if (id >= res::ID_FILE_MRU_FIRST && id <= res::ID_FILE_MRU_LAST) {
+            if (first < 0)
+                first = i;
+            menu->removeAction(actions[i]);
+            actions[i]->deleteLater();
+        }
+    }
+    if (first < 0)
+        return;
+    QAction* before = nullptr;
+    for (int i = first; i < actions.size(); ++i) {
+        const int id = platform::actionCommandId(actions[i]);
+        if (!(id >= res::ID_FILE_MRU_FIRST && id <= res::ID_FILE_MRU_LAST)) {
+            before = actions[i];
+            break;
+        }
+    }
+    const std::vector<std::string>& entries = m_app.recentFiles().entries();
+    std::vector<std::pair<int, std::string>> items;
+    if (entries.empty())
+        items.emplace_back(res::ID_FILE_MRU_FIRST, "最近文件");
+    for (size_t i = 0; i < entries.size() && i <= static_cast<size_t>(res::ID_FILE_MRU_LAST - res::ID_FILE_MRU_FIRST);
+         ++i) {
+        std::string text = "&" + std::to_string(i + 1) + " " + entries[i];
+        items.emplace_back(res::ID_FILE_MRU_FIRST + static_cast<int>(i), text);
+    }
+    for (const auto& [id, text] : items) {
+        QAction* a = platform::makeCommandAction(menu, id, text, m_menuHooks);
+        menu->removeAction(a);
+        menu->insertAction(before, a);
+    }
+}
+
+// ---- commands
+
+std::vector<platform::CommandTarget*> CMainFrame::commandChain() const
+{
+    std::vector<platform::CommandTarget*> chain;
+    if (CChildFrame* child = activeChild()) {
+        if (platform::ViewBase* view = child->activeView()) {
+            chain.push_back(view);
+            if (platform::Document* doc = view->GetDocument()) {
+                chain.push_back(doc);
+                chain.push_back(doc->GetDocTemplate());
+            }
+        }
+        chain.push_back(child);
+    }
+    chain.push_back(const_cast<CMainFrame*>(this));
+    chain.push_back(&m_app);
+    return chain;
+}
+
+bool CMainFrame::executeCommand(int id)
+{
+    const bool ran = platform::routeCommand(commandChain(), id);
+    updateToolBars();
+    return ran;
+}
+
+platform::CmdUI CMainFrame::updateCommand(int id) const
+{
+    return platform::routeUpdate(commandChain(), id);
+}
+
+// ---- keys
+
+bool CMainFrame::wouldTranslate(const QKeyEvent& event) const
+{
+    const int vk = platform::virtualKeyOf(event);
+    if (vk == platform::VK_F12)
+        return true;
+    const unsigned mods = platform::accelModifiersOf(event);
+    if (!platform::findAccelerator(res::accelerators(res::IDR_MAINFRAME), vk, mods))
+        return false;
+    // Plain typing in a text field stays typing.
+    if ((mods & ~platform::kAccelShift) == 0 && isPrintableKey(vk) && isTextInput(QApplication::focusWidget()))
+        return false;
+    return true;
+}
+
+bool CMainFrame::preTranslateKey(QKeyEvent& event)
+{
+    const int vk = platform::virtualKeyOf(event);
+    if (vk == platform::VK_F12) {
+        onViewFullScreen();
+        return true;
+    }
+    const SeenKey seen{&event, event.key(), static_cast<int>(event.modifiers()), event.timestamp()};
+    if (!(m_lastPreTranslated == seen)) {
+        m_lastPreTranslated = seen;
+        if (CChildFrame* child = activeChild())
+            if (platform::ViewBase* view = child->activeView())
+                view->preTranslateKey(event);
+    }
+    if (!wouldTranslate(event))
+        return false;
+    const platform::AccelEntry* accel =
+        platform::findAccelerator(res::accelerators(res::IDR_MAINFRAME), vk, platform::accelModifiersOf(event));
+    if (accel)
+        executeCommand(accel->commandId);
+    return true;
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type == QEvent::KeyRelease) {
+        m_lastPreTranslated = SeenKey{};
+        return false;
+    }
+    if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride)
+        return false;
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w || w->window() != this)
+        return false;
+    auto* ke = static_cast<QKeyEvent*>(event);
+    if (type == QEvent::ShortcutOverride) {
+        if (wouldTranslate(*ke)) {
+            ke->accept();
+            return true;
+        }
+        return false;
+    }
+    return preTranslateKey(*ke);
+}
+
+// ---- full screen
+
+void CMainFrame::onViewFullScreen()
+{
+    if (m_bFullScreen)
+        leaveFullScreen();
+    else
+        enterFullScreen();
+}
+
+void CMainFrame::enterFullScreen()
+{
+    CChildFrame* child = activeChild();
+    if (!child || m_bFullScreen)
+        return;
+    m_bToolBarWasVisible = m_wndToolBar && !m_wndToolBar->isHidden();
+    if (m_wndToolBar)
+        m_wndToolBar->hide();
+    m_bStatusBarWasVisible = m_wndStatusBar && !m_wndStatusBar->isHidden();
+    if (m_wndStatusBar)
+        m_wndStatusBar->hide();
+
+    m_pFullScreenBar = new QToolBar(this);
+    m_pFullScreenBar->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    m_pFullScreenBar->setMovable(false);
+    m_pFullScreenBar->setAllowedAreas(Qt::NoToolBarArea);
+    m_pFullScreenBar->move(720, 30);
+    m_pFullScreenBar->show();
+
+    m_rcWindowBeforeFullScreen = geometry();
+    m_bChildWasMaximized = child->isMaximized();
+    m_fullScreenMenu = m_currentMenu;
+    menuBar()->hide();
+
+    showFullScreen();
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        setGeometry(screen->geometry());
+    child->setWindowFlags(Qt::SubWindow | Qt::FramelessWindowHint);
+    child->showMaximized();
+    m_bFullScreen = true;
+}
+
+void CMainFrame::leaveFullScreen()
+{
+    if (!m_bFullScreen)
+        return;
+    m_fullScreenMenu = 0;
+    menuBar()->show();
+    delete m_pFullScreenBar;
+    m_pFullScreenBar = nullptr;
+
+    showNormal();
+    if (m_bToolBarWasVisible && m_wndToolBar)
+        m_wndToolBar->show();
+    if (m_bStatusBarWasVisible && m_wndStatusBar)
+        m_wndStatusBar->show();
+    setGeometry(m_rcWindowBeforeFullScreen);
+
+    m_bFullScreen = false;
+    if (CChildFrame* child = activeChild()) {
+        child->setWindowFlags(Qt::SubWindow);
+        if (m_bChildWasMaximized)
+            child->showMaximized();
+        else
+            child->showNormal();
+    }
+    updateFrameMenu();
+}
+
+// ---- child frames
+
+CChildFrame* CMainFrame::createChildFrame(platform::DocTemplate&, platform::Document& doc, const std::string& path)
+{
+    auto* child = new CChildFrame(path);
+    child->attachFrameDocument(&doc);
+    if (!child->OnCreateClient(doc, m_paneFactories)) {
+        delete child;
+        return nullptr;
+    }
+    m_mdiArea->addSubWindow(child);
+    return child;
+}
+
+CChildFrame* CMainFrame::activeChild() const
+{
+    if (!m_mdiArea)
+        return nullptr;
+    QMdiSubWindow* w = m_mdiArea->currentSubWindow();
+    if (!w) {
+        const QList<QMdiSubWindow*> all = m_mdiArea->subWindowList(QMdiArea::ActivationHistoryOrder);
+        if (!all.isEmpty())
+            w = all.back();
+    }
+    return dynamic_cast<CChildFrame*>(w);
+}
+
+std::vector<CChildFrame*> CMainFrame::childFrames() const
+{
+    std::vector<CChildFrame*> out;
+    if (!m_mdiArea)
+        return out;
+    for (QMdiSubWindow* w : m_mdiArea->subWindowList(QMdiArea::CreationOrder))
+        if (auto* c = dynamic_cast<CChildFrame*>(w))
+            out.push_back(c);
+    return out;
+}
+
+// ---- drops and closing
+
+void CMainFrame::onDropFiles(const std::vector<std::string>& paths)
+{
+    if (paths.empty() || paths.front().empty())
+        return;
+    m_app.openDocumentRouted(paths.front());
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event)
+{
+    std::vector<std::string> paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            paths.push_back(url.toLocalFile().toStdString());
+    event->acceptProposedAction();
+    onDropFiles(paths);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    if (!m_closing) {
+        m_closing = true;
+        m_app.closeAllDocuments();
+        m_closing = false;
+    }
+    event->accept();
+    QCoreApplication::quit();
+}

@@ -1,0 +1,118 @@
+#pragma once
+// The main frame: menus, two tool bars, the nine-pane status bar, the MDI area with the child
+// frames, full-screen mode (F12), drops, and the key and command routing of the window.
+#include <string>
+#include <vector>
+
+#include <QMainWindow>
+#include <QRect>
+
+#include "app/ChildFrm.h"
+#include "platform/qt/CommandTarget.h"
+#include "platform/qt/DocView.h"
+#include "platform/qt/MenuBuilder.h"
+#include "platform/qt/PaneStatusBar.h"
+
+class QKeyEvent;
+class QMdiArea;
+class QToolBar;
+class QUrl;
+class CMoskFalApp;
+
+// The status bar; its tool tip shows the text of the pane under the pointer.
+class CTextualStatusBar : public platform::PaneStatusBar {
+public:
+    explicit CTextualStatusBar(QWidget* parent = nullptr);
+    // The tip's current text ("Tool tip for status bar" until a pane is pointed at).
+    const QString& toolTipText() const { return m_toolTip; }
+    // Updates the tip text from the pane under `pos` (bar coordinates); between panes it stays.
+    void updateToolTipAt(const QPoint& pos);
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    QString m_toolTip;
+};
+
+class CMainFrame : public QMainWindow, public platform::CommandTarget, public platform::MainFrameServices {
+public:
+    explicit CMainFrame(CMoskFalApp& app);
+    ~CMainFrame() override;
+
+    // Creates the bars, the status bar and the MDI area; false when a step fails.
+    bool LoadFrame();
+
+    // Full screen.
+    void onViewFullScreen();
+    void enterFullScreen();
+    void leaveFullScreen() override;
+    bool isFullScreen() const override { return m_bFullScreen; }
+    QWidget* mainWidget() override { return this; }
+
+    // Child frames.
+    CChildFrame* createChildFrame(platform::DocTemplate& tmpl, platform::Document& doc, const std::string& path);
+    CChildFrame* activeChild() const;
+    std::vector<CChildFrame*> childFrames() const;
+    QMdiArea* mdiArea() const { return m_mdiArea; }
+    PaneFactories m_paneFactories = PaneFactories::defaults();
+
+    // Commands: the chain is active view, its document, its template, the child frame, this
+    // frame, the application.
+    std::vector<platform::CommandTarget*> commandChain() const;
+    bool executeCommand(int id);
+    platform::CmdUI updateCommand(int id) const;
+    // The key handling of the window, in order: F12, the active view's pre-translation (which
+    // consumes nothing), the accelerator table. True when the key was consumed.
+    bool preTranslateKey(QKeyEvent& event);
+
+    // Routes the first dropped file like File > Open; the others are ignored.
+    void onDropFiles(const std::vector<std::string>& paths);
+
+    // The menu resource in force (128 without a document, else the active document's).
+    int currentMenuId() const { return m_currentMenu; }
+    void updateFrameMenu();
+    void updateToolBars();
+    const platform::MenuHooks& menuHooks() const { return m_menuHooks; }
+
+    CTextualStatusBar* m_wndStatusBar = nullptr;
+    QToolBar* m_wndToolBar = nullptr;
+    QToolBar* m_wndToolBar2 = nullptr;
+    int m_fullScreenMenu = 0;  // the menu detached while in full screen, 0 for none
+    bool m_bFullScreen = false;
+    bool m_bStatusBarWasVisible = false;
+    bool m_bToolBarWasVisible = false;
+    QRect m_rcWindowBeforeFullScreen;
+    QToolBar* m_pFullScreenBar = nullptr;
+    bool m_bChildWasMaximized = false;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool wouldTranslate(const QKeyEvent& event) const;
+    void setMenuFromResource(int id);
+    void updateTitle();
+    void expandRecentFiles(QMenu* menu);
+
+    CMoskFalApp& m_app;
+    QMdiArea* m_mdiArea = nullptr;
+    platform::MenuHooks m_menuHooks;
+    int m_currentMenu = 0;
+    // The key event last shown to the view, so that its propagation to parent widgets does not
+    // show it again.
+    struct SeenKey {
+        const QKeyEvent* event = nullptr;
+        int key = 0;
+        int modifiers = 0;
+        quint64 timestamp = 0;
+        bool operator==(const SeenKey& o) const
+        {
+            return event == o.event && key == o.key && modifiers == o.modifiers && timestamp == o.timestamp;
+        }
+    } m_lastPreTranslated;
+    bool m_closing = false;
+};

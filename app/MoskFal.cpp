@@ -1,0 +1,303 @@
+#include "app/MoskFal.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#include <FreeImage.h>
+
+#include "app/AboutDlg.h"
+#include "app/ChildFrm.h"
+#include "app/Console.h"
+#include "app/MainFrm.h"
+#include "app/support/FileDialogs.h"
+#include "app/support/Messages.h"
+#include "app/support/Paths.h"
+#include "app/support/gl/GLBitmapFont.h"
+#include "doc2d/Mosk2DDoc.h"
+#include "mesh3d/Mosk3DDoc.h"
+#include "platform/core/DialogBackend.h"
+#include "platform/core/Profile.h"
+#include "platform/core/Text.h"
+#include "res/Resources.h"
+
+namespace {
+
+CMoskFalApp* g_app = nullptr;
+
+// Reads nothing: MAT files are only acknowledged.
+void read_mat_file(std::istream&)
+{
+    std::printf("read_mat_file.\n");
+}
+
+struct FreeImageUse {
+    FreeImageUse()
+    {
+        if (FreeImage_GetFIFCount() <= 0) {
+            FreeImage_Initialise(FALSE);
+            initialised = true;
+        }
+    }
+    ~FreeImageUse()
+    {
+        if (initialised)
+            FreeImage_DeInitialise();
+    }
+    bool initialised = false;
+};
+
+FreeImageUse& freeImage()
+{
+    static FreeImageUse use;
+    return use;
+}
+
+std::string currentFolder()
+{
+    std::error_code ec;
+    std::filesystem::path p = std::filesystem::current_path(ec);
+    return ec ? std::string() : p.string();
+}
+
+}  // namespace
+
+CMoskFalApp* theApp()
+{
+    return g_app;
+}
+
+CMoskFalApp::CMoskFalApp()
+{
+    freeImage();
+    m_imageReadFilter = imageFileFilter(
+        false, [](int fif) { return FreeImage_FIFSupportsReading(static_cast<FREE_IMAGE_FORMAT>(fif)) != FALSE; });
+    m_imageWriteFilter = imageFileFilter(
+        true, [](int fif) { return FreeImage_FIFSupportsWriting(static_cast<FREE_IMAGE_FORMAT>(fif)) != FALSE; });
+    m_meshFilter = meshFileFilterPiece();
+    m_openFilter = lineFileFilterPiece() + m_meshFilter + m_imageReadFilter;
+    // Known from the start, so that a view made before the end of start-up finds its files.
+    m_startFolder = currentFolder();
+
+    onCommand(res::ID_FILE_NEW, [this] { onFileNew(); });
+    onCommand(res::ID_FILE_OPEN, [this] { onFileOpen(); });
+    onCommandRange(res::ID_FILE_MRU_FIRST, res::ID_FILE_MRU_LAST, [this](int id) { onOpenRecentFile(id); });
+    onUpdateRange(res::ID_FILE_MRU_FIRST, res::ID_FILE_MRU_LAST, [this](platform::CmdUI& ui) {
+        ui.enable(ui.id - res::ID_FILE_MRU_FIRST < static_cast<int>(m_recentFiles.entries().size()));
+    });
+    onCommand(res::ID_APP_ABOUT, [this] { onAppAbout(); });
+    onCommand(res::ID_REMEMBER_CURRENT_DIRECTORY, [this] { onRememberCurrentDirectory(); });
+    onUpdate(res::ID_REMEMBER_CURRENT_DIRECTORY, [this](platform::CmdUI& ui) { onUpdateRememberCurrentDirectory(ui); });
+    onCommand(res::ID_LOAD_MAT_FILE, [this] { onLoadMatFile(); });
+    onCommand(res::ID_APP_EXIT, [this] {
+        if (m_pMainWnd)
+            m_pMainWnd->close();
+    });
+
+    if (!g_app)
+        g_app = this;
+    if (!currentAppSettings())
+        setCurrentAppSettings(this);
+}
+
+CMoskFalApp::~CMoskFalApp()
+{
+    // Documents go first (they let go of their frames and views), then the windows.
+    m_template2D.reset();
+    m_template3D.reset();
+    m_pMainWnd.reset();
+    if (g_app == this)
+        g_app = nullptr;
+    if (currentAppSettings() == this)
+        setCurrentAppSettings(nullptr);
+    releaseDebugConsole();
+}
+
+platform::Profile* CMoskFalApp::settingsProfile()
+{
+    if (platform::Profile* p = platform::profile())
+        return p;
+    if (!m_ownProfile)
+        m_ownProfile = platform::makeUserProfile();
+    return m_ownProfile.get();
+}
+
+bool CMoskFalApp::InitInstance(const std::vector<std::string>& arguments)
+{
+    // 1-2. The console.
+    openDebugConsole("Falvane@2013");
+
+    // 3. Settings store and the recent-file list of 10 entries.
+    m_recentFiles.readFrom(*settingsProfile());
+
+    // 4. The templates, 2D first.
+    auto makeFrame = [this](platform::DocTemplate& t, platform::Document& d,
+                            const std::string& path) -> platform::DocFrame* {
+        return m_pMainWnd ? m_pMainWnd->createChildFrame(t, d, path) : nullptr;
+    };
+    m_template2D = std::make_unique<platform::DocTemplate>(
+        res::IDR_Mosk_2DTYPE, [] { return std::make_unique<CMosk_2Ddoc>(); }, makeFrame);
+    m_template3D = std::make_unique<platform::DocTemplate>(
+        res::IDR_Mosk_3DTYPE, [] { return std::make_unique<CMosk_3Ddoc>(); }, makeFrame);
+
+    // 5. The main frame.
+    m_pMainWnd = std::make_unique<CMainFrame>(*this);
+    if (!m_pMainWnd->LoadFrame())
+        return false;
+
+    // 6. Settings.
+    loadSettings();
+
+    // 8. A file named on the command line opens like File > Open; a failure is reported and
+    //    start-up goes on.
+    if (!arguments.empty() && !arguments.front().empty()) {
+        const std::string& path = arguments.front();
+        if (!openDocumentRouted(path))
+            frameworkMessageBox(platform::formatString("Cannot open file: %s!", path.c_str()));
+    }
+
+    // 9-10. Drops; show the frame (maximised).
+    m_pMainWnd->setAcceptDrops(true);
+    m_pMainWnd->showMaximized();
+    m_gdiplusToken = 1;
+
+    // 11-12. Numbers on the console use a point; the data folder.
+    platform::useClassicNumericLocale();
+    g_glStartFolder = m_startFolder;  // the font is found from here, whatever the current directory
+    std::cout << "Root : " << g_dataRootFolder << "\n";
+
+    // 13.
+    g_rememberCurrentDirectory = false;
+
+    // 14. One empty 2D document with its control dialog.
+    if (platform::Document* doc = m_template2D->OpenDocumentFile(""))
+        if (auto* doc2D = dynamic_cast<CMosk_2Ddoc*>(doc))
+            doc2D->onShowSplineSetting();
+    m_pMainWnd->updateFrameMenu();
+    m_pMainWnd->updateToolBars();
+
+    // 15.
+    m_pMainWnd->enterFullScreen();
+    return true;
+}
+
+int CMoskFalApp::ExitInstance(int exitCode)
+{
+    if (m_exited)
+        return exitCode;
+    m_exited = true;
+    m_gdiplusToken = 0;
+    saveSettings();
+    return exitCode;
+}
+
+void CMoskFalApp::loadSettings()
+{
+    loadSettingsFrom(*settingsProfile());
+}
+
+void CMoskFalApp::saveSettings()
+{
+    platform::Profile* p = settingsProfile();
+    saveSettingsTo(*p);
+    m_recentFiles.writeTo(*p);
+    p->sync();
+}
+
+platform::DocTemplate* CMoskFalApp::templateForPath(const std::string& path) const
+{
+    return CChildFrame::isMeshPath(path) ? m_template3D.get() : m_template2D.get();
+}
+
+platform::Document* CMoskFalApp::openDocumentRouted(const std::string& path)
+{
+    platform::DocTemplate* t = templateForPath(path);
+    if (!t || path.empty())
+        return nullptr;
+    m_openingPath = path;
+    platform::Document* doc = t->OpenDocumentFile(path, true);
+    m_openingPath.clear();
+    if (doc)
+        m_recentFiles.add(path);
+    if (m_pMainWnd) {
+        m_pMainWnd->updateFrameMenu();
+        m_pMainWnd->updateToolBars();
+    }
+    return doc;
+}
+
+void CMoskFalApp::closeAllDocuments()
+{
+    if (m_template2D)
+        m_template2D->closeAllDocuments();
+    if (m_template3D)
+        m_template3D->closeAllDocuments();
+}
+
+void CMoskFalApp::onFileNew()
+{
+    if (m_template2D)
+        m_template2D->OpenDocumentFile("");
+    if (m_pMainWnd)
+        m_pMainWnd->updateFrameMenu();
+}
+
+void CMoskFalApp::onFileOpen()
+{
+    platform::FileDialogRequest request;
+    request.mode = platform::FileDialogRequest::Mode::Open;
+    request.title = "Open Files";
+    request.filters = filtersFromFilterString(m_openFilter);
+    request.fileMustExist = true;
+    request.owner = m_pMainWnd.get();
+    request.startFolder = g_rememberCurrentDirectory ? std::string() : openDialogDataFolder();
+    std::optional<std::string> path = platform::dialogBackend().getFile(request);
+    if (path && !path->empty())
+        openDocumentRouted(*path);
+}
+
+void CMoskFalApp::onOpenRecentFile(int id)
+{
+    const int index = id - res::ID_FILE_MRU_FIRST;
+    const std::vector<std::string>& entries = m_recentFiles.entries();
+    if (index < 0 || index >= static_cast<int>(entries.size()))
+        return;
+    const std::string path = entries[static_cast<size_t>(index)];
+    if (!openDocumentRouted(path)) {
+        // The entry moved nowhere: the open failed, so it is still at `index`.
+        if (index < static_cast<int>(m_recentFiles.entries().size()) &&
+            m_recentFiles.entries()[static_cast<size_t>(index)] == path)
+            m_recentFiles.remove(index);
+    }
+}
+
+void CMoskFalApp::onAppAbout()
+{
+    if (m_modalAbout) {
+        CAboutDlg dlg(m_pMainWnd.get());
+        dlg.exec();
+        return;
+    }
+    auto* dlg = new CAboutDlg(m_pMainWnd.get());
+    dlg->setAttribute(Qt::WA_DeleteOnClose);
+    dlg->show();
+    m_lastAbout = dlg;
+}
+
+void CMoskFalApp::onRememberCurrentDirectory()
+{
+    g_rememberCurrentDirectory = !g_rememberCurrentDirectory;
+}
+
+void CMoskFalApp::onUpdateRememberCurrentDirectory(platform::CmdUI& ui)
+{
+    ui.setCheck(g_rememberCurrentDirectory);
+}
+
+void CMoskFalApp::onLoadMatFile()
+{
+    std::ifstream in;
+    openFileStream(in, "mat", "Load MAT File", g_dataRootFolder + "\\matlab_file", m_pMainWnd.get());
+    if (in.is_open())
+        read_mat_file(in);
+}

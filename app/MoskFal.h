@@ -1,0 +1,74 @@
+#pragma once
+// The application object: document templates, open routing, the recent-file list, settings,
+// start-up and shut-down.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/RecentFileList.h"
+#include "app/support/AppSettings.h"
+#include "platform/qt/CommandTarget.h"
+#include "platform/qt/DocView.h"
+
+class CMainFrame;
+
+namespace platform {
+class Profile;
+}
+
+class CMoskFalApp : public platform::CommandTarget, public MoskFalAppSettings {
+public:
+    CMoskFalApp();
+    ~CMoskFalApp() override;
+
+    // Start-up; `arguments` are the command-line arguments after the program name. False ends
+    // the program before the event loop.
+    bool InitInstance(const std::vector<std::string>& arguments);
+    // Shut-down: writes the settings and the recent-file list back. Returns `exitCode`.
+    int ExitInstance(int exitCode = 0);
+
+    void loadSettings();
+    void saveSettings();
+
+    // Commands.
+    void onFileNew();
+    void onFileOpen();
+    void onOpenRecentFile(int id);
+    void onAppAbout();
+    void onRememberCurrentDirectory();
+    void onUpdateRememberCurrentDirectory(platform::CmdUI& ui);
+    void onLoadMatFile();
+
+    // Opens `path` in the 3D template when its lower-case extension is "obj", "off", "wrl" or
+    // "ply", else in the 2D template; the new frame is titled with the path. Null on failure.
+    platform::Document* openDocumentRouted(const std::string& path);
+    platform::DocTemplate* templateForPath(const std::string& path) const;
+    void closeAllDocuments();
+
+    CMainFrame* mainFrame() const { return m_pMainWnd.get(); }
+    RecentFileList& recentFiles() { return m_recentFiles; }
+    platform::DocTemplate* template2D() const { return m_template2D.get(); }
+    platform::DocTemplate* template3D() const { return m_template3D.get(); }
+
+    // When true (the default), the About box runs modally; tests turn it off and look at
+    // m_lastAbout instead.
+    bool m_modalAbout = true;
+    QWidget* m_lastAbout = nullptr;
+
+    std::string m_openingPath;  // set only while a routed open is in progress
+    std::unique_ptr<platform::DocTemplate> m_template3D;
+    std::unique_ptr<platform::DocTemplate> m_template2D;
+    std::uintptr_t m_gdiplusToken = 0;
+
+private:
+    platform::Profile* settingsProfile();
+
+    std::unique_ptr<CMainFrame> m_pMainWnd;
+    std::unique_ptr<platform::Profile> m_ownProfile;
+    RecentFileList m_recentFiles{10};
+    bool m_exited = false;
+};
+
+// The running application object; null when there is none.
+CMoskFalApp* theApp();

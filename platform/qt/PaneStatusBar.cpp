@@ -1,0 +1,57 @@
+#include "platform/qt/PaneStatusBar.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+
+namespace platform {
+
+PaneStatusBar::PaneStatusBar(const std::vector<std::string>& indicators, QWidget* parent) : QStatusBar(parent)
+{
+    setSizeGripEnabled(false);
+    auto* message = new QLabel(this);
+    message->setMinimumWidth(1);
+    addWidget(message, 1);
+    m_panes.push_back(message);
+    const QFontMetrics fm(font());
+    for (const std::string& ind : indicators) {
+        auto* l = new QLabel(this);
+        l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        l->setFixedWidth(fm.horizontalAdvance(QString::fromStdString(ind)) + 6);
+        addPermanentWidget(l);
+        m_panes.push_back(l);
+    }
+}
+
+QLabel* PaneStatusBar::pane(int index) const
+{
+    if (index < 0 || index >= static_cast<int>(m_panes.size()))
+        return nullptr;
+    return m_panes[static_cast<size_t>(index)];
+}
+
+bool PaneStatusBar::setPaneText(int index, const std::string& text)
+{
+    QLabel* l = pane(index);
+    if (!l)
+        return false;
+    l->setText(QString::fromStdString(text));
+    if (l->isVisible())
+        l->repaint();
+    return true;
+}
+
+std::string PaneStatusBar::paneText(int index) const
+{
+    QLabel* l = pane(index);
+    return l ? l->text().toStdString() : std::string();
+}
+
+int PaneStatusBar::paneAt(const QPoint& pos) const
+{
+    for (size_t i = 0; i < m_panes.size(); ++i)
+        if (m_panes[i]->isVisible() && m_panes[i]->geometry().contains(pos))
+            return static_cast<int>(i);
+    return -1;
+}
+
+}  // namespace platform

@@ -1,0 +1,164 @@
+// Menus 128 (no document open), 173 (2D document) and 129 (3D document) and accelerator table 128.
+#include "res/Resources.h"
+
+namespace res {
+namespace {
+
+using platform::MenuData;
+using platform::MenuItemData;
+using Item = MenuItemData;
+
+std::vector<Item> fileMenuItems(bool document)
+{
+    std::vector<Item> items = {
+        Item::command(ID_FILE_NEW, "新建(&N)\tCtrl+N"),
+        Item::command(ID_FILE_OPEN, "打开(&O)...\tCtrl+O"),
+    };
+    if (document) {
+        items.push_back(Item::command(ID_FILE_CLOSE, "关闭(&C)"));
+        items.push_back(Item::command(ID_FILE_SAVE, "保存(&S)\tCtrl+S"));
+        items.push_back(Item::command(ID_FILE_SAVE_AS, "另存为(&A)..."));
+    }
+    items.push_back(Item::separator());
+    items.push_back(Item::command(ID_FILE_PRINT_SETUP, "打印设置(&R)..."));
+    items.push_back(Item::separator());
+    items.push_back(Item::command(ID_REMEMBER_CURRENT_DIRECTORY, "是否记忆当前目录"));
+    items.push_back(Item::separator());
+    items.push_back(Item::command(ID_FILE_MRU_FIRST, "最近文件"));
+    items.push_back(Item::separator());
+    items.push_back(Item::command(ID_APP_EXIT, "退出(&X)"));
+    return items;
+}
+
+std::vector<Item> viewMenuItems(bool fullScreenItem)
+{
+    std::vector<Item> items = {
+        Item::command(ID_VIEW_TOOLBAR, "工具栏(&T)"),
+        Item::command(ID_VIEW_STATUS_BAR, "状态栏(&S)"),
+        Item::command(ID_LOAD_MAT_FILE, "Load Mat File"),
+    };
+    if (fullScreenItem)
+        items.push_back(Item::command(ID_VIEW_FULLSCREEN, "全屏"));
+    return items;
+}
+
+Item editMenu()
+{
+    return Item::popup("编辑(&E)", {
+                                       Item::command(ID_EDIT_UNDO, "撤消(&U)\tCtrl+Z"),
+                                       Item::separator(),
+                                       Item::command(ID_EDIT_CUT, "剪切(&T)\tCtrl+X"),
+                                       Item::command(ID_EDIT_COPY, "复制(&C)\tCtrl+C"),
+                                       Item::command(ID_EDIT_PASTE, "粘贴(&P)\tCtrl+V"),
+                                   });
+}
+
+Item windowMenu()
+{
+    return Item::popup("窗口(&W)", {
+                                       Item::command(ID_WINDOW_CASCADE, "层叠(&C)"),
+                                       Item::command(ID_WINDOW_TILE_HORZ, "平铺(&T)"),
+                                       Item::command(ID_WINDOW_ARRANGE, "排列图标(&A)"),
+                                   });
+}
+
+Item helpMenu()
+{
+    return Item::popup("帮助(&H)", {Item::command(ID_APP_ABOUT, "关于 Quillmor(&A)...")});
+}
+
+MenuData makeMainMenu()
+{
+    return {IDR_MAINFRAME,
+            {Item::popup("文件(&F)", fileMenuItems(false)), Item::popup("查看(&V)", viewMenuItems(false)), helpMenu()}};
+}
+
+// The document menus start from the same commands; the 2D and 3D subsystems add their own.
+MenuData makeDocumentMenu(int id, bool is3D)
+{
+    return {id,
+            {Item::popup("文件(&F)", fileMenuItems(true)), editMenu(), Item::popup("查看(&V)", viewMenuItems(is3D)),
+             windowMenu(), helpMenu()}};
+}
+
+}  // namespace
+
+const MenuData& menu(int id)
+{
+    static const MenuData main = makeMainMenu();
+    static const MenuData doc2D = makeDocumentMenu(IDR_Mosk_2DTYPE, false);
+    static const MenuData doc3D = makeDocumentMenu(IDR_Mosk_3DTYPE, true);
+    static const MenuData none;
+    switch (id) {
+        case IDR_MAINFRAME:
+            return main;
+        case IDR_Mosk_2DTYPE:
+            return doc2D;
+        case IDR_Mosk_3DTYPE:
+            return doc3D;
+        default:
+            return none;
+    }
+}
+
+const platform::AccelTable& accelerators(int id)
+{
+    using namespace platform;
+    static const AccelTable main = {IDR_MAINFRAME,
+                                    {
+                                        {'F', 0, 32773},
+                                        {'X', kAccelControl | kAccelShift, 32818},
+                                        {'B', kAccelControl, 32829},
+                                        {'Z', kAccelAlt, 32833},
+                                        {'C', kAccelControl, ID_EDIT_COPY},
+                                        {VK_INSERT, kAccelControl, ID_EDIT_COPY},
+                                        {VK_DELETE, kAccelShift, ID_EDIT_CUT},
+                                        {'X', kAccelControl, ID_EDIT_CUT},
+                                        {'V', kAccelControl, ID_EDIT_PASTE},
+                                        {VK_INSERT, kAccelShift, ID_EDIT_PASTE},
+                                        {VK_BACK, kAccelAlt, ID_EDIT_UNDO},
+                                        {'Z', kAccelControl, ID_EDIT_UNDO},
+                                        {'N', kAccelControl, ID_FILE_NEW},
+                                        {'O', kAccelControl, ID_FILE_OPEN},
+                                        {'P', kAccelControl, ID_FILE_PRINT},
+                                        {'S', kAccelControl, ID_FILE_SAVE},
+                                        {'I', 0, 1063},
+                                        {VK_F6, kAccelControl, ID_NEXT_PANE},
+                                        {VK_OEM_3, 0, 32780},
+                                        {'2', kAccelShift, ID_PREV_PANE},
+                                        {'S', kAccelControl | kAccelAlt, 32924},
+                                        {'L', kAccelControl, 32875},
+                                        {'S', kAccelAlt, 32876},
+                                        {'C', 0, 32774},
+                                        {'V', kAccelAlt, 32897},
+                                        {VK_SPACE, 0, 32775},
+                                        {'Q', kAccelControl, ID_REMEMBER_CURRENT_DIRECTORY},
+                                    }};
+    static const AccelTable none;
+    return id == IDR_MAINFRAME ? main : none;
+}
+
+const std::vector<int>& toolBar(int id)
+{
+    static const std::vector<int> main = {32774, 1062,  32780, 1067,  0,     32833, 32836, 0,
+                                          32883, 32948, 32829, 32827, 32814, 32818, 32832};
+    static const std::vector<int> none;
+    return id == IDR_MAINFRAME ? main : none;
+}
+
+const std::vector<std::string>& statusIndicators()
+{
+    static const std::vector<std::string> ind = {
+        std::string(39, '-'), std::string(29, '-'), std::string(29, '-'), std::string(39, '-'),
+        std::string(32, '-'), std::string(20, '-'), std::string(35, '-'), std::string(30, '-'),
+    };
+    return ind;
+}
+
+const std::vector<int>& statusIndicatorIds()
+{
+    static const std::vector<int> ids = {103, 104, 105, 106, 107, 108, 109, 110};
+    return ids;
+}
+
+}  // namespace res

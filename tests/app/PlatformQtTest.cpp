@@ -1,0 +1,363 @@
+// Command routing, template dialogs, accelerator keys, status panes, modifier keys and the
+// termination signals of the widget layer.
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "platform/qt/Accelerators.h"
+#include "platform/qt/CommandTarget.h"
+#include "platform/qt/DialogTemplate.h"
+#include "platform/qt/MenuBuilder.h"
+#include "platform/qt/ModifierKeys.h"
+#include "platform/qt/PaneStatusBar.h"
+#include "platform/qt/TerminationSignals.h"
+
+using namespace platform;
+
+// ---- command routing
+
+TEST(CommandRouting, FirstTargetWithHandlerTakesTheCommand)
+{
+    CommandTarget view, doc, frame;
+    std::vector<std::string> log;
+    doc.onCommand(100, [&] { log.push_back("doc"); });
+    frame.onCommand(100, [&] { log.push_back("frame"); });
+    frame.onCommandRange(57616, 57631, [&](int id) { log.push_back("range " + std::to_string(id)); });
+
+    EXPECT_TRUE(routeCommand({&view, &doc, nullptr, &frame}, 100));
+    EXPECT_TRUE(routeCommand({&view, &doc, &frame}, 57620));
+    EXPECT_FALSE(routeCommand({&view, &doc, &frame}, 57632));
+    EXPECT_EQ(log, (std::vector<std::string>{"doc", "range 57620"}));
+}
+
+TEST(CommandRouting, UpdateStateOfHandledUnhandledAndDisabledCommands)
+{
+    CommandTarget view, app;
+    int runs = 0;
+    app.onCommand(1, [&] { ++runs; });
+    app.onCommand(2, [&] { ++runs; });
+    view.onUpdate(2, [](CmdUI& ui) { ui.enable(false); });
+    view.onUpdate(3, [](CmdUI& ui) {
+        ui.setCheck(true);
+        ui.setText("three");
+    });
+    const std::vector<CommandTarget*> chain{&view, &app};
+
+    struct Case {
+        int id;
+        bool enabled;
+        bool checked;
+    } cases[] = {
+        {1, true, false},   // handled, no update handler: enabled
+        {2, false, false},  // the update handler disables it
+        {3, true, true},    // update handler only
+        {4, false, false},  // nobody handles it: disabled
+    };
+    for (const Case& c : cases) {
+        CmdUI ui = routeUpdate(chain, c.id);
+        EXPECT_EQ(ui.enabled, c.enabled) << c.id;
+        EXPECT_EQ(ui.checked, c.checked) << c.id;
+    }
+    EXPECT_EQ(routeUpdate(chain, 3).text.value_or(""), "three");
+    // A disabled command does not run.
+    EXPECT_FALSE(routeCommand(chain, 2));
+    EXPECT_TRUE(routeCommand(chain, 1));
+    EXPECT_EQ(runs, 1);
+}
+
+TEST(MenuBuilder, BuildsMenusFromDataAndRefreshesThemThroughUpdates)
+{
+    MenuData data{7,
+                  {MenuItemData::popup("文件(&F)", {MenuItemData::command(10, "新建(&N)\tCtrl+N"),
+                                                    MenuItemData::separator(), MenuItemData::command(11, "Off")})}};
+    std::vector<int> ran;
+    MenuHooks hooks;
+    hooks.command = [&](int id) { ran.push_back(id); };
+    hooks.update = [](int id) {
+        CmdUI ui(id);
+        ui.enabled = id == 10;
+        ui.checked = id == 10;
+        return ui;
+    };
+    QMenuBar bar;
+    buildMenuBar(&bar, data, hooks);
+    ASSERT_EQ(bar.actions().size(), 1);
+    QMenu* file = bar.actions()[0]->menu();
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(bar.actions()[0]->text(), QStringLiteral("文件(&F)"));
+    ASSERT_EQ(file->actions().size(), 3);
+    EXPECT_TRUE(file->actions()[1]->isSeparator());
+    updateMenuActions(file, hooks);
+    QAction* newAction = findCommandAction(file, 10);
+    ASSERT_NE(newAction, nullptr);
+    EXPECT_EQ(newAction->text(), QStringLiteral("新建(&N)\tCtrl+N"));
+    EXPECT_TRUE(newAction->isEnabled());
+    EXPECT_TRUE(newAction->isChecked());
+    EXPECT_FALSE(findCommandAction(file, 11)->isEnabled());
+    newAction->trigger();
+    EXPECT_EQ(ran, std::vector<int>{10});
+}
+
+// ---- accelerator keys
+
+TEST(Accelerators, KeyEventsMapToVirtualKeysAndModifiers)
+{
+    struct Case {
+        int qtKey;
+        Qt::KeyboardModifiers mods;
+        int vk;
+        unsigned accelMods;
+    } cases[] = {
+        {Qt::Key_S, Qt::ControlModifier, 'S', kAccelControl},
+        {Qt::Key_At, Qt::ShiftModifier, '2', kAccelShift},  // Shift+2 on a US keyboard
+        {Qt::Key_QuoteLeft, Qt::NoModifier, VK_OEM_3, 0},
+        {Qt::Key_AsciiTilde, Qt::ShiftModifier, VK_OEM_3, kAccelShift},
+        {Qt::Key_Backspace, Qt::AltModifier, VK_BACK, kAccelAlt},
+        {Qt::Key_F6, Qt::ControlModifier, VK_F6, kAccelControl},
+        {Qt::Key_F12, Qt::NoModifier, VK_F12, 0},
+        {Qt::Key_Insert, Qt::ShiftModifier, VK_INSERT, kAccelShift},
+        {Qt::Key_X, Qt::ControlModifier | Qt::ShiftModifier, 'X', kAccelControl | kAccelShift},
+        {Qt::Key_Space, Qt::NoModifier, VK_SPACE, 0},
+        {Qt::Key_Eacute, Qt::NoModifier, 0, 0},
+    };
+    for (const Case& c : cases) {
+        QKeyEvent e(QEvent::KeyPress, c.qtKey, c.mods);
+        EXPECT_EQ(virtualKeyOf(e), c.vk) << c.qtKey;
+        EXPECT_EQ(accelModifiersOf(e), c.accelMods) << c.qtKey;
+    }
+}
+
+TEST(Accelerators, LookupNeedsTheExactModifiers)
+{
+    AccelTable t{1, {{'S', kAccelControl, 57603}, {'S', kAccelAlt, 32876}, {'S', kAccelControl | kAccelAlt, 32924}}};
+    ASSERT_NE(findAccelerator(t, 'S', kAccelControl), nullptr);
+    EXPECT_EQ(findAccelerator(t, 'S', kAccelControl)->commandId, 57603);
+    EXPECT_EQ(findAccelerator(t, 'S', kAccelControl | kAccelAlt)->commandId, 32924);
+    EXPECT_EQ(findAccelerator(t, 'S', 0), nullptr);
+    EXPECT_EQ(findAccelerator(t, 0, 0), nullptr);
+}
+
+// ---- dialogs from templates
+
+namespace {
+
+constexpr int kEdit = 1001, kSlider = 1002, kRadioA = 1003, kRadioB = 1004, kCheck = 1005, kCombo = 1006,
+              kButton = 1007, kRadioC = 1008;
+
+DialogTemplate testTemplate()
+{
+    return {500,
+            "Test panel",
+            0,
+            0,
+            200,
+            160,
+            "",
+            9,
+            {
+                {ControlKind::Edit, kEdit, "", 10, 10, 80, 12, 0},
+                {ControlKind::Slider, kSlider, "", 10, 30, 120, 15, 0},
+                {ControlKind::RadioButton, kRadioA, "A", 10, 50, 40, 10, kStyleGroup},
+                {ControlKind::RadioButton, kRadioB, "B", 60, 50, 40, 10, 0},
+                {ControlKind::CheckBox, kCheck, "Check", 10, 65, 60, 10, kStyleGroup},
+                {ControlKind::RadioButton, kRadioC, "C", 110, 50, 40, 10, kStyleGroup},
+                {ControlKind::ComboBox, kCombo, "", 10, 80, 80, 60, 0},
+                {ControlKind::PushButton, kButton, "Go", 100, 80, 50, 14, 0},
+                {ControlKind::DefPushButton, IDOK, "OK", 100, 120, 50, 14, 0},
+                {ControlKind::PushButton, IDCANCEL, "Cancel", 150, 120, 50, 14, 0},
+            }};
+}
+
+struct Recorder {
+    int editChanges = 0;
+    std::vector<std::pair<int, int>> scrolls;
+    int selChanges = 0;
+    int clicks = 0;
+};
+
+}  // namespace
+
+class TemplateDialogTest : public ::testing::Test {
+protected:
+    TemplateDialogTest() : dlg(testTemplate())
+    {
+        dlg.onEditChange(kEdit, [this] { rec.editChanges++; });
+        dlg.onScroll(kSlider, [this](int code, int pos) { rec.scrolls.emplace_back(code, pos); });
+        dlg.onSelChange(kCombo, [this] { rec.selChanges++; });
+        dlg.onClicked(kButton, [this] { rec.clicks++; });
+        dlg.setSliderRange(kSlider, 0, 100);
+        dlg.show();
+    }
+    TemplateDialog dlg;
+    Recorder rec;
+};
+
+TEST_F(TemplateDialogTest, ControlsArePlacedInDialogUnitsAndAddressedById)
+{
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Test panel"));
+    const QSize base = dialogBaseUnits(dlg.font());
+    QWidget* slider = dlg.item(kSlider);
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(slider->geometry(),
+              QRect(10 * base.width() / 4, 30 * base.height() / 8, 120 * base.width() / 4, 15 * base.height() / 8));
+    EXPECT_EQ(dlg.item(4242), nullptr);
+    dlg.setItemText(4242, "ignored");  // unknown ids do nothing
+    EXPECT_EQ(dlg.itemText(4242), "");
+}
+
+TEST_F(TemplateDialogTest, SettingAnEditByProgramNotifiesEveryTime)
+{
+    dlg.setItemText(kEdit, "1.5");
+    dlg.setItemText(kEdit, "1.5");  // the same text again still notifies
+    EXPECT_EQ(rec.editChanges, 2);
+    EXPECT_EQ(dlg.itemText(kEdit), "1.5");
+
+    auto* edit = qobject_cast<QLineEdit*>(dlg.item(kEdit));
+    edit->setFocus();
+    QTest::keyClicks(edit, "7");
+    EXPECT_EQ(rec.editChanges, 3);
+    EXPECT_EQ(dlg.itemText(kEdit), "1.57");
+
+    dlg.setItemInt(kEdit, 42);
+    int v = 0;
+    EXPECT_TRUE(dlg.itemInt(kEdit, v));
+    EXPECT_EQ(v, 42);
+    dlg.setItemText(kEdit, "4x");
+    EXPECT_FALSE(dlg.itemInt(kEdit, v));
+}
+
+TEST_F(TemplateDialogTest, SliderNotifiesUserScrollingOnly)
+{
+    dlg.setSliderPos(kSlider, 40);
+    EXPECT_TRUE(rec.scrolls.empty());
+    EXPECT_EQ(dlg.sliderPos(kSlider), 40);
+
+    auto* slider = qobject_cast<QSlider*>(dlg.item(kSlider));
+    slider->setFocus();
+    QTest::keyClick(slider, Qt::Key_Right);
+    ASSERT_EQ(rec.scrolls.size(), 1u);
+    EXPECT_EQ(rec.scrolls[0], std::make_pair(int(SB_LINEDOWN), 41));
+    QTest::keyClick(slider, Qt::Key_End);
+    ASSERT_EQ(rec.scrolls.size(), 2u);
+    EXPECT_EQ(rec.scrolls[1], std::make_pair(int(SB_BOTTOM), 100));
+}
+
+// Clicks a radio button on its indicator.
+static void clickRadio(QWidget* w)
+{
+    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(6, w->height() / 2));
+}
+
+TEST_F(TemplateDialogTest, RadioGroupsAreExclusiveForTheUserButCanBeAllOff)
+{
+    clickRadio(dlg.item(kRadioA));
+    EXPECT_TRUE(dlg.isChecked(kRadioA));
+    clickRadio(dlg.item(kRadioB));
+    EXPECT_FALSE(dlg.isChecked(kRadioA));
+    EXPECT_TRUE(dlg.isChecked(kRadioB));
+    // C is in a group of its own.
+    clickRadio(dlg.item(kRadioC));
+    EXPECT_TRUE(dlg.isChecked(kRadioB));
+    EXPECT_TRUE(dlg.isChecked(kRadioC));
+
+    dlg.checkRadioButton(kRadioA, kRadioB, 0);
+    EXPECT_FALSE(dlg.isChecked(kRadioA));
+    EXPECT_FALSE(dlg.isChecked(kRadioB));
+    dlg.setCheck(kCheck, true);
+    EXPECT_TRUE(dlg.isChecked(kCheck));
+    EXPECT_EQ(rec.clicks, 0);
+}
+
+TEST_F(TemplateDialogTest, ComboSelectionAndButtonsNotifyOnUserActionsOnly)
+{
+    dlg.addString(kCombo, "Jet");
+    dlg.addString(kCombo, "Hot");
+    dlg.setCurSel(kCombo, 1);
+    EXPECT_EQ(dlg.curSel(kCombo), 1);
+    EXPECT_EQ(rec.selChanges, 0);
+    auto* combo = qobject_cast<QComboBox*>(dlg.item(kCombo));
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_Up);
+    EXPECT_EQ(dlg.curSel(kCombo), 0);
+    EXPECT_EQ(rec.selChanges, 1);
+
+    QTest::mouseClick(dlg.item(kButton), Qt::LeftButton);
+    EXPECT_EQ(rec.clicks, 1);
+    QTest::mouseClick(dlg.item(IDOK), Qt::LeftButton);
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_FALSE(dlg.isVisible());
+}
+
+// ---- status panes
+
+TEST(PaneStatusBar, PaneTextsAreReadBackAndUnknownPanesRefused)
+{
+    PaneStatusBar bar({std::string(10, '-'), std::string(20, '-')});
+    bar.show();
+    EXPECT_EQ(bar.paneCount(), 3);
+    EXPECT_TRUE(bar.setPaneText(0, "Loading..."));
+    EXPECT_TRUE(bar.setPaneText(2, "512 x 512"));
+    EXPECT_FALSE(bar.setPaneText(3, "x"));
+    EXPECT_FALSE(bar.setPaneText(-1, "x"));
+    EXPECT_EQ(bar.paneText(0), "Loading...");
+    EXPECT_EQ(bar.paneText(2), "512 x 512");
+    EXPECT_EQ(bar.paneText(3), "");
+    EXPECT_GT(bar.pane(2)->width(), bar.pane(1)->width());
+
+    StatusPanes* previous = setStatusPanes(&bar);
+    setStatusPaneText(1, "zoom 2");
+    EXPECT_EQ(bar.paneText(1), "zoom 2");
+    setStatusPanes(previous);
+    setStatusPaneText(1, "nowhere");  // without a bar nothing happens
+    EXPECT_EQ(bar.paneText(1), "zoom 2");
+}
+
+// ---- modifier keys
+
+TEST(ModifierKeys, LeftAndRightKeysAreToldApart)
+{
+    ModifierKeyTracker tracker(false);
+    tracker.feedNative(0xffe2, true);  // Shift_R
+    EXPECT_TRUE(tracker.isDown(VK_RSHIFT));
+    EXPECT_FALSE(tracker.isDown(VK_LSHIFT));
+    EXPECT_TRUE(tracker.isDown(0x10));
+    tracker.feedNative(0xffe3, true);  // Control_L
+    EXPECT_TRUE(tracker.isDown(VK_LCONTROL));
+    EXPECT_FALSE(tracker.isDown(VK_RCONTROL));
+    tracker.feedNative(0xffe2, false);
+    EXPECT_FALSE(tracker.isDown(0x10));
+    tracker.feedNative(0x61, true);  // 'a' changes nothing
+    EXPECT_TRUE(tracker.isDown(0x11));
+    tracker.releaseAll();
+    EXPECT_FALSE(tracker.isDown(0x11));
+}
+
+// ---- termination signals
+
+TEST(TerminationSignals, SignalRunsTheHandlerOnTheEventLoop)
+{
+    std::vector<int> got;
+    ASSERT_TRUE(installTerminationHandler([&](int sig) { got.push_back(sig); }));
+    std::raise(SIGTERM);
+    EXPECT_TRUE(got.empty());  // nothing runs inside the signal handler
+    for (int i = 0; i < 50 && got.empty(); ++i)
+        QTest::qWait(10);
+    std::raise(SIGHUP);
+    for (int i = 0; i < 50 && got.size() < 2; ++i)
+        QTest::qWait(10);
+    EXPECT_EQ(got, (std::vector<int>{SIGTERM, SIGHUP}));
+    installTerminationHandler([](int) {});
+}

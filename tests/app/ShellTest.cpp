@@ -1,0 +1,496 @@
+// The application shell on the offscreen platform: start-up, open routing, drops, the
+// recent-file list, menus, key order, full screen, closing and the settings written at exit.
+#include <filesystem>
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QTest>
+#include <QToolBar>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include "app/AboutDlg.h"
+#include "app/ChildFrm.h"
+#include "app/MainFrm.h"
+#include "app/MoskFal.h"
+#include "app/support/FileDialogs.h"
+#include "app/support/Paths.h"
+#include "app/support/Stopwatch.h"
+#include "app/support/gl/GLBitmapFont.h"
+#include "doc2d/Mosk2DDoc.h"
+#include "doc2d/Mosk2DView.h"
+#include "doc2d/OptionFormView2d.h"
+#include "doc2d/PolygonRegionDlg.h"
+#include "mesh3d/Mosk3DDoc.h"
+#include "platform/core/Profile.h"
+#include "platform/core/StatusPanes.h"
+#include "platform/testing/Fakes.h"
+#include "res/Resources.h"
+#include "tests/support/TestUtil.h"
+
+namespace {
+
+bool isModifier(int key)
+{
+    return key == Qt::Key_Control || key == Qt::Key_Shift || key == Qt::Key_Alt || key == Qt::Key_Meta;
+}
+
+// A 2D view that records what it sees of the key handling.
+class RecordingView : public CMosk_2Dview {
+public:
+    explicit RecordingView(std::vector<std::string>* log) : m_log(log) {}
+    void preTranslateKey(const QKeyEvent& e) override
+    {
+        if (!isModifier(e.key()))
+            m_log->push_back("pre " + std::to_string(e.key()));
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (!isModifier(e->key()))
+            m_log->push_back("key " + std::to_string(e->key()));
+    }
+
+private:
+    std::vector<std::string>* m_log;
+};
+
+}  // namespace
+
+class ShellTest : public ::testing::Test {
+protected:
+    ShellTest()
+    {
+        profile = platform::makeIniProfile(dir.file("settings.ini"));
+        previousProfile = platform::setProfile(profile.get());
+        g_rememberCurrentDirectory = false;
+    }
+    ~ShellTest() override
+    {
+        app.reset();
+        platform::setProfile(previousProfile);
+        resetFileDialogDefaults();
+        resetGLSupportDefaults();
+    }
+
+    // Starts the application; returns what start-up printed.
+    std::string start(const std::vector<std::string>& args = {})
+    {
+        app = std::make_unique<CMoskFalApp>();
+        qmtest::StdoutCapture out;
+        EXPECT_TRUE(app->InitInstance(args));
+        return out.take();
+    }
+    CMainFrame& frame() { return *app->mainFrame(); }
+    std::string file(const std::string& name)
+    {
+        const std::string p = dir.file(name);
+        qmtest::writeFile(p, "# test\n");
+        return p;
+    }
+    std::vector<std::string> childTitles()
+    {
+        std::vector<std::string> t;
+        for (CChildFrame* c : frame().childFrames())
+            t.push_back(c->title());
+        return t;
+    }
+
+    qmtest::TempDir dir;
+    std::unique_ptr<platform::Profile> profile;
+    platform::Profile* previousProfile = nullptr;
+    platform::testing::RecordingMessageSink messages;
+    platform::testing::ScriptedDialogBackend dialogs;
+    std::unique_ptr<CMoskFalApp> app;
+};
+
+TEST_F(ShellTest, StartUpShowsOneEmpty2DDocumentWithItsDialogInFullScreen)
+{
+    const std::string out = start();
+    EXPECT_NE(out.find("Root : " + g_dataRootFolder + "\n"), std::string::npos) << out;
+    ASSERT_EQ(childTitles(), std::vector<std::string>{"Mosk:Falvane"});
+    CChildFrame* child = frame().activeChild();
+    ASSERT_NE(child, nullptr);
+    EXPECT_TRUE(child->has2DPanes());
+    auto* view = dynamic_cast<CMosk_2Dview*>(child->renderPane());
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->polygonDialog(), nullptr);
+    EXPECT_TRUE(view->polygonDialog()->isVisible());
+    EXPECT_EQ(view->polygonDialog()->windowTitle(), QStringLiteral("Polygon and Region"));
+    EXPECT_EQ(view->m_editMode, 3);
+    EXPECT_EQ(view->optionView()->m_pView, view);
+    EXPECT_TRUE(frame().isFullScreen());
+    EXPECT_FALSE(frame().menuBar()->isVisible());
+    EXPECT_EQ(frame().m_fullScreenMenu, res::IDR_Mosk_2DTYPE);
+    EXPECT_FALSE(g_rememberCurrentDirectory);
+    EXPECT_TRUE(messages.messages.empty());
+    // Data files are found from the start folder, the views' clock runs.
+    EXPECT_EQ(g_glStartFolder, app->m_startFolder);
+    EXPECT_EQ(app->m_startFolder, std::filesystem::current_path().string());
+    EXPECT_TRUE(g_viewClock.running());
+}
+
+TEST_F(ShellTest, OpenRoutingByLowerCaseExtension)
+{
+    start();
+    struct Case {
+        const char* name;
+        bool threeD;
+    } cases[] = {
+        {"model.OBJ", true}, {"model.obj.bak", false}, {"modelobj", false},   {"bunny.off", true},
+        {"scene.Wrl", true}, {"scan.ply", true},       {"shape.sply", false}, {"photo.png", false},
+    };
+    for (const Case& c : cases) {
+        const std::string path = file(c.name);
+        platform::Document* doc = app->openDocumentRouted(path);
+        ASSERT_NE(doc, nullptr) << c.name;
+        EXPECT_EQ(doc->GetDocTemplate(), c.threeD ? app->template3D() : app->template2D()) << c.name;
+        EXPECT_EQ(dynamic_cast<CMosk_3Ddoc*>(doc) != nullptr, c.threeD) << c.name;
+        ASSERT_EQ(doc->frames().size(), 1u);
+        auto* child = dynamic_cast<CChildFrame*>(doc->frames()[0]);
+        EXPECT_EQ(child->title(), path);
+        EXPECT_EQ(child->has2DPanes(), !c.threeD) << c.name;
+        EXPECT_TRUE(app->m_openingPath.empty());
+    }
+}
+
+TEST_F(ShellTest, CommandLineFileIsRoutedAndTitledWithItsPath)
+{
+    const std::string mesh = file("part.OBJ");
+    start({mesh});
+    EXPECT_EQ(childTitles(), (std::vector<std::string>{mesh, "Mosk:Falvane"}));
+    ASSERT_EQ(app->template3D()->documents().size(), 1u);
+    EXPECT_EQ(app->template3D()->documents()[0]->GetPathName(), mesh);
+    EXPECT_TRUE(messages.messages.empty());
+}
+
+TEST_F(ShellTest, MissingCommandLineFileIsReportedAndStartUpGoesOn)
+{
+    const std::string missing = dir.file("nowhere.sply");
+    start({missing});
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text, "Cannot open file: " + missing + "!");
+    EXPECT_EQ(childTitles(), std::vector<std::string>{"Mosk:Falvane"});
+    EXPECT_TRUE(app->m_openingPath.empty());
+    // The next new document is an ordinary empty 2D one.
+    app->onFileNew();
+    EXPECT_EQ(childTitles(), (std::vector<std::string>{"Mosk:Falvane", "Mosk:Falvane"}));
+}
+
+TEST_F(ShellTest, ThreeDroppedFilesOpenOnlyTheFirst)
+{
+    start();
+    // A path longer than 253 characters.
+    std::string longFolder = dir.path();
+    for (int i = 0; i < 3; ++i) {
+        longFolder += "/" + std::string(100, char('a' + i));
+        std::filesystem::create_directory(longFolder);
+    }
+    const std::string first = longFolder + "/mesh.off";
+    qmtest::writeFile(first, "OFF\n");
+    ASSERT_GT(first.size(), 253u);
+    const std::string second = file("b.sply"), third = file("c.obj");
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(first)),
+                  QUrl::fromLocalFile(QString::fromStdString(second)),
+                  QUrl::fromLocalFile(QString::fromStdString(third))});
+    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&frame(), &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&frame(), &drop);
+    // The whole (long) path is used.
+    EXPECT_EQ(childTitles(), (std::vector<std::string>{"Mosk:Falvane", first}));
+    EXPECT_EQ(app->template3D()->documents().size(), 1u);
+}
+
+TEST_F(ShellTest, RecentEntryThatFailsToOpenIsRemoved)
+{
+    start();
+    const std::string good = file("good.sply");
+    const std::string gone = file("gone.sply");
+    ASSERT_NE(app->openDocumentRouted(gone), nullptr);
+    ASSERT_NE(app->openDocumentRouted(good), nullptr);
+    EXPECT_EQ(app->recentFiles().entries(), (std::vector<std::string>{good, gone}));
+    std::remove(gone.c_str());
+
+    EXPECT_TRUE(frame().executeCommand(res::ID_FILE_MRU_FIRST + 1));
+    EXPECT_EQ(app->recentFiles().entries(), std::vector<std::string>{good});
+    EXPECT_FALSE(frame().updateCommand(res::ID_FILE_MRU_FIRST + 1).enabled);
+
+    const size_t before = frame().childFrames().size();
+    EXPECT_TRUE(frame().executeCommand(res::ID_FILE_MRU_FIRST));
+    EXPECT_EQ(frame().childFrames().size(), before + 1);  // an open file opens again
+    EXPECT_EQ(app->recentFiles().entries(), std::vector<std::string>{good});
+}
+
+TEST_F(ShellTest, FileOpenUsesTheOpenFilterAndRemembersNoStartFolderWhenAsked)
+{
+    start();
+    const std::string mesh = file("m.off");
+    dialogs.fileAnswers.push_back(mesh);
+    dialogs.fileAnswers.push_back(std::nullopt);
+    EXPECT_TRUE(frame().executeCommand(res::ID_FILE_OPEN));
+    EXPECT_TRUE(frame().executeCommand(res::ID_REMEMBER_CURRENT_DIRECTORY));
+    EXPECT_TRUE(g_rememberCurrentDirectory);
+    EXPECT_TRUE(frame().updateCommand(res::ID_REMEMBER_CURRENT_DIRECTORY).checked);
+    EXPECT_TRUE(frame().executeCommand(res::ID_FILE_OPEN));
+    ASSERT_EQ(dialogs.fileRequests.size(), 2u);
+    EXPECT_EQ(dialogs.fileRequests[0].title, "Open Files");
+    EXPECT_FALSE(dialogs.fileRequests[0].startFolder.empty());
+    EXPECT_TRUE(dialogs.fileRequests[1].startFolder.empty());
+    ASSERT_GE(dialogs.fileRequests[0].filters.size(), 8u);
+    EXPECT_EQ(dialogs.fileRequests[0].filters[0].description, "Support Line Files");
+    EXPECT_EQ(dialogs.fileRequests[0].filters[3].description, "Support Mesh Files");
+    EXPECT_EQ(app->template3D()->documents().size(), 1u);
+}
+
+TEST_F(ShellTest, MenusAreDataWithTheirTextsAndIds)
+{
+    const platform::MenuData& m = res::menu(res::IDR_MAINFRAME);
+    ASSERT_EQ(m.popups.size(), 3u);
+    EXPECT_EQ(m.popups[0].text, "文件(&F)");
+    EXPECT_EQ(m.popups[1].text, "查看(&V)");
+    EXPECT_EQ(m.popups[2].text, "帮助(&H)");
+    std::vector<std::pair<int, std::string>> file;
+    for (const auto& item : m.popups[0].children)
+        file.emplace_back(item.id, item.text);
+    EXPECT_EQ(file, (std::vector<std::pair<int, std::string>>{{57600, "新建(&N)\tCtrl+N"},
+                                                              {57601, "打开(&O)...\tCtrl+O"},
+                                                              {0, ""},
+                                                              {57606, "打印设置(&R)..."},
+                                                              {0, ""},
+                                                              {32947, "是否记忆当前目录"},
+                                                              {0, ""},
+                                                              {57616, "最近文件"},
+                                                              {0, ""},
+                                                              {57665, "退出(&X)"}}));
+    std::vector<std::pair<int, std::string>> view;
+    for (const auto& item : m.popups[1].children)
+        view.emplace_back(item.id, item.text);
+    EXPECT_EQ(view, (std::vector<std::pair<int, std::string>>{
+                        {59392, "工具栏(&T)"}, {59393, "状态栏(&S)"}, {32813, "Load Mat File"}}));
+    ASSERT_EQ(m.popups[2].children.size(), 1u);
+    EXPECT_EQ(m.popups[2].children[0].id, 57664);
+    EXPECT_EQ(m.popups[2].children[0].text, "关于 Quillmor(&A)...");
+
+    ASSERT_NE(res::dialogTemplate(res::IDD_ABOUTBOX), nullptr);
+    CAboutDlg about;
+    EXPECT_EQ(about.windowTitle(), QStringLiteral("about Falvane"));
+    EXPECT_NE(about.item(res::IDC_ABOUT_CONTACT), nullptr);
+}
+
+TEST_F(ShellTest, MenuBarFollowsTheActiveDocumentKind)
+{
+    start();
+    frame().leaveFullScreen();
+    EXPECT_EQ(frame().currentMenuId(), res::IDR_Mosk_2DTYPE);
+    app->openDocumentRouted(file("x.ply"));
+    EXPECT_EQ(frame().currentMenuId(), res::IDR_Mosk_3DTYPE);
+    QMenu* viewMenu = frame().menuBar()->actions()[2]->menu();
+    ASSERT_NE(platform::findCommandAction(viewMenu, res::ID_VIEW_FULLSCREEN), nullptr);
+    EXPECT_EQ(platform::findCommandAction(viewMenu, res::ID_VIEW_FULLSCREEN)->text(), QStringLiteral("全屏"));
+    app->closeAllDocuments();
+    EXPECT_EQ(frame().currentMenuId(), res::IDR_MAINFRAME);
+    EXPECT_EQ(frame().menuBar()->actions().size(), 3);
+}
+
+TEST_F(ShellTest, UnhandledCommandsAreDisabledInMenusAndToolBar)
+{
+    start();
+    frame().leaveFullScreen();
+    EXPECT_FALSE(frame().updateCommand(res::ID_FILE_SAVE).enabled);
+    EXPECT_FALSE(frame().executeCommand(res::ID_FILE_SAVE));
+    EXPECT_TRUE(frame().updateCommand(res::ID_FILE_NEW).enabled);
+    EXPECT_FALSE(frame().updateCommand(res::ID_FILE_PRINT_SETUP).enabled);
+
+    QMenu* fileMenu = frame().menuBar()->actions()[0]->menu();
+    platform::updateMenuActions(fileMenu, frame().menuHooks());
+    EXPECT_FALSE(platform::findCommandAction(fileMenu, res::ID_FILE_SAVE)->isEnabled());
+    EXPECT_TRUE(platform::findCommandAction(fileMenu, res::ID_FILE_OPEN)->isEnabled());
+    for (QAction* a : frame().m_wndToolBar->actions()) {
+        if (!a->isSeparator()) {
+            EXPECT_FALSE(a->isEnabled()) << a->toolTip().toStdString();
+        }
+    }
+}
+
+TEST_F(ShellTest, KeyOrderIsF12ThenViewThenAcceleratorTable)
+{
+    std::vector<std::string> log;
+    app = std::make_unique<CMoskFalApp>();
+    {
+        qmtest::StdoutCapture quiet;
+        ASSERT_TRUE(app->InitInstance({}));
+    }
+    frame().m_paneFactories.createRenderPane = [&log](bool) { return new RecordingView(&log); };
+    app->onFileNew();
+    auto* view = dynamic_cast<RecordingView*>(frame().activeChild()->renderPane());
+    ASSERT_NE(view, nullptr);
+    view->onCommand(res::ID_FILE_SAVE, [&log] { log.push_back("save"); });
+
+    QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(log, (std::vector<std::string>{"pre " + std::to_string(Qt::Key_S), "save"}));
+
+    log.clear();
+    QTest::keyClick(view, Qt::Key_K);  // no accelerator: the view gets the key
+    EXPECT_EQ(log, (std::vector<std::string>{"pre " + std::to_string(Qt::Key_K), "key " + std::to_string(Qt::Key_K)}));
+
+    log.clear();
+    const bool wasFull = frame().isFullScreen();
+    QTest::keyClick(view, Qt::Key_F12);  // F12 comes first and is consumed
+    EXPECT_TRUE(log.empty());
+    EXPECT_NE(frame().isFullScreen(), wasFull);
+
+    log.clear();
+    QTest::keyClick(view, Qt::Key_Q, Qt::ControlModifier);  // Ctrl+Q reaches the application
+    EXPECT_TRUE(g_rememberCurrentDirectory);
+    EXPECT_EQ(log, (std::vector<std::string>{"pre " + std::to_string(Qt::Key_Q)}));
+}
+
+TEST_F(ShellTest, F12TwiceRestoresMenuBarsAndGeometry)
+{
+    start();
+    frame().leaveFullScreen();
+    frame().m_wndStatusBar->hide();  // a hidden bar stays hidden
+    const QRect before = frame().geometry();
+    CChildFrame* child = frame().activeChild();
+    ASSERT_TRUE(child->isMaximized());
+
+    QTest::keyClick(child->renderPane()->viewWidget(), Qt::Key_F12);
+    EXPECT_TRUE(frame().isFullScreen());
+    EXPECT_FALSE(frame().m_wndToolBar->isVisible());
+    EXPECT_FALSE(frame().menuBar()->isVisible());
+    EXPECT_NE(frame().m_pFullScreenBar, nullptr);
+
+    QTest::keyClick(child->renderPane()->viewWidget(), Qt::Key_F12);
+    EXPECT_FALSE(frame().isFullScreen());
+    EXPECT_TRUE(frame().menuBar()->isVisible());
+    EXPECT_TRUE(frame().m_wndToolBar->isVisible());
+    EXPECT_FALSE(frame().m_wndStatusBar->isVisible());
+    EXPECT_EQ(frame().m_pFullScreenBar, nullptr);
+    EXPECT_EQ(frame().geometry(), before);
+    EXPECT_TRUE(frame().activeChild()->isMaximized());
+    EXPECT_EQ(frame().currentMenuId(), res::IDR_Mosk_2DTYPE);
+}
+
+TEST_F(ShellTest, F12WithoutAChildDoesNothing)
+{
+    start();
+    app->closeAllDocuments();
+    EXPECT_FALSE(frame().isFullScreen());  // closing left full screen
+    ASSERT_TRUE(frame().childFrames().empty());
+    frame().onViewFullScreen();
+    EXPECT_FALSE(frame().isFullScreen());
+    EXPECT_TRUE(frame().menuBar()->isVisible());
+}
+
+TEST_F(ShellTest, Closing3DDocumentInFullScreenEmptiesPanesAndLeavesFullScreen)
+{
+    start();
+    platform::Document* doc = app->openDocumentRouted(file("a.obj"));
+    ASSERT_NE(doc, nullptr);
+    frame().leaveFullScreen();
+    frame().enterFullScreen();
+    ASSERT_TRUE(frame().isFullScreen());
+    for (int i = 0; i < 9; ++i)
+        frame().m_wndStatusBar->setPaneText(i, "text");
+    doc->OnCloseDocument();
+    EXPECT_FALSE(frame().isFullScreen());
+    EXPECT_EQ(frame().m_wndStatusBar->paneText(0), "text");
+    for (int i = 1; i <= 8; ++i)
+        EXPECT_EQ(frame().m_wndStatusBar->paneText(i), "") << i;
+    EXPECT_TRUE(app->template3D()->documents().empty());
+}
+
+TEST_F(ShellTest, PaneCreationFailureIsReportedAndTheDocumentAbandoned)
+{
+    start();
+    struct Case {
+        int failing;
+        const char* message;
+    } cases[] = {{0, "Failed to CreateStaticSplitter"},
+                 {1, "Failed to create render view pane"},
+                 {2, "Failed to create command view pane"}};
+    for (const Case& c : cases) {
+        messages.messages.clear();
+        PaneFactories f = PaneFactories::defaults();
+        if (c.failing == 0)
+            f.createSplitter = [] { return false; };
+        if (c.failing == 1)
+            f.createRenderPane = [](bool) -> platform::ViewBase* { return nullptr; };
+        if (c.failing == 2)
+            f.createCommandPane = [](bool) -> platform::ViewBase* { return nullptr; };
+        frame().m_paneFactories = f;
+        EXPECT_EQ(app->openDocumentRouted(file("m.sply")), nullptr);
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_EQ(messages.messages[0].text, c.message);
+        EXPECT_EQ(app->template2D()->documents().size(), 1u);  // only the start-up document
+        EXPECT_TRUE(app->m_openingPath.empty());
+    }
+}
+
+TEST_F(ShellTest, SplitterKeepsTheCommandPaneCollapsedOnResize)
+{
+    CMySplitterWnd splitter;
+    splitter.addWidget(new QWidget);
+    splitter.addWidget(new QWidget);
+    splitter.resize(300, 400);
+    splitter.show();
+    QTest::qWait(1);
+    EXPECT_EQ(splitter.sizes().value(1), 0);
+    EXPECT_EQ(splitter.m_topRowHeight, 400 - 137);
+    splitter.setSizes({250, 150});  // the user drags the bar
+    splitter.resize(300, 120);      // <= 137 pixels: the next resize keeps the rows
+    EXPECT_EQ(splitter.m_topRowHeight, 120 - 137);
+    splitter.setSizes({60, 60});
+    splitter.resize(300, 130);
+    EXPECT_GT(splitter.sizes().value(1), 0);
+}
+
+TEST_F(ShellTest, StatusBarToolTipFollowsThePaneUnderThePointer)
+{
+    start();
+    frame().leaveFullScreen();
+    CTextualStatusBar* bar = frame().m_wndStatusBar;
+    EXPECT_EQ(bar->toolTipText(), QStringLiteral("Tool tip for status bar"));
+    EXPECT_EQ(bar->objectName(), QStringLiteral("59393"));
+    EXPECT_EQ(bar->paneCount(), 9);
+    EXPECT_EQ(platform::statusPanes(), bar);
+    bar->setPaneText(3, "1024 faces");
+    bar->updateToolTipAt(bar->pane(3)->geometry().center());
+    EXPECT_EQ(bar->toolTipText(), QStringLiteral("1024 faces"));
+    const QRect a = bar->pane(3)->geometry(), b = bar->pane(4)->geometry();
+    if (b.left() - a.right() > 1) {  // a gap between panes leaves the text alone
+        bar->updateToolTipAt(QPoint(a.right() + 1, a.center().y()));
+        EXPECT_EQ(bar->toolTipText(), QStringLiteral("1024 faces"));
+    }
+}
+
+TEST_F(ShellTest, ExitWritesTheSettingsAndRecentFiles)
+{
+    profile->writeInt("OpenGL light ambient color", "Red", 300);
+    profile->writeInt("Pseudocolor type", "Value", 40);
+    start();
+    EXPECT_EQ(app->m_ambientColor & 0xFF, 44u);
+    EXPECT_EQ(app->m_pseudoColorType, 11);
+    const std::string shape = file("s.sply");
+    app->openDocumentRouted(shape);
+    app->m_shininess = 77;
+    frame().close();
+    EXPECT_TRUE(app->template2D()->documents().empty());
+    EXPECT_EQ(app->ExitInstance(0), 0);
+
+    auto reread = platform::makeIniProfile(dir.file("settings.ini"));
+    EXPECT_EQ(reread->getInt("OpenGL mat shininess", "Value", -1), 77);
+    EXPECT_EQ(reread->getInt("OpenGL light ambient color", "Red", -1), 44);
+    EXPECT_EQ(reread->getInt("OpenGL light diffuse color", "Red", -1), 200);
+    EXPECT_EQ(reread->getInt("Pseudocolor type", "Value", -1), 11);
+    EXPECT_EQ(reread->getString("Recent File List", "File1", ""), shape);
+}

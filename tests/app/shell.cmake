@@ -1,0 +1,10 @@
+# The platform's widget layer and the application shell (offscreen Qt platform).
+qm_test(test_platform_qt LABEL gui SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/QtTestMain.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PlatformQtTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/AppSettingsTest.cpp
+  DEPS qm_platform_qt qm_support Qt6::Test)
+qm_test(test_shell LABEL gui SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/QtTestMain.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ShellTest.cpp
+  DEPS qm_app Qt6::Test)
