@@ -10,11 +10,11 @@ extern double g_pickRadius;          // 4: pick radius
 extern double g_worldPickTolerance;  // pick radius in world units: 4 at start, 8 / scale after a view change
 
 // Default style of new polygons. Colours are Windows colour values (red in the low byte).
-extern int g_polygonDefaultFill;                 // 1
-extern std::uint32_t g_polygonDefaultFillRGB;    // red 200, green 250, blue 250
-extern std::uint32_t g_polygonDefaultLineRGB;    // black
-extern std::uint32_t g_polygonDefaultVertexRGB;  // red 255, green 69, blue 0
-extern unsigned int g_polygonDefaultPenWidth;    // 1
+extern int g_polygonDefaultFill;                  // 1
+extern std::uint32_t g_polygonDefaultFillRGB;     // red 200, green 250, blue 250
+extern std::uint32_t g_polygonDefaultLineRGB;     // black
+extern std::uint32_t g_polygonDefaultVertexRGB;   // red 255, green 69, blue 0
+extern unsigned int g_polygonDefaultPenWidth;     // 1
 
 // First and last local frame from the end directions ("use fit dir"); off at start.
 extern bool g_useFitDirections;
