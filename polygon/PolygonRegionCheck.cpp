@@ -39,6 +39,11 @@ std::string exactgeom::regionProblem(const CPolygon& poly, const ExactPolygonWit
     for (auto h = cleaned.holes_begin(); h != cleaned.holes_end(); ++h, ++k)
         if (ringOrientation(*h) != CGAL::CLOCKWISE)
             return "has a hole that is not clockwise (hole " + std::to_string(k) + ")";
+    // Fast path: a simple counterclockwise outer boundary without holes (a sweep, n log n).
+    // CGAL's full test locates every edge by walking the arrangement, which is quadratic.
+    if (cleaned.number_of_holes() == 0 && ringOrientation(outer) == CGAL::COUNTERCLOCKWISE &&
+        CGAL::is_simple_2(outer.vertices_begin(), outer.vertices_end(), ExactKernel()))
+        return std::string();
     GpsTraits traits;
     if (CGAL::is_valid_polygon_with_holes(cleaned, traits))
         return std::string();
