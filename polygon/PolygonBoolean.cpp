@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+// GCC's optimiser reports a false uninitialised read inside CGAL's Epic_converter here.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
 #include <CGAL/Boolean_set_operations_2.h>
 
 #include "app/support/Messages.h"
