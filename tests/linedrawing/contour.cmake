@@ -1,0 +1,5 @@
+# Junctions, relinking, closed contours by minimum-ratio cycles, trace lines and the drawing of
+# the line set.
+qm_test(test_ratio_cycle LABEL core
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/RatioCycleTest.cpp
+  DEPS qm_linedrawing)
