@@ -1,5 +1,6 @@
 // Closed-contour detection of the line set: fragments, the gap graph, minimum-ratio cycles,
 // the contour polygons, the lines' contour vertices, and the contours' drawing.
+#include <algorithm>
 #include <cstdio>
 #include <set>
 
@@ -37,8 +38,9 @@ void CMultiPolygon::detectClosedContours(int N, double Lambda, double Alpha, dou
     std::vector<ContourEdge> edges = buildContourGraph(fragments, Lambda, Alpha, MaxDist, maxW1, maxW2);
     scaleContourEdges(edges, maxW1, maxW2);
     std::vector<std::vector<int>> cycles, gaps;
-    if (N < 0)
-        N = 0;
+    // Every non-empty cycle takes at least one dashed edge out of play, so more cycles than
+    // dashed edges can only come back empty.
+    N = std::max(0, std::min(N, static_cast<int>(edges.size()) - 2 * static_cast<int>(fragments.size()) + 1));
     findRatioCycles(edges, 4 * static_cast<int>(fragments.size()), static_cast<int>(edges.size()), N, cycles, gaps);
 
     // 5.-6. The leading non-empty cycles, each put into its order along the contour. A cycle

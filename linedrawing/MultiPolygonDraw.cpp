@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/support/PseudoColor.h"
+#include "linedrawing/LineDrawingGlobals.h"
 #include "linedrawing/MultiPolygon.h"
 #include "linedrawing/NamedColors.h"
 #include "linedrawing/SelectionBox.h"
@@ -181,8 +182,8 @@ void CMultiPolygon::colorizeLines(CPseudoColorRGB& map)
 
 void CMultiPolygon::colorLinesFromTable(bool all)
 {
-    static long long counter = 0;
-    counter += getLineNum();
+    g_lineColorTableCounter += getLineNum();
+    const long long counter = g_lineColorTableCounter;
     auto tableColor = [](long long k) {
         const std::uint32_t c = namedColor(static_cast<int>(k % kNamedColorCount));
         return makeArgb(120, argbRed(c), argbGreen(c), argbBlue(c));

@@ -301,7 +301,13 @@ int ratio_cycle_driver(int n, int m, const int* ends, ratio_int* area, ratio_int
     MatchGraph g;
     std::memset(&g, 0, sizeof(g));
     bool built = false;
+    bool exhausted = false;
     for (int c = 0; c < N; ++c) {
+        if (exhausted) {
+            // Nothing was penalised after an empty cycle: every further search would repeat it.
+            std::fprintf(stderr, "# edges(nodes) in MRC = 0\n");
+            continue;
+        }
         // 1-3. Doubled terms; each solid edge's terms move onto the dashed edges at its ends.
         for (int x = 0; x < n; ++x)
             w.usedEnd[x] = 0;
@@ -387,6 +393,8 @@ int ratio_cycle_driver(int n, int m, const int* ends, ratio_int* area, ratio_int
             if (chosen[e])
                 ++labelled;
         std::fprintf(stderr, "# edges(nodes) in MRC = %i\n", labelled);
+        if (labelled == 0)
+            exhausted = true;
         // 6. The cycle.
         write_match(&g, area, cost, type, chosen, fragments[c], gaps[c]);
         // 7. Penalise the dashed edges at both directions of the cycle's fragment ends.
