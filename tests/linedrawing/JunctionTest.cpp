@@ -268,6 +268,36 @@ TEST_F(JunctionTest, TJunctionIsRelinkedIntoTheStraightContinuation)
     EXPECT_TRUE(sink.messages.empty());
 }
 
+TEST_F(JunctionTest, SecondJunctionFollowsThePartCutOffByTheFirst)
+{
+    // Line 1 runs up x = 0 to (0, 0), right to (10, 0), then down x = 10: corners at vertices 5
+    // and 15. Lines 0 and 2 come down onto the corners from above. The first relink cuts line 1
+    // at vertex 5; the second junction then lies on the cut-off part (now in line 0's slot, its
+    // vertex 15 become 10), which is reversed so that line 2 continues its lower part.
+    set.addLine(makeLine(run(0, 5, 0, -1, 6)), true);
+    std::vector<Point2D> l = run(0, -5, 0, 1, 6);
+    for (const Point2D& p : run(1, 0, 1, 0, 10))
+        l.push_back(p);
+    for (const Point2D& p : run(10, -1, 0, -1, 5))
+        l.push_back(p);
+    set.addLine(makeLine(l), true);
+    set.addLine(makeLine(run(10, 5, 0, -1, 6)), true);
+    detect(set, 2.0);
+    ASSERT_EQ(2u, set.m_lineEnds.size());
+    EXPECT_EQ(5, set.m_lineEnds[0].otherVertex);
+    EXPECT_EQ(15, set.m_lineEnds[1].otherVertex);
+
+    qmtest::StdoutCapture out;
+    set.fitSwitchmanDirections(3.0, 30.0);
+    EXPECT_EQ("Fit Direction for Switchman with Radius=3,  AngDiffThred=30, 2 junctions to switch...done.\n",
+              out.take());
+    ASSERT_EQ(3, set.getLineNum());
+    EXPECT_EQ("(10,-5)(10,-4)(10,-3)(10,-2)(10,-1)(10,0)(10,1)(10,2)(10,3)(10,4)(10,5)",
+              text(verticesOf(set.getLine(0))));
+    EXPECT_EQ("(0,-5)(0,-4)(0,-3)(0,-2)(0,-1)(0,0)(0,1)(0,2)(0,3)(0,4)(0,5)", text(verticesOf(set.getLine(1))));
+    EXPECT_EQ("(10,0)(9,0)(8,0)(7,0)(6,0)(5,0)(4,0)(3,0)(2,0)(1,0)(0,0)", text(verticesOf(set.getLine(2))));
+}
+
 TEST_F(JunctionTest, NothingStraighterLeavesTheLines)
 {
     // A symmetric T: the crossing line continues itself best.
