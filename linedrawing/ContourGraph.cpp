@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <locale>
 #include <iterator>
+#include <locale>
 #include <map>
 #include <set>
 #include <sstream>

@@ -10,8 +10,7 @@
 #include "platform/gdi/Gdi.h"
 
 std::vector<ContourEdge> CMultiPolygon::buildContourGraph(const std::vector<Fragment>& fragments, double Lambda,
-                                                          double Alpha, double MaxDist, double& MAX_W1,
-                                                          double& MAX_W2)
+                                                          double Alpha, double MaxDist, double& MAX_W1, double& MAX_W2)
 {
     return buildContourGraphEdges(fragments, Lambda, Alpha, MaxDist, MAX_W1, MAX_W2);
 }

@@ -15,7 +15,8 @@ void drawEllipseOutline(gdi::Graphics& g, const gdi::Pen& pen, float x, float y,
     pts.reserve(kEllipseSteps);
     for (int i = 0; i < kEllipseSteps; ++i) {
         const double t = 2.0 * M_PI * i / kEllipseSteps;
-        pts.emplace_back(static_cast<float>(cx + w / 2.0 * std::cos(t)), static_cast<float>(cy + h / 2.0 * std::sin(t)));
+        pts.emplace_back(static_cast<float>(cx + w / 2.0 * std::cos(t)),
+                         static_cast<float>(cy + h / 2.0 * std::sin(t)));
     }
     g.drawPolygon(pen, pts);
 }

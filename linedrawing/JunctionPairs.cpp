@@ -36,8 +36,7 @@ void CMultiPolygon::findJunctionPairs(double radius, double angleDeg)
         // Records made before the lines changed may point nowhere: such a junction is dropped.
         const CPolygon* own = getLine(J.line);
         const CPolygon* other = getLine(J.otherLine);
-        if (!own || !other || own->getVertexNum() < 1 || J.otherVertex < 0 ||
-            J.otherVertex >= other->getVertexNum())
+        if (!own || !other || own->getVertexNum() < 1 || J.otherVertex < 0 || J.otherVertex >= other->getVertexNum())
             continue;
         const int nOwn = own->getVertexNum();
         const int nOther = other->getVertexNum();

@@ -6,9 +6,9 @@
 #include <set>
 
 #include "linedrawing/ContourGraph.h"
+#include "linedrawing/DrawShapes.h"
 #include "linedrawing/LineKdTree.h"
 #include "linedrawing/MultiPolygon.h"
-#include "linedrawing/DrawShapes.h"
 #include "platform/gdi/Gdi.h"
 
 namespace {
@@ -30,8 +30,7 @@ double dot(const Point2D& a, const Point2D& b)
 // The single point where the segment a-b (or, with asLine, the infinite line through a and b)
 // meets the segment c-d. False when they miss each other, overlap along a stretch, or a-b is a
 // single point.
-bool meetAtOnePoint(const Point2D& a, const Point2D& b, const Point2D& c, const Point2D& d, bool asLine,
-                    Point2D& out)
+bool meetAtOnePoint(const Point2D& a, const Point2D& b, const Point2D& c, const Point2D& d, bool asLine, Point2D& out)
 {
     const Point2D r = b - a;
     const Point2D s = d - c;

@@ -21,12 +21,33 @@ std::array<std::uint32_t, kNamedColorCount> buildTable()
         const double p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
         double r = v, g = t, b = p;
         switch (sector) {
-            case 1: r = q; g = v; b = p; break;
-            case 2: r = p; g = v; b = t; break;
-            case 3: r = p; g = q; b = v; break;
-            case 4: r = t; g = p; b = v; break;
-            case 5: r = v; g = p; b = q; break;
-            default: break;
+            case 1:
+                r = q;
+                g = v;
+                b = p;
+                break;
+            case 2:
+                r = p;
+                g = v;
+                b = t;
+                break;
+            case 3:
+                r = p;
+                g = q;
+                b = v;
+                break;
+            case 4:
+                r = t;
+                g = p;
+                b = v;
+                break;
+            case 5:
+                r = v;
+                g = p;
+                b = q;
+                break;
+            default:
+                break;
         }
         table[static_cast<size_t>(i)] = 0xff000000u | (static_cast<std::uint32_t>(std::lround(r * 255)) << 16) |
                                         (static_cast<std::uint32_t>(std::lround(g * 255)) << 8) |

@@ -42,8 +42,7 @@ struct WorkArrays {
         savedCost = (ratio_int*)std::calloc(mm, sizeof(ratio_int));
         areaCopy = (ratio_int*)std::calloc(mm, sizeof(ratio_int));
         weights = (ratio_int*)std::calloc(mm, sizeof(ratio_int));
-        return usedEnd && nodeArea && nodeCost && labels && previous && savedArea && savedCost && areaCopy &&
-               weights;
+        return usedEnd && nodeArea && nodeCost && labels && previous && savedArea && savedCost && areaCopy && weights;
     }
     ~WorkArrays()
     {
@@ -87,8 +86,8 @@ int findRoot(int* parent, int x)
 
 }  // namespace
 
-int getedgelist_n2(const std::vector<ContourEdge>& edges, int nodeCount, int edgeCount, int** ends,
-                   ratio_int** area, ratio_int** cost, int** type)
+int getedgelist_n2(const std::vector<ContourEdge>& edges, int nodeCount, int edgeCount, int** ends, ratio_int** area,
+                   ratio_int** cost, int** type)
 {
     *ends = nullptr;
     *area = nullptr;
@@ -163,8 +162,7 @@ int match_labelling(const MatchGraph* g, const ratio_int* weights, const ratio_i
         std::free(sumArea);
         std::free(sumCost);
     };
-    if (!marked || !parent || !smallest || !count || !twoWay || !fragmentOwner || !sumWeight || !sumArea ||
-        !sumCost) {
+    if (!marked || !parent || !smallest || !count || !twoWay || !fragmentOwner || !sumWeight || !sumArea || !sumCost) {
         release();
         std::fprintf(stderr, "out of memory in getedgelist\n");
         return 1;
@@ -256,8 +254,8 @@ int match_labelling(const MatchGraph* g, const ratio_int* weights, const ratio_i
     return 0;
 }
 
-int write_match(const MatchGraph* g, const ratio_int* area, const ratio_int* cost, const int* type,
-                const int* labels, std::vector<int>& fragments, std::vector<int>& gaps)
+int write_match(const MatchGraph* g, const ratio_int* area, const ratio_int* cost, const int* type, const int* labels,
+                std::vector<int>& fragments, std::vector<int>& gaps)
 {
     (void)area;
     (void)cost;
@@ -277,8 +275,7 @@ int write_match(const MatchGraph* g, const ratio_int* area, const ratio_int* cos
 }
 
 int ratio_cycle_driver(int n, int m, const int* ends, ratio_int* area, ratio_int* cost, const int* type, int N,
-                       std::vector<std::vector<int>>& fragments, std::vector<std::vector<int>>& gaps,
-                       int maxIterations)
+                       std::vector<std::vector<int>>& fragments, std::vector<std::vector<int>>& gaps, int maxIterations)
 {
     int solid = 0;
     for (int e = 0; e < m; ++e)

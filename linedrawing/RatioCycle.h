@@ -38,15 +38,15 @@ int findRatioCycles(const std::vector<ContourEdge>& edges, int nodeCount, int ed
 // ends, then area, cost and type (1 solid, 0 dashed) per edge, the doubles truncated toward zero.
 // Returns 1 (nothing allocated) for an edge count outside the vector, a node outside 0..nodeCount-1,
 // a non-finite or out-of-range term, or an allocation failure.
-int getedgelist_n2(const std::vector<ContourEdge>& edges, int nodeCount, int edgeCount, int** ends,
-                   ratio_int** area, ratio_int** cost, int** type);
+int getedgelist_n2(const std::vector<ContourEdge>& edges, int nodeCount, int edgeCount, int** ends, ratio_int** area,
+                   ratio_int** cost, int** type);
 
 // The search itself. area and cost are rewritten while it runs; the dashed edges at the ends of
 // each cycle found keep their penalty (area 600, cost 0). Returns 1 when its working arrays cannot
 // be allocated (outputs untouched), else 0. maxIterations bounds each ratio iteration.
-int ratio_cycle_driver(int nodeCount, int edgeCount, const int* ends, ratio_int* area, ratio_int* cost,
-                       const int* type, int N, std::vector<std::vector<int>>& fragments,
-                       std::vector<std::vector<int>>& gaps, int maxIterations = RATIO_MAX_ITERATIONS);
+int ratio_cycle_driver(int nodeCount, int edgeCount, const int* ends, ratio_int* area, ratio_int* cost, const int* type,
+                       int N, std::vector<std::vector<int>>& fragments, std::vector<std::vector<int>>& gaps,
+                       int maxIterations = RATIO_MAX_ITERATIONS);
 
 // Labels the best alternate cycle of a solved matching: labels[e] = 1 for its edges, 0 elsewhere.
 // Returns its weight, cost and area sums through the out-values (all 0 when the matching holds no

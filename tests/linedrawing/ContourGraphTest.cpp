@@ -79,10 +79,11 @@ TEST(ContourGraph, GraphOfTwoFragmentsPrintsItsSteps)
     qmtest::StdoutCapture out;
     double w1 = -1, w2 = -1;
     std::vector<ContourEdge> e = buildContourGraphEdges(f, 0.0, 2.0, 10.0, w1, w2);
-    EXPECT_EQ("Constructing graph with Lambda=0, Alpha=2, MaxDist=10 ..\n"
-              "Solid edges:4, Dashed edges: 2.\n"
-              "MAX_W1: 5, MAX_W2:5\n",
-              out.take());
+    EXPECT_EQ(
+        "Constructing graph with Lambda=0, Alpha=2, MaxDist=10 ..\n"
+        "Solid edges:4, Dashed edges: 2.\n"
+        "MAX_W1: 5, MAX_W2:5\n",
+        out.take());
     ASSERT_EQ(6u, e.size());
     // Forward: travel (4,0) -> (0,0) leaves fragment 0 by its left end decreasing x (node 1) and
     // enters fragment 1 at its left end increasing x (node 4). Area term

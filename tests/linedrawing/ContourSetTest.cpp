@@ -53,11 +53,12 @@ protected:
 TEST_F(ContourSetTest, AxisAlignedSquareGivesOneContourOfNinePoints)
 {
     addSquare(20, 20, 0.0);
-    EXPECT_EQ("Constructing graph with Lambda=0, Alpha=1, MaxDist=1 ..\n"
-              "Solid edges:8, Dashed edges: 8.\n"
-              "MAX_W1: 0, MAX_W2:125\n"
-              "*Detection finished, 1 contours are valid.\n",
-              detect(2, 0.0, 1.0, 1.0));
+    EXPECT_EQ(
+        "Constructing graph with Lambda=0, Alpha=1, MaxDist=1 ..\n"
+        "Solid edges:8, Dashed edges: 8.\n"
+        "MAX_W1: 0, MAX_W2:125\n"
+        "*Detection finished, 1 contours are valid.\n",
+        detect(2, 0.0, 1.0, 1.0));
     EXPECT_EQ(1, set.m_contourNum);
     ASSERT_EQ(1u, set.m_contours.size());
     const CPolygon* c = set.m_contours[0];
@@ -92,11 +93,12 @@ TEST_F(ContourSetTest, TwoSquaresComeOneAfterTheOther)
 
 TEST_F(ContourSetTest, OpenDrawingOrEmptySetGivesNoContour)
 {
-    EXPECT_EQ("Constructing graph with Lambda=0, Alpha=1, MaxDist=5 ..\n"
-              "Solid edges:0, Dashed edges: 0.\n"
-              "MAX_W1: 0, MAX_W2:0\n"
-              "*Detection finished, 0 contours are valid.\n",
-              detect(2, 0.0, 1.0, 5.0));
+    EXPECT_EQ(
+        "Constructing graph with Lambda=0, Alpha=1, MaxDist=5 ..\n"
+        "Solid edges:0, Dashed edges: 0.\n"
+        "MAX_W1: 0, MAX_W2:0\n"
+        "*Detection finished, 0 contours are valid.\n",
+        detect(2, 0.0, 1.0, 5.0));
     set.addLine(makeLine({{0, 0}, {10, 0}, {20, 0}}), true);
     detect(2, 0.0, 1.0, 5.0);
     EXPECT_EQ(0, set.m_contourNum);

@@ -48,10 +48,10 @@ TEST_F(JunctionTest, TouchCountsOnlyInTheMiddleOfTheOtherLine)
         bool junction;
     };
     const Case cases[] = {
-        {4, 0, false}, {4, 1, true}, {4, 3, true},  // K = 1: the window is 1..3
-        {7, 6, true},                               // K = 1: the last vertex still counts
+        {4, 0, false}, {4, 1, true}, {4, 3, true},                 // K = 1: the window is 1..3
+        {7, 6, true},                                              // K = 1: the last vertex still counts
         {8, 1, false}, {8, 2, true}, {8, 6, true}, {8, 7, false},  // K = 2: 2..6
-        {3, 0, true}, {3, 2, true},                 // K = 0: every vertex
+        {3, 0, true},  {3, 2, true},                               // K = 0: every vertex
     };
     for (const Case& c : cases) {
         CMultiPolygon s;
@@ -125,9 +125,10 @@ TEST_F(JunctionTest, JunctionsOnOnePointMergeIntoOne)
         const double t = 2 * M_PI * k / 7;
         set.addLine(makeLine({{20 * std::cos(t), 20 * std::sin(t)}, {0, 0}}), true);
     }
-    EXPECT_EQ("Detect junction on 7 Lines [MinGap=2]..."
-              "7junctions identified by gap; 1 clusters, and 6 overlapped removed, 1 left.\n",
-              detect(set, 2.0));
+    EXPECT_EQ(
+        "Detect junction on 7 Lines [MinGap=2]..."
+        "7junctions identified by gap; 1 clusters, and 6 overlapped removed, 1 left.\n",
+        detect(set, 2.0));
     ASSERT_EQ(1u, set.m_lineEnds.size());
     EXPECT_EQ(0, set.m_lineEnds[0].line);  // the smallest record stays
     EXPECT_EQ(std::vector<int>{0}, set.m_endIdx);
@@ -139,9 +140,10 @@ TEST_F(JunctionTest, SeparateJunctionsAreAllKept)
     set.addLine(makeLine(run(0, 0, 1, 0, 21)), true);
     set.addLine(makeLine(run(5, 10, 0, -1, 11)), true);
     set.addLine(makeLine(run(15, 10, 0, -1, 11)), true);
-    EXPECT_EQ("Detect junction on 3 Lines [MinGap=2]..."
-              "2junctions identified by gap; 0 clusters, and 0 overlapped removed, 2 left.\n",
-              detect(set, 2.0));
+    EXPECT_EQ(
+        "Detect junction on 3 Lines [MinGap=2]..."
+        "2junctions identified by gap; 0 clusters, and 0 overlapped removed, 2 left.\n",
+        detect(set, 2.0));
     EXPECT_EQ((std::vector<int>{0, 1}), set.m_endIdx);
     EXPECT_EQ(5, set.m_lineEnds[0].otherVertex);
     EXPECT_EQ(15, set.m_lineEnds[1].otherVertex);

@@ -63,11 +63,12 @@ TEST(RatioCycle, TwoEqualTrianglesComeOneAfterTheOther)
     // so the second search finds the other triangle and the third finds nothing.
     EXPECT_EQ((Lists{{0, 1, 2}, {3, 4, 5}, {}}), r.fragments);
     EXPECT_EQ((Lists{{0, 1, 1, 2, 2, 0}, {3, 4, 4, 5, 5, 3}, {}}), r.gaps);
-    EXPECT_EQ("# of node = 24, # of solid-edges = 12, # of dashed-edges= 12.\n"
-              "# edges(nodes) in MRC = 6\n"
-              "# edges(nodes) in MRC = 6\n"
-              "# edges(nodes) in MRC = 0\n",
-              r.err);
+    EXPECT_EQ(
+        "# of node = 24, # of solid-edges = 12, # of dashed-edges= 12.\n"
+        "# edges(nodes) in MRC = 6\n"
+        "# edges(nodes) in MRC = 6\n"
+        "# edges(nodes) in MRC = 0\n",
+        r.err);
 }
 
 // Two triangles sharing fragment 0: 0-1-2 encloses more area (the first matching takes it),
@@ -129,10 +130,11 @@ TEST(RatioCycle, GraphWithoutGapsGivesEmptyCycles)
     SearchResult r = search(edges, 8, 2);
     EXPECT_EQ((Lists{{}, {}}), r.fragments);
     EXPECT_EQ((Lists{{}, {}}), r.gaps);
-    EXPECT_EQ("# of node = 8, # of solid-edges = 4, # of dashed-edges= 0.\n"
-              "# edges(nodes) in MRC = 0\n"
-              "# edges(nodes) in MRC = 0\n",
-              r.err);
+    EXPECT_EQ(
+        "# of node = 8, # of solid-edges = 4, # of dashed-edges= 0.\n"
+        "# edges(nodes) in MRC = 0\n"
+        "# edges(nodes) in MRC = 0\n",
+        r.err);
 }
 
 TEST(RatioCycle, NoCyclesWantedEmptiesTheOutputs)
@@ -153,10 +155,11 @@ TEST(RatioCycle, OddNodeCountEndsTheSearch)
     addTriangle(edges, 0, -100.0, 10.0);
     SearchResult r = search(edges, 13, 2);
     EXPECT_EQ((Lists{{}, {}}), r.fragments);
-    EXPECT_EQ("# of node = 13, # of solid-edges = 6, # of dashed-edges= 6.\n"
-              "problem has an odd number of nodes\n"
-              "build_graph failed\n",
-              r.err);
+    EXPECT_EQ(
+        "# of node = 13, # of solid-edges = 6, # of dashed-edges= 6.\n"
+        "problem has an odd number of nodes\n"
+        "build_graph failed\n",
+        r.err);
 }
 
 TEST(RatioCycle, BadEdgeRecordsAreRefusedBeforeTheSearch)
@@ -204,10 +207,11 @@ TEST(RatioCycle, IterationCapKeepsTheBestCycleReached)
     Lists fragments, gaps;
     qmtest::StderrCapture capture;
     EXPECT_EQ(0, ratio_cycle_driver(20, (int)edges.size(), ends, area, cost, type, 1, fragments, gaps, 1));
-    EXPECT_EQ("# of node = 20, # of solid-edges = 10, # of dashed-edges= 12.\n"
-              "ratio iteration stopped after 1 matchings\n"
-              "# edges(nodes) in MRC = 6\n",
-              capture.take());
+    EXPECT_EQ(
+        "# of node = 20, # of solid-edges = 10, # of dashed-edges= 12.\n"
+        "ratio iteration stopped after 1 matchings\n"
+        "# edges(nodes) in MRC = 6\n",
+        capture.take());
     EXPECT_EQ((Lists{{0, 1, 2}}), fragments);
     free(ends);
     free(area);
