@@ -189,6 +189,52 @@ TEST_F(ContourSetTest, ColouringByIndexAndBack)
     EXPECT_EQ(makeArgb(255, 255, 69, 0), set.getLine(0)->vertexColor());
 }
 
+TEST_F(ContourSetTest, DrawingOrderIsContoursJunctionsLinesTraceLinesSlicePieces)
+{
+    addSquare(20, 20, 0.0);
+    detect(1, 0.0, 1.0, 1.0);
+    ASSERT_EQ(1, set.m_contourNum);
+    JunctionRecord j;
+    j.x = 15;
+    j.y = 15;
+    set.m_lineEnds = {j};
+    set.m_endIdx = {0};
+    set.m_showJunctions = true;
+    set.m_showTraceLines = true;
+    set.m_slicePieces = {{makeLine({{0, 600}, {10, 600}})}, {makeLine({{0, -600}, {10, -600}})}};
+    CPseudoColorRGB map;
+    gdi::RecordingGraphics g;
+    set.draw(g, false, false, false, false, false, map);
+
+    typedef gdi::RecordingGraphics::Op Op;
+    auto first = [&](auto pred) {
+        for (size_t i = 0; i < g.calls.size(); ++i)
+            if (pred(g.calls[i]))
+                return static_cast<int>(i);
+        return -1;
+    };
+    const int contour = first([](const auto& c) { return c.op == Op::Lines && c.pen.width == 3.0f; });
+    const int junction = first([](const auto& c) { return c.op == Op::Polygon && c.pen.color == 0xffff0000u; });
+    const int label = first([](const auto& c) { return c.op == Op::String && c.text == "0"; });
+    const int line = first([](const auto& c) { return c.op == Op::Lines && c.pen.width == 1.0f; });
+    const int trace = first([](const auto& c) { return c.pen.color == 0xff008000u && c.pen.width == 1.5f; });
+    // The slice pieces: group 0 shifted 500 up (y - 500), group 1 as far down.
+    const int piece0 =
+        first([](const auto& c) { return c.op == Op::Lines && c.points.size() == 2 && c.points[0].Y == 100.0f; });
+    const int piece1 =
+        first([](const auto& c) { return c.op == Op::Lines && c.points.size() == 2 && c.points[0].Y == -100.0f; });
+    EXPECT_EQ(0, contour);
+    EXPECT_LT(contour, junction);
+    EXPECT_LT(junction, label);
+    EXPECT_LT(label, line);
+    EXPECT_LT(line, trace);
+    EXPECT_LT(trace, piece0);
+    EXPECT_LT(piece0, piece1);
+    EXPECT_EQ("Candara", g.calls[label].font.family);
+    // The pieces keep their own place afterwards.
+    EXPECT_FLOAT_EQ(600.0f, set.m_slicePieces[0][0]->m_screenPts[0].Y);
+}
+
 TEST_F(ContourSetTest, ApplyingSlicePiecesAddsThemAsLines)
 {
     set.addLine(makeLine({{0, 0}, {1, 0}}), true);
