@@ -410,6 +410,8 @@ public:
     void verticesOnChord(const CPolygon& chord, std::vector<int>& out) const;
     // 1 for the integer points inside the polygon minus its holes, over the world box.
     void rasterMask(std::vector<int>& mask, int& width, int& height);
+    // Triangulates this polygon (with its holes) alone; the result is kept by triangulateRegions.
+    bool triangulate(double maxArea, bool constrained);
 
     // ==== Members, in the order of the record in memory ======================================
     std::vector<std::array<double, 2>> m_pcaRows;  // work rows of the PCA box (empty otherwise)

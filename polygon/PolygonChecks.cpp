@@ -14,6 +14,7 @@
 #include "app/support/Messages.h"
 #include "platform/gdi/Gdi.h"
 #include "polygon/Polygon.h"
+#include "polygon/Triangulation.h"
 
 namespace {
 
@@ -202,4 +203,9 @@ void CPolygon::rasterMask(std::vector<int>& mask, int& width, int& height)
         for (int r = 0; r < rows; ++r)
             if (region.isVisible(x0 + c, y0 + r))
                 mask[static_cast<size_t>(r) * static_cast<size_t>(cols) + static_cast<size_t>(c)] = 1;
+}
+
+bool CPolygon::triangulate(double maxArea, bool constrained)
+{
+    return triangulateRegions({this}, maxArea, constrained);
 }

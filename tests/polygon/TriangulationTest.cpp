@@ -510,3 +510,27 @@ TEST_F(TriangulationTest, CookieIsWatertightWhenSegmentsAreSplit)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TriangulationTest, OnePolygonTriangulatesWithItsHoleAlone)
+{
+    auto square = poly(rect(0, 0, 10, 10));
+    auto hole = poly({{4, 4}, {4, 6}, {6, 6}, {6, 4}});
+    square->m_holes.push_back(PolygonPtr(hole.release()));
+    qmtest::StderrCapture err;
+    ASSERT_TRUE(square->triangulate(100, true));
+    err.take();
+    // Only the square and its hole: eight input points, and the hole stays empty.
+    EXPECT_EQ(g_triangleOut.numberofpoints, 8);
+    double area = 0;
+    for (int t = 0; t < g_triangleOut.numberoftriangles; ++t) {
+        const int* c = &g_triangleOut.trianglelist[static_cast<size_t>(3 * t)];
+        auto P = [&](int i) { return Point2D(g_triangleOut.pointlist[2 * c[i]], g_triangleOut.pointlist[2 * c[i] + 1]); };
+        Point2D a = P(0), b = P(1), d = P(2);
+        area += 0.5 * std::fabs((b.x - a.x) * (d.y - a.y) - (b.y - a.y) * (d.x - a.x));
+    }
+    EXPECT_NEAR(area, 96.0, 1e-9);
+}
+
+}  // namespace
