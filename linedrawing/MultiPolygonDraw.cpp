@@ -42,8 +42,6 @@ const double kSliceGroupShift = 500.0;
 void CMultiPolygon::draw(gdi::Graphics& g, bool vertices, bool indices, bool normals, bool centreArrows,
                          bool endDirections, CPseudoColorRGB& map)
 {
-    // End directions have no drawing of their own yet; the flag is accepted and ignored.
-    (void)endDirections;
     if (m_showHull && m_pHull)
         m_pHull->draw(g);
     if (m_showContours)
@@ -72,6 +70,8 @@ void CMultiPolygon::draw(gdi::Graphics& g, bool vertices, bool indices, bool nor
                 line->drawIdLabel(g);
             if (centreArrows)
                 line->drawCenterArrow(g);
+            if (endDirections)
+                line->drawEndDirections(g);
         }
     }
 

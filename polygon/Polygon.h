@@ -18,7 +18,7 @@
 //   PolygonPick.cpp       hitVertex, hitEdge, contains
 //   PolygonTransform.cpp  view transform, handle hit test, affine transforms and mirrors
 //   PolygonEdit.cpp       vertex editing, backup/restore, start vertex, joinAtNearestEnds
-//   Polygon3D.cpp         the 3D point list (draw3DGL lives with the OpenGL drawing code)
+//   Polygon3D.cpp         the 3D point list (draw3DGL in Polygon3DGL.cpp)
 //   PolygonPath.cpp       the screen outline path (plain figures the drawing layer paints)
 //   ExactPolygon.h/.cpp   the exact copy m_plg (the only place the CGAL headers enter)
 // Planned by others, in files of their own: drawing (PolygonDraw.cpp), offset twins
@@ -265,7 +265,7 @@ public:
     void push3DPoint(const Point3D& p) { m_pts3D.push_back(p); }
     void pop3DPoint();
     void reverse3DPoints();
-    void draw3DGL() const;  // defined with the OpenGL drawing code
+    void draw3DGL() const;  // Polygon3DGL.cpp
 
     // ---- Screen path (PolygonPath.cpp) ------------------------------------------------------
     void updatePath();
@@ -366,6 +366,8 @@ public:
     void drawVertexCoordinates(gdi::Graphics& g) const;
     void drawNormals(gdi::Graphics& g) const;
     void drawCenterArrow(gdi::Graphics& g) const;
+    // Open polygons only: the start and end directions as an arrow and a line with a dot.
+    void drawEndDirections(gdi::Graphics& g) const;
     void drawBoundingBox(gdi::Graphics& g) const;
     void drawIdLabel(gdi::Graphics& g) const;
 

@@ -1,6 +1,6 @@
 // The 3D point list of a polygon: filled from the vertices (plain, or mapped into a frame),
-// edited, and joined with another polygon's list at the nearest ends. draw3DGL is defined
-// with the OpenGL drawing code.
+// edited, and joined with another polygon's list at the nearest ends. draw3DGL is in
+// Polygon3DGL.cpp.
 #include <algorithm>
 
 #include "polygon/Polygon.h"

@@ -211,6 +211,21 @@ void CPolygon::drawCenterArrow(gdi::Graphics& g) const
     drawArrow(g, from.X, from.Y, to.X, to.Y, gdi::makeArgb(255, 128, 0, 128), 18.0f);
 }
 
+void CPolygon::drawEndDirections(gdi::Graphics& g) const
+{
+    const int n = getVertexNum();
+    if (m_closed || n == 0)
+        return;
+    const std::uint32_t color = gdi::makeArgb(255, 128, 0, 128);
+    const gdi::PointF first = screenVertex(*this, 0);
+    const gdi::PointF last = screenVertex(*this, n - 1);
+    // The directions are pixel offsets, used without flipping y.
+    drawArrow(g, first.X, first.Y, first.X + 20.0f * static_cast<float>(m_startDir.x),
+              first.Y + 20.0f * static_cast<float>(m_startDir.y), color, 12.0f);
+    drawLineWithDot(g, last.X, last.Y, last.X + 20.0f * static_cast<float>(m_endDir.x),
+                    last.Y + 20.0f * static_cast<float>(m_endDir.y), color, 4.0f);
+}
+
 void CPolygon::drawBoundingBox(gdi::Graphics& g) const
 {
     gdi::Pen pen(gdi::makeArgb(255, 222, 184, 135), 1.0f);

@@ -191,6 +191,30 @@ TEST_F(DrawTest, CenterArrowPointsAtTheMiddleVertex)
     }
 }
 
+TEST_F(DrawTest, EndDirectionsOnlyForOpenPolygons)
+{
+    auto p = makePoly({{0, 0}, {10, 0}, {20, 5}}, false);
+    p->m_startDir = Point2D(-1, 0);
+    p->m_endDir = Point2D(0.6, 0.8);
+    RecordingGraphics g;
+    p->drawEndDirections(g);
+    // An arrow (shaft and two barbs) at the start, then a line with a dot at the end.
+    ASSERT_EQ(g.calls.size(), 5u);
+    EXPECT_EQ(g.calls[0].pen.color, 0xff800080u);
+    expectPoint(g.calls[0].points[0], 0, 0);
+    expectPoint(g.calls[0].points[1], -20, 0);
+    EXPECT_EQ(g.calls[3].op, Op::Lines);
+    expectPoint(g.calls[3].points[0], 20, 5);
+    expectPoint(g.calls[3].points[1], 32, 21);  // pixel offsets, y not flipped
+    EXPECT_EQ(g.calls[4].op, Op::FillEllipse);
+    EXPECT_EQ(g.calls[4].brush.color, 0xff800080u);
+
+    RecordingGraphics closed;
+    auto q = makePoly({{0, 0}, {10, 0}, {20, 5}}, true);
+    q->drawEndDirections(closed);
+    EXPECT_TRUE(closed.calls.empty());
+}
+
 TEST_F(DrawTest, BoundingBoxKeepsPositiveSizeUnderANegativeScale)
 {
     auto p = makePoly({{0, 0}, {10, 0}, {10, 20}}, true);

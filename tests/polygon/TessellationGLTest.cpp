@@ -100,11 +100,38 @@ TEST(TessellationGLTest, DisplayListFillsWhiteAndKeepsTheHoleEmpty)
         glFinish();
         QImage image = fbo.toImage();
         glDeleteLists(list, 1);
-        fbo.release();
 
         EXPECT_EQ(image.pixel(12, 12), qRgb(255, 255, 255));  // in the fill
         EXPECT_EQ(image.pixel(32, 32), qRgb(0, 0, 0));        // in the hole
         EXPECT_EQ(image.pixel(1, 1), qRgb(0, 0, 0));          // outside
+
+        // The 3D point list as an outline: a loop for a closed polygon, a strip for an open one.
+        // Count the lit pixels left and right of the middle on the row through the middle height.
+        auto litSides = [&](bool closed) {
+            CPolygon tri;
+            for (const Point3D& v : {Point3D(-0.5, -0.5, 0), Point3D(0.5, -0.5, 0), Point3D(0, 0.5, 0)})
+                tri.push3DPoint(v);
+            if (closed)
+                tri.setClosed();
+            glClear(GL_COLOR_BUFFER_BIT);
+            glColor3f(1, 0, 0);
+            tri.draw3DGL();
+            glFinish();
+            QImage img = fbo.toImage();
+            int left = 0, right = 0;
+            for (int x = 0; x < 64; ++x)
+                if (qRed(img.pixel(x, 32)) > 0)
+                    (x < 32 ? left : right)++;
+            EXPECT_EQ(qRed(img.pixel(32, 40)), 0);  // inside stays empty
+            return std::make_pair(left, right);
+        };
+        auto closedSides = litSides(true);
+        EXPECT_GT(closedSides.first, 0);
+        EXPECT_GT(closedSides.second, 0);
+        auto openSides = litSides(false);
+        EXPECT_EQ(openSides.first, 0);  // the closing edge is missing
+        EXPECT_GT(openSides.second, 0);
+        fbo.release();
     }
     context.doneCurrent();
     resetTessellationState();
