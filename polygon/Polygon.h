@@ -38,6 +38,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,7 +47,11 @@
 
 class CPolygon;
 class PolygonTextReader;
+namespace gdi {
+class Graphics;
+}
 class SparseLeastSquares;  // numerics: factorised sparse least-squares system
+class SparseSolver;        // numerics: factorised square sparse system
 
 // The exact polygon with holes (defined in ExactPolygon.h, included only by CGAL code).
 struct ExactPolygon;
@@ -58,6 +63,14 @@ using ExactPolygonPtr = std::unique_ptr<ExactPolygon, ExactPolygonDeleter>;
 void reverseExactPolygon(ExactPolygon& p);
 
 using PolygonPtr = std::shared_ptr<CPolygon>;
+
+// One crossing of a polygon edge with a line or segment: the index of the edge's first vertex
+// within its ring, and the crossing point.
+struct EdgeIntersection {
+    int edge = 0;
+    double x = 0.0;
+    double y = 0.0;
+};
 
 // A local frame: 3 x 3 doubles stored by rows; the rows are the frame's axes in world coordinates.
 using LocalFrame = std::array<double, 9>;
@@ -258,9 +271,145 @@ public:
     void updatePath();
     const PolygonPath& path() const { return m_path; }
 
-    // ---- Exact copy (ExactPolygon.cpp and the exact-geometry files) -------------------------
+    // ---- Exact copy, orientation, point tests (PolygonExact.cpp) -----------------------------
+    // Brings m_plg up to date with the vertices and the holes' outer boundaries (no-op when
+    // m_plgValid). Vertices with a non-finite coordinate are left out of the copy.
+    void buildExactPolygon();
+    // Orientation of the outer boundary (collinear and degenerate count as counterclockwise);
+    // warns about the first hole whose orientation does not oppose it.
+    bool isCounterClockwise();
+    void makeCounterClockwise();
+    void makeClockwise();
+    // Drops every hole (the hole objects live on with their other owners).
+    void clearHoles();
+    // Every vertex of `other` strictly inside this polygon's outer boundary (holes ignored).
+    bool containsPolygon(const CPolygon& other);
+    // A point strictly inside the outer boundary and not strictly inside the outer boundary of
+    // any listed polygon (null entries are skipped).
+    Point2D randomInteriorPoint(std::vector<CPolygon*> others);
+    // A new closed polygon with holes from an exact region, styled and placed like styleSource;
+    // the exact region becomes its current exact copy.
+    static std::unique_ptr<CPolygon> polygonFromExact(const ExactPolygon& region, const CPolygon& styleSource);
+
+    // ---- Edge crossings and slicing of lines (PolygonSlice.cpp) -----------------------------
+    // Crossings of the edges (outer ring, then every hole ring) with the line or segment P-Q.
+    // A crossing through a vertex is counted once, on the edge that ends there, and only when
+    // the ring passes from one side to the other there. P = Q finds nothing.
+    void intersectWithLine(double x0, double y0, double x1, double y1, std::vector<EdgeIntersection>& out) const;
+    void intersectWithLine(const Point2D* p, const Point2D* q, std::vector<EdgeIntersection>& out) const;
+    void intersectWithSegment(double x0, double y0, double x1, double y1, std::vector<EdgeIntersection>& out) const;
+    void intersectWithSegment(const Point2D* p, const Point2D* q, std::vector<EdgeIntersection>& out) const;
+    // Cut the line by the line P-Q into new open pieces (owned by the caller): `first` gets the
+    // pieces on the non-positive side, `second` those on the positive side (left of P->Q).
+    // Only the outer ring is cut; a line the cut misses goes whole (holes included) to one list.
+    void sliceClosedLine(double x0, double y0, double x1, double y1, std::vector<CPolygon*>& first,
+                         std::vector<CPolygon*>& second) const;
+    void sliceClosedLine(const CPolygon* cutter, std::vector<CPolygon*>& first, std::vector<CPolygon*>& second) const;
+    void sliceOpenLine(double x0, double y0, double x1, double y1, std::vector<CPolygon*>& first,
+                       std::vector<CPolygon*>& second) const;
+    void sliceOpenLine(const CPolygon* cutter, std::vector<CPolygon*>& first, std::vector<CPolygon*>& second) const;
+    void sliceLine(const CPolygon* cutter, std::vector<CPolygon*>& first, std::vector<CPolygon*>& second) const;
+    void sliceLine(double x0, double y0, double x1, double y1, std::vector<CPolygon*>& first,
+                   std::vector<CPolygon*>& second) const;
+    // The pieces of this line inside a closed, convex, counterclockwise region.
+    void clipLineByConvexRegion(CPolygon* region, std::vector<CPolygon*>& out) const;
+
+    // ---- Region intersection, difference and slicing (PolygonBoolean.cpp, PolygonSliceList.cpp)
+    // this = p. Exact p n q into `inter` and p - q into `diff` (new polygons owned by the
+    // caller). Refused input (open, degenerate, self-crossing, badly oriented holes) gets a
+    // warning box and leaves both lists as they were.
+    void intersectRegion(CPolygon* q, std::vector<CPolygon*>& inter, std::vector<CPolygon*>& diff);
+    // Region cut by the line P-Q: the part on the positive side goes to `second`, the rest to
+    // `first`. P = Q puts the whole region into `first`.
+    void sliceRegionByLine(double x0, double y0, double x1, double y1, std::vector<CPolygon*>& first,
+                           std::vector<CPolygon*>& second);
+    void sliceRegion(const CPolygon* sliceLn, std::vector<CPolygon*>& first, std::vector<CPolygon*>& second);
+    // results[t] (t < n): on the positive side of line t and on the other side of lines 0..t-1;
+    // results[n]: on the other side of every line. No lines: one list with a copy of the shape.
+    void sliceByLines(const std::vector<CPolygon*>& lines, std::vector<std::vector<CPolygon*>>& results,
+                      bool regionMode);
+    // The parts of (a copy of) the shape on the positive side of every line.
+    void sliceRegionByLines(const std::vector<CPolygon*>& lines, std::vector<CPolygon*>& result, bool regionMode);
+
+    // ---- Line deformations (PolygonDeform.cpp) ----------------------------------------------
+    void EndPointLaplacian_init();
+    void EndPointLaplacian_Deform(Point2D start, Point2D end);
+    void deformEndPoints(const Point2D* start, const Point2D* end);
+    // Frames: row-major 3 x 3 (LocalFrame::data()); positions x, y, z.
+    void LocalFrameDeform_init();
+    void LocalFrameDeform_build();
+    void LocalFrameDeform_Deform(const double* startFrame, const double* endFrame, double sx, double sy, double sz,
+                                 double ex, double ey, double ez);
+
+    // ---- Tessellation for OpenGL (Tessellation.cpp) ------------------------------------------
+    // Begins a tessellation: a display list (when an OpenGL context is current) and a GLU
+    // tessellator with the callbacks and the winding rule g_tessWindingRule. False when no
+    // tessellator could be made (reported); nothing is left open then.
+    static bool tesslate_gl();
 
     // ---- Drawing, offsets, fitting, PCA box, resampling, deformations: added by their files --
+
+    // ---- Drawing (PolygonDraw.cpp) ----------------------------------------------------------
+    // All positions are screen positions (m_screenPts, m_screenHandles, worldToScreen).
+    void fillPath(gdi::Graphics& g) const;
+    // Loads an image file as the texture of the fill and of the texture pen, then gives every
+    // hole this style. False (with a warning box) when the image cannot be read; the style is
+    // then left as it was.
+    bool setTextureFromFile(const std::string& path);
+    void drawOutline(gdi::Graphics& g) const;
+    // Fill, outline, id label, offset twins, then the PCA box in its own style.
+    void draw(gdi::Graphics& g) const;
+    // Dots of radius r (-1: 1.5 x pen width) in the vertex colour or `color`; selected
+    // vertices get radius 2r.
+    void drawVertices(gdi::Graphics& g, std::optional<std::uint32_t> color = std::nullopt, float r = -1.0f) const;
+    void drawVertexIndices(gdi::Graphics& g) const;
+    void drawVertexCoordinates(gdi::Graphics& g) const;
+    void drawNormals(gdi::Graphics& g) const;
+    void drawCenterArrow(gdi::Graphics& g) const;
+    void drawBoundingBox(gdi::Graphics& g) const;
+    void drawIdLabel(gdi::Graphics& g) const;
+
+    // ---- Offset twins and the offset band (PolygonOffset.cpp) ------------------------------
+    // Twins at distance d to both sides along the stored vertex normals.
+    void makeOffsetTwins(float d);
+    // The twins and the band between them (plus twin, then minus twin, as integer points).
+    void makeOffsetRegion(float d);
+    // Fraction of q's vertices inside the band; 0 when there is no band or q has no vertices.
+    float fractionInRegion(const CPolygon& q) const;
+
+    // ---- Dividing and fitting straight segments (PolygonFit.cpp) ---------------------------
+    // Each keeps the first piece here and puts the others, last piece first, into `pieces`
+    // (emptied first). A closed polygon is opened at its first cut and cut at the others.
+    void divideByAngle(std::vector<std::unique_ptr<CPolygon>>& pieces, float thresholdDegrees);
+    void divideByCurvature(std::vector<std::unique_ptr<CPolygon>>& pieces, float threshold);
+    // Cuts where the straight-line fit quality of a run drops below qMin; returns the smaller
+    // of the forward and backward pass sums (1 for at most 2 vertices).
+    float divideByFitError(std::vector<std::unique_ptr<CPolygon>>& pieces, double qMin,
+                           std::vector<float>* qualities = nullptr);
+    // Replaces the line by an open chain of fitted straight segments.
+    CPolygon& fitPolyline(float qMin);
+
+    // ---- PCA bounding box (PolygonPca.cpp) -------------------------------------------------
+    void computePCABBox();
+
+    // ---- Resampling, straight-line fitting, short segments (PolygonResample.cpp) -----------
+    void resampleUniform(int n, bool lossless = false);
+    void resampleLossless(int n);
+    void resampleBySegmentLength(double segLen, bool lossless = false);
+    void mergeShortSegments(float len);
+    // Projects every vertex onto the least-squares line: ownFit through fitLine2D (error: sum
+    // of squared moves), otherwise through the geometry library's fit (error: fit quality).
+    void linearFit(bool ownFit = false, bool printError = false);
+
+    // ---- Whole-polygon tests (PolygonChecks.cpp) -------------------------------------------
+    bool detectFoldover() const;
+    // First crossing of an inner edge with an earlier edge of an offset twin.
+    bool intersectsPolyline(int& idx, double& x, double& y) const;
+    // Vertices on the infinite line through (x0, y0) and (x1, y1), nearest to (x0, y0) first.
+    void verticesOnLine(double x0, double y0, double x1, double y1, std::vector<int>& out) const;
+    void verticesOnChord(const CPolygon& chord, std::vector<int>& out) const;
+    // 1 for the integer points inside the polygon minus its holes, over the world box.
+    void rasterMask(std::vector<int>& mask, int& width, int& height);
 
     // ==== Members, in the order of the record in memory ======================================
     std::vector<std::array<double, 2>> m_pcaRows;  // work rows of the PCA box (empty otherwise)
@@ -325,7 +474,7 @@ public:
     std::vector<double> m_lapRhsX, m_lapRhsY;
     std::vector<double> m_deformX, m_deformY, m_deformZ;  // shared with the local-frame deformation
     bool m_laplacianReady = false;
-    std::shared_ptr<SparseLeastSquares> m_laplacianSystem;
+    std::shared_ptr<SparseSolver> m_laplacianSystem;  // A itself is factorised (square, regular)
 
     // Local-frame deformation.
     std::vector<double> m_frameRhs0, m_frameRhs1, m_frameRhs2;
@@ -352,3 +501,14 @@ private:
 CPolygon* joinAtNearestEnds(CPolygon* p, CPolygon* q);
 // The same for the 3D point lists.
 CPolygon* join3DAtNearestEnds(CPolygon* p, CPolygon* q);
+
+// ---- Free drawing functions (PolygonDraw.cpp) ---------------------------------------------------
+// A line from (x1, y1) to (x2, y2) with two barbs of length `barb` at +-15 degrees at the end.
+void drawArrow(gdi::Graphics& g, float x1, float y1, float x2, float y2, std::uint32_t argb, float barb);
+// A line of width 1 and a filled circle of radius r at its end.
+void drawLineWithDot(gdi::Graphics& g, float x1, float y1, float x2, float y2, std::uint32_t argb, float r);
+
+// ---- Straight-line fit of bare points (PolygonResample.cpp) -------------------------------------
+// Moves every (x, y) pair onto the line fitLine2D fits to them; returns the sum of the squared
+// moves (0 for fewer than 2 points, which fitLine2D reports).
+double fitLineAndProject(double* const* points, int k);

@@ -15,6 +15,12 @@ bool g_useFitDirections = false;
 int g_deformMethod = 1;
 bool g_deformWeighted = false;
 float g_deformFalloff = 0.5f;
+bool g_normaliseFrameAxes = false;
+bool g_deformOut2D = true;
+bool g_deformOut3D = true;
+float g_frameConstraintWeight = 10000.0f;
+float g_positionConstraintWeight = 1000.0f;
+std::uint32_t g_interiorPointRandomState = 1u;
 
 std::int32_t g_tessWindingRule = 0;
 double g_splineSampleStep = 5.0;
@@ -33,6 +39,12 @@ void resetPolygonGlobals()
     g_deformMethod = 1;
     g_deformWeighted = false;
     g_deformFalloff = 0.5f;
+    g_normaliseFrameAxes = false;
+    g_deformOut2D = true;
+    g_deformOut3D = true;
+    g_frameConstraintWeight = 10000.0f;
+    g_positionConstraintWeight = 1000.0f;
+    g_interiorPointRandomState = 1u;
     g_tessWindingRule = 0;
     g_splineSampleStep = 5.0;
 }

@@ -1,0 +1,221 @@
+// Exact Boolean operations on regions: p n q and p - q of two closed polygons with holes, and
+// the cut of a region by a straight line (the region against a large rectangle on one side of
+// the line). Input is cleaned and validated before it reaches CGAL: CGAL answers a polygon that
+// crosses itself or a hole of the wrong orientation with wrong results or a crash, never with a
+// refusal of its own.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <iterator>
+#include <list>
+#include <string>
+#include <vector>
+
+#include <CGAL/Boolean_set_operations_2.h>
+#include <CGAL/Boolean_set_operations_2/Gps_polygon_validation.h>
+#include <CGAL/Gps_segment_traits_2.h>
+
+#include "app/support/Messages.h"
+#include "polygon/ExactGeometry.h"
+#include "polygon/Polygon.h"
+
+using namespace exactgeom;
+
+namespace {
+
+using GpsTraits = CGAL::Gps_segment_traits_2<ExactKernel>;
+
+// Why a region cannot enter an exact Boolean operation; empty when it can.
+std::string regionProblem(const CPolygon& poly, const ExactPolygonWithHoles& cleaned)
+{
+    for (const Point2D* p : poly.vertices())
+        if (!p || !isFinite(*p))
+            return "has a vertex that is not a finite number";
+    const ExactPolygon2& outer = cleaned.outer_boundary();
+    if (outer.size() < 3)
+        return "has fewer than 3 distinct vertices";
+    if (ringOrientation(outer) == CGAL::COLLINEAR)
+        return "has no area";
+    int k = 0;
+    for (auto h = cleaned.holes_begin(); h != cleaned.holes_end(); ++h, ++k) {
+        if (ringOrientation(*h) == CGAL::COLLINEAR)
+            return "has a hole without area (hole " + std::to_string(k) + ")";
+    }
+    k = 0;
+    for (auto h = cleaned.holes_begin(); h != cleaned.holes_end(); ++h, ++k)
+        if (ringOrientation(*h) != CGAL::CLOCKWISE)
+            return "has a hole that is not clockwise (hole " + std::to_string(k) + ")";
+    GpsTraits traits;
+    if (CGAL::is_valid_polygon_with_holes(cleaned, traits))
+        return std::string();
+    // Say what is wrong.
+    if (!CGAL::is_valid_polygon_with_holes(ExactPolygonWithHoles(outer), traits))
+        return "is not simple (its boundary crosses itself)";
+    k = 0;
+    for (auto h = cleaned.holes_begin(); h != cleaned.holes_end(); ++h, ++k) {
+        ExactPolygon2 reversed = *h;
+        reversed.reverse_orientation();
+        if (!CGAL::is_valid_polygon_with_holes(ExactPolygonWithHoles(reversed), traits))
+            return "has a hole that is not simple (hole " + std::to_string(k) + ")";
+    }
+    return "has holes that cross its boundary, each other or lie outside it";
+}
+
+ExactPolygonWithHoles cleanedRegion(const ExactPolygonWithHoles& pwh)
+{
+    ExactPolygonWithHoles out(withoutRepeatedPoints(pwh.outer_boundary()));
+    for (auto h = pwh.holes_begin(); h != pwh.holes_end(); ++h)
+        out.add_hole(withoutRepeatedPoints(*h));
+    return out;
+}
+
+void release(std::vector<CPolygon*>& list)
+{
+    list.clear();  // the caller owns what the list held
+}
+
+// p is closed, counterclockwise and has a current exact copy. q == nullptr stands for the empty
+// set. On refusal or failure both lists stay as they were and false is returned.
+bool exactBoolean(CPolygon& p, const ExactPolygonWithHoles* q, std::vector<CPolygon*>& inter, std::vector<CPolygon*>& diff)
+{
+    if (!p.m_plg) {
+        showWarningMessage("CPolygon::intersectRegion() has quit. p has no exact copy.");
+        return false;
+    }
+    std::vector<std::unique_ptr<CPolygon>> interOut, diffOut;
+    try {
+        const ExactPolygonWithHoles pc = cleanedRegion(p.m_plg->plg);
+        std::string problem = regionProblem(p, pc);
+        if (!problem.empty()) {
+            showWarningMessage("CPolygon::intersectRegion() has quit. p %s.", problem.c_str());
+            return false;
+        }
+        std::list<ExactPolygonWithHoles> inters, diffs;
+        if (q) {
+            CGAL::intersection(pc, *q, std::back_inserter(inters));
+            CGAL::difference(pc, *q, std::back_inserter(diffs));
+        } else {
+            diffs.push_back(pc);
+        }
+        for (const ExactPolygonWithHoles& r : inters) {
+            ExactPolygon e{r};
+            interOut.push_back(CPolygon::polygonFromExact(e, p));
+        }
+        for (const ExactPolygonWithHoles& r : diffs) {
+            ExactPolygon e{r};
+            diffOut.push_back(CPolygon::polygonFromExact(e, p));
+        }
+    } catch (const std::exception& e) {
+        showWarningMessage("CPolygon::intersectRegion() has quit. the exact operation failed: %s", e.what());
+        return false;
+    }
+    release(inter);
+    for (auto& r : interOut)
+        inter.push_back(r.release());
+    release(diff);
+    for (auto& r : diffOut)
+        diff.push_back(r.release());
+    return true;
+}
+
+// Orients p and builds its copy (steps shared by the intersection and the cuts).
+void prepareRegion(CPolygon& p)
+{
+    p.makeCounterClockwise();
+    p.buildExactPolygon();
+}
+
+}  // namespace
+
+void CPolygon::intersectRegion(CPolygon* q, std::vector<CPolygon*>& inter, std::vector<CPolygon*>& diff)
+{
+    if (!m_closed) {
+        showWarningMessage("CPolygon::intersectRegion() has quit. p is not closed.");
+        return;
+    }
+    if (!q || !q->closed()) {
+        showWarningMessage("CPolygon::intersectRegion() has quit. q is not closed.");
+        return;
+    }
+    prepareRegion(*this);
+    prepareRegion(*q);
+    if (m_plg && m_holes.size() != m_plg->plg.number_of_holes())
+        showWarningMessage("CPolygon.intersectRegion() : m_holes.size()!=m_plg.number_of_holes()");
+    if (!q->m_plg) {
+        showWarningMessage("CPolygon::intersectRegion() has quit. q has no exact copy.");
+        return;
+    }
+    try {
+        const ExactPolygonWithHoles qc = cleanedRegion(q->m_plg->plg);
+        const std::string problem = regionProblem(*q, qc);
+        if (!problem.empty()) {
+            showWarningMessage("CPolygon::intersectRegion() has quit. q %s.", problem.c_str());
+            return;
+        }
+        exactBoolean(*this, &qc, inter, diff);
+    } catch (const std::exception& e) {
+        showWarningMessage("CPolygon::intersectRegion() has quit. the exact operation failed: %s", e.what());
+    }
+}
+
+void CPolygon::sliceRegionByLine(double x0, double y0, double x1, double y1, std::vector<CPolygon*>& first,
+                                 std::vector<CPolygon*>& second)
+{
+    if (!m_closed) {
+        showWarningMessage("CPolygon::intersectRegion() has quit. p is not closed.");
+        return;
+    }
+    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) {
+        showWarningMessage("CPolygon::sliceRegionByLine() has quit. the slice line is not finite.");
+        return;
+    }
+    prepareRegion(*this);
+    try {
+        const double dx = x1 - x0, dy = y1 - y0;
+        const double len = std::hypot(dx, dy);
+        // Half-length and depth of the cutting rectangle: it reaches past every point of the
+        // region, whatever its size.
+        double reach = 9999.0;
+        for (const Point2D* p : m_pts)
+            if (p && isFinite(*p))
+                reach = std::max(reach, 2.0 * std::hypot(p->x - x0, p->y - y0) + 1.0);
+        for (const PolygonPtr& h : m_holes)
+            if (h)
+                for (const Point2D* p : h->vertices())
+                    if (p && isFinite(*p))
+                        reach = std::max(reach, 2.0 * std::hypot(p->x - x0, p->y - y0) + 1.0);
+        const double t = len > 0.0 ? std::ceil(reach / len) : 0.0;
+        if (len == 0.0 || !std::isfinite(t) || !std::isfinite(t * len)) {
+            // No direction: the rectangle collapses, nothing lies on the positive side.
+            exactBoolean(*this, nullptr, second, first);
+            return;
+        }
+        // Corners exactly on the line through P and Q, beyond both, then across on the
+        // positive side (left of P->Q): counterclockwise.
+        const ExactPoint2 P = toExact(x0, y0), Q = toExact(x1, y1);
+        const ExactKernel::Vector_2 d = Q - P;
+        const ExactKernel::Vector_2 nrm = d.perpendicular(CGAL::COUNTERCLOCKWISE);
+        const ExactKernel::FT k(t);
+        const ExactPoint2 A = P - d * k, B = Q + d * k;
+        ExactPolygon2 rect;
+        rect.push_back(A);
+        rect.push_back(B);
+        rect.push_back(B + nrm * k);
+        rect.push_back(A + nrm * k);
+        const ExactPolygonWithHoles rectangle(rect);
+        exactBoolean(*this, &rectangle, second, first);
+    } catch (const std::exception& e) {
+        showWarningMessage("CPolygon::intersectRegion() has quit. the exact operation failed: %s", e.what());
+    }
+}
+
+void CPolygon::sliceRegion(const CPolygon* sliceLn, std::vector<CPolygon*>& first, std::vector<CPolygon*>& second)
+{
+    if (!sliceLn || sliceLn->getVertexNum() != 2) {
+        showWarningMessage("CPolygon::sliceRegion() has quit. sliceLn should have 2 points.");
+        return;
+    }
+    sliceRegionByLine(sliceLn->vertexAt(0)->x, sliceLn->vertexAt(0)->y, sliceLn->vertexAt(1)->x,
+                      sliceLn->vertexAt(1)->y, first, second);
+}

@@ -1,0 +1,314 @@
+#include "numerics/SparseSolver.h"
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "numerics/NumericsGlobals.h"
+#include "tests/support/TestUtil.h"
+
+namespace {
+
+using Doubles = std::vector<double>;
+
+CsrMatrix csrOf(const std::vector<Doubles>& dense, int mtype = 11)
+{
+    RowMat M;
+    M.ncols = static_cast<int>(dense[0].size());
+    M.rows.resize(dense.size());
+    for (size_t i = 0; i < dense.size(); ++i)
+        for (size_t j = 0; j < dense[i].size(); ++j)
+            if (dense[i][j] != 0 && (mtype != -2 || j >= i))
+                M.rows[i][static_cast<int>(j)] = dense[i][j];
+    CsrMatrix C;
+    EXPECT_TRUE(rowMatToCsr(C, M));
+    C.mtype = mtype;
+    return C;
+}
+
+class SparseSolverTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        resetNumericsGlobals();
+        m_live = SparseSolver::liveFactorizations();
+    }
+    void TearDown() override { EXPECT_EQ(SparseSolver::liveFactorizations(), m_live); }
+    int m_live = 0;
+};
+
+TEST_F(SparseSolverTest, GeneralMatrixWithTwoRightHandSides)
+{
+    // An unsymmetric matrix: solving with the transpose by mistake gives other answers.
+    const CsrMatrix A = csrOf({{4, 1, 0}, {2, 5, 1}, {0, 3, 6}});
+    SparseSolver solver;
+    ASSERT_TRUE(solver.factorize(A));
+    EXPECT_FALSE(A.oneBased);  // the caller's matrix is copied, not converted
+    EXPECT_EQ(solver.order(), 3);
+    // x1 = (1, 2, 3), x2 = (-1, 0, 2)
+    const double b[6] = {6, 15, 24, -4, 0, 12};
+    double x[6] = {};
+    ASSERT_TRUE(solver.solve(b, x, 2));
+    EXPECT_EQ(solver.lastRhsCount(), 2);
+    const double want[6] = {1, 2, 3, -1, 0, 2};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_NEAR(x[i], want[i], 1e-12) << i;
+}
+
+TEST_F(SparseSolverTest, SymmetricUpperTriangle)
+{
+    const CsrMatrix A = csrOf({{4, 1, 0}, {1, 3, 1}, {0, 1, 2}}, -2);
+    EXPECT_EQ(A.values.size(), 5u);  // upper triangle only
+    // x = (1, -1, 2): b = (3, 0, 3)
+    const double b[3] = {3, 0, 3};
+    double x[3] = {};
+    ASSERT_TRUE(solveSparseSystem(A, b, x, 1));
+    EXPECT_NEAR(x[0], 1, 1e-12);
+    EXPECT_NEAR(x[1], -1, 1e-12);
+    EXPECT_NEAR(x[2], 2, 1e-12);
+}
+
+TEST_F(SparseSolverTest, OneBasedInputIsAccepted)
+{
+    CsrMatrix A = csrOf({{2, 1}, {1, 3}});
+    ASSERT_TRUE(A.setOneBased(true));
+    const double b[2] = {3, 4};
+    double x[2] = {};
+    ASSERT_TRUE(solveSparseSystem(A, b, x));
+    EXPECT_NEAR(x[0], 1, 1e-12);
+    EXPECT_NEAR(x[1], 1, 1e-12);
+}
+
+TEST_F(SparseSolverTest, LeastSquaresTwoRightHandSidesAgainstClosedForm)
+{
+    // Fit p + q t at t = 0..3: At A = [[4, 6], [6, 14]], (At A)^-1 = [[14, -6], [-6, 4]] / 20.
+    const CsrMatrix A = csrOf({{1, 0}, {1, 1}, {1, 2}, {1, 3}});
+    SparseLeastSquares lsq;
+    ASSERT_TRUE(lsq.factorize(A));
+    const double b[8] = {1, 3, 5, 7,   // exactly 1 + 2t
+                         0, 1, 1, 3};  // At b = (5, 12): x = (70 - 72, -30 + 48) / 20
+    double x[4] = {};
+    ASSERT_TRUE(lsq.solve(b, x, 2));
+    EXPECT_NEAR(x[0], 1.0, 1e-12);
+    EXPECT_NEAR(x[1], 2.0, 1e-12);
+    EXPECT_NEAR(x[2], -0.1, 1e-12);
+    EXPECT_NEAR(x[3], 0.9, 1e-12);
+
+    double y[2] = {};
+    ASSERT_TRUE(solveLeastSquares(A, b + 4, y, 1));
+    EXPECT_NEAR(y[0], -0.1, 1e-12);
+    EXPECT_NEAR(y[1], 0.9, 1e-12);
+}
+
+TEST_F(SparseSolverTest, LeastSquaresOnAGridMatchesTheNormalEquations)
+{
+    // A 12 x 12 grid Laplacian with a few weighted anchors, solved by least squares; the result
+    // must satisfy At A x = At b.
+    const int k = 12, n = k * k;
+    RowMat M;
+    M.ncols = n;
+    for (int i = 0; i < k; ++i)
+        for (int j = 0; j < k; ++j) {
+            std::map<int, double> row;
+            const int v = i * k + j;
+            int deg = 0;
+            for (auto [di, dj] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
+                const int ni = i + di, nj = j + dj;
+                if (ni < 0 || nj < 0 || ni >= k || nj >= k)
+                    continue;
+                row[ni * k + nj] = -1.0 - 0.1 * ((ni + nj) % 3);
+                deg++;
+            }
+            row[v] = deg + 0.5;
+            M.rows.push_back(row);
+        }
+    for (int v : {0, n - 1, n / 2}) {
+        M.rows.emplace_back();
+        M.rows.back()[v] = 10.0;
+    }
+    CsrMatrix A;
+    ASSERT_TRUE(rowMatToCsr(A, M));
+    std::vector<double> b(A.nrows);
+    for (int i = 0; i < A.nrows; ++i)
+        b[i] = std::sin(0.3 * i);
+    std::vector<double> x(n);
+    ASSERT_TRUE(solveLeastSquares(A, b.data(), x.data()));
+
+    CsrMatrix At;
+    transposeCsr(A, At);
+    std::vector<double> Ax(A.nrows), lhs(n), rhs(n);
+    multiplyCsrVector(A, x.data(), Ax.data());
+    multiplyCsrVector(At, Ax.data(), lhs.data());
+    multiplyCsrVector(At, b.data(), rhs.data());
+    for (int i = 0; i < n; ++i)
+        EXPECT_NEAR(lhs[i], rhs[i], 1e-9) << i;
+}
+
+TEST_F(SparseSolverTest, SingularGeneralMatrixIsAFailure)
+{
+    const CsrMatrix A = csrOf({{1, 2}, {2, 4}});
+    SparseSolver solver;
+    qmtest::StdoutCapture out;
+    EXPECT_FALSE(solver.factorize(A));
+    EXPECT_EQ(out.take(), "\nERROR during numerical factorization: 1");
+    EXPECT_FALSE(solver.isFactorized());
+    const double b[2] = {1, 2};
+    double x[2] = {7, 7};
+    EXPECT_FALSE(solver.solve(b, x, 1));
+    EXPECT_EQ(x[0], 7);  // nothing written
+}
+
+TEST_F(SparseSolverTest, SingularSymmetricMatrixIsAFailure)
+{
+    const CsrMatrix A = csrOf({{1, 2}, {2, 4}}, -2);
+    qmtest::StdoutCapture out;
+    const double b[2] = {1, 1};
+    double x[2] = {};
+    EXPECT_FALSE(solveSparseSystem(A, b, x));
+    EXPECT_EQ(out.take(), "\nERROR during numerical factorization: 1");
+}
+
+TEST_F(SparseSolverTest, RankDeficientLeastSquaresIsAFailure)
+{
+    const CsrMatrix A = csrOf({{1, 1}, {2, 2}, {3, 3}});  // two equal columns
+    SparseLeastSquares lsq;
+    qmtest::StdoutCapture out;
+    EXPECT_FALSE(lsq.factorize(A));
+    EXPECT_EQ(out.take(), "\nERROR during numerical factorization: 1");
+    const double b[3] = {1, 2, 3};
+    double x[2] = {};
+    EXPECT_FALSE(lsq.solve(b, x, 1));
+}
+
+TEST_F(SparseSolverTest, AnalysisFailures)
+{
+    struct Case {
+        const char* name;
+        CsrMatrix matrix;
+        const char* text;
+    };
+    CsrMatrix nonSquare = csrOf({{1, 2, 3}, {4, 5, 6}});
+    CsrMatrix nonSquareSym = nonSquare;
+    nonSquareSym.mtype = -2;
+    CsrMatrix complexType = csrOf({{1, 0}, {0, 1}});
+    complexType.mtype = 6;
+    const Case cases[] = {
+        {"general, not square", nonSquare, "\nERROR during symbolic factorization: -8"},
+        {"symmetric, not square", nonSquareSym, "\nERROR during symbolic factorization: -4"},
+        {"unsupported type", complexType, "\nERROR during symbolic factorization: -1"},
+    };
+    for (const Case& c : cases) {
+        SparseSolver solver;
+        qmtest::StdoutCapture out;
+        EXPECT_FALSE(solver.factorize(c.matrix)) << c.name;
+        EXPECT_EQ(out.take(), c.text) << c.name;
+    }
+}
+
+TEST_F(SparseSolverTest, InconsistentArraysAreRefusedQuietly)
+{
+    CsrMatrix neverFilled;
+    CsrMatrix shortValues = csrOf({{1, 0}, {0, 1}});
+    shortValues.values.pop_back();
+    CsrMatrix badColumn = csrOf({{1, 0}, {0, 1}});
+    badColumn.colIdx[1] = 5;
+    CsrMatrix unsorted = csrOf({{1, 2}, {3, 4}});
+    std::swap(unsorted.colIdx[0], unsorted.colIdx[1]);
+    for (const CsrMatrix* m : {&neverFilled, &shortValues, &badColumn, &unsorted}) {
+        SparseSolver solver;
+        qmtest::StdoutCapture out;
+        EXPECT_FALSE(solver.factorize(*m));
+        EXPECT_EQ(out.take(), "");
+    }
+}
+
+TEST_F(SparseSolverTest, RefactorisationReleasesThePreviousFactor)
+{
+    const int base = SparseSolver::liveFactorizations();
+    {
+        SparseSolver solver;
+        ASSERT_TRUE(solver.factorize(csrOf({{2, 0}, {0, 4}})));
+        EXPECT_EQ(SparseSolver::liveFactorizations(), base + 1);
+        ASSERT_TRUE(solver.factorize(csrOf({{1, 1}, {0, 1}})));
+        EXPECT_EQ(SparseSolver::liveFactorizations(), base + 1);
+        const double b[2] = {3, 1};
+        double x[2] = {};
+        ASSERT_TRUE(solver.solve(b, x));
+        EXPECT_NEAR(x[0], 2, 1e-12);  // the second matrix, not the first
+        EXPECT_NEAR(x[1], 1, 1e-12);
+
+        qmtest::StdoutCapture out;
+        EXPECT_FALSE(solver.factorize(csrOf({{1, 1}, {1, 1}})));
+        out.take();
+        EXPECT_EQ(SparseSolver::liveFactorizations(), base);
+        EXPECT_FALSE(solver.solve(b, x));
+
+        ASSERT_TRUE(solver.factorize(csrOf({{2, 0}, {0, 4}})));
+        solver.release();
+        EXPECT_EQ(SparseSolver::liveFactorizations(), base);
+        solver.release();  // twice is harmless
+    }
+    {
+        SparseSolver neverFactorised;
+    }
+    EXPECT_EQ(SparseSolver::liveFactorizations(), base);
+}
+
+TEST_F(SparseSolverTest, FailedLeastSquaresRefactorisationDropsTheOldFactor)
+{
+    SparseLeastSquares lsq;
+    ASSERT_TRUE(lsq.factorize(csrOf({{1, 0}, {1, 1}, {1, 2}, {1, 3}})));
+    CsrMatrix oneBased = csrOf({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
+    ASSERT_TRUE(oneBased.setOneBased(true));
+    qmtest::StderrCapture err;
+    EXPECT_FALSE(lsq.factorize(oneBased));
+    err.take();
+    // The old factor must not be used with the new, differently sized transpose.
+    const double b[3] = {1, 2, 3};
+    double x[3] = {};
+    EXPECT_FALSE(lsq.solve(b, x, 1));
+    EXPECT_FALSE(lsq.isFactorized());
+}
+
+TEST_F(SparseSolverTest, ConversionFailureIsNotFactorisedFromStaleData)
+{
+    CsrMatrix C = csrOf({{2, 0}, {0, 2}});
+    RowMat noColumns;
+    noColumns.rows.resize(2);
+    qmtest::StderrCapture err;
+    EXPECT_FALSE(rowMatToCsr(C, noColumns));
+    err.take();
+    SparseSolver solver;
+    EXPECT_FALSE(solver.factorize(C));
+}
+
+TEST_F(SparseSolverTest, CopiesCarryTheMatrixButNotTheFactor)
+{
+    SparseSolver a;
+    ASSERT_TRUE(a.factorize(csrOf({{2, 0}, {0, 4}})));
+    SparseSolver b(a);
+    EXPECT_FALSE(b.isFactorized());
+    ASSERT_TRUE(b.factorize());
+    const double rhs[2] = {2, 4};
+    double x[2] = {};
+    ASSERT_TRUE(b.solve(rhs, x));
+    EXPECT_NEAR(x[0], 1, 1e-12);
+    EXPECT_NEAR(x[1], 1, 1e-12);
+}
+
+TEST(BlasThreads, PolicyIsAppliedAndCanBeRestored)
+{
+    resetNumericsGlobals();
+    applyBlasThreadPolicy();
+    if (blasThreadsInForce() == 0)
+        GTEST_SKIP() << "BLAS without thread control";
+    EXPECT_EQ(blasThreadsInForce(), kDefaultBlasThreadCount);
+    g_blasThreadCount = 2;
+    applyBlasThreadPolicy();
+    EXPECT_EQ(blasThreadsInForce(), 2);
+    resetNumericsGlobals();
+    applyBlasThreadPolicy();
+    EXPECT_EQ(blasThreadsInForce(), kDefaultBlasThreadCount);
+}
+
+}  // namespace
