@@ -3,6 +3,8 @@
 #include <mutex>
 #include <thread>
 
+#include <omp.h>
+
 // OpenBLAS's thread controls. Declared weak so that the program still links and runs against a
 // BLAS that lacks them (the reference BLAS is single-threaded anyway).
 extern "C" {
@@ -37,6 +39,11 @@ void applyBlasThreadPolicy()
         return;
     if (openblas_set_num_threads)
         openblas_set_num_threads(wanted);
+    // CHOLMOD's supernodal code opens OpenMP regions with a fixed thread count of its own; with one
+    // thread wanted they are made inactive altogether (one region per supernode, each waking idle
+    // threads, cost 30 to 50 times the single-threaded time on a loaded machine).
+    omp_set_max_active_levels(wanted > 1 ? 1 : 0);
+    omp_set_num_threads(wanted);
     g_blasApplied = true;
     g_blasAppliedCount = wanted;
 }

@@ -253,6 +253,12 @@ bool SparseSolver::solve(const double* b, double* x, int nrhs)
         return true;
     }
 
+    // UMFPACK wants the right-hand side and the solution apart.
+    std::vector<double> bCopy;
+    if (b == x) {
+        bCopy.assign(b, b + n * static_cast<size_t>(nrhs));
+        b = bCopy.data();
+    }
     // The held compressed rows are the compressed columns of the transpose: solve At' x = b.
     const int* Ap = m_m.rowStarts.data();
     const int* Ai = m_m.colIdx.data();

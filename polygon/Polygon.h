@@ -372,7 +372,7 @@ public:
     // ---- Offset twins and the offset band (PolygonOffset.cpp) ------------------------------
     // Twins at distance d to both sides along the stored vertex normals.
     void makeOffsetTwins(float d);
-    // The twins and the band between them (plus twin, then minus twin, as integer points).
+    // The twins and the outline of the band between them (integer points, alternate fill).
     void makeOffsetRegion(float d);
     // Fraction of q's vertices inside the band; 0 when there is no band or q has no vertices.
     float fractionInRegion(const CPolygon& q) const;
@@ -494,6 +494,8 @@ public:
 
 private:
     void initStyleFromSettings(bool withVertexColor);
+    void resampleUniformUnchecked(int n, bool lossless);  // may throw std::bad_alloc
+    void resampleLosslessUnchecked(int n);
     void deleteVertices();
 };
 

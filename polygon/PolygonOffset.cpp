@@ -36,15 +36,32 @@ void CPolygon::makeOffsetTwins(float d)
     m_showOffsetTwins = true;
 }
 
+// The band's outline as one ring of integer points (world coordinates truncated towards zero),
+// filled with the alternate rule. An open line: the plus twin forwards, then the minus twin
+// backwards, so that the ring runs round the band. A closed polygon: both twin rings, each
+// closed, joined at their first vertices; the two joining edges cancel and the alternate fill
+// leaves the ring between the twins.
 void CPolygon::makeOffsetRegion(float d)
 {
     makeOffsetTwins(d);
     m_offsetRegion.clear();
-    const int n = getVertexNum();
-    m_offsetRegion.reserve(2 * static_cast<size_t>(n));
-    for (const CPolygon* twin : {m_offsetTwinPlus.get(), m_offsetTwinMinus.get()})
-        for (const Point2D* p : twin->m_pts)
-            m_offsetRegion.push_back(PointI{static_cast<int>(p->x), static_cast<int>(p->y)});
+    const std::vector<Point2D*>& plus = m_offsetTwinPlus->m_pts;
+    const std::vector<Point2D*>& minus = m_offsetTwinMinus->m_pts;
+    if (plus.empty())
+        return;
+    auto push = [this](const Point2D* p) { m_offsetRegion.push_back(PointI{static_cast<int>(p->x), static_cast<int>(p->y)}); };
+    m_offsetRegion.reserve(2 * plus.size() + 2);
+    for (const Point2D* p : plus)
+        push(p);
+    if (m_closed) {
+        push(plus.front());
+        for (const Point2D* p : minus)
+            push(p);
+        push(minus.front());
+    } else {
+        for (auto it = minus.rbegin(); it != minus.rend(); ++it)
+            push(*it);
+    }
 }
 
 float CPolygon::fractionInRegion(const CPolygon& q) const

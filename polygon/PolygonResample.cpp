@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <iostream>
 #include <map>
+#include <memory>
+#include <new>
 
 #include "app/support/Messages.h"
 #include "numerics/Fitting.h"
@@ -11,7 +13,51 @@
 #include "polygon/LineFitCgal.h"
 #include "polygon/Polygon.h"
 
+namespace {
+
+// New vertex objects on their way to setVertices; deleted again if building them fails.
+struct NewVertices {
+    std::vector<Point2D*> pts;
+    NewVertices() = default;
+    NewVertices(const NewVertices&) = delete;
+    NewVertices& operator=(const NewVertices&) = delete;
+    ~NewVertices()
+    {
+        for (Point2D* p : pts)
+            delete p;
+    }
+    void add(const Point2D& p)
+    {
+        auto q = std::make_unique<Point2D>(p);
+        pts.push_back(q.get());
+        q.release();
+    }
+    // Hands the vertices over to the polygon.
+    void moveTo(CPolygon& poly)
+    {
+        std::vector<Point2D*> out;
+        out.swap(pts);
+        poly.setVertices(out);
+    }
+};
+
+void reportNoMemory()
+{
+    frameworkMessageBox("Unable to allocate sufficient memory for polygon");
+}
+
+}  // namespace
+
 void CPolygon::resampleUniform(int n, bool lossless)
+{
+    try {
+        resampleUniformUnchecked(n, lossless);
+    } catch (const std::bad_alloc&) {
+        reportNoMemory();
+    }
+}
+
+void CPolygon::resampleUniformUnchecked(int n, bool lossless)
 {
     const int c = getVertexNum();
     if (lossless) {
@@ -19,24 +65,24 @@ void CPolygon::resampleUniform(int n, bool lossless)
         const float extra = static_cast<float>(n - c);
         if (n == c || c < 2 || !(total > 0.0f))
             return;  // nothing to add, or a line of zero length with no direction to add along
-        std::vector<Point2D*> pts;
+        NewVertices pts;
         for (int j = 0; j + 1 < c; ++j) {
             const Point2D& p = *m_pts[static_cast<size_t>(j)];
             const Point2D& q = *m_pts[static_cast<size_t>(j + 1)];
-            pts.push_back(new Point2D(p));
+            pts.add(Point2D(p));
             const int u = static_cast<int>(m_edgeLengths[static_cast<size_t>(j)] / total * extra);
             for (int t = 0; t < u; ++t)
-                pts.push_back(new Point2D(p + (q - p) * (static_cast<double>(t + 1) / (u + 1))));
+                pts.add(Point2D(p + (q - p) * (static_cast<double>(t + 1) / (u + 1))));
         }
         const Point2D& last = *m_pts[static_cast<size_t>(c - 1)];
-        pts.push_back(new Point2D(last));
+        pts.add(Point2D(last));
         if (m_closed && m_edgeLengths.size() == static_cast<size_t>(c)) {
             const Point2D& first = *m_pts[0];
             const int u = static_cast<int>(m_edgeLengths[static_cast<size_t>(c - 1)] / total * extra);
             for (int t = 0; t < u; ++t)
-                pts.push_back(new Point2D(last + (first - last) * (static_cast<double>(t + 1) / (u + 1))));
+                pts.add(Point2D(last + (first - last) * (static_cast<double>(t + 1) / (u + 1))));
         }
-        setVertices(pts);
+        pts.moveTo(*this);
         return;
     }
 
@@ -53,8 +99,8 @@ void CPolygon::resampleUniform(int n, bool lossless)
         return;  // every vertex at one place: there is nothing to space out
     const int entries = static_cast<int>(s.size());
     const int m = m_closed ? n : n - 1;
-    std::vector<Point2D*> pts;
-    pts.reserve(static_cast<size_t>(m) + 1);
+    NewVertices pts;
+    pts.pts.reserve(static_cast<size_t>(m) + 1);
     for (int k = 0; k <= m; ++k) {
         const double w = static_cast<double>(k) / m * total;
         int i = 0;
@@ -65,16 +111,25 @@ void CPolygon::resampleUniform(int n, bool lossless)
         const double lo = s[static_cast<size_t>(i - 1)];
         const double hi = i < entries ? s[static_cast<size_t>(i)] : s[0];
         const double e = (w - lo) / (hi - lo);
-        pts.push_back(new Point2D(p * (1.0 - e) + q * e));
+        pts.add(Point2D(p * (1.0 - e) + q * e));
     }
     if (m_closed) {
-        delete pts.back();
-        pts.pop_back();
+        delete pts.pts.back();
+        pts.pts.pop_back();
     }
-    setVertices(pts);
+    pts.moveTo(*this);
 }
 
 void CPolygon::resampleLossless(int n)
+{
+    try {
+        resampleLosslessUnchecked(n);
+    } catch (const std::bad_alloc&) {
+        reportNoMemory();
+    }
+}
+
+void CPolygon::resampleLosslessUnchecked(int n)
 {
     std::fputs("lossless resample\n", stderr);
     const int c = getVertexNum();
@@ -107,17 +162,17 @@ void CPolygon::resampleLossless(int n)
             ++it;
         }
     }
-    std::vector<Point2D*> pts;
-    pts.reserve(static_cast<size_t>(n));
+    NewVertices pts;
+    pts.pts.reserve(static_cast<size_t>(n));
     for (int j = 0; j + 1 < c; ++j) {
         const Point2D& p = *m_pts[static_cast<size_t>(j)];
         const Point2D& q = *m_pts[static_cast<size_t>(j + 1)];
         const int kj = k[static_cast<size_t>(j)];
         for (int t = 0; t <= kj; ++t)
-            pts.push_back(new Point2D((p * static_cast<double>(kj + 1 - t) + q * static_cast<double>(t)) / (kj + 1)));
+            pts.add(Point2D((p * static_cast<double>(kj + 1 - t) + q * static_cast<double>(t)) / (kj + 1)));
     }
-    pts.push_back(new Point2D(*m_pts[static_cast<size_t>(c - 1)]));
-    setVertices(pts);
+    pts.add(Point2D(*m_pts[static_cast<size_t>(c - 1)]));
+    pts.moveTo(*this);
     update(true);
 }
 

@@ -74,28 +74,28 @@ void GLAPIENTRY tessEndCallback()
     const auto& v = g_tessPrimitiveVertices;
     size_t m = v.size();
     switch (g_tessPrimitive) {
-    case GL_TRIANGLES:
-        for (size_t i = 0; i + 2 < m; i += 3)
-            for (size_t k = 0; k < 3; ++k)
-                g_tessTriangles.push_back(toPoint(v[i + k]));
-        break;
-    case GL_TRIANGLE_FAN:
-        for (size_t i = 1; i + 1 < m; ++i) {
-            g_tessTriangles.push_back(toPoint(v[0]));
-            g_tessTriangles.push_back(toPoint(v[i]));
-            g_tessTriangles.push_back(toPoint(v[i + 1]));
-        }
-        break;
-    case GL_TRIANGLE_STRIP:
-        for (size_t i = 0; i + 2 < m; ++i) {
-            bool even = i % 2 == 0;
-            g_tessTriangles.push_back(toPoint(v[i]));
-            g_tessTriangles.push_back(toPoint(v[even ? i + 1 : i + 2]));
-            g_tessTriangles.push_back(toPoint(v[even ? i + 2 : i + 1]));
-        }
-        break;
-    default:
-        break;
+        case GL_TRIANGLES:
+            for (size_t i = 0; i + 2 < m; i += 3)
+                for (size_t k = 0; k < 3; ++k)
+                    g_tessTriangles.push_back(toPoint(v[i + k]));
+            break;
+        case GL_TRIANGLE_FAN:
+            for (size_t i = 1; i + 1 < m; ++i) {
+                g_tessTriangles.push_back(toPoint(v[0]));
+                g_tessTriangles.push_back(toPoint(v[i]));
+                g_tessTriangles.push_back(toPoint(v[i + 1]));
+            }
+            break;
+        case GL_TRIANGLE_STRIP:
+            for (size_t i = 0; i + 2 < m; ++i) {
+                bool even = i % 2 == 0;
+                g_tessTriangles.push_back(toPoint(v[i]));
+                g_tessTriangles.push_back(toPoint(v[even ? i + 1 : i + 2]));
+                g_tessTriangles.push_back(toPoint(v[even ? i + 2 : i + 1]));
+            }
+            break;
+        default:
+            break;
     }
     g_tessPrimitiveVertices.clear();
     if (g_tessCompiling)
@@ -239,12 +239,23 @@ bool CPolygon::tesslate_gl()
     gluTessCallback(g_tessellator, GLU_TESS_COMBINE, reinterpret_cast<Callback>(&tessCombineCallback));
 
     switch (g_tessWindingRule) {
-    case 0: gluTessProperty(g_tessellator, GLU_TESS_WINDING_RULE, GLU_TESS_WINDING_ODD); break;
-    case 1: gluTessProperty(g_tessellator, GLU_TESS_WINDING_RULE, GLU_TESS_WINDING_NONZERO); break;
-    case 2: gluTessProperty(g_tessellator, GLU_TESS_WINDING_RULE, GLU_TESS_WINDING_POSITIVE); break;
-    case 3: gluTessProperty(g_tessellator, GLU_TESS_WINDING_RULE, GLU_TESS_WINDING_NEGATIVE); break;
-    case 4: gluTessProperty(g_tessellator, GLU_TESS_WINDING_RULE, GLU_TESS_WINDING_ABS_GEQ_TWO); break;
-    default: break;  // GLU's default: odd
+        case 0:
+            gluTessProperty(g_tessellator, GLU_TESS_WINDING_RULE, GLU_TESS_WINDING_ODD);
+            break;
+        case 1:
+            gluTessProperty(g_tessellator, GLU_TESS_WINDING_RULE, GLU_TESS_WINDING_NONZERO);
+            break;
+        case 2:
+            gluTessProperty(g_tessellator, GLU_TESS_WINDING_RULE, GLU_TESS_WINDING_POSITIVE);
+            break;
+        case 3:
+            gluTessProperty(g_tessellator, GLU_TESS_WINDING_RULE, GLU_TESS_WINDING_NEGATIVE);
+            break;
+        case 4:
+            gluTessProperty(g_tessellator, GLU_TESS_WINDING_RULE, GLU_TESS_WINDING_ABS_GEQ_TWO);
+            break;
+        default:
+            break;  // GLU's default: odd
     }
 
     g_tessCompiling = g_tessListId != 0;

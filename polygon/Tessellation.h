@@ -24,17 +24,17 @@ struct TessVertex {
 // g_tessMaxContourVertices records, g_tessHoles holds g_tessMaxHoles arrays.
 extern std::int32_t g_tessMaxContourVertices;
 extern std::int32_t g_tessMaxHoles;
-extern std::vector<TessVertex> g_tessContour;              // outer contours, one after another
-extern std::vector<std::vector<TessVertex>> g_tessHoles;   // one array per hole
-extern std::vector<std::int32_t> g_tessHoleSizes;          // vertex count of each hole
-extern std::int32_t g_tessContourVertexCount;              // records used in g_tessContour
+extern std::vector<TessVertex> g_tessContour;             // outer contours, one after another
+extern std::vector<std::vector<TessVertex>> g_tessHoles;  // one array per hole
+extern std::vector<std::int32_t> g_tessHoleSizes;         // vertex count of each hole
+extern std::int32_t g_tessContourVertexCount;             // records used in g_tessContour
 extern std::int32_t g_tessHoleCount;
 // Vertex count of each outer contour within g_tessContour (one entry per outer polygon).
 extern std::vector<std::int32_t> g_tessOuterSizes;
 extern double g_tessNormal[3];
-extern unsigned int g_tessListId;       // display list of the tessellation under way (0: none)
-extern GLUtesselator* g_tessellator;    // tessellator of the tessellation under way
-extern bool g_tessArraysReady;          // the arrays match the capacities
+extern unsigned int g_tessListId;     // display list of the tessellation under way (0: none)
+extern GLUtesselator* g_tessellator;  // tessellator of the tessellation under way
+extern bool g_tessArraysReady;        // the arrays match the capacities
 // Triangles of the last tessellation, three corners each, in the order GLU produced them.
 extern std::vector<Point3D> g_tessTriangles;
 

@@ -57,14 +57,12 @@ TEST_F(SplineTest, SegmentSampleCountsFollowTheStep)
     struct Case {
         double length;
         double step;
-        int samples;   // after set()
-        size_t points; // after sample()
+        int samples;    // after set()
+        size_t points;  // after sample()
     };
     const Case cases[] = {
-        {10.0, 5.0, 2, 3},
-        {4.9, 5.0, 0, 2},        // N = 0 is raised to 1 when sampling
-        {10.0, 2.5, 4, 5},
-        {10.0, 0.0, 500, 501},   // step 0 (slider at 0) uses the smallest step, 0.02
+        {10.0, 5.0, 2, 3},      {4.9, 5.0, 0, 2},       // N = 0 is raised to 1 when sampling
+        {10.0, 2.5, 4, 5},      {10.0, 0.0, 500, 501},  // step 0 (slider at 0) uses the smallest step, 0.02
         {10.0, -3.0, 500, 501},
     };
     for (const Case& c : cases) {

@@ -1,0 +1,137 @@
+// Triangulating regions of 10k, 100k and 1M points: triangulateRegions (input from the polygons,
+// hole markers, constrained Delaunay triangulation, domain) beside CGAL's constrained Delaunay
+// triangulation called directly on the same points and segments. The ratio is printed at the end.
+#include <benchmark/benchmark.h>
+
+#include <CGAL/Constrained_Delaunay_triangulation_2.h>
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "polygon/Polygon.h"
+#include "polygon/Triangulation.h"
+
+namespace {
+
+using K = CGAL::Exact_predicates_inexact_constructions_kernel;
+using CDT = CGAL::Constrained_Delaunay_triangulation_2<K, CGAL::Default, CGAL::Exact_predicates_tag>;
+
+// A wavy disc of radius about 1000 with nine round holes; 90% of the points on the outline.
+struct Region {
+    std::unique_ptr<CPolygon> outer;
+    std::vector<K::Point_2> points;
+    std::vector<std::pair<std::size_t, std::size_t>> segments;
+};
+
+void addRing(Region& r, CPolygon& target, int n, double cx, double cy, double radius, double wave, bool clockwise)
+{
+    std::size_t base = r.points.size();
+    for (int i = 0; i < n; ++i) {
+        double a = 2.0 * M_PI * i / n * (clockwise ? -1.0 : 1.0);
+        double rr = radius * (1.0 + wave * std::sin(37.0 * a));
+        double x = cx + rr * std::cos(a), y = cy + rr * std::sin(a);
+        target.addVertex(x, y);
+        r.points.emplace_back(x, -y);
+        r.segments.emplace_back(base + i, base + (i + 1) % n);
+    }
+    target.setClosed();
+}
+
+std::shared_ptr<Region> makeRegion(int total)
+{
+    auto r = std::make_shared<Region>();
+    r->outer = std::make_unique<CPolygon>();
+    int holeSize = total / 90;
+    addRing(*r, *r->outer, total - 9 * holeSize, 0, 0, 1000, 0.05, false);
+    for (int k = 0; k < 9; ++k) {
+        auto hole = std::make_shared<CPolygon>();
+        addRing(*r, *hole, holeSize, -500 + 500 * (k % 3), -500 + 500 * (k / 3), 150, 0.02, true);
+        r->outer->m_holes.push_back(hole);
+    }
+    return r;
+}
+
+std::shared_ptr<Region> regionOf(int total)
+{
+    static std::map<int, std::shared_ptr<Region>> cache;
+    auto& r = cache[total];
+    if (!r)
+        r = makeRegion(total);
+    return r;
+}
+
+void BM_TriangulateRegions(benchmark::State& state)
+{
+    auto region = regionOf(static_cast<int>(state.range(0)));
+    std::vector<CPolygon*> list{region->outer.get()};
+    for (auto _ : state) {
+        bool ok = triangulateRegions(list, 1e12, true);
+        benchmark::DoNotOptimize(ok);
+        state.counters["triangles"] = g_triangleOut.numberoftriangles;
+        resetTriangulationState();
+    }
+}
+
+void BM_CgalCdtDirect(benchmark::State& state)
+{
+    auto region = regionOf(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        CDT cdt;
+        cdt.insert_constraints(region->points.begin(), region->points.end(), region->segments.begin(),
+                               region->segments.end());
+        state.counters["triangles"] = static_cast<double>(cdt.number_of_faces());
+    }
+}
+
+BENCHMARK(BM_TriangulateRegions)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_CgalCdtDirect)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
+// Prints the ordinary table, then ours / CGAL per size.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            std::string name = run.benchmark_name();
+            double t = run.GetAdjustedRealTime();
+            auto slash = name.find('/');
+            std::string size = slash == std::string::npos ? "" : name.substr(slash + 1);
+            size = size.substr(0, size.find('/'));
+            if (name.rfind("BM_TriangulateRegions", 0) == 0)
+                m_ours[size] = t;
+            else if (name.rfind("BM_CgalCdtDirect", 0) == 0)
+                m_cgal[size] = t;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        for (const auto& [size, ours] : m_ours) {
+            auto it = m_cgal.find(size);
+            if (it != m_cgal.end() && it->second > 0)
+                std::printf("%8s points: triangulateRegions %.1f ms, CGAL CDT %.1f ms, ratio %.2f\n", size.c_str(),
+                            ours, it->second, ours / it->second);
+        }
+    }
+
+private:
+    std::map<std::string, double> m_ours, m_cgal;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,14 @@
+#pragma once
+// Process-wide settings of the line-drawing analysis. None of them is stored;
+// resetLineDrawingGlobals() puts every one back to its start value (tests call it so that each
+// starts clean). Whoever adds a setting of the line analyses declares it here and resets it in
+// LineDrawingGlobals.cpp.
+
+// Tolerance of the selection box's drag factors, in world units (never scaled with the view).
+extern double g_selectionBoxTolerance;  // 4.0
+
+// Debug output: when set, every rasterisation of a line set also writes its mask as the image
+// "linedrawing_mask.png" in the temporary folder. Off at start.
+extern bool g_debugWriteRasterImage;
+
+void resetLineDrawingGlobals();

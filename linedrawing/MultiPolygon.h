@@ -1,0 +1,233 @@
+#pragma once
+// CMultiPolygon: the line set of one 2D document. An ordered list of owned CPolygon lines (open
+// polylines and closed polygons with holes) with everything the line analyses compute about
+// them: bounding box, view transform, per-line search trees, pair matrices, groups, the
+// multi-scale hierarchy, closed contours, hulls and the state of the shape synthesis.
+//
+// How the class is spread over files (each file holds one topic; whoever adds a topic adds
+// its block of declarations below, after the last one, and its own .cpp files):
+//   MultiPolygon.cpp          construction, reset, line access, removal, order, view
+//                             transform, picking, whole-set line commands, crossings
+//   MultiPolygonFile.cpp      the polygon set file and the polyline file
+//   MultiPolygonTrees.cpp     adding and inserting lines, splitting, per-line search trees
+//   MultiPolygonRaster.cpp    bounding box, raster mask, convex hulls, integer rectangles
+//   MultiPolygonSynthesis.cpp the synthesis state's reset and view transform
+//
+// Ownership: the set owns its lines, its hull, its contours, its group hulls and its slice
+// pieces; every line index refers to the position in m_lines. Failures are reported, never
+// thrown: no exception leaves a public method. User-interface thread only (ANN's search state
+// is global).
+#include <list>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "linedrawing/LineKdTree.h"
+#include "polygon/Point.h"
+#include "polygon/Polygon.h"
+
+class CSelectionBox;
+
+// One level of the multi-scale hierarchy: its scale and the line indices of the simplified set.
+struct LineLevel {
+    float scale = 0.0f;
+    std::vector<int> lines;
+};
+
+// A crossing of a segment with one polygon of a list: the polygon's position in the list, the
+// edge (its first vertex within its ring) and the crossing point.
+struct PolygonCrossing {
+    int polygon = 0;
+    int edge = 0;
+    Point2D point;
+};
+
+// An integer rectangle: left, top, right, bottom (top <= bottom in model coordinates, y up).
+struct IntRect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+};
+IntRect unionRect(const IntRect& r1, const IntRect& r2);
+// Both corners of `inner` within `outer`, borders included.
+bool rectInRect(const IntRect& inner, const IntRect& outer);
+
+class CMultiPolygon {
+public:
+    static constexpr int kFitPointCapacity = 2000;
+
+    CMultiPolygon();
+    ~CMultiPolygon();
+    CMultiPolygon(const CMultiPolygon&) = delete;
+    CMultiPolygon& operator=(const CMultiPolygon&) = delete;
+
+    // ---- Lifecycle, access, removal, order, view transform, picking (MultiPolygon.cpp) -------
+    // Empties the set: deletes the lines and every derived result; keeps the view transform,
+    // the bounding box, the file name, m_colinearMat, the length range, the query buffers and
+    // every parameter.
+    void reset();
+    int getLineNum() const { return static_cast<int>(m_lines.size()); }
+    // Null outside 0..getLineNum()-1.
+    CPolygon* getLine(int i) const;
+    int getTotalVertexNum() const;
+    // Stores each line's position into its m_id; returns the line count.
+    int updateLineIndices();
+    // Removes the listed lines (duplicates count once), deleting them unless `keep` (the caller
+    // then owns them). An index out of range shows an error box and removes nothing.
+    void removePolygons(std::vector<int> indices, bool keep);
+    void removeLine(int i, bool keep);
+    // Moves line a by b places (cyclically), shifting the lines in between; nothing on an empty set.
+    void moveLine(int a, int b);
+    // Exchanges two lines and their ids (m_id); false for an index out of range.
+    bool swapLines(int a, int b);
+    // Puts the lines into the given order: order[k] is the old index of the line that goes to
+    // slot k. False (nothing changes) unless `order` is a permutation of 0..count-1.
+    bool reorderLines(const std::vector<int>& order);
+    void setViewTransform(float scale, float offsetX, float offsetY);
+    PointF toScreen(double x, double y) const;
+    // Screen coordinates.
+    int pickLineAt(double x, double y) const;
+    bool pickLineEdge(int& line, int& edge, double& t, double x, double y) const;
+    bool pickLineVertex(int& line, int& vertex, double x, double y) const;
+    // Sizes the query buffers to the largest vertex count of any line.
+    void allocNeighborBuffers();
+    void orientAllLines();
+    void closeAllLines();
+    // Deletes the slice pieces and empties their list.
+    void clearSlicePieces();
+    // Replaces the hull (owned); null drops it.
+    void setHull(CPolygon* hull);
+    // Crossings of each listed polygon, in list order, with the infinite line (or the segment)
+    // through the two points; the output is emptied first.
+    static void intersectLineWithPolygons(double x1, double y1, double x2, double y2,
+                                          const std::vector<CPolygon*>& polygons, std::vector<EdgeIntersection>& out);
+    static void intersectLineWithPolygons(const Point2D& p, const Point2D& q, const std::vector<CPolygon*>& polygons,
+                                          std::vector<EdgeIntersection>& out);
+    static void intersectSegmentWithPolygons(double x1, double y1, double x2, double y2,
+                                             const std::vector<CPolygon*>& polygons,
+                                             std::vector<EdgeIntersection>& out);
+    static void intersectSegmentWithPolygons(const Point2D& p, const Point2D& q, const std::vector<CPolygon*>& polygons,
+                                             std::vector<EdgeIntersection>& out);
+    // The same with the position of each crossing's polygon in the list.
+    static void intersectSegmentWithPolygons(const Point2D& p, const Point2D& q, const std::vector<CPolygon*>& polygons,
+                                             std::vector<PolygonCrossing>& out);
+
+    // ---- Files (MultiPolygonFile.cpp) --------------------------------------------------------
+    // Both writers replace the file through a temporary file; false when it cannot be written.
+    bool savePolygons(const char* path) const;
+    bool saveSimplifiedPolygons(const char* path) const;
+    // Both readers read the whole file first: on any failure (reported in a warning box with
+    // the file and line) the set stays as it was. On success the lines replace the set, or are
+    // appended to it, and m_inputLineNum counts every line of the set.
+    bool loadPolygonsFile(const char* path, bool append);
+    // Polyline file; a point (x, y) becomes the vertex (x, height - y).
+    bool loadArcFile(const char* path, bool append, int height);
+
+    // ---- Adding lines and per-line search trees (MultiPolygonTrees.cpp) ----------------------
+    // Ownership of the polygon passes to the set in every case: a refused polygon (null, or
+    // fewer than 2 vertices) is deleted. Adds at the end (append) or at the front.
+    bool addLine(CPolygon* line, bool append);
+    // Inserts before line i (i = count appends); refused for i outside 0..count.
+    bool insertLine(int i, CPolygon* line);
+    // Splits line i at vertex k: an open line gives a new line (vertices k..n-1) at index i
+    // (returned) with the shortened line at i + 1; a closed line is opened in place (null).
+    // k becomes 0 unless nothing was split.
+    CPolygon* splitLineAtVertex(int& i, int& k);
+    // One kd-tree per line, unless the trees still match the lines.
+    void buildSearchTrees(bool print);
+    // Clears m_treesBuilt and releases the trees.
+    void invalidateSearchTrees();
+
+    // ---- Bounding box, raster mask, convex hulls (MultiPolygonRaster.cpp) --------------------
+    // Box of the outer vertices of all lines; false (box unchanged) for a set without vertices.
+    bool computeBoundingBox();
+    // 1 for the integer model points inside the lines' regions (holes cut out), row-major over
+    // the truncated bounding box. A set without vertices gives an empty mask of size 0 x 0.
+    void rasterizeRegion(std::vector<int>& mask, int& width, int& height);
+    // New closed hull polygon (owned by the caller); null for an empty list or no vertices.
+    CPolygon* convexHullOfPolygons(const std::vector<CPolygon*>& polygons) const;
+    // Of the listed lines, of all lines when `lines` is null.
+    CPolygon* convexHullOfLines(const std::vector<int>* lines) const;
+
+    // ---- Shape synthesis (MultiPolygonSynthesis.cpp) -----------------------------------------
+    void resetSynthesis();
+    void setSynthesisViewTransform();
+
+    // ==== Members =================================================================================
+    std::vector<Point2D> m_fitPoints;    // scratch points for direction fitting, kFitPointCapacity
+    std::vector<CPolygon*> m_lines;      // owned; position = line index
+    CSelectionBox* m_pSelBox = nullptr;  // not owned
+    double m_maxX = 0.0, m_minX = 0.0, m_maxY = 0.0, m_minY = 0.0;
+    double m_centerX = 0.0, m_centerY = 0.0;
+    double m_boxWidth = 0.0, m_boxHeight = 0.0;
+    std::string m_fileName;  // file name of the last file loaded
+    float m_scale = 1.0f;    // screen = model * m_scale + offset
+    float m_offsetX = 0.0f, m_offsetY = 0.0f;
+
+    // Packed pair matrices (k(k-1)/2 entries over a list of k lines).
+    std::vector<float> m_segDistMat;
+    std::vector<float> m_segTanDistMat;
+    std::vector<float> m_nnDistMat;
+    std::vector<float> m_hullDistMat;
+    std::vector<float> m_centerDistMat;
+    std::vector<float> m_colinearMat;
+    std::vector<std::vector<float>> m_nnDistTable;
+
+    // Per-line search trees: entry i belongs to line i while m_treesBuilt is set. Each tree
+    // owns the point array it is built on.
+    std::vector<std::unique_ptr<LineKdTree>> m_kdTrees;
+    bool m_treesBuilt = false;
+    std::vector<double> m_nnDists;  // query buffers, sized to the largest vertex count
+    std::vector<int> m_nnIdx;
+    std::vector<float> m_nnScratch;  // three times the largest vertex count
+
+    std::vector<int> m_topLevelLines;
+    bool m_showTopLevel = false;
+    bool m_showInputOnly = false;
+    std::vector<std::vector<int>> m_groups;
+    bool m_groupsValid = false;
+    int m_groupNum = 0;
+    std::vector<int> m_lineGroup;
+    bool m_lenWeightsValid = false;
+    std::vector<float> m_lenWeights;
+    bool m_lenWeighted = false;
+    int m_inputLineNum = 0;
+    std::list<int> m_levelWork;
+    std::list<LineLevel> m_levels;
+    bool m_nodesReady = false;
+    std::vector<int> m_nodeLines;
+    bool m_showContours = false;
+    bool m_showContourVertices = false;
+    int m_contourNum = 0;
+    std::vector<CPolygon*> m_contours;  // owned
+    std::vector<float> m_lineLens;
+    float m_maxLineLen = 0.0f, m_minLineLen = 0.0f;
+    // The junction records at line ends (m_lineEnds) and the trace segments (m_traceSegs)
+    // join this block with their types (reset empties them).
+    std::vector<int> m_endIdx;
+    bool m_showJunctions = false;
+    float m_junctionGap = 2.0f;
+    bool m_crossJunctions = false;
+    std::vector<std::pair<int, int>> m_endLinks;
+    float m_mergeWeight = 0.1f;
+    bool m_pcaBoxesShown = false;
+    float m_fitTolerance = 0.0f;
+    float m_maxEdgeLen = 0.0f, m_minEdgeLen = 0.0f;
+    bool m_fitMerged = true;
+    float m_crossAngleLimit = 60.0f;
+    CPolygon* m_pHull = nullptr;  // owned
+    bool m_hullValid = false;
+    bool m_showHull = false;
+    std::vector<CPolygon*> m_groupHulls;  // owned
+    bool m_showGroupHulls = false;
+    bool m_colinearByGap = false;
+    bool m_showTraceLines = false;
+    float m_traceTension = 0.25f;
+    bool m_colorize = false;
+    std::vector<std::vector<CPolygon*>> m_slicePieces;  // owned
+
+    // Shape-synthesis state: the synthesis code declares its members here and clears them in
+    // resetSynthesis (MultiPolygonSynthesis.cpp).
+};

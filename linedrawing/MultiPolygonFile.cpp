@@ -1,0 +1,197 @@
+// The polygon set file (".sply") and the polyline file (".arc") of a line set.
+//
+// Polygon set file, classic "C" locale:
+//   # PLY -- polygons file
+//   <a second comment line>
+//   <empty line>
+//   <polygon count>
+//   then per polygon an empty line and its record (CPolygon::recordText), holes included.
+//
+// Polyline file: a header line opens a polyline (unless its first token begins with 'E', which
+// ends the file), point lines "x,y" follow, and a line whose first token begins with 'E' closes
+// the polyline. Blank lines are skipped.
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include "app/support/Messages.h"
+#include "app/support/Paths.h"
+#include "linedrawing/MultiPolygon.h"
+#include "platform/core/Text.h"
+#include "polygon/PolygonText.h"
+
+namespace {
+
+const char* const kSetHeader = "# PLY -- polygons file\n";
+const char* const kSetComment = "# polygon set written by Quillmor\n";
+
+std::string setFileText(const std::vector<const CPolygon*>& polygons)
+{
+    std::string s = kSetHeader;
+    s += kSetComment;
+    s += "\n";
+    s += platform::formatClassic("%d\n", static_cast<int>(polygons.size()));
+    for (const CPolygon* p : polygons) {
+        s += "\n";
+        s += p->recordText();
+    }
+    return s;
+}
+
+// The first run of non-blank characters of a line; empty for a blank line.
+std::string firstToken(const std::string& line)
+{
+    const size_t b = line.find_first_not_of(" \t\f\v");
+    if (b == std::string::npos)
+        return std::string();
+    const size_t e = line.find_first_of(" \t\f\v", b);
+    return line.substr(b, e == std::string::npos ? std::string::npos : e - b);
+}
+
+void reportOpenFailure(const char* method, const char* path)
+{
+    showWarningMessage("%s() has quit. Cannot open the file %s.", method, path);
+}
+
+}  // namespace
+
+bool CMultiPolygon::savePolygons(const char* path) const
+{
+    if (!path)
+        return false;
+    size_t n = m_lines.size();
+    if (m_showInputOnly && m_inputLineNum >= 0 && static_cast<size_t>(m_inputLineNum) < n)
+        n = static_cast<size_t>(m_inputLineNum);
+    std::vector<const CPolygon*> polygons(m_lines.begin(), m_lines.begin() + static_cast<std::ptrdiff_t>(n));
+    return writeTextFileReplacing(path, setFileText(polygons));
+}
+
+bool CMultiPolygon::saveSimplifiedPolygons(const char* path) const
+{
+    if (!path)
+        return false;
+    std::vector<const CPolygon*> polygons;
+    for (int i : m_topLevelLines)
+        if (const CPolygon* p = getLine(i))  // an index the set no longer has is left out
+            polygons.push_back(p);
+    return writeTextFileReplacing(path, setFileText(polygons));
+}
+
+bool CMultiPolygon::loadPolygonsFile(const char* path, bool append)
+{
+    const char* method = "CMultiPolygon::loadPolygonsFile";
+    if (!path)
+        return false;
+    PolygonTextReader reader;
+    if (!reader.openFile(path)) {
+        reportOpenFailure(method, path);
+        return false;
+    }
+    std::string line;
+    int count = 0;
+    if (!reader.readLine(line) || !reader.readLine(line)) {
+        reader.fail("the file ends inside its header");
+    } else if (!reader.readContentLine(line)) {
+        reader.fail("the file ends before the polygon count");
+    } else if (!platform::parseInt(line, count) || count < 0) {
+        reader.fail("the polygon count is not a number of 0 or more");
+    } else if (static_cast<size_t>(count) * 3 > reader.remainingLines()) {
+        // Every record takes at least its three header lines.
+        reader.fail(platform::formatString("%d polygons do not fit in the rest of the file", count));
+    }
+    std::vector<std::unique_ptr<CPolygon>> read;
+    if (!reader.failed()) {
+        read.reserve(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            auto p = std::make_unique<CPolygon>();
+            if (!p->readText(reader))
+                break;
+            read.push_back(std::move(p));
+        }
+    }
+    if (reader.failed()) {
+        reader.report(method);
+        return false;
+    }
+
+    if (!append)
+        reset();
+    m_fileName = getFileName(path);
+    for (auto& p : read) {
+        p->setViewTransform(m_scale, m_offsetX, m_offsetY);
+        addLine(p.release(), true);  // a polygon of fewer than two vertices is dropped
+    }
+    const int lines = updateLineIndices();
+    std::printf("____________________%d lines've been loaded for the PLY file.\n", lines);
+    std::fflush(stdout);
+    m_inputLineNum = lines;
+    return true;
+}
+
+bool CMultiPolygon::loadArcFile(const char* path, bool append, int height)
+{
+    const char* method = "CMultiPolygon::loadArcFile";
+    if (!path)
+        return false;
+    PolygonTextReader reader;
+    if (!reader.openFile(path)) {
+        reportOpenFailure(method, path);
+        return false;
+    }
+    std::vector<std::unique_ptr<CPolygon>> read;
+    std::unique_ptr<CPolygon> current;
+    std::string line;
+    while (reader.readLine(line)) {
+        const std::string token = firstToken(line);
+        if (token.empty())
+            continue;
+        if (!current) {
+            if (token[0] == 'E')
+                break;  // the end of the polylines
+            current = std::make_unique<CPolygon>();
+            continue;
+        }
+        if (token[0] == 'E') {
+            current->update(true);
+            read.push_back(std::move(current));
+            continue;
+        }
+        const size_t comma = line.find(',');
+        double x = 0.0, y = 0.0;
+        if (comma == std::string::npos || !platform::parseDouble(line.substr(0, comma), x) ||
+            !platform::parseDouble(line.substr(comma + 1), y)) {
+            reader.fail("expected a point \"<x>,<y>\" of two finite numbers");
+            break;
+        }
+        const double flipped = static_cast<double>(height) - y;
+        if (!std::isfinite(flipped)) {
+            reader.fail("the point is out of range");
+            break;
+        }
+        // The polyline is brought up to date once, at its end line.
+        current->m_pts.push_back(new Point2D(x, flipped));
+    }
+    if (reader.failed()) {
+        reader.report(method);
+        return false;
+    }
+    // A file that ends inside a polyline keeps that polyline.
+    if (current) {
+        current->update(true);
+        read.push_back(std::move(current));
+    }
+
+    if (!append)
+        reset();
+    m_fileName = getFileName(path);
+    for (auto& p : read) {
+        p->setViewTransform(m_scale, m_offsetX, m_offsetY);
+        addLine(p.release(), true);
+    }
+    const int lines = updateLineIndices();
+    std::printf("%d lines've been loaded from the ARC file.\n", lines);
+    std::fflush(stdout);
+    // The lines read are the input lines, as after a polygon set file.
+    m_inputLineNum = lines;
+    return true;
+}

@@ -1,0 +1,184 @@
+// Bounding box, raster mask and convex hulls of the line set.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/testing/Fakes.h"
+#include "tests/linedrawing/LineSetTestUtil.h"
+#include "tests/support/TestUtil.h"
+
+using namespace linesettest;
+
+namespace {
+
+class LineSetRasterTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        resetPolygonGlobals();
+        resetLineDrawingGlobals();
+    }
+    void TearDown() override { resetLineDrawingGlobals(); }
+    platform::testing::RecordingMessageSink sink;
+};
+
+// The mask as rows of '0'/'1', first row first.
+std::string maskRows(const std::vector<int>& mask, int width, int height)
+{
+    std::string s;
+    for (int r = 0; r < height; ++r) {
+        for (int c = 0; c < width; ++c)
+            s += mask[static_cast<size_t>(r * width + c)] ? '1' : '0';
+        s += '\n';
+    }
+    return s;
+}
+
+TEST_F(LineSetRasterTest, BoundingBoxOfOuterVertices)
+{
+    CMultiPolygon set;
+    EXPECT_FALSE(set.computeBoundingBox());
+    set.addLine(makeRect(-1, 2, 3, 4), true);
+    set.addLine(makeLine({{5, -6}, {0, 0}}), true);
+    ASSERT_TRUE(set.computeBoundingBox());
+    EXPECT_DOUBLE_EQ(set.m_minX, -1.0);
+    EXPECT_DOUBLE_EQ(set.m_maxX, 5.0);
+    EXPECT_DOUBLE_EQ(set.m_minY, -6.0);
+    EXPECT_DOUBLE_EQ(set.m_maxY, 4.0);
+    EXPECT_DOUBLE_EQ(set.m_centerX, 2.0);
+    EXPECT_DOUBLE_EQ(set.m_centerY, -1.0);
+    EXPECT_DOUBLE_EQ(set.m_boxWidth, 6.0);
+    EXPECT_DOUBLE_EQ(set.m_boxHeight, 10.0);
+}
+
+TEST_F(LineSetRasterTest, SquareMaskIsInModelCoordinatesUnderAnyViewTransform)
+{
+    for (float scale : {1.0f, 3.0f, -2.0f}) {
+        CMultiPolygon set;
+        set.addLine(makeRect(0.5, 0.5, 3.7, 2.2), true);
+        set.setViewTransform(scale, scale == 1.0f ? 0.0f : 100.0f, scale == 1.0f ? 0.0f : -50.0f);
+        std::vector<int> mask;
+        int width = 0, height = 0;
+        set.rasterizeRegion(mask, width, height);
+        ASSERT_EQ(width, 4) << "scale " << scale;
+        ASSERT_EQ(height, 3);
+        EXPECT_EQ(maskRows(mask, width, height), "0000\n0111\n0111\n") << "scale " << scale;
+    }
+}
+
+TEST_F(LineSetRasterTest, HolesAreCutOutAndOpenLinesCloseImplicitly)
+{
+    CMultiPolygon set;
+    CPolygon* outer = makeRect(0, 0, 6, 6);
+    auto hole = std::make_shared<CPolygon>();
+    for (Point2D p : {Point2D(2, 2), Point2D(2, 4), Point2D(4, 4), Point2D(4, 2)})
+        hole->m_pts.push_back(new Point2D(p));
+    hole->m_closed = true;
+    hole->m_solid = false;
+    hole->update(true);
+    outer->m_holes.push_back(hole);
+    set.addLine(outer, true);
+    set.addLine(makeLine({{8, 0}, {10, 0}, {10, 2}}), true);  // open: its triangle counts
+    std::vector<int> mask;
+    int width = 0, height = 0;
+    set.rasterizeRegion(mask, width, height);
+    ASSERT_EQ(width, 11);
+    ASSERT_EQ(height, 7);
+    EXPECT_EQ(maskRows(mask, width, height),
+              "11111100110\n"
+              "11111100010\n"
+              "11001100000\n"
+              "11001100000\n"
+              "11111100000\n"
+              "11111100000\n"
+              "00000000000\n");
+}
+
+TEST_F(LineSetRasterTest, EmptySetGivesAnEmptyMask)
+{
+    CMultiPolygon set;
+    std::vector<int> mask = {1, 1};
+    int width = 5, height = 5;
+    set.rasterizeRegion(mask, width, height);
+    EXPECT_TRUE(mask.empty());
+    EXPECT_EQ(width, 0);
+    EXPECT_EQ(height, 0);
+}
+
+TEST_F(LineSetRasterTest, DebugImageOnlyWhenAsked)
+{
+    qmtest::TempDir dir;
+    const char* old = std::getenv("TMPDIR");
+    const std::string previous = old ? old : "";
+    setenv("TMPDIR", dir.path().c_str(), 1);
+    const std::filesystem::path image = std::filesystem::path(dir.path()) / "linedrawing_mask.png";
+    CMultiPolygon set;
+    set.addLine(makeRect(0, 0, 3, 3), true);
+    std::vector<int> mask;
+    int width = 0, height = 0;
+    set.rasterizeRegion(mask, width, height);
+    EXPECT_FALSE(std::filesystem::exists(image));
+    g_debugWriteRasterImage = true;
+    mask.clear();
+    set.rasterizeRegion(mask, width, height);
+    EXPECT_TRUE(std::filesystem::exists(image));
+    if (old)
+        setenv("TMPDIR", previous.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+}
+
+TEST_F(LineSetRasterTest, ConvexHulls)
+{
+    CMultiPolygon set;
+    set.addLine(makeLine({{0, 0}, {4, 0}}), true);
+    set.addLine(makeLine({{4, 4}, {2, 2}, {0, 4}}), true);
+    set.addLine(makeLine({{1, 1}, {2, 0}, {3, 1}}), true);
+    std::unique_ptr<CPolygon> hull(set.convexHullOfLines(nullptr));
+    ASSERT_NE(hull, nullptr);
+    ASSERT_EQ(hull->getVertexNum(), 4);  // (2, 0) lies on an edge and is dropped
+    const std::vector<Point2D> expected = {{0, 0}, {4, 0}, {4, 4}, {0, 4}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_DOUBLE_EQ(hull->m_pts[static_cast<size_t>(i)]->x, expected[static_cast<size_t>(i)].x);
+        EXPECT_DOUBLE_EQ(hull->m_pts[static_cast<size_t>(i)]->y, expected[static_cast<size_t>(i)].y);
+    }
+    EXPECT_TRUE(hull->closed());
+    EXPECT_FALSE(hull->m_bFill);
+    EXPECT_EQ(hull->m_dashStyle, 4);
+
+    const std::vector<int> some = {2};
+    std::unique_ptr<CPolygon> part(set.convexHullOfLines(&some));
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part->getVertexNum(), 3);
+
+    const std::vector<int> none;
+    EXPECT_EQ(set.convexHullOfLines(&none), nullptr);
+    EXPECT_EQ(set.convexHullOfPolygons({}), nullptr);
+
+    CMultiPolygon collinear;
+    collinear.addLine(makeLine({{0, 0}, {1, 1}}), true);
+    collinear.addLine(makeLine({{2, 2}, {3, 3}}), true);
+    collinear.addLine(makeLine({{-1, -1}, {0.5, 0.5}}), true);
+    std::unique_ptr<CPolygon> segment(collinear.convexHullOfLines(nullptr));
+    ASSERT_NE(segment, nullptr);
+    ASSERT_EQ(segment->getVertexNum(), 2);
+    EXPECT_DOUBLE_EQ(segment->m_pts[0]->x, -1.0);
+    EXPECT_DOUBLE_EQ(segment->m_pts[1]->x, 3.0);
+}
+
+TEST(IntegerRectangles, UnionAndContainment)
+{
+    const IntRect u = unionRect(IntRect{0, 5, 3, 9}, IntRect{-2, 6, 1, 12});
+    EXPECT_EQ(u.left, -2);
+    EXPECT_EQ(u.top, 5);
+    EXPECT_EQ(u.right, 3);
+    EXPECT_EQ(u.bottom, 12);
+    const IntRect outer{0, 0, 10, 10};
+    EXPECT_TRUE(rectInRect(IntRect{0, 0, 10, 10}, outer));
+    EXPECT_TRUE(rectInRect(IntRect{2, 3, 4, 5}, outer));
+    EXPECT_FALSE(rectInRect(IntRect{-1, 3, 4, 5}, outer));
+    EXPECT_FALSE(rectInRect(IntRect{2, 3, 4, 11}, outer));
+}
+
+}  // namespace
