@@ -1,10 +1,15 @@
 #include "linedrawing/LineDrawingGlobals.h"
 
+#include "linedrawing/LineNodeGraph.h"
+
 double g_selectionBoxTolerance = 4.0;
 bool g_debugWriteRasterImage = false;
+float g_samplingSegLen = 0.0f;
 
 void resetLineDrawingGlobals()
 {
     g_selectionBoxTolerance = 4.0;
     g_debugWriteRasterImage = false;
+    g_samplingSegLen = 0.0f;
+    resetLineAnalysisState();
 }

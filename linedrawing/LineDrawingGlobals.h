@@ -11,4 +11,9 @@ extern double g_selectionBoxTolerance;  // 4.0
 // "linedrawing_mask.png" in the temporary folder. Off at start.
 extern bool g_debugWriteRasterImage;
 
+// Segment length of the last uniform resampling of a line set (merging refits with it). 0 at start.
+extern float g_samplingSegLen;
+
 void resetLineDrawingGlobals();
+// Empties the hierarchy graph, its edge lists, the merge forest and the cycle path.
+void resetLineAnalysisState();
