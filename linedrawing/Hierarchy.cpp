@@ -134,70 +134,14 @@ void CMultiPolygon::buildLineNodeGraph(float dist, const std::vector<int>& lines
     std::printf("Line Node Graph's initiated. it has %d edges.\n", static_cast<int>(g_lineGraphEdges.size()));
 }
 
-void CMultiPolygon::buildClusterHierarchy(float scale, int /*unused1*/, bool progressive, int /*unused2*/)
+void CMultiPolygon::collapseLineNodeGraph(float scale, std::vector<int>& L)
 {
-    if (!(scale > 0.0f))
-        return;
-    if (m_maxLineLen == 0.0f)
-        computeLineLengthRange(false);
-    if (m_maxEdgeLen == 0.0f)
-        computeEdgeLengthRange(false);
-    std::printf("\n----Cluster Begin: scale=%g", static_cast<double>(scale));
-    if (m_fitMerged)
-        std::printf(" fit polygon, ");
-
-    std::vector<int> L;
-    if (progressive) {
-        std::printf(" Progressively. \n");
-        if (!m_topLevelLines.empty()) {
-            const LineLevel* below = nullptr;
-            for (const LineLevel& level : m_levels)
-                if (level.scale <= scale)
-                    below = &level;
-            // After a direct run there is no level yet: start from its simplified set.
-            L = below ? below->lines : m_topLevelLines;
-        } else {
-            LineLevel base;
-            for (int i = 0; i < getLineNum(); ++i)
-                base.lines.push_back(i);
-            m_levels.push_back(base);
-            L = m_levels.front().lines;
-            printLengthStatistics(nullptr);
-        }
-        if (L.empty())
-            showErrorMessage("LineIdxSet.size()==0!");
-    } else {
-        std::printf(" Directly. \n");
-        if (m_topLevelLines.empty())
-            m_inputLineNum = getLineNum();
-        m_inputLineNum = std::min(m_inputLineNum, getLineNum());
-        for (int i = 0; i < m_inputLineNum; ++i)
-            L.push_back(i);
-        std::vector<int> extra;
-        for (int i = m_inputLineNum; i < getLineNum(); ++i)
-            extra.push_back(i);
-        removePolygons(extra, false);
-        // The merge forest loses the nodes of the removed lines (input nodes have no children).
-        if (g_lineNodes.size() > static_cast<std::size_t>(m_inputLineNum))
-            g_lineNodes.resize(static_cast<std::size_t>(m_inputLineNum));
-    }
-    std::printf("\t%d lines to simplify.\n", static_cast<int>(L.size()));
-    if (m_topLevelLines.empty()) {
-        m_inputLineNum = getLineNum();
-        m_nodeLines.clear();
-        for (int i = 0; i < m_inputLineNum; ++i)
-            m_nodeLines.push_back(i);
-    }
-
-    buildLineNodeGraph(scale, L);
     // Every line has its node, also lines added since the forest was made.
     while (g_lineNodes.size() < m_lines.size()) {
         LineNode node;
         node.line = static_cast<int>(g_lineNodes.size());
         g_lineNodes.push_back(node);
     }
-
-    std::printf("Edge Collapsing Starts ... ");
     m_levelWork.assign(L.begin(), L.end());
     auto weights = boost::get(boost::edge_weight, g_lineNodeGraph);
     while (boost::num_edges(g_lineNodeGraph) > 0) {
@@ -261,6 +205,67 @@ void CMultiPolygon::buildClusterHierarchy(float scale, int /*unused1*/, bool pro
         m_levelWork.remove(b);
         m_levelWork.push_back(c);
     }
+}
+
+void CMultiPolygon::buildClusterHierarchy(float scale, int /*unused1*/, bool progressive, int /*unused2*/)
+{
+    if (!(scale > 0.0f))
+        return;
+    if (m_maxLineLen == 0.0f)
+        computeLineLengthRange(false);
+    if (m_maxEdgeLen == 0.0f)
+        computeEdgeLengthRange(false);
+    std::printf("\n----Cluster Begin: scale=%g", static_cast<double>(scale));
+    if (m_fitMerged)
+        std::printf(" fit polygon, ");
+
+    std::vector<int> L;
+    if (progressive) {
+        std::printf(" Progressively. \n");
+        if (!m_topLevelLines.empty()) {
+            const LineLevel* below = nullptr;
+            for (const LineLevel& level : m_levels)
+                if (level.scale <= scale)
+                    below = &level;
+            // After a direct run there is no level yet: start from its simplified set.
+            L = below ? below->lines : m_topLevelLines;
+        } else {
+            LineLevel base;
+            for (int i = 0; i < getLineNum(); ++i)
+                base.lines.push_back(i);
+            m_levels.push_back(base);
+            L = m_levels.front().lines;
+            printLengthStatistics(nullptr);
+        }
+        if (L.empty())
+            showErrorMessage("LineIdxSet.size()==0!");
+    } else {
+        std::printf(" Directly. \n");
+        if (m_topLevelLines.empty())
+            m_inputLineNum = getLineNum();
+        m_inputLineNum = std::min(m_inputLineNum, getLineNum());
+        for (int i = 0; i < m_inputLineNum; ++i)
+            L.push_back(i);
+        std::vector<int> extra;
+        for (int i = m_inputLineNum; i < getLineNum(); ++i)
+            extra.push_back(i);
+        removePolygons(extra, false);
+        // The merge forest loses the nodes of the removed lines (input nodes have no children).
+        if (g_lineNodes.size() > static_cast<std::size_t>(m_inputLineNum))
+            g_lineNodes.resize(static_cast<std::size_t>(m_inputLineNum));
+    }
+    std::printf("\t%d lines to simplify.\n", static_cast<int>(L.size()));
+    if (m_topLevelLines.empty()) {
+        m_inputLineNum = getLineNum();
+        m_nodeLines.clear();
+        for (int i = 0; i < m_inputLineNum; ++i)
+            m_nodeLines.push_back(i);
+    }
+
+    buildLineNodeGraph(scale, L);
+
+    std::printf("Edge Collapsing Starts ... ");
+    collapseLineNodeGraph(scale, L);
     std::printf("finished.----\n");
     m_topLevelLines.assign(m_levelWork.begin(), m_levelWork.end());
     m_showTopLevel = true;

@@ -201,6 +201,9 @@ public:
     void buildLineNodeGraph(float dist, const std::vector<int>& lines);
     float pairMergeCost(int a, int b, int unused = 0);
     void buildClusterHierarchy(float scale, int unused1, bool progressive, int unused2);
+    // The edge collapse of a run over the graph just built for the run's line list L (L grows
+    // by every merged line; m_levelWork ends as the simplified set).
+    void collapseLineNodeGraph(float scale, std::vector<int>& L);
 
     // Grouping and the PCA-box merge test (Grouping.cpp); attraction (Attraction.cpp).
     void GroupingAfterGathering();
