@@ -98,7 +98,8 @@ float CMultiPolygon::pairMergeCost(int a, int b, int /*unused*/)
     }
     if (worst < 0.0)
         worst = kNoCost;
-    const float cost = static_cast<float>(std::sqrt(worst) + static_cast<double>(m_mergeWeight) * angleBetweenLines(a, b));
+    const float cost =
+        static_cast<float>(std::sqrt(worst) + static_cast<double>(m_mergeWeight) * angleBetweenLines(a, b));
     return cost;
 }
 
@@ -114,7 +115,8 @@ void CMultiPolygon::buildLineNodeGraph(float dist, const std::vector<int>& lines
     for (int p = 0; p < n; ++p) {
         for (int q = p + 1; q < n; ++q) {
             const int pos = PositionInPairDistanceMatrix(p, q, n);
-            if (pos < 0 || pos >= static_cast<int>(m_segDistMat.size()) || !(m_segDistMat[static_cast<size_t>(pos)] <= t))
+            if (pos < 0 || pos >= static_cast<int>(m_segDistMat.size()) ||
+                !(m_segDistMat[static_cast<size_t>(pos)] <= t))
                 continue;
             const int lp = lines[static_cast<size_t>(p)], lq = lines[static_cast<size_t>(q)];
             if (!testLinePair(lp, lq, dist, false))
@@ -279,7 +281,8 @@ void CMultiPolygon::buildClusterHierarchy(float scale, int /*unused1*/, bool pro
         LineLevel level;
         level.scale = scale;
         level.lines = m_topLevelLines;
-        auto it = std::find_if(m_levels.begin(), m_levels.end(), [scale](const LineLevel& l) { return l.scale > scale; });
+        auto it =
+            std::find_if(m_levels.begin(), m_levels.end(), [scale](const LineLevel& l) { return l.scale > scale; });
         m_levels.insert(it, level);
         std::printf("\tHierarchy holds %d levels:\n", static_cast<int>(m_levels.size()));
         std::size_t total = 0;

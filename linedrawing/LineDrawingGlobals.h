@@ -15,5 +15,6 @@ extern bool g_debugWriteRasterImage;
 extern float g_samplingSegLen;
 
 void resetLineDrawingGlobals();
-// Empties the hierarchy graph, its edge lists, the merge forest and the cycle path.
+// Empties the hierarchy graph, its edge lists and the merge forest (declared with their graph
+// types in LineNodeGraph.h) and the cycle path of SpanningTree.h.
 void resetLineAnalysisState();

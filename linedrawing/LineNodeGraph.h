@@ -10,9 +10,9 @@
 
 // Undirected weighted graph; vertex p stands for position p of a run's line list. Edges are
 // kept in the order they were added (the collapse scans them in that order).
-using LineNodeGraph = boost::adjacency_list<boost::listS, boost::vecS, boost::undirectedS, boost::no_property,
-                                            boost::property<boost::edge_weight_t, float>, boost::no_property,
-                                            boost::listS>;
+using LineNodeGraph =
+    boost::adjacency_list<boost::listS, boost::vecS, boost::undirectedS, boost::no_property,
+                          boost::property<boost::edge_weight_t, float>, boost::no_property, boost::listS>;
 
 // One node of the merge forest: the line it belongs to and the nodes it was merged from.
 // A node's children never change after it is made, so children are held by node index.

@@ -68,8 +68,8 @@ float CMultiPolygon::computeEdgeLengthRange(bool print)
     m_maxEdgeLen = hi;
     m_minEdgeLen = lo;
     if (print && n > 0)
-        std::printf("#:  %g(L %d)\t < Edge Len < \t%g(L %d).\n", static_cast<double>(lo), iMin,
-                    static_cast<double>(hi), iMax);
+        std::printf("#:  %g(L %d)\t < Edge Len < \t%g(L %d).\n", static_cast<double>(lo), iMin, static_cast<double>(hi),
+                    iMax);
     return m_minEdgeLen;
 }
 

@@ -125,8 +125,8 @@ void CMultiPolygon::buildSegTanDistMatrix(const std::vector<int>* lines, float t
         for (int j = i + 1; j < k; ++j, ++pos) {
             double sum = 0.0;
             const double d = smallestEdgeDistance(edges[static_cast<size_t>(i)], edges[static_cast<size_t>(j)],
-                                                  &tangents[static_cast<size_t>(i)],
-                                                  &tangents[static_cast<size_t>(j)], threshold, &sum);
+                                                  &tangents[static_cast<size_t>(i)], &tangents[static_cast<size_t>(j)],
+                                                  threshold, &sum);
             m_segTanDistMat[pos] = static_cast<float>(std::sqrt(d) + 100.0 * sum);
         }
     }

@@ -55,6 +55,23 @@ TEST_F(MergePairs, ContinuingLinesKeepHeadRampAndTail)
         EXPECT_NEAR(merged->vertices()[static_cast<size_t>(15 + k)]->y, (k + 1) * 0.5 / 7.0, 1e-6) << k;
 }
 
+TEST_F(MergePairs, ShortLineBesideALongOneBecomesABump)
+{
+    set.addLine(hline(0, 20, 0), true);
+    set.addLine(hline(8, 12, 1), true);
+    ASSERT_TRUE(set.mergeLinePair(0, 1, 1.5f, false));
+    const CPolygon* merged = set.getLine(2);
+    // The long line's head 0..6 and tail 14..20 around seven blended vertices; the ramp rises to
+    // the average (y = 0.5) and falls back: with h = 3, ((k+1) A + (h-k) P) / (h+1), then
+    // ((F-h-j) A + (j+1) P) / (F-h+1).
+    ASSERT_EQ(merged->getVertexNum(), 21);
+    const double expected[7] = {0.125, 0.25, 0.375, 0.4, 0.3, 0.2, 0.1};
+    for (int k = 0; k < 7; ++k)
+        EXPECT_NEAR(merged->vertices()[static_cast<size_t>(7 + k)]->y, expected[k], 1e-6) << k;
+    EXPECT_EQ(merged->vertices()[6]->y, 0.0);
+    EXPECT_EQ(merged->vertices()[14]->y, 0.0);
+}
+
 TEST_F(MergePairs, ContinuationAtTooLargeAnAngleIsRefused)
 {
     set.addLine(hline(0, 10, 0), true);

@@ -43,7 +43,8 @@ TEST_F(PairMatrix, SegmentDistancesOnAHandComputedFixture)
     set.buildSegmentDistanceMatrix(nullptr, true);
     // (0,1): the gap of 2; (0,2): (3,4) lies 4 above (3,0); (1,2): both (3,4) and (8,9) are
     // sqrt(97) = 9.84886 from (12,0), and no other point pair is closer.
-    EXPECT_EQ(cap.take(), "*Build Segments line distances matrix...(0,1)=2\t(0,2)=4\t(1,2)=9.84886\tdone.\t3 dists computed.*\n");
+    EXPECT_EQ(cap.take(),
+              "*Build Segments line distances matrix...(0,1)=2\t(0,2)=4\t(1,2)=9.84886\tdone.\t3 dists computed.*\n");
     ASSERT_EQ(set.m_segDistMat.size(), 3u);
 
     const std::vector<int> one{2};
