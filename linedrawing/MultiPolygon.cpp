@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "app/support/Messages.h"
+#include "polygon/Triangulation.h"
 
 CMultiPolygon::CMultiPolygon() : m_fitPoints(static_cast<size_t>(kFitPointCapacity)) {}
 
@@ -269,6 +270,11 @@ void CMultiPolygon::closeAllLines()
 {
     for (CPolygon* line : m_lines)
         line->setClosed();
+}
+
+bool CMultiPolygon::triangulate(double maxArea, bool constrained)
+{
+    return triangulateRegions(m_lines, maxArea, constrained);
 }
 
 void CMultiPolygon::clearSlicePieces()

@@ -95,6 +95,9 @@ public:
     void allocNeighborBuffers();
     void orientAllLines();
     void closeAllLines();
+    // Triangulates the lines' regions (the triangulation is kept for saving); false when
+    // nothing could be triangulated (reported).
+    bool triangulate(double maxArea, bool constrained);
     // Deletes the slice pieces and empties their list.
     void clearSlicePieces();
     // Replaces the hull (owned); null drops it.

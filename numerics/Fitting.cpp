@@ -117,8 +117,8 @@ double* fitLineDirection(double direction[2], const double* const* points, int n
     return direction;
 }
 
-void computePcaBoundingBox(const double* const* points, int n, double centre[2], double extents[2],
-                           double axis1[2], double axis2[2])
+void computePcaBoundingBox(const double* const* points, int n, double centre[2], double extents[2], double axis1[2],
+                           double axis2[2])
 {
     centre[0] = centre[1] = 0;
     extents[0] = extents[1] = 0;

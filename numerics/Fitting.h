@@ -16,8 +16,8 @@ double* fitLineDirection(double direction[2], const double* const* points, int n
 
 // The oriented bounding box along the principal axes: centre, full side lengths along axis 1 (the
 // principal axis, turned to x >= 0) and axis 2.
-void computePcaBoundingBox(const double* const* points, int n, double centre[2], double extents[2],
-                           double axis1[2], double axis2[2]);
+void computePcaBoundingBox(const double* const* points, int n, double centre[2], double extents[2], double axis1[2],
+                           double axis2[2]);
 
 namespace numerics::detail {
 

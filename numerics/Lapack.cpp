@@ -32,8 +32,8 @@ int ssyevrByIndex(int n, float* A, int lda, int il, int iu, int& found, float* w
     const float abstol = 0.0f;
     int info = 0;
     found = 0;
-    ssyevr_("V", "I", "U", &n, A, &lda, &vl, &vu, &il, &iu, &abstol, &found, w, z, &ldz, isuppz.data(),
-            work.data(), &lwork, iwork.data(), &liwork, &info, 1, 1, 1);
+    ssyevr_("V", "I", "U", &n, A, &lda, &vl, &vu, &il, &iu, &abstol, &found, w, z, &ldz, isuppz.data(), work.data(),
+            &lwork, iwork.data(), &liwork, &info, 1, 1, 1);
     return info;
 }
 

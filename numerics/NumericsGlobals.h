@@ -7,9 +7,10 @@ extern int g_sparseSolverMessageLevel;
 
 // Worker threads the numerical libraries may use inside a factorisation, solve or
 // eigen-decomposition: OpenBLAS's threads and the OpenMP regions of CHOLMOD. 1 was measured
-// fastest for the program's systems (10k to 300k unknowns, bench/numerics): with one thread per
-// core a 100k-unknown least-squares factorisation took 50 s instead of 0.8 s, and with 2 or 4
-// threads it was no faster than with 1 and far less steady. 0 or less asks for one thread per core.
+// fastest for the program's systems (10k to 300k unknowns, bench/numerics) on these shared 8-core
+// machines: a 10k-unknown least-squares solve took 38 ms with 1 thread and 12 to 25 s with 2, 4
+// or 8; a 100k-unknown one 0.8 s with 1 thread and 50 s with 8. 0 or less asks for one thread per
+// core.
 extern int g_blasThreadCount;
 constexpr int kDefaultBlasThreadCount = 1;
 

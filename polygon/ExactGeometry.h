@@ -2,6 +2,7 @@
 // Helpers shared by the exact-geometry files (CGAL code only): conversions between Point2D and
 // exact points, cleaning of rings and an orientation test that tolerates repeated vertices.
 #include <cmath>
+#include <string>
 
 #include "polygon/ExactPolygon.h"
 
@@ -63,5 +64,15 @@ inline CGAL::Orientation ringOrientation(const ExactPolygon2& ring)
         return CGAL::COLLINEAR;
     return CGAL::orientation(ring[prev], ring[k], ring[next]);
 }
+
+// Why a region (poly, with its exact copy cleaned of repeated points) cannot enter an exact
+// Boolean operation: a phrase after "p " / "q ", or empty when it can (PolygonRegionCheck.cpp).
+std::string regionProblem(const CPolygon& poly, const ExactPolygonWithHoles& cleaned);
+
+// The bare CGAL intersection and difference, without any of the preparation and checks of
+// intersectRegion: the reference of the benchmarks (PolygonBoolean.cpp). Returns the numbers of
+// regions delivered.
+void rawIntersectionAndDifference(const ExactPolygonWithHoles& p, const ExactPolygonWithHoles& q, size_t& interCount,
+                                  size_t& diffCount);
 
 }  // namespace exactgeom

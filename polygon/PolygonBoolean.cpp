@@ -12,9 +12,10 @@
 #include <string>
 #include <vector>
 
+// GCC's optimiser reports a false uninitialised read inside CGAL's Epic_converter here.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
 #include <CGAL/Boolean_set_operations_2.h>
-#include <CGAL/Boolean_set_operations_2/Gps_polygon_validation.h>
-#include <CGAL/Gps_segment_traits_2.h>
 
 #include "app/support/Messages.h"
 #include "polygon/ExactGeometry.h"
@@ -23,44 +24,6 @@
 using namespace exactgeom;
 
 namespace {
-
-using GpsTraits = CGAL::Gps_segment_traits_2<ExactKernel>;
-
-// Why a region cannot enter an exact Boolean operation; empty when it can.
-std::string regionProblem(const CPolygon& poly, const ExactPolygonWithHoles& cleaned)
-{
-    for (const Point2D* p : poly.vertices())
-        if (!p || !isFinite(*p))
-            return "has a vertex that is not a finite number";
-    const ExactPolygon2& outer = cleaned.outer_boundary();
-    if (outer.size() < 3)
-        return "has fewer than 3 distinct vertices";
-    if (ringOrientation(outer) == CGAL::COLLINEAR)
-        return "has no area";
-    int k = 0;
-    for (auto h = cleaned.holes_begin(); h != cleaned.holes_end(); ++h, ++k) {
-        if (ringOrientation(*h) == CGAL::COLLINEAR)
-            return "has a hole without area (hole " + std::to_string(k) + ")";
-    }
-    k = 0;
-    for (auto h = cleaned.holes_begin(); h != cleaned.holes_end(); ++h, ++k)
-        if (ringOrientation(*h) != CGAL::CLOCKWISE)
-            return "has a hole that is not clockwise (hole " + std::to_string(k) + ")";
-    GpsTraits traits;
-    if (CGAL::is_valid_polygon_with_holes(cleaned, traits))
-        return std::string();
-    // Say what is wrong.
-    if (!CGAL::is_valid_polygon_with_holes(ExactPolygonWithHoles(outer), traits))
-        return "is not simple (its boundary crosses itself)";
-    k = 0;
-    for (auto h = cleaned.holes_begin(); h != cleaned.holes_end(); ++h, ++k) {
-        ExactPolygon2 reversed = *h;
-        reversed.reverse_orientation();
-        if (!CGAL::is_valid_polygon_with_holes(ExactPolygonWithHoles(reversed), traits))
-            return "has a hole that is not simple (hole " + std::to_string(k) + ")";
-    }
-    return "has holes that cross its boundary, each other or lie outside it";
-}
 
 ExactPolygonWithHoles cleanedRegion(const ExactPolygonWithHoles& pwh)
 {
@@ -218,4 +181,14 @@ void CPolygon::sliceRegion(const CPolygon* sliceLn, std::vector<CPolygon*>& firs
     }
     sliceRegionByLine(sliceLn->vertexAt(0)->x, sliceLn->vertexAt(0)->y, sliceLn->vertexAt(1)->x,
                       sliceLn->vertexAt(1)->y, first, second);
+}
+
+void exactgeom::rawIntersectionAndDifference(const ExactPolygonWithHoles& p, const ExactPolygonWithHoles& q,
+                                             size_t& interCount, size_t& diffCount)
+{
+    std::list<ExactPolygonWithHoles> inters, diffs;
+    CGAL::intersection(p, q, std::back_inserter(inters));
+    CGAL::difference(p, q, std::back_inserter(diffs));
+    interCount = inters.size();
+    diffCount = diffs.size();
 }

@@ -226,17 +226,21 @@ Point2D CPolygon::randomInteriorPoint(std::vector<CPolygon*> others)
 
 std::unique_ptr<CPolygon> CPolygon::polygonFromExact(const ExactPolygon& region, const CPolygon& styleSource)
 {
+    // Vertices are appended directly and refreshed once: appending one by one would refresh
+    // the whole polygon per vertex.
     auto poly = std::make_unique<CPolygon>();
     const ExactPolygonWithHoles& pwh = region.plg;
     for (const ExactPoint2& p : pwh.outer_boundary().container())
-        poly->appendVertexObject(new Point2D(toPoint2D(p)));
+        poly->vertices().push_back(new Point2D(toPoint2D(p)));
     for (auto h = pwh.holes_begin(); h != pwh.holes_end(); ++h) {
         auto hole = std::make_shared<CPolygon>();
         for (const ExactPoint2& p : h->container())
-            hole->appendVertexObject(new Point2D(toPoint2D(p)));
+            hole->vertices().push_back(new Point2D(toPoint2D(p)));
         hole->setClosed();
+        hole->update(true);
         poly->m_holes.push_back(hole);
     }
+    poly->update(true);
     poly->setClosed();
     poly->copyStyle(styleSource);
     poly->setViewTransform(styleSource.m_scale, styleSource.m_offsetX, styleSource.m_offsetY);

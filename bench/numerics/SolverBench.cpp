@@ -159,11 +159,11 @@ bool runDirectUmfpack(const CsrMatrix& A, const std::vector<double>& b, std::vec
     int status =
         umfpack_di_symbolic(n, n, A.rowStarts.data(), A.colIdx.data(), A.values.data(), &symbolic, control, info);
     if (status == UMFPACK_OK)
-        status = umfpack_di_numeric(A.rowStarts.data(), A.colIdx.data(), A.values.data(), symbolic, &numeric,
-                                    control, info);
+        status =
+            umfpack_di_numeric(A.rowStarts.data(), A.colIdx.data(), A.values.data(), symbolic, &numeric, control, info);
     if (status == UMFPACK_OK)
-        status = umfpack_di_solve(UMFPACK_At, A.rowStarts.data(), A.colIdx.data(), A.values.data(), x.data(),
-                                  b.data(), numeric, control, info);
+        status = umfpack_di_solve(UMFPACK_At, A.rowStarts.data(), A.colIdx.data(), A.values.data(), x.data(), b.data(),
+                                  numeric, control, info);
     umfpack_di_free_symbolic(&symbolic);
     umfpack_di_free_numeric(&numeric);
     return status == UMFPACK_OK;
@@ -222,8 +222,8 @@ double median(std::vector<double> v)
     return v.size() % 2 ? v[h] : 0.5 * (v[h - 1] + v[h]);
 }
 
-// One iteration runs our wrapper and then the library called directly on the same system, so that
-// both see the same machine load; the reported time is the sum, the counters hold the medians of
+// One iteration runs our wrapper and the library called directly on the same system, back to back,
+// so that both see the same machine load; the reported time is the sum, the counters hold the medians of
 // each side and their ratio.
 void pairedBenchmark(benchmark::State& state, bool leastSquares, Runner ours, Runner direct)
 {
@@ -233,19 +233,26 @@ void pairedBenchmark(benchmark::State& state, bool leastSquares, Runner ours, Ru
     std::vector<double> x(static_cast<size_t>(A.ncols)), y(x.size());
     std::vector<double> oursMs, directMs;
     using Clock = std::chrono::steady_clock;
+    bool oursFirst = true;
     for (auto _ : state) {
-        const auto t0 = Clock::now();
-        const bool okOurs = ours(A, b, x);
-        const auto t1 = Clock::now();
-        const bool okDirect = direct(A, b, y);
-        const auto t2 = Clock::now();
-        if (!okOurs || !okDirect) {
+        // The order alternates so that neither side always runs on a warm allocator and cache.
+        double tOurs = 0, tDirect = 0;
+        bool ok = true;
+        for (int side = 0; side < 2; ++side) {
+            const bool runOurs = (side == 0) == oursFirst;
+            const auto t0 = Clock::now();
+            ok = (runOurs ? ours(A, b, x) : direct(A, b, y)) && ok;
+            const double t = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+            (runOurs ? tOurs : tDirect) = t;
+        }
+        oursFirst = !oursFirst;
+        if (!ok) {
             state.SkipWithError("a solver failed");
             break;
         }
-        oursMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-        directMs.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
-        state.SetIterationTime(std::chrono::duration<double>(t2 - t0).count());
+        oursMs.push_back(tOurs);
+        directMs.push_back(tDirect);
+        state.SetIterationTime((tOurs + tDirect) / 1000.0);
         benchmark::DoNotOptimize(x.data());
         benchmark::DoNotOptimize(y.data());
     }
@@ -258,6 +265,10 @@ void pairedBenchmark(benchmark::State& state, bool leastSquares, Runner ours, Ru
     state.counters["ours_ms"] = median(oursMs);
     state.counters["direct_ms"] = median(directMs);
     state.counters["ratio"] = median(oursMs) / median(directMs);
+    // The best times are the steadier measure on a shared machine.
+    const double bestOurs = *std::min_element(oursMs.begin(), oursMs.end());
+    const double bestDirect = *std::min_element(directMs.begin(), directMs.end());
+    state.counters["best_ratio"] = bestOurs / bestDirect;
     state.counters["max_diff"] = maxDiff;
 }
 
@@ -295,12 +306,12 @@ public:
         for (const Run& r : runs)
             if (r.run_type == Run::RT_Iteration && r.counters.count("ratio"))
                 rows.push_back({r.run_name.function_name, r.counters.at("unknowns"), r.counters.at("ours_ms"),
-                                r.counters.at("direct_ms"), r.counters.at("ratio")});
+                                r.counters.at("direct_ms"), r.counters.at("ratio"), r.counters.at("best_ratio")});
         ConsoleReporter::ReportRuns(runs);
     }
     struct Row {
         std::string name;
-        double unknowns, ours, direct, ratio;
+        double unknowns, ours, direct, ratio, bestRatio;
     };
     std::vector<Row> rows;
 };
@@ -310,7 +321,7 @@ public:
 int main(int argc, char** argv)
 {
     const int cores = static_cast<int>(std::thread::hardware_concurrency());
-    const int rounds[] = {15, 5, 3};
+    const int rounds[] = {15, 5, 4};
     for (int s = 0; s < 3; ++s) {
         benchmark::RegisterBenchmark("SparseSolver vs UMFPACK", BM_General)
             ->Arg(kSides[s])
@@ -323,16 +334,12 @@ int main(int argc, char** argv)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
     }
-    // The measurement behind the thread policy, one run each: above one thread, CHOLMOD's OpenMP
-    // regions made a 10k-unknown system take seconds instead of milliseconds on a loaded machine.
+    // The measurement behind the thread policy, one run each at 10k unknowns: above one thread,
+    // CHOLMOD's OpenMP regions took seconds instead of milliseconds on a loaded machine (at 100k
+    // unknowns, minutes; too long to repeat here).
     for (int t : {1, 2, 4, cores})
         benchmark::RegisterBenchmark("SparseLeastSquares threads", BM_LeastSquaresThreads)
             ->Args({kSides[0], t})
-            ->Iterations(1)
-            ->Unit(benchmark::kMillisecond);
-    for (int t : {1, 2})
-        benchmark::RegisterBenchmark("SparseLeastSquares threads", BM_LeastSquaresThreads)
-            ->Args({kSides[1], t})
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond);
 
@@ -343,8 +350,10 @@ int main(int argc, char** argv)
     applyBlasThreadPolicy();
     std::printf("\nBLAS thread policy: %s, g_blasThreadCount = %d, threads in force = %d (cores: %d)\n",
                 blasThreadPolicyName(), g_blasThreadCount, blasThreadsInForce(), cores);
-    std::printf("%-32s %10s %12s %12s %8s\n", "system", "unknowns", "ours [ms]", "direct [ms]", "ratio");
+    std::printf("Ours over direct (goal <= 1.1): medians, and best times of each side.\n");
+    std::printf("%-32s %10s %12s %12s %8s %8s\n", "system", "unknowns", "ours [ms]", "direct [ms]", "ratio", "best");
     for (const auto& r : reporter.rows)
-        std::printf("%-32s %10.0f %12.2f %12.2f %8.3f\n", r.name.c_str(), r.unknowns, r.ours, r.direct, r.ratio);
+        std::printf("%-32s %10.0f %12.2f %12.2f %8.3f %8.3f\n", r.name.c_str(), r.unknowns, r.ours, r.direct, r.ratio,
+                    r.bestRatio);
     return 0;
 }

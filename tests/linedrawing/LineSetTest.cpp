@@ -4,6 +4,7 @@
 #include "linedrawing/ContinuousSections.h"
 #include "linedrawing/LineKdTree.h"
 #include "platform/testing/Fakes.h"
+#include "polygon/Triangulation.h"
 #include "tests/linedrawing/LineSetTestUtil.h"
 #include "tests/support/TestUtil.h"
 
@@ -347,6 +348,20 @@ TEST_F(LineSetTest, OrientAndCloseAllLines)
     EXPECT_TRUE(set.getLine(0)->isCounterClockwise());
     set.closeAllLines();
     EXPECT_TRUE(set.getLine(1)->closed());
+}
+
+TEST_F(LineSetTest, TriangulateKeepsTheTriangulationOfTheLines)
+{
+    CMultiPolygon set;
+    set.addLine(makeRect(0, 0, 4, 4), true);
+    set.addLine(makeRect(10, 0, 12, 2), true);
+    qmtest::StderrCapture log;
+    ASSERT_TRUE(set.triangulate(100.0, true));
+    log.take();
+    // Two squares, two triangles each; no point is added under this area bound.
+    EXPECT_EQ(g_triangleOut.numberofpoints, 8);
+    EXPECT_EQ(g_triangleOut.numberoftriangles, 4);
+    resetTriangulationState();
 }
 
 TEST(ContinuousSections, RunsOfConsecutiveValues)

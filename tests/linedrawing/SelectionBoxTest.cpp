@@ -149,6 +149,43 @@ TEST_F(SelectionBoxTest, PerLineHitTestSetsTheCurrentLine)
     EXPECT_FLOAT_EQ(moved.Y, 9.0f);
 }
 
+TEST_F(SelectionBoxTest, ClickSelection)
+{
+    addBox(0, 0, 40, 40);
+    addBox(100, 0, 140, 40);
+    EXPECT_TRUE(box.selectLineAt(100, 20, false));  // on line 1's left edge
+    EXPECT_EQ(selection(), (std::vector<int>{1}));
+    EXPECT_TRUE(box.selectLineAt(0, 20, true));
+    EXPECT_EQ(selection(), (std::vector<int>{0, 1}));
+    EXPECT_TRUE(box.selectLineAt(100, 20, true));  // toggles line 1 off
+    EXPECT_EQ(selection(), (std::vector<int>{0}));
+    EXPECT_FALSE(box.selectLineAt(70, 200, true));  // nothing there: kept with toggle
+    EXPECT_EQ(selection(), (std::vector<int>{0}));
+    EXPECT_FALSE(box.selectLineAt(70, 200, false));
+    EXPECT_EQ(box.getSelectedNum(), 0);
+}
+
+TEST_F(SelectionBoxTest, PerLineDragsUseTheCurrentLinesFactors)
+{
+    addBox(0, 0, 20, 20);
+    addBox(100, 0, 140, 40);
+    box.selectAll();
+    // No current line yet: the drag does nothing.
+    box.scaleSelectionX(20.0, 30.0);
+    box.shearSelectionX(20.0, 20.0, 30.0, 20.0);
+    box.rotateSelectionByDrag(20.0, 10.0, 10.0, 20.0);
+    EXPECT_DOUBLE_EQ(set.getLine(0)->getHandle(4).x, 20.0);
+    EXPECT_DOUBLE_EQ(set.getLine(1)->getHandle(4).x, 140.0);
+
+    ASSERT_EQ(box.hitTestHandle(20, 10), 5);  // line 0's right middle handle
+    // Line 0's anchor is (10, 10): dragging x from 20 to 30 doubles both lines about their anchors.
+    box.scaleSelectionX(20.0, 30.0);
+    EXPECT_DOUBLE_EQ(set.getLine(0)->getHandle(0).x, -10.0);
+    EXPECT_DOUBLE_EQ(set.getLine(0)->getHandle(4).x, 30.0);
+    EXPECT_DOUBLE_EQ(set.getLine(1)->getHandle(0).x, 80.0);
+    EXPECT_DOUBLE_EQ(set.getLine(1)->getHandle(4).x, 160.0);
+}
+
 TEST_F(SelectionBoxTest, GroupDrawingUnderANegativeScale)
 {
     addBox(0, 0, 4, 2);

@@ -69,8 +69,7 @@ TEST(SolveCubic, NearDoubleRootsGiveFiniteAccurateRoots)
         solveCubic(a, b, c, d, roots);
         ASSERT_FALSE(roots.empty());
         for (const auto& z : roots) {
-            ASSERT_TRUE(std::isfinite(z.real()) && std::isfinite(z.imag()))
-                << a << " " << b << " " << c << " " << d;
+            ASSERT_TRUE(std::isfinite(z.real()) && std::isfinite(z.imag())) << a << " " << b << " " << c << " " << d;
         }
         const double m = roots[0].real();
         const double residual = std::fabs(((a * m + b) * m + c) * m + d);

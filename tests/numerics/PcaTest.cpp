@@ -117,12 +117,12 @@ TEST(DataSource, WeightedDistanceWrapsTheShiftAt32Bits)
         double want;
     };
     const Case cases[] = {
-        {0, 0, 5.0},                          // same as the plain distance
+        {0, 0, 5.0},  // same as the plain distance
         {1, 0, 2.0 + 4.0},
-        {33, 0, 2.0 + 4.0},                   // 33 mod 32 = 1
-        {32, 32, 5.0},                        // 32 mod 32 = 0
-        {31, 0, -2147483648.0 + 4.0},         // the sign bit
-        {-1, 0, -2147483648.0 + 4.0},         // -1 mod 32 = 31
+        {33, 0, 2.0 + 4.0},            // 33 mod 32 = 1
+        {32, 32, 5.0},                 // 32 mod 32 = 0
+        {31, 0, -2147483648.0 + 4.0},  // the sign bit
+        {-1, 0, -2147483648.0 + 4.0},  // -1 mod 32 = 31
         {0, 3, 1.0 + 32.0},
     };
     for (const Case& c : cases) {

@@ -42,11 +42,11 @@ TEST(RowMatToCsr, KeepsRowOrderAscendingColumnsAndDropsTinyEntries)
     M.rows.resize(4);
     M.rows[0][3] = 1.5;
     M.rows[0][0] = -2.0;
-    M.rows[0][1] = 0.0;       // explicit zero
-    M.rows[0][2] = 2.2e-16;   // below DBL_EPSILON
+    M.rows[0][1] = 0.0;      // explicit zero
+    M.rows[0][2] = 2.2e-16;  // below DBL_EPSILON
     // row 1 stays empty
     M.rows[2][1] = -2.2e-16;
-    M.rows[2][2] = 3e-16;     // above DBL_EPSILON: kept
+    M.rows[2][2] = 3e-16;  // above DBL_EPSILON: kept
     M.rows[3][0] = 7.0;
 
     CsrMatrix C;
@@ -119,7 +119,7 @@ TEST(RowMat, ScaledCopiesAndScaleWorksInPlace)
     EXPECT_EQ(zero.ncols, 3);
     EXPECT_EQ(zero.rows[0].size(), 2u);  // entries kept, with value 0
     EXPECT_EQ(zero.rows[0].at(2), 0.0);
-    EXPECT_EQ(M.rows[0].at(2), 2.0);     // source unchanged
+    EXPECT_EQ(M.rows[0].at(2), 2.0);  // source unchanged
     CsrMatrix C;
     ASSERT_TRUE(rowMatToCsr(C, zero));
     expectArrays(C, {0, 0, 0}, {}, {});

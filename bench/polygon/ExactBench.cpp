@@ -1,0 +1,119 @@
+// Exact region operations on shapes of 100, 1,000 and 10,000 vertices: our intersectRegion and
+// sliceRegionByLine (orientation, cleaning, validation, conversion back to CPolygon) against the
+// bare CGAL Boolean calls on the same exact polygons (rawIntersectionAndDifference). Each "ours" line is followed by its
+// reference line; the difference is the cost of our preparation and validation.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <iterator>
+#include <list>
+#include <memory>
+#include <vector>
+
+#include "polygon/ExactGeometry.h"
+#include "polygon/Polygon.h"
+
+namespace {
+
+// A wavy disc of n vertices around (cx, cy), counterclockwise.
+std::unique_ptr<CPolygon> wavyDisc(int n, double cx, double cy)
+{
+    auto p = std::make_unique<CPolygon>();
+    for (int i = 0; i < n; ++i) {
+        const double a = 2.0 * M_PI * i / n;
+        const double r = 10.0 + 0.7 * std::sin(7.0 * a);
+        p->m_pts.push_back(new Point2D(cx + r * std::cos(a), cy + r * std::sin(a)));
+    }
+    p->setClosed();
+    p->update(true);
+    return p;
+}
+
+ExactPolygonWithHoles exactOf(const CPolygon& p)
+{
+    ExactPolygon2 ring;
+    for (const Point2D* v : p.m_pts)
+        ring.push_back(ExactPoint2(v->x, v->y));
+    return ExactPolygonWithHoles(ring);
+}
+
+void destroy(std::vector<CPolygon*>& list)
+{
+    for (CPolygon* p : list)
+        delete p;
+    list.clear();
+}
+
+void BM_Intersect_Ours(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto p = wavyDisc(n, 0, 0), q = wavyDisc(n, 6, 1);
+        std::vector<CPolygon*> inter, diff;
+        state.ResumeTiming();
+        p->intersectRegion(q.get(), inter, diff);
+        state.PauseTiming();
+        destroy(inter);
+        destroy(diff);
+        state.ResumeTiming();
+    }
+}
+
+void BM_Intersect_RawCgal(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    auto p = wavyDisc(n, 0, 0), q = wavyDisc(n, 6, 1);
+    const ExactPolygonWithHoles pe = exactOf(*p), qe = exactOf(*q);
+    for (auto _ : state) {
+        size_t inter = 0, diff = 0;
+        exactgeom::rawIntersectionAndDifference(pe, qe, inter, diff);
+        benchmark::DoNotOptimize(inter + diff);
+    }
+}
+
+void BM_Slice_Ours(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto p = wavyDisc(n, 0, 0);
+        std::vector<CPolygon*> first, second;
+        state.ResumeTiming();
+        p->sliceRegionByLine(1.0, -20.0, 1.5, 20.0, first, second);
+        state.PauseTiming();
+        destroy(first);
+        destroy(second);
+        state.ResumeTiming();
+    }
+}
+
+void BM_Slice_RawCgal(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    auto p = wavyDisc(n, 0, 0);
+    const ExactPolygonWithHoles pe = exactOf(*p);
+    // The same half-plane rectangle as ours: left of (1, -20) -> (1.5, 20), far beyond the disc.
+    const ExactPoint2 P(1.0, -20.0), Q(1.5, 20.0);
+    const auto d = Q - P;
+    const auto nrm = d.perpendicular(CGAL::COUNTERCLOCKWISE);
+    ExactPolygon2 rect;
+    rect.push_back(P - d * 10);
+    rect.push_back(Q + d * 10);
+    rect.push_back(Q + d * 10 + nrm * 10);
+    rect.push_back(P - d * 10 + nrm * 10);
+    const ExactPolygonWithHoles re(rect);
+    for (auto _ : state) {
+        size_t inter = 0, diff = 0;
+        exactgeom::rawIntersectionAndDifference(pe, re, inter, diff);
+        benchmark::DoNotOptimize(inter + diff);
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_Intersect_Ours)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Intersect_RawCgal)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Slice_Ours)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Slice_RawCgal)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

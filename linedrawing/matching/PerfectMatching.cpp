@@ -1,0 +1,1297 @@
+#include "linedrawing/matching/PerfectMatching.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace matching {
+
+namespace {
+
+const int GROW_AUGMENTED = 2;
+
+inline bool is_blossom(const MatchGraph* g, int x) { return x >= g->n; }
+
+// The real nodes inside outermost node x, into g->buf_reals; returns their count.
+int collect_reals(MatchGraph* g, int x)
+{
+    int* out = g->buf_reals;
+    if (!is_blossom(g, x)) {
+        out[0] = x;
+        return 1;
+    }
+    int* stack = g->buf_stack;
+    int count = 0;
+    int sp = 0;
+    stack[sp++] = x;
+    while (sp > 0) {
+        int b = stack[--sp];
+        if (!is_blossom(g, b)) {
+            out[count++] = b;
+            continue;
+        }
+        int first = g->nodes[b].blossom_member;
+        int c = first;
+        do {
+            stack[sp++] = c;
+            c = g->nodes[c].blossom_sibling;
+        } while (c != first);
+    }
+    return count;
+}
+
+// The nodes of the tree rooted at root, into g->buf_tree; returns their count.
+int collect_tree(MatchGraph* g, int root)
+{
+    int* out = g->buf_tree;
+    int* stack = g->buf_tree_stack;
+    int count = 0;
+    int sp = 0;
+    stack[sp++] = root;
+    while (sp > 0) {
+        int x = stack[--sp];
+        out[count++] = x;
+        for (int c = g->nodes[x].first_child; c != -1; c = g->nodes[c].next_sibling)
+            stack[sp++] = c;
+    }
+    return count;
+}
+
+void add_child(MatchGraph* g, int parent, int child)
+{
+    MatchNode& c = g->nodes[child];
+    c.parent = parent;
+    c.next_sibling = g->nodes[parent].first_child;
+    g->nodes[parent].first_child = child;
+}
+
+// Puts node repl in the place of child old in the child list of old's parent.
+void replace_child(MatchGraph* g, int old, int repl)
+{
+    int p = g->nodes[old].parent;
+    g->nodes[repl].parent = p;
+    g->nodes[repl].next_sibling = g->nodes[old].next_sibling;
+    if (p == -1)
+        return;
+    int* link = &g->nodes[p].first_child;
+    while (*link != old)
+        link = &g->nodes[*link].next_sibling;
+    *link = repl;
+}
+
+void clear_tree_fields(MatchNode& x)
+{
+    x.parent = -1;
+    x.first_child = -1;
+    x.next_sibling = -1;
+    x.parent_edge = -1;
+    x.tree = -1;
+    x.label = LABEL_NONE;
+}
+
+// --- work queue of outer nodes -------------------------------------------------------------
+
+struct Queue {
+    int head = 0;
+    int tail = 0;
+};
+
+void enqueue(MatchGraph* g, Queue& q, int x)
+{
+    if (g->nodes[x].in_queue)
+        return;
+    g->nodes[x].in_queue = 1;
+    g->queue[q.tail] = x;
+    q.tail = (q.tail + 1) % (g->node_capacity + 1);
+}
+
+int dequeue(MatchGraph* g, Queue& q)
+{
+    if (q.head == q.tail)
+        return -1;
+    int x = g->queue[q.head];
+    q.head = (q.head + 1) % (g->node_capacity + 1);
+    g->nodes[x].in_queue = 0;
+    return x;
+}
+
+void drain(MatchGraph* g, Queue& q)
+{
+    while (dequeue(g, q) != -1) {
+    }
+}
+
+// --- trees -------------------------------------------------------------------------------------
+
+void dissolve_tree(MatchGraph* g, int t)
+{
+    int count = collect_tree(g, g->trees[t].root);
+    for (int i = 0; i < count; ++i)
+        clear_tree_fields(g->nodes[g->buf_tree[i]]);
+    g->trees[t].alive = 0;
+}
+
+// Flips the alternating path from outer node x to its root; x takes edge e (-1: none).
+void augment_path(MatchGraph* g, int x, int e)
+{
+    int cur = x;
+    int ne = e;
+    for (;;) {
+        g->nodes[cur].match = ne;
+        g->nodes[cur].state = ne == -1 ? STATE_HALF : STATE_MATCHED;
+        int i = g->nodes[cur].parent;
+        if (i == -1)
+            break;
+        ne = g->nodes[i].parent_edge;
+        g->nodes[i].match = ne;
+        cur = g->nodes[i].parent;
+    }
+}
+
+// Matches a half-matched odd cycle along its length; start keeps its own match.
+void match_cycle_from(MatchGraph* g, int start)
+{
+    int c = g->nodes[start].blossom_sibling;
+    while (c != start) {
+        int c2 = g->nodes[c].blossom_sibling;
+        int e = g->nodes[c].blossom_sibling_edge;
+        g->nodes[c].match = e;
+        g->nodes[c2].match = e;
+        g->nodes[c].state = STATE_MATCHED;
+        g->nodes[c2].state = STATE_MATCHED;
+        c = g->nodes[c2].blossom_sibling;
+    }
+    c = start;
+    do {
+        int next = g->nodes[c].blossom_sibling;
+        g->edges[g->nodes[c].blossom_sibling_edge].value = 0;
+        g->nodes[c].blossom_sibling = -1;
+        g->nodes[c].blossom_sibling_edge = -1;
+        c = next;
+    } while (c != start);
+}
+
+// The ring of the odd cycle closed by edge e between outer nodes x and y of one tree, from their
+// common ancestor: members into g->buf_seq, buf_link[i] the edge from member i to member i + 1.
+// Returns the member count.
+int odd_cycle(MatchGraph* g, int x, int y, int e)
+{
+    int stamp = ++g->stamp;
+    for (int a = x; a != -1; a = g->nodes[a].parent)
+        g->nodes[a].mark = stamp;
+    int z = y;
+    while (g->nodes[z].mark != stamp)
+        z = g->nodes[z].parent;
+    int* seq = g->buf_seq;
+    int* link = g->buf_link;
+    // Path from x up to z (exclusive), kept in buf_tree_stack and walked backwards.
+    int* up = g->buf_tree_stack;
+    int nup = 0;
+    for (int a = x; a != z; a = g->nodes[a].parent)
+        up[nup++] = a;
+    int k = 0;
+    seq[0] = z;
+    for (int i = nup - 1; i >= 0; --i) {
+        link[k] = g->nodes[up[i]].parent_edge;
+        seq[++k] = up[i];
+    }
+    link[k] = e;
+    for (int b = y; b != z; b = g->nodes[b].parent) {
+        seq[++k] = b;
+        link[k] = g->nodes[b].parent_edge;
+    }
+    return k + 1;
+}
+
+// The length of the odd cycle closed by an edge between outer nodes x and y of one tree; their
+// common ancestor into ancestor.
+int cycle_length(MatchGraph* g, int x, int y, int* ancestor)
+{
+    int stamp = ++g->stamp;
+    int len = 0;
+    for (int a = x; a != -1; a = g->nodes[a].parent)
+        g->nodes[a].mark = stamp;
+    int z = y;
+    while (g->nodes[z].mark != stamp) {
+        z = g->nodes[z].parent;
+        ++len;
+    }
+    for (int a = x; a != z; a = g->nodes[a].parent)
+        ++len;
+    *ancestor = z;
+    return len + 1;
+}
+
+// Fractional mode: the odd cycle closed by e becomes half-matched and the path from its common
+// ancestor to the root is flipped, which covers the root.
+void make_half_cycle(MatchGraph* g, int t, int x, int y, int e)
+{
+    int k = odd_cycle(g, x, y, e);
+    int z = g->buf_seq[0];
+    augment_path(g, z, -1);
+    for (int i = 0; i < k; ++i) {
+        int c = g->buf_seq[i];
+        MatchNode& node = g->nodes[c];
+        node.blossom_sibling = g->buf_seq[(i + 1) % k];
+        node.blossom_sibling_edge = g->buf_link[i];
+        node.match = -1;
+        node.state = STATE_HALF;
+        g->edges[g->buf_link[i]].value = 2;
+    }
+    dissolve_tree(g, t);
+}
+
+// Shrinks the odd cycle closed by edge e between outer nodes x and y of tree t into a new outer
+// blossom; returns it.
+int shrink(MatchGraph* g, int t, int x, int y, int e)
+{
+    int k = odd_cycle(g, x, y, e);
+    int* seq = g->buf_seq;
+    int z = seq[0];
+    int b = g->free_blossom;
+    if (b == -1)
+        return -1;  // cannot happen: an outermost blossom holds at least three nodes
+    g->free_blossom = g->nodes[b].free_next;
+    MatchNode& B = g->nodes[b];
+    B.free_next = -1;
+    B.y = 0;
+    B.match = g->nodes[z].match;
+    B.parent_edge = g->nodes[z].parent_edge;
+    B.first_child = -1;
+    B.tree = t;
+    B.label = LABEL_OUTER;
+    B.blossom_parent = -1;
+    B.blossom_sibling = -1;
+    B.blossom_sibling_edge = -1;
+    B.blossom_member = z;
+    B.state = g->nodes[z].state;
+    replace_child(g, z, b);
+    if (g->nodes[b].parent == -1)
+        g->trees[t].root = b;
+
+    int stamp = ++g->stamp;
+    for (int i = 0; i < k; ++i)
+        g->nodes[seq[i]].mark = stamp;
+    for (int i = 0; i < k; ++i) {
+        int s = seq[i];
+        int c = g->nodes[s].first_child;
+        while (c != -1) {
+            int next = g->nodes[c].next_sibling;
+            if (g->nodes[c].mark != stamp)
+                add_child(g, b, c);
+            c = next;
+        }
+    }
+    for (int i = 0; i < k; ++i) {
+        MatchNode& s = g->nodes[seq[i]];
+        s.blossom_parent = b;
+        s.blossom_sibling = seq[(i + 1) % k];
+        s.blossom_sibling_edge = g->buf_link[i];
+        clear_tree_fields(s);
+    }
+    lift_edges(g, b);
+    return b;
+}
+
+// Records an odd cycle; returns false when the list is full.
+bool record_shrink(MatchGraph* g, ShrinkList* sl, int x, int y, int e)
+{
+    if (sl->length >= sl->capacity)
+        return false;
+    int* d = sl->data + 6 * sl->length;
+    d[0] = x;
+    d[1] = y;
+    d[3] = e;
+    d[4] = cycle_length(g, x, y, &d[2]);
+    d[5] = -1;
+    ++sl->length;
+    if (sl->length == sl->capacity)
+        std::printf("   WARNING: shrinks.length==shrinks_max=%i\n", sl->capacity);
+    return true;
+}
+
+bool record_expand(ExpandList* el, int b)
+{
+    if (el->length >= el->capacity)
+        return false;
+    el->data[el->length++] = b;
+    if (el->length == el->capacity)
+        std::printf("   WARNING: expands = expands_max = %i\n", el->capacity);
+    return true;
+}
+
+// Shrinks the recorded cycles; new blossoms go into the queue. Large cycles first when there
+// are more than four.
+void process_shrinks(MatchGraph* g, int t, ShrinkList* sl, MatchStats* stats, Queue& q)
+{
+    int count = sl->length;
+    int* order = sl->data + 6 * sl->capacity;
+    int norder = 0;
+    if (count > 4) {
+        for (int i = 0; i < 1000; ++i)
+            sl->buckets[i] = -1;
+        for (int i = 0; i < count; ++i) {
+            int* d = sl->data + 6 * i;
+            int len = d[4] > 999 ? 999 : d[4];
+            d[5] = sl->buckets[len];
+            sl->buckets[len] = i;
+        }
+        for (int len = 999; len >= 0; --len)
+            for (int i = sl->buckets[len]; i != -1; i = sl->data[6 * i + 5])
+                order[norder++] = i;
+    } else {
+        for (int i = 0; i < count; ++i)
+            order[norder++] = i;
+    }
+    for (int j = 0; j < norder; ++j) {
+        int* d = sl->data + 6 * order[j];
+        int e = d[3];
+        int hx = g->edges[e].head[0];
+        int hy = g->edges[e].head[1];
+        if (hx == hy)
+            continue;  // both ends already in one blossom
+        int b = shrink(g, t, hx, hy, e);
+        if (b < 0)
+            continue;
+        ++stats->shrinks;
+        enqueue(g, q, b);
+    }
+    sl->length = 0;
+}
+
+// Expands inner blossom b of dual 0 inside its tree: the even path of its ring from the entry
+// member to the base joins the tree, the rest of the ring leaves it.
+void expand_in_tree(MatchGraph* g, int b, MatchStats* stats)
+{
+    MatchNode& B = g->nodes[b];
+    int t = B.tree;
+    int pe = B.parent_edge;
+    int me = B.match;
+    int child = B.first_child;
+    int s_pe = g->edges[pe].head[0] == b ? 0 : 1;
+    int s_me = g->edges[me].head[0] == b ? 0 : 1;
+    lower_edges(g, b);
+    int a = g->edges[pe].head[s_pe];
+    int base = g->edges[me].head[s_me];
+
+    // The ring from the base; rotate the matching so that the base keeps the outside edge.
+    int* seq = g->buf_seq;
+    int k = 0;
+    int c = base;
+    do {
+        seq[k++] = c;
+        c = g->nodes[c].blossom_sibling;
+    } while (c != base);
+    int j = 0;
+    while (seq[j] != a)
+        ++j;
+    g->nodes[base].match = me;
+    for (int i = 1; i + 1 < k; i += 2) {
+        int e = g->nodes[seq[i]].blossom_sibling_edge;
+        g->nodes[seq[i]].match = e;
+        g->nodes[seq[i + 1]].match = e;
+    }
+    for (int i = 0; i < k; ++i) {
+        MatchNode& s = g->nodes[seq[i]];
+        s.blossom_parent = -1;
+        clear_tree_fields(s);
+    }
+
+    replace_child(g, b, a);
+    MatchNode& A = g->nodes[a];
+    A.parent_edge = pe;
+    A.tree = t;
+    A.label = LABEL_INNER;
+    A.first_child = -1;
+    int prev = a;
+    int steps = (j % 2 == 0) ? j : k - j;
+    for (int step = 1; step <= steps; ++step) {
+        int cur, edge;
+        if (j % 2 == 0) {
+            cur = seq[j - step];
+            edge = g->nodes[cur].blossom_sibling_edge;
+        } else {
+            int from = j + step - 1;
+            cur = seq[(j + step) % k];
+            edge = g->nodes[seq[from]].blossom_sibling_edge;
+        }
+        add_child(g, prev, cur);
+        MatchNode& cn = g->nodes[cur];
+        cn.parent_edge = edge;
+        cn.tree = t;
+        cn.label = (step % 2 == 1) ? LABEL_OUTER : LABEL_INNER;
+        prev = cur;
+    }
+    // prev is the base now; it takes the blossom's child.
+    if (child != -1)
+        add_child(g, base, child);
+
+    B.blossom_member = -1;
+    B.y = 0;
+    B.match = -1;
+    clear_tree_fields(B);
+    B.free_next = g->free_blossom;
+    g->free_blossom = b;
+    ++stats->expands;
+}
+
+// Expands outermost blossom b outside any tree, rotating its matching to its base.
+void expand_final(MatchGraph* g, int b)
+{
+    MatchNode& B = g->nodes[b];
+    int me = B.match;
+    int base = B.blossom_member;
+    int s_me = me != -1 && g->edges[me].head[0] == b ? 0 : 1;
+    lower_edges(g, b);
+    if (me != -1)
+        base = g->edges[me].head[s_me];
+    int* seq = g->buf_seq;
+    int k = 0;
+    int c = base;
+    do {
+        seq[k++] = c;
+        c = g->nodes[c].blossom_sibling;
+    } while (c != base);
+    g->nodes[base].match = me;
+    for (int i = 1; i + 1 < k; i += 2) {
+        int e = g->nodes[seq[i]].blossom_sibling_edge;
+        g->nodes[seq[i]].match = e;
+        g->nodes[seq[i + 1]].match = e;
+    }
+    for (int i = 0; i < k; ++i) {
+        MatchNode& s = g->nodes[seq[i]];
+        s.blossom_parent = -1;
+        s.blossom_sibling = -1;
+        s.blossom_sibling_edge = -1;
+        clear_tree_fields(s);
+    }
+    B.blossom_member = -1;
+    B.y = 0;
+    B.match = -1;
+    clear_tree_fields(B);
+    B.free_next = g->free_blossom;
+    g->free_blossom = b;
+}
+
+// The dual parity shared by the real nodes of outermost node x: their dual plus the duals of
+// every blossom around them.
+int parity_of(const MatchGraph* g, int x)
+{
+    int r = x;
+    while (r >= g->n)
+        r = g->nodes[r].blossom_member;
+    match_int sum = 0;
+    for (int a = r; a != -1; a = g->nodes[a].blossom_parent)
+        sum += g->nodes[a].y;
+    return (int)(sum & 1);
+}
+
+int uf_find(MatchGraph* g, int t)
+{
+    while (g->trees[t].uf_parent != t) {
+        g->trees[t].uf_parent = g->trees[g->trees[t].uf_parent].uf_parent;
+        t = g->trees[t].uf_parent;
+    }
+    return t;
+}
+
+void uf_union(MatchGraph* g, int a, int b)
+{
+    a = uf_find(g, a);
+    b = uf_find(g, b);
+    if (a == b)
+        return;
+    if (g->trees[a].uf_size < g->trees[b].uf_size) {
+        int tmp = a;
+        a = b;
+        b = tmp;
+    }
+    g->trees[b].uf_parent = a;
+    g->trees[a].uf_size += g->trees[b].uf_size;
+}
+
+inline match_int min_int(match_int a, match_int b) { return a < b ? a : b; }
+
+// Starts one tree per exposed node of the list, in list order.
+int start_trees(MatchGraph* g)
+{
+    int t = 0;
+    for (int v = g->exposed_head; v != -1; v = g->nodes[v].free_next) {
+        clear_tree_fields(g->nodes[v]);
+        g->nodes[v].tree = t;
+        g->nodes[v].label = LABEL_OUTER;
+        MatchTree& T = g->trees[t];
+        T.root = v;
+        T.alive = 1;
+        T.delta = 0;
+        T.uf_parent = t;
+        T.uf_size = 1;
+        T.processed = 0;
+        T.full_scan = 1;
+        ++t;
+    }
+    g->tree_count = t;
+    return t;
+}
+
+int forest_loop(MatchGraph* g, MatchStats* stats, ShrinkList* sl, ExpandList* el, int one_cluster,
+                const char* oom_text)
+{
+    int count = 0;
+    for (int v = g->exposed_head; v != -1; v = g->nodes[v].free_next)
+        ++count;
+    g->exposed = count;
+    if (count == 0)
+        return 0;
+    g->trees = (MatchTree*)guarded_alloc(sizeof(MatchTree) * (std::size_t)count);
+    if (!g->trees) {
+        std::fprintf(stderr, "%s", oom_text);
+        return 1;
+    }
+    start_trees(g);
+    int status = 0;
+    while (g->exposed > 0) {
+        g->round_events = 0;
+        for (int t = 0; t < g->tree_count && g->exposed > 0; ++t)
+            if (g->trees[t].alive)
+                grow_tree(g, t, 0, stats, sl, el);
+        if (g->exposed == 0)
+            break;
+        if (g->round_events) {
+            // Nodes left the forest: trees grown earlier in the round may have tight edges to
+            // them now.
+            for (int t = 0; t < g->tree_count; ++t)
+                g->trees[t].full_scan = 1;
+            continue;
+        }
+        parity_correction(g);
+        if (make_dual_change_forest(g, one_cluster, stats)) {
+            status = 1;
+            break;
+        }
+    }
+    guarded_free(g->trees);
+    g->trees = nullptr;
+    g->tree_count = 0;
+    return status;
+}
+
+}  // namespace
+
+// --- allocation --------------------------------------------------------------------------------
+
+void* guarded_alloc(std::size_t size)
+{
+    if (size == 0)
+        std::fprintf(stderr, "Warning: 0 bytes allocated\n");
+    void* p = std::malloc(size == 0 ? 1 : size);
+    if (!p)
+        std::fprintf(stderr, "Out of memory. Asked for %llu bytes\n", (unsigned long long)size);
+    return p;
+}
+
+void guarded_free(void* p)
+{
+    if (!p) {
+        std::fprintf(stderr, "Warning: null pointer freed\n");
+        return;
+    }
+    std::free(p);
+}
+
+// --- graph -------------------------------------------------------------------------------------
+
+int other_end(const MatchGraph* g, int e, int x)
+{
+    const MatchEdge& E = g->edges[e];
+    return E.head[0] == x ? E.head[1] : E.head[0];
+}
+
+void free_graph(MatchGraph* g)
+{
+    if (!g)
+        return;
+    void* arrays[] = {g->nodes, g->edges, g->buf_stack, g->buf_reals, g->buf_tree,
+                      g->buf_tree_stack, g->buf_seq, g->buf_link, g->queue, g->trees};
+    for (void* p : arrays)
+        if (p)
+            guarded_free(p);
+    std::memset(g, 0, sizeof(*g));
+    g->free_blossom = -1;
+    g->exposed_head = -1;
+}
+
+int build_graph(MatchGraph* g, int n, int m, const int* ends, const match_int* weights)
+{
+    std::memset(g, 0, sizeof(*g));
+    g->free_blossom = -1;
+    g->exposed_head = -1;
+    if (n % 2 != 0) {
+        std::fprintf(stderr, "problem has an odd number of nodes\n");
+        return 1;
+    }
+    if (n < 0 || m < 0 || n > (1 << 30) || (m > 0 && (!ends || !weights))) {
+        std::fprintf(stderr, "invalid graph in build_graph: %d nodes, %d edges\n", n, m);
+        return 1;
+    }
+    for (int e = 0; e < m; ++e) {
+        if (ends[2 * e] < 0 || ends[2 * e] >= n || ends[2 * e + 1] < 0 || ends[2 * e + 1] >= n) {
+            std::fprintf(stderr, "edge %d has an end outside the %d nodes in build_graph\n", e, n);
+            return 1;
+        }
+        if (weights[e] > MATCH_MAX_WEIGHT || weights[e] < -MATCH_MAX_WEIGHT) {
+            std::fprintf(stderr, "edge %d has a weight out of range in build_graph\n", e);
+            return 1;
+        }
+    }
+    long long node_cap = (long long)n + n / 2 + 1;
+    long long edge_cap = (long long)m + 3LL * (n / 2);
+    if (edge_cap > INT32_MAX) {
+        std::fprintf(stderr, "invalid graph in build_graph: %d nodes, %d edges\n", n, m);
+        return 1;
+    }
+    g->n = n;
+    g->m = m;
+    g->node_capacity = (int)node_cap;
+    g->edge_capacity = (int)edge_cap;
+    std::size_t ints = (std::size_t)node_cap + 1;
+    g->nodes = (MatchNode*)guarded_alloc(sizeof(MatchNode) * (std::size_t)node_cap);
+    if (g->nodes)
+        g->edges = (MatchEdge*)guarded_alloc(sizeof(MatchEdge) * (std::size_t)(edge_cap > 0 ? edge_cap : 1));
+    int** bufs[] = {&g->buf_stack, &g->buf_reals, &g->buf_tree, &g->buf_tree_stack, &g->buf_link,
+                    &g->queue};
+    bool ok = g->nodes && g->edges;
+    for (int** b : bufs) {
+        if (!ok)
+            break;
+        *b = (int*)guarded_alloc(sizeof(int) * ints);
+        ok = *b != nullptr;
+    }
+    if (ok) {
+        g->buf_seq = (int*)guarded_alloc(sizeof(int) * ints);
+        ok = g->buf_seq != nullptr;
+    }
+    if (!ok) {
+        std::fprintf(stderr, "out of memory in build_graph\n");
+        free_graph(g);
+        return 1;
+    }
+
+    for (int i = 0; i < g->node_capacity; ++i) {
+        MatchNode& x = g->nodes[i];
+        x.first = -1;
+        x.match = -1;
+        clear_tree_fields(x);
+        x.blossom_parent = -1;
+        x.blossom_sibling = -1;
+        x.blossom_sibling_edge = -1;
+        x.blossom_member = -1;
+        x.y = 0;
+        x.state = STATE_EXPOSED;
+        x.in_queue = 0;
+        x.dirty = 0;
+        x.mark = 0;
+        x.free_next = (i >= n && i + 1 < g->node_capacity) ? i + 1 : -1;
+    }
+    g->free_blossom = n < g->node_capacity ? n : -1;
+    std::memset(g->edges, 0, sizeof(MatchEdge) * (std::size_t)(edge_cap > 0 ? edge_cap : 1));
+    for (int e = 0; e < g->edge_capacity; ++e) {
+        MatchEdge& E = g->edges[e];
+        E.number = e;
+        E.next[0] = E.next[1] = -1;
+        E.head[0] = E.head[1] = E.ends[0] = E.ends[1] = -1;
+    }
+    for (int e = 0; e < m; ++e) {
+        MatchEdge& E = g->edges[e];
+        int u = ends[2 * e];
+        int v = ends[2 * e + 1];
+        E.ends[0] = E.head[0] = u;
+        E.ends[1] = E.head[1] = v;
+        E.slack = 2 * weights[e];
+        if (u == v)
+            continue;  // a loop can never be matched
+        E.next[0] = g->nodes[u].first;
+        g->nodes[u].first = 2 * e;
+        E.next[1] = g->nodes[v].first;
+        g->nodes[v].first = 2 * e + 1;
+    }
+    return 0;
+}
+
+int lift_edges(MatchGraph* g, int blossom)
+{
+    int count = collect_reals(g, blossom);
+    for (int i = 0; i < count; ++i)
+        for (int h = g->nodes[g->buf_reals[i]].first; h != -1; h = g->edges[h >> 1].next[h & 1])
+            g->edges[h >> 1].head[h & 1] = blossom;
+    return 0;
+}
+
+int lower_edges(MatchGraph* g, int blossom)
+{
+    int first = g->nodes[blossom].blossom_member;
+    int member = first;
+    do {
+        int count = collect_reals(g, member);
+        for (int i = 0; i < count; ++i)
+            for (int h = g->nodes[g->buf_reals[i]].first; h != -1; h = g->edges[h >> 1].next[h & 1])
+                g->edges[h >> 1].head[h & 1] = member;
+        member = g->nodes[member].blossom_sibling;
+    } while (member != first);
+    return 0;
+}
+
+int expand_blossom(MatchGraph* g, int blossom, MatchStats* stats)
+{
+    if (g->nodes[blossom].label == LABEL_INNER && g->nodes[blossom].tree != -1)
+        expand_in_tree(g, blossom, stats);
+    else
+        expand_final(g, blossom);
+    return 0;
+}
+
+// --- phases ------------------------------------------------------------------------------------
+
+int init(MatchGraph* g, ShrinkList* sl, ExpandList* el)
+{
+    std::memset(sl, 0, sizeof(*sl));
+    std::memset(el, 0, sizeof(*el));
+    int n = g->n;
+    MatchNode* nodes = g->nodes;
+    MatchEdge* edges = g->edges;
+    for (int v = 0; v < n; ++v) {
+        match_int smallest = MATCH_INFINITY;
+        for (int h = nodes[v].first; h != -1; h = edges[h >> 1].next[h & 1])
+            smallest = min_int(smallest, edges[h >> 1].slack);
+        nodes[v].y = smallest / 2;
+    }
+    for (int b = n; b < g->node_capacity; ++b)
+        nodes[b].y = 0;
+    for (int e = 0; e < g->m; ++e) {
+        MatchEdge& E = edges[e];
+        if (E.ends[0] != E.ends[1])
+            E.slack -= nodes[E.ends[0]].y + nodes[E.ends[1]].y;
+    }
+    for (int v = 0; v < n; ++v) {
+        if (nodes[v].match != -1 || nodes[v].first == -1)
+            continue;
+        match_int smallest = MATCH_INFINITY;
+        for (int h = nodes[v].first; h != -1; h = edges[h >> 1].next[h & 1])
+            smallest = min_int(smallest, edges[h >> 1].slack);
+        if (smallest > 0) {
+            nodes[v].y += smallest;
+            for (int h = nodes[v].first; h != -1; h = edges[h >> 1].next[h & 1])
+                edges[h >> 1].slack -= smallest;
+            continue;
+        }
+        for (int h = nodes[v].first; h != -1; h = edges[h >> 1].next[h & 1]) {
+            int e = h >> 1;
+            int w = edges[e].ends[1 - (h & 1)];
+            if (edges[e].slack == 0 && nodes[w].match == -1) {
+                nodes[v].match = nodes[w].match = e;
+                nodes[v].state = nodes[w].state = STATE_MATCHED;
+                edges[e].value = 1;
+                break;
+            }
+        }
+    }
+
+    int capacity = n / 10 + 10;
+    sl->capacity = el->capacity = capacity;
+    sl->data = (int*)guarded_alloc(sizeof(int) * 7 * (std::size_t)capacity);
+    sl->buckets = sl->data ? (int*)guarded_alloc(sizeof(int) * 1000) : nullptr;
+    el->data = sl->buckets ? (int*)guarded_alloc(sizeof(int) * (std::size_t)capacity) : nullptr;
+    if (!el->data) {
+        std::fprintf(stderr, "out of memory in init\n");
+        free_lists(sl, el);
+        return 1;
+    }
+    return 0;
+}
+
+void free_lists(ShrinkList* sl, ExpandList* el)
+{
+    if (sl->data)
+        guarded_free(sl->data);
+    if (sl->buckets)
+        guarded_free(sl->buckets);
+    if (el->data)
+        guarded_free(el->data);
+    std::memset(sl, 0, sizeof(*sl));
+    std::memset(el, 0, sizeof(*el));
+}
+
+int grow_tree(MatchGraph* g, int t, int fractional, MatchStats* stats, ShrinkList* sl,
+              ExpandList* el)
+{
+    MatchNode* nodes = g->nodes;
+    MatchEdge* edges = g->edges;
+    Queue q;
+    for (;;) {
+        // A pass: scan every outer node of the tree.
+        sl->length = 0;
+        el->length = 0;
+        // After a dual change only the outer nodes with a new tight edge need a scan; after
+        // a change of the forest's structure every outer node does.
+        bool full = g->trees[t].full_scan != 0;
+        g->trees[t].full_scan = 1;
+        int count = collect_tree(g, g->trees[t].root);
+        for (int i = 0; i < count; ++i) {
+            int x = g->buf_tree[i];
+            if (nodes[x].label == LABEL_OUTER) {
+                if (full || nodes[x].dirty)
+                    enqueue(g, q, x);
+                nodes[x].dirty = 0;
+            } else if (is_blossom(g, x) && nodes[x].y == 0) {
+                record_expand(el, x);
+            }
+        }
+        bool dropped_shrinks = false;
+        for (;;) {
+            int x;
+            while ((x = dequeue(g, q)) != -1) {
+                if (nodes[x].blossom_parent != -1 || nodes[x].label != LABEL_OUTER ||
+                    nodes[x].tree != t)
+                    continue;
+                int nreals = collect_reals(g, x);
+                for (int i = 0; i < nreals; ++i) {
+                    for (int h = nodes[g->buf_reals[i]].first; h != -1;
+                         h = edges[h >> 1].next[h & 1]) {
+                        int e = h >> 1;
+                        int y = edges[e].head[1 - (h & 1)];
+                        if (y == x || edges[e].slack != 0)
+                            continue;
+                        MatchNode& Y = nodes[y];
+                        if (Y.tree == -1) {
+                            bool exposed = fractional ? Y.state == STATE_EXPOSED : Y.match == -1;
+                            if (exposed || (fractional && Y.state == STATE_HALF)) {
+                                if (!exposed)
+                                    match_cycle_from(g, y);
+                                Y.match = e;
+                                Y.state = STATE_MATCHED;
+                                augment_path(g, x, e);
+                                dissolve_tree(g, t);
+                                drain(g, q);
+                                ++stats->augments;
+                                g->round_events = 1;
+                                if (!fractional)
+                                    g->exposed -= 2;
+                                return GROW_AUGMENTED;
+                            }
+                            // Grow: y becomes an inner child, its mate an outer grandchild.
+                            int z = other_end(g, Y.match, y);
+                            add_child(g, x, y);
+                            Y.parent_edge = e;
+                            Y.tree = t;
+                            Y.label = LABEL_INNER;
+                            add_child(g, y, z);
+                            nodes[z].parent_edge = Y.match;
+                            nodes[z].tree = t;
+                            nodes[z].label = LABEL_OUTER;
+                            enqueue(g, q, z);
+                            ++stats->grows;
+                            if (!fractional && is_blossom(g, y) && Y.y == 0)
+                                record_expand(el, y);
+                        } else if (Y.label == LABEL_OUTER) {
+                            if (Y.tree == t) {
+                                if (fractional) {
+                                    make_half_cycle(g, t, x, y, e);
+                                    drain(g, q);
+                                    ++stats->augments;
+                                    return GROW_AUGMENTED;
+                                }
+                                if (!record_shrink(g, sl, x, y, e))
+                                    dropped_shrinks = true;
+                            } else {
+                                int t2 = Y.tree;
+                                augment_path(g, x, e);
+                                augment_path(g, y, e);
+                                dissolve_tree(g, t);
+                                dissolve_tree(g, t2);
+                                drain(g, q);
+                                ++stats->augments;
+                                g->round_events = 1;
+                                g->exposed -= 2;
+                                return GROW_AUGMENTED;
+                            }
+                        }
+                    }
+                }
+            }
+            if (sl->length > 0) {
+                process_shrinks(g, t, sl, stats, q);
+                continue;
+            }
+            if (dropped_shrinks) {
+                dropped_shrinks = false;
+                int c = collect_tree(g, g->trees[t].root);
+                for (int i = 0; i < c; ++i)
+                    if (nodes[g->buf_tree[i]].label == LABEL_OUTER)
+                        enqueue(g, q, g->buf_tree[i]);
+                continue;
+            }
+            break;
+        }
+        // Expand the inner blossoms of dual 0 that are still outermost, then scan again.
+        int expanded = 0;
+        for (int i = 0; i < el->length; ++i) {
+            int b = el->data[i];
+            MatchNode& B = nodes[b];
+            if (B.blossom_member == -1 || B.blossom_parent != -1 || B.label != LABEL_INNER ||
+                B.tree != t || B.y != 0)
+                continue;
+            expand_in_tree(g, b, stats);
+            ++expanded;
+        }
+        el->length = 0;
+        if (expanded == 0) {
+            g->trees[t].full_scan = 0;
+            return 0;
+        }
+        g->round_events = 1;
+    }
+}
+
+int apply_dual_change(MatchGraph* g, int t, match_int delta)
+{
+    if (delta == 0)
+        return 0;
+    MatchNode* nodes = g->nodes;
+    MatchEdge* edges = g->edges;
+    int count = collect_tree(g, g->trees[t].root);
+    for (int i = 0; i < count; ++i) {
+        int x = g->buf_tree[i];
+        match_int d = nodes[x].label == LABEL_OUTER ? delta : -delta;
+        nodes[x].y += d;
+        int nreals = collect_reals(g, x);
+        for (int r = 0; r < nreals; ++r)
+            for (int h = nodes[g->buf_reals[r]].first; h != -1; h = edges[h >> 1].next[h & 1]) {
+                MatchEdge& E = edges[h >> 1];
+                if (E.head[1 - (h & 1)] == x)
+                    continue;
+                E.slack -= d;
+                if (E.slack == 0 && d > 0)
+                    nodes[x].dirty = 1;
+            }
+    }
+    return 0;
+}
+
+int parity_correction(MatchGraph* g)
+{
+    for (int t = 0; t < g->tree_count; ++t)
+        if (g->trees[t].alive && parity_of(g, g->trees[t].root))
+            apply_dual_change(g, t, 1);
+    return 0;
+}
+
+int make_dual_change_forest(MatchGraph* g, int one_cluster, MatchStats* stats)
+{
+    MatchNode* nodes = g->nodes;
+    MatchEdge* edges = g->edges;
+    int first_alive = -1;
+    int alive = 0;
+    for (int t = 0; t < g->tree_count; ++t) {
+        MatchTree& T = g->trees[t];
+        T.uf_parent = t;
+        T.uf_size = 1;
+        T.processed = 0;
+        T.delta = 0;
+        if (T.alive) {
+            ++alive;
+            if (first_alive == -1)
+                first_alive = t;
+        }
+    }
+    if (alive <= 1)
+        one_cluster = 1;
+    // Clusters: tight edges from an outer node of one tree to an inner node of another.
+    for (int t = 0; t < g->tree_count; ++t) {
+        if (!g->trees[t].alive)
+            continue;
+        if (one_cluster) {
+            uf_union(g, first_alive, t);
+            continue;
+        }
+        int count = collect_tree(g, g->trees[t].root);
+        for (int i = 0; i < count; ++i) {
+            int x = g->buf_tree[i];
+            if (nodes[x].label != LABEL_OUTER)
+                continue;
+            int nreals = collect_reals(g, x);
+            for (int r = 0; r < nreals; ++r)
+                for (int h = nodes[g->buf_reals[r]].first; h != -1; h = edges[h >> 1].next[h & 1]) {
+                    int e = h >> 1;
+                    int y = edges[e].head[1 - (h & 1)];
+                    if (y != x && edges[e].slack == 0 && nodes[y].label == LABEL_INNER &&
+                        nodes[y].tree != t && nodes[y].tree != -1)
+                        uf_union(g, t, nodes[y].tree);
+                }
+        }
+    }
+    for (int t = g->tree_count - 1; t >= 0; --t) {
+        g->trees[t].cluster_head = -1;
+        g->trees[t].next_in_cluster = -1;
+    }
+    for (int t = g->tree_count - 1; t >= 0; --t) {
+        if (!g->trees[t].alive)
+            continue;
+        int r = uf_find(g, t);
+        g->trees[t].next_in_cluster = g->trees[r].cluster_head;
+        g->trees[r].cluster_head = t;
+    }
+    // Per cluster, in the order of their first tree, the largest change that keeps every slack
+    // non-negative given the changes of the clusters before.
+    for (int c = 0; c < g->tree_count; ++c) {
+        if (!g->trees[c].alive || uf_find(g, c) != c)
+            continue;
+        match_int delta = MATCH_INFINITY;
+        for (int t = g->trees[c].cluster_head; t != -1; t = g->trees[t].next_in_cluster) {
+            int count = collect_tree(g, g->trees[t].root);
+            for (int i = 0; i < count; ++i) {
+                int x = g->buf_tree[i];
+                if (nodes[x].label == LABEL_INNER) {
+                    if (is_blossom(g, x))
+                        delta = min_int(delta, nodes[x].y);
+                    continue;
+                }
+                int nreals = collect_reals(g, x);
+                for (int r = 0; r < nreals; ++r)
+                    for (int h = nodes[g->buf_reals[r]].first; h != -1;
+                         h = edges[h >> 1].next[h & 1]) {
+                        int e = h >> 1;
+                        int y = edges[e].head[1 - (h & 1)];
+                        if (y == x)
+                            continue;
+                        match_int slack = edges[e].slack;
+                        int ty = nodes[y].tree;
+                        if (ty == -1) {
+                            delta = min_int(delta, slack);
+                        } else if (nodes[y].label == LABEL_OUTER) {
+                            if (uf_find(g, ty) == c)
+                                delta = min_int(delta, slack / 2);
+                            else if (g->trees[ty].processed)
+                                delta = min_int(delta, slack - g->trees[ty].delta);
+                            else
+                                delta = min_int(delta, slack);
+                        } else if (uf_find(g, ty) != c) {
+                            if (g->trees[ty].processed)
+                                delta = min_int(delta, slack + g->trees[ty].delta);
+                            else
+                                delta = min_int(delta, slack);
+                        }
+                    }
+            }
+        }
+        if (delta >= MATCH_INFINITY) {
+            std::fprintf(stderr, "problem has no perfect matching\n");
+            return 1;
+        }
+        if (delta < 0)
+            delta = 0;
+        for (int t = g->trees[c].cluster_head; t != -1; t = g->trees[t].next_in_cluster) {
+            g->trees[t].delta = delta;
+            g->trees[t].processed = 1;
+        }
+    }
+    for (int t = 0; t < g->tree_count; ++t)
+        if (g->trees[t].alive)
+            apply_dual_change(g, t, g->trees[t].delta);
+    ++stats->dual_changes;
+    return 0;
+}
+
+int match_main_frac(MatchGraph* g, MatchStats* stats, ShrinkList* sl, ExpandList* el)
+{
+    MatchTree single;
+    g->trees = &single;
+    g->tree_count = 1;
+    int status = 0;
+    for (int v = 0; v < g->n && status == 0; ++v) {
+        if (g->nodes[v].state != STATE_EXPOSED)
+            continue;
+        single.root = v;
+        single.alive = 1;
+        single.full_scan = 1;
+        clear_tree_fields(g->nodes[v]);
+        g->nodes[v].tree = 0;
+        g->nodes[v].label = LABEL_OUTER;
+        for (;;) {
+            if (grow_tree(g, 0, 1, stats, sl, el) == GROW_AUGMENTED)
+                break;
+            if (make_dual_change_forest(g, 1, stats)) {
+                dissolve_tree(g, 0);
+                status = 1;
+                break;
+            }
+        }
+    }
+    g->trees = nullptr;
+    g->tree_count = 0;
+    return status;
+}
+
+int make_match(MatchGraph* g)
+{
+    for (int v = 0; v < g->n; ++v) {
+        MatchNode& x = g->nodes[v];
+        if (x.state == STATE_HALF) {
+            match_cycle_from(g, v);
+            x.match = -1;
+            x.state = STATE_EXPOSED;
+        }
+    }
+    int tail = -1;
+    g->exposed_head = -1;
+    g->exposed = 0;
+    for (int v = 0; v < g->node_capacity; ++v) {
+        MatchNode& x = g->nodes[v];
+        clear_tree_fields(x);
+        if (v >= g->n || x.blossom_parent != -1)
+            continue;
+        if (x.match == -1) {
+            x.state = STATE_EXPOSED;
+            x.free_next = -1;
+            if (tail == -1)
+                g->exposed_head = v;
+            else
+                g->nodes[tail].free_next = v;
+            tail = v;
+            ++g->exposed;
+        } else {
+            x.state = STATE_MATCHED;
+        }
+    }
+    return 0;
+}
+
+int match_main_tree(MatchGraph* g, MatchStats* stats, ShrinkList* sl, ExpandList* el)
+{
+    MatchTree single;
+    g->trees = &single;
+    g->tree_count = 1;
+    int status = 0;
+    for (int v = g->exposed_head; v != -1 && status == 0; v = g->nodes[v].free_next) {
+        int root = v;
+        while (g->nodes[root].blossom_parent != -1)
+            root = g->nodes[root].blossom_parent;
+        if (g->nodes[root].match != -1)
+            continue;
+        single.root = root;
+        single.alive = 1;
+        single.full_scan = 1;
+        clear_tree_fields(g->nodes[root]);
+        g->nodes[root].tree = 0;
+        g->nodes[root].label = LABEL_OUTER;
+        for (;;) {
+            if (grow_tree(g, 0, 0, stats, sl, el) == GROW_AUGMENTED)
+                break;
+            if (make_dual_change_forest(g, 1, stats)) {
+                dissolve_tree(g, 0);
+                status = 1;
+                break;
+            }
+        }
+    }
+    g->trees = nullptr;
+    g->tree_count = 0;
+    return status;
+}
+
+int match_main_forest(MatchGraph* g, MatchStats* stats, ShrinkList* sl, ExpandList* el)
+{
+    return forest_loop(g, stats, sl, el, 1, "out of memory in match_main_forest\n");
+}
+
+int match_main_more_in_forest(MatchGraph* g, MatchStats* stats, ShrinkList* sl, ExpandList* el)
+{
+    return forest_loop(g, stats, sl, el, 0, "out of memory in match_main_more_in_forest\n");
+}
+
+int match_main(MatchGraph* g, MatchStats* stats, ShrinkList* sl, ExpandList* el, int strategy)
+{
+    if (strategy == STRATEGY_TREE) {
+        if (match_main_tree(g, stats, sl, el)) {
+            std::fprintf(stderr, "match_main_tree failed\n");
+            return 1;
+        }
+    } else if (strategy == STRATEGY_FOREST) {
+        if (match_main_forest(g, stats, sl, el)) {
+            std::fprintf(stderr, "match_main_forest failed\n");
+            return 1;
+        }
+    } else {
+        if (match_main_more_in_forest(g, stats, sl, el)) {
+            std::fprintf(stderr, "match_main_more_in_forest failed\n");
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int expand_all_blossoms(MatchGraph* g)
+{
+    for (int v = 0; v < g->n; ++v) {
+        while (g->nodes[v].blossom_parent != -1) {
+            int b = v;
+            while (g->nodes[b].blossom_parent != -1)
+                b = g->nodes[b].blossom_parent;
+            expand_final(g, b);
+        }
+    }
+    return 0;
+}
+
+int perfect_matching_with(MatchGraph* g, int strategy, bool fractional_start)
+{
+    if (!g || (g->n > 0 && !g->nodes))
+        return 1;
+    if (g->solved)
+        return g->solve_status;
+    g->solved = 1;
+    g->solve_status = 1;
+    ShrinkList sl;
+    ExpandList el;
+    MatchStats stats = {};
+    int status = 0;
+    if (init(g, &sl, &el)) {
+        std::fprintf(stderr, "init failed\n");
+        return 1;
+    }
+    if (fractional_start && match_main_frac(g, &stats, &sl, &el)) {
+        std::fprintf(stderr, "match_main_frac failed\n");
+        status = 1;
+    }
+    if (status == 0) {
+        make_match(g);
+        if (match_main(g, &stats, &sl, &el, strategy)) {
+            std::fprintf(stderr, "match_main failed\n");
+            status = 1;
+        }
+    }
+    free_lists(&sl, &el);
+    expand_all_blossoms(g);
+    for (int e = 0; e < g->edge_capacity; ++e)
+        if (g->edges[e].value == 1)
+            g->edges[e].value = 0;
+    for (int v = 0; v < g->n; ++v) {
+        MatchNode& x = g->nodes[v];
+        clear_tree_fields(x);
+        if (x.match != -1) {
+            x.state = STATE_MATCHED;
+            g->edges[x.match].value = 1;
+        } else if (x.state != STATE_HALF) {
+            x.state = STATE_EXPOSED;
+        }
+    }
+    g->solve_status = status;
+    return status;
+}
+
+int perfect_matching(MatchGraph* g, const match_int* weights)
+{
+    (void)weights;
+    return perfect_matching_with(g, STRATEGY_MORE_IN_FOREST, true);
+}
+
+}  // namespace matching

@@ -1,0 +1,187 @@
+// The end-point Laplacian deformation and the local-frame deformation.
+#include <cmath>
+#include <limits>
+
+#include "ExactTestUtil.h"
+#include "numerics/SparseSolver.h"
+
+using exacttest::OwnedList;
+using exacttest::rect;
+using polytest::expectCoords;
+using polytest::makePoly;
+
+using LaplacianDeformTest = polytest::PolygonTest;
+using LocalFrameDeformTest = polytest::PolygonTest;
+
+namespace {
+
+// v'[i] = r[i] + (1 - t)(P - r[0]) + t(Q - r[n-1]), t = i / (n - 1).
+Point2D closedForm(const std::vector<Point2D>& rest, int i, const Point2D& P, const Point2D& Q)
+{
+    const int n = static_cast<int>(rest.size());
+    const double t = static_cast<double>(i) / (n - 1);
+    return rest[static_cast<size_t>(i)] + (P - rest.front()) * (1 - t) + (Q - rest.back()) * t;
+}
+
+std::vector<Point2D> values(const CPolygon& p)
+{
+    std::vector<Point2D> out;
+    for (const Point2D* v : p.m_pts)
+        out.push_back(*v);
+    return out;
+}
+
+std::unique_ptr<CPolygon> zigzag(int n)
+{
+    auto p = std::make_unique<CPolygon>();
+    for (int i = 0; i < n; ++i)
+        p->m_pts.push_back(new Point2D(i * 0.5, (i % 2) ? 0.3 : -0.2));
+    p->update(true);
+    return p;
+}
+
+double maxDeviation(const CPolygon& p, const std::vector<Point2D>& rest, const Point2D& P, const Point2D& Q)
+{
+    double worst = 0.0;
+    for (int i = 0; i < p.getVertexNum(); ++i) {
+        Point2D e = closedForm(rest, i, P, Q);
+        worst = std::max(worst, (e - *p.m_pts[static_cast<size_t>(i)]).length());
+    }
+    return worst;
+}
+
+}  // namespace
+
+TEST_F(LaplacianDeformTest, SmallLines)
+{
+    auto one = makePoly({{1, 1}}, false);
+    qmtest::StdoutCapture out;
+    one->EndPointLaplacian_Deform(Point2D(5, 5), Point2D(6, 6));
+    EXPECT_EQ(out.take(), "EndPointLaplacian_init: num V < 2\nEndPointLaplacian_Deform: num V < 2\n");
+    expectCoords(*one, {{1, 1}}, 0);
+
+    auto two = makePoly({{0, 0}, {1, 0}}, false);
+    two->EndPointLaplacian_Deform(Point2D(2, 3), Point2D(4, 5));
+    expectCoords(*two, {{2, 3}, {4, 5}}, 0);
+
+    auto three = makePoly({{0, 0}, {1, 1}, {2, 0}}, false);
+    three->EndPointLaplacian_Deform(Point2D(0, 0), Point2D(4, 0));
+    expectCoords(*three, {{0, 0}, {2, 1}, {4, 0}});
+
+    auto five = makePoly({{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}}, false);
+    five->EndPointLaplacian_Deform(Point2D(0, 0), Point2D(8, 0));
+    expectCoords(*five, {{0, 0}, {2, 0}, {4, 0}, {6, 0}, {8, 0}});
+    Point2D a(0, 0), b(4, 4);
+    five->deformEndPoints(&a, &b);  // the rest shape is the straight line, not the stretched one
+    expectCoords(*five, {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}});
+    EXPECT_FALSE(five->m_plgValid);
+}
+
+TEST_F(LaplacianDeformTest, LongZigzagFollowsTheClosedForm)
+{
+    // Through the normal equations this line lost whole units; A itself keeps it to 1e-6.
+    auto line = zigzag(10000);
+    const std::vector<Point2D> rest = values(*line);
+    const Point2D P(-3, 7), Q(5100, -40);
+    line->EndPointLaplacian_Deform(P, Q);
+    EXPECT_LT(maxDeviation(*line, rest, P, Q), 1e-6);
+    // Back to the rest ends: the rest shape again.
+    line->EndPointLaplacian_Deform(rest.front(), rest.back());
+    EXPECT_LT(maxDeviation(*line, rest, rest.front(), rest.back()), 1e-6);
+}
+
+TEST_F(LaplacianDeformTest, ChangedVertexCountRedoesTheSetUpAndBadEndsKeepTheLine)
+{
+    auto line = zigzag(8);
+    line->EndPointLaplacian_Deform(Point2D(0, 0), Point2D(10, 0));
+    line->addVertex(5.0, 1.0);  // nine vertices now: the stored system is for eight
+    const std::vector<Point2D> rest = values(*line);
+    line->EndPointLaplacian_Deform(Point2D(1, 1), Point2D(9, 9));
+    EXPECT_LT(maxDeviation(*line, rest, Point2D(1, 1), Point2D(9, 9)), 1e-9);
+    EXPECT_EQ(line->m_laplacianSystem->order(), 7);
+
+    const std::vector<Point2D> before = values(*line);
+    qmtest::StdoutCapture out;
+    line->EndPointLaplacian_Deform(Point2D(std::numeric_limits<double>::quiet_NaN(), 0), Point2D(9, 9));
+    EXPECT_EQ(out.take(), "EndPointLaplacian_Deform: an end point is not finite, the line is kept\n");
+    for (size_t i = 0; i < before.size(); ++i) {
+        EXPECT_EQ(line->m_pts[i]->x, before[i].x);
+        EXPECT_EQ(line->m_pts[i]->y, before[i].y);
+    }
+}
+
+TEST_F(LocalFrameDeformTest, SystemSizesForTwoVertices)
+{
+    auto line = makePoly({{0, 0}, {3, 0}}, false);
+    line->LocalFrameDeform_init();
+    ASSERT_TRUE(line->m_frameSystemReady);
+    EXPECT_EQ(line->m_frameRowCount, 6);
+    // The solvers hold the transposed matrices: frame system 12 x 6, position system 4 x 2.
+    EXPECT_EQ(line->m_frameSystemA->transposed().nrows, 6);
+    EXPECT_EQ(line->m_frameSystemA->transposed().ncols, 12);
+    EXPECT_EQ(line->m_frameSystemB->transposed().nrows, 2);
+    EXPECT_EQ(line->m_frameSystemB->transposed().ncols, 4);
+    const LocalFrame F0 = line->m_localFrames.front(), F1 = line->m_localFrames.back();
+    line->LocalFrameDeform_Deform(F0.data(), F1.data(), 1, 2, 0, 4, 2, 0);
+    expectCoords(*line, {{1, 2}, {4, 2}}, 1e-3);
+}
+
+TEST_F(LocalFrameDeformTest, RestInputKeepsTheRestShape)
+{
+    auto arc = std::make_unique<CPolygon>();
+    for (int i = 0; i < 30; ++i)
+        arc->m_pts.push_back(new Point2D(10 * std::cos(i * 0.1), 10 * std::sin(i * 0.1)));
+    arc->update(true);
+    const std::vector<Point2D> rest = values(*arc);
+    arc->LocalFrameDeform_init();
+    const LocalFrame S = arc->m_localFrames.front(), E = arc->m_localFrames.back();
+    arc->LocalFrameDeform_Deform(S.data(), E.data(), rest.front().x, rest.front().y, 0, rest.back().x,
+                                 rest.back().y, 0);
+    ASSERT_EQ(arc->m_pts3D.size(), rest.size());
+    for (size_t i = 0; i < rest.size(); ++i) {
+        EXPECT_NEAR(arc->m_pts[i]->x, rest[i].x, 1e-6);
+        EXPECT_NEAR(arc->m_pts[i]->y, rest[i].y, 1e-6);
+        EXPECT_NEAR(arc->m_pts3D[i].z, 0.0, 1e-6);
+    }
+}
+
+TEST_F(LocalFrameDeformTest, OutputSwitchesAndTheExactCopy)
+{
+    auto bar = makePoly({{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}}, false);
+    bar->m_closed = true;  // deformed as the open chain; closed so that it can be intersected
+    bar->LocalFrameDeform_init();
+    const LocalFrame S = bar->m_localFrames.front(), E = bar->m_localFrames.back();
+
+    g_deformOut2D = false;
+    bar->LocalFrameDeform_Deform(S.data(), E.data(), 0, 5, 0, 4, 5, 0);
+    expectCoords(*bar, {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}}, 0);
+    EXPECT_NEAR(bar->m_deformY[2], 5.0, 1e-3);
+
+    // The write-back moves the vertices and invalidates the exact copy.
+    g_deformOut2D = true;
+    bar->buildExactPolygon();
+    ASSERT_TRUE(bar->m_plgValid);
+    bar->LocalFrameDeform_Deform(S.data(), E.data(), 0, 5, 0, 4, 5, 0);
+    EXPECT_NEAR(bar->m_pts[2]->y, 5.0, 1e-3);
+    EXPECT_FALSE(bar->m_plgValid);
+    bar->buildExactPolygon();
+    EXPECT_TRUE(bar->m_plgValid);
+}
+
+TEST_F(LocalFrameDeformTest, WeightsAndChangedVertexCount)
+{
+    g_deformWeighted = true;
+    auto bar = makePoly({{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}}, false);
+    bar->LocalFrameDeform_init();
+    ASSERT_EQ(bar->m_frameWeights.size(), 5u);
+    EXPECT_FLOAT_EQ(bar->m_frameWeights[0], 1.0f);
+    EXPECT_FLOAT_EQ(bar->m_frameWeights[2], 0.5f);
+    EXPECT_FLOAT_EQ(bar->m_frameWeights[4], 1.0f);
+
+    bar->addVertex(5.0, 0.0);  // the stored systems are for five vertices
+    const LocalFrame S = bar->m_localFrames.front();
+    bar->LocalFrameDeform_Deform(S.data(), S.data(), 0, 0, 0, 5, 0, 0);
+    EXPECT_EQ(bar->m_frameRowCount, 30);
+    EXPECT_EQ(bar->m_localFrames.size(), 6u);
+    EXPECT_EQ(bar->m_pts3D.size(), 6u);
+}

@@ -1,0 +1,336 @@
+// The exact copy, orientation, point tests and the exact region intersection and difference.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "ExactTestUtil.h"
+#include "polygon/ExactPolygon.h"
+
+using exacttest::OwnedList;
+using exacttest::rect;
+using exacttest::regionArea;
+using exacttest::signedArea;
+using exacttest::texts;
+using platform::testing::RecordingMessageSink;
+using polytest::Coords;
+using polytest::makePoly;
+
+using ExactOrientationTest = polytest::PolygonTest;
+using IntersectRegionTest = polytest::PolygonTest;
+
+TEST_F(ExactOrientationTest, OrientationTable)
+{
+    struct Case {
+        const char* name;
+        Coords pts;
+        bool ccw;
+    };
+    const Case cases[] = {
+        {"counterclockwise square", {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, true},
+        {"clockwise square", {{0, 0}, {0, 1}, {1, 1}, {1, 0}}, false},
+        {"three collinear vertices", {{0, 0}, {1, 1}, {2, 2}}, true},
+        {"two vertices", {{0, 0}, {1, 0}}, true},
+        {"no vertices", {}, true},
+        {"repeated smallest vertex, counterclockwise", {{0, 0}, {0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}}, true},
+        {"repeated smallest vertex, clockwise", {{0, 0}, {0, 0}, {0, 1}, {1, 1}, {1, 0}, {0, 0}}, false},
+        {"spike back along an edge", {{0, 0}, {2, 0}, {0, 0}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto p = std::make_unique<CPolygon>();
+        for (const auto& v : c.pts)
+            p->m_pts.push_back(new Point2D(v.first, v.second));
+        p->m_closed = true;
+        p->update(true);
+        RecordingMessageSink sink;
+        EXPECT_EQ(p->isCounterClockwise(), c.ccw);
+        const Coords before = polytest::coords(*p);
+        p->makeCounterClockwise();
+        EXPECT_EQ(polytest::coords(*p) == before, c.ccw);  // reversed only when clockwise
+        EXPECT_TRUE(p->isCounterClockwise());
+        EXPECT_TRUE(sink.messages.empty());
+    }
+    auto sq = makePoly({{0, 0}, {1, 0}, {1, 1}, {0, 1}}, true);
+    sq->makeClockwise();
+    polytest::expectCoords(*sq, {{0, 1}, {1, 1}, {1, 0}, {0, 0}});
+    EXPECT_FALSE(sq->isCounterClockwise());
+}
+
+TEST_F(ExactOrientationTest, HoleOrientationWarnsOnceAboutTheFirstBadHole)
+{
+    auto clockwiseOuter = makePoly({{0, 0}, {0, 10}, {10, 10}, {10, 0}}, true);
+    clockwiseOuter->m_holes.push_back(PolygonPtr(makePoly({{1, 1}, {1, 2}, {2, 2}, {2, 1}}, true).release()));
+    clockwiseOuter->m_holes.push_back(PolygonPtr(makePoly({{5, 5}, {6, 5}, {6, 6}, {5, 6}}, true).release()));
+    {
+        RecordingMessageSink sink;
+        EXPECT_FALSE(clockwiseOuter->isCounterClockwise());
+        EXPECT_EQ(texts(sink), std::vector<std::string>{"hole 0 is not counterclockwise."});
+        EXPECT_EQ(sink.messages[0].title, "WARNING");
+    }
+    auto ccwOuter = makePoly({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true);
+    ccwOuter->m_holes.push_back(PolygonPtr(makePoly({{1, 1}, {2, 1}, {2, 2}, {1, 2}}, true).release()));
+    ccwOuter->m_holes.push_back(PolygonPtr(makePoly({{5, 5}, {6, 5}, {6, 6}, {5, 6}}, true).release()));
+    RecordingMessageSink sink;
+    EXPECT_TRUE(ccwOuter->isCounterClockwise());
+    EXPECT_EQ(texts(sink), std::vector<std::string>{"hole 0 is not clockwise."});
+}
+
+TEST_F(ExactOrientationTest, CopyIsBuiltOnDemandAndKeptUntilMarkedStale)
+{
+    auto p = rect(0, 0, 4, 4);
+    auto hole = PolygonPtr(makePoly({{1, 1}, {1, 2}, {2, 2}}, true).release());
+    auto holeOfHole = PolygonPtr(rect(1.2, 1.5, 1.3, 1.6).release());
+    hole->m_holes.push_back(holeOfHole);
+    p->m_holes.push_back(hole);
+    p->m_plgValid = false;
+    p->buildExactPolygon();
+    ASSERT_TRUE(p->m_plg);
+    EXPECT_EQ(p->m_plg->plg.outer_boundary().size(), 4u);
+    ASSERT_EQ(p->m_plg->plg.number_of_holes(), 1u);
+    EXPECT_EQ(p->m_plg->plg.holes_begin()->size(), 3u);  // the hole's own hole is not carried
+
+    p->m_pts[0]->x = -7.0;  // moved without update: the current copy stays
+    p->buildExactPolygon();
+    EXPECT_EQ(p->m_plg->plg.outer_boundary()[0], ExactPoint2(0, 0));
+
+    p->clearHoles();
+    EXPECT_TRUE(p->m_holes.empty());
+    EXPECT_EQ(hole->getVertexNum(), 3);  // the former hole object is untouched
+    EXPECT_TRUE(p->m_plgValid);
+    EXPECT_EQ(p->m_plg->plg.number_of_holes(), 0u);
+    EXPECT_EQ(p->m_plg->plg.outer_boundary()[0], ExactPoint2(-7, 0));
+}
+
+TEST_F(ExactOrientationTest, ContainsPolygonIsStrictAndIgnoresHoles)
+{
+    auto p = rect(0, 0, 4, 4);
+    p->m_holes.push_back(PolygonPtr(makePoly({{1, 1}, {1, 3}, {3, 3}, {3, 1}}, true).release()));
+    EXPECT_TRUE(p->containsPolygon(*makePoly({{2, 2}, {0.5, 0.5}}, false)));  // inside the hole too
+    EXPECT_FALSE(p->containsPolygon(*makePoly({{2, 2}, {4, 2}}, false)));     // on the boundary
+    EXPECT_FALSE(p->containsPolygon(*makePoly({{2, 2}, {5, 2}}, false)));
+    EXPECT_TRUE(p->containsPolygon(CPolygon()));
+    EXPECT_FALSE(CPolygon().containsPolygon(*makePoly({{0, 0}}, false)));
+}
+
+TEST_F(ExactOrientationTest, RandomInteriorPointIsInsideAndNeverHangs)
+{
+    // Many vertices: every drawn index must stay inside the vertex range.
+    auto circle = std::make_unique<CPolygon>();
+    for (int i = 0; i < 500; ++i)
+        circle->m_pts.push_back(new Point2D(std::cos(i * 2 * M_PI / 500), std::sin(i * 2 * M_PI / 500)));
+    circle->m_closed = true;
+    circle->update(true);
+    for (int k = 0; k < 20; ++k) {
+        Point2D c = circle->randomInteriorPoint({});
+        EXPECT_LT(c.x * c.x + c.y * c.y, 1.0);
+    }
+
+    // Averages of vertices all fall inside the listed polygon; a point in the uncovered margin
+    // is still found, deterministically.
+    auto sq = rect(0, 0, 4, 4);
+    auto cover = rect(0.5, 0.5, 4, 4);
+    Point2D m = sq->randomInteriorPoint({cover.get(), nullptr});
+    EXPECT_TRUE((m.x > 0 && m.x < 0.5 && m.y > 0 && m.y < 4) || (m.y > 0 && m.y < 0.5 && m.x > 0 && m.x < 4))
+        << m.x << " " << m.y;
+
+    // No interior at all: a defined answer and a console line, no endless loop.
+    auto all = rect(-1, -1, 5, 5);
+    qmtest::StdoutCapture out;
+    Point2D none = sq->randomInteriorPoint({all.get()});
+    CPolygon empty;
+    Point2D fromEmpty = empty.randomInteriorPoint({});
+    auto flat = makePoly({{0, 0}, {1, 1}, {2, 2}}, true);
+    flat->randomInteriorPoint({});
+    EXPECT_EQ(out.take(),
+              "CPolygon::randomInteriorPoint() : no interior point found.\n"
+              "CPolygon::randomInteriorPoint() : the polygon has no vertices.\n"
+              "CPolygon::randomInteriorPoint() : no interior point found.\n");
+    EXPECT_DOUBLE_EQ(none.x, 2.0);
+    EXPECT_DOUBLE_EQ(none.y, 2.0);
+    EXPECT_DOUBLE_EQ(fromEmpty.x, 0.0);
+}
+
+namespace {
+
+struct RegionCase {
+    const char* name;
+    Coords q;
+    size_t interCount;
+    double interArea;
+    size_t diffCount;
+    double diffArea;
+    size_t diffHoles;  // holes of the first difference region
+};
+
+}  // namespace
+
+TEST_F(IntersectRegionTest, DisjointContainedEqualBandAndInnerHole)
+{
+    const RegionCase cases[] = {
+        {"disjoint", {{10, 0}, {12, 0}, {12, 2}, {10, 2}}, 0, 0, 1, 16, 0},
+        {"q contains p", {{-1, -1}, {5, -1}, {5, 5}, {-1, 5}}, 1, 16, 0, 0, 0},
+        {"equal", {{0, 0}, {4, 0}, {4, 4}, {0, 4}}, 1, 16, 0, 0, 0},
+        {"band across p", {{1, -1}, {2, -1}, {2, 5}, {1, 5}}, 1, 4, 2, 12, 0},
+        {"q inside p", {{1, 1}, {2, 1}, {2, 2}, {1, 2}}, 1, 1, 1, 15, 1},
+        {"q clockwise", {{1, 1}, {1, 2}, {2, 2}, {2, 1}}, 1, 1, 1, 15, 1},
+    };
+    for (const RegionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool clockwiseP : {false, true}) {
+            auto p = clockwiseP ? makePoly({{0, 0}, {0, 4}, {4, 4}, {4, 0}}, true) : rect(0, 0, 4, 4);
+            p->setFillColor(0xff112233u);
+            p->setViewTransform(2.0f, 5.0f, 6.0f);
+            auto q = polytest::makePoly({}, true);
+            for (const auto& v : c.q)
+                q->m_pts.push_back(new Point2D(v.first, v.second));
+            q->update(true);
+            OwnedList inter, diff;
+            RecordingMessageSink sink;
+            p->intersectRegion(q.get(), inter.items, diff.items);
+            EXPECT_TRUE(sink.messages.empty());
+            EXPECT_TRUE(p->isCounterClockwise());
+            ASSERT_EQ(inter.size(), c.interCount);
+            ASSERT_EQ(diff.size(), c.diffCount);
+            EXPECT_NEAR(exacttest::totalArea(inter.items), c.interArea, 1e-12);
+            EXPECT_NEAR(exacttest::totalArea(diff.items), c.diffArea, 1e-12);
+            if (c.diffCount > 0) {
+                EXPECT_EQ(diff[0]->m_holes.size(), c.diffHoles);
+            }
+            for (auto* list : {&inter.items, &diff.items})
+                for (CPolygon* r : *list) {
+                    EXPECT_TRUE(r->closed());
+                    EXPECT_GT(signedArea(*r), 0.0);
+                    for (const auto& h : r->m_holes) {
+                        EXPECT_LT(signedArea(*h), 0.0);
+                        EXPECT_TRUE(h->closed());
+                    }
+                    EXPECT_EQ(r->fillColor(), 0xff112233u);
+                    EXPECT_EQ(r->m_scale, 2.0f);
+                    EXPECT_EQ(r->m_offsetY, 6.0f);
+                    EXPECT_TRUE(r->m_plgValid);
+                }
+        }
+    }
+}
+
+TEST_F(IntersectRegionTest, ExactCoordinatesSurviveASecondOperation)
+{
+    // q's edge y = x / 3 crosses p's edge x = 1 at (1, 1/3), which no double holds.
+    auto p = rect(0, 0, 1, 1);
+    auto q = makePoly({{0, 0}, {3, 1}, {0, 1}}, true);
+    OwnedList inter, diff;
+    p->intersectRegion(q.get(), inter.items, diff.items);
+    ASSERT_EQ(inter.size(), 1u);
+    CPolygon& a = *inter[0];
+    const ExactPoint2 third(1, ExactKernel::FT(1) / 3);
+    const auto& ring = a.m_plg->plg.outer_boundary().container();
+    EXPECT_NE(std::find(ring.begin(), ring.end(), third), ring.end());
+
+    // a lies in q exactly: nothing is left of a - q ...
+    OwnedList inter2, diff2;
+    a.intersectRegion(q.get(), inter2.items, diff2.items);
+    EXPECT_EQ(diff2.size(), 0u);
+    ASSERT_EQ(inter2.size(), 1u);
+    const auto& ring2 = inter2[0]->m_plg->plg.outer_boundary().container();
+    EXPECT_NE(std::find(ring2.begin(), ring2.end(), third), ring2.end());
+
+    // Nor does a overlap the region below that edge, which it only touches.
+    auto below = makePoly({{0, 0}, {3, 0}, {3, 1}}, true);
+    OwnedList inter4, diff4;
+    a.intersectRegion(below.get(), inter4.items, diff4.items);
+    EXPECT_EQ(inter4.size(), 0u);
+
+    // Rebuilt from their rounded doubles, the two halves of p on either side of that edge no
+    // longer fit: the rounding moves the shared vertex out of one of them.
+    OwnedList lower, lowerRest;
+    p->intersectRegion(below.get(), lower.items, lowerRest.items);
+    ASSERT_EQ(lower.size(), 1u);
+    auto roundedUpper = a.clone(false), roundedLower = lower[0]->clone(false);
+    roundedUpper->update(true);
+    roundedLower->update(true);
+    OwnedList i1, d1, i2, d2;
+    roundedUpper->intersectRegion(q.get(), i1.items, d1.items);
+    roundedLower->intersectRegion(below.get(), i2.items, d2.items);
+    ASSERT_EQ(d1.size() + d2.size(), 1u);
+    EXPECT_LT(exacttest::totalArea(d1.items) + exacttest::totalArea(d2.items), 1e-15);
+    // The exact halves do fit.
+    OwnedList i3, d3;
+    lower[0]->intersectRegion(below.get(), i3.items, d3.items);
+    EXPECT_EQ(d3.size(), 0u);
+}
+
+TEST_F(IntersectRegionTest, RefusedInputLeavesTheListsAsTheyWere)
+{
+    struct Case {
+        const char* name;
+        Coords p;
+        bool closed;
+        Coords hole;  // empty: none
+        std::vector<std::string> messages;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Case cases[] = {
+        {"open p", {{0, 0}, {4, 0}, {4, 4}}, false, {}, {"CPolygon::intersectRegion() has quit. p is not closed."}},
+        {"bow-tie", {{0, 0}, {4, 4}, {4, 0}, {0, 4}}, true, {},
+         {"CPolygon::intersectRegion() has quit. p is not simple (its boundary crosses itself)."}},
+        {"collinear", {{0, 0}, {1, 1}, {3, 3}}, true, {}, {"CPolygon::intersectRegion() has quit. p has no area."}},
+        {"two distinct vertices", {{0, 0}, {0, 0}, {3, 3}}, true, {},
+         {"CPolygon::intersectRegion() has quit. p has fewer than 3 distinct vertices."}},
+        {"not a number", {{0, 0}, {nan, 0}, {3, 3}}, true, {},
+         {"CPolygon::intersectRegion() has quit. p has a vertex that is not a finite number."}},
+        {"counterclockwise hole", {{0, 0}, {4, 0}, {4, 4}, {0, 4}}, true, {{1, 1}, {2, 1}, {2, 2}},
+         {"hole 0 is not clockwise.", "CPolygon::intersectRegion() has quit. p has a hole that is not clockwise (hole 0)."}},
+        {"hole across the boundary", {{0, 0}, {4, 0}, {4, 4}, {0, 4}}, true, {{3, 1}, {3, 2}, {6, 2}, {6, 1}},
+         {"CPolygon::intersectRegion() has quit. p has holes that cross its boundary, each other or lie outside it."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto p = makePoly({}, c.closed);
+        for (const auto& v : c.p)
+            p->m_pts.push_back(new Point2D(v.first, v.second));
+        p->update(true);
+        if (!c.hole.empty()) {
+            auto h = makePoly({}, true);
+            for (const auto& v : c.hole)
+                h->m_pts.push_back(new Point2D(v.first, v.second));
+            h->update(true);
+            p->m_holes.push_back(PolygonPtr(h.release()));
+        }
+        auto q = rect(1, -1, 2, 5);
+        CPolygon keptA, keptB;
+        std::vector<CPolygon*> inter{&keptA}, diff{&keptB};
+        RecordingMessageSink sink;
+        p->intersectRegion(q.get(), inter, diff);
+        EXPECT_EQ(texts(sink), c.messages);
+        EXPECT_EQ(inter, std::vector<CPolygon*>{&keptA});
+        EXPECT_EQ(diff, std::vector<CPolygon*>{&keptB});
+    }
+    // q refused the same way.
+    auto p = rect(0, 0, 4, 4);
+    auto bowTie = makePoly({{0, 0}, {4, 4}, {4, 0}, {0, 4}}, true);
+    auto openQ = makePoly({{0, 0}, {4, 4}, {4, 0}}, false);
+    OwnedList inter, diff;
+    RecordingMessageSink sink;
+    p->intersectRegion(bowTie.get(), inter.items, diff.items);
+    p->intersectRegion(openQ.get(), inter.items, diff.items);
+    p->intersectRegion(nullptr, inter.items, diff.items);
+    EXPECT_EQ(texts(sink), (std::vector<std::string>{
+                               "CPolygon::intersectRegion() has quit. q is not simple (its boundary crosses itself).",
+                               "CPolygon::intersectRegion() has quit. q is not closed.",
+                               "CPolygon::intersectRegion() has quit. q is not closed."}));
+    EXPECT_EQ(inter.size(), 0u);
+}
+
+TEST_F(IntersectRegionTest, RepeatedVerticesAreCleanedNotRefused)
+{
+    auto p = makePoly({{0, 0}, {0, 0}, {4, 0}, {4, 4}, {4, 4}, {0, 4}, {0, 0}}, true);
+    auto q = rect(2, -1, 6, 5);
+    OwnedList inter, diff;
+    RecordingMessageSink sink;
+    p->intersectRegion(q.get(), inter.items, diff.items);
+    EXPECT_TRUE(sink.messages.empty());
+    ASSERT_EQ(inter.size(), 1u);
+    ASSERT_EQ(diff.size(), 1u);
+    EXPECT_DOUBLE_EQ(regionArea(*inter[0]), 8.0);
+    EXPECT_DOUBLE_EQ(regionArea(*diff[0]), 8.0);
+}
