@@ -112,3 +112,52 @@ TEST_F(LineStats, NearestLineToPoint)
 }
 
 }  // namespace
+
+namespace {
+
+using analysistest::AnalysisTest;
+using analysistest::hline;
+
+class WholeSetOps : public AnalysisTest {};
+
+TEST_F(WholeSetOps, DividingAHairpinAtItsOffsetCrossingsEnds)
+{
+    // A narrow hairpin: the offset twins of each arm run into the other arm.
+    set.addLine(linesettest::makeLine({{0, 0}, {10, 0}, {20, 0}, {30, 0}, {31, 1}, {30, 2}, {20, 2}, {10, 2}, {0, 2}}),
+                true);
+    qmtest::StdoutCapture cap;
+    const int added = set.Dividing(3.0f);
+    const std::string out = cap.take();
+    EXPECT_GE(added, 1);
+    EXPECT_EQ(set.getLineNum(), 1 + added);
+    EXPECT_EQ(out.rfind("Dividing : scale=3; ", 0), 0u) << out;
+    EXPECT_NE(out.find(std::to_string(added) + " new lines added.\n"), std::string::npos) << out;
+    for (int i = 0; i < set.getLineNum(); ++i)
+        EXPECT_GE(set.getLine(i)->getVertexNum(), 2);
+}
+
+TEST_F(WholeSetOps, PcaBoxesToggleAndLinesPlacedOnTheFirstLine)
+{
+    set.addLine(hline(0, 10, 0), true);
+    set.addLine(hline(0, 4, 7), true);
+    set.addLine(hline(0, 4, 9), true);
+    set.togglePcaBoxes(false);
+    EXPECT_TRUE(set.m_pcaBoxesShown);
+    EXPECT_TRUE(set.getLine(1)->m_showPCABBox);
+    set.togglePcaBoxes(false);
+    EXPECT_FALSE(set.m_pcaBoxesShown);
+    EXPECT_FALSE(set.getLine(1)->m_showPCABBox);
+    set.togglePcaBoxes(true);
+    EXPECT_TRUE(set.m_pcaBoxesShown);
+    EXPECT_FALSE(set.getLine(1)->m_showPCABBox);
+
+    set.placeLinesOnFirstLine();
+    // Line i's anchor moves onto vertex i - 1 of line 0.
+    for (int i = 1; i < 3; ++i) {
+        const Point2D anchor = set.getLine(i)->getHandle(8);
+        EXPECT_NEAR(anchor.x, i - 1, 1e-9);
+        EXPECT_NEAR(anchor.y, 0.0, 1e-9);
+    }
+}
+
+}  // namespace
