@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "app/support/Messages.h"
 #include "linedrawing/LineAnalysisUtil.h"

@@ -183,6 +183,24 @@ TEST_F(Hierarchy, PairCostOfASingleVertexZoneIsTheCeiling)
     EXPECT_FLOAT_EQ(set.pairMergeCost(0, 1), 1.0f);
 }
 
+TEST_F(Hierarchy, FittedRunRefitsLoneLinesAndKeepsTheirTrees)
+{
+    set.addLine(hline(0, 10, 0, 0.5), true);
+    set.addLine(hline(0, 10, 50, 0.5), true);
+    set.m_fitMerged = true;
+    set.m_fitTolerance = 0.9995f;
+    g_samplingSegLen = 2.0f;
+    qmtest::StdoutCapture cap;
+    set.buildClusterHierarchy(10.0f, 3, false, 0);
+    EXPECT_NE(cap.take().find("scale=10 fit polygon,  Directly. \n"), std::string::npos);
+    EXPECT_TRUE(sink.messages.empty());
+    // Each lone line became one straight run resampled at 2.
+    EXPECT_EQ(set.getLine(0)->getVertexNum(), 6);
+    EXPECT_EQ(set.getLine(1)->getVertexNum(), 6);
+    ASSERT_EQ(set.m_kdTrees.size(), 2u);
+    EXPECT_EQ(set.m_kdTrees[0]->size(), 6);
+}
+
 TEST_F(Hierarchy, CheckGraphPrintsVerticesAndEdges)
 {
     g_lineNodeGraph = LineNodeGraph(3);
