@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "linedrawing/LineAnalysisUtil.h"
 #include "linedrawing/MultiPolygon.h"
 #include "numerics/Fitting.h"
 
@@ -55,6 +56,7 @@ void CMultiPolygon::attractLines(bool knn, int& k, float dist, float threshold, 
     std::vector<double> dists(idx.size());
     std::vector<Kernel::Point_2> cgalPts;
     std::vector<const Point2D*> ptrs;
+    std::vector<Point2D> neighbours;
 
     int base = 0;
     for (size_t l = 0; l < m_lines.size(); ++l) {
@@ -76,12 +78,10 @@ void CMultiPolygon::attractLines(bool knn, int& k, float dist, float threshold, 
             double a = 0.0, b = 0.0, c = 0.0;
             if (pca) {
                 // The scratch buffer grows with the neighbourhood.
-                m_fitPoints.clear();
+                neighbours.clear();
                 for (int n = 0; n < count; ++n)
-                    m_fitPoints.push_back(start[static_cast<size_t>(idx[static_cast<size_t>(n)])]);
-                ptrs.clear();
-                for (const Point2D& p : m_fitPoints)
-                    ptrs.push_back(&p);
+                    neighbours.push_back(start[static_cast<size_t>(idx[static_cast<size_t>(n)])]);
+                fillScratch(m_fitPoints, neighbours, ptrs);
                 double lineEq[3] = {0.0, 0.0, 0.0};
                 fitLine2D(ptrs.data(), count, lineEq);
                 a = lineEq[0];

@@ -162,14 +162,13 @@ double CMultiPolygon::testPcaBoxMerge(int i, int j, int /*unused*/)
     Lj->computePCABBox();
     Lj->m_showPCABBox = false;
     // The scratch buffer grows to hold both lines.
-    m_fitPoints.clear();
+    std::vector<Point2D> pts;
     for (const Point2D* p : Li->vertices())
-        m_fitPoints.push_back(*p);
+        pts.push_back(*p);
     for (const Point2D* p : Lj->vertices())
-        m_fitPoints.push_back(*p);
+        pts.push_back(*p);
     std::vector<const Point2D*> ptrs;
-    for (const Point2D& p : m_fitPoints)
-        ptrs.push_back(&p);
+    fillScratch(m_fitPoints, pts, ptrs);
     double centre[2] = {0, 0}, extents[2] = {0, 0}, u[2] = {0, 0}, axis2[2] = {0, 0};
     computePcaBoundingBox(ptrs.data(), static_cast<int>(ptrs.size()), centre, extents, u, axis2);
 

@@ -3,6 +3,9 @@
 #include <cmath>
 #include <set>
 #include <utility>
+#include <vector>
+
+#include "polygon/Point.h"
 
 // acos in degrees of a single-precision cosine, clamped to [-1, 1] first: a dot product of two
 // float-rounded unit vectors can exceed 1 and acos would answer NaN.
@@ -32,3 +35,8 @@ class CMultiPolygon;
 // The covered sets of a pair (before closing the ends): the vertices of line a within `dist` of
 // a vertex of line b, and the vertices of b they found. Builds the search trees when needed.
 void coverLinePair(CMultiPolygon& set, int a, int b, float dist, std::set<int>& covA, std::set<int>& covB);
+
+// Copies the points into the front of the set's scratch buffer and points `ptrs` at them. The
+// buffer grows when they do not fit and never shrinks (other users bound their own use by its
+// size).
+void fillScratch(std::vector<Point2D>& scratch, const std::vector<Point2D>& pts, std::vector<const Point2D*>& ptrs);

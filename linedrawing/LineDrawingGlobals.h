@@ -11,6 +11,10 @@ extern double g_selectionBoxTolerance;  // 4.0
 // "linedrawing_mask.png" in the temporary folder. Off at start.
 extern bool g_debugWriteRasterImage;
 
+// Running offset into the named-colour table for colouring lines from the table: grows by the
+// line count at every use, so that repeated colourings give new colours. 0 at start.
+extern long long g_lineColorTableCounter;
+
 // Segment length of the last uniform resampling of a line set (merging refits with it). 0 at start.
 extern float g_samplingSegLen;
 

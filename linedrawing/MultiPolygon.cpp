@@ -61,6 +61,8 @@ void CMultiPolygon::reset()
     m_kdTrees.clear();
     // 8. Junction links and length data.
     m_endIdx.clear();
+    m_lineEnds.clear();
+    m_traceSegs.clear();
     m_endLinks.clear();
     m_lenWeights.clear();
     m_lineLens.clear();

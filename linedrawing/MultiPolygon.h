@@ -23,11 +23,18 @@
 #include <utility>
 #include <vector>
 
+#include "linedrawing/JunctionRecord.h"
 #include "linedrawing/LineKdTree.h"
+#include "linedrawing/ContourGraph.h"
 #include "polygon/Point.h"
 #include "polygon/Polygon.h"
 
 class CSelectionBox;
+class CPseudoColorRGB;
+namespace gdi {
+class Graphics;
+struct Pen;
+}
 
 // One level of the multi-scale hierarchy: its scale and the line indices of the simplified set.
 struct LineLevel {
@@ -158,6 +165,43 @@ public:
     void resetSynthesis();
     void setSynthesisViewTransform();
 
+    // ---- Junctions, relinking, end pairs, closed contours, trace lines, drawing ---------------
+    // (Junctions.cpp, JunctionPairs.cpp, Relink.cpp, Contours.cpp, TraceLines.cpp,
+    // MultiPolygonDraw.cpp)
+    // Finds the touch and gap junctions at the ends of the listed lines (all lines when null),
+    // merges junctions that lie on top of each other, and replaces m_lineEnds and m_endIdx.
+    void detectJunctions(double minGap, const std::vector<int>* lines);
+    void drawJunctions(gdi::Graphics& g, CPseudoColorRGB& map);
+    // Fits the three branch directions of every junction; m_endIdx keeps the junctions whose
+    // branches are at least angleDeg apart.
+    void findJunctionPairs(double radius, double angleDeg);
+    // Links retained junctions that face each other within dist; returns the number of links.
+    int matchEndPoints(double dist, double angleDeg);
+    // Rewires the lines at T junctions so that the straightest continuation becomes one line.
+    // m_lineEnds is left as it was (stale until the next detection).
+    void fitSwitchmanDirections(double R, double angDiff);
+    // Inserts the junction point of every gap junction into the line it meets.
+    void GapJncInsertion();
+    // Replaces m_contours, m_contourNum and the lines' m_contourVertexIds.
+    void detectClosedContours(int N, double Lambda, double Alpha, double MaxDist);
+    static std::vector<ContourEdge> buildContourGraph(const std::vector<Fragment>& fragments, double Lambda,
+                                                      double Alpha, double MaxDist, double& MAX_W1, double& MAX_W2);
+    void drawContours(gdi::Graphics& g, CPseudoColorRGB& map, bool vertices);
+    void makeTraceLines();
+    void drawTraceLines(gdi::Graphics& g, const gdi::Pen& pen);
+    // The whole set in its drawing order.
+    void draw(gdi::Graphics& g, bool vertices, bool indices, bool normals, bool centreArrows, bool endDirections,
+              CPseudoColorRGB& map);
+    void drawSimplifiedLines(gdi::Graphics& g, bool vertices, bool normals, CPseudoColorRGB& map);
+    void drawGroupHulls(gdi::Graphics& g, CPseudoColorRGB& map);
+    void drawSlicePieces(gdi::Graphics& g, bool vertices, bool indices);
+    int drawVertexLabels(gdi::Graphics& g);
+    int drawAllHandles(gdi::Graphics& g);
+    void colorizeLines(CPseudoColorRGB& map);
+    void colorLinesFromTable(bool all);
+    // Appends every slice piece to the set (addLine), group by group, and empties the list.
+    void applySlicePieces();
+
     // ==== Line analyses ===========================================================================
     // Statistics, filtering, resampling and dividing (LineStats.cpp). Console forms as the
     // panel shows them; a list argument of null means every line in index order.
@@ -267,8 +311,8 @@ public:
     std::vector<CPolygon*> m_contours;  // owned
     std::vector<float> m_lineLens;
     float m_maxLineLen = 0.0f, m_minLineLen = 0.0f;
-    // The junction records at line ends (m_lineEnds) and the trace segments (m_traceSegs)
-    // join this block with their types (reset empties them).
+    std::vector<JunctionRecord> m_lineEnds;  // junctions at line ends
+    std::vector<TraceSegment> m_traceSegs;
     std::vector<int> m_endIdx;
     bool m_showJunctions = false;
     float m_junctionGap = 2.0f;

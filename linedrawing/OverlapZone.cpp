@@ -30,6 +30,17 @@ std::pair<int, int> longestSection(const std::set<int>& values)
     return best;
 }
 
+void fillScratch(std::vector<Point2D>& scratch, const std::vector<Point2D>& pts, std::vector<const Point2D*>& ptrs)
+{
+    if (scratch.size() < pts.size())
+        scratch.resize(pts.size());
+    ptrs.clear();
+    for (size_t i = 0; i < pts.size(); ++i) {
+        scratch[i] = pts[i];
+        ptrs.push_back(&scratch[i]);
+    }
+}
+
 bool isContiguous(const std::set<int>& covered)
 {
     return !covered.empty() &&

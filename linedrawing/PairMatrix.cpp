@@ -248,14 +248,13 @@ float CMultiPolygon::angleBetweenLines(int i, int j)
     if (!a || !b || a->m_selectedVertices.size() < 2 || b->m_selectedVertices.size() < 2)
         return 90.0f;
     auto zoneDirection = [this](const CPolygon& line, double dir[2]) {
-        // The scratch buffer grows with the zone (a zone may hold any number of vertices).
-        m_fitPoints.clear();
+        // A zone may hold any number of vertices: the scratch buffer grows to take them.
+        std::vector<Point2D> pts;
         for (int v : line.m_selectedVertices)
             if (const Point2D* p = line.getVertex(v))
-                m_fitPoints.push_back(*p);
+                pts.push_back(*p);
         std::vector<const Point2D*> ptrs;
-        for (const Point2D& p : m_fitPoints)
-            ptrs.push_back(&p);
+        fillScratch(m_fitPoints, pts, ptrs);
         fitLineDirection(dir, ptrs.data(), static_cast<int>(ptrs.size()));
     };
     double da[2] = {0, 0}, db[2] = {0, 0};

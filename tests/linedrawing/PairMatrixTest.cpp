@@ -122,6 +122,19 @@ TEST_F(PairMatrix, AngleBetweenParallelZonesIsZeroNotUndefined)
     EXPECT_EQ(set.angleBetweenLines(0, 1), 90.0f);
 }
 
+TEST_F(PairMatrix, ScratchBufferNeverShrinks)
+{
+    // Other users of the buffer bound their own use by its size.
+    set.addLine(makeLine({{0, 0}, {1, 0}, {2, 0}}), true);
+    set.addLine(makeLine({{0, 1}, {1, 1}, {2, 1}}), true);
+    set.getLine(0)->m_selectedVertices = {0, 1, 2};
+    set.getLine(1)->m_selectedVertices = {0, 1, 2};
+    const size_t before = set.m_fitPoints.size();
+    set.angleBetweenLines(0, 1);
+    set.testPcaBoxMerge(0, 1);
+    EXPECT_EQ(set.m_fitPoints.size(), before);
+}
+
 TEST_F(PairMatrix, AngleBetweenZonesLargerThanTheOldScratchCapacity)
 {
     set.addLine(hline(0, 3000, 0), true);
