@@ -15,4 +15,10 @@ extern bool g_debugWriteRasterImage;
 // line count at every use, so that repeated colourings give new colours. 0 at start.
 extern long long g_lineColorTableCounter;
 
+// Segment length of the last uniform resampling of a line set (merging refits with it). 0 at start.
+extern float g_samplingSegLen;
+
 void resetLineDrawingGlobals();
+// Empties the hierarchy graph, its edge lists and the merge forest (declared with their graph
+// types in LineNodeGraph.h) and the cycle path of SpanningTree.h.
+void resetLineAnalysisState();

@@ -202,6 +202,66 @@ public:
     // Appends every slice piece to the set (addLine), group by group, and empties the list.
     void applySlicePieces();
 
+    // ==== Line analyses ===========================================================================
+    // Statistics, filtering, resampling and dividing (LineStats.cpp). Console forms as the
+    // panel shows them; a list argument of null means every line in index order.
+    void computeLineLengthRange(bool print);
+    float computeEdgeLengthRange(bool print);
+    void printLengthStatistics(const std::vector<int>* lines);
+    // -1 for an empty set or list.
+    int nearestLineToPoint(double x, double y, const std::vector<int>* lines) const;
+    int nearestLineToOrigin(const std::vector<int>* lines) const { return nearestLineToPoint(0.0, 0.0, lines); }
+    int filterByLength(float len);
+    int filterByVertexNum(int n);
+    void resampleUniformly(float factor, int mode);
+    int divideLines(float threshold, int criterion, bool fitStraight);
+    int Dividing(float scale);
+    void mergeShortSegments(float len);
+    int simplifyFitLines(float tolerance);
+    void makeOffsetTwins(float distance);
+    void showOffsetTwins(bool on);
+    void togglePcaBoxes(bool hideNew);
+    void placeLinesOnFirstLine();
+
+    // Packed pair matrices and pair measures (PairMatrix.cpp, PairMatrixHull.cpp).
+    static int sumIntRange(int a, int b);
+    // -1 (after an error box) for a negative index or a == b.
+    static int PositionInPairDistanceMatrix(int a, int b, int n);
+    void buildSegmentDistanceMatrix(const std::vector<int>* lines, bool print);
+    void buildSegTanDistMatrix(const std::vector<int>* lines, float threshold);
+    void buildNearestVertexMatrix(const std::vector<int>* lines);
+    // Rebuilt whenever a line has changed since the last build.
+    void buildConvexHullDistanceMatrix();
+    void buildCenterDistanceMatrix(const std::vector<int>* lines);
+    void buildColinearityMatrix(const std::vector<int>* lines, bool print);
+    float angleBetweenLines(int i, int j);
+    static void squaredRatios(float a, float b, float& ra, float& rb);
+
+    // Overlap zones, pair tests, merging (OverlapZone.cpp, PairTests.cpp, MergePairs.cpp).
+    void computeLineCoverage(int a, int b, float dist, bool print);
+    bool testLinePair(int a, int b, float dist, bool print);
+    bool hasObviousGap(int a, int b);
+    bool mergeLinePair(int a, int b, float dist, bool print);
+
+    // Line-node graph and the multi-scale hierarchy (Hierarchy.cpp).
+    void initLineGraphNodes();
+    void buildLineNodeGraph(float dist, const std::vector<int>& lines);
+    float pairMergeCost(int a, int b, int unused = 0);
+    void buildClusterHierarchy(float scale, int unused1, bool progressive, int unused2);
+    // The edge collapse of a run over the graph just built for the run's line list L (L grows
+    // by every merged line; m_levelWork ends as the simplified set).
+    void collapseLineNodeGraph(float scale, std::vector<int>& L);
+
+    // Grouping and the PCA-box merge test (Grouping.cpp); attraction (Attraction.cpp).
+    void GroupingAfterGathering();
+    void buildGroupHulls();
+    double testPcaBoxMerge(int i, int j, int unused = 0);
+    void computeLengthWeights();
+    void attractLines(bool knn, int& k, float dist, float threshold, bool pca, float drag);
+
+    // Vertex coordinates of every line when m_hullDistMat was built (it is rebuilt when they differ).
+    std::vector<double> m_hullDistSignature;
+
     // ==== Members =================================================================================
     std::vector<Point2D> m_fitPoints;    // scratch points for direction fitting, kFitPointCapacity
     std::vector<CPolygon*> m_lines;      // owned; position = line index
