@@ -151,6 +151,9 @@ public:
     void subdivideSelectedLines(int k);
     // The hull of the selected lines becomes the owner's hull (owned by the owner) and is returned.
     CPolygon* hullOfSelection();
+    // With exactly two selected lines, prints the owner's PCA-box merge test of the pair and
+    // returns 0; otherwise returns the selection count.
+    int testMergeSelectedPair();
 
 private:
     // The selected lines that exist, in selection order.

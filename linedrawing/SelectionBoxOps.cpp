@@ -580,3 +580,11 @@ CPolygon* CSelectionBox::hullOfSelection()
     m_owner->m_hullValid = hull != nullptr;
     return hull;
 }
+
+int CSelectionBox::testMergeSelectedPair()
+{
+    if (m_selected.size() != 2 || !m_owner)
+        return getSelectedNum();
+    m_owner->testPcaBoxMerge(m_selected[0], m_selected[1]);
+    return 0;
+}

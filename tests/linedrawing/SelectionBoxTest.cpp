@@ -8,6 +8,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/testing/Fakes.h"
 #include "tests/linedrawing/LineSetTestUtil.h"
+#include "tests/support/TestUtil.h"
 
 using namespace linesettest;
 
@@ -472,6 +473,29 @@ TEST_F(SelectionBoxTest, SelectionNamingMissingLinesIsIgnored)
     box.deleteSelectedLines();
     EXPECT_EQ(tags(set), "0");
     EXPECT_TRUE(sink.messages.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SelectionBoxTest, MergeTestOfTheSelectedPair)
+{
+    set.addLine(makeLine({{0, 0}, {5, 0}, {10, 0}}), true);
+    set.addLine(makeLine({{10, 0}, {15, 0}, {20, 0}}), true);
+    set.addLine(makeLine({{0, 5}, {10, 5}}), true);
+    box.addToSelection(0);
+    EXPECT_EQ(box.testMergeSelectedPair(), 1);  // one line: only the count
+
+    box.addToSelection(1);
+    qmtest::StdoutCapture out;
+    EXPECT_EQ(box.testMergeSelectedPair(), 0);
+    const std::string text = out.take();
+    EXPECT_NE(text.find("Merged AxisLen"), std::string::npos);
+    EXPECT_NE(text.find("最大轴偏角 0\n"), std::string::npos) << text;
+
+    box.addToSelection(2);
+    EXPECT_EQ(box.testMergeSelectedPair(), 3);
 }
 
 }  // namespace
