@@ -7,6 +7,17 @@
 
 #include "polygon/Point.h"
 
+// The line indices an operation works on: the given list, or every line in index order.
+inline std::vector<int> listOrAll(const std::vector<int>* lines, int count)
+{
+    if (lines)
+        return *lines;
+    std::vector<int> all(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        all[static_cast<size_t>(i)] = i;
+    return all;
+}
+
 // acos in degrees of a single-precision cosine, clamped to [-1, 1] first: a dot product of two
 // float-rounded unit vectors can exceed 1 and acos would answer NaN.
 inline float clampedAcosDegrees(float c)

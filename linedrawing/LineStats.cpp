@@ -5,23 +5,10 @@
 #include <memory>
 
 #include "app/support/Messages.h"
+#include "linedrawing/LineAnalysisUtil.h"
 #include "linedrawing/LineDrawingGlobals.h"
 #include "linedrawing/MultiPolygon.h"
 #include "linedrawing/SelectionBox.h"
-
-namespace {
-
-std::vector<int> listOrAll(const std::vector<int>* lines, int count)
-{
-    if (lines)
-        return *lines;
-    std::vector<int> all(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i)
-        all[static_cast<size_t>(i)] = i;
-    return all;
-}
-
-}  // namespace
 
 void CMultiPolygon::computeLineLengthRange(bool print)
 {

@@ -18,16 +18,6 @@ using Kernel = CGAL::Simple_cartesian<double>;
 using Segment = Kernel::Segment_2;
 using KPoint = Kernel::Point_2;
 
-std::vector<int> listOrAll(const std::vector<int>* lines, int count)
-{
-    if (lines)
-        return *lines;
-    std::vector<int> all(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i)
-        all[static_cast<size_t>(i)] = i;
-    return all;
-}
-
 std::vector<Segment> edgesOf(const CPolygon& line)
 {
     std::vector<Segment> out;

@@ -5,9 +5,6 @@
 #include <string>
 #include <vector>
 
-#include <dlfcn.h>
-#include <link.h>
-
 #include <QGuiApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
@@ -18,6 +15,7 @@
 #include "platform/core/Console.h"
 #include "platform/core/Text.h"
 #include "tests/app_support_gl/GLTestMain.h"
+#include "tests/support/TestUtil.h"
 
 namespace {
 
@@ -32,26 +30,6 @@ QSurfaceFormat compatibilityFormat()
     format.setDepthBufferSize(24);
     format.setStencilBufferSize(8);
     return format;
-}
-
-// The GL driver is loaded at run time and unloaded when the display closes, before the leak check
-// at exit: its allocations would show without a module name and escape the suppressions of
-// system libraries. Pinning the loaded driver libraries keeps their names in the reports.
-int collectDriverLibrary(dl_phdr_info* info, size_t, void* data)
-{
-    const char* name = info->dlpi_name;
-    if (name && (std::strstr(name, "/dri/") || std::strstr(name, "gallium") || std::strstr(name, "libLLVM") ||
-                 std::strstr(name, "GLX_mesa")))
-        static_cast<std::vector<std::string>*>(data)->emplace_back(name);
-    return 0;
-}
-
-void pinDriverLibraries()
-{
-    std::vector<std::string> names;
-    dl_iterate_phdr(collectDriverLibrary, &names);
-    for (const std::string& name : names)
-        dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
 }  // namespace
@@ -87,7 +65,7 @@ int main(int argc, char** argv)
     if (!g_context->create())
         g_context.reset();
     else if (g_context->makeCurrent(g_surface.get()))
-        pinDriverLibraries();
+        qmtest::pinGlDriverLibraries();
 
     const int result = RUN_ALL_TESTS();
     if (g_context)

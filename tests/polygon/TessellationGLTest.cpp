@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
-#include <dlfcn.h>
-#include <link.h>
 
 #include <cstring>
 #include <string>
@@ -20,28 +18,9 @@
 #include "polygon/Polygon.h"
 #include "polygon/PolygonGlobals.h"
 #include "polygon/Tessellation.h"
+#include "tests/support/TestUtil.h"
 
 namespace {
-
-// The driver is unloaded when the display closes, before the leak check at exit; its allocations
-// would then show without a library name and escape the suppressions of system libraries.
-// Keeping the loaded driver libraries in memory keeps their names in the reports.
-int collectDriverLibrary(dl_phdr_info* info, size_t, void* data)
-{
-    const char* name = info->dlpi_name;
-    if (name && (std::strstr(name, "/dri/") || std::strstr(name, "gallium") || std::strstr(name, "libLLVM") ||
-                 std::strstr(name, "GLX_mesa")))
-        static_cast<std::vector<std::string>*>(data)->emplace_back(name);
-    return 0;
-}
-
-void keepDriverLoaded()
-{
-    std::vector<std::string> names;
-    dl_iterate_phdr(collectDriverLibrary, &names);
-    for (const std::string& name : names)
-        dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-}
 
 std::shared_ptr<CPolygon> square3D(double x, double y, double size, bool clockwise)
 {
@@ -76,7 +55,7 @@ TEST(TessellationGLTest, DisplayListFillsWhiteAndKeepsTheHoleEmpty)
     surface.setFormat(context.format());
     surface.create();
     ASSERT_TRUE(context.makeCurrent(&surface));
-    keepDriverLoaded();
+    qmtest::pinGlDriverLibraries();
     {
         QOpenGLFramebufferObject fbo(64, 64);
         ASSERT_TRUE(fbo.bind());

@@ -2,12 +2,17 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 #include <stdexcept>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <link.h>
 
 namespace qmtest {
 
@@ -67,6 +72,27 @@ CommaDecimalLocale::~CommaDecimalLocale()
     std::setlocale(LC_NUMERIC, m_previousC.c_str());
     if (m_ok)
         std::locale::global(m_previousCpp);
+}
+
+namespace {
+
+int collectDriverLibrary(dl_phdr_info* info, size_t, void* data)
+{
+    const char* name = info->dlpi_name;
+    if (name && (std::strstr(name, "/dri/") || std::strstr(name, "gallium") || std::strstr(name, "libLLVM") ||
+                 std::strstr(name, "GLX_mesa")))
+        static_cast<std::vector<std::string>*>(data)->emplace_back(name);
+    return 0;
+}
+
+}  // namespace
+
+void pinGlDriverLibraries()
+{
+    std::vector<std::string> names;
+    dl_iterate_phdr(collectDriverLibrary, &names);
+    for (const std::string& name : names)
+        dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
 StdoutCapture::StdoutCapture() : m_active(true)

@@ -40,6 +40,12 @@ private:
     bool m_ok = false;
 };
 
+// Keeps the OpenGL driver libraries loaded until exit. The driver is loaded at run time and
+// unloaded when the display closes, before the leak check at exit: its allocations would then
+// show without a module name and escape the suppressions of system libraries. Call it once a GL
+// context is current.
+void pinGlDriverLibraries();
+
 // Captures what the code under test writes to stdout (printf and std::cout alike).
 class StdoutCapture {
 public:
