@@ -4,9 +4,9 @@
 #include <fstream>
 #include <sstream>
 
-#include <unistd.h>
 
 #include "app/support/Messages.h"
+#include "platform/core/ReplacingFile.h"
 #include "platform/core/Text.h"
 
 bool PolygonTextReader::openFile(const std::string& path)
@@ -80,22 +80,5 @@ void PolygonTextReader::report(const char* method) const
 
 bool writeTextFileReplacing(const std::string& path, const std::string& content)
 {
-    std::string tmp = path + ".tmp" + std::to_string(static_cast<long>(getpid()));
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        out << content;
-        out.flush();
-        if (!out) {
-            out.close();
-            std::remove(tmp.c_str());
-            return false;
-        }
-    }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        std::remove(tmp.c_str());
-        return false;
-    }
-    return true;
+    return platform::writeFileReplacing(path, content);
 }

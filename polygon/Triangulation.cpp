@@ -2,8 +2,6 @@
 // polygons, the kept triangulation, and its flat and extruded OBJ files.
 #include "polygon/Triangulation.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -12,6 +10,7 @@
 #include <unordered_map>
 
 #include "app/support/Messages.h"
+#include "platform/core/ReplacingFile.h"
 #include "platform/core/Text.h"
 #include "polygon/Polygon.h"
 #include "polygon/TriangulationCore.h"
@@ -192,53 +191,7 @@ std::vector<int> boundaryEdges(const std::vector<int>& triangles)
 
 namespace {
 
-// Writes through a temporary file in the target's folder and renames it over the target.
-class ReplacingFile {
-public:
-    explicit ReplacingFile(const std::string& path) : m_path(path), m_temp(path + ".XXXXXX")
-    {
-        int fd = mkstemp(m_temp.data());
-        if (fd < 0)
-            return;
-        // mkstemp makes the file private; give it the permissions of a newly created file.
-        mode_t mask = umask(0);
-        umask(mask);
-        fchmod(fd, 0666 & ~mask);
-        m_file = fdopen(fd, "w");
-        if (!m_file) {
-            close(fd);
-            std::remove(m_temp.c_str());
-        }
-    }
-    ~ReplacingFile()
-    {
-        if (m_file) {
-            std::fclose(m_file);
-            std::remove(m_temp.c_str());
-        }
-    }
-    ReplacingFile(const ReplacingFile&) = delete;
-    ReplacingFile& operator=(const ReplacingFile&) = delete;
-
-    FILE* file() const { return m_file; }
-    // Closes and renames; false (and no file) when anything failed on the way.
-    bool commit()
-    {
-        bool ok = std::ferror(m_file) == 0;
-        ok = std::fclose(m_file) == 0 && ok;
-        m_file = nullptr;
-        if (ok)
-            ok = std::rename(m_temp.c_str(), m_path.c_str()) == 0;
-        if (!ok)
-            std::remove(m_temp.c_str());
-        return ok;
-    }
-
-private:
-    std::string m_path;
-    std::string m_temp;
-    FILE* m_file = nullptr;
-};
+using platform::ReplacingFile;
 
 bool haveTriangulation(const char* saver)
 {
