@@ -40,6 +40,24 @@ TEST_F(MergePairs, TwoParallelStrokesMergeHalfway)
     EXPECT_TRUE(set.testLinePair(2, 0, 10.0f, false));
 }
 
+TEST_F(MergePairs, MinorLineRunningAgainstTheMajorIsReversedFirst)
+{
+    set.addLine(hline(0, 10, 0), true);
+    std::vector<Point2D> back;
+    for (int x = 10; x >= 0; --x)
+        back.emplace_back(x, 5);
+    set.addLine(linesettest::makeLine(back), true);
+    ASSERT_TRUE(set.mergeLinePair(0, 1, 10.0f, false));
+    const CPolygon* merged = set.getLine(2);
+    ASSERT_EQ(merged->getVertexNum(), 11);
+    for (int i = 0; i < 11; ++i) {
+        EXPECT_NEAR(merged->vertices()[static_cast<size_t>(i)]->x, i, 1e-9);
+        EXPECT_NEAR(merged->vertices()[static_cast<size_t>(i)]->y, 2.5, 1e-9);
+    }
+    // The source keeps its own direction.
+    EXPECT_DOUBLE_EQ(set.getLine(1)->vertices()[0]->x, 10.0);
+}
+
 TEST_F(MergePairs, ContinuingLinesKeepHeadRampAndTail)
 {
     set.addLine(hline(0, 20, 0), true);

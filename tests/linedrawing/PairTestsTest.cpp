@@ -49,6 +49,33 @@ TEST_F(PairTests, TooManyFarEnds)
     EXPECT_EQ(run(1, 0, 5.0f, false), "1 0\nLine 1 and 0 has too many far end V!\n");
 }
 
+TEST_F(PairTests, SecondLineTooShortAndBothSidesIncontinuous)
+{
+    // Five vertices of line 0 crowd around the first vertex of line 1.
+    set.addLine(makeLine({{4, 0}, {4.5, 0}, {5, 0}, {5.5, 0}, {6, 0}}), true);
+    set.addLine(makeLine({{5, 0.5}, {5, 30}, {5, 60}}), true);
+    EXPECT_EQ(run(0, 1, 1.2f, false),
+              "0 1\n"
+              "Far End test PASS!\n"
+              "overlapped zone on line 1 by line 0 is too short!\n");
+    // Two lines that meet at both ends and bulge apart in the middle: 6 of 10 covered, twice.
+    std::vector<Point2D> up, down;
+    for (int i = 0; i < 10; ++i) {
+        const bool bulge = i >= 3 && i <= 6;
+        up.emplace_back(2.0 * i, bulge ? 10.0 : 0.0);
+        down.emplace_back(2.0 * i, bulge ? -10.0 : 0.5);
+    }
+    set.addLine(makeLine(up), true);
+    set.addLine(makeLine(down), true);
+    EXPECT_EQ(run(2, 3, 1.0f, false),
+              "2 3\n"
+              "Far End test PASS!\n"
+              "Sufficient test PASS!\n"
+              "coverage of Line 2 by line 3 is incontinuous.\n"
+              "coverage of Line 3 by line 2 is incontinuous.\n"
+              "both side incontinuous, invalid group.\n");
+}
+
 TEST_F(PairTests, LinesLeavingTheSharedStretchOnTheSameSideAreAFork)
 {
     // Both run from x = 0 to 10 side by side, then both leave to the right, one up and one down.
