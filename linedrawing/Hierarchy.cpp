@@ -273,7 +273,7 @@ void CMultiPolygon::buildClusterHierarchy(float scale, int /*unused1*/, bool pro
     m_showTopLevel = true;
     for (int i : m_topLevelLines)
         if (CPolygon* line = getLine(i))
-            line->update(false);
+            line->update(true);
     std::printf("Simplification result:  totally %d lines,  the Simple Set has %d lines.\n", getLineNum(),
                 static_cast<int>(m_topLevelLines.size()));
 

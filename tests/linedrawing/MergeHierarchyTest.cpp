@@ -190,6 +190,20 @@ TEST_F(Hierarchy, RunWithUndefinedWeightsStillEnds)
     EXPECT_EQ(boost::num_edges(g_lineNodeGraph), 0u);
 }
 
+TEST_F(Hierarchy, SimplifiedLinesAreRefreshedWithTheirAnchorAtTheBoxCentre)
+{
+    set.addLine(hline(0, 10, 0), true);
+    set.addLine(hline(0, 10, 50), true);
+    set.getLine(0)->setAnchor(Point2D(-7, 3));
+    qmtest::StdoutCapture cap;
+    set.buildClusterHierarchy(10.0f, 3, false, 0);
+    cap.take();
+    ASSERT_EQ(set.m_topLevelLines, (std::vector<int>{0, 1}));
+    const Point2D anchor = set.getLine(0)->getHandle(8);
+    EXPECT_DOUBLE_EQ(anchor.x, 5.0);
+    EXPECT_DOUBLE_EQ(anchor.y, 0.0);
+}
+
 TEST_F(Hierarchy, PairCostOfASingleVertexZoneIsTheCeiling)
 {
     set.addLine(hline(0, 10, 0), true);
