@@ -252,6 +252,13 @@ void CMultiPolygon::buildClusterHierarchy(float scale, int /*unused1*/, bool pro
         for (int i = m_inputLineNum; i < getLineNum(); ++i)
             extra.push_back(i);
         removePolygons(extra, false);
+        // Levels of earlier progressive runs that name a removed line no longer describe the
+        // set (the indices are reused by this run's merged lines): they are dropped, the levels
+        // of input lines only stay.
+        const int inputNum = m_inputLineNum;
+        m_levels.remove_if([inputNum](const LineLevel& level) {
+            return std::any_of(level.lines.begin(), level.lines.end(), [inputNum](int i) { return i >= inputNum; });
+        });
         // The merge forest loses the nodes of the removed lines (input nodes have no children).
         if (g_lineNodes.size() > static_cast<std::size_t>(m_inputLineNum))
             g_lineNodes.resize(static_cast<std::size_t>(m_inputLineNum));

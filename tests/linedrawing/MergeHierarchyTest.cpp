@@ -176,6 +176,35 @@ TEST_F(Hierarchy, ProgressiveRunsBuildOrderedLevels)
         << out;
 }
 
+TEST_F(Hierarchy, DirectRunDropsLevelsNamingRemovedLines)
+{
+    // Two double strokes far apart.
+    set.addLine(hline(0, 10, 0), true);
+    set.addLine(hline(0, 10, 5), true);
+    set.addLine(hline(0, 10, 100), true);
+    set.addLine(hline(0, 10, 105), true);
+    qmtest::StdoutCapture cap;
+    set.buildClusterHierarchy(10.0f, 3, true, 0);
+    ASSERT_EQ(set.m_topLevelLines, (std::vector<int>{4, 5}));
+    // A direct run at a small scale removes the merged lines 4 and 5 and merges nothing.
+    set.buildClusterHierarchy(1.0f, 3, false, 0);
+    ASSERT_EQ(set.getLineNum(), 4);
+    ASSERT_EQ(set.m_levels.size(), 1u);
+    EXPECT_EQ(set.m_levels.front().lines, (std::vector<int>{0, 1, 2, 3}));
+    // The next progressive run starts from the input level, not from lines that are gone.
+    set.buildClusterHierarchy(20.0f, 3, true, 0);
+    const std::string out = cap.take();
+    EXPECT_NE(out.find("scale=20 Progressively. \n\t4 lines to simplify.\n"), std::string::npos) << out;
+    EXPECT_EQ(set.m_topLevelLines, (std::vector<int>{4, 5}));
+    ASSERT_EQ(set.m_groups.size(), 2u);
+    EXPECT_EQ(set.m_groups[0], (std::vector<int>{4, 0, 1}));
+    EXPECT_EQ(set.m_groups[1], (std::vector<int>{5, 2, 3}));
+    std::vector<float> scales;
+    for (const LineLevel& l : set.m_levels)
+        scales.push_back(l.scale);
+    EXPECT_EQ(scales, (std::vector<float>{0.f, 20.f}));
+}
+
 TEST_F(Hierarchy, RunWithUndefinedWeightsStillEnds)
 {
     set.addLine(hline(0, 10, 0), true);
