@@ -224,6 +224,17 @@ TEST_F(JunctionTest, FacingEndsAreLinked)
     EXPECT_EQ(0, set.matchEndPoints(5.0, 10.0));
 }
 
+TEST_F(JunctionTest, NewDetectionDropsTheLinksOfTheOldRecords)
+{
+    // Links name records by index; after a new detection those indices mean other junctions.
+    set.addLine(makeLine(run(5, 10, 0, -1, 11)), true);
+    set.addLine(makeLine(run(0, 0, 1, 0, 11)), true);
+    set.m_endLinks = {{0, 1}, {2, 3}};
+    detect(set, 2.0);
+    ASSERT_EQ(1u, set.m_lineEnds.size());
+    EXPECT_TRUE(set.m_endLinks.empty());
+}
+
 // ---- Relinking -------------------------------------------------------------------------------
 
 std::vector<Point2D> verticesOf(const CPolygon* p)
