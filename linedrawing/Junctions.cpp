@@ -82,6 +82,8 @@ int findSet(std::vector<int>& parent, int x)
 void CMultiPolygon::detectJunctions(double minGap, const std::vector<int>* lines)
 {
     m_lineEnds.clear();
+    // Links name records by index: those of an earlier detection would join unrelated junctions.
+    m_endLinks.clear();
     std::vector<int> list;
     if (lines) {
         for (int i : *lines)

@@ -17,6 +17,7 @@ const double kDegree = 0.017453292519943295;
 struct SwitchEntry {
     JunctionRecord j;
     bool lower = true;  // line A continues into the lower part of the other line (0..otherVertex)
+    bool skip = false;  // its end was lost when a closed line was opened
 };
 
 float angleOf(const Point2D& a, const Point2D& b)
@@ -53,9 +54,9 @@ void CMultiPolygon::fitSwitchmanDirections(double R, double angDiff)
         const Point2D dU = fitBranchDirection(P, *B, vertexRun(s, nB - 1, nB), R, m_fitPoints).dir;
         const float aAL = angleOf(dA, dL), aAU = angleOf(dA, dU), aLU = angleOf(dL, dU);
         if (aAL > aLU + delta && aAL > aAU + delta)
-            entries.push_back(SwitchEntry{J, true});
+            entries.push_back(SwitchEntry{J, true, false});
         else if (aAU > aLU + delta && aAU > aAL + delta)
-            entries.push_back(SwitchEntry{J, false});
+            entries.push_back(SwitchEntry{J, false, false});
     }
     std::printf("%d junctions to switch...", static_cast<int>(entries.size()));
 
@@ -63,6 +64,8 @@ void CMultiPolygon::fitSwitchmanDirections(double R, double angDiff)
     const int count = static_cast<int>(entries.size());
     for (int e = 0; e < count; ++e) {
         SwitchEntry& E = entries[e];
+        if (E.skip)
+            continue;
         const int a = E.j.line, b = E.j.otherLine;
         if (!getLine(a) || !getLine(b))
             continue;
@@ -102,9 +105,22 @@ void CMultiPolygon::fitSwitchmanDirections(double R, double angDiff)
         }
         // 3. Cut B at s: B keeps 0..s, the new line U holds s..nB-1. A closed B only opens in
         // place, and a cut at B's own end makes no new line: the entry has no further effect.
+        const bool wasClosed = B->closed();
         std::unique_ptr<CPolygon> U = B->splitAtVertex(s);
-        if (!U)
+        if (!U) {
+            if (wasClosed && !B->closed()) {
+                // Opened in place: vertex s became vertex 0. Later entries on B follow their
+                // vertices; an end of B that now lies inside the opened line is no end any more.
+                for (int k = e + 1; k < count; ++k) {
+                    SwitchEntry& F = entries[k];
+                    if (F.j.otherLine == b)
+                        F.j.otherVertex = (F.j.otherVertex - s + nB) % nB;
+                    if (F.j.line == b)
+                        F.skip = true;
+                }
+            }
             continue;
+        }
         CPolygon* A = m_lines[a];
         if (E.j.type == 0)
             B->eraseLastVertex();  // it coincides with A's end

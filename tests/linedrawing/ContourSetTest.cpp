@@ -8,6 +8,8 @@
 #include "LineSetTestUtil.h"
 #include "app/support/PseudoColor.h"
 #include "linedrawing/MultiPolygon.h"
+#include "linedrawing/NamedColors.h"
+#include "linedrawing/SelectionBox.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/testing/Fakes.h"
 #include "tests/support/TestUtil.h"
@@ -233,6 +235,103 @@ TEST_F(ContourSetTest, DrawingOrderIsContoursJunctionsLinesTraceLinesSlicePieces
     EXPECT_EQ("Candara", g.calls[label].font.family);
     // The pieces keep their own place afterwards.
     EXPECT_FLOAT_EQ(600.0f, set.m_slicePieces[0][0]->m_screenPts[0].Y);
+}
+
+TEST_F(ContourSetTest, InputOnlyDrawsTheLoadedLines)
+{
+    // Three lines loaded, two added since.
+    for (int i = 0; i < 5; ++i)
+        set.addLine(makeLine({{0, 10.0 * i}, {10, 10.0 * i}}), true);
+    set.m_inputLineNum = 3;
+    set.m_showInputOnly = true;
+    CPseudoColorRGB map;
+    auto drawnLines = [&]() {
+        gdi::RecordingGraphics g;
+        set.draw(g, false, false, false, false, false, map);
+        std::vector<float> ys;
+        for (const auto& c : g.calls)
+            if (c.op == gdi::RecordingGraphics::Op::Lines)
+                ys.push_back(c.points.at(0).Y);
+        return ys;
+    };
+    EXPECT_EQ((std::vector<float>{0, 10, 20}), drawnLines());
+    set.m_inputLineNum = 7;  // more than the set holds: every line
+    EXPECT_EQ((std::vector<float>{0, 10, 20, 30, 40}), drawnLines());
+    set.m_showInputOnly = false;
+    set.m_inputLineNum = 3;
+    EXPECT_EQ((std::vector<float>{0, 10, 20, 30, 40}), drawnLines());
+}
+
+TEST_F(ContourSetTest, SliceGroupsAlternateAboveAndBelow)
+{
+    set.setViewTransform(2.0f, 0.0f, 0.0f);
+    set.m_slicePieces = {{makeLine({{0, 0}, {10, 0}})}, {makeLine({{0, 0}, {10, 0}})}, {makeLine({{0, 0}, {10, 0}})}};
+    for (auto& group : set.m_slicePieces)
+        group[0]->setViewTransform(2.0f, 0.0f, 0.0f);
+    CPseudoColorRGB map;
+    gdi::RecordingGraphics g;
+    set.draw(g, false, false, false, false, false, map);
+    std::vector<float> ys;
+    for (const auto& c : g.calls)
+        if (c.op == gdi::RecordingGraphics::Op::Lines)
+            ys.push_back(c.points.at(0).Y);
+    EXPECT_EQ((std::vector<float>{-1000, 1000, -1000}), ys);
+}
+
+TEST_F(ContourSetTest, GroupHullsTakeTheMapColoursAtWidthOne)
+{
+    set.m_groupNum = 3;
+    for (int i = 0; i < 3; ++i) {
+        CPolygon* hull = linesettest::makeRect(10.0 * i, 0, 10.0 * i + 5, 5);
+        hull->setLineWidth(4.0f);
+        set.m_groupHulls.push_back(hull);
+    }
+    set.m_showGroupHulls = true;
+    CPseudoColorRGB map;
+    gdi::RecordingGraphics g;
+    set.drawGroupHulls(g, map);
+    const double at[3] = {0.0, 0.5, 1.0};
+    for (int i = 0; i < 3; ++i) {
+        unsigned char rgb[3];
+        map.colorBytes(rgb, at[i]);
+        EXPECT_EQ(makeArgb(255, rgb[0], rgb[1], rgb[2]), set.m_groupHulls[i]->lineColor());
+        EXPECT_EQ(1.0f, set.m_groupHulls[i]->m_penWidth);
+    }
+    EXPECT_FALSE(g.calls.empty());
+
+    map.m_pfnColorBytes = nullptr;  // no colour function: grey
+    set.drawGroupHulls(g, map);
+    EXPECT_EQ(makeArgb(255, 102, 102, 102), set.m_groupHulls[1]->lineColor());
+}
+
+TEST_F(ContourSetTest, TableColoursFollowTheRunningCounter)
+{
+    for (int i = 0; i < 3; ++i)
+        set.addLine(makeLine({{0, 1.0 * i}, {1, 1.0 * i}}), true);
+    auto tableEntry = [](int k) {
+        const std::uint32_t c = namedColor(k);
+        return makeArgb(120, argbRed(c), argbGreen(c), argbBlue(c));
+    };
+    set.colorLinesFromTable(true);  // the counter goes to 3 first
+    EXPECT_EQ(3, g_lineColorTableCounter);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(tableEntry(3 + i), set.getLine(i)->fillColor());
+
+    CSelectionBox box;
+    box.setOwner(&set);
+    set.m_pSelBox = &box;
+    box.addToSelection(2);
+    set.colorLinesFromTable(false);  // counter 6: the first selected line takes entry 6
+    EXPECT_EQ(6, g_lineColorTableCounter);
+    EXPECT_EQ(tableEntry(6), set.getLine(2)->fillColor());
+    EXPECT_EQ(tableEntry(3), set.getLine(0)->fillColor());
+
+    g_lineColorTableCounter = 699;  // 702, then round the table
+    set.colorLinesFromTable(true);
+    EXPECT_EQ(tableEntry(702), set.getLine(0)->fillColor());
+    EXPECT_EQ(tableEntry(0), set.getLine(1)->fillColor());
+    EXPECT_EQ(tableEntry(1), set.getLine(2)->fillColor());
+    set.m_pSelBox = nullptr;
 }
 
 TEST_F(ContourSetTest, ApplyingSlicePiecesAddsThemAsLines)

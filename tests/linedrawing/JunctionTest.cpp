@@ -224,6 +224,17 @@ TEST_F(JunctionTest, FacingEndsAreLinked)
     EXPECT_EQ(0, set.matchEndPoints(5.0, 10.0));
 }
 
+TEST_F(JunctionTest, NewDetectionDropsTheLinksOfTheOldRecords)
+{
+    // Links name records by index; after a new detection those indices mean other junctions.
+    set.addLine(makeLine(run(5, 10, 0, -1, 11)), true);
+    set.addLine(makeLine(run(0, 0, 1, 0, 11)), true);
+    set.m_endLinks = {{0, 1}, {2, 3}};
+    detect(set, 2.0);
+    ASSERT_EQ(1u, set.m_lineEnds.size());
+    EXPECT_TRUE(set.m_endLinks.empty());
+}
+
 // ---- Relinking -------------------------------------------------------------------------------
 
 std::vector<Point2D> verticesOf(const CPolygon* p)
@@ -298,6 +309,51 @@ TEST_F(JunctionTest, SecondJunctionFollowsThePartCutOffByTheFirst)
               text(verticesOf(set.getLine(0))));
     EXPECT_EQ("(0,-5)(0,-4)(0,-3)(0,-2)(0,-1)(0,0)(0,1)(0,2)(0,3)(0,4)(0,5)", text(verticesOf(set.getLine(1))));
     EXPECT_EQ("(10,0)(9,0)(8,0)(7,0)(6,0)(5,0)(4,0)(3,0)(2,0)(1,0)(0,0)", text(verticesOf(set.getLine(2))));
+}
+
+TEST_F(JunctionTest, OpeningAClosedLineKeepsTheLaterJunctionsOnTheirVertices)
+{
+    // Line 2 is a closed 10 x 10 square of 40 vertices, counterclockwise from (0, 0). Line 0
+    // comes along y = 0 onto its corner (10, 0) (vertex 10), line 1 down x = 10 onto its corner
+    // (10, 10) (vertex 20); each continues the square's side below its corner. The first switch
+    // only opens the square at vertex 10; the second must still cut it at (10, 10).
+    set.addLine(makeLine(run(15, 0, -1, 0, 6)), true);
+    set.addLine(makeLine(run(10, 15, 0, -1, 6)), true);
+    std::vector<Point2D> ring = run(0, 0, 1, 0, 10);
+    for (const Point2D& p : run(10, 0, 0, 1, 10))
+        ring.push_back(p);
+    for (const Point2D& p : run(10, 10, -1, 0, 10))
+        ring.push_back(p);
+    for (const Point2D& p : run(0, 10, 0, -1, 10))
+        ring.push_back(p);
+    set.addLine(makeLine(ring, true), true);
+    JunctionRecord first;
+    first.line = 0;
+    first.endVertex = 5;
+    first.otherLine = 2;
+    first.otherVertex = 10;
+    first.x = 10;
+    first.y = 0;
+    JunctionRecord second = first;
+    second.line = 1;
+    second.otherVertex = 20;
+    second.y = 10;
+    set.m_lineEnds = {first, second};
+
+    qmtest::StdoutCapture out;
+    set.fitSwitchmanDirections(3.0, 30.0);
+    EXPECT_EQ("Fit Direction for Switchman with Radius=3,  AngDiffThred=30, 2 junctions to switch...done.\n",
+              out.take());
+    ASSERT_EQ(3, set.getLineNum());
+    EXPECT_EQ("(15,0)(14,0)(13,0)(12,0)(11,0)(10,0)", text(verticesOf(set.getLine(0))));
+    // The opened square from (10, 10) round to (10, 0) takes line 1's slot.
+    const std::vector<Point2D> rest = verticesOf(set.getLine(1));
+    ASSERT_EQ(31u, rest.size());
+    EXPECT_EQ("(10,10)(9,10)", text({rest[0], rest[1]}));
+    EXPECT_EQ("(9,0)(10,0)", text({rest[29], rest[30]}));
+    // The side below (10, 10) continues line 1 straight up.
+    EXPECT_EQ("(10,0)(10,1)(10,2)(10,3)(10,4)(10,5)(10,6)(10,7)(10,8)(10,9)(10,10)(10,11)(10,12)(10,13)(10,14)(10,15)",
+              text(verticesOf(set.getLine(2))));
 }
 
 TEST_F(JunctionTest, NothingStraighterLeavesTheLines)
