@@ -307,11 +307,13 @@ PointF CSelectionBox::moveAnchor(double dx, double dy)
 void CSelectionBox::saveSelectedShapes()
 {
     m_refVertexCounts.clear();
+    m_refLines.clear();
     for (int i : m_selected) {
         CPolygon* p = m_owner ? m_owner->getLine(i) : nullptr;
         if (p)
             p->backupVertices();
         m_refVertexCounts.push_back(p ? p->getVertexNum() : 0);
+        m_refLines.push_back(p);
     }
 }
 

@@ -448,6 +448,27 @@ TEST_F(SelectionBoxTest, ResampleByRatioUsesTheCountsOfTheSelection)
     EXPECT_EQ(box.resampleSelectedByRatio(1.5f, false), 6);
 }
 
+TEST_F(SelectionBoxTest, ResampleByRatioNeverUsesCountsOfOtherLines)
+{
+    set.addLine(makeLine({{0, 0}, {5, 0}, {10, 0}, {15, 0}, {20, 0}}), true);  // 5 vertices
+    set.addLine(makeLine({{0, 5}, {10, 5}}), true);                            // 2
+    set.addLine(makeLine({{0, 9}, {4, 9}, {8, 9}}), true);                     // 3
+    box.addToSelection(0);
+    box.selectInRect(-1, -1, 21, 1, false, true);  // records the count of line 0 (5)
+    // Another selection of the same size, made without recording counts.
+    box.pickByIndex(2, true);
+    ASSERT_EQ(selection(), (std::vector<int>{2}));
+    EXPECT_EQ(box.resampleSelectedByRatio(2.0f, false), 6);  // 2 x 3, not 2 x 5
+    EXPECT_EQ(set.getLine(0)->getVertexNum(), 5);
+
+    // The same positions now holding other lines.
+    box.selectAll();  // records 5, 2, 6
+    set.swapLines(0, 1);
+    EXPECT_EQ(box.resampleSelectedByRatio(1.0f, false), 2 + 5 + 6);
+    EXPECT_EQ(set.getLine(0)->getVertexNum(), 2);
+    EXPECT_EQ(set.getLine(1)->getVertexNum(), 5);
+}
+
 TEST_F(SelectionBoxTest, HullOfSelectionBecomesTheOwnersHull)
 {
     addBox(0, 0, 1, 1);
