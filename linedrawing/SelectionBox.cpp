@@ -94,8 +94,11 @@ void CSelectionBox::removeFromSelection(int position)
     if (position < 0 || position >= getSelectedNum())
         return;
     m_selected.erase(m_selected.begin() + position);
-    if (m_currentLine >= getSelectedNum())
+    // The current line keeps naming the same line, or none when it was the one removed.
+    if (position == m_currentLine)
         m_currentLine = -1;
+    else if (position < m_currentLine)
+        --m_currentLine;
 }
 
 void CSelectionBox::selectAll()

@@ -150,6 +150,23 @@ TEST_F(SelectionBoxTest, PerLineHitTestSetsTheCurrentLine)
     EXPECT_FLOAT_EQ(moved.Y, 9.0f);
 }
 
+TEST_F(SelectionBoxTest, DeselectingKeepsTheCurrentLineOnItsLine)
+{
+    addBox(0, 0, 4, 4);
+    addBox(10, 0, 14, 4);
+    addBox(20, 0, 40, 20);
+    box.selectAll();
+    EXPECT_EQ(box.hitTestHandle(41, 19), 4);  // line 2's handle 4
+    ASSERT_EQ(box.currentLine(), 2);
+    box.removeFromSelection(0);
+    EXPECT_EQ(box.getSelectedIndex(box.currentLine()), 2);
+    // A drag now scales by line 2's factor: its anchor is at x = 30.
+    box.scaleSelectionX(40.0, 50.0);
+    EXPECT_DOUBLE_EQ(set.getLine(2)->getHandle(4).x, 50.0);  // k = (50 - 30) / (40 - 30)
+    box.removeFromSelection(box.currentLine());
+    EXPECT_EQ(box.currentLine(), -1);
+}
+
 TEST_F(SelectionBoxTest, ClickSelection)
 {
     addBox(0, 0, 40, 40);
