@@ -94,8 +94,11 @@ void CSelectionBox::removeFromSelection(int position)
     if (position < 0 || position >= getSelectedNum())
         return;
     m_selected.erase(m_selected.begin() + position);
-    if (m_currentLine >= getSelectedNum())
+    // The current line keeps naming the same line, or none when it was the one removed.
+    if (position == m_currentLine)
         m_currentLine = -1;
+    else if (position < m_currentLine)
+        --m_currentLine;
 }
 
 void CSelectionBox::selectAll()
@@ -307,11 +310,13 @@ PointF CSelectionBox::moveAnchor(double dx, double dy)
 void CSelectionBox::saveSelectedShapes()
 {
     m_refVertexCounts.clear();
+    m_refLines.clear();
     for (int i : m_selected) {
         CPolygon* p = m_owner ? m_owner->getLine(i) : nullptr;
         if (p)
             p->backupVertices();
         m_refVertexCounts.push_back(p ? p->getVertexNum() : 0);
+        m_refLines.push_back(p);
     }
 }
 

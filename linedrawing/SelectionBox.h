@@ -166,6 +166,8 @@ private:
     int m_currentLine = -1;
     int m_groupMode = 0;
     std::vector<int> m_refVertexCounts;
+    // The lines m_refVertexCounts were recorded for, in the same order (null for a missing line).
+    std::vector<const CPolygon*> m_refLines;
     std::array<Point2D, 9> m_handles{};
     std::array<PointF, 9> m_screenHandles{};
 };

@@ -529,13 +529,16 @@ void CSelectionBox::mergeShortSegmentsSelected(float len)
 
 int CSelectionBox::resampleSelectedByRatio(float ratio, bool lossless)
 {
-    // Reference counts recorded for another selection are replaced by the current counts.
-    if (m_refVertexCounts.size() != m_selected.size()) {
+    // Reference counts recorded for other lines (another selection, even one of the same
+    // size, or lines reordered since) are replaced by the current counts.
+    std::vector<const CPolygon*> current;
+    for (int i : m_selected)
+        current.push_back(m_owner ? m_owner->getLine(i) : nullptr);
+    if (m_refVertexCounts.size() != m_selected.size() || current != m_refLines) {
         m_refVertexCounts.clear();
-        for (int i : m_selected) {
-            const CPolygon* p = m_owner ? m_owner->getLine(i) : nullptr;
+        for (const CPolygon* p : current)
             m_refVertexCounts.push_back(p ? p->getVertexNum() : 0);
-        }
+        m_refLines = current;
     }
     int total = 0;
     for (size_t i = 0; i < m_selected.size(); ++i) {

@@ -165,6 +165,15 @@ TEST_F(LineSetRasterTest, ConvexHulls)
     ASSERT_EQ(segment->getVertexNum(), 2);
     EXPECT_DOUBLE_EQ(segment->m_pts[0]->x, -1.0);
     EXPECT_DOUBLE_EQ(segment->m_pts[1]->x, 3.0);
+
+    // A line whose two vertices coincide has a hull of one point.
+    CMultiPolygon point;
+    point.addLine(makeLine({{5, 5}, {5, 5}}), true);
+    point.setViewTransform(2.0f, 1.0f, 1.0f);
+    std::unique_ptr<CPolygon> dot(point.convexHullOfLines(nullptr));
+    ASSERT_NE(dot, nullptr);
+    ASSERT_EQ(dot->getVertexNum(), 1);
+    EXPECT_DOUBLE_EQ(dot->m_pts[0]->x, 5.0);
 }
 
 TEST(IntegerRectangles, UnionAndContainment)

@@ -150,6 +150,23 @@ TEST_F(SelectionBoxTest, PerLineHitTestSetsTheCurrentLine)
     EXPECT_FLOAT_EQ(moved.Y, 9.0f);
 }
 
+TEST_F(SelectionBoxTest, DeselectingKeepsTheCurrentLineOnItsLine)
+{
+    addBox(0, 0, 4, 4);
+    addBox(10, 0, 14, 4);
+    addBox(20, 0, 40, 20);
+    box.selectAll();
+    EXPECT_EQ(box.hitTestHandle(41, 19), 4);  // line 2's handle 4
+    ASSERT_EQ(box.currentLine(), 2);
+    box.removeFromSelection(0);
+    EXPECT_EQ(box.getSelectedIndex(box.currentLine()), 2);
+    // A drag now scales by line 2's factor: its anchor is at x = 30.
+    box.scaleSelectionX(40.0, 50.0);
+    EXPECT_DOUBLE_EQ(set.getLine(2)->getHandle(4).x, 50.0);  // k = (50 - 30) / (40 - 30)
+    box.removeFromSelection(box.currentLine());
+    EXPECT_EQ(box.currentLine(), -1);
+}
+
 TEST_F(SelectionBoxTest, ClickSelection)
 {
     addBox(0, 0, 40, 40);
@@ -446,6 +463,27 @@ TEST_F(SelectionBoxTest, ResampleByRatioUsesTheCountsOfTheSelection)
     box.clearSelection();
     box.addToSelection(1);
     EXPECT_EQ(box.resampleSelectedByRatio(1.5f, false), 6);
+}
+
+TEST_F(SelectionBoxTest, ResampleByRatioNeverUsesCountsOfOtherLines)
+{
+    set.addLine(makeLine({{0, 0}, {5, 0}, {10, 0}, {15, 0}, {20, 0}}), true);  // 5 vertices
+    set.addLine(makeLine({{0, 5}, {10, 5}}), true);                            // 2
+    set.addLine(makeLine({{0, 9}, {4, 9}, {8, 9}}), true);                     // 3
+    box.addToSelection(0);
+    box.selectInRect(-1, -1, 21, 1, false, true);  // records the count of line 0 (5)
+    // Another selection of the same size, made without recording counts.
+    box.pickByIndex(2, true);
+    ASSERT_EQ(selection(), (std::vector<int>{2}));
+    EXPECT_EQ(box.resampleSelectedByRatio(2.0f, false), 6);  // 2 x 3, not 2 x 5
+    EXPECT_EQ(set.getLine(0)->getVertexNum(), 5);
+
+    // The same positions now holding other lines.
+    box.selectAll();  // records 5, 2, 6
+    set.swapLines(0, 1);
+    EXPECT_EQ(box.resampleSelectedByRatio(1.0f, false), 2 + 5 + 6);
+    EXPECT_EQ(set.getLine(0)->getVertexNum(), 2);
+    EXPECT_EQ(set.getLine(1)->getVertexNum(), 5);
 }
 
 TEST_F(SelectionBoxTest, HullOfSelectionBecomesTheOwnersHull)
