@@ -191,16 +191,16 @@ void CMultiPolygon::setViewTransform(float scale, float offsetX, float offsetY)
     m_offsetY = offsetY;
     for (CPolygon* line : m_lines)
         line->setViewTransform(scale, offsetX, offsetY);
-    if (m_showHull && m_pHull)
+    // Hidden hulls and contours follow too: otherwise showing them again after a zoom would
+    // draw them where they were before it.
+    if (m_pHull)
         m_pHull->setViewTransform(scale, offsetX, offsetY);
-    if (m_showContours)
-        for (CPolygon* c : m_contours)
-            if (c)
-                c->setViewTransform(scale, offsetX, offsetY);
-    if (m_showGroupHulls)
-        for (CPolygon* h : m_groupHulls)
-            if (h)
-                h->setViewTransform(scale, offsetX, offsetY);
+    for (CPolygon* c : m_contours)
+        if (c)
+            c->setViewTransform(scale, offsetX, offsetY);
+    for (CPolygon* h : m_groupHulls)
+        if (h)
+            h->setViewTransform(scale, offsetX, offsetY);
     for (auto& row : m_slicePieces)
         for (CPolygon* p : row)
             if (p)

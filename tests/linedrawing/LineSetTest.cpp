@@ -288,17 +288,17 @@ TEST_F(LineSetTest, SplitLineAtVertex)
     EXPECT_EQ(set.getLineNum(), 6);
 }
 
-TEST_F(LineSetTest, ViewTransformReachesLinesAndShownDerivedPolygons)
+TEST_F(LineSetTest, ViewTransformReachesLinesAndDerivedPolygons)
 {
     CMultiPolygon set;
     set.addLine(makeRect(0, 0, 1, 1), true);
     set.setHull(makeRect(0, 0, 1, 1));
     set.m_showHull = true;
-    set.m_contours.push_back(makeRect(0, 0, 1, 1));  // not shown: keeps its transform
+    set.m_contours.push_back(makeRect(0, 0, 1, 1));  // hidden: follows all the same
     set.setViewTransform(20.0f, 10.0f, 20.0f);
     EXPECT_FLOAT_EQ(set.getLine(0)->m_scale, 20.0f);
     EXPECT_FLOAT_EQ(set.m_pHull->m_offsetY, 20.0f);
-    EXPECT_FLOAT_EQ(set.m_contours[0]->m_scale, 1.0f);
+    EXPECT_FLOAT_EQ(set.m_contours[0]->m_scale, 20.0f);
     const PointF s = set.toScreen(3.0, 4.0);
     EXPECT_FLOAT_EQ(s.X, 70.0f);
     EXPECT_FLOAT_EQ(s.Y, 100.0f);
