@@ -208,6 +208,28 @@ TEST_F(SparseSolverTest, MatricesSingularUpToRoundingAreFailures)
     }
 }
 
+TEST_F(SparseSolverTest, LongPathLaplacianWithTwoAnchorsStillSolves)
+{
+    // Badly conditioned (the condition number of At A grows with the fourth power of the length)
+    // but regular: the pivots stay far from rounding level, so the singularity test lets it pass.
+    for (int n : {500, 2000}) {
+        RowMat M;
+        M.ncols = n;
+        for (int i = 1; i + 1 < n; ++i)
+            M.rows.push_back({{i - 1, 1.0}, {i, -2.0}, {i + 1, 1.0}});
+        M.rows.push_back({{0, 1.0}});
+        M.rows.push_back({{n - 1, 1.0}});
+        CsrMatrix A;
+        ASSERT_TRUE(rowMatToCsr(A, M));
+        // x = i / (n - 1): zero Laplacian, anchors 0 and 1.
+        std::vector<double> b(M.rows.size(), 0.0), x(static_cast<size_t>(n), 0.0);
+        b.back() = 1.0;
+        ASSERT_TRUE(solveLeastSquares(A, b.data(), x.data())) << n;
+        for (int i : {0, n / 3, n - 1})
+            EXPECT_NEAR(x[static_cast<size_t>(i)], static_cast<double>(i) / (n - 1), 1e-4) << n << " " << i;
+    }
+}
+
 TEST_F(SparseSolverTest, RankDeficientLeastSquaresIsAFailure)
 {
     const CsrMatrix A = csrOf({{1, 1}, {2, 2}, {3, 3}});  // two equal columns
