@@ -20,6 +20,13 @@ void reportFailure(const char* format, int code)
     std::fflush(stdout);
 }
 
+// A factorisation whose pivots span more than this ratio (UMFPACK: min |U_ii| / max |U_ii|;
+// CHOLMOD: (min L_ii / max L_ii)^2, a lower bound of the reciprocal condition number) comes from a
+// matrix that is singular up to rounding: the libraries only flag pivots that are exactly zero, and
+// solving with rounding-level pivots gives answers of magnitude 1e14 and more. Measured: matrices
+// singular in exact arithmetic gave 5e-15 to 1.1e-14; the program's systems 1e-2 and above.
+constexpr double kSingularRcond = 1e-13;
+
 bool usesCholmod(int mtype)
 {
     return mtype == -2 || mtype == 2;
@@ -182,6 +189,12 @@ bool SparseSolver::factorizeHeld()
             reportFailure("\nERROR during numerical factorization: %d", m_error);
             return false;
         }
+        const double rcond = cholmod_rcond(native->factor, &cc);
+        if (m_n > 0 && !(rcond >= kSingularRcond)) {
+            m_error = CHOLMOD_NOT_POSDEF;
+            reportFailure("\nERROR during numerical factorization: %d", m_error);
+            return false;
+        }
     } else if (usesUmfpack(m_mtype)) {
         umfpack_di_defaults(native->control);
         native->control[UMFPACK_PRL] = g_sparseSolverMessageLevel;
@@ -203,6 +216,12 @@ bool SparseSolver::factorizeHeld()
         if (status != UMFPACK_OK) {
             // UMFPACK_WARNING_singular_matrix included: a singular matrix has no solution to give.
             m_error = status;
+            reportFailure("\nERROR during numerical factorization: %d", m_error);
+            return false;
+        }
+        const double rcond = native->info[UMFPACK_RCOND];
+        if (m_n > 0 && !(rcond >= kSingularRcond)) {
+            m_error = UMFPACK_WARNING_singular_matrix;
             reportFailure("\nERROR during numerical factorization: %d", m_error);
             return false;
         }

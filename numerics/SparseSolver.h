@@ -7,7 +7,8 @@
 // rows read as the compressed columns of the transpose, solved with the transposed system); -2
 // (and 2) hold the upper triangle of a symmetric matrix, factorised by CHOLMOD (compressed upper
 // rows are the compressed lower columns of the same matrix). A singular matrix (UMFPACK) or one
-// that is not positive definite (CHOLMOD) is a failed numerical factorisation.
+// that is not positive definite (CHOLMOD) is a failed numerical factorisation, and so is one that
+// is singular up to rounding (pivots spanning more than a ratio of 1e13).
 //
 // Failures are printed on standard output, without a trailing newline:
 //   "\nERROR during symbolic factorization: %d"  analysis refused the matrix

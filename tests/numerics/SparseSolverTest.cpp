@@ -168,6 +168,68 @@ TEST_F(SparseSolverTest, SingularSymmetricMatrixIsAFailure)
     EXPECT_EQ(out.take(), "\nERROR during numerical factorization: 1");
 }
 
+TEST_F(SparseSolverTest, MatricesSingularUpToRoundingAreFailures)
+{
+    // The third column is 0.1 * first + 0.3 * second: rounding leaves tiny non-zero pivots that the
+    // libraries accept, and a solve then answers with values of 1e14 and more.
+    const std::vector<Doubles> rows = {{1.3, 2.7}, {-0.9, 1.1}, {2.2, -0.4}, {0.7, 0.6}};
+    auto withDependentColumn = [&](size_t count) {
+        std::vector<Doubles> dense;
+        for (size_t i = 0; i < count; ++i)
+            dense.push_back({rows[i][0], rows[i][1], 0.1 * rows[i][0] + 0.3 * rows[i][1]});
+        return dense;
+    };
+    {
+        SparseSolver solver;
+        qmtest::StdoutCapture out;
+        EXPECT_FALSE(solver.factorize(csrOf(withDependentColumn(3))));
+        EXPECT_EQ(out.take(), "\nERROR during numerical factorization: 1");
+        EXPECT_FALSE(solver.isFactorized());
+    }
+    {
+        SparseLeastSquares lsq;
+        qmtest::StdoutCapture out;
+        EXPECT_FALSE(lsq.factorize(csrOf(withDependentColumn(4))));
+        EXPECT_EQ(out.take(), "\nERROR during numerical factorization: 1");
+    }
+    {
+        // The same matrices with an independent third column still solve.
+        std::vector<Doubles> dense = withDependentColumn(3);
+        dense[0][2] += 0.5;
+        const CsrMatrix A = csrOf(dense);
+        const double x0[3] = {1, -2, 3};
+        double b[3];
+        for (int i = 0; i < 3; ++i)
+            b[i] = dense[i][0] * x0[0] + dense[i][1] * x0[1] + dense[i][2] * x0[2];
+        double x[3] = {};
+        ASSERT_TRUE(solveSparseSystem(A, b, x));
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(x[i], x0[i], 1e-9) << i;
+    }
+}
+
+TEST_F(SparseSolverTest, LongPathLaplacianWithTwoAnchorsStillSolves)
+{
+    // Badly conditioned (the condition number of At A grows with the fourth power of the length)
+    // but regular: the pivots stay far from rounding level, so the singularity test lets it pass.
+    for (int n : {500, 2000}) {
+        RowMat M;
+        M.ncols = n;
+        for (int i = 1; i + 1 < n; ++i)
+            M.rows.push_back({{i - 1, 1.0}, {i, -2.0}, {i + 1, 1.0}});
+        M.rows.push_back({{0, 1.0}});
+        M.rows.push_back({{n - 1, 1.0}});
+        CsrMatrix A;
+        ASSERT_TRUE(rowMatToCsr(A, M));
+        // x = i / (n - 1): zero Laplacian, anchors 0 and 1.
+        std::vector<double> b(M.rows.size(), 0.0), x(static_cast<size_t>(n), 0.0);
+        b.back() = 1.0;
+        ASSERT_TRUE(solveLeastSquares(A, b.data(), x.data())) << n;
+        for (int i : {0, n / 3, n - 1})
+            EXPECT_NEAR(x[static_cast<size_t>(i)], static_cast<double>(i) / (n - 1), 1e-4) << n << " " << i;
+    }
+}
+
 TEST_F(SparseSolverTest, RankDeficientLeastSquaresIsAFailure)
 {
     const CsrMatrix A = csrOf({{1, 1}, {2, 2}, {3, 3}});  // two equal columns
