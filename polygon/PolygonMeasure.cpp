@@ -96,8 +96,9 @@ double CPolygon::curvatureAt(int i, int w) const
     int n = getVertexNum();
     if (n < 2 || i < 0 || i >= n)
         return 0.0;
-    int s0 = std::max(i - w, 0);
-    int s1 = std::min(i + w, n - 1);
+    // In 64 bits: any window width, however large, is clamped to the polygon.
+    int s0 = static_cast<int>(std::max<long long>(static_cast<long long>(i) - w, 0));
+    int s1 = static_cast<int>(std::min<long long>(static_cast<long long>(i) + w, n - 1));
     if (s1 - s0 < 1)
         return 0.0;
     std::vector<double> s, xs, ys;

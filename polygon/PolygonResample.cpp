@@ -62,7 +62,7 @@ void CPolygon::resampleUniformUnchecked(int n, bool lossless)
     const int c = getVertexNum();
     if (lossless) {
         const float total = length();
-        const float extra = static_cast<float>(n - c);
+        const float extra = static_cast<float>(static_cast<double>(n) - c);  // no int overflow
         if (n == c || c < 2 || !(total > 0.0f))
             return;  // nothing to add, or a line of zero length with no direction to add along
         NewVertices pts;
@@ -86,7 +86,7 @@ void CPolygon::resampleUniformUnchecked(int n, bool lossless)
         return;
     }
 
-    if (n - 1 <= 1 || c < 2)
+    if (n <= 2 || c < 2)
         return;
     // Cumulative lengths; a closed polygon has one more entry for its closing edge.
     std::vector<double> s(1, 0.0);
@@ -133,9 +133,9 @@ void CPolygon::resampleLosslessUnchecked(int n)
 {
     std::fputs("lossless resample\n", stderr);
     const int c = getVertexNum();
-    const int extra = n - c;
-    if (extra < 1 || c < 2)
+    if (static_cast<long long>(n) - c < 1 || c < 2)
         return;
+    const int extra = n - c;
     const float total = length();
     if (!(total > 0.0f))
         return;  // a line of zero length has no edge to add points along

@@ -1,3 +1,4 @@
+#include <climits>
 #include <cmath>
 
 #include "PolygonTestUtil.h"
@@ -76,6 +77,8 @@ TEST_F(MeasureTest, CurvatureOnACircle)
     EXPECT_NEAR(p->curvatureAt(10, 4), 0.1, 0.002);
     // The window reaches the end of the line: the derivative at the last knot is used.
     EXPECT_FALSE(std::isnan(p->curvatureAt(39, 5)));
+    // Any wider window is clamped to the whole line, without overflowing i + w.
+    EXPECT_EQ(p->curvatureAt(20, INT_MAX), p->curvatureAt(20, 40));
     EXPECT_EQ(makePoly({{1, 1}, {1, 1}, {1, 1}}, false)->curvatureAt(1, 1), 0.0);
 }
 

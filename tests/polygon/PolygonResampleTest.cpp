@@ -1,4 +1,5 @@
 // Resampling, short-segment merging and straight-line fitting.
+#include <climits>
 #include <cmath>
 
 #include "PolygonTestUtil.h"
@@ -35,6 +36,10 @@ TEST_F(ResampleTest, UniformAndLosslessTable)
         {"zero-length line stays", {{1, 1}, {1, 1}}, false, 5, 0, {{1, 1}, {1, 1}}},
         {"zero-length line stays (lossless flag)", {{1, 1}, {1, 1}, {1, 1}}, false, 5, 1, {{1, 1}, {1, 1}, {1, 1}}},
         {"zero-length line stays (lossless)", {{1, 1}, {1, 1}}, false, 5, 2, {{1, 1}, {1, 1}}},
+        // The smallest int as a count: no overflow in n - 1 or n - count, nothing changes.
+        {"lowest count", threePoints, false, INT_MIN, 0, threePoints},
+        {"lowest count (lossless flag)", threePoints, false, INT_MIN, 1, threePoints},
+        {"lowest count (lossless)", threePoints, false, INT_MIN, 2, threePoints},
     };
     for (const Row& row : table) {
         SCOPED_TRACE(row.name);
