@@ -82,11 +82,15 @@ bool exactBoolean(CPolygon& p, const ExactPolygonWithHoles* q, std::vector<CPoly
     return true;
 }
 
-// Orients p and builds its copy (steps shared by the intersection and the cuts).
-void prepareRegion(CPolygon& p)
+// Orients p and builds its copy (steps shared by the intersection and the cuts). A copy whose
+// holes no longer match m_holes (holes changed without marking it stale) is reported and used
+// as it is.
+void prepareRegion(CPolygon& p, bool checkHoles)
 {
     p.makeCounterClockwise();
     p.buildExactPolygon();
+    if (checkHoles && p.m_plg && p.m_holes.size() != p.m_plg->plg.number_of_holes())
+        showWarningMessage("CPolygon.intersectRegion() : m_holes.size()!=m_plg.number_of_holes()");
 }
 
 }  // namespace
@@ -101,8 +105,8 @@ void CPolygon::intersectRegion(CPolygon* q, std::vector<CPolygon*>& inter, std::
         showWarningMessage("CPolygon::intersectRegion() has quit. q is not closed.");
         return;
     }
-    prepareRegion(*this);
-    prepareRegion(*q);
+    prepareRegion(*this, false);
+    prepareRegion(*q, false);
     if (m_plg && m_holes.size() != m_plg->plg.number_of_holes())
         showWarningMessage("CPolygon.intersectRegion() : m_holes.size()!=m_plg.number_of_holes()");
     if (!q->m_plg) {
@@ -133,7 +137,7 @@ void CPolygon::sliceRegionByLine(double x0, double y0, double x1, double y1, std
         showWarningMessage("CPolygon::sliceRegionByLine() has quit. the slice line is not finite.");
         return;
     }
-    prepareRegion(*this);
+    prepareRegion(*this, true);
     try {
         const double dx = x1 - x0, dy = y1 - y0;
         const double len = std::hypot(dx, dy);

@@ -240,8 +240,10 @@ std::unique_ptr<CPolygon> CPolygon::polygonFromExact(const ExactPolygon& region,
         hole->update(true);
         poly->m_holes.push_back(hole);
     }
-    poly->update(true);
+    // Closed before the refresh: the normals of the first and last vertex and the closing
+    // edge's tangent are those of a ring.
     poly->setClosed();
+    poly->update(true);
     poly->copyStyle(styleSource);
     poly->setViewTransform(styleSource.m_scale, styleSource.m_offsetX, styleSource.m_offsetY);
     poly->m_plg = ExactPolygonPtr(new ExactPolygon(region));

@@ -146,6 +146,16 @@ bool triangulateRegions(const std::vector<CPolygon*>& polygons, double maxArea, 
             Point2D marker = h->randomInteriorPoint(outside);
             if (!std::isfinite(marker.x) || !std::isfinite(marker.y))
                 continue;
+            // A hole without free interior (no area, or covered by the islands in it) gets no
+            // marker: the fallback point may lie on a segment or in an island, and flooding
+            // from there would remove the region around it.
+            CPolygon at;
+            at.m_pts.push_back(new Point2D(marker));
+            bool usable = h->containsPolygon(at);
+            for (CPolygon* other : outside)
+                usable = usable && !other->containsPolygon(at);
+            if (!usable)
+                continue;
             in.holelist.push_back(marker.x);
             in.holelist.push_back(-marker.y);
             ++in.numberofholes;

@@ -334,3 +334,29 @@ TEST_F(IntersectRegionTest, RepeatedVerticesAreCleanedNotRefused)
     EXPECT_DOUBLE_EQ(regionArea(*inter[0]), 8.0);
     EXPECT_DOUBLE_EQ(regionArea(*diff[0]), 8.0);
 }
+
+TEST_F(IntersectRegionTest, ResultsCarryTheMeasuresOfARing)
+{
+    // The results are closed before their normals and tangents are computed: every vertex,
+    // the first and the last included, has the normal of a ring, and the closing edge has its
+    // tangent.
+    auto p = rect(0, 0, 4, 4);
+    auto q = rect(2, -1, 6, 5);
+    OwnedList inter, diff;
+    p->intersectRegion(q.get(), inter.items, diff.items);
+    ASSERT_EQ(inter.size(), 1u);
+    ASSERT_EQ(diff.size(), 1u);
+    for (CPolygon* r : {inter[0], diff[0]}) {
+        const int n = r->getVertexNum();
+        ASSERT_EQ(n, 4);
+        EXPECT_EQ(r->m_tangents.size(), 4u);
+        ASSERT_EQ(r->m_normals.size(), 4u);
+        for (int i = 0; i < n; ++i) {
+            SCOPED_TRACE(i);
+            // A corner of the 2 x 4 rectangle: the normal is square to the diagonal (2, 4)
+            // joining its two neighbours, never the normal of one edge.
+            EXPECT_NEAR(std::fabs(r->m_normals[static_cast<size_t>(i)].x), 2.0 / std::sqrt(5.0), 1e-12);
+            EXPECT_NEAR(std::fabs(r->m_normals[static_cast<size_t>(i)].y), 1.0 / std::sqrt(5.0), 1e-12);
+        }
+    }
+}

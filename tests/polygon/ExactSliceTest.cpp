@@ -232,6 +232,31 @@ TEST_F(SliceRegionTest, CutBySliceLine)
     EXPECT_DOUBLE_EQ(regionArea(*f2[0]), 8.0);
 }
 
+TEST_F(SliceRegionTest, StaleHoleListIsReportedByTheCutAsByTheIntersection)
+{
+    // A hole added after the copy was built, without marking it stale: both operations say so
+    // and cut the copy as it is (without the hole).
+    for (bool byLine : {false, true}) {
+        SCOPED_TRACE(byLine ? "sliceRegionByLine" : "intersectRegion");
+        auto sq = rect(0, 0, 4, 4);
+        sq->buildExactPolygon();
+        sq->m_holes.push_back(PolygonPtr(makePoly({{1, 1}, {1, 3}, {3, 3}, {3, 1}}, true).release()));
+        OwnedList first, second;
+        RecordingMessageSink sink;
+        if (byLine) {
+            sq->sliceRegionByLine(2, -1, 2, 5, first.items, second.items);
+        } else {
+            auto q = rect(2, -1, 6, 5);
+            sq->intersectRegion(q.get(), second.items, first.items);
+        }
+        EXPECT_EQ(texts(sink),
+                  std::vector<std::string>{"CPolygon.intersectRegion() : m_holes.size()!=m_plg.number_of_holes()"});
+        ASSERT_EQ(first.size(), 1u);
+        ASSERT_EQ(second.size(), 1u);
+        EXPECT_DOUBLE_EQ(regionArea(*first[0]) + regionArea(*second[0]), 16.0);
+    }
+}
+
 TEST_F(SliceRegionTest, RegionsOfAnySizeAndTinyOrDegenerateSliceLines)
 {
     // Far larger than any fixed cutting rectangle.

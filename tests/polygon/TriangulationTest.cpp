@@ -313,6 +313,43 @@ TEST_F(TriangulationTest, IslandInsideAHoleIsTriangulated)
     EXPECT_NEAR(area, 400.0 - 100.0 + 16.0, 1e-9);
 }
 
+TEST_F(TriangulationTest, HoleWithoutFreeInteriorGetsNoMarker)
+{
+    // A hole without area, or one wholly taken by an island, has no point for its marker; a
+    // stand-in point on its segments or inside the island would remove the region around it.
+    struct Case {
+        const char* name;
+        Pts hole;
+        Pts island;  // empty: none
+        double area;
+    };
+    const Case cases[] = {
+        {"flat hole", {{2, 2}, {4, 4}, {6, 6}}, {}, 400.0},
+        {"hole filled by an island", reversed(rect(5, 5, 5, 5)), rect(5, 5, 5, 5), 400.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetTriangulationState();
+        auto outer = poly(rect(0, 0, 20, 20));
+        addHole(*outer, c.hole);
+        std::vector<CPolygon*> list{outer.get()};
+        auto island = poly(c.island);
+        if (!c.island.empty())
+            list.push_back(island.get());
+        bool ok = false;
+        {
+            qmtest::StdoutCapture out;
+            run(list, 1000, true, &ok);
+            EXPECT_EQ(out.take(), "CPolygon::randomInteriorPoint() : no interior point found.\n");
+        }
+        ASSERT_TRUE(ok);
+        double area = 0;
+        for (int t = 0; t < g_triangleOut.numberoftriangles; ++t)
+            area += signedArea(t);
+        EXPECT_NEAR(area, c.area, 1e-9);
+    }
+}
+
 TEST_F(TriangulationTest, DegenerateInputIsTriangulatedWithoutCrashing)
 {
     // A repeated vertex stays in the point list (unused), a bow tie gets its crossing point,
