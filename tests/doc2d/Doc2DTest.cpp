@@ -392,7 +392,7 @@ TEST_F(Doc2DTest, OpeningTheSampleShapeFitsAndDrawsItsLines)
     const std::string path = std::string(source) + "/data/samples/sample.sply";
     ASSERT_TRUE(doc.OnOpenDocument(path));
     EXPECT_TRUE(messages.messages.empty());
-    ASSERT_EQ(lines().getLineNum(), 2);
+    ASSERT_EQ(lines().getLineNum(), 1);  // the outline with its hole
     EXPECT_EQ(doc.m_ext, "sply");
     // The 240 x 240 shape fits the 400 x 300 view with 20 pixels to spare vertically.
     EXPECT_FLOAT_EQ(view->m_zoom, 260.0f / 240.0f);
