@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "doc2d/Mosk2DView.h"
+#include "polygon/PolygonGlobals.h"
 #include "res/Resources.h"
 
 namespace {
@@ -19,6 +21,13 @@ CDLG_PolygonAndRegion::CDLG_PolygonAndRegion(CMosk_2Dview* view, QWidget* owner)
 {
     setModal(false);
     setWindowFlag(Qt::Tool, true);
+    setSliderRange(res::IDC_SAMPLE_SLIDER, 1, 100);
+    setSliderPos(res::IDC_SAMPLE_SLIDER, 50);
+    enableItem(res::IDC_SAMPLE_SLIDER, true);
+    onScroll(res::IDC_SAMPLE_SLIDER, [this](int code, int position) {
+        if (code >= platform::SB_LINEUP && code <= platform::SB_ENDSCROLL)
+            onSampleScroll(position);
+    });
 }
 
 void CDLG_PolygonAndRegion::onInitDialog()
@@ -28,4 +37,12 @@ void CDLG_PolygonAndRegion::onInitDialog()
         const QRect r = screen->availableGeometry();
         move(r.right() - width() - 20, r.top() + 60);
     }
+}
+
+void CDLG_PolygonAndRegion::onSampleScroll(int position)
+{
+    if (!m_pView || m_pView->m_editMode != CMosk_2Dview::kModeDrawCurve)
+        return;
+    g_splineSampleStep = static_cast<double>(static_cast<float>(position) / 50.0f);
+    m_pView->refresh();
 }

@@ -26,8 +26,32 @@ std::map<int, DialogTemplate> makeTemplates()
                             "Quillmor\nshape synthesis and geometry workbench", 56, 51, 122, 57, 0},
                        }};
     // Filled in by the 2D and 3D subsystems; the shell only needs the panes to exist.
-    t[IDD_POLYGON_REGION] = {IDD_POLYGON_REGION, "Polygon and Region", 0, 0, 180, 320, "", 9, {}};
-    t[IDD_OPTION_FORM_2D] = {IDD_OPTION_FORM_2D, "", 0, 0, 400, 80, "", 9, {}};
+    t[IDD_POLYGON_REGION] = {IDD_POLYGON_REGION,
+                             "Polygon and Region",
+                             0,
+                             0,
+                             180,
+                             320,
+                             "",
+                             9,
+                             {
+                                 {ControlKind::GroupBox, -1, "Sample", 5, 5, 170, 30, 0},
+                                 {ControlKind::Slider, IDC_SAMPLE_SLIDER, "", 10, 15, 160, 15, 0},
+                             }};
+    t[IDD_OPTION_FORM_2D] = {IDD_OPTION_FORM_2D,
+                             "",
+                             0,
+                             0,
+                             518,
+                             92,
+                             "MS Shell Dlg",
+                             8,
+                             {
+                                 {ControlKind::Static, -1, "background", 7, 5, 50, 8, 0},
+                                 {ControlKind::BlackFrame, IDC_BACKGROUND_PREVIEW, "", 7, 16, 50, 30, 0},
+                                 {ControlKind::Static, -1, "colorSet:", 65, 5, 50, 8, 0},
+                                 {ControlKind::ComboBox, IDC_COLOR_SET, "", 65, 16, 70, 100, 0},
+                             }};
     t[IDD_OPTION_FORM_3D] = {IDD_OPTION_FORM_3D, "", 0, 0, 400, 80, "", 9, {}};
     return t;
 }
@@ -44,11 +68,39 @@ const platform::DialogTemplate* dialogTemplate(int id)
 std::string loadString(int id)
 {
     static const std::map<int, std::string> strings = {
-        {IDR_MAINFRAME, "Quillmor"}, {IDS_APP_TITLE, "Quillmor"}, {IDS_IDLE_MESSAGE, "就绪"},
-        {32774, "初始化CG"},         {1062, "显示图像上的方格"},  {32780, "拾取"},
-        {1067, "迭代优化一次"},      {32833, "显示坐标轴"},       {32836, "显示包围盒"},
-        {32829, "旋转观察"},         {32827, "惯性旋转"},         {32814, "绕X轴旋转"},
-        {32818, "绕Y轴旋转"},        {32832, "绕Z轴旋转"},
+        {IDR_MAINFRAME, "Quillmor"},
+        {IDS_APP_TITLE, "Quillmor"},
+        {IDS_IDLE_MESSAGE, "就绪"},
+        {32774, "初始化CG"},
+        {1062, "显示图像上的方格"},
+        {32780, "拾取"},
+        {1067, "迭代优化一次"},
+        {32833, "显示坐标轴"},
+        {32836, "显示包围盒"},
+        {32829, "旋转观察"},
+        {32827, "惯性旋转"},
+        {32814, "绕X轴旋转"},
+        {32818, "绕Y轴旋转"},
+        {32832, "绕Z轴旋转"},
+        // Selection commands of the 2D document.
+        {32974, "Set anchor to be the upper-left handle"},
+        {32975, "Set anchor to be the lower-left handle"},
+        {32976, "Set anchor to be the lower-right handle"},
+        {32977, "Set anchor to be the upper-right handle"},
+        {32978, "Set anchor to be the center"},
+        {32980, "Set anchor to be the first vertex"},
+        {32981, "Align lefts with 1st(top) object"},
+        {32982, "Align rights with 1st(top) object"},
+        {32983, "Align centers with 1st(top) object"},
+        {32984, "Align tops with 1st(top) object"},
+        {32985, "Align bottoms with 1st(top) object"},
+        {32986, "Align middles with 1st(top) object"},
+        {32987, "Align centers with 1st(top) object"},
+        {32988, "Align on 1st(top) object"},
+        {32989, "Distribute horizontally between 1st(top) and last(bottom) objects"},
+        {32990, "Distribute vertically between 1st(top) and last(bottom) objects"},
+        {32991, "Left turn 90"},
+        {32992, "Right turn 90"},
     };
     auto it = strings.find(id);
     return it == strings.end() ? std::string() : it->second;

@@ -73,12 +73,33 @@ MenuData makeMainMenu()
             {Item::popup("文件(&F)", fileMenuItems(false)), Item::popup("查看(&V)", viewMenuItems(false)), helpMenu()}};
 }
 
+// The selection commands of the 2D document: anchors, alignment, distribution and turns.
+Item selectionMenu()
+{
+    std::vector<Item> items;
+    for (int id : {32974, 32975, 32976, 32977, 32978, 32980})
+        items.push_back(Item::command(id, loadString(id)));
+    items.push_back(Item::separator());
+    for (int id = 32981; id <= 32990; ++id) {
+        if (id == 32989)
+            items.push_back(Item::separator());
+        items.push_back(Item::command(id, loadString(id)));
+    }
+    items.push_back(Item::separator());
+    items.push_back(Item::command(32991, loadString(32991)));
+    items.push_back(Item::command(32992, loadString(32992)));
+    return Item::popup("Selection", items);
+}
+
 // The document menus start from the same commands; the 2D and 3D subsystems add their own.
 MenuData makeDocumentMenu(int id, bool is3D)
 {
-    return {id,
-            {Item::popup("文件(&F)", fileMenuItems(true)), editMenu(), Item::popup("查看(&V)", viewMenuItems(is3D)),
-             windowMenu(), helpMenu()}};
+    MenuData menu{id,
+                  {Item::popup("文件(&F)", fileMenuItems(true)), editMenu(),
+                   Item::popup("查看(&V)", viewMenuItems(is3D)), windowMenu(), helpMenu()}};
+    if (!is3D)
+        menu.popups.insert(menu.popups.begin() + 2, selectionMenu());
+    return menu;
 }
 
 }  // namespace

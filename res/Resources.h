@@ -19,6 +19,9 @@ constexpr int IDD_OPTION_FORM_3D = 101;
 constexpr int IDD_POLYGON_REGION = 152;
 constexpr int IDD_OPTION_FORM_2D = 174;
 constexpr int IDC_ABOUT_CONTACT = 1186;
+constexpr int IDC_SAMPLE_SLIDER = 1093;       // dialog 152
+constexpr int IDC_COLOR_SET = 1552;           // dialog 174
+constexpr int IDC_BACKGROUND_PREVIEW = 1561;  // dialog 174
 
 // Framework commands.
 constexpr int ID_FILE_NEW = 57600;
