@@ -187,13 +187,16 @@ int CMoskFalApp::ExitInstance(int exitCode)
         return exitCode;
     m_exited = true;
     m_gdiplusToken = 0;
-    saveSettings();
+    // A start-up that stopped before the settings were read leaves the stored ones alone.
+    if (m_settingsLoaded)
+        saveSettings();
     return exitCode;
 }
 
 void CMoskFalApp::loadSettings()
 {
     loadSettingsFrom(*settingsProfile());
+    m_settingsLoaded = true;
 }
 
 void CMoskFalApp::saveSettings()

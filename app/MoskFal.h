@@ -68,6 +68,9 @@ private:
     std::unique_ptr<platform::Profile> m_ownProfile;
     RecentFileList m_recentFiles{10};
     bool m_exited = false;
+    // Set once the stored settings have been read; until then there is nothing of ours to write
+    // back, and writing would replace the user's values with the defaults.
+    bool m_settingsLoaded = false;
 };
 
 // The running application object; null when there is none.

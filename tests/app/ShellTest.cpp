@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPointer>
 #include <QTest>
 #include <QToolBar>
 #include <QUrl>
@@ -493,4 +494,21 @@ TEST_F(ShellTest, ExitWritesTheSettingsAndRecentFiles)
     EXPECT_EQ(reread->getInt("OpenGL light diffuse color", "Red", -1), 200);
     EXPECT_EQ(reread->getInt("Pseudocolor type", "Value", -1), 11);
     EXPECT_EQ(reread->getString("Recent File List", "File1", ""), shape);
+}
+
+TEST_F(ShellTest, ExitWithoutAStartUpLeavesTheStoredSettingsAlone)
+{
+    // main() calls ExitInstance also when InitInstance gives up before the settings are read.
+    profile->writeInt("OpenGL back color", "Red", 12);
+    profile->writeInt("OpenGL mat shininess", "Value", 5);
+    profile->writeString("Recent File List", "File1", "/data/kept.sply");
+    profile->sync();
+    app = std::make_unique<CMoskFalApp>();
+    EXPECT_EQ(app->ExitInstance(1), 1);
+    app.reset();
+
+    auto reread = platform::makeIniProfile(dir.file("settings.ini"));
+    EXPECT_EQ(reread->getInt("OpenGL back color", "Red", -1), 12);
+    EXPECT_EQ(reread->getInt("OpenGL mat shininess", "Value", -1), 5);
+    EXPECT_EQ(reread->getString("Recent File List", "File1", ""), "/data/kept.sply");
 }
