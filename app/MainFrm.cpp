@@ -275,7 +275,14 @@ void CMainFrame::expandRecentFiles(QMenu* menu)
         items.emplace_back(res::ID_FILE_MRU_FIRST, "最近文件");
     for (size_t i = 0; i < entries.size() && i <= static_cast<size_t>(res::ID_FILE_MRU_LAST - res::ID_FILE_MRU_FIRST);
          ++i) {
-        std::string text = "&" + std::to_string(i + 1) + " " + entries[i];
+        // A '&' in a path is shown as itself, not taken as a mnemonic.
+        std::string shown;
+        for (char ch : entries[i]) {
+            shown += ch;
+            if (ch == '&')
+                shown += '&';
+        }
+        std::string text = "&" + std::to_string(i + 1) + " " + shown;
         items.emplace_back(res::ID_FILE_MRU_FIRST + static_cast<int>(i), text);
     }
     for (const auto& [id, text] : items) {

@@ -512,3 +512,24 @@ TEST_F(ShellTest, ExitWithoutAStartUpLeavesTheStoredSettingsAlone)
     EXPECT_EQ(reread->getInt("OpenGL mat shininess", "Value", -1), 5);
     EXPECT_EQ(reread->getString("Recent File List", "File1", ""), "/data/kept.sply");
 }
+
+TEST_F(ShellTest, RecentFileMenuShowsAmpersandsOfPaths)
+{
+    start();
+    frame().leaveFullScreen();
+    const std::string odd = file("salt&pepper.sply");
+    ASSERT_NE(app->openDocumentRouted(odd), nullptr);
+    QMenu* fileMenu = frame().menuBar()->actions()[0]->menu();
+    fileMenu->popup(QPoint(10, 10));
+    QAction* entry = platform::findCommandAction(fileMenu, res::ID_FILE_MRU_FIRST);
+    ASSERT_NE(entry, nullptr);
+    std::string doubled;
+    for (char ch : odd)
+        doubled += ch == '&' ? std::string("&&") : std::string(1, ch);
+    EXPECT_EQ(entry->text().toStdString(), "&1 " + doubled);
+    fileMenu->hide();
+    const size_t before = frame().childFrames().size();
+    entry->trigger();
+    EXPECT_EQ(frame().childFrames().size(), before + 1);
+    EXPECT_EQ(frame().activeChild()->title(), odd);
+}
