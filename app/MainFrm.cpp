@@ -19,6 +19,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QStatusTipEvent>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QToolTip>
@@ -180,6 +181,7 @@ bool CMainFrame::LoadFrame()
         QAction* a = m_wndToolBar->addAction(toolIcon(id), QString::fromStdString(res::loadString(id)));
         a->setProperty("qmCommandId", id);
         a->setToolTip(QString::fromStdString(res::loadString(id)));
+        a->setStatusTip(QString::fromStdString(res::loadString(id)));
         QObject::connect(a, &QAction::triggered, this, [this, id] { executeCommand(id); });
     }
     m_wndToolBar2 = new QToolBar(this);
@@ -516,6 +518,20 @@ void CMainFrame::dropEvent(QDropEvent* event)
             paths.push_back(url.toLocalFile().toStdString());
     event->acceptProposedAction();
     onDropFiles(paths);
+}
+
+bool CMainFrame::event(QEvent* event)
+{
+    // Fly-by help: the prompt of the button under the pointer in the message pane, the idle
+    // text once the pointer has left it.
+    if (event->type() == QEvent::StatusTip) {
+        if (m_wndStatusBar) {
+            const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
+            m_wndStatusBar->setPaneText(0, tip.isEmpty() ? res::loadString(res::IDS_IDLE_MESSAGE) : tip.toStdString());
+        }
+        return true;
+    }
+    return QMainWindow::event(event);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)

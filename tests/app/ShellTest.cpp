@@ -533,3 +533,25 @@ TEST_F(ShellTest, RecentFileMenuShowsAmpersandsOfPaths)
     EXPECT_EQ(frame().childFrames().size(), before + 1);
     EXPECT_EQ(frame().activeChild()->title(), odd);
 }
+
+TEST_F(ShellTest, ToolBarPromptShowsInTheMessagePaneWhileThePointerIsOnTheButton)
+{
+    start();
+    frame().leaveFullScreen();
+    frame().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame()));
+    EXPECT_EQ(frame().m_wndStatusBar->paneText(0), "就绪");
+    QAction* pick = nullptr;
+    for (QAction* a : frame().m_wndToolBar->actions())
+        if (a->property("qmCommandId").toInt() == 32780)
+            pick = a;
+    ASSERT_NE(pick, nullptr);
+    QWidget* button = frame().m_wndToolBar->widgetForAction(pick);
+    ASSERT_NE(button, nullptr);
+    QTest::mouseMove(button, button->rect().center());
+    QTest::qWait(20);
+    EXPECT_EQ(frame().m_wndStatusBar->paneText(0), "拾取");
+    QTest::mouseMove(frame().centralWidget(), frame().centralWidget()->rect().center());
+    QTest::qWait(20);
+    EXPECT_EQ(frame().m_wndStatusBar->paneText(0), "就绪");
+}
