@@ -555,3 +555,19 @@ TEST_F(ShellTest, ToolBarPromptShowsInTheMessagePaneWhileThePointerIsOnTheButton
     QTest::qWait(20);
     EXPECT_EQ(frame().m_wndStatusBar->paneText(0), "就绪");
 }
+
+TEST_F(ShellTest, AboutBoxClosesWithEnterAndEscape)
+{
+    start();
+    app->m_modalAbout = false;
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        EXPECT_TRUE(frame().executeCommand(res::ID_APP_ABOUT));
+        ASSERT_NE(app->m_lastAbout, nullptr);
+        QPointer<QWidget> about = app->m_lastAbout;
+        ASSERT_TRUE(about->isVisible());
+        EXPECT_EQ(about->windowTitle(), QStringLiteral("about Falvane"));
+        QTest::keyClick(about, key);
+        EXPECT_TRUE(about.isNull() || !about->isVisible()) << key;
+        delete about.data();
+    }
+}
