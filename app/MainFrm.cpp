@@ -512,10 +512,11 @@ void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
 
 void CMainFrame::dropEvent(QDropEvent* event)
 {
+    // Only the first dropped item counts; one that is not a local file opens nothing.
     std::vector<std::string> paths;
-    for (const QUrl& url : event->mimeData()->urls())
-        if (url.isLocalFile())
-            paths.push_back(url.toLocalFile().toStdString());
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (!urls.isEmpty() && urls.front().isLocalFile())
+        paths.push_back(urls.front().toLocalFile().toStdString());
     event->acceptProposedAction();
     onDropFiles(paths);
 }

@@ -513,6 +513,21 @@ TEST_F(ShellTest, ExitWithoutAStartUpLeavesTheStoredSettingsAlone)
     EXPECT_EQ(reread->getString("Recent File List", "File1", ""), "/data/kept.sply");
 }
 
+TEST_F(ShellTest, DropOfANonLocalFirstItemOpensNothing)
+{
+    start();
+    const std::string local = file("second.sply");
+    QMimeData mime;
+    mime.setUrls({QUrl(QStringLiteral("https://example.org/first.sply")),
+                  QUrl::fromLocalFile(QString::fromStdString(local))});
+    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&frame(), &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&frame(), &drop);
+    EXPECT_EQ(childTitles(), std::vector<std::string>{"Mosk:Falvane"});
+}
+
 TEST_F(ShellTest, RecentFileMenuShowsAmpersandsOfPaths)
 {
     start();
