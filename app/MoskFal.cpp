@@ -220,8 +220,13 @@ platform::Document* CMoskFalApp::openDocumentRouted(const std::string& path)
     m_openingPath = path;
     platform::Document* doc = t->OpenDocumentFile(path, true);
     m_openingPath.clear();
-    if (doc)
-        m_recentFiles.add(path);
+    if (doc) {
+        // The list outlives the current directory (remember-current-directory, the next run):
+        // it keeps full paths.
+        std::error_code ec;
+        const std::filesystem::path full = std::filesystem::absolute(path, ec);
+        m_recentFiles.add(ec ? path : full.lexically_normal().string());
+    }
     if (m_pMainWnd) {
         m_pMainWnd->updateFrameMenu();
         m_pMainWnd->updateToolBars();

@@ -586,3 +586,20 @@ TEST_F(ShellTest, AboutBoxClosesWithEnterAndEscape)
         delete about.data();
     }
 }
+
+TEST_F(ShellTest, RelativePathsEnterTheRecentListAsFullPaths)
+{
+    const std::filesystem::path here = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    file("rel.sply");
+    start({"./rel.sply"});
+    std::filesystem::current_path(here);
+    const std::string full = (std::filesystem::path(dir.path()) / "rel.sply").lexically_normal().string();
+    ASSERT_FALSE(app->recentFiles().entries().empty());
+    EXPECT_EQ(app->recentFiles().entries().front(), full);
+    // The entry still opens once the current directory has moved on.
+    const size_t before = frame().childFrames().size();
+    EXPECT_TRUE(frame().executeCommand(res::ID_FILE_MRU_FIRST));
+    EXPECT_EQ(frame().childFrames().size(), before + 1);
+    EXPECT_EQ(app->recentFiles().entries(), std::vector<std::string>{full});
+}
