@@ -5,6 +5,8 @@
 #include <iostream>
 
 #include <FreeImage.h>
+#include <QPageSetupDialog>
+#include <QPrinter>
 
 #include "app/AboutDlg.h"
 #include "app/ChildFrm.h"
@@ -89,6 +91,7 @@ CMoskFalApp::CMoskFalApp()
     onCommand(res::ID_REMEMBER_CURRENT_DIRECTORY, [this] { onRememberCurrentDirectory(); });
     onUpdate(res::ID_REMEMBER_CURRENT_DIRECTORY, [this](platform::CmdUI& ui) { onUpdateRememberCurrentDirectory(ui); });
     onCommand(res::ID_LOAD_MAT_FILE, [this] { onLoadMatFile(); });
+    onCommand(res::ID_FILE_PRINT_SETUP, [this] { onFilePrintSetup(); });
     onCommand(res::ID_APP_EXIT, [this] {
         if (m_pMainWnd)
             m_pMainWnd->close();
@@ -308,4 +311,12 @@ void CMoskFalApp::onLoadMatFile()
     openFileStream(in, "mat", "Load MAT File", g_dataRootFolder + "\\matlab_file", m_pMainWnd.get());
     if (in.is_open())
         read_mat_file(in);
+}
+
+void CMoskFalApp::onFilePrintSetup()
+{
+    if (!m_printer)
+        m_printer = std::make_unique<QPrinter>();
+    QPageSetupDialog dlg(m_printer.get(), m_pMainWnd.get());
+    dlg.exec();
 }

@@ -9,7 +9,9 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPointer>
+#include <QPageSetupDialog>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 
@@ -309,7 +311,6 @@ TEST_F(ShellTest, UnhandledCommandsAreDisabledInMenusAndToolBar)
     EXPECT_FALSE(frame().updateCommand(res::ID_FILE_SAVE).enabled);
     EXPECT_FALSE(frame().executeCommand(res::ID_FILE_SAVE));
     EXPECT_TRUE(frame().updateCommand(res::ID_FILE_NEW).enabled);
-    EXPECT_FALSE(frame().updateCommand(res::ID_FILE_PRINT_SETUP).enabled);
 
     QMenu* fileMenu = frame().menuBar()->actions()[0]->menu();
     platform::updateMenuActions(fileMenu, frame().menuHooks());
@@ -602,4 +603,21 @@ TEST_F(ShellTest, RelativePathsEnterTheRecentListAsFullPaths)
     EXPECT_TRUE(frame().executeCommand(res::ID_FILE_MRU_FIRST));
     EXPECT_EQ(frame().childFrames().size(), before + 1);
     EXPECT_EQ(app->recentFiles().entries(), std::vector<std::string>{full});
+}
+
+TEST_F(ShellTest, PrintSetupShowsThePageSetupDialog)
+{
+    start();
+    frame().leaveFullScreen();
+    EXPECT_TRUE(frame().updateCommand(res::ID_FILE_PRINT_SETUP).enabled);
+    QString shown;
+    QTimer::singleShot(0, [&shown] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            if (qobject_cast<QPageSetupDialog*>(modal))
+                shown = QStringLiteral("page setup");
+            modal->close();
+        }
+    });
+    EXPECT_TRUE(frame().executeCommand(res::ID_FILE_PRINT_SETUP));
+    EXPECT_EQ(shown, QStringLiteral("page setup"));
 }
