@@ -603,6 +603,9 @@ TEST_F(ShellTest, RelativePathsEnterTheRecentListAsFullPaths)
     EXPECT_TRUE(frame().executeCommand(res::ID_FILE_MRU_FIRST));
     EXPECT_EQ(frame().childFrames().size(), before + 1);
     EXPECT_EQ(app->recentFiles().entries(), std::vector<std::string>{full});
+    // The document saves where it was read from.
+    ASSERT_FALSE(app->template2D()->documents().empty());
+    EXPECT_EQ(app->template2D()->documents()[0]->GetPathName(), full);
 }
 
 TEST_F(ShellTest, PrintSetupShowsThePageSetupDialog)
