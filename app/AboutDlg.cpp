@@ -1,5 +1,7 @@
 #include "app/AboutDlg.h"
 
+#include <QKeyEvent>
+
 #include "res/Resources.h"
 
 namespace {
@@ -12,3 +14,12 @@ const platform::DialogTemplate& aboutTemplate()
 }  // namespace
 
 CAboutDlg::CAboutDlg(QWidget* parent) : platform::TemplateDialog(aboutTemplate(), parent) {}
+
+void CAboutDlg::keyPressEvent(QKeyEvent* event)
+{
+    if (event->modifiers() == Qt::NoModifier && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        accept();
+        return;
+    }
+    platform::TemplateDialog::keyPressEvent(event);
+}

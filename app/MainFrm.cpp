@@ -19,6 +19,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QStatusTipEvent>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QToolTip>
@@ -180,6 +181,7 @@ bool CMainFrame::LoadFrame()
         QAction* a = m_wndToolBar->addAction(toolIcon(id), QString::fromStdString(res::loadString(id)));
         a->setProperty("qmCommandId", id);
         a->setToolTip(QString::fromStdString(res::loadString(id)));
+        a->setStatusTip(QString::fromStdString(res::loadString(id)));
         QObject::connect(a, &QAction::triggered, this, [this, id] { executeCommand(id); });
     }
     m_wndToolBar2 = new QToolBar(this);
@@ -275,7 +277,14 @@ void CMainFrame::expandRecentFiles(QMenu* menu)
         items.emplace_back(res::ID_FILE_MRU_FIRST, "最近文件");
     for (size_t i = 0; i < entries.size() && i <= static_cast<size_t>(res::ID_FILE_MRU_LAST - res::ID_FILE_MRU_FIRST);
          ++i) {
-        std::string text = "&" + std::to_string(i + 1) + " " + entries[i];
+        // A '&' in a path is shown as itself, not taken as a mnemonic.
+        std::string shown;
+        for (char ch : entries[i]) {
+            shown += ch;
+            if (ch == '&')
+                shown += '&';
+        }
+        std::string text = "&" + std::to_string(i + 1) + " " + shown;
         items.emplace_back(res::ID_FILE_MRU_FIRST + static_cast<int>(i), text);
     }
     for (const auto& [id, text] : items) {
@@ -503,12 +512,27 @@ void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
 
 void CMainFrame::dropEvent(QDropEvent* event)
 {
+    // Only the first dropped item counts; one that is not a local file opens nothing.
     std::vector<std::string> paths;
-    for (const QUrl& url : event->mimeData()->urls())
-        if (url.isLocalFile())
-            paths.push_back(url.toLocalFile().toStdString());
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (!urls.isEmpty() && urls.front().isLocalFile())
+        paths.push_back(urls.front().toLocalFile().toStdString());
     event->acceptProposedAction();
     onDropFiles(paths);
+}
+
+bool CMainFrame::event(QEvent* event)
+{
+    // Fly-by help: the prompt of the button under the pointer in the message pane, the idle
+    // text once the pointer has left it.
+    if (event->type() == QEvent::StatusTip) {
+        if (m_wndStatusBar) {
+            const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
+            m_wndStatusBar->setPaneText(0, tip.isEmpty() ? res::loadString(res::IDS_IDLE_MESSAGE) : tip.toStdString());
+        }
+        return true;
+    }
+    return QMainWindow::event(event);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)

@@ -5,6 +5,8 @@
 #include <iostream>
 
 #include <FreeImage.h>
+#include <QPageSetupDialog>
+#include <QPrinter>
 
 #include "app/AboutDlg.h"
 #include "app/ChildFrm.h"
@@ -89,6 +91,7 @@ CMoskFalApp::CMoskFalApp()
     onCommand(res::ID_REMEMBER_CURRENT_DIRECTORY, [this] { onRememberCurrentDirectory(); });
     onUpdate(res::ID_REMEMBER_CURRENT_DIRECTORY, [this](platform::CmdUI& ui) { onUpdateRememberCurrentDirectory(ui); });
     onCommand(res::ID_LOAD_MAT_FILE, [this] { onLoadMatFile(); });
+    onCommand(res::ID_FILE_PRINT_SETUP, [this] { onFilePrintSetup(); });
     onCommand(res::ID_APP_EXIT, [this] {
         if (m_pMainWnd)
             m_pMainWnd->close();
@@ -187,13 +190,16 @@ int CMoskFalApp::ExitInstance(int exitCode)
         return exitCode;
     m_exited = true;
     m_gdiplusToken = 0;
-    saveSettings();
+    // A start-up that stopped before the settings were read leaves the stored ones alone.
+    if (m_settingsLoaded)
+        saveSettings();
     return exitCode;
 }
 
 void CMoskFalApp::loadSettings()
 {
     loadSettingsFrom(*settingsProfile());
+    m_settingsLoaded = true;
 }
 
 void CMoskFalApp::saveSettings()
@@ -217,8 +223,13 @@ platform::Document* CMoskFalApp::openDocumentRouted(const std::string& path)
     m_openingPath = path;
     platform::Document* doc = t->OpenDocumentFile(path, true);
     m_openingPath.clear();
-    if (doc)
-        m_recentFiles.add(path);
+    if (doc) {
+        // The list outlives the current directory (remember-current-directory, the next run):
+        // it keeps full paths.
+        std::error_code ec;
+        const std::filesystem::path full = std::filesystem::absolute(path, ec);
+        m_recentFiles.add(ec ? path : full.lexically_normal().string());
+    }
     if (m_pMainWnd) {
         m_pMainWnd->updateFrameMenu();
         m_pMainWnd->updateToolBars();
@@ -300,4 +311,12 @@ void CMoskFalApp::onLoadMatFile()
     openFileStream(in, "mat", "Load MAT File", g_dataRootFolder + "\\matlab_file", m_pMainWnd.get());
     if (in.is_open())
         read_mat_file(in);
+}
+
+void CMoskFalApp::onFilePrintSetup()
+{
+    if (!m_printer)
+        m_printer = std::make_unique<QPrinter>();
+    QPageSetupDialog dlg(m_printer.get(), m_pMainWnd.get());
+    dlg.exec();
 }

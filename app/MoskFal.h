@@ -12,6 +12,7 @@
 #include "platform/qt/DocView.h"
 
 class CMainFrame;
+class QPrinter;
 
 namespace platform {
 class Profile;
@@ -39,6 +40,8 @@ public:
     void onRememberCurrentDirectory();
     void onUpdateRememberCurrentDirectory(platform::CmdUI& ui);
     void onLoadMatFile();
+    // The printer set-up dialog; the choices last for the run.
+    void onFilePrintSetup();
 
     // Opens `path` in the 3D template when its lower-case extension is "obj", "off", "wrl" or
     // "ply", else in the 2D template; the new frame is titled with the path. Null on failure.
@@ -66,8 +69,12 @@ private:
 
     std::unique_ptr<CMainFrame> m_pMainWnd;
     std::unique_ptr<platform::Profile> m_ownProfile;
+    std::unique_ptr<QPrinter> m_printer;
     RecentFileList m_recentFiles{10};
     bool m_exited = false;
+    // Set once the stored settings have been read; until then there is nothing of ours to write
+    // back, and writing would replace the user's values with the defaults.
+    bool m_settingsLoaded = false;
 };
 
 // The running application object; null when there is none.

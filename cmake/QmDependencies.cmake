@@ -1,7 +1,7 @@
 # Every dependency is a Debian 12 package (see scripts/packages.txt).
 set(OpenGL_GL_PREFERENCE GLVND)
 find_package(Threads REQUIRED)
-find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets OpenGL OpenGLWidgets Test)
+find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets OpenGL OpenGLWidgets PrintSupport Test)
 find_package(OpenGL REQUIRED COMPONENTS OpenGL)
 find_package(GLUT REQUIRED)
 find_package(PkgConfig REQUIRED)

@@ -138,8 +138,12 @@ Document* DocTemplate::OpenDocumentFile(const std::string& path, bool makeVisibl
         ok = doc->OnNewDocument();
     } else {
         ok = doc->OnOpenDocument(path);
-        if (ok)
-            doc->SetPathName(path);
+        if (ok) {
+            // A full path: saving later must reach this file whatever the current directory is.
+            std::error_code ec;
+            const std::filesystem::path full = std::filesystem::absolute(path, ec);
+            doc->SetPathName(ec ? path : full.lexically_normal().string());
+        }
     }
     if (!ok) {
         // The frame goes with the document.

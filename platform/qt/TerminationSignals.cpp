@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#include <cerrno>
 #include <csignal>
 
 namespace platform {
@@ -15,9 +16,13 @@ QSocketNotifier* g_notifier = nullptr;
 
 extern "C" void writeSignal(int sig)
 {
+    // The interrupted code may be about to read errno (a conversion check, a failed call): a
+    // full pipe must not change it under that code.
+    const int savedErrno = errno;
     const unsigned char b = static_cast<unsigned char>(sig);
     ssize_t r = ::write(g_pipe[1], &b, 1);
     (void)r;
+    errno = savedErrno;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Command routing, template dialogs, accelerator keys, status panes, modifier keys and the
 // termination signals of the widget layer.
+#include <cerrno>
 #include <csignal>
 #include <string>
 #include <vector>
@@ -359,5 +360,23 @@ TEST(TerminationSignals, SignalRunsTheHandlerOnTheEventLoop)
     for (int i = 0; i < 50 && got.size() < 2; ++i)
         QTest::qWait(10);
     EXPECT_EQ(got, (std::vector<int>{SIGTERM, SIGHUP}));
+    installTerminationHandler([](int) {});
+}
+
+TEST(TerminationSignals, SignalLeavesErrnoAloneEvenWhenThePipeIsFull)
+{
+    int calls = 0;
+    ASSERT_TRUE(installTerminationHandler([&](int) { ++calls; }));
+    // More signals than the pipe holds, with nothing reading: the later writes fail.
+    bool changed = false;
+    for (int i = 0; i < 70000 && !changed; ++i) {
+        errno = EDOM;
+        std::raise(SIGHUP);
+        changed = errno != EDOM;
+    }
+    EXPECT_FALSE(changed);
+    for (int i = 0; i < 50 && calls == 0; ++i)
+        QTest::qWait(10);
+    EXPECT_GT(calls, 0);
     installTerminationHandler([](int) {});
 }

@@ -8,7 +8,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPointer>
+#include <QPageSetupDialog>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 
@@ -308,7 +311,6 @@ TEST_F(ShellTest, UnhandledCommandsAreDisabledInMenusAndToolBar)
     EXPECT_FALSE(frame().updateCommand(res::ID_FILE_SAVE).enabled);
     EXPECT_FALSE(frame().executeCommand(res::ID_FILE_SAVE));
     EXPECT_TRUE(frame().updateCommand(res::ID_FILE_NEW).enabled);
-    EXPECT_FALSE(frame().updateCommand(res::ID_FILE_PRINT_SETUP).enabled);
 
     QMenu* fileMenu = frame().menuBar()->actions()[0]->menu();
     platform::updateMenuActions(fileMenu, frame().menuHooks());
@@ -493,4 +495,132 @@ TEST_F(ShellTest, ExitWritesTheSettingsAndRecentFiles)
     EXPECT_EQ(reread->getInt("OpenGL light diffuse color", "Red", -1), 200);
     EXPECT_EQ(reread->getInt("Pseudocolor type", "Value", -1), 11);
     EXPECT_EQ(reread->getString("Recent File List", "File1", ""), shape);
+}
+
+TEST_F(ShellTest, ExitWithoutAStartUpLeavesTheStoredSettingsAlone)
+{
+    // main() calls ExitInstance also when InitInstance gives up before the settings are read.
+    profile->writeInt("OpenGL back color", "Red", 12);
+    profile->writeInt("OpenGL mat shininess", "Value", 5);
+    profile->writeString("Recent File List", "File1", "/data/kept.sply");
+    profile->sync();
+    app = std::make_unique<CMoskFalApp>();
+    EXPECT_EQ(app->ExitInstance(1), 1);
+    app.reset();
+
+    auto reread = platform::makeIniProfile(dir.file("settings.ini"));
+    EXPECT_EQ(reread->getInt("OpenGL back color", "Red", -1), 12);
+    EXPECT_EQ(reread->getInt("OpenGL mat shininess", "Value", -1), 5);
+    EXPECT_EQ(reread->getString("Recent File List", "File1", ""), "/data/kept.sply");
+}
+
+TEST_F(ShellTest, DropOfANonLocalFirstItemOpensNothing)
+{
+    start();
+    const std::string local = file("second.sply");
+    QMimeData mime;
+    mime.setUrls({QUrl(QStringLiteral("https://example.org/first.sply")),
+                  QUrl::fromLocalFile(QString::fromStdString(local))});
+    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&frame(), &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&frame(), &drop);
+    EXPECT_EQ(childTitles(), std::vector<std::string>{"Mosk:Falvane"});
+}
+
+TEST_F(ShellTest, RecentFileMenuShowsAmpersandsOfPaths)
+{
+    start();
+    frame().leaveFullScreen();
+    const std::string odd = file("salt&pepper.sply");
+    ASSERT_NE(app->openDocumentRouted(odd), nullptr);
+    QMenu* fileMenu = frame().menuBar()->actions()[0]->menu();
+    fileMenu->popup(QPoint(10, 10));
+    QAction* entry = platform::findCommandAction(fileMenu, res::ID_FILE_MRU_FIRST);
+    ASSERT_NE(entry, nullptr);
+    std::string doubled;
+    for (char ch : odd)
+        doubled += ch == '&' ? std::string("&&") : std::string(1, ch);
+    EXPECT_EQ(entry->text().toStdString(), "&1 " + doubled);
+    fileMenu->hide();
+    const size_t before = frame().childFrames().size();
+    entry->trigger();
+    EXPECT_EQ(frame().childFrames().size(), before + 1);
+    EXPECT_EQ(frame().activeChild()->title(), odd);
+}
+
+TEST_F(ShellTest, ToolBarPromptShowsInTheMessagePaneWhileThePointerIsOnTheButton)
+{
+    start();
+    frame().leaveFullScreen();
+    frame().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame()));
+    EXPECT_EQ(frame().m_wndStatusBar->paneText(0), "就绪");
+    QAction* pick = nullptr;
+    for (QAction* a : frame().m_wndToolBar->actions())
+        if (a->property("qmCommandId").toInt() == 32780)
+            pick = a;
+    ASSERT_NE(pick, nullptr);
+    QWidget* button = frame().m_wndToolBar->widgetForAction(pick);
+    ASSERT_NE(button, nullptr);
+    QTest::mouseMove(button, button->rect().center());
+    QTest::qWait(20);
+    EXPECT_EQ(frame().m_wndStatusBar->paneText(0), "拾取");
+    QTest::mouseMove(frame().centralWidget(), frame().centralWidget()->rect().center());
+    QTest::qWait(20);
+    EXPECT_EQ(frame().m_wndStatusBar->paneText(0), "就绪");
+}
+
+TEST_F(ShellTest, AboutBoxClosesWithEnterAndEscape)
+{
+    start();
+    app->m_modalAbout = false;
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        EXPECT_TRUE(frame().executeCommand(res::ID_APP_ABOUT));
+        ASSERT_NE(app->m_lastAbout, nullptr);
+        QPointer<QWidget> about = app->m_lastAbout;
+        ASSERT_TRUE(about->isVisible());
+        EXPECT_EQ(about->windowTitle(), QStringLiteral("about Falvane"));
+        QTest::keyClick(about, key);
+        EXPECT_TRUE(about.isNull() || !about->isVisible()) << key;
+        delete about.data();
+    }
+}
+
+TEST_F(ShellTest, RelativePathsEnterTheRecentListAsFullPaths)
+{
+    const std::filesystem::path here = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    file("rel.sply");
+    start({"./rel.sply"});
+    std::filesystem::current_path(here);
+    const std::string full = (std::filesystem::path(dir.path()) / "rel.sply").lexically_normal().string();
+    ASSERT_FALSE(app->recentFiles().entries().empty());
+    EXPECT_EQ(app->recentFiles().entries().front(), full);
+    // The entry still opens once the current directory has moved on.
+    const size_t before = frame().childFrames().size();
+    EXPECT_TRUE(frame().executeCommand(res::ID_FILE_MRU_FIRST));
+    EXPECT_EQ(frame().childFrames().size(), before + 1);
+    EXPECT_EQ(app->recentFiles().entries(), std::vector<std::string>{full});
+    // The document saves where it was read from.
+    ASSERT_FALSE(app->template2D()->documents().empty());
+    EXPECT_EQ(app->template2D()->documents()[0]->GetPathName(), full);
+}
+
+TEST_F(ShellTest, PrintSetupShowsThePageSetupDialog)
+{
+    start();
+    frame().leaveFullScreen();
+    EXPECT_TRUE(frame().updateCommand(res::ID_FILE_PRINT_SETUP).enabled);
+    QString shown;
+    QTimer::singleShot(0, [&shown] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            if (qobject_cast<QPageSetupDialog*>(modal))
+                shown = QStringLiteral("page setup");
+            modal->close();
+        }
+    });
+    EXPECT_TRUE(frame().executeCommand(res::ID_FILE_PRINT_SETUP));
+    EXPECT_EQ(shown, QStringLiteral("page setup"));
 }
