@@ -21,10 +21,14 @@
 //   Polygon3D.cpp         the 3D point list (draw3DGL in Polygon3DGL.cpp)
 //   PolygonPath.cpp       the screen outline path (plain figures the drawing layer paints)
 //   ExactPolygon.h/.cpp   the exact copy m_plg (the only place the CGAL headers enter)
-// Planned by others, in files of their own: drawing (PolygonDraw.cpp), offset twins
-// (PolygonOffset.cpp), dividing and fitting (PolygonFit.cpp), PCA box (PolygonPca.cpp),
-// resampling (PolygonResample.cpp), fold-over/raster/triangulation of one polygon, exact
-// orientation, slicing and Booleans (PolygonExact*.cpp), deformations (PolygonDeform*.cpp).
+//   PolygonDraw.cpp       drawing and overlays;   PolygonOffset.cpp  offset twins and band
+//   PolygonFit.cpp        dividing and fitting;   PolygonPca.cpp     the PCA box
+//   PolygonResample.cpp   resampling, linear fit, short-segment merging
+//   PolygonChecks.cpp     fold-over, twin crossings, vertices on a line, raster mask,
+//                         triangulation of one polygon
+//   PolygonExact.cpp, PolygonSlice.cpp, PolygonSliceList.cpp, PolygonBoolean.cpp,
+//   PolygonRegionCheck.cpp  exact orientation, crossings, slicing and Booleans
+//   PolygonDeform.cpp     the end-point Laplacian and local-frame deformations
 //
 // Ownership: a polygon owns its vertex objects (m_pts), its offset twins and its PCA-box
 // polygon. Holes are shared: other objects (regions of the shape synthesis) keep handles to
