@@ -7,6 +7,8 @@
 
 #include "polygon/PolygonGlobals.h"
 
+#include "platform/gdi/PointF.h"
+
 // Zero and equality tolerance of points and of the degenerate cases of the angle functions.
 constexpr double kPointEpsilon = 1e-6;
 // Vectors shorter than this are left unnormalised (0.0001 in single precision).
@@ -149,13 +151,7 @@ inline Point3D rotateByQuaternion(const Quaternion& q, const Point3D& v)
 }
 
 // Screen point (two floats), the type of screen points and screen handles.
-struct PointF {
-    float X = 0.0f;
-    float Y = 0.0f;
-
-    PointF() = default;
-    PointF(float px, float py) : X(px), Y(py) {}
-};
+using PointF = gdi::PointF;
 
 // ---- Screen hit tests -------------------------------------------------------------------------
 

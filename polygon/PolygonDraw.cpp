@@ -54,8 +54,7 @@ gdi::Pen toGdiPen(const PolygonPen& pen, bool textured)
 
 gdi::PointF screenOf(const CPolygon& poly, const Point2D& p)
 {
-    PointF s = poly.worldToScreen(p);
-    return gdi::PointF(s.X, s.Y);
+    return poly.worldToScreen(p);
 }
 
 // Screen point of vertex i (cyclic), from the cached screen points when they are current.
@@ -63,7 +62,7 @@ gdi::PointF screenVertex(const CPolygon& poly, int i)
 {
     int k = poly.cyclicIndex(i);
     if (poly.m_screenPts.size() == poly.m_pts.size())
-        return gdi::PointF(poly.m_screenPts[static_cast<size_t>(k)].X, poly.m_screenPts[static_cast<size_t>(k)].Y);
+        return poly.m_screenPts[static_cast<size_t>(k)];
     return screenOf(poly, *poly.m_pts[static_cast<size_t>(k)]);
 }
 

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/gdi/PointF.h"
+
 class QImage;
 
 namespace gdi {
@@ -40,13 +42,6 @@ enum DashStyle { DashSolid = 0, DashDash = 1, DashDot = 2, DashDashDot = 3, Dash
 enum class LineCap { Flat, Round, Square };
 enum class LineJoin { Miter, Round, Bevel };
 enum class FillMode { Alternate, Winding };
-
-struct PointF {
-    float X = 0.0f;
-    float Y = 0.0f;
-    PointF() = default;
-    PointF(float x, float y) : X(x), Y(y) {}
-};
 
 // A decoded image for texture brushes, shared between the brushes and pens that use it.
 class Texture {
