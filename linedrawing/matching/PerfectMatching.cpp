@@ -1101,6 +1101,31 @@ int make_dual_change_forest(MatchGraph* g, int one_cluster, MatchStats* stats)
     return 0;
 }
 
+namespace {
+
+// Grows the single tree of the one-tree phases from `root` until it augments; 1 when a dual
+// change fails (the tree is dissolved), 0 otherwise.
+int augment_single_tree(MatchGraph* g, MatchTree& single, int root, int fractional, MatchStats* stats,
+                        ShrinkList* sl, ExpandList* el)
+{
+    single.root = root;
+    single.alive = 1;
+    single.full_scan = 1;
+    clear_tree_fields(g->nodes[root]);
+    g->nodes[root].tree = 0;
+    g->nodes[root].label = LABEL_OUTER;
+    for (;;) {
+        if (grow_tree(g, 0, fractional, stats, sl, el) == GROW_AUGMENTED)
+            return 0;
+        if (make_dual_change_forest(g, 1, stats)) {
+            dissolve_tree(g, 0);
+            return 1;
+        }
+    }
+}
+
+}  // namespace
+
 int match_main_frac(MatchGraph* g, MatchStats* stats, ShrinkList* sl, ExpandList* el)
 {
     MatchTree single;
@@ -1110,21 +1135,7 @@ int match_main_frac(MatchGraph* g, MatchStats* stats, ShrinkList* sl, ExpandList
     for (int v = 0; v < g->n && status == 0; ++v) {
         if (g->nodes[v].state != STATE_EXPOSED)
             continue;
-        single.root = v;
-        single.alive = 1;
-        single.full_scan = 1;
-        clear_tree_fields(g->nodes[v]);
-        g->nodes[v].tree = 0;
-        g->nodes[v].label = LABEL_OUTER;
-        for (;;) {
-            if (grow_tree(g, 0, 1, stats, sl, el) == GROW_AUGMENTED)
-                break;
-            if (make_dual_change_forest(g, 1, stats)) {
-                dissolve_tree(g, 0);
-                status = 1;
-                break;
-            }
-        }
+        status = augment_single_tree(g, single, v, 1, stats, sl, el);
     }
     g->trees = nullptr;
     g->tree_count = 0;
@@ -1177,21 +1188,7 @@ int match_main_tree(MatchGraph* g, MatchStats* stats, ShrinkList* sl, ExpandList
             root = g->nodes[root].blossom_parent;
         if (g->nodes[root].match != -1)
             continue;
-        single.root = root;
-        single.alive = 1;
-        single.full_scan = 1;
-        clear_tree_fields(g->nodes[root]);
-        g->nodes[root].tree = 0;
-        g->nodes[root].label = LABEL_OUTER;
-        for (;;) {
-            if (grow_tree(g, 0, 0, stats, sl, el) == GROW_AUGMENTED)
-                break;
-            if (make_dual_change_forest(g, 1, stats)) {
-                dissolve_tree(g, 0);
-                status = 1;
-                break;
-            }
-        }
+        status = augment_single_tree(g, single, root, 0, stats, sl, el);
     }
     g->trees = nullptr;
     g->tree_count = 0;
