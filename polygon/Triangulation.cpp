@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <unordered_map>
 
 #include "app/support/Messages.h"
@@ -212,6 +213,19 @@ bool haveTriangulation(const char* saver)
     return false;
 }
 
+// Null (reported) when there is nothing to save or the file cannot be created.
+std::unique_ptr<ReplacingFile> beginSave(const char* saver, const std::string& path)
+{
+    if (!haveTriangulation(saver))
+        return nullptr;
+    auto out = std::make_unique<ReplacingFile>(path);
+    if (!out->file()) {
+        std::fputs("open file failure!\n", stderr);
+        return nullptr;
+    }
+    return out;
+}
+
 bool finishSave(ReplacingFile& out, const std::string& path)
 {
     if (!out.commit()) {
@@ -228,15 +242,11 @@ bool finishSave(ReplacingFile& out, const std::string& path)
 
 bool saveTriangulationObj(const std::string& path)
 {
-    if (!haveTriangulation("saveTriangulationObj()"))
+    std::unique_ptr<ReplacingFile> out = beginSave("saveTriangulationObj()", path);
+    if (!out)
         return false;
-    ReplacingFile out(path);
-    if (!out.file()) {
-        std::fputs("open file failure!\n", stderr);
-        return false;
-    }
     platform::ClassicLocaleScope classic;
-    FILE* f = out.file();
+    FILE* f = out->file();
     const TriangulateIO& t = g_triangleOut;
     std::fprintf(f, "# vertices: %d  triangles: %d\n", t.numberofpoints, t.numberoftriangles);
     for (int i = 0; i < t.numberofpoints; ++i)
@@ -244,20 +254,16 @@ bool saveTriangulationObj(const std::string& path)
     for (int i = 0; i < t.numberoftriangles; ++i)
         std::fprintf(f, "f %d %d %d\n", t.trianglelist[3 * i] + 1, t.trianglelist[3 * i + 1] + 1,
                      t.trianglelist[3 * i + 2] + 1);
-    return finishSave(out, path);
+    return finishSave(*out, path);
 }
 
 bool saveCookieObj(const std::string& path, float thickness)
 {
-    if (!haveTriangulation("saveCookieObj()"))
+    std::unique_ptr<ReplacingFile> out = beginSave("saveCookieObj()", path);
+    if (!out)
         return false;
-    ReplacingFile out(path);
-    if (!out.file()) {
-        std::fputs("open file failure!\n", stderr);
-        return false;
-    }
     platform::ClassicLocaleScope classic;
-    FILE* f = out.file();
+    FILE* f = out->file();
     const TriangulateIO& t = g_triangleOut;
     const int n = t.numberofpoints;
     const int triangles = t.numberoftriangles;
@@ -287,7 +293,7 @@ bool saveCookieObj(const std::string& path, float thickness)
         std::fprintf(f, "f %d %d %d\n", v, u, v + n);
         std::fprintf(f, "f %d %d %d\n", u, u + n, v + n);
     }
-    return finishSave(out, path);
+    return finishSave(*out, path);
 }
 
 bool saveTriangulationObjPath(const std::string& path)
