@@ -1,0 +1,617 @@
+// Filling the dynamic-programming table: the step-0 states, the extensions step by step and the
+// complete chains of open cages and of closed loops.
+#include "synthesis/dp/DPTable.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <iostream>
+#include <locale>
+#include <map>
+#include <new>
+#include <sstream>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+#include "app/support/Messages.h"
+#include "synthesis/dp/DPMerge.h"
+
+namespace {
+
+long long g_failStateAllocationAfter = 0;
+
+void countStateAllocation()
+{
+    if (g_failStateAllocationAfter > 0 && --g_failStateAllocationAfter == 0)
+        throw std::bad_alloc();
+}
+
+const std::vector<DPgroup>& noGroups()
+{
+    static const std::vector<DPgroup> empty;
+    return empty;
+}
+
+std::string milliseconds(float seconds)
+{
+    std::ostringstream s;
+    s.imbue(std::locale::classic());
+    s << seconds * 1000.0f;
+    return s.str();
+}
+
+// The topology key of a state inside one cell: equal keys <=> equivalent states.
+struct CellKey {
+    int shapeKey, components, closed, holes;
+    bool operator==(const CellKey& o) const
+    {
+        return shapeKey == o.shapeKey && components == o.components && closed == o.closed && holes == o.holes;
+    }
+};
+struct CellKeyHash {
+    size_t operator()(const CellKey& k) const
+    {
+        std::uint64_t h = static_cast<std::uint32_t>(k.shapeKey);
+        h = h * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint32_t>(k.components);
+        h = h * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint32_t>(k.closed);
+        h = h * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint32_t>(k.holes);
+        return static_cast<size_t>(h ^ (h >> 29));
+    }
+};
+
+// A replacement keeps the first of equal costs; a state whose cost is not a number gives way to
+// any equivalent state with a number, so that it cannot block a cell.
+bool cheaper(float candidate, float incumbent)
+{
+    return candidate < incumbent || (std::isnan(incumbent) && !std::isnan(candidate));
+}
+
+}  // namespace
+
+namespace dp_testing {
+void failStateAllocationAfter(long long n)
+{
+    g_failStateAllocationAfter = n > 0 ? n : 0;
+}
+}  // namespace dp_testing
+
+// ---- DPstate ----
+
+const std::vector<DPgroup>& DPstate::openGroups() const
+{
+    return groups ? groups->openGroups : noGroups();
+}
+
+const std::vector<DPgroup>& DPstate::startGroups() const
+{
+    return groups ? groups->startGroups : noGroups();
+}
+
+bool DPstate::isEquivalent(const DPstate& other) const
+{
+    if (components != other.components || closedComponents != other.closedComponents || holes != other.holes)
+        return false;
+    if (groups == other.groups)
+        return true;
+    const std::vector<DPgroup>& a = openGroups();
+    const std::vector<DPgroup>& b = other.openGroups();
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].crossSections != b[i].crossSections)
+            return false;
+    return true;
+}
+
+void DPstate::closeLoop()
+{
+    const DPloopClosure c = closeLoopGroups(startGroups(), openGroups());
+    const int untouched = components - c.labels;
+    holes += c.holesAdded;
+    components = c.entries + untouched;
+    isRing = c.entries > 0 && c.allRing && untouched == 0;
+}
+
+// ---- the builder of one solve ----
+
+class DPtable::Builder {
+public:
+    Builder(DPtable& owner, const DPcageView& cage, const std::vector<int>& cand, bool loopy)
+        : t_(owner), cage_(cage), cand_(cand), loopy_(loopy), C_(static_cast<int>(cand.size()))
+    {
+    }
+
+    struct Outcome {
+        const DPgroupSet* groups = nullptr;
+        int dComponents = 0;  // new components - previous components
+        int dClosed = 0;      // new closed count - previous components
+        int holesAdded = 0;
+    };
+
+    const DPgroupSet* intern(std::vector<DPgroup>&& open, std::vector<DPgroup>&& start)
+    {
+        std::vector<int> code;
+        encode(code, open);
+        encode(code, start);
+        auto found = setIds_.find(code);
+        if (found != setIds_.end())
+            return t_.m_groupPool[static_cast<size_t>(found->second)].get();
+        auto set = std::make_unique<DPgroupSet>();
+        std::vector<std::vector<int>> shape;
+        shape.reserve(open.size());
+        for (const DPgroup& g : open)
+            shape.push_back(g.crossSections);
+        auto shapeFound = shapeIds_.emplace(std::move(shape), static_cast<int>(shapeIds_.size())).first;
+        set->shapeKey = shapeFound->second;
+        set->openGroups = std::move(open);
+        set->startGroups = std::move(start);
+        set->id = static_cast<int>(t_.m_groupPool.size());
+        bytes_ += sizeof(DPgroupSet) + code.size() * 2 * sizeof(int);
+        t_.m_groupPool.push_back(std::move(set));
+        setIds_.emplace(std::move(code), set_id_last());
+        memo_.resize(memo_.size() + static_cast<size_t>(C_ + 1), -1);
+        closureMemo_.push_back(-1);
+        return t_.m_groupPool.back().get();
+    }
+
+    // The merge of slot `slot` (candidate index, or C for the end handle) with the groups `g`.
+    const Outcome& merge(const DPgroupSet* g, int slot)
+    {
+        const size_t at = static_cast<size_t>(g->id) * static_cast<size_t>(C_ + 1) + static_cast<size_t>(slot);
+        if (memo_[at] >= 0)
+            return outcomes_[static_cast<size_t>(memo_[at])];
+        ++t_.stats.merges;
+        const DPpieceView& piece = slot == C_ ? cage_.endHandle : cage_.pieces[static_cast<size_t>(cand_[slot])];
+        std::vector<DPgroup> open, start;
+        int closed = 0, holes = 0, components;
+        if (loopy_)
+            components = mergePieceGroupsLoopy(piece, g->openGroups, 0, open, closed, g->startGroups, start, holes,
+                                               &messages);
+        else
+            components = mergePieceGroupsOpen(piece, g->openGroups, 0, open, closed, holes, &messages);
+        Outcome o;
+        o.dComponents = components;
+        o.dClosed = closed;
+        o.holesAdded = holes;
+        o.groups = intern(std::move(open), std::move(start));
+        memo_[at] = static_cast<int>(outcomes_.size());  // intern() may have grown memo_
+        outcomes_.push_back(o);
+        return outcomes_.back();
+    }
+
+    const DPloopClosure& closure(const DPgroupSet* g)
+    {
+        int& idx = closureMemo_[static_cast<size_t>(g->id)];
+        if (idx < 0) {
+            idx = static_cast<int>(closures_.size());
+            closures_.push_back(closeLoopGroups(g->startGroups, g->openGroups));
+        }
+        return closures_[static_cast<size_t>(idx)];
+    }
+
+    void run(int minSteps, int T, float L);
+
+    DPmessages messages;
+
+private:
+    int set_id_last() const { return static_cast<int>(t_.m_groupPool.size()) - 1; }
+    static void encode(std::vector<int>& code, const std::vector<DPgroup>& groups)
+    {
+        code.push_back(static_cast<int>(groups.size()));
+        for (const DPgroup& g : groups) {
+            code.push_back(g.label);
+            code.push_back(static_cast<int>(g.crossSections.size()));
+            code.insert(code.end(), g.crossSections.begin(), g.crossSections.end());
+        }
+    }
+
+    float M(int a, int b) const { return cage_.mergeCost[static_cast<size_t>(a)][static_cast<size_t>(b)]; }
+    float S(int a, int b) const { return cage_.mergeSlide[static_cast<size_t>(a)][static_cast<size_t>(b)]; }
+    void step0(float L, float tol);
+    void extend(int t, float L, float tol);
+    void buildChains(int t);
+    void complete(int minSteps, int T);
+    float directPenalty(int t, int j, int index, int i) const;
+    void notePeak();
+
+    DPtable& t_;
+    const DPcageView& cage_;
+    const std::vector<int>& cand_;
+    const bool loopy_;
+    const int C_;
+
+    std::map<std::vector<int>, int> setIds_;
+    std::map<std::vector<std::vector<int>>, int> shapeIds_;
+    std::vector<int> memo_;  // (set id, slot) -> outcome index
+    std::vector<Outcome> outcomes_;
+    std::vector<int> closureMemo_;
+    std::vector<DPloopClosure> closures_;
+    std::size_t bytes_ = 0;
+
+    // Repetition work buffers: chains (last entry first) and shift sums of the previous layer's
+    // states by slot, the sums of the current layer's states by slot.
+    bool repetition_ = false;
+    DPexpTable exp_;
+    std::vector<int> prevChains_, nextChains_;
+    std::vector<float> prevSums_, nextSums_, work_;
+    int nextSlots_ = 0;
+};
+
+void DPtable::Builder::notePeak()
+{
+    std::size_t b = bytes_ + outcomes_.capacity() * sizeof(Outcome) + memo_.capacity() * sizeof(int);
+    b += (prevChains_.capacity() + nextChains_.capacity()) * sizeof(int);
+    b += (prevSums_.capacity() + nextSums_.capacity() + work_.capacity()) * sizeof(float);
+    long long states = 0;
+    for (const auto& layer : t_.table) {
+        b += layer.capacity() * sizeof(std::vector<DPstate>);
+        for (const auto& cell : layer) {
+            b += cell.capacity() * sizeof(DPstate);
+            states += static_cast<long long>(cell.size());
+        }
+    }
+    t_.stats.states = states;
+    t_.stats.peakBytes = std::max(t_.stats.peakBytes, b);
+}
+
+void DPtable::Builder::step0(float L, float tol)
+{
+    const bool sliding = t_.params.sliding();
+    for (int k = 0; k < C_; ++k) {
+        const int p = cand_[static_cast<size_t>(k)];
+        const DPpieceView& piece = cage_.pieces[static_cast<size_t>(p)];
+        DPstate s;
+        s.holes = 0;
+        s.parentCell = -1;
+        s.length = piece.width;
+        s.reached = std::fabs(s.length - L) < tol;
+        if (!loopy_) {
+            if (M(0, p) < 0.0f)
+                continue;
+            s.cost = M(0, p);
+            const DPpieceView& start = cage_.startHandle;
+            const int prevComponents = start.loneRegions + static_cast<int>(start.sections.size());
+            std::vector<DPgroup> open;
+            int closed = 0;
+            s.components = mergePieceGroupsOpen(piece, start.endGroups[0], prevComponents, open, closed, s.holes,
+                                                &messages);
+            s.closedComponents = closed;
+            s.groups = intern(std::move(open), {});
+            if (sliding) {
+                s.slide = S(0, p);
+                if (std::fabs(s.slide) > t_.params.mosk_jumpBound)
+                    continue;
+            }
+        } else {
+            s.cost = 0.0f;
+            s.components = static_cast<int>(piece.sections.size()) + piece.loneRegions;
+            s.closedComponents = s.components - piece.endSections1;
+            std::vector<DPgroup> open = piece.endGroups[1], start = piece.endGroups[0];
+            s.groups = intern(std::move(open), std::move(start));
+            s.slide = 0.0f;
+        }
+        countStateAllocation();
+        if (repetition_) {
+            s.scratch = nextSlots_++;
+            nextChains_.push_back(k);
+        }
+        t_.table[0][static_cast<size_t>(k)].push_back(s);
+    }
+    if (repetition_) {
+        prevChains_.swap(nextChains_);
+        nextChains_.clear();
+        prevSums_.clear();
+    }
+}
+
+float DPtable::Builder::directPenalty(int t, int j, int index, int i) const
+{
+    std::vector<int> chain = t_.chainOf(t - 1, j, index);
+    chain.push_back(i);
+    float rep = 0.0f;
+    for (int k = 1; k < static_cast<int>(chain.size()); ++k)
+        rep = std::max(rep, repetitionPenaltyOfVector(chain, k));
+    return rep;
+}
+
+void DPtable::Builder::extend(int t, float L, float tol)
+{
+    const DPparams& P = t_.params;
+    const bool sliding = P.sliding();
+    const float weight = P.g_autoCor;
+    const bool prune = weight > 0.0f && !t_.directRepetitionPenalty;
+    std::unordered_map<CellKey, int, CellKeyHash> index;
+    nextSlots_ = 0;
+    nextSums_.clear();
+    if (repetition_)
+        work_.resize(static_cast<size_t>(t));
+
+    for (int i = 0; i < C_; ++i) {
+        const int p = cand_[static_cast<size_t>(i)];
+        const DPpieceView& piece = cage_.pieces[static_cast<size_t>(p)];
+        std::vector<DPstate>& cell = t_.table[static_cast<size_t>(t)][static_cast<size_t>(i)];
+        index.clear();
+        for (int j = 0; j < C_; ++j) {
+            const float c = M(cand_[static_cast<size_t>(j)], p);
+            if (c < 0.0f)
+                continue;
+            const std::vector<DPstate>& parents = t_.table[static_cast<size_t>(t - 1)][static_cast<size_t>(j)];
+            for (size_t si = 0; si < parents.size(); ++si) {
+                const DPstate& s = parents[si];
+                if (s.reached || s.holes > P.g_dpCounterBound)
+                    continue;
+                const float length = s.length + piece.width;
+                const bool reached = std::fabs(length - L) < tol;
+                if (!reached && length > L)
+                    continue;
+                const Outcome& o = merge(s.groups, i);
+                const int holes = s.holes + o.holesAdded;
+                if (holes > P.g_dpCounterBound)
+                    continue;
+                float slide = 0.0f;
+                if (sliding) {
+                    slide = S(cand_[static_cast<size_t>(j)], p) + s.slide;
+                    if (std::fabs(slide) > P.mosk_jumpBound)
+                        continue;
+                }
+                ++t_.stats.extensions;
+                const CellKey key{o.groups->shapeKey, s.components + o.dComponents, s.components + o.dClosed, holes};
+                auto found = index.find(key);
+                DPstate* incumbent = found == index.end() ? nullptr : &cell[static_cast<size_t>(found->second)];
+                const float base = s.cost + c;
+                float rep = 0.0f;
+                if (weight != 0.0f) {
+                    // The penalty only adds: a state already no cheaper than its equivalent is dropped anyway.
+                    if (prune && incumbent && base >= incumbent->cost)
+                        continue;
+                    ++t_.stats.penalties;
+                    if (t_.directRepetitionPenalty) {
+                        rep = directPenalty(t, j, static_cast<int>(si), i);
+                    } else {
+                        const int ps = s.scratch;
+                        rep = extendRepetitionSums(exp_, &prevChains_[static_cast<size_t>(ps) * static_cast<size_t>(t)],
+                                                   t > 1 ? &prevSums_[static_cast<size_t>(ps) * static_cast<size_t>(t - 1)]
+                                                         : nullptr,
+                                                   t, i, work_.data(), 1, t);
+                    }
+                }
+                const float cost = base + weight * rep;
+                DPstate* target = nullptr;
+                if (!incumbent) {
+                    countStateAllocation();
+                    index.emplace(key, static_cast<int>(cell.size()));
+                    cell.emplace_back();
+                    target = &cell.back();
+                    if (repetition_) {
+                        target->scratch = nextSlots_++;
+                        nextSums_.resize(static_cast<size_t>(nextSlots_) * static_cast<size_t>(t));
+                    }
+                } else if (cheaper(cost, incumbent->cost)) {
+                    target = incumbent;
+                } else {
+                    continue;
+                }
+                target->cost = cost;
+                target->holes = holes;
+                target->parentCell = j;
+                target->parentIndex = static_cast<int>(si);
+                target->groups = o.groups;
+                target->components = key.components;
+                target->closedComponents = key.closed;
+                target->isRing = false;
+                target->length = length;
+                target->reached = reached;
+                target->slide = slide;
+                if (repetition_ && !t_.directRepetitionPenalty)
+                    std::copy(work_.begin(), work_.end(),
+                              nextSums_.begin() + static_cast<std::ptrdiff_t>(target->scratch) * t);
+            }
+        }
+    }
+    if (repetition_)
+        buildChains(t);
+}
+
+// Chains of layer t, last entry first: the state's own cell, then its parent's chain.
+void DPtable::Builder::buildChains(int t)
+{
+    const size_t len = static_cast<size_t>(t) + 1;
+    nextChains_.assign(static_cast<size_t>(nextSlots_) * len, 0);
+    const auto& layer = t_.table[static_cast<size_t>(t)];
+    const auto& below = t_.table[static_cast<size_t>(t - 1)];
+    for (int i = 0; i < C_; ++i)
+        for (const DPstate& s : layer[static_cast<size_t>(i)]) {
+            const DPstate& parent = below[static_cast<size_t>(s.parentCell)][static_cast<size_t>(s.parentIndex)];
+            int* out = &nextChains_[static_cast<size_t>(s.scratch) * len];
+            out[0] = i;
+            const int* in = &prevChains_[static_cast<size_t>(parent.scratch) * (len - 1)];
+            std::copy(in, in + (len - 1), out + 1);
+        }
+    notePeak();
+    prevChains_.swap(nextChains_);
+    prevSums_.swap(nextSums_);
+    nextChains_.clear();
+    nextSums_.clear();
+}
+
+void DPtable::Builder::complete(int minSteps, int T)
+{
+    const bool sliding = t_.params.sliding();
+    const int n = cage_.size();
+    for (int t = std::max(minSteps - 1, 0); t < T; ++t)
+        for (int i = 0; i < C_; ++i) {
+            const std::vector<DPstate>& cell = t_.table[static_cast<size_t>(t)][static_cast<size_t>(i)];
+            const int pi = cand_[static_cast<size_t>(i)];
+            for (size_t si = 0; si < cell.size(); ++si) {
+                const DPstate& s = cell[si];
+                if (!s.reached)
+                    continue;
+                DPendInfo e;
+                if (!loopy_) {
+                    const float lastCost = M(pi, n - 1);
+                    if (lastCost < 0.0f)
+                        continue;
+                    const Outcome& o = merge(s.groups, C_);
+                    e.holes = s.holes + o.holesAdded;
+                    e.components = s.components + o.dComponents;
+                    e.closedComponents = s.components + o.dClosed;
+                    if (sliding) {
+                        e.slide = s.slide + S(pi, n - 1);
+                        if (std::fabs(e.slide) > t_.params.mosk_jumpBound)
+                            continue;
+                    }
+                    e.cost = s.cost + lastCost;
+                    e.isRing = false;
+                } else {
+                    int cell0 = i, idx = static_cast<int>(si);
+                    for (int u = t; u > 0; --u) {
+                        const DPstate& st = t_.table[static_cast<size_t>(u)][static_cast<size_t>(cell0)]
+                                                    [static_cast<size_t>(idx)];
+                        cell0 = st.parentCell;
+                        idx = st.parentIndex;
+                    }
+                    const int pf = cand_[static_cast<size_t>(cell0)];
+                    const float cc = M(pi, pf);
+                    if (cc < 0.0f)
+                        continue;
+                    if (sliding) {
+                        e.slide = S(pi, pf) + s.slide;
+                        if (std::fabs(e.slide) > t_.params.mosk_jumpBound)
+                            continue;
+                    }
+                    const DPloopClosure& c = closure(s.groups);
+                    const int untouched = s.components - c.labels;
+                    e.holes = s.holes + c.holesAdded;
+                    e.components = c.entries + untouched;
+                    e.closedComponents = s.closedComponents;
+                    e.isRing = c.entries > 0 && c.allRing && untouched == 0;
+                    e.cost = s.cost + cc;
+                }
+                e.parentCell = i;
+                e.parentIndex = static_cast<int>(si);
+                e.length = s.length;
+                e.reached = s.reached;
+                e.groups = nullptr;
+                e.step = t;
+                t_.endInfos.push_back(e);
+            }
+        }
+}
+
+void DPtable::Builder::run(int minSteps, int T, float L)
+{
+    const float tol = t_.params.g_offsetRatio * L;
+    repetition_ = t_.params.g_autoCor != 0.0f && !t_.directRepetitionPenalty;
+    if (repetition_)
+        exp_.ensure(C_);
+    step0(L, tol);
+    notePeak();
+    for (int t = 1; t < T; ++t) {
+        extend(t, L, tol);
+        if (!repetition_)
+            notePeak();
+    }
+    complete(minSteps, T);
+    t_.stats.groupSets = static_cast<long long>(t_.m_groupPool.size());
+}
+
+// ---- DPtable ----
+
+DPtable::DPtable()
+{
+    if (!m_clock.running())
+        m_clock.start();
+}
+
+void DPtable::clear()
+{
+    table.clear();
+    nCandidates = 0;
+    nSteps = 0;
+}
+
+void DPtable::solveOpen(const DPcageView& cage, const std::vector<int>& candidates, int minSteps, int steps, float L)
+{
+    solve(false, cage, candidates, minSteps, steps, L);
+}
+
+void DPtable::solveLoopy(const DPcageView& cage, const std::vector<int>& candidates, int minSteps, int steps, float L)
+{
+    solve(true, cage, candidates, minSteps, steps, L);
+}
+
+void DPtable::solve(bool loopy, const DPcageView& cage, const std::vector<int>& candidates, int minSteps, int steps,
+                    float L)
+{
+    const bool log = params.g_backtrackOption1519;
+    if (log)
+        m_clock.start();
+    stats = Stats();
+    outOfMemory = false;
+    endInfos.clear();
+    table.clear();
+    m_groupPool.clear();
+    const int T = std::max(steps, 0);
+    const int C = static_cast<int>(candidates.size());
+    nSteps = T;
+    nCandidates = C;
+    DPmessages messages;
+    try {
+        if (!cage.consistent(candidates) || cage.size() < (loopy ? 1 : 2)) {
+            showErrorMessage("The synthesis table was given inconsistent cage data (%d pieces, %d candidates).",
+                             cage.size(), C);
+            table.clear();
+            return;
+        }
+        table.assign(static_cast<size_t>(T), std::vector<std::vector<DPstate>>(static_cast<size_t>(C)));
+        if (log) {
+            std::cout << "time for clear Dp table: " << milliseconds(m_clock.elapsed()) << "ms\n" << std::flush;
+            m_clock.start();
+        }
+        Builder builder(*this, cage, candidates, loopy);
+        try {
+            builder.run(minSteps, T, L);
+        } catch (...) {
+            messages = builder.messages;
+            throw;
+        }
+        messages = builder.messages;
+    } catch (const std::bad_alloc&) {
+        table.clear();
+        table.shrink_to_fit();
+        endInfos.clear();
+        endInfos.shrink_to_fit();
+        m_groupPool.clear();
+        outOfMemory = true;
+        messages.report();
+        showErrorMessage("Not enough memory for the synthesis table of this cage (%d steps, %d candidates); "
+                         "its synthesis was abandoned.",
+                         T, C);
+        return;
+    }
+    messages.report();
+    if (log)
+        std::cout << "time for solving Dp : " << milliseconds(m_clock.elapsed()) << "ms\n" << std::flush;
+}
+
+std::vector<int> DPtable::chainOf(int step, int cell, int index) const
+{
+    std::vector<int> chain;
+    if (step < 0 || static_cast<size_t>(step) >= table.size())
+        return chain;
+    chain.resize(static_cast<size_t>(step) + 1);
+    for (int s = step; s >= 0; --s) {
+        const auto& layer = table[static_cast<size_t>(s)];
+        if (cell < 0 || static_cast<size_t>(cell) >= layer.size() || index < 0 ||
+            static_cast<size_t>(index) >= layer[static_cast<size_t>(cell)].size())
+            return {};
+        chain[static_cast<size_t>(s)] = cell;
+        const DPstate& st = layer[static_cast<size_t>(cell)][static_cast<size_t>(index)];
+        cell = st.parentCell;
+        index = st.parentIndex;
+    }
+    return chain;
+}
