@@ -62,6 +62,58 @@ struct CellKeyHash {
     }
 };
 
+// CellKey -> dense id, open addressing; ids count up from 0 in insertion order.
+class KeyIds {
+public:
+    void clear()
+    {
+        m_slots.assign(64, Slot{});
+        m_count = 0;
+    }
+    int size() const { return m_count; }
+    int idOf(const CellKey& key)
+    {
+        if (m_slots.empty())
+            clear();
+        if (2 * (m_count + 1) > static_cast<int>(m_slots.size()))
+            grow();
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = CellKeyHash()(key) & mask;; i = (i + 1) & mask) {
+            Slot& s = m_slots[i];
+            if (s.id < 0) {
+                s.key = key;
+                s.id = m_count++;
+                return s.id;
+            }
+            if (s.key == key)
+                return s.id;
+        }
+    }
+
+private:
+    struct Slot {
+        CellKey key{0, 0, 0, 0};
+        int id = -1;
+    };
+    void grow()
+    {
+        std::vector<Slot> old;
+        old.swap(m_slots);
+        m_slots.assign(old.size() * 2, Slot{});
+        const size_t mask = m_slots.size() - 1;
+        for (const Slot& s : old) {
+            if (s.id < 0)
+                continue;
+            size_t i = CellKeyHash()(s.key) & mask;
+            while (m_slots[i].id >= 0)
+                i = (i + 1) & mask;
+            m_slots[i] = s;
+        }
+    }
+    std::vector<Slot> m_slots;
+    int m_count = 0;
+};
+
 // A replacement keeps the first of equal costs; a state whose cost is not a number gives way to
 // any equivalent state with a number, so that it cannot block a cell.
 bool cheaper(float candidate, float incumbent)
@@ -210,8 +262,16 @@ private:
 
     float M(int a, int b) const { return cage_.mergeCost[static_cast<size_t>(a)][static_cast<size_t>(b)]; }
     float S(int a, int b) const { return cage_.mergeSlide[static_cast<size_t>(a)][static_cast<size_t>(b)]; }
+    struct Parent {
+        float cost, length, slide;
+        int holes, components, index, slot, kind;
+        const DPgroupSet* groups;
+    };
     void step0(float L, float tol);
+    void collectParents(int t);
     void extend(int t, float L, float tol);
+    float boundedRepetitionMax(const int* rc, const float* sums, int t, int x, bool bounded, float base, float weight,
+                               float incumbent, bool& dropped) const;
     void buildChains(int t);
     void complete(int minSteps, int T);
     float directPenalty(int t, int j, int index, int i) const;
@@ -236,15 +296,21 @@ private:
     bool repetition_ = false;
     DPexpTable exp_;
     std::vector<int> prevChains_, nextChains_;
-    std::vector<float> prevSums_, nextSums_, work_;
+    std::vector<float> prevSums_, nextSums_;
+    std::vector<float> prevRep_, nextRep_;  // the penalty of each state of the layer, by slot
     int nextSlots_ = 0;
+    std::vector<Parent> parents_;
+    KeyIds fullIds_, classIds_;
+    std::vector<int> parentStart_;
+    int parentKinds_ = 0;
 };
 
 void DPtable::Builder::notePeak()
 {
     std::size_t b = bytes_ + outcomes_.capacity() * sizeof(Outcome) + memo_.capacity() * sizeof(int);
     b += (prevChains_.capacity() + nextChains_.capacity()) * sizeof(int);
-    b += (prevSums_.capacity() + nextSums_.capacity() + work_.capacity()) * sizeof(float);
+    b += (prevSums_.capacity() + nextSums_.capacity() + prevRep_.capacity() + nextRep_.capacity()) * sizeof(float);
+    b += parents_.capacity() * sizeof(Parent);
     long long states = 0;
     for (const auto& layer : t_.table) {
         b += layer.capacity() * sizeof(std::vector<DPstate>);
@@ -294,16 +360,16 @@ void DPtable::Builder::step0(float L, float tol)
             s.slide = 0.0f;
         }
         countStateAllocation();
-        if (repetition_) {
-            s.scratch = nextSlots_++;
+        s.scratch = nextSlots_++;
+        if (repetition_)
             nextChains_.push_back(k);
-        }
         t_.table[0][static_cast<size_t>(k)].push_back(s);
     }
     if (repetition_) {
         prevChains_.swap(nextChains_);
         nextChains_.clear();
         prevSums_.clear();
+        prevRep_.assign(static_cast<size_t>(nextSlots_), 0.0f);
     }
 }
 
@@ -317,97 +383,160 @@ float DPtable::Builder::directPenalty(int t, int j, int index, int i) const
     return rep;
 }
 
+void DPtable::Builder::collectParents(int t)
+{
+    // The states of layer t-1 that may be extended, with the fields the extension reads, and the
+    // id of their full topology (group set, counts): states of one id extend alike.
+    const int bound = t_.params.g_dpCounterBound;
+    parents_.clear();
+    parentStart_.assign(static_cast<size_t>(C_) + 1, 0);
+    KeyIds& fullIds = fullIds_;
+    fullIds.clear();
+    const auto& layer = t_.table[static_cast<size_t>(t - 1)];
+    for (int j = 0; j < C_; ++j) {
+        parentStart_[static_cast<size_t>(j)] = static_cast<int>(parents_.size());
+        const std::vector<DPstate>& cell = layer[static_cast<size_t>(j)];
+        for (size_t si = 0; si < cell.size(); ++si) {
+            const DPstate& s = cell[si];
+            if (s.reached || s.holes > bound)
+                continue;
+            const CellKey full{s.groups->id, s.components, s.closedComponents, s.holes};
+            const int id = fullIds.idOf(full);
+            parents_.push_back(Parent{s.cost, s.length, s.slide, s.holes, s.components, static_cast<int>(si),
+                                      s.scratch, id, s.groups});
+        }
+    }
+    parentStart_[static_cast<size_t>(C_)] = static_cast<int>(parents_.size());
+    parentKinds_ = static_cast<int>(fullIds.size());
+}
+
 void DPtable::Builder::extend(int t, float L, float tol)
 {
     const DPparams& P = t_.params;
     const bool sliding = P.sliding();
     const float weight = P.g_autoCor;
     const bool prune = weight > 0.0f && !t_.directRepetitionPenalty;
-    std::unordered_map<CellKey, int, CellKeyHash> index;
+    const int bound = P.g_dpCounterBound;
+    collectParents(t);
+
+    // Equivalence classes of layer t (shape, counts) and, per cell, where each class sits.
+    KeyIds& classIds = classIds_;
+    classIds.clear();
+    std::vector<int> cellIndex, touched;
+    struct Child {
+        int cls = -2;  // -2 unknown, -1 over the hole bound, else the child's class
+        const DPgroupSet* groups = nullptr;
+        int components = 0, closed = 0, holes = 0;
+    };
+    std::vector<Child> childOf;
+
     nextSlots_ = 0;
     nextSums_.clear();
-    if (repetition_)
-        work_.resize(static_cast<size_t>(t));
+    nextRep_.clear();
+    const size_t sumLen = static_cast<size_t>(t);
 
     for (int i = 0; i < C_; ++i) {
         const int p = cand_[static_cast<size_t>(i)];
-        const DPpieceView& piece = cage_.pieces[static_cast<size_t>(p)];
+        const float width = cage_.pieces[static_cast<size_t>(p)].width;
         std::vector<DPstate>& cell = t_.table[static_cast<size_t>(t)][static_cast<size_t>(i)];
-        index.clear();
+        childOf.assign(static_cast<size_t>(parentKinds_), Child{});
+        for (int k : touched)
+            cellIndex[static_cast<size_t>(k)] = -1;
+        touched.clear();
         for (int j = 0; j < C_; ++j) {
             const float c = M(cand_[static_cast<size_t>(j)], p);
             if (c < 0.0f)
                 continue;
-            const std::vector<DPstate>& parents = t_.table[static_cast<size_t>(t - 1)][static_cast<size_t>(j)];
-            for (size_t si = 0; si < parents.size(); ++si) {
-                const DPstate& s = parents[si];
-                if (s.reached || s.holes > P.g_dpCounterBound)
-                    continue;
-                const float length = s.length + piece.width;
+            const float jumpBase = sliding ? S(cand_[static_cast<size_t>(j)], p) : 0.0f;
+            for (int pi = parentStart_[static_cast<size_t>(j)]; pi < parentStart_[static_cast<size_t>(j) + 1]; ++pi) {
+                const Parent& s = parents_[static_cast<size_t>(pi)];
+                const float length = s.length + width;
                 const bool reached = std::fabs(length - L) < tol;
                 if (!reached && length > L)
                     continue;
-                const Outcome& o = merge(s.groups, i);
-                const int holes = s.holes + o.holesAdded;
-                if (holes > P.g_dpCounterBound)
+                Child& ch = childOf[static_cast<size_t>(s.kind)];
+                if (ch.cls == -2) {
+                    const Outcome& o = merge(s.groups, i);
+                    ch.holes = s.holes + o.holesAdded;
+                    if (ch.holes > bound) {
+                        ch.cls = -1;
+                    } else {
+                        ch.groups = o.groups;
+                        ch.components = s.components + o.dComponents;
+                        ch.closed = s.components + o.dClosed;
+                        const CellKey key{o.groups->shapeKey, ch.components, ch.closed, ch.holes};
+                        ch.cls = classIds.idOf(key);
+                        if (static_cast<int>(cellIndex.size()) < classIds.size())
+                            cellIndex.resize(static_cast<size_t>(classIds.size()), -1);
+                    }
+                }
+                if (ch.cls < 0)
                     continue;
                 float slide = 0.0f;
                 if (sliding) {
-                    slide = S(cand_[static_cast<size_t>(j)], p) + s.slide;
+                    slide = jumpBase + s.slide;
                     if (std::fabs(slide) > P.mosk_jumpBound)
                         continue;
                 }
                 ++t_.stats.extensions;
-                const CellKey key{o.groups->shapeKey, s.components + o.dComponents, s.components + o.dClosed, holes};
-                auto found = index.find(key);
-                DPstate* incumbent = found == index.end() ? nullptr : &cell[static_cast<size_t>(found->second)];
+                const int at = cellIndex[static_cast<size_t>(ch.cls)];
+                DPstate* incumbent = at < 0 ? nullptr : &cell[static_cast<size_t>(at)];
                 const float base = s.cost + c;
                 float rep = 0.0f;
+                const int* rc = nullptr;
+                const float* sums = nullptr;
                 if (weight != 0.0f) {
-                    // The penalty only adds: a state already no cheaper than its equivalent is dropped anyway.
-                    if (prune && incumbent && base >= incumbent->cost)
-                        continue;
+                    // The penalty only adds: a chain no cheaper than its equivalent is dropped anyway,
+                    // and the penalty of a chain is at least that of its parent.
+                    const bool bounded = prune && incumbent && !std::isnan(incumbent->cost);
+                    if (bounded) {
+                        if (base >= incumbent->cost)
+                            continue;
+                        if (base + weight * prevRep_[static_cast<size_t>(s.slot)] >= incumbent->cost)
+                            continue;
+                    }
                     ++t_.stats.penalties;
                     if (t_.directRepetitionPenalty) {
-                        rep = directPenalty(t, j, static_cast<int>(si), i);
+                        rep = directPenalty(t, j, s.index, i);
                     } else {
-                        const int ps = s.scratch;
-                        rep = extendRepetitionSums(exp_, &prevChains_[static_cast<size_t>(ps) * static_cast<size_t>(t)],
-                                                   t > 1 ? &prevSums_[static_cast<size_t>(ps) * static_cast<size_t>(t - 1)]
-                                                         : nullptr,
-                                                   t, i, work_.data(), 1, t);
+                        rc = &prevChains_[static_cast<size_t>(s.slot) * sumLen];
+                        sums = t > 1 ? &prevSums_[static_cast<size_t>(s.slot) * (sumLen - 1)] : nullptr;
+                        bool dropped = false;
+                        rep = boundedRepetitionMax(rc, sums, t, i, bounded, base, weight,
+                                                   bounded ? incumbent->cost : 0.0f, dropped);
+                        if (dropped)
+                            continue;
                     }
                 }
                 const float cost = base + weight * rep;
                 DPstate* target = nullptr;
                 if (!incumbent) {
                     countStateAllocation();
-                    index.emplace(key, static_cast<int>(cell.size()));
+                    cellIndex[static_cast<size_t>(ch.cls)] = static_cast<int>(cell.size());
+                    touched.push_back(ch.cls);
                     cell.emplace_back();
                     target = &cell.back();
-                    if (repetition_) {
-                        target->scratch = nextSlots_++;
-                        nextSums_.resize(static_cast<size_t>(nextSlots_) * static_cast<size_t>(t));
-                    }
+                    target->scratch = nextSlots_++;
+                    if (repetition_)
+                        nextRep_.push_back(0.0f);
                 } else if (cheaper(cost, incumbent->cost)) {
                     target = incumbent;
                 } else {
                     continue;
                 }
                 target->cost = cost;
-                target->holes = holes;
+                target->holes = ch.holes;
                 target->parentCell = j;
-                target->parentIndex = static_cast<int>(si);
-                target->groups = o.groups;
-                target->components = key.components;
-                target->closedComponents = key.closed;
+                target->parentIndex = s.index;
+                target->groups = ch.groups;
+                target->components = ch.components;
+                target->closedComponents = ch.closed;
                 target->isRing = false;
                 target->length = length;
                 target->reached = reached;
                 target->slide = slide;
-                if (repetition_ && !t_.directRepetitionPenalty)
-                    std::copy(work_.begin(), work_.end(),
-                              nextSums_.begin() + static_cast<std::ptrdiff_t>(target->scratch) * t);
+                if (repetition_)
+                    nextRep_[static_cast<size_t>(target->scratch)] = rep;  // its sums follow once the layer is done
             }
         }
     }
@@ -415,11 +544,41 @@ void DPtable::Builder::extend(int t, float L, float tol)
         buildChains(t);
 }
 
-// Chains of layer t, last entry first: the state's own cell, then its parent's chain.
+// The largest shift sum of the chain extended by x (shifts 1..t). With `bounded`, stops as soon
+// as the cost base + weight x (the largest so far) can no longer beat `incumbent`: the penalty
+// only grows, so the chain would be dropped (`dropped` set).
+float DPtable::Builder::boundedRepetitionMax(const int* rc, const float* sums, int t, int x, bool bounded, float base,
+                                             float weight, float incumbent, bool& dropped) const
+{
+    float b0 = 0.0f, b1 = 0.0f, b2 = 0.0f, b3 = 0.0f;
+    const int full = t - 1;  // shifts 1..t-1 extend a parent sum
+    int k = 0;
+    while (k < full) {
+        const int end = std::min(full, k + 64);
+        for (; k + 4 <= end; k += 4) {
+            b0 = std::max(b0, sums[k] + exp_(std::abs(rc[k] - x)));
+            b1 = std::max(b1, sums[k + 1] + exp_(std::abs(rc[k + 1] - x)));
+            b2 = std::max(b2, sums[k + 2] + exp_(std::abs(rc[k + 2] - x)));
+            b3 = std::max(b3, sums[k + 3] + exp_(std::abs(rc[k + 3] - x)));
+        }
+        for (; k < end; ++k)
+            b0 = std::max(b0, sums[k] + exp_(std::abs(rc[k] - x)));
+        if (bounded && !(base + weight * std::max(std::max(b0, b1), std::max(b2, b3)) < incumbent)) {
+            dropped = true;
+            return 0.0f;
+        }
+    }
+    b0 = std::max(b0, 0.0f + exp_(std::abs(rc[t - 1] - x)));  // shift t: the first entry against x
+    return std::max(std::max(b0, b1), std::max(b2, b3));
+}
+
+// Chains of layer t, last entry first (the state's own cell, then its parent's chain), and their
+// shift sums, from the parents'.
 void DPtable::Builder::buildChains(int t)
 {
     const size_t len = static_cast<size_t>(t) + 1;
     nextChains_.assign(static_cast<size_t>(nextSlots_) * len, 0);
+    nextSums_.assign(static_cast<size_t>(nextSlots_) * (len - 1), 0.0f);
     const auto& layer = t_.table[static_cast<size_t>(t)];
     const auto& below = t_.table[static_cast<size_t>(t - 1)];
     for (int i = 0; i < C_; ++i)
@@ -429,12 +588,16 @@ void DPtable::Builder::buildChains(int t)
             out[0] = i;
             const int* in = &prevChains_[static_cast<size_t>(parent.scratch) * (len - 1)];
             std::copy(in, in + (len - 1), out + 1);
+            const float* sums = t > 1 ? &prevSums_[static_cast<size_t>(parent.scratch) * (len - 2)] : nullptr;
+            extendRepetitionSums(exp_, in, sums, t, i, &nextSums_[static_cast<size_t>(s.scratch) * (len - 1)], 1, 0);
         }
     notePeak();
     prevChains_.swap(nextChains_);
     prevSums_.swap(nextSums_);
+    prevRep_.swap(nextRep_);
     nextChains_.clear();
     nextSums_.clear();
+    nextRep_.clear();
 }
 
 void DPtable::Builder::complete(int minSteps, int T)
