@@ -32,9 +32,11 @@ DPpieceView makePiece(float width, std::vector<DPsectionView> sections)
     return p;
 }
 
-// C candidate pieces of width 0.9..1.1 between two end entries: mostly two bars, with pieces
-// that split, join and bridge them, so that the cells hold chains of several topologies.
-DPcageView syntheticCage(int C, unsigned seed)
+// C candidate pieces of width 0.9..1.1 between two end entries. The mixed cage has mostly two
+// bars, with pieces that split, join and bridge them, so that its cells hold chains of many
+// topologies (about 20 per cell); the simple cage is a band with a few pieces that open and
+// close a hole, as a plain shape gives.
+DPcageView syntheticCage(int C, unsigned seed, bool simple = false)
 {
     std::mt19937 rng(seed);
     std::uniform_real_distribution<float> width(0.9f, 1.1f), unit(0.0f, 1.0f), slide(-0.5f, 0.5f);
@@ -42,6 +44,14 @@ DPcageView syntheticCage(int C, unsigned seed)
     cage.pieces.push_back(DPpieceView{});
     for (int k = 0; k < C; ++k) {
         const float w = width(rng);
+        if (simple) {
+            switch (k % 10) {
+                case 3: cage.pieces.push_back(makePiece(w, {{{0}, {0, 1}}})); break;  // a U opens
+                case 7: cage.pieces.push_back(makePiece(w, {{{0, 1}, {0}}})); break;  // and closes
+                default: cage.pieces.push_back(makePiece(w, {{{0}, {0}}})); break;
+            }
+            continue;
+        }
         switch (k % 5) {
             case 0: cage.pieces.push_back(makePiece(w, {{{0}, {0}}, {{1}, {1}}})); break;      // two bars
             case 1: cage.pieces.push_back(makePiece(w, {{{0, 1}, {0, 1}}})); break;            // a bridge
@@ -67,6 +77,10 @@ DPcageView syntheticCage(int C, unsigned seed)
     handle.twoEnds = false;
     handle.sections = {{{0}, {}}, {{1}, {}}};
     handle.endGroups[0] = {{0, {0}}, {1, {1}}};
+    if (simple) {
+        handle.sections = {{{0}, {}}};
+        handle.endGroups[0] = {{0, {0}}};
+    }
     cage.startHandle = handle;
     cage.endHandle = handle;
     return cage;
@@ -105,6 +119,26 @@ void BM_TableSolve(benchmark::State& state)
     state.counters["penalties"] = static_cast<double>(t.stats.penalties);
 }
 BENCHMARK(BM_TableSolve)
+    ->ArgsProduct({{20, 100, 300}, {10, 40}, {0, 8}, {10, 30}})
+    ->Unit(benchmark::kMillisecond);
+
+// The same on the simple cage.
+void BM_TableSolveSimple(benchmark::State& state)
+{
+    const int T = static_cast<int>(state.range(0)), C = static_cast<int>(state.range(1));
+    const DPcageView cage = syntheticCage(C, 11, true);
+    DPtable t;
+    t.params.g_autoCor = static_cast<float>(state.range(2)) / 100.0f;
+    t.params.g_dpCounterBound = static_cast<int>(state.range(3));
+    for (auto _ : state) {
+        solveTable(t, cage, T);
+        benchmark::DoNotOptimize(t.endInfos.data());
+    }
+    state.counters["states"] = static_cast<double>(t.stats.states);
+    state.counters["peakMB"] = static_cast<double>(t.stats.peakBytes) / (1024.0 * 1024.0);
+    state.counters["ends"] = static_cast<double>(t.endInfos.size());
+}
+BENCHMARK(BM_TableSolveSimple)
     ->ArgsProduct({{20, 100, 300}, {10, 40}, {0, 8}, {10, 30}})
     ->Unit(benchmark::kMillisecond);
 

@@ -297,7 +297,7 @@ private:
     DPexpTable exp_;
     std::vector<int> prevChains_, nextChains_;
     std::vector<float> prevSums_, nextSums_;
-    std::vector<float> prevRep_, nextRep_;  // the penalty of each state of the layer, by slot
+    std::vector<int> prevArg_, nextArg_;    // the shift of the layer's states' largest sum (0: none)
     int nextSlots_ = 0;
     std::vector<Parent> parents_;
     KeyIds fullIds_, classIds_;
@@ -309,7 +309,7 @@ void DPtable::Builder::notePeak()
 {
     std::size_t b = bytes_ + outcomes_.capacity() * sizeof(Outcome) + memo_.capacity() * sizeof(int);
     b += (prevChains_.capacity() + nextChains_.capacity()) * sizeof(int);
-    b += (prevSums_.capacity() + nextSums_.capacity() + prevRep_.capacity() + nextRep_.capacity()) * sizeof(float);
+    b += (prevSums_.capacity() + nextSums_.capacity() + (prevArg_.capacity() + nextArg_.capacity())) * sizeof(float);
     b += parents_.capacity() * sizeof(Parent);
     long long states = 0;
     for (const auto& layer : t_.table) {
@@ -369,7 +369,7 @@ void DPtable::Builder::step0(float L, float tol)
         prevChains_.swap(nextChains_);
         nextChains_.clear();
         prevSums_.clear();
-        prevRep_.assign(static_cast<size_t>(nextSlots_), 0.0f);
+        prevArg_.assign(static_cast<size_t>(nextSlots_), 0);
     }
 }
 
@@ -417,6 +417,8 @@ void DPtable::Builder::extend(int t, float L, float tol)
     const float weight = P.g_autoCor;
     const bool prune = weight > 0.0f && !t_.directRepetitionPenalty;
     const int bound = P.g_dpCounterBound;
+    const float jumpBound = P.mosk_jumpBound;
+    long long extensions = 0, penalties = 0;
     collectParents(t);
 
     // Equivalence classes of layer t (shape, counts) and, per cell, where each class sits.
@@ -432,7 +434,6 @@ void DPtable::Builder::extend(int t, float L, float tol)
 
     nextSlots_ = 0;
     nextSums_.clear();
-    nextRep_.clear();
     const size_t sumLen = static_cast<size_t>(t);
 
     for (int i = 0; i < C_; ++i) {
@@ -475,10 +476,10 @@ void DPtable::Builder::extend(int t, float L, float tol)
                 float slide = 0.0f;
                 if (sliding) {
                     slide = jumpBase + s.slide;
-                    if (std::fabs(slide) > P.mosk_jumpBound)
+                    if (std::fabs(slide) > jumpBound)
                         continue;
                 }
-                ++t_.stats.extensions;
+                ++extensions;
                 const int at = cellIndex[static_cast<size_t>(ch.cls)];
                 DPstate* incumbent = at < 0 ? nullptr : &cell[static_cast<size_t>(at)];
                 const float base = s.cost + c;
@@ -492,10 +493,17 @@ void DPtable::Builder::extend(int t, float L, float tol)
                     if (bounded) {
                         if (base >= incumbent->cost)
                             continue;
-                        if (base + weight * prevRep_[static_cast<size_t>(s.slot)] >= incumbent->cost)
-                            continue;
+                        // The parent's largest shift sum grows by one term: a lower bound at O(1).
+                        const int k = prevArg_[static_cast<size_t>(s.slot)];
+                        if (k > 0) {
+                            const float low = prevSums_[static_cast<size_t>(s.slot) * (sumLen - 1) + static_cast<size_t>(k - 1)] +
+                                              exp_(std::abs(prevChains_[static_cast<size_t>(s.slot) * sumLen +
+                                                                        static_cast<size_t>(k - 1)] - i));
+                            if (base + weight * low >= incumbent->cost)
+                                continue;
+                        }
                     }
-                    ++t_.stats.penalties;
+                    ++penalties;
                     if (t_.directRepetitionPenalty) {
                         rep = directPenalty(t, j, s.index, i);
                     } else {
@@ -517,8 +525,6 @@ void DPtable::Builder::extend(int t, float L, float tol)
                     cell.emplace_back();
                     target = &cell.back();
                     target->scratch = nextSlots_++;
-                    if (repetition_)
-                        nextRep_.push_back(0.0f);
                 } else if (cheaper(cost, incumbent->cost)) {
                     target = incumbent;
                 } else {
@@ -535,11 +541,11 @@ void DPtable::Builder::extend(int t, float L, float tol)
                 target->length = length;
                 target->reached = reached;
                 target->slide = slide;
-                if (repetition_)
-                    nextRep_[static_cast<size_t>(target->scratch)] = rep;  // its sums follow once the layer is done
             }
         }
     }
+    t_.stats.extensions += extensions;
+    t_.stats.penalties += penalties;
     if (repetition_)
         buildChains(t);
 }
@@ -554,7 +560,7 @@ float DPtable::Builder::boundedRepetitionMax(const int* rc, const float* sums, i
     const int full = t - 1;  // shifts 1..t-1 extend a parent sum
     int k = 0;
     while (k < full) {
-        const int end = std::min(full, k + 64);
+        const int end = std::min(full, k + 16);
         for (; k + 4 <= end; k += 4) {
             b0 = std::max(b0, sums[k] + exp_(std::abs(rc[k] - x)));
             b1 = std::max(b1, sums[k + 1] + exp_(std::abs(rc[k + 1] - x)));
@@ -579,6 +585,7 @@ void DPtable::Builder::buildChains(int t)
     const size_t len = static_cast<size_t>(t) + 1;
     nextChains_.assign(static_cast<size_t>(nextSlots_) * len, 0);
     nextSums_.assign(static_cast<size_t>(nextSlots_) * (len - 1), 0.0f);
+    nextArg_.assign(static_cast<size_t>(nextSlots_), 0);
     const auto& layer = t_.table[static_cast<size_t>(t)];
     const auto& below = t_.table[static_cast<size_t>(t - 1)];
     for (int i = 0; i < C_; ++i)
@@ -589,15 +596,20 @@ void DPtable::Builder::buildChains(int t)
             const int* in = &prevChains_[static_cast<size_t>(parent.scratch) * (len - 1)];
             std::copy(in, in + (len - 1), out + 1);
             const float* sums = t > 1 ? &prevSums_[static_cast<size_t>(parent.scratch) * (len - 2)] : nullptr;
-            extendRepetitionSums(exp_, in, sums, t, i, &nextSums_[static_cast<size_t>(s.scratch) * (len - 1)], 1, 0);
+            float* own = &nextSums_[static_cast<size_t>(s.scratch) * (len - 1)];
+            extendRepetitionSums(exp_, in, sums, t, i, own, 1, 0);
+            int arg = 1;
+            for (int k = 2; k <= t; ++k)
+                if (own[k - 1] > own[arg - 1])
+                    arg = k;
+            nextArg_[static_cast<size_t>(s.scratch)] = arg;
         }
     notePeak();
     prevChains_.swap(nextChains_);
     prevSums_.swap(nextSums_);
-    prevRep_.swap(nextRep_);
+    prevArg_.swap(nextArg_);
     nextChains_.clear();
     nextSums_.clear();
-    nextRep_.clear();
 }
 
 void DPtable::Builder::complete(int minSteps, int T)

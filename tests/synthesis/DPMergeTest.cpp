@@ -181,3 +181,26 @@ TEST(DPstateEquivalence, ComparesCountsAndCrossSectionsButNotLabelsOrCosts)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DPmessages, DistinctTextsGoOutInOneBoxInFirstSeenOrder)
+{
+    platform::testing::RecordingMessageSink sink;
+    DPmessages messages;
+    messages.report();
+    EXPECT_TRUE(sink.messages.empty());
+    messages.warn("mergedGroup.size() 3 !=newOpen(1) + newDead(1)");
+    messages.warn("mergedGroup[i].second.size()!=0, for handle piece!");
+    messages.warn("mergedGroup.size() 3 !=newOpen(1) + newDead(1)");
+    EXPECT_EQ(messages.counts(), (std::vector<int>{2, 1}));
+    messages.report();
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_EQ(sink.messages[0].title, "WARNING");
+    EXPECT_EQ(sink.messages[0].text,
+              "mergedGroup.size() 3 !=newOpen(1) + newDead(1)\nmergedGroup[i].second.size()!=0, for handle piece!");
+    messages.report();
+    EXPECT_EQ(sink.messages.size(), 1u);
+}
+
+}  // namespace

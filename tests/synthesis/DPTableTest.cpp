@@ -386,7 +386,10 @@ TEST(DPtableRepetition, IncrementalTableCostsEqualTheDirectFormulaBitForBit)
     std::mt19937 rng(2024);
     for (int trial = 0; trial < 12; ++trial) {
         SCOPED_TRACE(trial);
-        const DPcageView cage = dpfix::randomCage(rng, 6 + trial % 5, 4.0f, 9.0f, 0.15);
+        DPcageView cage = dpfix::randomCage(rng, 6 + trial % 5, 4.0f, 9.0f, 0.15);
+        if (trial % 4 == 3)  // costs that are not numbers: chains with them must neither win nor block
+            for (int k = 0; k < 6; ++k)
+                cage.mergeCost[1 + k % 3][1 + (k * 5) % 6] = std::numeric_limits<float>::quiet_NaN();
         const std::vector<int> cand = dpfix::realPieces(cage);
         const bool loopy = trial % 3 == 2;
         DPtable fast, direct;
@@ -406,7 +409,10 @@ TEST(DPtableRepetition, IncrementalTableCostsEqualTheDirectFormulaBitForBit)
         ASSERT_FALSE(fast.endInfos.empty());
         for (size_t k = 0; k < fast.endInfos.size(); ++k) {
             const DPendInfo &a = fast.endInfos[k], &b = direct.endInfos[k];
-            ASSERT_EQ(bits(a.cost), bits(b.cost)) << k;
+            if (std::isnan(a.cost))
+                ASSERT_TRUE(std::isnan(b.cost)) << k;
+            else
+                ASSERT_EQ(bits(a.cost), bits(b.cost)) << k;
             ASSERT_EQ(a.step, b.step);
             ASSERT_EQ(a.parentCell, b.parentCell);
             ASSERT_EQ(a.parentIndex, b.parentIndex);
