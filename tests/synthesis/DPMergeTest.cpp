@@ -45,6 +45,8 @@ TEST(MergePieceGroupsOpen, TopologyOfOneAppendedPiece)
         {"fork", dpfix::fork(1), {{0, {0}}}, 1, 1, 0, 0, {{0, 1}}},
         // A left cross-section no group owns counts as owned by the first group.
         {"unowned", dpfix::join(1), {{0, {0}}}, 1, 1, 0, 1, {{0}}},
+        // A section touching neither cut (not produced by the piece analysis) is a closed component.
+        {"island section", piece(1, {{{0}, {0}}, {{}, {}}}), {{0, {0}}}, 1, 2, 1, 0, {{0}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
