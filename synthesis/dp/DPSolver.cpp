@@ -184,7 +184,8 @@ void DPsolver::printNode(int level, int node)
 {
     if (level < 1 || level > nLevels - 1 || node < 0 || node >= nNodes)
         return;
-    if (static_cast<size_t>(level) >= pred.size() || static_cast<size_t>(node) >= pred[static_cast<size_t>(level)].size())
+    if (static_cast<size_t>(level) >= pred.size() ||
+        static_cast<size_t>(node) >= pred[static_cast<size_t>(level)].size())
         return;  // not solved
     path.clear();
     auto noPredecessor = [&]() {

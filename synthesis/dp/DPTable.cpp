@@ -484,31 +484,24 @@ void DPtable::Builder::extend(int t, float L, float tol)
                 DPstate* incumbent = at < 0 ? nullptr : &cell[static_cast<size_t>(at)];
                 const float base = s.cost + c;
                 float rep = 0.0f;
-                const int* rc = nullptr;
-                const float* sums = nullptr;
                 if (weight != 0.0f) {
-                    // The penalty only adds: a chain no cheaper than its equivalent is dropped anyway,
-                    // and the penalty of a chain is at least that of its parent.
+                    const size_t slot = static_cast<size_t>(s.slot);
+                    const int* rc = repetition_ ? &prevChains_[slot * sumLen] : nullptr;
+                    const float* sums = repetition_ && t > 1 ? &prevSums_[slot * (sumLen - 1)] : nullptr;
+                    // The penalty only adds: a chain no cheaper than its equivalent is dropped anyway.
                     const bool bounded = prune && incumbent && !std::isnan(incumbent->cost);
                     if (bounded) {
                         if (base >= incumbent->cost)
                             continue;
                         // The parent's largest shift sum grows by one term: a lower bound at O(1).
-                        const int k = prevArg_[static_cast<size_t>(s.slot)];
-                        if (k > 0) {
-                            const float low = prevSums_[static_cast<size_t>(s.slot) * (sumLen - 1) + static_cast<size_t>(k - 1)] +
-                                              exp_(std::abs(prevChains_[static_cast<size_t>(s.slot) * sumLen +
-                                                                        static_cast<size_t>(k - 1)] - i));
-                            if (base + weight * low >= incumbent->cost)
-                                continue;
-                        }
+                        const int k = prevArg_[slot];
+                        if (k > 0 && base + weight * (sums[k - 1] + exp_(std::abs(rc[k - 1] - i))) >= incumbent->cost)
+                            continue;
                     }
                     ++penalties;
                     if (t_.directRepetitionPenalty) {
                         rep = directPenalty(t, j, s.index, i);
                     } else {
-                        rc = &prevChains_[static_cast<size_t>(s.slot) * sumLen];
-                        sums = t > 1 ? &prevSums_[static_cast<size_t>(s.slot) * (sumLen - 1)] : nullptr;
                         bool dropped = false;
                         rep = boundedRepetitionMax(rc, sums, t, i, bounded, base, weight,
                                                    bounded ? incumbent->cost : 0.0f, dropped);

@@ -499,7 +499,8 @@ TEST(DPtableLog, TimingsArePrintedOnlyWithTheLogSwitch)
     int c = 0, h = 0;
     float w = 0;
     t.backtrackAutoTopology(c, h, w, false);
-    EXPECT_EQ(out.take(), "time for clear Dp table: 2.5ms\ntime for solving Dp : 2.5ms\ntime for backtracking: 2.5ms\n");
+    EXPECT_EQ(out.take(),
+              "time for clear Dp table: 2.5ms\ntime for solving Dp : 2.5ms\ntime for backtracking: 2.5ms\n");
     StopwatchWin32::setCounter(nullptr, 0);
 }
 
