@@ -421,10 +421,16 @@ void DPtable::Builder::extend(int t, float L, float tol)
     long long extensions = 0, penalties = 0;
     collectParents(t);
 
-    // Equivalence classes of layer t (shape, counts) and, per cell, where each class sits.
+    // Equivalence classes of layer t (shape, counts) and, per cell, the best extension of each
+    // class so far (the cell's states are written once the cell is complete).
     KeyIds& classIds = classIds_;
     classIds.clear();
-    std::vector<int> cellIndex, touched;
+    struct Best {
+        float cost;
+        int parent, j, cls;
+    };
+    std::vector<int> cellIndex;  // class -> position in `best`, -1 none
+    std::vector<Best> best;
     struct Child {
         int cls = -2;  // -2 unknown, -1 over the hole bound, else the child's class
         const DPgroupSet* groups = nullptr;
@@ -441,9 +447,9 @@ void DPtable::Builder::extend(int t, float L, float tol)
         const float width = cage_.pieces[static_cast<size_t>(p)].width;
         std::vector<DPstate>& cell = t_.table[static_cast<size_t>(t)][static_cast<size_t>(i)];
         childOf.assign(static_cast<size_t>(parentKinds_), Child{});
-        for (int k : touched)
-            cellIndex[static_cast<size_t>(k)] = -1;
-        touched.clear();
+        for (const Best& b : best)
+            cellIndex[static_cast<size_t>(b.cls)] = -1;
+        best.clear();
         for (int j = 0; j < C_; ++j) {
             const float c = M(cand_[static_cast<size_t>(j)], p);
             if (c < 0.0f)
@@ -481,7 +487,7 @@ void DPtable::Builder::extend(int t, float L, float tol)
                 }
                 ++extensions;
                 const int at = cellIndex[static_cast<size_t>(ch.cls)];
-                DPstate* incumbent = at < 0 ? nullptr : &cell[static_cast<size_t>(at)];
+                Best* incumbent = at < 0 ? nullptr : &best[static_cast<size_t>(at)];
                 const float base = s.cost + c;
                 float rep = 0.0f;
                 if (weight != 0.0f) {
@@ -510,31 +516,34 @@ void DPtable::Builder::extend(int t, float L, float tol)
                     }
                 }
                 const float cost = base + weight * rep;
-                DPstate* target = nullptr;
                 if (!incumbent) {
-                    countStateAllocation();
-                    cellIndex[static_cast<size_t>(ch.cls)] = static_cast<int>(cell.size());
-                    touched.push_back(ch.cls);
-                    cell.emplace_back();
-                    target = &cell.back();
-                    target->scratch = nextSlots_++;
+                    cellIndex[static_cast<size_t>(ch.cls)] = static_cast<int>(best.size());
+                    best.push_back(Best{cost, pi, j, ch.cls});
                 } else if (cheaper(cost, incumbent->cost)) {
-                    target = incumbent;
-                } else {
-                    continue;
+                    incumbent->cost = cost;
+                    incumbent->parent = pi;
+                    incumbent->j = j;
                 }
-                target->cost = cost;
-                target->holes = ch.holes;
-                target->parentCell = j;
-                target->parentIndex = s.index;
-                target->groups = ch.groups;
-                target->components = ch.components;
-                target->closedComponents = ch.closed;
-                target->isRing = false;
-                target->length = length;
-                target->reached = reached;
-                target->slide = slide;
             }
+        }
+        // The cell's states, in the order their classes first appeared.
+        for (const Best& b : best) {
+            countStateAllocation();
+            const Parent& s = parents_[static_cast<size_t>(b.parent)];
+            const Child& ch = childOf[static_cast<size_t>(s.kind)];
+            DPstate st;
+            st.cost = b.cost;
+            st.holes = ch.holes;
+            st.parentCell = b.j;
+            st.parentIndex = s.index;
+            st.groups = ch.groups;
+            st.components = ch.components;
+            st.closedComponents = ch.closed;
+            st.length = s.length + width;
+            st.reached = std::fabs(st.length - L) < tol;
+            st.slide = sliding ? S(cand_[static_cast<size_t>(b.j)], p) + s.slide : 0.0f;
+            st.scratch = nextSlots_++;
+            cell.push_back(st);
         }
     }
     t_.stats.extensions += extensions;
