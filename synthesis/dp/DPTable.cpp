@@ -266,6 +266,10 @@ private:
         float cost, length, slide;
         int holes, components, index, slot, kind;
         const DPgroupSet* groups;
+        // The parent's largest shift sum and the chain entry that extends it (repetition only):
+        // any extension by x has a penalty of at least topSum + exp(-2 |topEntry - x|).
+        float topSum;
+        int topEntry;
     };
     void step0(float L, float tol);
     void collectParents(int t);
@@ -402,8 +406,15 @@ void DPtable::Builder::collectParents(int t)
                 continue;
             const CellKey full{s.groups->id, s.components, s.closedComponents, s.holes};
             const int id = fullIds.idOf(full);
-            parents_.push_back(Parent{s.cost, s.length, s.slide, s.holes, s.components, static_cast<int>(si),
-                                      s.scratch, id, s.groups});
+            Parent parent{s.cost, s.length, s.slide, s.holes, s.components, static_cast<int>(si), s.scratch, id,
+                          s.groups, 0.0f, -1};
+            const size_t slot = static_cast<size_t>(s.scratch);
+            if (repetition_ && t > 1 && prevArg_[slot] > 0) {
+                const size_t k = static_cast<size_t>(prevArg_[slot]);
+                parent.topSum = prevSums_[slot * static_cast<size_t>(t - 1) + k - 1];
+                parent.topEntry = prevChains_[slot * static_cast<size_t>(t) + k - 1];
+            }
+            parents_.push_back(parent);
         }
     }
     parentStart_[static_cast<size_t>(C_)] = static_cast<int>(parents_.size());
@@ -439,7 +450,6 @@ void DPtable::Builder::extend(int t, float L, float tol)
     std::vector<Child> childOf;
 
     nextSlots_ = 0;
-    nextSums_.clear();
     const size_t sumLen = static_cast<size_t>(t);
 
     for (int i = 0; i < C_; ++i) {
@@ -500,8 +510,8 @@ void DPtable::Builder::extend(int t, float L, float tol)
                         if (base >= incumbent->cost)
                             continue;
                         // The parent's largest shift sum grows by one term: a lower bound at O(1).
-                        const int k = prevArg_[slot];
-                        if (k > 0 && base + weight * (sums[k - 1] + exp_(std::abs(rc[k - 1] - i))) >= incumbent->cost)
+                        if (s.topEntry >= 0 &&
+                            base + weight * (s.topSum + exp_(std::abs(s.topEntry - i))) >= incumbent->cost)
                             continue;
                     }
                     ++penalties;
@@ -585,13 +595,17 @@ float DPtable::Builder::boundedRepetitionMax(const int* rc, const float* sums, i
 void DPtable::Builder::buildChains(int t)
 {
     const size_t len = static_cast<size_t>(t) + 1;
-    nextChains_.assign(static_cast<size_t>(nextSlots_) * len, 0);
-    nextSums_.assign(static_cast<size_t>(nextSlots_) * (len - 1), 0.0f);
-    nextArg_.assign(static_cast<size_t>(nextSlots_), 0);
+    // Every slot is written before it is read: the buffers keep their old contents.
+    nextChains_.resize(static_cast<size_t>(nextSlots_) * len);
+    nextSums_.resize(static_cast<size_t>(nextSlots_) * (len - 1));
+    nextArg_.resize(static_cast<size_t>(nextSlots_));
     const auto& layer = t_.table[static_cast<size_t>(t)];
     const auto& below = t_.table[static_cast<size_t>(t - 1)];
+    const int bound = t_.params.g_dpCounterBound;
     for (int i = 0; i < C_; ++i)
         for (const DPstate& s : layer[static_cast<size_t>(i)]) {
+            if (s.reached || s.holes > bound)
+                continue;  // never extended: its chain is never read
             const DPstate& parent = below[static_cast<size_t>(s.parentCell)][static_cast<size_t>(s.parentIndex)];
             int* out = &nextChains_[static_cast<size_t>(s.scratch) * len];
             out[0] = i;
@@ -610,8 +624,6 @@ void DPtable::Builder::buildChains(int t)
     prevChains_.swap(nextChains_);
     prevSums_.swap(nextSums_);
     prevArg_.swap(nextArg_);
-    nextChains_.clear();
-    nextSums_.clear();
 }
 
 void DPtable::Builder::complete(int minSteps, int T)
