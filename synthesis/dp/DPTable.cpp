@@ -273,7 +273,7 @@ private:
     };
     void step0(float L, float tol);
     void collectParents(int t);
-    void extend(int t, float L, float tol);
+    bool extend(int t, float L, float tol);
     float boundedRepetitionMax(const int* rc, const float* sums, int t, int x, bool bounded, float base, float weight,
                                float incumbent, bool& dropped) const;
     void buildChains(int t);
@@ -293,7 +293,9 @@ private:
     std::vector<Outcome> outcomes_;
     std::vector<int> closureMemo_;
     std::vector<DPloopClosure> closures_;
-    std::size_t bytes_ = 0;
+    std::size_t bytes_ = 0;       // group sets
+    std::size_t tableBytes_ = 0;  // cells and states of the completed layers
+    size_t countedLayers_ = 0;
 
     // Repetition work buffers: chains (last entry first) and shift sums of the previous layer's
     // states by slot, the sums of the current layer's states by slot.
@@ -311,24 +313,29 @@ private:
 
 void DPtable::Builder::notePeak()
 {
-    std::size_t b = bytes_ + outcomes_.capacity() * sizeof(Outcome) + memo_.capacity() * sizeof(int);
-    b += (prevChains_.capacity() + nextChains_.capacity()) * sizeof(int);
-    b += (prevSums_.capacity() + nextSums_.capacity() + (prevArg_.capacity() + nextArg_.capacity())) * sizeof(float);
-    b += parents_.capacity() * sizeof(Parent);
-    long long states = 0;
-    for (const auto& layer : t_.table) {
-        b += layer.capacity() * sizeof(std::vector<DPstate>);
+    // Layers are complete when this runs: count each one once.
+    for (; countedLayers_ < t_.table.size() && !t_.table[countedLayers_].empty(); ++countedLayers_) {
+        const auto& layer = t_.table[countedLayers_];
+        tableBytes_ += layer.capacity() * sizeof(std::vector<DPstate>);
         for (const auto& cell : layer) {
-            b += cell.capacity() * sizeof(DPstate);
-            states += static_cast<long long>(cell.size());
+            tableBytes_ += cell.capacity() * sizeof(DPstate);
+            t_.stats.states += static_cast<long long>(cell.size());
         }
     }
-    t_.stats.states = states;
+    std::size_t b = tableBytes_ + t_.table.capacity() * sizeof(t_.table[0]) + bytes_;
+    b += outcomes_.capacity() * sizeof(Outcome) + memo_.capacity() * sizeof(int);
+    b += (prevChains_.capacity() + nextChains_.capacity()) * sizeof(int);
+    b += (prevSums_.capacity() + nextSums_.capacity()) * sizeof(float);
+    b += (prevArg_.capacity() + nextArg_.capacity()) * sizeof(int);
+    b += parents_.capacity() * sizeof(Parent);
     t_.stats.peakBytes = std::max(t_.stats.peakBytes, b);
 }
 
 void DPtable::Builder::step0(float L, float tol)
 {
+    if (t_.table.empty())
+        return;
+    t_.table[0].assign(static_cast<size_t>(C_), {});
     const bool sliding = t_.params.sliding();
     for (int k = 0; k < C_; ++k) {
         const int p = cand_[static_cast<size_t>(k)];
@@ -421,7 +428,7 @@ void DPtable::Builder::collectParents(int t)
     parentKinds_ = static_cast<int>(fullIds.size());
 }
 
-void DPtable::Builder::extend(int t, float L, float tol)
+bool DPtable::Builder::extend(int t, float L, float tol)
 {
     const DPparams& P = t_.params;
     const bool sliding = P.sliding();
@@ -431,6 +438,9 @@ void DPtable::Builder::extend(int t, float L, float tol)
     const float jumpBound = P.mosk_jumpBound;
     long long extensions = 0, penalties = 0;
     collectParents(t);
+    if (parents_.empty())
+        return false;
+    t_.table[static_cast<size_t>(t)].assign(static_cast<size_t>(C_), {});
 
     // Equivalence classes of layer t (shape, counts) and, per cell, the best extension of each
     // class so far (the cell's states are written once the cell is complete).
@@ -560,6 +570,7 @@ void DPtable::Builder::extend(int t, float L, float tol)
     t_.stats.penalties += penalties;
     if (repetition_)
         buildChains(t);
+    return true;
 }
 
 // The largest shift sum of the chain extended by x (shifts 1..t). With `bounded`, stops as soon
@@ -631,7 +642,7 @@ void DPtable::Builder::complete(int minSteps, int T)
     const bool sliding = t_.params.sliding();
     const int n = cage_.size();
     for (int t = std::max(minSteps - 1, 0); t < T; ++t)
-        for (int i = 0; i < C_; ++i) {
+        for (int i = 0; i < static_cast<int>(t_.table[static_cast<size_t>(t)].size()); ++i) {
             const std::vector<DPstate>& cell = t_.table[static_cast<size_t>(t)][static_cast<size_t>(i)];
             const int pi = cand_[static_cast<size_t>(i)];
             for (size_t si = 0; si < cell.size(); ++si) {
@@ -699,7 +710,8 @@ void DPtable::Builder::run(int minSteps, int T, float L)
     step0(L, tol);
     notePeak();
     for (int t = 1; t < T; ++t) {
-        extend(t, L, tol);
+        if (!extend(t, L, tol))
+            break;  // no chain can be extended: the later layers stay without cells
         if (!repetition_)
             notePeak();
     }
@@ -755,7 +767,7 @@ void DPtable::solve(bool loopy, const DPcageView& cage, const std::vector<int>& 
             table.clear();
             return;
         }
-        table.assign(static_cast<size_t>(T), std::vector<std::vector<DPstate>>(static_cast<size_t>(C)));
+        table.assign(static_cast<size_t>(T), {});  // each layer gets its C cells once it is reached
         if (log) {
             std::cout << "time for clear Dp table: " << milliseconds(m_clock.elapsed()) << "ms\n" << std::flush;
             m_clock.start();

@@ -64,7 +64,8 @@ public:
     int nSteps = 0;       // T
     std::deque<int> path;  // the chosen chain as candidate indices, first piece first
     float cost = 0.0f;     // its cost
-    std::vector<std::vector<std::vector<DPstate>>> table;  // T x C cells of states
+    // T layers of C cells of states; the layers after the last one any chain reaches hold no cells.
+    std::vector<std::vector<std::vector<DPstate>>> table;
     std::vector<DPendInfo> endInfos;                         // the complete chains, in the order found
     std::deque<float> slidings;  // m_Slidings as the last rebuildPath wrote it (sliding mode)
 

@@ -85,6 +85,24 @@ TEST(DPtableOpen, ReachRulesAndStepCounts)
     }
 }
 
+TEST(DPtableOpen, LayersBeyondTheLastExtendedChainHoldNoCells)
+{
+    // A step count far beyond what the target allows (as a very thin slice would give): the
+    // table stops where the chains end instead of filling a million layers.
+    DPtable t;
+    t.solveOpen(threeBars(), {1, 2, 3}, 1, 1000000, 30.0f);
+    EXPECT_EQ(t.table.size(), 1000000u);
+    EXPECT_EQ(t.table[2].size(), 3u);
+    EXPECT_TRUE(t.table[3].empty());
+    EXPECT_EQ(t.endInfos.size(), 3u);
+    EXPECT_EQ(t.stats.states, 9);
+    int c = 0, h = 0;
+    float w = 0;
+    ASSERT_TRUE(t.backtrackAutoTopology(c, h, w, false));
+    EXPECT_EQ(t.path.size(), 3u);
+    EXPECT_TRUE(t.chainOf(5, 0, 0).empty());
+}
+
 TEST(DPtableOpen, ZeroCostJoinsAreAllowedAndNegativeOnesForbidden)
 {
     // Piece 1 may follow only piece 2 (cost 0); piece 2 may follow only the start and piece 1.
