@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <iostream>
 #include <locale>
 #include <map>
@@ -114,11 +115,14 @@ private:
     int m_count = 0;
 };
 
-// A replacement keeps the first of equal costs; a state whose cost is not a number gives way to
-// any equivalent state with a number, so that it cannot block a cell.
-bool cheaper(float candidate, float incumbent)
+// Whether the chain of cost `cost` at position `pos` of the (parent cell, parent state) order
+// replaces the incumbent: a lower cost wins, the earlier of equal costs wins, and a cost that is
+// not a number gives way to any number, so that such a chain cannot block a cell.
+bool better(float cost, int pos, float incumbent, int incumbentPos)
 {
-    return candidate < incumbent || (std::isnan(incumbent) && !std::isnan(candidate));
+    if (std::isnan(incumbent))
+        return !std::isnan(cost) || pos < incumbentPos;
+    return cost < incumbent || (cost == incumbent && pos < incumbentPos);
 }
 
 }  // namespace
@@ -275,7 +279,7 @@ private:
     void collectParents(int t);
     bool extend(int t, float L, float tol);
     float boundedRepetitionMax(const int* rc, const float* sums, int t, int x, bool bounded, float base, float weight,
-                               float incumbent, bool& dropped) const;
+                               float incumbent, bool& dropped, bool winOnTie) const;
     void buildChains(int t);
     void complete(int minSteps, int T);
     float directPenalty(int t, int j, int index, int i) const;
@@ -308,6 +312,7 @@ private:
     std::vector<Parent> parents_;
     KeyIds fullIds_, classIds_;
     std::vector<int> parentStart_;
+    std::vector<float> cellMin_;  // cheapest extendable state of each cell of the previous layer
     int parentKinds_ = 0;
 };
 
@@ -401,6 +406,7 @@ void DPtable::Builder::collectParents(int t)
     const int bound = t_.params.g_dpCounterBound;
     parents_.clear();
     parentStart_.assign(static_cast<size_t>(C_) + 1, 0);
+    cellMin_.assign(static_cast<size_t>(C_), std::numeric_limits<float>::infinity());
     KeyIds& fullIds = fullIds_;
     fullIds.clear();
     const auto& layer = t_.table[static_cast<size_t>(t - 1)];
@@ -422,6 +428,8 @@ void DPtable::Builder::collectParents(int t)
                 parent.topEntry = prevChains_[slot * static_cast<size_t>(t) + k - 1];
             }
             parents_.push_back(parent);
+            if (s.cost < cellMin_[static_cast<size_t>(j)])
+                cellMin_[static_cast<size_t>(j)] = s.cost;
         }
     }
     parentStart_[static_cast<size_t>(C_)] = static_cast<int>(parents_.size());
@@ -449,7 +457,14 @@ bool DPtable::Builder::extend(int t, float L, float tol)
     struct Best {
         float cost;
         int parent, j, cls;
+        int first;  // the earliest extension of the class: its state's place in the cell
     };
+    // Cells are visited from the cheapest parent cell on when a penalty is to be bounded, so that
+    // good chains come first and the rest are dropped on their bounds. The result is the one of the
+    // visit in (parent cell, parent state) order: the first of the cheapest chains wins (a chain
+    // whose cost is not a number only when all are such), compared by that order's position.
+    const bool ordered = prune;
+    std::vector<std::pair<float, int>> order;
     std::vector<int> cellIndex;  // class -> position in `best`, -1 none
     std::vector<Best> best;
     struct Child {
@@ -470,10 +485,21 @@ bool DPtable::Builder::extend(int t, float L, float tol)
         for (const Best& b : best)
             cellIndex[static_cast<size_t>(b.cls)] = -1;
         best.clear();
+        order.clear();
         for (int j = 0; j < C_; ++j) {
             const float c = M(cand_[static_cast<size_t>(j)], p);
-            if (c < 0.0f)
+            if (c < 0.0f || parentStart_[static_cast<size_t>(j)] == parentStart_[static_cast<size_t>(j) + 1])
                 continue;
+            const float key = ordered ? cellMin_[static_cast<size_t>(j)] + c : 0.0f;
+            order.emplace_back(std::isnan(key) ? std::numeric_limits<float>::infinity() : key, j);
+        }
+        if (ordered)
+            std::stable_sort(order.begin(), order.end(),
+                             [](const std::pair<float, int>& a, const std::pair<float, int>& b) {
+                                 return a.first < b.first;
+                             });
+        for (const auto& [key, j] : order) {
+            const float c = M(cand_[static_cast<size_t>(j)], p);
             const float jumpBase = sliding ? S(cand_[static_cast<size_t>(j)], p) : 0.0f;
             for (int pi = parentStart_[static_cast<size_t>(j)]; pi < parentStart_[static_cast<size_t>(j) + 1]; ++pi) {
                 const Parent& s = parents_[static_cast<size_t>(pi)];
@@ -508,6 +534,8 @@ bool DPtable::Builder::extend(int t, float L, float tol)
                 ++extensions;
                 const int at = cellIndex[static_cast<size_t>(ch.cls)];
                 Best* incumbent = at < 0 ? nullptr : &best[static_cast<size_t>(at)];
+                if (incumbent)
+                    incumbent->first = std::min(incumbent->first, pi);
                 const float base = s.cost + c;
                 float rep = 0.0f;
                 if (weight != 0.0f) {
@@ -516,12 +544,15 @@ bool DPtable::Builder::extend(int t, float L, float tol)
                     const float* sums = repetition_ && t > 1 ? &prevSums_[slot * (sumLen - 1)] : nullptr;
                     // The penalty only adds: a chain no cheaper than its equivalent is dropped anyway.
                     const bool bounded = prune && incumbent && !std::isnan(incumbent->cost);
+                    const bool winOnTie = incumbent && pi < incumbent->parent;
+                    auto loses = [&](float low) {
+                        return winOnTie ? low > incumbent->cost : !(low < incumbent->cost);
+                    };
                     if (bounded) {
-                        if (base >= incumbent->cost)
+                        if (loses(base))
                             continue;
                         // The parent's largest shift sum grows by one term: a lower bound at O(1).
-                        if (s.topEntry >= 0 &&
-                            base + weight * (s.topSum + exp_(std::abs(s.topEntry - i))) >= incumbent->cost)
+                        if (s.topEntry >= 0 && loses(base + weight * (s.topSum + exp_(std::abs(s.topEntry - i)))))
                             continue;
                     }
                     ++penalties;
@@ -530,7 +561,7 @@ bool DPtable::Builder::extend(int t, float L, float tol)
                     } else {
                         bool dropped = false;
                         rep = boundedRepetitionMax(rc, sums, t, i, bounded, base, weight,
-                                                   bounded ? incumbent->cost : 0.0f, dropped);
+                                                   bounded ? incumbent->cost : 0.0f, dropped, winOnTie);
                         if (dropped)
                             continue;
                     }
@@ -538,8 +569,8 @@ bool DPtable::Builder::extend(int t, float L, float tol)
                 const float cost = base + weight * rep;
                 if (!incumbent) {
                     cellIndex[static_cast<size_t>(ch.cls)] = static_cast<int>(best.size());
-                    best.push_back(Best{cost, pi, j, ch.cls});
-                } else if (cheaper(cost, incumbent->cost)) {
+                    best.push_back(Best{cost, pi, j, ch.cls, pi});
+                } else if (better(cost, pi, incumbent->cost, incumbent->parent)) {
                     incumbent->cost = cost;
                     incumbent->parent = pi;
                     incumbent->j = j;
@@ -547,6 +578,8 @@ bool DPtable::Builder::extend(int t, float L, float tol)
             }
         }
         // The cell's states, in the order their classes first appeared.
+        if (ordered)
+            std::sort(best.begin(), best.end(), [](const Best& a, const Best& b) { return a.first < b.first; });
         for (const Best& b : best) {
             countStateAllocation();
             const Parent& s = parents_[static_cast<size_t>(b.parent)];
@@ -577,7 +610,7 @@ bool DPtable::Builder::extend(int t, float L, float tol)
 // as the cost base + weight x (the largest so far) can no longer beat `incumbent`: the penalty
 // only grows, so the chain would be dropped (`dropped` set).
 float DPtable::Builder::boundedRepetitionMax(const int* rc, const float* sums, int t, int x, bool bounded, float base,
-                                             float weight, float incumbent, bool& dropped) const
+                                             float weight, float incumbent, bool& dropped, bool winOnTie) const
 {
     float b0 = 0.0f, b1 = 0.0f, b2 = 0.0f, b3 = 0.0f;
     const int full = t - 1;  // shifts 1..t-1 extend a parent sum
@@ -592,9 +625,12 @@ float DPtable::Builder::boundedRepetitionMax(const int* rc, const float* sums, i
         }
         for (; k < end; ++k)
             b0 = std::max(b0, sums[k] + exp_(std::abs(rc[k] - x)));
-        if (bounded && !(base + weight * std::max(std::max(b0, b1), std::max(b2, b3)) < incumbent)) {
-            dropped = true;
-            return 0.0f;
+        if (bounded) {
+            const float low = base + weight * std::max(std::max(b0, b1), std::max(b2, b3));
+            if (winOnTie ? low > incumbent : !(low < incumbent)) {
+                dropped = true;
+                return 0.0f;
+            }
         }
     }
     b0 = std::max(b0, 0.0f + exp_(std::abs(rc[t - 1] - x)));  // shift t: the first entry against x

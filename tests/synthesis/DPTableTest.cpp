@@ -402,9 +402,13 @@ TEST(RepetitionPenalty, IncrementalSumsAreBitIdenticalToTheDirectFormula)
 TEST(DPtableRepetition, IncrementalTableCostsEqualTheDirectFormulaBitForBit)
 {
     std::mt19937 rng(2024);
-    for (int trial = 0; trial < 12; ++trial) {
+    for (int trial = 0; trial < 24; ++trial) {
         SCOPED_TRACE(trial);
         DPcageView cage = dpfix::randomCage(rng, 6 + trial % 5, 4.0f, 9.0f, 0.15);
+        if (trial % 3 == 1)  // few distinct costs: many ties, which the first chain in order must win
+            for (auto& row : cage.mergeCost)
+                for (float& c : row)
+                    c = c < 0.0f ? c : std::floor(c * 3.0f) * 0.25f;
         if (trial % 4 == 3)  // costs that are not numbers: chains with them must neither win nor block
             for (int k = 0; k < 6; ++k)
                 cage.mergeCost[1 + k % 3][1 + (k * 5) % 6] = std::numeric_limits<float>::quiet_NaN();
@@ -441,6 +445,49 @@ TEST(DPtableRepetition, IncrementalTableCostsEqualTheDirectFormulaBitForBit)
         }
         EXPECT_LE(fast.stats.penalties, direct.stats.penalties);
     }
+}
+
+TEST(DPtableRepetition, TiesGoToTheFirstChainInParentOrder)
+{
+    // Three candidates, costs in quarters and mirrored chains (candidates 0 and 2 lie equally far
+    // from 1) give many chains of equal cost; whatever order the cells are visited in, the state
+    // kept must be the first of them in (parent cell, parent state) order.
+    std::mt19937 rng(31);
+    std::uniform_int_distribution<int> quarter(0, 3), kind(0, 3);
+    int trials = 0;
+    for (int trial = 0; trial < 300; ++trial) {
+        std::vector<DPpieceView> real;
+        for (int k = 0; k < 3; ++k) {
+            const int c = kind(rng);
+            real.push_back(c == 0 ? dpfix::fork(1) : c == 1 ? dpfix::join(1) : c == 2 ? dpfix::twoBars(1)
+                                                                                       : dpfix::bar(1));
+        }
+        const DPcageView cage = dpfix::cage(real, [&](int, int) { return 0.25f * static_cast<float>(quarter(rng)); });
+        DPtable fast, direct;
+        for (DPtable* t : {&fast, &direct}) {
+            t->params.g_autoCor = 0.5f;
+            t->params.g_connectionMode = 0;
+        }
+        direct.directRepetitionPenalty = true;
+        fast.solveOpen(cage, {1, 2, 3}, 1, 6, 5.0f);
+        direct.solveOpen(cage, {1, 2, 3}, 1, 6, 5.0f);
+        ASSERT_EQ(fast.table.size(), direct.table.size());
+        for (size_t step = 0; step < fast.table.size(); ++step) {
+            ASSERT_EQ(fast.table[step].size(), direct.table[step].size());
+            for (size_t cell = 0; cell < fast.table[step].size(); ++cell) {
+                const auto &a = fast.table[step][cell], &b = direct.table[step][cell];
+                ASSERT_EQ(a.size(), b.size()) << trial;
+                for (size_t k = 0; k < a.size(); ++k) {
+                    ASSERT_EQ(bits(a[k].cost), bits(b[k].cost)) << trial;
+                    ASSERT_EQ(a[k].parentCell, b[k].parentCell) << trial << " " << step << " " << cell;
+                    ASSERT_EQ(a[k].parentIndex, b[k].parentIndex) << trial;
+                    ASSERT_EQ(a[k].holes, b[k].holes);
+                }
+            }
+        }
+        trials += fast.endInfos.empty() ? 0 : 1;
+    }
+    EXPECT_GT(trials, 100);
 }
 
 TEST(DPtableMessages, MergeWarningsAreShownOncePerSolve)
