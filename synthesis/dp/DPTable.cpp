@@ -607,8 +607,8 @@ bool DPtable::Builder::extend(int t, float L, float tol)
 }
 
 // The largest shift sum of the chain extended by x (shifts 1..t). With `bounded`, stops as soon
-// as the cost base + weight x (the largest so far) can no longer beat `incumbent`: the penalty
-// only grows, so the chain would be dropped (`dropped` set).
+// as the cost base + weight x (the largest so far) can no longer beat `incumbent` (equal it, with
+// winOnTie): the penalty only grows, so the chain would be dropped (`dropped` set).
 float DPtable::Builder::boundedRepetitionMax(const int* rc, const float* sums, int t, int x, bool bounded, float base,
                                              float weight, float incumbent, bool& dropped, bool winOnTie) const
 {

@@ -5,11 +5,13 @@
 // serves chains from the start handle to the end handle, solveLoopy closed loops; both list the
 // complete chains in endInfos, and the backtracking picks the cheapest one of a wanted topology.
 //
-// Speed: the merge of a piece with a chain depends only on the piece and the chain's groups,
-// so group sets are interned and merges memoised; equivalent states are found through a hash of
-// their topology key; a state's chain is the walk of its parents (prefixes are shared, not
-// copied); with a repetition weight the per-shift sums of each chain are carried along so a
-// new state costs O(length) instead of O(length^2) exponentials, with bit-identical costs.
+// Speed: the merge of a piece with a chain depends only on the piece and the chain's groups, so
+// group sets are interned and merges memoised; a chain's topology class is looked up through a
+// hash once per (parent topology, cell), not compared state by state; a state's chain is the walk
+// of its parents (prefixes are shared, not copied). With a repetition weight, the chains and
+// per-shift sums of the layer being extended are kept (two layers at a time), so a new state
+// costs O(length) instead of O(length^2) exponentials with bit-identical costs, and a chain
+// whose lower bound cannot beat its cell's incumbent is dropped before its penalty is formed.
 #include <cstddef>
 #include <deque>
 #include <memory>
