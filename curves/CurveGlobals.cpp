@@ -1,0 +1,120 @@
+#include "curves/CurveGlobals.h"
+
+namespace {
+
+SpaceCurveSet* g_processSetAddress = nullptr;
+
+// The set bound while no document has bound its own; lives for the process.
+SpaceCurveSet& processSet()
+{
+    static SpaceCurveSet set;
+    g_processSetAddress = &set;
+    return set;
+}
+
+SpaceCurveSet* g_boundSet = nullptr;
+
+// Writes the bound set's curves into the globals.
+void publish(SpaceCurveSet* set)
+{
+    g_boundSet = set;
+    g_bezierCurve = &set->bezierCurve;
+    g_currentCurve = set->currentCurve;
+}
+
+// Brings the choice made through the globals back into the bound set.
+void keepChoice()
+{
+    if (!g_boundSet)
+        return;
+    if (g_currentCurve == &g_boundSet->bezierCurve)
+        g_boundSet->currentCurve = g_currentCurve;
+}
+
+}  // namespace
+
+Bezier3DSpline* g_bezierCurve = nullptr;
+spaceCurve_Base* g_currentCurve = nullptr;
+
+float g_wallThickness = 20.0f;
+bool g_doubleSide = false;
+int g_windingRule = 0;
+bool g_curveSynthing = false;
+bool g_overlapAvoidance = false;
+bool g_realMesh = false;
+float g_curveMeshOffsetFactor = 0.0f;
+float g_curveMeshOffsetUnits = -6.0f;
+float g_framesToShow = 100.0f;
+bool g_normalizeFrameAxes = true;
+
+SpaceCurveSet::SpaceCurveSet() : currentCurve(&bezierCurve) {}
+
+SpaceCurveSet::~SpaceCurveSet()
+{
+    releaseCurveSet(this);
+}
+
+SpaceCurveSet* processCurveSet()
+{
+    return &processSet();
+}
+
+SpaceCurveSet* boundCurveSet()
+{
+    if (!g_boundSet)
+        publish(&processSet());
+    return g_boundSet;
+}
+
+void bindCurveSet(SpaceCurveSet* set)
+{
+    keepChoice();
+    publish(set ? set : &processSet());
+}
+
+void releaseCurveSet(SpaceCurveSet* set)
+{
+    if (!set || g_boundSet != set)
+        return;
+    if (set == g_processSetAddress) {
+        // The process's own set goes at exit: nothing is left to point at.
+        g_processSetAddress = nullptr;
+        g_boundSet = nullptr;
+        g_bezierCurve = nullptr;
+        g_currentCurve = nullptr;
+        return;
+    }
+    publish(&processSet());
+}
+
+void selectCurrentCurve(spaceCurve_Base* curve)
+{
+    SpaceCurveSet* set = boundCurveSet();
+    if (curve != &set->bezierCurve)
+        return;
+    set->currentCurve = curve;
+    g_currentCurve = curve;
+}
+
+void resetCurveGlobals()
+{
+    g_wallThickness = 20.0f;
+    g_doubleSide = false;
+    g_windingRule = 0;
+    g_curveSynthing = false;
+    g_overlapAvoidance = false;
+    g_realMesh = false;
+    g_curveMeshOffsetFactor = 0.0f;
+    g_curveMeshOffsetUnits = -6.0f;
+    g_framesToShow = 100.0f;
+    g_normalizeFrameAxes = true;
+    SpaceCurveSet* set = processCurveSet();
+    set->bezierCurve.clear();
+    set->currentCurve = &set->bezierCurve;
+    publish(set);
+}
+
+namespace {
+// The globals point into the process's own set from the start.
+const bool g_published = (publish(&processSet()), true);
+}  // namespace
