@@ -108,6 +108,21 @@ void Bezier3DSpline::addCtrlPts_t(const Point3D& p, const Point3D& t)
     m_curve.markStale();
 }
 
+void Bezier3DSpline::addCtrlPtsBulk(const std::vector<std::pair<Point3D, Point3D>>& points)
+{
+    for (const auto& [p, t] : points) {
+        BezierRecord rec;
+        rec.a = toVec3f(p + t);
+        rec.b = toVec3f(p - t);
+        rec.c = toVec3f(p);
+        m_curve.records().push_back(rec);
+    }
+    for (int i = 0; i < numCtrlPts(); ++i)
+        mirrorHandle(i, 0);
+    forwardPass(0);
+    m_curve.markStale();
+}
+
 bool Bezier3DSpline::pickCtrlPts_by_idx(int index, int which)
 {
     if (index < 0 || index > numCtrlPts() - 1 || which < 0 || which > 2)

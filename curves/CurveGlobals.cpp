@@ -19,7 +19,9 @@ void publish(SpaceCurveSet* set)
 {
     g_boundSet = set;
     g_bezierCurve = &set->bezierCurve;
+    g_paramCurve = &set->paramCurve;
     g_currentCurve = set->currentCurve;
+    g_isParamCurve = set->isParamCurve;
 }
 
 // Brings the choice made through the globals back into the bound set.
@@ -27,14 +29,18 @@ void keepChoice()
 {
     if (!g_boundSet)
         return;
-    if (g_currentCurve == &g_boundSet->bezierCurve)
+    if (g_currentCurve == &g_boundSet->bezierCurve || g_currentCurve == &g_boundSet->paramCurve) {
         g_boundSet->currentCurve = g_currentCurve;
+        g_boundSet->isParamCurve = g_currentCurve == &g_boundSet->paramCurve;
+    }
 }
 
 }  // namespace
 
 Bezier3DSpline* g_bezierCurve = nullptr;
+param3DCurve* g_paramCurve = nullptr;
 spaceCurve_Base* g_currentCurve = nullptr;
+bool g_isParamCurve = true;
 
 float g_wallThickness = 20.0f;
 bool g_doubleSide = false;
@@ -47,7 +53,7 @@ float g_curveMeshOffsetUnits = -6.0f;
 float g_framesToShow = 100.0f;
 bool g_normalizeFrameAxes = true;
 
-SpaceCurveSet::SpaceCurveSet() : currentCurve(&bezierCurve) {}
+SpaceCurveSet::SpaceCurveSet() : currentCurve(&paramCurve), isParamCurve(true) {}
 
 SpaceCurveSet::~SpaceCurveSet()
 {
@@ -81,6 +87,7 @@ void releaseCurveSet(SpaceCurveSet* set)
         g_processSetAddress = nullptr;
         g_boundSet = nullptr;
         g_bezierCurve = nullptr;
+        g_paramCurve = nullptr;
         g_currentCurve = nullptr;
         return;
     }
@@ -90,10 +97,18 @@ void releaseCurveSet(SpaceCurveSet* set)
 void selectCurrentCurve(spaceCurve_Base* curve)
 {
     SpaceCurveSet* set = boundCurveSet();
-    if (curve != &set->bezierCurve)
+    if (curve != &set->bezierCurve && curve != &set->paramCurve)
         return;
     set->currentCurve = curve;
+    set->isParamCurve = curve == &set->paramCurve;
     g_currentCurve = curve;
+    g_isParamCurve = set->isParamCurve;
+}
+
+void releaseMeshFromCurves(const Enriched_polyhedron* mesh)
+{
+    processCurveSet()->paramCurve.releaseMesh(mesh);
+    boundCurveSet()->paramCurve.releaseMesh(mesh);
 }
 
 void resetCurveGlobals()
@@ -110,7 +125,16 @@ void resetCurveGlobals()
     g_normalizeFrameAxes = true;
     SpaceCurveSet* set = processCurveSet();
     set->bezierCurve.clear();
-    set->currentCurve = &set->bezierCurve;
+    set->paramCurve.detachSurface();
+    for (spaceCurve_Base* c : {static_cast<spaceCurve_Base*>(&set->bezierCurve), static_cast<spaceCurve_Base*>(&set->paramCurve)}) {
+        c->m_showCtrlPts = 1;
+        c->m_showCurve = 0;
+        c->m_showLocalFrame = 1;
+        c->m_c2Continuity = 0;
+        c->m_closed = 0;
+    }
+    set->currentCurve = &set->paramCurve;
+    set->isParamCurve = true;
     publish(set);
 }
 

@@ -3,11 +3,13 @@
 // dialog, with their defaults.
 //
 // The curves belong to the 3D document that holds their mesh: each document owns a SpaceCurveSet
-// and binds it while it is the active one (bindCurveSet). g_bezierCurve and g_currentCurve always
-// point into the bound set; with no document bound they point into the process's own set, which
-// holds empty curves. A document calls releaseCurveSet before its set goes (the set's destructor
-// does it too), so nothing keeps pointing at a closed document's curves.
+// and binds it while it is the active one (bindCurveSet). g_bezierCurve, g_paramCurve and
+// g_currentCurve always point into the bound set; with no document bound they point into the
+// process's own set, whose curve on a surface has no mesh. A document calls releaseCurveSet before
+// its set goes (the set's destructor does it too), and releaseMeshFromCurves before it deletes a
+// mesh, so nothing keeps pointing at a closed document's curves or meshes.
 #include "curves/Bezier3DSpline.h"
+#include "curves/ParamCurve.h"
 
 // The curves of one 3D document and which of them is current.
 class SpaceCurveSet {
@@ -18,12 +20,16 @@ public:
     SpaceCurveSet& operator=(const SpaceCurveSet&) = delete;
 
     Bezier3DSpline bezierCurve;       // the dialog's "3d bezier" curve
+    param3DCurve paramCurve;          // the dialog's "param curve"
     spaceCurve_Base* currentCurve;    // the curve the dialog, the view, the bender and the synthesis use
+    bool isParamCurve;                // true while paramCurve is current
 };
 
 // The bound set's curves.
 extern Bezier3DSpline* g_bezierCurve;
+extern param3DCurve* g_paramCurve;
 extern spaceCurve_Base* g_currentCurve;
+extern bool g_isParamCurve;
 
 // Switches of the curve dialog (process-wide).
 extern float g_wallThickness;           // 20: synthesis walls and extruded curve mesh ("thickness:")
@@ -46,8 +52,12 @@ SpaceCurveSet* boundCurveSet();
 SpaceCurveSet* processCurveSet();
 // For a document that closes: when `set` is bound, the process's own set is bound instead.
 void releaseCurveSet(SpaceCurveSet* set);
-// Makes the curve `curve` of the bound set current (it must be one of the set's curves).
+// Makes the curve `curve` of the bound set current and sets g_isParamCurve with it; a curve that
+// is not one of the bound set's is ignored.
 void selectCurrentCurve(spaceCurve_Base* curve);
+// For a mesh about to be deleted: every curve of the process's own set and of the bound set lets go
+// of it (see param3DCurve::releaseMesh).
+void releaseMeshFromCurves(const Enriched_polyhedron* mesh);
 
 // Restores every default: the switches, the process's own set (emptied) bound and its default
 // current curve.

@@ -95,6 +95,26 @@ TEST(BezierHandles, C2PassEqualisesSecondDerivativesAtInnerPoints)
     }
 }
 
+TEST(BezierHandles, BulkAdditionEqualsAddingOneByOne)
+{
+    for (unsigned char c2 : {0, 1}) {
+        SCOPED_TRACE(int(c2));
+        Bezier3DSpline one, bulk;
+        one.m_c2Continuity = bulk.m_c2Continuity = c2;
+        std::vector<std::pair<Point3D, Point3D>> points;
+        for (int i = 0; i < 7; ++i)
+            points.emplace_back(Point3D(10.0 * i, std::sin(i) * 5, i * i * 0.5), Point3D(1 + i % 3, -1, 0.5 * i));
+        for (const auto& [p, t] : points)
+            one.addCtrlPts_t(p, t);
+        bulk.addCtrlPtsBulk(points);
+        ASSERT_EQ(bulk.numCtrlPts(), 7);
+        for (int i = 0; i < 7; ++i) {
+            expectNear(bulk.records()[i].a, one.records()[i].a, 1e-3f);
+            expectNear(bulk.records()[i].b, one.records()[i].b, 1e-3f);
+        }
+    }
+}
+
 TEST(BezierHandles, EnforceC2AndMirrorIgnoreIndicesOutOfRange)
 {
     Bezier3DSpline s;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "curves/CurveGlobals.h"
+#include "tests/curves/ParamCurveTestUtil.h"
 
 TEST(CurveGlobals, Defaults)
 {
@@ -24,9 +25,26 @@ TEST(CurveGlobals, Defaults)
     EXPECT_TRUE(g_normalizeFrameAxes);
 
     ASSERT_NE(g_bezierCurve, nullptr);
+    ASSERT_NE(g_paramCurve, nullptr);
     EXPECT_EQ(boundCurveSet(), processCurveSet());
     EXPECT_EQ(g_bezierCurve, &processCurveSet()->bezierCurve);
+    EXPECT_EQ(g_paramCurve, &processCurveSet()->paramCurve);
+    // At start the curve on a surface is current.
+    EXPECT_EQ(g_currentCurve, g_paramCurve);
+    EXPECT_TRUE(g_isParamCurve);
     EXPECT_EQ(g_bezierCurve->numCtrlPts(), 0);
+    EXPECT_EQ(g_paramCurve->numCtrlPts(), 0);
+    EXPECT_EQ(g_paramCurve->surfaceMap(), nullptr);
+
+    selectCurrentCurve(g_bezierCurve);
+    EXPECT_EQ(g_currentCurve, g_bezierCurve);
+    EXPECT_FALSE(g_isParamCurve);
+    Bezier3DSpline stranger;
+    selectCurrentCurve(&stranger);  // not a curve of the bound set: ignored
+    EXPECT_EQ(g_currentCurve, g_bezierCurve);
+    resetCurveGlobals();
+    EXPECT_EQ(g_currentCurve, g_paramCurve);
+    EXPECT_TRUE(g_isParamCurve);
 }
 
 TEST(CurveGlobals, CurveFlagsAtConstruction)
@@ -51,7 +69,9 @@ TEST(CurveGlobals, ADocumentsCurvesAreReachedWhileBoundAndForgottenWhenItCloses)
     auto document = std::make_unique<SpaceCurveSet>();
     bindCurveSet(document.get());
     EXPECT_EQ(g_bezierCurve, &document->bezierCurve);
-    EXPECT_EQ(g_currentCurve, &document->bezierCurve);
+    EXPECT_EQ(g_paramCurve, &document->paramCurve);
+    EXPECT_EQ(g_currentCurve, &document->paramCurve);
+    selectCurrentCurve(g_bezierCurve);
     g_bezierCurve->addCtrlPts_t({0, 0, 0}, {1, 0, 0});
     g_bezierCurve->addCtrlPts_t({10, 0, 0}, {1, 0, 0});
     g_bezierCurve->addCtrlPts_t({20, 5, 0}, {1, 0, 0});
@@ -62,8 +82,11 @@ TEST(CurveGlobals, ADocumentsCurvesAreReachedWhileBoundAndForgottenWhenItCloses)
         SpaceCurveSet other;
         bindCurveSet(&other);
         EXPECT_EQ(g_bezierCurve->numCtrlPts(), 0);
+        EXPECT_TRUE(g_isParamCurve);  // each document has its own choice
         bindCurveSet(document.get());
         EXPECT_EQ(g_bezierCurve->numCtrlPts(), 3);
+        EXPECT_EQ(g_currentCurve, g_bezierCurve);
+        EXPECT_FALSE(g_isParamCurve);
     }
     EXPECT_EQ(g_bezierCurve, &document->bezierCurve);  // an unbound set going changes nothing
 
@@ -72,6 +95,9 @@ TEST(CurveGlobals, ADocumentsCurvesAreReachedWhileBoundAndForgottenWhenItCloses)
     document.reset();
     ASSERT_NE(g_currentCurve, nullptr);
     EXPECT_EQ(g_bezierCurve, &processCurveSet()->bezierCurve);
+    EXPECT_EQ(g_paramCurve, &processCurveSet()->paramCurve);
+    EXPECT_EQ(g_currentCurve, g_paramCurve);  // the process's own choice
+    EXPECT_TRUE(g_isParamCurve);
     EXPECT_EQ(g_currentCurve->numCtrlPts(), 0);  // ASan: no use of the closed document's curves
     EXPECT_EQ(g_currentCurve->curveLength(), 0.0f);
     g_bezierCurve->addCtrlPts_t({0, 0, 0}, {1, 0, 0});
@@ -81,6 +107,30 @@ TEST(CurveGlobals, ADocumentsCurvesAreReachedWhileBoundAndForgottenWhenItCloses)
     bindCurveSet(second.get());
     second.reset();
     EXPECT_EQ(g_bezierCurve, &processCurveSet()->bezierCurve);
-    EXPECT_EQ(g_currentCurve->numCtrlPts(), 1);
+    EXPECT_EQ(g_bezierCurve->numCtrlPts(), 1);
+    resetCurveGlobals();
+}
+
+TEST(CurveGlobals, ASurfaceMeshGoingLeavesNoCurveOnIt)
+{
+    resetCurveGlobals();
+    auto document = std::make_unique<SpaceCurveSet>();
+    bindCurveSet(document.get());
+    auto map = curvetest::foldedStrip();
+    g_paramCurve->setSurfaceMap(std::move(map));
+    int f;
+    double w[3];
+    g_paramCurve->surfaceMap()->locate({20, 20}, f, w);
+    g_paramCurve->addCtrlPts({20, 20, 10}, f, {0, 0, -1});
+    g_paramCurve->surfaceMap()->locate({150, 20}, f, w);
+    g_paramCurve->addCtrlPts({-10, 20, 50}, f, {1, 0, 0});
+    EXPECT_GT(g_currentCurve->curveLength(), 100.0f);
+    releaseCurveSet(document.get());
+    document.reset();
+    // The process's own curve has no surface and draws nothing; its queries are safe.
+    EXPECT_EQ(g_currentCurve->curveLength(), 0.0f);
+    EXPECT_EQ(g_paramCurve->surfaceMap(), nullptr);
+    curveFrame frame;
+    g_currentCurve->localFrame_s(5.0f, frame);
     resetCurveGlobals();
 }

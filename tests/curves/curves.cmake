@@ -5,8 +5,14 @@ qm_test(test_curves_spline LABEL core SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CurveGlobalsTest.cpp
   DEPS qm_curves)
 
-# Drawing of the Bézier spline in a real OpenGL context (under Xvfb).
+# Drawing of the curves in a real OpenGL context (under Xvfb).
 qm_test(test_curves_spline_gl LABEL gl SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/BezierDrawTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ParamCurveDrawTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CurveGLFixture.cpp
   DEPS qm_curves Qt6::Gui Qt6::OpenGL OpenGL::GL)
+
+# The curve on a surface over surface maps built from plain geometry.
+qm_test(test_curves_param LABEL core SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/ParamCurveTest.cpp
+  DEPS qm_curves)
