@@ -69,3 +69,31 @@ TEST(ParamCurveDraw, FramesAtACountOfZeroAreLeftOut)
     EXPECT_EQ(qmtest::CurveGLFixture::drawnPixels(gl().grab()), 0);
     resetCurveGlobals();
 }
+
+TEST(ParamCurveDraw, NormalBallOnlyWithSmoothNormals)
+{
+    ASSERT_TRUE(gl().ok());
+    resetCurveGlobals();
+    param3DCurve c;
+    c.setSurfaceMap(curvetest::foldedStrip());
+    addOnFlatHalf(c, 20, 50);
+    int f;
+    double w[3];
+    ASSERT_TRUE(c.surfaceMap()->locate({150, 50}, f, w));
+    c.addCtrlPts({-10, 50, 50}, f, {1, 0, 0});  // over the fold: the normal turns
+    c.m_smoothNormal = false;
+    gl().begin(-1200, -800, -200, 200);
+    glColor3f(0.5f, 0.5f, 0.5f);
+    c.drawNormalBall();
+    EXPECT_EQ(qmtest::CurveGLFixture::drawnPixels(gl().grab()), 0);
+    c.m_smoothNormal = true;
+    gl().begin(-1200, -800, -200, 200);
+    glColor3f(0.5f, 0.5f, 0.5f);
+    c.drawNormalBall();
+    const QImage image = gl().grab();
+    EXPECT_GT(qmtest::CurveGLFixture::drawnPixels(image), 100);  // the wire sphere and the curve
+    GLint modes[2] = {0, 0};
+    glGetIntegerv(GL_POLYGON_MODE, modes);
+    EXPECT_EQ(modes[0], GL_LINE);  // left in line mode, as the view expects
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+}

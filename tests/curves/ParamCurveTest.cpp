@@ -139,6 +139,11 @@ TEST(ParamCurve, OneControlPointGivesNoSamples)
     f.tangent = Point3D(7, 7, 7);
     sc.curve.localFrame_s(0.0f, f);  // nothing to evaluate: the frame is left alone
     EXPECT_EQ(f.tangent.x, 7.0);
+    // Queries on a curve of length 0 stay finite.
+    EXPECT_EQ(sc.curve.paramAt(5.0f), 0.0f);
+    EXPECT_EQ(sc.curve.point_s(5.0f).length(), 0.0);
+    EXPECT_EQ(sc.curve.normal_s(5.0f).length(), 0.0);
+    EXPECT_EQ(sc.curve.tangent_s(5.0f).length(), 0.0);
 }
 
 TEST(ParamCurve, SamplesFollowTheSurfaceAndTheLengthIsTheDomainLength)
