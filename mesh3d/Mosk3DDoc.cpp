@@ -1,13 +1,31 @@
 #include "mesh3d/Mosk3DDoc.h"
 
+#include "app/support/Paths.h"
+#include "mesh3d/core/EnrichedPolyhedron.h"
+#include "mesh3d/core/MeshFiles.h"
 #include "platform/core/StatusPanes.h"
 
 CMosk_3Ddoc::CMosk_3Ddoc() = default;
-CMosk_3Ddoc::~CMosk_3Ddoc() = default;
+
+CMosk_3Ddoc::~CMosk_3Ddoc()
+{
+    delete m_pMesh;
+}
 
 bool CMosk_3Ddoc::OnOpenDocument(const std::string& path)
 {
-    return platform::Document::OnOpenDocument(path);
+    if (!platform::Document::OnOpenDocument(path))
+        return false;
+    m_meshPath = path;
+    const std::string extension = getFileExtension(path);
+    if (extension != "obj" && extension != "off" && extension != "wrl" && extension != "ply")
+        return false;
+    Enriched_polyhedron* loaded = nullptr;
+    if (!LoadMesh(path, loaded, true, m_normalizeFactor, true))
+        return false;
+    delete m_pMesh;
+    m_pMesh = loaded;
+    return true;
 }
 
 void CMosk_3Ddoc::OnCloseDocument()
@@ -18,4 +36,11 @@ void CMosk_3Ddoc::OnCloseDocument()
     if (platform::MainFrameServices* frame = platform::mainFrame(); frame && frame->isFullScreen())
         frame->leaveFullScreen();
     platform::Document::OnCloseDocument();
+}
+
+bool CMosk_3Ddoc::SaveMesh(const std::string& path, const Enriched_polyhedron* mesh)
+{
+    // The view's camera rotation applies to a curve mesh's saved points; the view hands it over
+    // once it has a trackball.
+    return saveMeshFile(path, mesh, nullptr);
 }
