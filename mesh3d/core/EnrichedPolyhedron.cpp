@@ -144,31 +144,47 @@ void Enriched_polyhedron::buildBoxLists()
 
 void Enriched_polyhedron::indexItems()
 {
+    // One pass per item list: a vertex is on the boundary when a border halfedge points to it
+    // (or it has no halfedge at all). The handle arrays come along.
+    m_vertexHandles.clear();
+    m_facetHandles.clear();
+    m_halfedgeHandles.clear();
+    m_vertexHandles.reserve(size_of_vertices());
+    m_facetHandles.reserve(size_of_facets());
+    m_halfedgeHandles.reserve(size_of_halfedges());
     int index = 0;
-    for (Vertex_iterator v = vertices_begin(); v != vertices_end(); ++v)
+    for (Vertex_iterator v = vertices_begin(); v != vertices_end(); ++v) {
         v->index() = index++;
+        v->boundary() = v->halfedge() == Halfedge_handle();
+        m_vertexHandles.push_back(v);
+    }
+    index = 0;
+    for (Halfedge_iterator h = halfedges_begin(); h != halfedges_end(); ++h) {
+        h->index() = index++;
+        if (h->is_border())
+            h->vertex()->boundary() = true;
+        m_halfedgeHandles.push_back(h);
+    }
+    index = 0;
+    for (Facet_iterator f = facets_begin(); f != facets_end(); ++f) {
+        f->index() = index++;
+        m_facetHandles.push_back(f);
+    }
     m_interiorVertexIds.clear();
     m_boundaryVertexIds.clear();
-    for (Vertex_iterator v = vertices_begin(); v != vertices_end(); ++v) {
-        if (isBoundaryVertex(v)) {
-            v->boundary() = true;
+    for (Vertex_handle v : m_vertexHandles) {
+        if (v->boundary()) {
             v->boundaryId() = static_cast<int>(m_boundaryVertexIds.size());
             v->interiorId() = -1;
             m_boundaryVertexIds.push_back(v->index());
         } else {
-            v->boundary() = false;
             v->interiorId() = static_cast<int>(m_interiorVertexIds.size());
             v->boundaryId() = -1;
             m_interiorVertexIds.push_back(v->index());
         }
     }
-    index = 0;
-    for (Halfedge_iterator h = halfedges_begin(); h != halfedges_end(); ++h)
-        h->index() = index++;
-    index = 0;
-    for (Facet_iterator f = facets_begin(); f != facets_end(); ++f)
-        f->index() = index++;
     m_indexed = true;
+    m_handleArraysBuilt = true;
 }
 
 bool Enriched_polyhedron::isBoundaryVertex(Vertex_const_handle v)
@@ -212,8 +228,12 @@ bool Enriched_polyhedron::isPureDegree(unsigned degree) const
 
 void Enriched_polyhedron::setPureDegreeFlags()
 {
-    m_allQuads = isPureDegree(4);
-    m_allTriangles = isPureDegree(3);
+    m_allQuads = m_allTriangles = true;
+    for (Facet_const_iterator f = facets_begin(); f != facets_end() && (m_allQuads || m_allTriangles); ++f) {
+        const std::size_t degree = f->facet_degree();
+        m_allQuads = m_allQuads && degree == 4;
+        m_allTriangles = m_allTriangles && degree == 3;
+    }
 }
 
 void Enriched_polyhedron::setVertexTags(int tag)

@@ -70,6 +70,8 @@ public:
     const BoxDrawing& greyBoxDrawing() const { return m_boxGrey; }    // marks s/7 and edges
 
     // --- numbering and handles ---
+    // Numbers vertices, halfedges and facets in list order, splits the vertices into boundary
+    // and interior ones, and (re)builds the handle arrays.
     void indexItems();
     void buildHandleArrays();
     bool isPureDegree(unsigned degree) const;  // true for a mesh without facets
@@ -93,7 +95,7 @@ public:
     void computeNormals();
 
     // --- topology (MeshTopology.cpp) ---
-    int countComponents();  // marks facet tags; keeps the count in m_componentCount
+    int countComponents();  // sets every facet tag to 1; keeps the count in m_componentCount
     int countBoundaries();  // rebuilds m_boundaryLoops; keeps the count in m_boundaryCount
 
     // --- vertex buffers (MeshBuffers.cpp) ---
@@ -164,6 +166,9 @@ public:
     int m_boundaryCount = 0;
 
 private:
+    Vector vertexNormal(Halfedge_handle start, int weighting) const;
+    void computeCornerNormals(bool withVertexNormals, int weighting);
+
     BoxDrawing m_boxWhite;
     BoxDrawing m_boxGrey;
     unsigned m_bufferVersion = 0;

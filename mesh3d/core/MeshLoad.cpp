@@ -19,13 +19,19 @@ namespace {
 
 using HDS = Enriched_polyhedron::HalfedgeDS;
 
+// Feeds a soup to CGAL's incremental builder. The quick pass adds the facets as they come and
+// gives up at the first one the builder refuses; the careful pass tests every facet first and
+// skips (and reports) those that cannot join the surface.
 class SoupBuilder : public CGAL::Modifier_base<HDS> {
 public:
-    SoupBuilder(const MeshSoup& soup, MeshReadReport& report) : m_soup(soup), m_report(report) {}
+    SoupBuilder(const MeshSoup& soup, MeshReadReport& report, bool careful)
+        : m_soup(soup), m_report(report), m_careful(careful)
+    {
+    }
 
     void operator()(HDS& hds) override
     {
-        CGAL::Polyhedron_incremental_builder_3<HDS> builder(hds, true);
+        CGAL::Polyhedron_incremental_builder_3<HDS> builder(hds, m_careful);
         builder.begin_surface(m_soup.pointCount(), m_soup.facetCount(), 2 * m_soup.corners.size());
         const std::vector<double>& p = m_soup.points;
         for (std::size_t i = 0; i + 2 < p.size(); i += 3)
@@ -36,10 +42,12 @@ public:
             auto first = m_soup.corners.begin() + static_cast<std::ptrdiff_t>(begin);
             auto last = m_soup.corners.begin() + static_cast<std::ptrdiff_t>(end);
             begin = end;
-            // The parsers checked ranges and repeated corners; the builder's own test catches
-            // facets that would make an edge or a vertex non-manifold.
-            if (!builder.test_facet(first, last)) {
-                m_report.skip(m_soup.facetLines[f], "the facet cannot join the surface (a non-manifold edge or vertex, or an orientation against its neighbours)");
+            // The parsers checked ranges and repeated corners; the builder's own test finds
+            // facets that would make an edge or a vertex non-manifold or turn against their
+            // neighbours.
+            if (m_careful && !builder.test_facet(first, last)) {
+                m_report.skip(m_soup.facetLines[f], "the facet cannot join the surface (a non-manifold edge or vertex, "
+                                                    "or an orientation against its neighbours)");
                 continue;
             }
             builder.add_facet(first, last);
@@ -62,31 +70,45 @@ public:
 private:
     const MeshSoup& m_soup;
     MeshReadReport& m_report;
+    bool m_careful;
     bool m_failed = false;
     bool m_removed = false;
 };
+
+// One pass of the builder; false when it failed (the mesh is then empty).
+bool runBuilder(SoupBuilder& builder, Enriched_polyhedron& mesh)
+{
+    try {
+        mesh.delegate(builder);
+    } catch (const std::exception&) {
+        mesh.clearMesh();
+        return false;
+    }
+    if (builder.failed()) {
+        mesh.clearMesh();
+        return false;
+    }
+    return true;
+}
 
 }  // namespace
 
 bool buildMesh(const MeshSoup& soup, Enriched_polyhedron& mesh, MeshReadReport& report)
 {
     mesh.clearMesh();
-    SoupBuilder builder(soup, report);
-    // CGAL's builder prints every complaint on the error stream; the load reports the outcome.
-    try {
-        mesh.delegate(builder);
-    } catch (const std::exception& e) {
-        std::cerr << "LoadMesh: the mesh builder stopped: " << e.what() << "\n";
-        mesh.clearMesh();
+    SoupBuilder quick(soup, report, false);
+    bool built = runBuilder(quick, mesh);
+    bool removed = quick.removedVertices();
+    if (!built) {
+        SoupBuilder careful(soup, report, true);
+        built = runBuilder(careful, mesh);
+        removed = careful.removedVertices();
+    }
+    if (!built) {
         report.error = "the mesh could not be built";
         return false;
     }
-    if (builder.failed() || !mesh.is_valid(false, 0)) {
-        mesh.clearMesh();
-        report.error = "the mesh could not be built";
-        return false;
-    }
-    if (builder.removedVertices())
+    if (removed)
         std::cerr << "LoadMesh: " << (soup.pointCount() - mesh.size_of_vertices())
                   << " points that no facet uses were removed\n";
     return true;
@@ -220,10 +242,7 @@ bool loadMeshFile(const std::string& path, Enriched_polyhedron*& mesh, bool norm
     else
         m.computeBoundingBox();
     m.setPureDegreeFlags();
-    m.setVertexTags(0);
-    m.setFacetTags(0);
-    m.setHalfedgeTags(0);
-    m.buildHandleArrays();
+    // The builder made every item with tag 0. Numbering builds the handle arrays too.
     m.indexItems();
     m.countComponents();
     m.countBoundaries();

@@ -88,30 +88,40 @@ void Enriched_polyhedron::computeHalfedgeAngles()
     std::cerr << " >--halfedge angle updated.\n";
 }
 
+Enriched_polyhedron::Vector Enriched_polyhedron::vertexNormal(Halfedge_handle start, int weighting) const
+{
+    Vector sum(0.0, 0.0, 0.0);
+    if (start == Halfedge_handle())
+        return sum;
+    Halfedge_handle h = start;
+    do {
+        if (!h->is_border()) {
+            double w = 1.0;
+            if (weighting == 1)
+                w = h->facet()->area();
+            else if (weighting == 2)
+                w = h->prev()->angle();
+            sum = sum + h->facet()->normal() * w;
+        }
+        h = h->next()->opposite();
+    } while (h != start);
+    return unitOrZero(sum);
+}
+
 void Enriched_polyhedron::computeVertexNormals(int weighting)
 {
-    for (Vertex_iterator v = vertices_begin(); v != vertices_end(); ++v) {
-        Vector sum(0.0, 0.0, 0.0);
-        Halfedge_handle start = v->halfedge();
-        if (start != Halfedge_handle()) {
-            Halfedge_handle h = start;
-            do {
-                if (!h->is_border()) {
-                    double w = 1.0;
-                    if (weighting == 1)
-                        w = h->facet()->area();
-                    else if (weighting == 2)
-                        w = h->prev()->angle();
-                    sum = sum + h->facet()->normal() * w;
-                }
-                h = h->next()->opposite();
-            } while (h != start);
-        }
-        v->normal() = unitOrZero(sum);
-    }
+    for (Vertex_iterator v = vertices_begin(); v != vertices_end(); ++v)
+        v->normal() = vertexNormal(v->halfedge(), weighting);
 }
 
 void Enriched_polyhedron::computeCornerNormals()
+{
+    computeCornerNormals(false, 0);
+}
+
+// With `withVertexNormals`, each vertex's normal for `weighting` is computed in the same walk
+// around the vertex, before its corners use it.
+void Enriched_polyhedron::computeCornerNormals(bool withVertexNormals, int weighting)
 {
     const double threshold = std::cos(50.0 * M_PI / 180.0);
     std::vector<Halfedge_handle> around;
@@ -119,8 +129,13 @@ void Enriched_polyhedron::computeCornerNormals()
     for (Vertex_iterator v = vertices_begin(); v != vertices_end(); ++v) {
         Halfedge_handle start = v->halfedge();
         v->sharp() = 0;
-        if (start == Halfedge_handle())
+        if (start == Halfedge_handle()) {
+            if (withVertexNormals)
+                v->normal() = Vector(0.0, 0.0, 0.0);
             continue;
+        }
+        if (withVertexNormals)
+            v->normal() = vertexNormal(start, weighting);
         around.clear();
         splits.clear();
         std::size_t smoothest = 0;
@@ -190,6 +205,5 @@ void Enriched_polyhedron::computeNormals()
         computeFacetAreas();
     else if (m_normalWeighting == 2)
         computeHalfedgeAngles();
-    computeVertexNormals(m_normalWeighting);
-    computeCornerNormals();
+    computeCornerNormals(true, m_normalWeighting);
 }

@@ -9,14 +9,20 @@
 
 int Enriched_polyhedron::countComponents()
 {
-    setFacetTags(0);
+    if (!m_indexed)
+        indexItems();
+    // Floods mark facets by index; the tags are written in the same list pass that seeds the
+    // floods (every facet ends with tag 1).
+    std::vector<char> reached(size_of_facets(), 0);
     int count = 0;
     std::vector<Facet_handle> stack;
     for (Facet_iterator seed = facets_begin(); seed != facets_end(); ++seed) {
-        if (seed->tag() != 0)
+        seed->tag() = 1;
+        char& mark = reached[static_cast<std::size_t>(seed->index())];
+        if (mark)
             continue;
         ++count;
-        seed->tag() = 1;
+        mark = 1;
         stack.push_back(seed);
         while (!stack.empty()) {
             Facet_handle f = stack.back();
@@ -24,9 +30,12 @@ int Enriched_polyhedron::countComponents()
             Halfedge_handle h = f->halfedge();
             do {
                 Halfedge_handle o = h->opposite();
-                if (!o->is_border() && o->facet()->tag() == 0) {
-                    o->facet()->tag() = 1;
-                    stack.push_back(o->facet());
+                if (!o->is_border()) {
+                    char& m = reached[static_cast<std::size_t>(o->facet()->index())];
+                    if (!m) {
+                        m = 1;
+                        stack.push_back(o->facet());
+                    }
                 }
                 h = h->next();
             } while (h != f->halfedge());
@@ -40,13 +49,19 @@ int Enriched_polyhedron::countBoundaries()
 {
     if (!m_indexed)
         indexItems();
-    setHalfedgeTags(0);
+    // Clearing the tags and finding the border halfedges share one pass.
+    std::vector<Halfedge_handle> border;
+    for (Halfedge_iterator h = halfedges_begin(); h != halfedges_end(); ++h) {
+        h->tag() = 0;
+        if (h->is_border())
+            border.push_back(h);
+    }
     m_boundaryLoops.clear();
     int tag = 1;
     int count = 0;
     const std::size_t limit = size_of_halfedges();
-    for (Halfedge_iterator start = halfedges_begin(); start != halfedges_end(); ++start) {
-        if (!start->is_border() || start->tag() != 0)
+    for (Halfedge_handle start : border) {
+        if (start->tag() != 0)
             continue;
         m_boundaryLoops.emplace_back();
         std::vector<int>& loop = m_boundaryLoops.back();

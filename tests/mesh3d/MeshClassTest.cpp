@@ -116,8 +116,9 @@ TEST(MeshBuffers, CubeOfTrianglesHasOneSlotPerCornerAndSmoothSphereOnePerVertex)
         EXPECT_EQ(v->sharp(), 1);
     // Every corner of a flat cube face carries the face's normal.
     for (auto h = cube->halfedges_begin(); h != cube->halfedges_end(); ++h) {
-        if (!h->is_border())
+        if (!h->is_border()) {
             EXPECT_NEAR((h->cornerNormal() - h->facet()->normal()).squared_length(), 0.0, 1e-24);
+        }
     }
     // The slot data follows the corners: position and normal of each slot.
     ASSERT_EQ(cube->m_slotPositions.size(), 3u * 36);
