@@ -187,6 +187,13 @@ void Enriched_polyhedron::indexItems()
     m_handleArraysBuilt = true;
 }
 
+void Enriched_polyhedron::ensureIndexed()
+{
+    if (!m_indexed || m_vertexHandles.size() != size_of_vertices() || m_facetHandles.size() != size_of_facets() ||
+        m_halfedgeHandles.size() != size_of_halfedges())
+        indexItems();
+}
+
 bool Enriched_polyhedron::isBoundaryVertex(Vertex_const_handle v)
 {
     Halfedge_const_handle start = v->halfedge();

@@ -73,6 +73,8 @@ public:
     // Numbers vertices, halfedges and facets in list order, splits the vertices into boundary
     // and interior ones, and (re)builds the handle arrays.
     void indexItems();
+    // Numbers the mesh unless its numbering and handle arrays match its item counts.
+    void ensureIndexed();
     void buildHandleArrays();
     bool isPureDegree(unsigned degree) const;  // true for a mesh without facets
     void setPureDegreeFlags();

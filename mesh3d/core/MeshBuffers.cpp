@@ -6,8 +6,7 @@
 // corner (its corner normals differ). Corner ids number the facet corners in list order.
 void Enriched_polyhedron::buildVertexBuffers(bool withIndexBuffer)
 {
-    if (!m_indexed)
-        indexItems();
+    ensureIndexed();
     const std::size_t facetCount = size_of_facets();
     m_facetCornerStart.assign(facetCount + 1, 0);
     {

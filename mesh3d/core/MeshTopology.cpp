@@ -9,8 +9,7 @@
 
 int Enriched_polyhedron::countComponents()
 {
-    if (!m_indexed)
-        indexItems();
+    ensureIndexed();
     // Floods mark facets by index; the tags are written in the same list pass that seeds the
     // floods (every facet ends with tag 1).
     std::vector<char> reached(size_of_facets(), 0);
@@ -47,8 +46,7 @@ int Enriched_polyhedron::countComponents()
 
 int Enriched_polyhedron::countBoundaries()
 {
-    if (!m_indexed)
-        indexItems();
+    ensureIndexed();
     // Clearing the tags and finding the border halfedges share one pass.
     std::vector<Halfedge_handle> border;
     for (Halfedge_iterator h = halfedges_begin(); h != halfedges_end(); ++h) {

@@ -46,7 +46,8 @@ void appendInt(std::string& out, long long value)
 // position in the list (found through the vertices' sorted addresses).
 class VertexNumbers {
 public:
-    explicit VertexNumbers(const Enriched_polyhedron& mesh) : m_indexed(mesh.m_indexed)
+    explicit VertexNumbers(const Enriched_polyhedron& mesh)
+        : m_indexed(mesh.m_indexed && mesh.m_vertexHandles.size() == mesh.size_of_vertices())
     {
         if (m_indexed)
             return;

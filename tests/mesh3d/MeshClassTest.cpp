@@ -146,6 +146,26 @@ TEST(MeshBuffers, CubeOfTrianglesHasOneSlotPerCornerAndSmoothSphereOnePerVertex)
     }
 }
 
+TEST(MeshBuffers, RebuildingPositionsKeepsTagsAndTheIndexBuffer)
+{
+    auto cube = loadFixture("cube_triangles.off");
+    ASSERT_TRUE(cube);
+    // A picked vertex keeps its picked bit when the buffers follow a moved vertex.
+    cube->m_vertexHandles[2]->tag() = 0x10;
+    cube->m_vertexHandles[2]->point() = Enriched_polyhedron::Point(3, 3, 3);
+    const std::vector<unsigned> indices = cube->m_triangleIndices;
+    const unsigned version = cube->vertexBufferVersion();
+    cube->buildVertexBuffers(false);
+    EXPECT_EQ(cube->m_vertexHandles[2]->tag(), 0x10);
+    EXPECT_EQ(cube->m_triangleIndices, indices);
+    EXPECT_NE(cube->vertexBufferVersion(), version);
+    for (int slot = 0; slot < cube->slotCount(); ++slot) {
+        if (cube->m_slotVertexIds[static_cast<std::size_t>(slot)] == 2) {
+            EXPECT_EQ(cube->m_slotPositions[3 * static_cast<std::size_t>(slot)], 3.0);
+        }
+    }
+}
+
 TEST(MeshBuffers, QuadFacetsAreFannedAndClonerKeepsNumbering)
 {
     auto cube = loadFixture("cube_quads.off");
