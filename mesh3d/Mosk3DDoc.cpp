@@ -1,6 +1,5 @@
 #include "mesh3d/Mosk3DDoc.h"
 
-#include "app/support/Paths.h"
 #include "mesh3d/core/EnrichedPolyhedron.h"
 #include "mesh3d/core/MeshFiles.h"
 #include "platform/core/StatusPanes.h"
@@ -14,18 +13,7 @@ CMosk_3Ddoc::~CMosk_3Ddoc()
 
 bool CMosk_3Ddoc::OnOpenDocument(const std::string& path)
 {
-    if (!platform::Document::OnOpenDocument(path))
-        return false;
-    m_meshPath = path;
-    const std::string extension = getFileExtension(path);
-    if (extension != "obj" && extension != "off" && extension != "wrl" && extension != "ply")
-        return false;
-    Enriched_polyhedron* loaded = nullptr;
-    if (!LoadMesh(path, loaded, true, m_normalizeFactor, true))
-        return false;
-    delete m_pMesh;
-    m_pMesh = loaded;
-    return true;
+    return platform::Document::OnOpenDocument(path);
 }
 
 void CMosk_3Ddoc::OnCloseDocument()

@@ -11,7 +11,6 @@ public:
     CMosk_3Ddoc();
     ~CMosk_3Ddoc() override;
 
-    // Loads the mesh file ("obj", "off", "wrl") into the current mesh.
     bool OnOpenDocument(const std::string& path) override;
     // Empties status-bar panes 1 to 8, leaves full screen when the main frame is in it, closes.
     void OnCloseDocument() override;

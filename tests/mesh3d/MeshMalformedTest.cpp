@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 
 #include "tests/mesh3d/MeshTestUtil.h"
 #include "tests/support/TestUtil.h"
@@ -119,4 +120,62 @@ TEST(MeshMalformed, FolderInPlaceOfAFile)
     EXPECT_FALSE(LoadMesh(dir.file("x.off"), mesh, true, 1.0, true));
     EXPECT_EQ(mesh, nullptr);
     EXPECT_EQ(sink.messages.size(), 1u);
+}
+
+// Mutated copies of the fixtures (bytes changed, cut, repeated): every load ends with a
+// message and no mesh, or with a valid mesh whose vertices all lie on facets.
+TEST(MeshMalformed, MutatedFilesNeverBreakTheLoad)
+{
+    std::mt19937 random(20131);
+    const char* const alphabet = "0123456789 -.\n#/[]{},eE+fvOFF";
+    qmtest::TempDir dir;
+    int loaded = 0, refused = 0;
+    for (const char* name : {"tetrahedron.off", "cube_quads.off", "two_triangles.obj", "two_shapes.wrl"}) {
+        const std::string original = qmtest::readFile(qmtest::dataPath(std::string("mesh3d/") + name));
+        ASSERT_FALSE(original.empty());
+        const std::string extension = std::string(name).substr(std::string(name).rfind('.'));
+        for (int round = 0; round < 150; ++round) {
+            std::string text = original;
+            const int edits = 1 + static_cast<int>(random() % 4);
+            for (int e = 0; e < edits && !text.empty(); ++e) {
+                const std::size_t at = random() % text.size();
+                switch (random() % 4) {
+                    case 0: text[at] = alphabet[random() % 29]; break;
+                    case 1: text.erase(at, 1 + random() % 12); break;
+                    case 2: text.insert(at, text.substr(at, 1 + random() % 20)); break;
+                    default: text.insert(at, std::to_string(static_cast<int>(random() % 40) - 20)); break;
+                }
+            }
+            SCOPED_TRACE(name + std::string(" round ") + std::to_string(round) + ":\n" + text);
+            const std::string path = dir.file("m" + extension);
+            qmtest::writeFile(path, text);
+            RecordingMessageSink sink;
+            qmtest::StderrCapture quiet;
+            qmtest::StdoutCapture out;
+            Enriched_polyhedron* mesh = nullptr;
+            const bool ok = LoadMesh(path, mesh, true, 0.0, true);
+            quiet.take();
+            out.take();
+            std::unique_ptr<Enriched_polyhedron> owned(mesh);
+            if (!ok) {
+                ++refused;
+                EXPECT_EQ(mesh, nullptr);
+                EXPECT_FALSE(sink.messages.empty());
+                continue;
+            }
+            ++loaded;
+            ASSERT_NE(mesh, nullptr);
+            EXPECT_TRUE(mesh->is_valid());
+            EXPECT_GT(mesh->size_of_facets(), 0u);
+            for (auto v = mesh->vertices_begin(); v != mesh->vertices_end(); ++v)
+                EXPECT_TRUE(v->halfedge() != Enriched_polyhedron::Halfedge_handle());
+            EXPECT_EQ(static_cast<std::size_t>(mesh->triangleCount()),
+                      mesh->m_facetCornerStart.back() - 2 * mesh->size_of_facets());
+            for (unsigned slot : mesh->m_triangleIndices)
+                EXPECT_LT(slot, static_cast<unsigned>(mesh->slotCount()));
+        }
+    }
+    // The mutations reach both outcomes.
+    EXPECT_GT(loaded, 0);
+    EXPECT_GT(refused, 0);
 }
