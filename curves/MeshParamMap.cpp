@@ -30,8 +30,6 @@ bool baryInTriangle2D(double x0, double y0, double x1, double y1, double x2, dou
     return false;
 }
 
-meshParamMap::meshParamMap() = default;
-meshParamMap::~meshParamMap() = default;
 
 bool meshParamMap::setGeometry(const std::vector<Point3D>& positions, const std::vector<Point2D>& params,
                                const std::vector<std::array<int, 3>>& facets)

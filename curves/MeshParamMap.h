@@ -38,6 +38,11 @@ public:
     meshParamMap(const meshParamMap&) = delete;
     meshParamMap& operator=(const meshParamMap&) = delete;
 
+    // Flattens `mesh` (fixed border on the circle of radius kBorderRadius) and builds the grid.
+    // False, with `error` set and the map unchanged, for a mesh that is not made of triangles
+    // only, that has no border, or whose system cannot be solved.
+    bool build(Enriched_polyhedron* mesh, std::string& error);
+
     // Takes the geometry as given: positions and parameter positions per vertex, vertex triples
     // per facet. Facet normals and neighbours are derived. False for a facet with a vertex index
     // out of range.
@@ -66,6 +71,8 @@ public:
     int neighbour(int f, int k, int* edgeThere = nullptr) const;
 
     Enriched_polyhedron* mesh() const { return m_mesh; }
+    // The flattening the map was built from (null for a map given its geometry directly).
+    MeshParameterization* parameterization() const { return m_param.get(); }
 
     // The locate grid.
     int m_n = 0;
@@ -78,6 +85,7 @@ public:
 
 private:
     Enriched_polyhedron* m_mesh = nullptr;
+    std::unique_ptr<MeshParameterization> m_param;
     std::vector<Point3D> m_positions;
     std::vector<Point2D> m_params;
     std::vector<std::array<int, 3>> m_facets;

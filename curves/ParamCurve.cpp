@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/support/Messages.h"
 #include "platform/core/Text.h"
 #include "polygon/Polygon.h"
 #include "polygon/Spline2D.h"
@@ -74,6 +75,20 @@ void param3DCurve::clear()
 }
 
 // ---- Surface ----------------------------------------------------------------------------------
+
+bool param3DCurve::setMesh(Enriched_polyhedron* mesh)
+{
+    Banner banner("setMesh");
+    if (!mesh)
+        return false;
+    auto map = std::make_unique<meshParamMap>();
+    std::string error;
+    if (!map->build(mesh, error)) {
+        showWarningMessage("%s", error.c_str());
+        return false;
+    }
+    return setSurfaceMap(std::move(map));
+}
 
 bool param3DCurve::setSurfaceMap(std::unique_ptr<meshParamMap> map)
 {

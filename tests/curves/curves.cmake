@@ -16,3 +16,8 @@ qm_test(test_curves_spline_gl LABEL gl SOURCES
 qm_test(test_curves_param LABEL core SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ParamCurveTest.cpp
   DEPS qm_curves)
+
+# The curve on real meshes: the flattening, the surface map, meshes it refuses, documents closing.
+qm_test(test_curves_surface LABEL core SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/SurfaceCurveTest.cpp
+  DEPS qm_curves qm_mesh)
