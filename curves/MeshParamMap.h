@@ -40,7 +40,7 @@ public:
 
     // Flattens `mesh` (fixed border on the circle of radius kBorderRadius) and builds the grid.
     // False, with `error` set and the map unchanged, for a mesh that is not made of triangles
-    // only, that has no border, or whose system cannot be solved.
+    // only, that has no border or more than one, or whose system cannot be solved.
     bool build(Enriched_polyhedron* mesh, std::string& error);
 
     // Takes the geometry as given: positions and parameter positions per vertex, vertex triples

@@ -1,5 +1,6 @@
 // meshParamMap::build: the map of a mesh through its fixed-border flattening.
 #include <cstdio>
+#include <string>
 
 #include "curves/MeshParamMap.h"
 #include "mesh3d/core/EnrichedPolyhedron.h"
@@ -28,6 +29,12 @@ bool meshParamMap::build(Enriched_polyhedron* mesh, std::string& error)
     auto param = std::make_unique<MeshParameterization>(mesh);
     if (param->m_boundaryCount == 0) {
         error = "The mesh has no border: a curve on a surface needs a mesh that flattens into a disk.";
+        return false;
+    }
+    if (param->m_boundaryCount > 1) {
+        // Every border would go on the same circle and the flattened facets would overlap.
+        error = "The mesh has " + std::to_string(param->m_boundaryCount) +
+                " borders: a curve on a surface needs a mesh that flattens into a disk (one border).";
         return false;
     }
     param->m_R = kBorderRadius;

@@ -122,6 +122,18 @@ TEST(SurfaceMap, MeshesThatCannotBeFlattenedAreRefused)
     auto closedMesh = curvetest::meshFromSoup(tetra);
     ASSERT_TRUE(closedMesh);
 
+    // An annulus: two borders.
+    MeshSoup ring;
+    for (int r = 1; r <= 2; ++r)
+        for (int k = 0; k < 8; ++k)
+            ring.points.insert(ring.points.end(), {10.0 * r * std::cos(k * M_PI / 4), 10.0 * r * std::sin(k * M_PI / 4), 0.0});
+    for (std::size_t k = 0; k < 8; ++k) {
+        curvetest::addFacet(ring, {k, 8 + k, 8 + (k + 1) % 8});
+        curvetest::addFacet(ring, {k, 8 + (k + 1) % 8, (k + 1) % 8});
+    }
+    auto annulus = curvetest::meshFromSoup(ring);
+    ASSERT_TRUE(annulus);
+
     resetPolygonGlobals();
     auto disk = curvetest::flatDisk();
     param3DCurve curve;
@@ -138,6 +150,7 @@ TEST(SurfaceMap, MeshesThatCannotBeFlattenedAreRefused)
     const Case cases[] = {
         {quadMesh.get(), "The mesh has polygon facets: a curve on a surface needs a triangle mesh."},
         {closedMesh.get(), "The mesh has no border: a curve on a surface needs a mesh that flattens into a disk."},
+        {annulus.get(), "The mesh has 2 borders: a curve on a surface needs a mesh that flattens into a disk (one border)."},
     };
     for (const Case& c : cases) {
         RecordingMessageSink sink;
