@@ -82,8 +82,8 @@ public:
 
     // Moves every handle toward its point: h = rate·h + (1 - rate)·c.
     void shortenTangents();
-    // Part 0: b_i = 2c_i - a_i; part 1: a_i = 2c_i - b_i. Nothing for an index out of range.
-    void mirrorHandle(int index, int part);
+    // which == 0: b_i = 2c_i - a_i; which == 1: a_i = 2c_i - b_i. Nothing for an index out of range.
+    void mirrorHandle(int index, int which);
     // With C2 continuity on, n > 2 and 0 < i < n - 1: forward a_(i+1) = 2b_i - 2a_i + b_(i-1),
     // backward b_(i-1) = 2a_i - 2b_i + a_(i+1).
     void enforceC2(int index, bool backward);

@@ -200,6 +200,21 @@ TEST(ParamCurve, EdgeWalkThroughVerticesEnds)
     EXPECT_LT(s.size(), 200u);
 }
 
+TEST(ParamCurve, RepeatedControlPointsGiveFiniteSamples)
+{
+    StripCurve sc;
+    sc.add(20, 47);
+    sc.add(20, 47);
+    sc.add(80, 47);
+    sc.add(80, 47);
+    for (const curveSample& s : sc.curve.samples())
+        EXPECT_TRUE(std::isfinite(s.x) && std::isfinite(s.y) && std::isfinite(s.z));
+    EXPECT_TRUE(std::isfinite(sc.curve.curveLength()));
+    curveFrame f;
+    sc.curve.localFrame_s(10.0f, f);
+    EXPECT_TRUE(std::isfinite(f.normal.x) && std::isfinite(f.side.y));
+}
+
 TEST(ParamCurve, ArcLengthQueries)
 {
     StripCurve sc;
