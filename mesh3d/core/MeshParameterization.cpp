@@ -17,25 +17,51 @@ double cotangent(double angle)
 
 }  // namespace
 
+namespace {
+
+// The border loops of a mesh, in the order countBoundaries lists them (halfedge list order, each
+// loop's vertices along its border halfedges), found without touching the mesh's tags: the
+// source's halfedge tags carry its picked edges.
+std::vector<std::vector<int>> borderLoops(Enriched_polyhedron& mesh)
+{
+    std::vector<std::vector<int>> loops;
+    std::vector<bool> seen(mesh.size_of_halfedges(), false);
+    const std::size_t limit = mesh.size_of_halfedges();
+    for (auto start = mesh.halfedges_begin(); start != mesh.halfedges_end(); ++start) {
+        if (!start->is_border() || seen[start->index()])
+            continue;
+        loops.emplace_back();
+        auto h = start;
+        std::size_t steps = 0;
+        do {
+            seen[h->index()] = true;
+            loops.back().push_back(h->prev()->vertex()->index());
+            h = h->next();
+        } while (h != start && ++steps < limit);
+    }
+    return loops;
+}
+
+}  // namespace
+
 MeshParameterization::MeshParameterization(Enriched_polyhedron* source) : m_source(source)
 {
     if (!m_source)
         return;
-    m_source->indexItems();
-    m_source->buildHandleArrays();
+    m_source->ensureIndexed();
     m_source->computeEdgeLengths();
     m_source->computeHalfedgeAngles();
-    m_source->countBoundaries();
+    m_loops = borderLoops(*m_source);
     m_vertexCount = static_cast<int>(m_source->size_of_vertices());
     m_edgeCount = static_cast<int>(m_source->size_of_halfedges() / 2);
     m_facetCount = static_cast<int>(m_source->size_of_facets());
-    m_boundaryCount = static_cast<int>(m_source->m_boundaryLoops.size());
+    m_boundaryCount = static_cast<int>(m_loops.size());
     m_flat.reset(cloneMesh(*m_source));
+    m_flat->ensureIndexed();
     m_flat->setVertexTags(0);
     m_flat->setHalfedgeTags(0);
     m_flat->setFacetTags(0);
-    m_flat->countBoundaries();
-    m_flat->setHalfedgeTags(0);
+    m_flat->m_boundaryLoops = m_loops;
 }
 
 MeshParameterization::~MeshParameterization() = default;
@@ -56,7 +82,7 @@ void MeshParameterization::placeBorderOnCircle()
     if (!m_source || !m_flat)
         return;
     const double twoPi = 2.0 * M_PI;
-    for (const std::vector<int>& loop : m_source->m_boundaryLoops) {
+    for (const std::vector<int>& loop : m_loops) {
         const int m = static_cast<int>(loop.size());
         for (int j = 0; j < m; ++j) {
             const double a = twoPi * j / m;
@@ -70,12 +96,12 @@ namespace {
 
 // Rows of the border vertices: the identity with the circle position on the right-hand side.
 // Returns which vertices are on the border.
-std::vector<bool> borderRows(Enriched_polyhedron& source, Enriched_polyhedron& flat, RowMat& M, std::vector<double>& bu,
-                             std::vector<double>& bv)
+std::vector<bool> borderRows(const std::vector<std::vector<int>>& loops, Enriched_polyhedron& flat, RowMat& M,
+                             std::vector<double>& bu, std::vector<double>& bv)
 {
-    const int n = static_cast<int>(source.size_of_vertices());
+    const int n = static_cast<int>(flat.size_of_vertices());
     std::vector<bool> border(n, false);
-    for (const std::vector<int>& loop : source.m_boundaryLoops)
+    for (const std::vector<int>& loop : loops)
         for (int i : loop)
             border[i] = true;
     M.rows.assign(n, {});
@@ -97,7 +123,7 @@ void MeshParameterization::assembleConformal()
 {
     if (!m_source || !m_flat)
         return;
-    const std::vector<bool> border = borderRows(*m_source, *m_flat, m_conformal, m_bu, m_bv);
+    const std::vector<bool> border = borderRows(m_loops, *m_flat, m_conformal, m_bu, m_bv);
     for (int i = 0; i < m_vertexCount; ++i) {
         if (border[i])
             continue;
@@ -124,7 +150,7 @@ void MeshParameterization::assembleAuthalic()
 {
     if (!m_source || !m_flat)
         return;
-    const std::vector<bool> border = borderRows(*m_source, *m_flat, m_authalic, m_bu, m_bv);
+    const std::vector<bool> border = borderRows(m_loops, *m_flat, m_authalic, m_bu, m_bv);
     for (int i = 0; i < m_vertexCount; ++i) {
         if (border[i])
             continue;

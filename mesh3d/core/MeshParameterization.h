@@ -16,8 +16,9 @@ class Enriched_polyhedron;
 
 class MeshParameterization {
 public:
-    // Computes the source's halfedge lengths, corner angles, numbering and boundary loops, and
-    // clones it into the flattened copy.
+    // Computes the source's halfedge lengths and corner angles (numbering it first when needed),
+    // finds its border loops and clones it into the flattened copy. The source's tags are left
+    // alone.
     explicit MeshParameterization(Enriched_polyhedron* source);
     ~MeshParameterization();
     MeshParameterization(const MeshParameterization&) = delete;
@@ -54,6 +55,7 @@ public:
     double m_su = 1.0, m_sv = 1.0;  // texture scales
     bool m_texturing = false;
 
+    std::vector<std::vector<int>> m_loops;  // the source's border loops (vertex indices)
     RowMat m_conformal;
     RowMat m_authalic;
     RowMat m_combined;

@@ -37,12 +37,14 @@ TEST(Flattening, FanBorderGoesOnTheCircleInLoopOrder)
         curvetest::addFacet(soup, {0, 1 + k, 1 + (k + 1) % 4});
     auto mesh = curvetest::meshFromSoup(soup);
     ASSERT_TRUE(mesh);
+    for (int h : {0, 5})  // picked edges carry tag bit 0x10
+        mesh->m_halfedgeHandles[h]->tag() = 0x10;
     MeshParameterization param(mesh.get());
     param.m_R = 3.0;
     param.setupFixedBorder();
     ASSERT_TRUE(param.solveFixedBorder());
-    ASSERT_EQ(mesh->m_boundaryLoops.size(), 1u);
-    const std::vector<int>& loop = mesh->m_boundaryLoops[0];
+    ASSERT_EQ(param.m_loops.size(), 1u);
+    const std::vector<int>& loop = param.m_loops[0];
     ASSERT_EQ(loop.size(), 4u);
     const double expected[4][2] = {{0, 3}, {3, 0}, {0, -3}, {-3, 0}};
     Enriched_polyhedron* flat = param.flattened();
@@ -56,8 +58,11 @@ TEST(Flattening, FanBorderGoesOnTheCircleInLoopOrder)
     const auto& c = flat->m_vertexHandles[0]->point();
     EXPECT_NEAR(c.x(), 0.0, 1e-9);
     EXPECT_NEAR(c.y(), 0.0, 1e-9);
-    // The source mesh keeps its geometry.
+    // The source mesh keeps its geometry and its tags.
     EXPECT_EQ(mesh->m_vertexHandles[2]->point().z(), 1.0);
+    EXPECT_EQ(mesh->m_halfedgeHandles[0]->tag(), 0x10);
+    EXPECT_EQ(mesh->m_halfedgeHandles[5]->tag(), 0x10);
+    EXPECT_EQ(mesh->m_halfedgeHandles[1]->tag(), 0);
 }
 
 TEST(SurfaceMap, FlatDiskRoundTripsBetweenMeshAndDomain)
@@ -218,7 +223,7 @@ TEST(SurfaceCurve, AddingAVertexLogsItsPositionAndParameter)
     ASSERT_TRUE(mesh);
     param3DCurve curve;
     ASSERT_TRUE(curve.setMesh(mesh.get()));
-    const int first = mesh->m_boundaryLoops.at(0).at(0);
+    const int first = curve.surfaceMap()->parameterization()->m_loops.at(0).at(0);
     const char* const positions[] = {"", "10,0,1", "0,10,2", "-10,0,1.5", "0,-10,0"};
     qmtest::StdoutCapture out;
     curve.addCtrlPts_idx(first);
