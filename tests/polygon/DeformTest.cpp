@@ -152,13 +152,13 @@ TEST_F(LocalFrameDeformTest, OutputSwitchesAndTheExactCopy)
     bar->LocalFrameDeform_init();
     const LocalFrame S = bar->m_localFrames.front(), E = bar->m_localFrames.back();
 
-    g_deformOut2D = false;
+    g_outTo2d = false;
     bar->LocalFrameDeform_Deform(S.data(), E.data(), 0, 5, 0, 4, 5, 0);
     expectCoords(*bar, {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}}, 0);
     EXPECT_NEAR(bar->m_deformY[2], 5.0, 1e-3);
 
     // The write-back moves the vertices and invalidates the exact copy.
-    g_deformOut2D = true;
+    g_outTo2d = true;
     bar->buildExactPolygon();
     ASSERT_TRUE(bar->m_plgValid);
     bar->LocalFrameDeform_Deform(S.data(), E.data(), 0, 5, 0, 4, 5, 0);
@@ -170,7 +170,7 @@ TEST_F(LocalFrameDeformTest, OutputSwitchesAndTheExactCopy)
 
 TEST_F(LocalFrameDeformTest, WeightsAndChangedVertexCount)
 {
-    g_deformWeighted = true;
+    g_localFrameRebuild = true;
     auto bar = makePoly({{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}}, false);
     bar->LocalFrameDeform_init();
     ASSERT_EQ(bar->m_frameWeights.size(), 5u);
