@@ -97,6 +97,10 @@ void prepareRegion(CPolygon& p, bool checkHoles)
 
 void CPolygon::intersectRegion(CPolygon* q, std::vector<CPolygon*>& inter, std::vector<CPolygon*>& diff)
 {
+    // Both lists are emptied first (pointers only): after the call, refused or not, they hold
+    // exactly the results of this call, so a caller that reuses its vectors owns nothing twice.
+    release(inter);
+    release(diff);
     if (!m_closed) {
         showWarningMessage("CPolygon::intersectRegion() has quit. p is not closed.");
         return;

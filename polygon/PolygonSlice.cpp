@@ -381,10 +381,11 @@ void CPolygon::sliceLine(const CPolygon* cutter, std::vector<CPolygon*>& first, 
         sliceLine(x0, y0, x1, y1, first, second);
 }
 
-void CPolygon::clipLineByConvexRegion(CPolygon* region, std::vector<CPolygon*>& out) const
+void clipLineByConvexRegion(const CPolygon& line, CPolygon& convexRegion, std::vector<CPolygon*>& out)
 {
     out.clear();
-    if (!region || !region->closed()) {
+    CPolygon* region = &convexRegion;
+    if (!region->closed()) {
         std::printf("non-closed convex polygon can't contain any sub lines.\n");
         return;
     }
@@ -403,7 +404,7 @@ void CPolygon::clipLineByConvexRegion(CPolygon* region, std::vector<CPolygon*>& 
         return;
     }
     PieceList current;
-    current.push_back(clone(false));
+    current.push_back(line.clone(false));
     const int m = region->getVertexNum();
     for (int k = 0; k < m; ++k) {
         const Point2D a = *region->vertexAt(k);

@@ -179,18 +179,18 @@ TEST_F(SliceLineTest, ClipByConvexRegion)
     auto line = makePoly({{-5, 1}, {5, 1}}, false);
     auto triangle = makePoly({{-2, 0}, {2, 0}, {0, 4}}, true);
     OwnedList out;
-    line->clipLineByConvexRegion(triangle.get(), out.items);
+    clipLineByConvexRegion(*line, *triangle, out.items);
     ASSERT_EQ(out.size(), 1u);
     expectCoords(*out[0], {{-1.5, 1}, {1.5, 1}});
     out.clear();
 
     auto clockwise = makePoly({{-2, 0}, {-2, 4}, {2, 4}, {2, 0}}, true);
-    line->clipLineByConvexRegion(clockwise.get(), out.items);
+    clipLineByConvexRegion(*line, *clockwise, out.items);
     EXPECT_EQ(out.size(), 0u);
 
     // A closed line wholly inside stays one closed piece.
     auto small = makePoly({{-0.5, 0.5}, {0.5, 0.5}, {0, 1}}, true);
-    small->clipLineByConvexRegion(triangle.get(), out.items);
+    clipLineByConvexRegion(*small, *triangle, out.items);
     ASSERT_EQ(out.size(), 1u);
     EXPECT_TRUE(out[0]->closed());
     out.clear();
@@ -198,8 +198,8 @@ TEST_F(SliceLineTest, ClipByConvexRegion)
     qmtest::StdoutCapture capture;
     auto openRegion = makePoly({{-2, 0}, {2, 0}, {0, 4}}, false);
     auto concave = makePoly({{0, 0}, {4, 0}, {1, 1}, {0, 4}}, true);
-    line->clipLineByConvexRegion(openRegion.get(), out.items);
-    line->clipLineByConvexRegion(concave.get(), out.items);
+    clipLineByConvexRegion(*line, *openRegion, out.items);
+    clipLineByConvexRegion(*line, *concave, out.items);
     EXPECT_EQ(capture.take(),
               "non-closed convex polygon can't contain any sub lines.\n"
               "using concave polygon is undefined.\n");
