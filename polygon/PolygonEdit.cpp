@@ -39,6 +39,29 @@ void CPolygon::setVertices(const std::vector<Point2D*>& pts)
     update(true);
 }
 
+void CPolygon::setVertexCopies(const std::vector<Point2D>& pts)
+{
+    clear();
+    addVertices(pts);
+}
+
+void CPolygon::addVertices(const std::vector<Point2D>& pts)
+{
+    addVertices(pts.data(), pts.size());
+}
+
+void CPolygon::addVertices(const Point2D* pts, size_t count)
+{
+    if (count == 0)
+        return;
+    // Copy first: the points may be this polygon's own vertices.
+    std::vector<Point2D> copies(pts, pts + count);
+    m_pts.reserve(m_pts.size() + count);
+    for (const Point2D& p : copies)
+        m_pts.push_back(new Point2D(p));
+    update(true);
+}
+
 void CPolygon::assign(const CPolygon& other)
 {
     if (&other == this)
@@ -216,12 +239,12 @@ namespace {
 
 void appendCopies(CPolygon* to, const CPolygon* from)
 {
-    // Copy first: `from` may be `to` itself.
+    // Copy first: `from` may be `to` itself. One update for the whole batch.
     std::vector<Point2D> pts;
+    pts.reserve(from->m_pts.size());
     for (const Point2D* p : from->m_pts)
         pts.push_back(*p);
-    for (const Point2D& p : pts)
-        to->addVertex(p.x, p.y);
+    to->addVertices(pts);
 }
 
 }  // namespace

@@ -158,6 +158,21 @@ void CPolygon::clearHoles()
     buildExactPolygon();
 }
 
+std::vector<std::unique_ptr<CPolygon>> CPolygon::takeHoles()
+{
+    std::vector<std::unique_ptr<CPolygon>> out;
+    out.reserve(m_holes.size());
+    for (const PolygonPtr& h : m_holes) {
+        if (!h)
+            continue;
+        std::unique_ptr<CPolygon> line = h->clone(false);
+        line->m_solid = true;
+        out.push_back(std::move(line));
+    }
+    clearHoles();
+    return out;
+}
+
 bool CPolygon::containsPolygon(const CPolygon& other)
 {
     buildExactPolygon();

@@ -86,8 +86,12 @@ TEST_F(MeasureTest, LengthsTangentsAndCentre)
 {
     auto closedSq = makePoly({{0, 0}, {1, 0}, {1, 1}, {0, 1}}, true);
     auto openSq = makePoly({{0, 0}, {1, 0}, {1, 1}, {0, 1}}, false);
+    // length counts the closing edge of a closed polygon; chainLength never does.
     EXPECT_EQ(closedSq->length(), 4.0f);
     EXPECT_EQ(openSq->length(), 3.0f);
+    EXPECT_EQ(closedSq->chainLength(), 3.0);
+    EXPECT_EQ(openSq->chainLength(), 3.0);
+    EXPECT_EQ(closedSq->m_length, 4.0f);  // chainLength leaves the cache alone
     EXPECT_EQ(closedSq->m_tangents.size(), 4u);
     EXPECT_EQ(openSq->m_tangents.size(), 3u);
     EXPECT_EQ(closedSq->m_tangents[3].y, -1.0);
@@ -228,7 +232,7 @@ TEST_F(MeasureTest, LocalFramesAreBuiltOnce)
     p->initLocalFrames();
     EXPECT_EQ(p->m_localFrames[5], expected);
 
-    g_useFitDirections = true;
+    g_useFitDirection = true;
     auto q = straightTen();
     q->initLocalFrames();
     const LocalFrame first{0, 1, 0, 1, 0, 0, 0, 0, 1};
