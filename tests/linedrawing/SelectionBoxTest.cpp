@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 
 #include "linedrawing/SelectionBox.h"
 #include "platform/gdi/Gdi.h"
@@ -330,7 +331,7 @@ TEST_F(SelectionBoxTest, AlignOnFirstPutsAnchorsOnItsVertices)
     for (int i = 0; i < 3; ++i)
         addBox(20 + i, 20, 22 + i, 24);
     box.selectAll();
-    box.alignOnFirst(false);
+    box.alignOnFirst();  // the command's form: no rotation
     const std::vector<Point2D> targets = {{0, 0}, {10, 5}, {0, 0}};
     for (int i = 1; i <= 3; ++i) {
         EXPECT_DOUBLE_EQ(set.getLine(i)->getHandle(8).x, targets[static_cast<size_t>(i - 1)].x);
@@ -412,6 +413,23 @@ TEST_F(SelectionBoxTest, ShuffleKeepsThePositionsOfTheSelection)
     std::mt19937 same(7);
     otherBox.shuffleSelectedOrder(same);
     EXPECT_EQ(tags(other), tags(set));
+}
+
+TEST_F(SelectionBoxTest, ShuffleWithoutAGeneratorFollowsSrand)
+{
+    auto shuffled = [](unsigned seed) {
+        CMultiPolygon lines;
+        CSelectionBox sel;
+        sel.setOwner(&lines);
+        fillTagged(lines, 10);
+        sel.selectAll();
+        std::srand(seed);
+        sel.shuffleSelectedOrder();
+        return tags(lines);
+    };
+    const std::string first = shuffled(5);
+    EXPECT_EQ(shuffled(5), first);
+    EXPECT_EQ(first.size(), std::string("0 1 2 3 4 5 6 7 8 9").size());
 }
 
 TEST_F(SelectionBoxTest, DeleteDetachDuplicateAndLink)
