@@ -161,8 +161,13 @@ public:
     double shearScaleY(double oldX, double oldY, double newX, double newY) const;
 
     // ---- Record text format (PolygonRecord.cpp) ---------------------------------------------
-    // Writes this polygon's record and then its holes' records, in the classic locale.
-    void writeText(std::ostream& out) const;
+    // Writes this polygon's record and then its holes' records, in the classic locale. A
+    // polygon that isWritable() refuses is not written at all: a warning box, the stream's
+    // failbit set and false (the reader refuses "nan" and "inf", so it would make a file that
+    // does not load). The file writers check every polygon before they replace a file.
+    bool writeText(std::ostream& out) const;
+    // Every coordinate of the polygon and of its holes, and its pen width, is finite.
+    bool isWritable() const;
     std::string recordText() const;
     // Reads one record (holes included) and appends it to this polygon. On failure the polygon
     // is left as it was and the reader holds the reason and the line (reader.report()).
@@ -331,7 +336,10 @@ public:
     void intersectWithSegment(const Point2D* p, const Point2D* q, std::vector<EdgeIntersection>& out) const;
     // Cut the line by the line P-Q into new open pieces (owned by the caller): `first` gets the
     // pieces on the non-positive side, `second` those on the positive side (left of P->Q).
-    // Only the outer ring is cut; a line the cut misses goes whole (holes included) to one list.
+    // The outer ring is cut; a line the cut misses goes whole (holes included) to one list. The
+    // holes of a closed line that is cut are kept: a hole the cut misses becomes a hole (a copy)
+    // of the piece whose region (the piece closed along the cut) holds it; a hole the cut
+    // crosses is cut too, its pieces go to the lists as lines of their own, with a warning.
     void sliceClosedLine(double x0, double y0, double x1, double y1, std::vector<CPolygon*>& first,
                          std::vector<CPolygon*>& second) const;
     void sliceClosedLine(const CPolygon* cutter, std::vector<CPolygon*>& first, std::vector<CPolygon*>& second) const;
