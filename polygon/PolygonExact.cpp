@@ -180,12 +180,21 @@ bool CPolygon::containsPolygon(const CPolygon& other)
         return true;
     if (!m_plg)
         return false;
-    const ExactPolygon2 outer = withoutRepeatedPoints(m_plg->plg.outer_boundary());
-    for (const Point2D* p : other.m_pts) {
-        if (!p || !isFinite(*p) || !strictlyInside(outer, toExact(*p)))
-            return false;
+    // The boundary of the exact code: nothing the geometry library throws leaves this method
+    // (it is called in loops, so the failure goes to the console, not to a box).
+    try {
+        const ExactPolygon2 outer = withoutRepeatedPoints(m_plg->plg.outer_boundary());
+        for (const Point2D* p : other.m_pts) {
+            if (!p || !isFinite(*p) || !strictlyInside(outer, toExact(*p)))
+                return false;
+        }
+        return true;
+    } catch (const std::exception& e) {
+        std::printf("CPolygon::containsPolygon() failed: %s\n", e.what());
+    } catch (...) {
+        std::printf("CPolygon::containsPolygon() failed.\n");
     }
-    return true;
+    return false;
 }
 
 Point2D CPolygon::randomInteriorPoint(std::vector<CPolygon*> others)

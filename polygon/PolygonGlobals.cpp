@@ -24,6 +24,7 @@ float g_positionConstraintWeight = 1000.0f;
 std::uint32_t g_interiorPointRandomState = 1u;
 
 std::int32_t g_tessWindingRule = 0;
+int g_triangleRefineRounds = 200;
 double g_splineSampleStep = 5.0;
 
 void resetPolygonGlobals()
@@ -48,5 +49,6 @@ void resetPolygonGlobals()
     g_positionConstraintWeight = 1000.0f;
     g_interiorPointRandomState = 1u;
     g_tessWindingRule = 0;
+    g_triangleRefineRounds = 200;
     g_splineSampleStep = 5.0;
 }

@@ -46,6 +46,8 @@ extern std::uint32_t g_interiorPointRandomState;
 
 // Winding rule of the OpenGL tessellation: 0 odd, 1 non-zero, 2 positive, 3 negative, 4 abs >= 2.
 extern std::int32_t g_tessWindingRule;
+// Rounds of the triangulation's area refinement before it gives up (said on the console); 200.
+extern int g_triangleRefineRounds;
 // Sampling step of the 2D interpolating spline; 5.
 extern double g_splineSampleStep;
 
