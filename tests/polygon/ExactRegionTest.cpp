@@ -358,6 +358,56 @@ TEST_F(IntersectRegionTest, RefusedIntersectionLeavesBothListsEmpty)
     EXPECT_TRUE(reused2.empty());
 }
 
+TEST_F(IntersectRegionTest, RegionsWithHolesAreValidatedWholeAndFast)
+{
+    // Regions with holes are checked by a sweep over all their rings; what it cannot prove
+    // valid goes to the full test, which names the fault. Each case: p = the 20 x 20 square
+    // with the listed clockwise holes, q a band across it.
+    using Ring = std::vector<std::pair<double, double>>;
+    auto cw = [](double x0, double y0, double x1, double y1) {
+        return Ring{{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}};
+    };
+    const std::string bad =
+        "CPolygon::intersectRegion() has quit. p has holes that cross its boundary, each other or lie outside it.";
+    struct Case {
+        const char* name;
+        std::vector<Ring> holes;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"three apart", {cw(1, 1, 3, 3), cw(5, 5, 7, 9), cw(12, 1, 19, 2)}, true},
+        {"one outside", {cw(1, 1, 3, 3), cw(25, 5, 27, 9)}, false},
+        {"nested", {cw(2, 2, 10, 10), cw(4, 4, 6, 6)}, false},
+        {"crossing each other", {cw(2, 2, 6, 6), cw(4, 4, 8, 8)}, false},
+        {"sharing an edge part", {cw(2, 2, 6, 6), cw(6, 3, 9, 5)}, false},
+        {"across the boundary", {cw(15, 5, 25, 8)}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto p = rect(0, 0, 20, 20);
+        for (const Ring& r : c.holes) {
+            auto h = makePoly({}, true);
+            for (const auto& v : r)
+                h->m_pts.push_back(new Point2D(v.first, v.second));
+            h->update(true);
+            p->m_holes.push_back(PolygonPtr(h.release()));
+        }
+        p->m_plgValid = false;
+        auto q = rect(-1, 8, 21, 12);
+        OwnedList inter, diff;
+        RecordingMessageSink sink;
+        p->intersectRegion(q.get(), inter.items, diff.items);
+        if (c.valid) {
+            EXPECT_TRUE(sink.messages.empty());
+            ASSERT_EQ(inter.size(), 1u);
+            EXPECT_NEAR(regionArea(*inter[0]), 20.0 * 4.0 - 2.0 * 1.0, 1e-9);  // the 5..7 x 5..9 hole
+        } else {
+            EXPECT_EQ(texts(sink), std::vector<std::string>{bad});
+            EXPECT_TRUE(inter.items.empty());
+        }
+    }
+}
+
 TEST_F(IntersectRegionTest, RepeatedVerticesAreCleanedNotRefused)
 {
     auto p = makePoly({{0, 0}, {0, 0}, {4, 0}, {4, 4}, {4, 4}, {0, 4}, {0, 0}}, true);
