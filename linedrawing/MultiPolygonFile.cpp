@@ -54,9 +54,10 @@ bool allWritable(const std::vector<const CPolygon*>& polygons, const char* metho
 {
     for (size_t i = 0; i < polygons.size(); ++i) {
         if (!polygons[i]->isWritable()) {
-            showWarningMessage("%s() has quit. Line %d has a coordinate that is not a finite number; %s is left as it "
-                               "was.",
-                               method, static_cast<int>(i), path);
+            showWarningMessage(
+                "%s() has quit. Line %d has a coordinate that is not a finite number; %s is left as it "
+                "was.",
+                method, static_cast<int>(i), path);
             return false;
         }
     }

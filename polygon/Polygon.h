@@ -545,11 +545,11 @@ private:
 };
 
 // The pieces of `line` that lie inside `convexRegion` (closed, convex, counterclockwise), as new
-// polygons owned by the caller (a closed line wholly inside stays one closed piece), appended to `pieces` after it is emptied (pointers only).
-// A free function so that the two polygons cannot be swapped unnoticed: the line comes first,
-// the region second. A region that is not closed or not convex is refused on the console
-// ("non-closed convex polygon can't contain any sub lines." / "using concave polygon is
-// undefined.") and `pieces` is left empty.
+// polygons owned by the caller (a closed line wholly inside stays one closed piece), appended to
+// `pieces` after it is emptied (pointers only). A free function so that the two polygons cannot
+// be swapped unnoticed: the line comes first, the region second. A region that is not closed or
+// not convex is refused on the console ("non-closed convex polygon can't contain any sub
+// lines." / "using concave polygon is undefined.") and `pieces` is left empty.
 void clipLineByConvexRegion(const CPolygon& line, CPolygon& convexRegion, std::vector<CPolygon*>& pieces);
 
 // Joins two polylines at their nearest ends (2D vertices); returns the one holding the chain.

@@ -198,7 +198,8 @@ void setUpFrameSystems(CPolygon& poly, bool weighted)
         poly.m_localFramesReady = false;  // frames of another vertex count
     poly.m_frameSystemReady = false;
     poly.initLocalFrames();
-    poly.m_frameWeights = weighted ? falloffWeights(poly, g_localFrameFalloff) : std::vector<float>(static_cast<size_t>(n), 1.0f);
+    poly.m_frameWeights =
+        weighted ? falloffWeights(poly, g_localFrameFalloff) : std::vector<float>(static_cast<size_t>(n), 1.0f);
     const auto& F = poly.m_localFrames;
     const double c1 = g_frameConstraintWeight, c2 = g_positionConstraintWeight;
 

@@ -242,9 +242,10 @@ bool CPolygon::isWritable() const
 bool CPolygon::writeText(std::ostream& out) const
 {
     if (!isWritable()) {
-        showWarningMessage("CPolygon::writeText() has quit. L %d has a coordinate that is not a finite number; "
-                           "it is not written.",
-                           m_id);
+        showWarningMessage(
+            "CPolygon::writeText() has quit. L %d has a coordinate that is not a finite number; "
+            "it is not written.",
+            m_id);
         out.setstate(std::ios::failbit);
         return false;
     }
@@ -264,9 +265,10 @@ bool CPolygon::readText(PolygonTextReader& reader)
 bool CPolygon::writePlyPolygonsFile(const std::string& path) const
 {
     if (!isWritable()) {
-        showWarningMessage("CPolygon::writePlyPolygonsFile() has quit. The polygon has a coordinate that is not a "
-                           "finite number; %s is left as it was.",
-                           path.c_str());
+        showWarningMessage(
+            "CPolygon::writePlyPolygonsFile() has quit. The polygon has a coordinate that is not a "
+            "finite number; %s is left as it was.",
+            path.c_str());
         return false;
     }
     std::string content = "# PLY -- polygons file\n# one polygon\n\n1\n" + recordText();

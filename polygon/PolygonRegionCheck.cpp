@@ -28,8 +28,7 @@ bool simpleRing(const ExactPolygon2& ring)
 
 bool strictlyInsideRing(const ExactPolygon2& ring, const ExactPoint2& p)
 {
-    return CGAL::bounded_side_2(ring.vertices_begin(), ring.vertices_end(), p, ExactKernel()) ==
-           CGAL::ON_BOUNDED_SIDE;
+    return CGAL::bounded_side_2(ring.vertices_begin(), ring.vertices_end(), p, ExactKernel()) == CGAL::ON_BOUNDED_SIDE;
 }
 
 // A sufficient test for a valid region with holes, in O(N log N + H^2) for N vertices and H

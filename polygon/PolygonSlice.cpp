@@ -229,15 +229,15 @@ bool insideRing(const std::vector<Point2D*>& ring, const Point2D& p)
     return inside;
 }
 
-void cutLine(const CPolygon& line, const char* method, bool closedMode, double x0, double y0, double x1,
-             double y1, std::vector<CPolygon*>& first, std::vector<CPolygon*>& second);
+void cutLine(const CPolygon& line, const char* method, bool closedMode, double x0, double y0, double x1, double y1,
+             std::vector<CPolygon*>& first, std::vector<CPolygon*>& second);
 
 // The holes of a closed line that was cut (pieces[k] on side sides[k]). A hole the cut misses
 // stays a hole (a copy) of the piece whose region (the piece closed by its chord along the cut)
 // holds it; a hole the cut crosses is cut like a closed line and its pieces join the lists as
 // lines of their own, with one message. Nothing of a hole is dropped.
-void keepHoles(const CPolygon& line, const char* method, const Cutter& cut, double x0, double y0, double x1,
-               double y1, std::vector<std::unique_ptr<CPolygon>>& pieces, const std::vector<bool>& sides,
+void keepHoles(const CPolygon& line, const char* method, const Cutter& cut, double x0, double y0, double x1, double y1,
+               std::vector<std::unique_ptr<CPolygon>>& pieces, const std::vector<bool>& sides,
                std::vector<CPolygon*>& first, std::vector<CPolygon*>& second)
 {
     int crossed = 0;
@@ -275,9 +275,10 @@ void keepHoles(const CPolygon& line, const char* method, const Cutter& cut, doub
         second.insert(second.end(), s.begin(), s.end());
     }
     if (crossed > 0)
-        showWarningMessage("CPolygon::%s(): the cut crosses %d hole(s) of L %d; their pieces are handed over as "
-                           "lines of their own.",
-                           method, crossed, line.m_id);
+        showWarningMessage(
+            "CPolygon::%s(): the cut crosses %d hole(s) of L %d; their pieces are handed over as "
+            "lines of their own.",
+            method, crossed, line.m_id);
 }
 
 // The cutting itself: `closedMode` cuts the outer ring as a closed ring (the pieces run from

@@ -174,7 +174,7 @@ bool samePoint(const Point3D& a, const Point3D& b)
 std::vector<OuterContour> outerContours(const std::vector<const CPolygon*>& outers)
 {
     std::vector<OuterContour> contours;
-    int chain = -1;                   // index of the open chain's contour, once it exists
+    int chain = -1;                     // index of the open chain's contour, once it exists
     const Point3D* chainEnd = nullptr;  // last point of the chain so far
     const Point3D* chainStart = nullptr;
     for (const CPolygon* p : outers) {

@@ -150,18 +150,20 @@ void refineByCentroids(CDT& cdt, const std::vector<Point>& holes, double maxArea
             ++inserted;
         }
         if (inserted == 0) {
-            std::printf("triangulation: the area refinement is stuck after %d rounds; %zu triangles remain larger "
-                        "than the maximum area %g.\n",
-                        round, centroids.size(), maxArea);
+            std::printf(
+                "triangulation: the area refinement is stuck after %d rounds; %zu triangles remain larger "
+                "than the maximum area %g.\n",
+                round, centroids.size(), maxArea);
             return;
         }
         markDomain(cdt, holes);
     }
     const size_t left = tooLargeCount(cdt, maxArea);
     if (left > 0)
-        std::printf("triangulation: the area refinement stopped after %d rounds; %zu triangles remain larger than "
-                    "the maximum area %g.\n",
-                    rounds, left, maxArea);
+        std::printf(
+            "triangulation: the area refinement stopped after %d rounds; %zu triangles remain larger than "
+            "the maximum area %g.\n",
+            rounds, left, maxArea);
 }
 
 bool triangulate(const TriangulateIO& in, double maxArea, bool noPointsOnSegments, TriangulateIO& out,

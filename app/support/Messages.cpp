@@ -15,18 +15,24 @@ thread_local MessageCollector* t_collector = nullptr;
 int severity(platform::MessageKind kind)
 {
     switch (kind) {
-        case platform::MessageKind::Error: return 2;
-        case platform::MessageKind::Warning: return 1;
-        default: return 0;
+        case platform::MessageKind::Error:
+            return 2;
+        case platform::MessageKind::Warning:
+            return 1;
+        default:
+            return 0;
     }
 }
 
 const char* titleOf(platform::MessageKind kind)
 {
     switch (kind) {
-        case platform::MessageKind::Error: return "ERROR";
-        case platform::MessageKind::Warning: return "WARNING";
-        default: return "Information";
+        case platform::MessageKind::Error:
+            return "ERROR";
+        case platform::MessageKind::Warning:
+            return "WARNING";
+        default:
+            return "Information";
     }
 }
 

@@ -77,7 +77,8 @@ TEST(MessageCollector, GathersTheBoxesOfALoopIntoOne)
     {
         MessageCollector messages("Slicing");
         for (int cage = 0; cage < 3; ++cage)
-            EXPECT_EQ(showWarningMessage("CPolygon::intersectRegion() has quit. %s", "p is not closed."), platform::kOk);
+            EXPECT_EQ(showWarningMessage("CPolygon::intersectRegion() has quit. %s", "p is not closed."),
+                      platform::kOk);
         showErrorMessage("cage %d has no piece", 2);
         showInfoMessage("done");
         EXPECT_TRUE(sink.messages.empty());  // nothing shown while it lives
@@ -96,7 +97,9 @@ TEST(MessageCollector, GathersTheBoxesOfALoopIntoOne)
 TEST(MessageCollector, OneMessageReadsAsWithoutACollectorAndNoneShowsNothing)
 {
     platform::testing::RecordingMessageSink sink;
-    { MessageCollector quiet("Nothing raised"); }
+    {
+        MessageCollector quiet("Nothing raised");
+    }
     EXPECT_TRUE(sink.messages.empty());
     {
         MessageCollector messages("Cutting");

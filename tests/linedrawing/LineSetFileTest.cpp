@@ -111,8 +111,10 @@ TEST_F(LineSetFileTest, SaveRefusesANonFiniteLineAndKeepsTheOldFile)
     EXPECT_FALSE(set.savePolygons(out.c_str()));
     EXPECT_EQ(qmtest::readFile(out), kHoledSet);
     ASSERT_EQ(sink.messages.size(), 1u);
-    EXPECT_EQ(sink.messages[0].text, "CMultiPolygon::savePolygons() has quit. Line 1 has a coordinate that is not a "
-                                     "finite number; " + out + " is left as it was.");
+    EXPECT_EQ(sink.messages[0].text,
+              "CMultiPolygon::savePolygons() has quit. Line 1 has a coordinate that is not a "
+              "finite number; " +
+                  out + " is left as it was.");
 }
 
 TEST_F(LineSetFileTest, RoundTripUnderACommaDecimalLocale)

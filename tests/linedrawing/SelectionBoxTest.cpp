@@ -313,8 +313,8 @@ TEST_F(SelectionBoxTest, ShearSelectionYInBothModes)
     lines.addLine(makeLine({{0, 0}, {20, 0}, {20, 20}, {0, 20}}, true), true);
     lines.addLine(makeLine({{100, 0}, {140, 0}, {140, 40}, {100, 40}}, true), true);
     sel.selectAll();
-    ASSERT_EQ(sel.hitTestHandle(10, 20), 3);  // line 0's top middle handle: current line 0
-    sel.shearSelectionY(20.0, 10.0, 20.0, 15.0);  // line 0's anchor (10, 10): k = 5 / 10
+    ASSERT_EQ(sel.hitTestHandle(10, 20), 3);                 // line 0's top middle handle: current line 0
+    sel.shearSelectionY(20.0, 10.0, 20.0, 15.0);             // line 0's anchor (10, 10): k = 5 / 10
     EXPECT_DOUBLE_EQ(lines.getLine(0)->m_pts[1]->y, 5.0);    // (20, 0): y += 0.5 (20 - 10)
     EXPECT_DOUBLE_EQ(lines.getLine(1)->m_pts[1]->y, 10.0);   // (140, 0) about (120, 20)
     EXPECT_DOUBLE_EQ(lines.getLine(1)->m_pts[0]->y, -10.0);  // (100, 0)

@@ -116,7 +116,8 @@ LocalFrame turned(const LocalFrame& F, int worldAxis, double angle)
     const double c = std::cos(angle), s = std::sin(angle);
     LocalFrame out{};
     for (int r = 0; r < 3; ++r) {
-        double v[3] = {F[static_cast<size_t>(3 * r)], F[static_cast<size_t>(3 * r + 1)], F[static_cast<size_t>(3 * r + 2)]};
+        double v[3] = {F[static_cast<size_t>(3 * r)], F[static_cast<size_t>(3 * r + 1)],
+                       F[static_cast<size_t>(3 * r + 2)]};
         const int a = (worldAxis + 1) % 3, b = (worldAxis + 2) % 3;  // the plane turned in
         const double va = c * v[a] - s * v[b], vb = s * v[a] + c * v[b];
         v[a] = va;
@@ -205,8 +206,9 @@ TEST_F(LocalFrameDeformTest, FailedSolveKeepsTheLine)
     broken[4] = nan;
     bar->LocalFrameDeform_Deform(broken.data(), E.data(), 0, 0, 0, 5, 0, 0);
     bar->LocalFrameDeform_Deform(S.data(), E.data(), nan, 0, 0, 5, 0, 0);
-    EXPECT_EQ(out.take(), "LocalFrameDeform_Deform: the frame solve failed, the line is kept\n"
-                          "LocalFrameDeform_Deform: the position solve failed, the line is kept\n");
+    EXPECT_EQ(out.take(),
+              "LocalFrameDeform_Deform: the frame solve failed, the line is kept\n"
+              "LocalFrameDeform_Deform: the position solve failed, the line is kept\n");
     for (size_t i = 0; i < rest.size(); ++i)
         EXPECT_TRUE(bar->m_pts[i]->equals(rest[i])) << i;
     EXPECT_TRUE(bar->m_pts3D.empty());

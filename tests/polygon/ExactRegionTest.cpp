@@ -364,9 +364,7 @@ TEST_F(IntersectRegionTest, RegionsWithHolesAreValidatedWholeAndFast)
     // valid goes to the full test, which names the fault. Each case: p = the 20 x 20 square
     // with the listed clockwise holes, q a band across it.
     using Ring = std::vector<std::pair<double, double>>;
-    auto cw = [](double x0, double y0, double x1, double y1) {
-        return Ring{{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}};
-    };
+    auto cw = [](double x0, double y0, double x1, double y1) { return Ring{{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}}; };
     const std::string bad =
         "CPolygon::intersectRegion() has quit. p has holes that cross its boundary, each other or lie outside it.";
     struct Case {

@@ -237,10 +237,13 @@ TEST_F(RecordTest, NonFinitePolygonIsNotWrittenAndTheOldFileStays)
         EXPECT_TRUE(out.fail());
         EXPECT_EQ(out.str(), "");
         ASSERT_EQ(sink.messages.size(), 2u);
-        EXPECT_EQ(sink.messages[0].text, "CPolygon::writePlyPolygonsFile() has quit. The polygon has a coordinate "
-                                         "that is not a finite number; " + path + " is left as it was.");
-        EXPECT_EQ(sink.messages[1].text,
-                  "CPolygon::writeText() has quit. L 4 has a coordinate that is not a finite number; it is not written.");
+        EXPECT_EQ(sink.messages[0].text,
+                  "CPolygon::writePlyPolygonsFile() has quit. The polygon has a coordinate "
+                  "that is not a finite number; " +
+                      path + " is left as it was.");
+        EXPECT_EQ(
+            sink.messages[1].text,
+            "CPolygon::writeText() has quit. L 4 has a coordinate that is not a finite number; it is not written.");
     }
 }
 
