@@ -358,7 +358,9 @@ public:
     // warning box, leaves both lists empty and the caller frees nothing it did not receive.
     void intersectRegion(CPolygon* q, std::vector<CPolygon*>& inter, std::vector<CPolygon*>& diff);
     // Region cut by the line P-Q: the part on the positive side goes to `second`, the rest to
-    // `first`. P = Q puts the whole region into `first`.
+    // `first`. P = Q puts the whole region into `first`. Both lists are emptied first, as by
+    // intersectRegion (a refused cut leaves them empty); sliceRegion refuses a slice line that
+    // has not exactly 2 points before that, leaving the lists as they were.
     void sliceRegionByLine(double x0, double y0, double x1, double y1, std::vector<CPolygon*>& first,
                            std::vector<CPolygon*>& second);
     void sliceRegion(const CPolygon* sliceLn, std::vector<CPolygon*>& first, std::vector<CPolygon*>& second);

@@ -133,6 +133,9 @@ void CPolygon::intersectRegion(CPolygon* q, std::vector<CPolygon*>& inter, std::
 void CPolygon::sliceRegionByLine(double x0, double y0, double x1, double y1, std::vector<CPolygon*>& first,
                                  std::vector<CPolygon*>& second)
 {
+    // Like intersectRegion, on which it is built: both lists are emptied first (pointers only).
+    release(first);
+    release(second);
     if (!m_closed) {
         showWarningMessage("CPolygon::intersectRegion() has quit. p is not closed.");
         return;

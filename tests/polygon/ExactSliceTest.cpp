@@ -318,6 +318,16 @@ TEST_F(SliceRegionTest, RegionsOfAnySizeAndTinyOrDegenerateSliceLines)
     ASSERT_EQ(f3.size(), 1u);
     EXPECT_DOUBLE_EQ(regionArea(*f3[0]), 16.0);
 
+    // A refused cut empties both lists (pointers only), as the intersection does.
+    {
+        auto open = makePoly({{0, 0}, {4, 0}, {4, 4}}, false);
+        CPolygon heldA, heldB;
+        std::vector<CPolygon*> a{&heldA}, b{&heldB};
+        open->sliceRegionByLine(2, -1, 2, 5, a, b);
+        EXPECT_TRUE(a.empty());
+        EXPECT_TRUE(b.empty());
+        sink.messages.clear();
+    }
     // A slice line of three points is refused; the lists keep what they held.
     auto three = makePoly({{0, 0}, {1, 1}, {2, 2}}, false);
     CPolygon kept;
