@@ -352,10 +352,13 @@ bool CMainFrame::preTranslateKey(QKeyEvent& event)
     const SeenKey seen{&event, event.key(), static_cast<int>(event.modifiers()), event.timestamp()};
     if (!(m_lastPreTranslated == seen)) {
         m_lastPreTranslated = seen;
+        m_lastKeyConsumed = false;
         if (CChildFrame* child = activeChild())
             if (platform::ViewBase* view = child->activeView())
-                view->preTranslateKey(event);
+                m_lastKeyConsumed = view->preTranslateKey(event);
     }
+    if (m_lastKeyConsumed)
+        return true;
     if (!wouldTranslate(event))
         return false;
     const platform::AccelEntry* accel =

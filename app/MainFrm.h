@@ -115,5 +115,6 @@ private:
             return event == o.event && key == o.key && modifiers == o.modifiers && timestamp == o.timestamp;
         }
     } m_lastPreTranslated;
+    bool m_lastKeyConsumed = false;  // the view acted on that key: no accelerator runs
     bool m_closing = false;
 };

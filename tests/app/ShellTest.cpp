@@ -47,10 +47,11 @@ bool isModifier(int key)
 class RecordingView : public CMosk_2Dview {
 public:
     explicit RecordingView(std::vector<std::string>* log) : m_log(log) {}
-    void preTranslateKey(const QKeyEvent& e) override
+    bool preTranslateKey(const QKeyEvent& e) override
     {
         if (!isModifier(e.key()))
             m_log->push_back("pre " + std::to_string(e.key()));
+        return false;
     }
 
 protected:

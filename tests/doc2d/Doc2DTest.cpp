@@ -409,13 +409,15 @@ TEST_F(Doc2DTest, OpeningTheSampleShapeFitsAndDrawsItsLines)
     EXPECT_EQ(img.pixelColor(5, 5), white);
 }
 
-TEST_F(Doc2DTest, AFileTheReaderRefusesLeavesTheDocumentEmpty)
+TEST_F(Doc2DTest, AFileTheReaderRefusesFailsTheOpenAndKeepsTheDocument)
 {
     qmtest::TempDir dir;
     const std::string path = dir.file("bad.sply");
     qmtest::writeFile(path, "# PLY -- polygons file\n\nlots\n");
-    EXPECT_TRUE(doc.OnOpenDocument(path));
-    EXPECT_EQ(lines().getLineNum(), 0);
+    addRects({{0, 0, 10, 10}});
+    EXPECT_FALSE(doc.OnOpenDocument(path));
+    EXPECT_EQ(lines().getLineNum(), 1);
+    EXPECT_EQ(doc.m_path, "");
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_NE(messages.messages[0].text.find("bad.sply"), std::string::npos) << messages.messages[0].text;
 }
