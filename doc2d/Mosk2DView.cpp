@@ -505,7 +505,7 @@ void CMosk_2Dview::pressDrawing(const QPoint& pt, bool ctrl)
     update();
 }
 
-void CMosk_2Dview::moveDrawing(const QPoint& pt)
+void CMosk_2Dview::moveDrawing(const QPoint& pt, bool leftShift)
 {
     CMosk_2Ddoc* doc = document();
     CPolygon* d = doc->drawing();
@@ -516,7 +516,7 @@ void CMosk_2Dview::moveDrawing(const QPoint& pt)
         d->moveVertexScreenInt(doc->m_pickedVertex, x, y);
     } else {
         d->eraseLastVertex();
-        if (const Point2D* last = d->lastVertex(); last && leftShiftHeld(QGuiApplication::keyboardModifiers())) {
+        if (const Point2D* last = d->lastVertex(); last && leftShift) {
             const PointF l = d->worldToScreen(*last);
             if (std::fabs(x - l.X) >= std::fabs(y - l.Y))
                 y = static_cast<int>(std::lround(l.Y));
@@ -530,7 +530,7 @@ void CMosk_2Dview::moveDrawing(const QPoint& pt)
     update();
 }
 
-void CMosk_2Dview::releaseDrawing(const QPoint& pt)
+void CMosk_2Dview::releaseDrawing(const QPoint& pt, bool leftShift)
 {
     CMosk_2Ddoc* doc = document();
     if (!m_dragging)
@@ -544,7 +544,7 @@ void CMosk_2Dview::releaseDrawing(const QPoint& pt)
     if (doc->m_pickedVertex < 0 || doc->m_pickedVertex >= d->getVertexNum()) {
         int x = pt.x(), y = pt.y();
         d->eraseLastVertex();
-        if (const Point2D* last = d->lastVertex(); last && leftShiftHeld(QGuiApplication::keyboardModifiers())) {
+        if (const Point2D* last = d->lastVertex(); last && leftShift) {
             const PointF l = d->worldToScreen(*last);
             if (std::fabs(x - l.X) >= std::fabs(y - l.Y))
                 y = static_cast<int>(std::lround(l.Y));
@@ -864,8 +864,16 @@ void CMosk_2Dview::releaseMoveVertex(const QPoint& pt)
         return;
     }
     doc->validatePick();
-    if (CPolygon* line = doc->lines()->getLine(doc->m_pickedLine); line && doc->m_pickedVertex >= 0)
-        line->moveVertexScreenInt(doc->m_pickedVertex, pt.x(), pt.y());
+    if (CPolygon* line = doc->lines()->getLine(doc->m_pickedLine); line && doc->m_pickedVertex >= 0) {
+        // The axis constraint of the drag holds to the end.
+        const PointF cur = line->worldToScreen(*line->getVertex(doc->m_pickedVertex));
+        int x = pt.x(), y = pt.y();
+        if (m_moveAlongX)
+            y = static_cast<int>(std::lround(cur.Y));
+        else if (m_moveAlongY)
+            x = static_cast<int>(std::lround(cur.X));
+        line->moveVertexScreenInt(doc->m_pickedVertex, x, y);
+    }
     m_dragging = false;
     update();
 }
@@ -895,6 +903,7 @@ void CMosk_2Dview::mousePressEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton)
         return;
     m_lButtonDownPt = pt;
+    m_lastMouse = pt;  // the first drag step moves from here
     m_shiftAtPress = leftShiftHeld(mods);
     m_altAtPress = mods.testFlag(Qt::AltModifier);
     const bool ctrl = mods.testFlag(Qt::ControlModifier);
@@ -956,7 +965,7 @@ void CMosk_2Dview::mouseMoveEvent(QMouseEvent* event)
         switch (m_editMode) {
             case kModePolygon:
             case kModeDrawCurve:
-                moveDrawing(pt);
+                moveDrawing(pt, leftShiftHeld(event->modifiers()));
                 return;
             case kModeRectangle:
             case kModeEllipse:
@@ -1030,7 +1039,7 @@ void CMosk_2Dview::mouseReleaseEvent(QMouseEvent* event)
     switch (m_editMode) {
         case kModePolygon:
         case kModeDrawCurve:
-            releaseDrawing(pt);
+            releaseDrawing(pt, leftShiftHeld(event->modifiers()));
             return;
         case kModeRectangle:
         case kModeEllipse:

@@ -147,8 +147,8 @@ protected:
 private:
     // Left-button tools.
     void pressDrawing(const QPoint& pt, bool ctrl);
-    void moveDrawing(const QPoint& pt);
-    void releaseDrawing(const QPoint& pt);
+    void moveDrawing(const QPoint& pt, bool leftShift);
+    void releaseDrawing(const QPoint& pt, bool leftShift);
     void pressShape(const QPoint& pt);
     void moveShape(QPoint pt, bool shift);
     void releaseShape();
