@@ -61,10 +61,9 @@ bool CMosk_2Ddoc::OnNewDocument()
 
 bool CMosk_2Ddoc::OnOpenDocument(const std::string& path)
 {
-    if (!platform::Document::OnOpenDocument(path)) {
-        showWarningMessage("Cannot open file: %s", path.c_str());
+    // A file that cannot be read at all is reported by whoever asked for it.
+    if (!platform::Document::OnOpenDocument(path))
         return false;
-    }
     const std::string ext = getFileExtension(path);
     const bool isLines = ext == "sply" || ext == "arc";
     if (isLines) {

@@ -92,10 +92,12 @@ protected:
         return out.take();
     }
     CMainFrame& frame() { return *app->mainFrame(); }
+    // A file the shell can open: an empty polygon set for ".sply", a comment line otherwise.
     std::string file(const std::string& name)
     {
         const std::string p = dir.file(name);
-        qmtest::writeFile(p, "# test\n");
+        const bool polygons = name.size() > 5 && name.compare(name.size() - 5, 5, ".sply") == 0;
+        qmtest::writeFile(p, polygons ? "# PLY -- polygons file\n# test\n\n0\n" : "# test\n");
         return p;
     }
     std::vector<std::string> childTitles()
@@ -152,6 +154,13 @@ TEST_F(ShellTest, OpenRoutingByLowerCaseExtension)
     };
     for (const Case& c : cases) {
         const std::string path = file(c.name);
+        EXPECT_EQ(app->templateForPath(path), c.threeD ? app->template3D() : app->template2D()) << c.name;
+        // Files of no line format are images in a 2D window, which cannot show them yet.
+        const std::string ext = getFileExtension(path);
+        if (!c.threeD && ext != "sply") {
+            EXPECT_EQ(app->openDocumentRouted(path), nullptr) << c.name;
+            continue;
+        }
         platform::Document* doc = app->openDocumentRouted(path);
         ASSERT_NE(doc, nullptr) << c.name;
         EXPECT_EQ(doc->GetDocTemplate(), c.threeD ? app->template3D() : app->template2D()) << c.name;
@@ -309,17 +318,20 @@ TEST_F(ShellTest, UnhandledCommandsAreDisabledInMenusAndToolBar)
 {
     start();
     frame().leaveFullScreen();
-    EXPECT_FALSE(frame().updateCommand(res::ID_FILE_SAVE).enabled);
-    EXPECT_FALSE(frame().executeCommand(res::ID_FILE_SAVE));
+    EXPECT_FALSE(frame().updateCommand(res::ID_FILE_PRINT).enabled);
+    EXPECT_FALSE(frame().executeCommand(res::ID_FILE_PRINT));
     EXPECT_TRUE(frame().updateCommand(res::ID_FILE_NEW).enabled);
 
     QMenu* fileMenu = frame().menuBar()->actions()[0]->menu();
     platform::updateMenuActions(fileMenu, frame().menuHooks());
-    EXPECT_FALSE(platform::findCommandAction(fileMenu, res::ID_FILE_SAVE)->isEnabled());
+    QMenu* editMenu = frame().menuBar()->actions()[1]->menu();
+    platform::updateMenuActions(editMenu, frame().menuHooks());
+    EXPECT_FALSE(platform::findCommandAction(editMenu, res::ID_EDIT_COPY)->isEnabled());
     EXPECT_TRUE(platform::findCommandAction(fileMenu, res::ID_FILE_OPEN)->isEnabled());
+    // Of the tool bar only the 2D document's "Polygon and Region" button has a handler here.
     for (QAction* a : frame().m_wndToolBar->actions()) {
         if (!a->isSeparator()) {
-            EXPECT_FALSE(a->isEnabled()) << a->toolTip().toStdString();
+            EXPECT_EQ(a->isEnabled(), a->property("qmCommandId").toInt() == 32883) << a->toolTip().toStdString();
         }
     }
 }

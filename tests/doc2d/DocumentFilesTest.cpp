@@ -117,8 +117,9 @@ TEST_F(DocumentFilesTest, AFailedOpenLeavesNoDocumentBehind)
     EXPECT_EQ(tmpl.OpenDocumentFile(bad), nullptr);
     EXPECT_EQ(tmpl.OpenDocumentFile(dir.file("missing.sply")), nullptr);
     EXPECT_TRUE(tmpl.documents().empty());
-    ASSERT_EQ(messages.messages.size(), 2u);
-    EXPECT_NE(messages.messages[1].text.find("missing.sply"), std::string::npos) << messages.messages[1].text;
+    // The reader said why it refused the bad file; the missing one is the caller's to report.
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_NE(messages.messages[0].text.find("bad.sply"), std::string::npos) << messages.messages[0].text;
 
     const std::string good = dir.file("good.sply");
     qmtest::writeFile(good, kSquareSply);
