@@ -1,6 +1,7 @@
 // The application shell on the offscreen platform: start-up, open routing, drops, the
 // recent-file list, menus, key order, full screen, closing and the settings written at exit.
 #include <filesystem>
+#include <set>
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -9,6 +10,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPointer>
+#include <QPushButton>
 #include <QPageSetupDialog>
 #include <QTest>
 #include <QTimer>
@@ -32,6 +34,7 @@
 #include "mesh3d/Mosk3DDoc.h"
 #include "platform/core/Profile.h"
 #include "platform/core/StatusPanes.h"
+#include "platform/qt/QtMessageSink.h"
 #include "platform/testing/Fakes.h"
 #include "res/Resources.h"
 #include "tests/support/TestUtil.h"
@@ -636,4 +639,116 @@ TEST_F(ShellTest, PrintSetupShowsThePageSetupDialog)
     });
     EXPECT_TRUE(frame().executeCommand(res::ID_FILE_PRINT_SETUP));
     EXPECT_EQ(shown, QStringLiteral("page setup"));
+}
+
+TEST_F(ShellTest, WindowMenuListsTheWindowsAndCtrlF4ClosesTheActiveOne)
+{
+    start();
+    frame().leaveFullScreen();
+    const std::string shape = file("shape.sply");
+    ASSERT_NE(app->openDocumentRouted(shape), nullptr);
+    QMenu* windowMenu = nullptr;
+    for (QAction* a : frame().menuBar()->actions())
+        if (a->menu() && platform::findCommandAction(a->menu(), res::ID_WINDOW_CASCADE))
+            windowMenu = a->menu();
+    ASSERT_NE(windowMenu, nullptr);
+    auto listed = [windowMenu] {
+        QMetaObject::invokeMethod(windowMenu, "aboutToShow");
+        std::vector<std::pair<std::string, bool>> items;
+        for (QAction* a : windowMenu->actions())
+            if (platform::actionCommandId(a) >= 0xFF00)
+                items.emplace_back(a->text().toStdString(), a->isChecked());
+        return items;
+    };
+    EXPECT_EQ(listed(), (std::vector<std::pair<std::string, bool>>{{"&1 Mosk:Falvane", false}, {"&2 " + shape, true}}));
+    // Choosing an entry activates its window; the list does not grow on every opening.
+    QAction* first = platform::findCommandAction(windowMenu, 0xFF00);
+    ASSERT_NE(first, nullptr);
+    first->trigger();
+    EXPECT_EQ(frame().activeChild()->title(), "Mosk:Falvane");
+    EXPECT_EQ(listed(), (std::vector<std::pair<std::string, bool>>{{"&1 Mosk:Falvane", true}, {"&2 " + shape, false}}));
+
+    // Ctrl+F4 closes the active window and its document.
+    QTest::keyClick(frame().activeChild()->renderPane()->viewWidget(), Qt::Key_F4, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(childTitles(), std::vector<std::string>{shape});
+    EXPECT_EQ(app->template2D()->documents().size(), 1u);
+}
+
+TEST_F(ShellTest, AboutBoxShowsItsWholeTextAndClosesWithOk)
+{
+    start();
+    app->m_modalAbout = false;
+    EXPECT_TRUE(frame().executeCommand(res::ID_APP_ABOUT));
+    QPointer<QWidget> about = app->m_lastAbout;
+    ASSERT_NE(about, nullptr);
+    QPushButton* ok = nullptr;
+    QPushButton* contact = nullptr;
+    for (QPushButton* b : about->findChildren<QPushButton*>()) {
+        if (b->text() == QStringLiteral("OK"))
+            ok = b;
+        else if (b->text().contains(QStringLiteral("workbench")))
+            contact = b;
+    }
+    ASSERT_NE(contact, nullptr);
+    EXPECT_LE(contact->sizeHint().width(), contact->width());
+    EXPECT_LE(contact->sizeHint().height(), contact->height());
+    ASSERT_NE(ok, nullptr);
+    EXPECT_TRUE(about->rect().contains(ok->geometry()));
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_TRUE(about.isNull() || !about->isVisible());
+    delete about.data();
+}
+
+TEST_F(ShellTest, SelectionMenuTextsAreDistinct)
+{
+    const platform::MenuData& menu = res::menu(res::IDR_Mosk_2DTYPE);
+    for (const auto& popup : menu.popups) {
+        if (popup.text != "Selection")
+            continue;
+        std::set<std::string> texts;
+        for (const auto& item : popup.children)
+            if (item.kind == platform::MenuItemData::Kind::Command)
+                EXPECT_TRUE(texts.insert(item.text).second) << item.text;
+        EXPECT_EQ(texts.size(), 18u);
+    }
+}
+
+TEST_F(ShellTest, TerminationWhileTheStartUpBoxShowsEndsTheStartUp)
+{
+    // Real (modal) boxes: the signal arrives while "Cannot open file" waits for the user.
+    platform::QtMessageSink boxes;
+    platform::MessageSink* previous = platform::setMessageSink(&boxes);
+    const std::string missing = dir.file("nowhere.sply");
+    app = std::make_unique<CMoskFalApp>();
+    bool boxWasUp = false;
+    QTimer::singleShot(50, [this, &boxWasUp] {
+        boxWasUp = QApplication::activeModalWidget() != nullptr;
+        app->requestTermination();
+    });
+    {
+        qmtest::StdoutCapture quiet;
+        EXPECT_TRUE(app->InitInstance({missing}));
+    }
+    platform::setMessageSink(previous);
+    EXPECT_TRUE(boxWasUp);
+    EXPECT_TRUE(app->terminationRequested());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    // Start-up went no further: no empty document, no full screen.
+    EXPECT_TRUE(frame().childFrames().empty());
+    EXPECT_FALSE(frame().isFullScreen());
+}
+
+TEST_F(ShellTest, F12TwiceGivesANormalWindowItsPlaceBack)
+{
+    start();
+    frame().leaveFullScreen();
+    frame().showNormal();
+    frame().setGeometry(120, 90, 700, 500);
+    const QRect before = frame().geometry();
+    frame().onViewFullScreen();
+    EXPECT_TRUE(frame().isFullScreen());
+    frame().onViewFullScreen();
+    EXPECT_FALSE(frame().isMaximized());
+    EXPECT_EQ(frame().geometry(), before);
 }
