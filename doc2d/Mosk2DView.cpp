@@ -34,6 +34,9 @@ namespace {
 // Handle code under nothing; inside a selected line.
 constexpr int kNoHandle = 11;
 constexpr int kInsideLine = 10;
+// Commands of the view.
+constexpr int kCmdShowImage = 32973;
+constexpr int kCmdShowGrid = 1062;
 // Free space around a fitted line set, in pixels.
 constexpr int kFitMargin = 20;
 // Squared pixel distance within which an end-point arrow's tip is grabbed.
@@ -125,6 +128,34 @@ CMosk_2Dview::CMosk_2Dview(QWidget* parent) : QWidget(parent), m_pColorMap(std::
         m_pColorMap->setType(settings->m_pseudoColorType);
     else
         showErrorMessage("Frame App not good!");
+
+    // "显示图片" and "显示方格": the image and its grid.
+    onCommand(kCmdShowImage, [this] {
+        m_showImage = !m_showImage;
+        update();
+    });
+    onUpdate(kCmdShowImage, [this](platform::CmdUI& ui) { ui.setCheck(m_showImage); });
+    onCommand(kCmdShowGrid, [this] {
+        m_showGrid = !m_showGrid;
+        update();
+    });
+    onUpdate(kCmdShowGrid, [this](platform::CmdUI& ui) { ui.setCheck(m_showGrid); });
+}
+
+void CMosk_2Dview::focusInEvent(QFocusEvent* event)
+{
+    // Activation: the window's texts, the default step sizes, and the document's texts.
+    QWidget::focusInEvent(event);
+    CMosk_2Ddoc* doc = document();
+    if (!doc || doc->isClosing())
+        return;
+    updateWindowStatus();
+    m_panStep = 1.0f;
+    m_wheelZoomStep = 0.001f;
+    m_dragZoomStep = 0.002f;
+    doc->updateLineStatus();
+    if (m_pImage)
+        doc->updateImageStatus(0, 0);
 }
 
 CMosk_2Dview::~CMosk_2Dview()

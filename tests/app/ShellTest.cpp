@@ -331,10 +331,12 @@ TEST_F(ShellTest, UnhandledCommandsAreDisabledInMenusAndToolBar)
     platform::updateMenuActions(editMenu, frame().menuHooks());
     EXPECT_FALSE(platform::findCommandAction(editMenu, res::ID_EDIT_COPY)->isEnabled());
     EXPECT_TRUE(platform::findCommandAction(fileMenu, res::ID_FILE_OPEN)->isEnabled());
-    // Of the tool bar only the 2D document's "Polygon and Region" button has a handler here.
+    // Of the tool bar only the 2D document's "Polygon and Region" button and the 2D view's grid
+    // button have handlers here.
     for (QAction* a : frame().m_wndToolBar->actions()) {
         if (!a->isSeparator()) {
-            EXPECT_EQ(a->isEnabled(), a->property("qmCommandId").toInt() == 32883) << a->toolTip().toStdString();
+            const int id = a->property("qmCommandId").toInt();
+            EXPECT_EQ(a->isEnabled(), id == 32883 || id == 1062) << a->toolTip().toStdString();
         }
     }
 }
@@ -751,4 +753,35 @@ TEST_F(ShellTest, F12TwiceGivesANormalWindowItsPlaceBack)
     frame().onViewFullScreen();
     EXPECT_FALSE(frame().isMaximized());
     EXPECT_EQ(frame().geometry(), before);
+}
+
+TEST_F(ShellTest, TheViewsCtrlSAndCtrlQActOnceInThe2DWindow)
+{
+    start();
+    frame().leaveFullScreen();
+    const std::string shape = dir.file("shape.sply");
+    qmtest::writeFile(shape, "# PLY -- polygons file\n# one line\n\n1\n\n2\t0,0\n1\t(200,250,250),100\n"
+                             "2.000000\t0 (0,0,0)\n0.000000 0.000000\n10.000000 0.000000\n");
+    ASSERT_NE(app->openDocumentRouted(shape), nullptr);
+    QWidget* view = frame().activeChild()->renderPane()->viewWidget();
+    const std::string original = qmtest::readFile(shape);
+
+    // Ctrl+S: the save dialog of the lines (cancelled), no File Save over the opened file.
+    QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(dialogs.fileRequests.size(), 1u);
+    EXPECT_EQ(dialogs.fileRequests[0].title, "Save Polygons");
+    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_EQ(qmtest::readFile(shape), original);
+
+    // Ctrl+Q: the line colour (cancelled); remember-current-directory stays as it was.
+    dialogs.colorAnswers = {std::nullopt};
+    QTest::keyClick(view, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_TRUE(dialogs.colorAnswers.empty());
+    EXPECT_FALSE(g_rememberCurrentDirectory);
+
+    // File Save from the menu asks first.
+    messages.questionAnswer = platform::kNo;
+    EXPECT_TRUE(frame().executeCommand(res::ID_FILE_SAVE));
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text, "Overwrite original files?");
 }
