@@ -530,6 +530,9 @@ void CMosk_2Dview::pressDrawing(const QPoint& pt, bool ctrl)
             const Point2D& b = *d->vertexAt((e + 1) % n);
             d->insertVertex(e + 1, new Point2D((1.0 - t) * a.x + t * b.x, (1.0 - t) * a.y + t * b.y));
             doc->m_pickedVertex = e + 1;
+        } else {
+            // A Ctrl-click that hits nothing edits nothing (the release would move the last vertex).
+            m_dragging = false;
         }
     }
     rerunTargetSynthesis();

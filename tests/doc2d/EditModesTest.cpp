@@ -53,6 +53,9 @@ TEST_F(EditModesTest, PolygonToolAppendsMovesErasesAndInsertsVertices)
     expectVertices(*doc.drawing(), {{10, 10}, {0, 30}});
     click(screen(5, 20), Qt::ControlModifier);
     expectVertices(*doc.drawing(), {{10, 10}, {5, 20}, {0, 30}});
+    // A Ctrl-click on nothing changes nothing.
+    click(screen(40, 40), Qt::ControlModifier);
+    expectVertices(*doc.drawing(), {{10, 10}, {5, 20}, {0, 30}});
 
     // A middle double-click closes the outline; select all adds it as it is and picks it.
     EXPECT_FALSE(doc.drawing()->closed());
