@@ -380,3 +380,23 @@ TEST_F(EditModesTest, LineColourKeyColoursTheSelectedLines)
     EXPECT_EQ(lines().getLine(1)->lineColor(), makeArgb(255, 0x99, 0x66, 0x33));
     EXPECT_NE(lines().getLine(0)->lineColor(), makeArgb(255, 0x99, 0x66, 0x33));
 }
+
+TEST_F(EditModesTest, EndPointDeformationBendsTheLineAfterItsDraggedEnd)
+{
+    lines().addLine(makeOpenLine({{0, 0}, {10, 0}, {20, 0}, {30, 0}, {40, 0}}), true);
+    view->setTransform(2.0f, 50.0f, 40.0f);
+    view->m_editMode = CMosk_2Dview::kModeMoveVertex;
+    view->m_endpointsDeform = true;
+    drag(view.get(), screen(40, 0), screen(40, 12));
+    const CPolygon& line = *lines().getLine(0);
+    ASSERT_EQ(line.getVertexNum(), 5);
+    // The ends are held by weighted constraints: they land within a small fraction of a unit.
+    EXPECT_NEAR(line.m_pts[4]->y, 12.0, 1e-3);
+    EXPECT_NEAR(line.m_pts[0]->x, 0.0, 1e-3);
+    EXPECT_NEAR(line.m_pts[0]->y, 0.0, 1e-3);
+    EXPECT_GT(line.m_pts[2]->y, 0.5);  // the middle follows
+    // The picked line shows its end arrows; their tips can be grabbed.
+    (void)rendered();
+    click(screen(0, 0));
+    EXPECT_EQ(doc.m_pickedLine, 0);
+}
