@@ -309,7 +309,8 @@ void CMosk_2Dview::updateZoomStatus(int x, int y)
 {
     if (!platform::statusPanes())
         return;
-    platform::setStatusPaneText(1, platform::formatString(" Zoom:%0.3f,O(%0.1f,%0.1f)", m_zoom, m_origin[0], m_origin[1]));
+    platform::setStatusPaneText(1,
+                                platform::formatString(" Zoom:%0.3f,O(%0.1f,%0.1f)", m_zoom, m_origin[0], m_origin[1]));
     platform::setStatusPaneText(5, platform::formatString(" ScreenXY:%d, %d", x, y));
 }
 
@@ -354,8 +355,7 @@ void CMosk_2Dview::render(QPainter& painter)
             lines.drawVertexLabels(g);
         drawOverlays(painter);
     }
-    doc2d_synth::drawCanvas(lines, g,
-                            {m_showVertex, m_showVertexIndex, m_showNormal, m_showOrientation, m_showEndDir});
+    doc2d_synth::drawCanvas(lines, g, {m_showVertex, m_showVertexIndex, m_showNormal, m_showOrientation, m_showEndDir});
 }
 
 void CMosk_2Dview::drawOverlays(QPainter& painter)
@@ -407,7 +407,8 @@ void CMosk_2Dview::drawOverlays(QPainter& painter)
                 g.drawPolygon(pen, circlePoints(b.X, b.Y, 30.0f));
                 drawArrow(g, a.X, a.Y, static_cast<float>(startTip.x()), static_cast<float>(startTip.y()), kArrowColor,
                           6.0f);
-                drawArrow(g, b.X, b.Y, static_cast<float>(endTip.x()), static_cast<float>(endTip.y()), kArrowColor, 6.0f);
+                drawArrow(g, b.X, b.Y, static_cast<float>(endTip.x()), static_cast<float>(endTip.y()), kArrowColor,
+                          6.0f);
                 if (g_startArrowGrabbed)
                     g.fillEllipse(gdi::Brush::solid(kRed), static_cast<float>(startTip.x()) - 4.0f,
                                   static_cast<float>(startTip.y()) - 4.0f, 8.0f, 8.0f);

@@ -4,8 +4,9 @@
 
 CViewImage* loadViewImage(const std::string& path)
 {
-    showWarningMessage("Cannot open %s: images cannot be shown in 2D windows yet (polygon files are .sply, "
-                       "polylines .arc).",
-                       path.c_str());
+    showWarningMessage(
+        "Cannot open %s: images cannot be shown in 2D windows yet (polygon files are .sply, "
+        "polylines .arc).",
+        path.c_str());
     return nullptr;
 }

@@ -34,7 +34,6 @@
 
 #include "tests/doc2d/Doc2DFixture.h"
 
-
 TEST_F(Doc2DTest, DocumentOwnsALinkedLineSetAndSelection)
 {
     ASSERT_NE(doc.lines(), nullptr);

@@ -321,7 +321,8 @@ TEST_F(EditModesTest, ToolKeysSwitchModesAndFinishTheDrawnOutline)
         Qt::Key key;
         int mode;
     };
-    const Case cases[] = {{Qt::Key_1, 2}, {Qt::Key_2, 3}, {Qt::Key_3, 4}, {Qt::Key_4, 5}, {Qt::Key_S, 6}, {Qt::Key_M, 7}};
+    const Case cases[] = {{Qt::Key_1, 2}, {Qt::Key_2, 3}, {Qt::Key_3, 4},
+                          {Qt::Key_4, 5}, {Qt::Key_S, 6}, {Qt::Key_M, 7}};
     for (const Case& c : cases) {
         QTest::keyClick(view.get(), c.key);
         EXPECT_EQ(view->m_editMode, c.mode) << c.key;
