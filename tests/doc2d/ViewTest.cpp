@@ -230,3 +230,18 @@ TEST_F(ViewTest, SelectionCommandsOfTheMoveFlagsAndTheSelectedVertexAnchor)
     EXPECT_DOUBLE_EQ(vertex(0, 0).x, 20.0);
     EXPECT_DOUBLE_EQ(vertex(0, 0).y, 0.0);
 }
+
+TEST_F(ViewTest, TheCurveBeingDrawnShowsItsSplineAndBlueVertices)
+{
+    view->setTransform(2.0f, 50.0f, 40.0f);
+    view->m_editMode = CMosk_2Dview::kModeDrawCurve;
+    for (double x : {0.0, 30.0, 60.0})
+        click(screen(x, 20));
+    const QImage img = rendered();
+    const QColor vertex = img.pixelColor(screen(30, 20));
+    EXPECT_EQ(vertex, QColor(0, 0, 255));
+    const QColor spline = img.pixelColor(screen(15, 20));
+    EXPECT_GT(spline.red(), 200);
+    EXPECT_LT(spline.blue(), 60);
+    EXPECT_EQ(img.pixelColor(screen(15, 30)), QColor(255, 255, 255));
+}
