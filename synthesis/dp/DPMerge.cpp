@@ -17,12 +17,9 @@ struct MergedGroup {
     std::vector<int> sections;  // sections of the piece in it that continue to the right cut
 };
 
-void raise(DPmessages* messages, const std::string& text)
+void raise(const std::string& text)
 {
-    if (messages)
-        messages->warn(text);
-    else
-        showWarningMessage("%s", text.c_str());
+    showWarningMessage("%s", text.c_str());
 }
 
 // Owner label of every cross-section of the left cut; cross-sections no group owns read 0.
@@ -45,7 +42,7 @@ private:
 // The group merge shared by open chains and loops.
 int mergeGroups(const DPpieceView& piece, const std::vector<DPgroup>& prevGroups, int prevComponents,
                 std::vector<DPgroup>& outGroups, int& outClosed, bool loopy, const std::vector<DPgroup>* prevStart,
-                std::vector<DPgroup>* outStart, int& holes, DPmessages* messages)
+                std::vector<DPgroup>* outStart, int& holes)
 {
     int closed = prevComponents - static_cast<int>(prevGroups.size());
 
@@ -135,7 +132,7 @@ int mergeGroups(const DPpieceView& piece, const std::vector<DPgroup>& prevGroups
             char text[160];
             std::snprintf(text, sizeof text, "mergedGroup.size() %d !=newOpen(%d) + newDead(%d)",
                           static_cast<int>(merged.size()), newOpen, newDead);
-            raise(messages, text);
+            raise(text);
         }
         if (loopy && outStart)
             for (const DPgroup& s : *outStart)
@@ -161,7 +158,7 @@ int mergeGroups(const DPpieceView& piece, const std::vector<DPgroup>& prevGroups
         newDead = static_cast<int>(merged.size());
         for (const MergedGroup& g : merged)
             if (!g.sections.empty())
-                raise(messages, "mergedGroup[i].second.size()!=0, for handle piece!");
+                raise("mergedGroup[i].second.size()!=0, for handle piece!");
     }
 
     closed += newDead;
@@ -172,18 +169,17 @@ int mergeGroups(const DPpieceView& piece, const std::vector<DPgroup>& prevGroups
 }  // namespace
 
 int mergePieceGroupsOpen(const DPpieceView& piece, const std::vector<DPgroup>& prevGroups, int prevComponents,
-                         std::vector<DPgroup>& outGroups, int& outClosed, int& holes, DPmessages* messages)
+                         std::vector<DPgroup>& outGroups, int& outClosed, int& holes)
 {
-    return mergeGroups(piece, prevGroups, prevComponents, outGroups, outClosed, false, nullptr, nullptr, holes,
-                       messages);
+    return mergeGroups(piece, prevGroups, prevComponents, outGroups, outClosed, false, nullptr, nullptr, holes);
 }
 
 int mergePieceGroupsLoopy(const DPpieceView& piece, const std::vector<DPgroup>& prevGroups, int prevComponents,
                           std::vector<DPgroup>& outGroups, int& outClosed, const std::vector<DPgroup>& prevStartGroups,
-                          std::vector<DPgroup>& outStartGroups, int& holes, DPmessages* messages)
+                          std::vector<DPgroup>& outStartGroups, int& holes)
 {
     return mergeGroups(piece, prevGroups, prevComponents, outGroups, outClosed, true, &prevStartGroups,
-                       &outStartGroups, holes, messages);
+                       &outStartGroups, holes);
 }
 
 DPloopClosure closeLoopGroups(const std::vector<DPgroup>& startGroups, const std::vector<DPgroup>& openGroups)

@@ -9,17 +9,18 @@
 
 #include "synthesis/dp/DPTopology.h"
 
-// The consistency warnings the merges raise (shown once per solve through DPmessages).
-// "mergedGroup.size() %d !=newOpen(%d) + newDead(%d)"
-// "mergedGroup[i].second.size()!=0, for handle piece!"
+// The merges check their counts and raise two "WARNING" boxes, going on with the counts they
+// have: "mergedGroup.size() %d !=newOpen(%d) + newDead(%d)" and, for a handle whose merged group
+// still lists continuing sections, "mergedGroup[i].second.size()!=0, for handle piece!". A caller
+// that merges in a loop gathers them with a MessageCollector (the table solvers show each text
+// once per solve).
 
 // Appends `piece` to a chain of an open cage. prevGroups: the chain's open groups (ordered by
 // their smallest cross-section); prevComponents: its component count so far. Fills outGroups
 // (labels 0, ordered by smallest cross-section), writes outClosed (components closed so far)
 // and adds the holes closed by the piece to `holes`. Returns the new component count.
-// Warnings go to `messages`, or straight to a box when it is null.
 int mergePieceGroupsOpen(const DPpieceView& piece, const std::vector<DPgroup>& prevGroups, int prevComponents,
-                         std::vector<DPgroup>& outGroups, int& outClosed, int& holes, DPmessages* messages);
+                         std::vector<DPgroup>& outGroups, int& outClosed, int& holes);
 
 // The same for a closed loop, where a component keeps its label until the loop closes: the
 // groups carry labels, merged groups take their smallest label, new components take fresh
@@ -27,7 +28,7 @@ int mergePieceGroupsOpen(const DPpieceView& piece, const std::vector<DPgroup>& p
 // are carried along with their labels kept current.
 int mergePieceGroupsLoopy(const DPpieceView& piece, const std::vector<DPgroup>& prevGroups, int prevComponents,
                           std::vector<DPgroup>& outGroups, int& outClosed, const std::vector<DPgroup>& prevStartGroups,
-                          std::vector<DPgroup>& outStartGroups, int& holes, DPmessages* messages);
+                          std::vector<DPgroup>& outStartGroups, int& holes);
 
 // What joining a loop's last right cut to its first left cut does, cross-section c to c.
 struct DPloopClosure {

@@ -223,11 +223,15 @@ public:
         const DPpieceView& piece = slot == C_ ? cage_.endHandle : cage_.pieces[static_cast<size_t>(cand_[slot])];
         std::vector<DPgroup> open, start;
         int closed = 0, holes = 0, components;
-        if (loopy_)
-            components = mergePieceGroupsLoopy(piece, g->openGroups, 0, open, closed, g->startGroups, start, holes,
-                                               &messages);
-        else
-            components = mergePieceGroupsOpen(piece, g->openGroups, 0, open, closed, holes, &messages);
+        {
+            MessageCollector raised;
+            if (loopy_)
+                components =
+                    mergePieceGroupsLoopy(piece, g->openGroups, 0, open, closed, g->startGroups, start, holes);
+            else
+                components = mergePieceGroupsOpen(piece, g->openGroups, 0, open, closed, holes);
+            relay(raised);
+        }
         Outcome o;
         o.dComponents = components;
         o.dClosed = closed;
@@ -250,7 +254,32 @@ public:
 
     void run(int minSteps, int T, float L);
 
-    DPmessages messages;
+    // Keeps the messages gathered by `raised` (emptying it) that this solve has not met yet, so
+    // that each text reaches the solve's collector once, however many merges raise it.
+    void relay(MessageCollector& raised)
+    {
+        for (const CollectedMessage& m : raised.messages()) {
+            bool known = false;
+            for (const CollectedMessage& r : relayed_)
+                known = known || (r.kind == m.kind && r.text == m.text);
+            if (!known)
+                relayed_.push_back(m);
+        }
+        raised.discard();
+    }
+    // Raises the kept messages, outside any per-merge collector.
+    void flushRelayed()
+    {
+        for (; shown_ < relayed_.size(); ++shown_) {
+            const CollectedMessage& m = relayed_[shown_];
+            if (m.kind == platform::MessageKind::Error)
+                showErrorMessage("%s", m.text.c_str());
+            else if (m.kind == platform::MessageKind::Information)
+                showInfoMessage("%s", m.text.c_str());
+            else
+                showWarningMessage("%s", m.text.c_str());
+        }
+    }
 
 private:
     int set_id_last() const { return static_cast<int>(t_.m_groupPool.size()) - 1; }
@@ -297,6 +326,8 @@ private:
     std::vector<Outcome> outcomes_;
     std::vector<int> closureMemo_;
     std::vector<DPloopClosure> closures_;
+    std::vector<CollectedMessage> relayed_;
+    size_t shown_ = 0;
     std::size_t bytes_ = 0;       // group sets
     std::size_t tableBytes_ = 0;  // cells and states of the completed layers
     size_t countedLayers_ = 0;
@@ -358,8 +389,11 @@ void DPtable::Builder::step0(float L, float tol)
             const int prevComponents = start.loneRegions + static_cast<int>(start.sections.size());
             std::vector<DPgroup> open;
             int closed = 0;
-            s.components = mergePieceGroupsOpen(piece, start.endGroups[0], prevComponents, open, closed, s.holes,
-                                                &messages);
+            {
+                MessageCollector raised;
+                s.components = mergePieceGroupsOpen(piece, start.endGroups[0], prevComponents, open, closed, s.holes);
+                relay(raised);
+            }
             s.closedComponents = closed;
             s.groups = intern(std::move(open), {});
             if (sliding) {
@@ -795,7 +829,8 @@ void DPtable::solve(bool loopy, const DPcageView& cage, const std::vector<int>& 
     const int C = static_cast<int>(candidates.size());
     nSteps = T;
     nCandidates = C;
-    DPmessages messages;
+    // The merges' warnings and any failure below reach the user as one box when the solve ends.
+    MessageCollector messages;
     try {
         if (!cage.consistent(candidates) || cage.size() < (loopy ? 1 : 2)) {
             showErrorMessage("The synthesis table was given inconsistent cage data (%d pieces, %d candidates).",
@@ -812,10 +847,10 @@ void DPtable::solve(bool loopy, const DPcageView& cage, const std::vector<int>& 
         try {
             builder.run(minSteps, T, L);
         } catch (...) {
-            messages = builder.messages;
+            builder.flushRelayed();
             throw;
         }
-        messages = builder.messages;
+        builder.flushRelayed();
     } catch (const std::bad_alloc&) {
         table.clear();
         table.shrink_to_fit();
@@ -823,13 +858,11 @@ void DPtable::solve(bool loopy, const DPcageView& cage, const std::vector<int>& 
         endInfos.shrink_to_fit();
         m_groupPool.clear();
         outOfMemory = true;
-        messages.report();
         showErrorMessage("Not enough memory for the synthesis table of this cage (%d steps, %d candidates); "
                          "its synthesis was abandoned.",
                          T, C);
         return;
     }
-    messages.report();
     if (log)
         std::cout << "time for solving Dp : " << milliseconds(m_clock.elapsed()) << "ms\n" << std::flush;
 }

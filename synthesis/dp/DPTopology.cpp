@@ -1,7 +1,7 @@
-// The cage view's consistency check and the per-solve warning collector.
+// The cage view's consistency check.
 #include "synthesis/dp/DPTopology.h"
 
-#include "app/support/Messages.h"
+#include <cstddef>
 
 bool DPcageView::consistent(const std::vector<int>& candidates) const
 {
@@ -15,35 +15,4 @@ bool DPcageView::consistent(const std::vector<int>& candidates) const
         if (c < 0 || static_cast<size_t>(c) >= n)
             return false;
     return true;
-}
-
-void DPmessages::warn(const std::string& text)
-{
-    for (size_t i = 0; i < m_texts.size(); ++i)
-        if (m_texts[i] == text) {
-            ++m_counts[i];
-            return;
-        }
-    m_texts.push_back(text);
-    m_counts.push_back(1);
-}
-
-void DPmessages::report()
-{
-    if (m_texts.empty())
-        return;
-    std::string all;
-    for (size_t i = 0; i < m_texts.size(); ++i) {
-        if (i)
-            all += '\n';
-        all += m_texts[i];
-    }
-    clear();
-    showWarningMessage("%s", all.c_str());
-}
-
-void DPmessages::clear()
-{
-    m_texts.clear();
-    m_counts.clear();
 }

@@ -5,7 +5,6 @@
 // from the pieces and the process-wide options; the solvers never see any geometry, so their
 // tests build the records directly.
 #include <deque>
-#include <string>
 #include <vector>
 
 // One component open at a cut: a label (a section index in the pieces' end groups, 0 in the
@@ -71,22 +70,3 @@ struct DPparams {
 
 // Rejected runs of a cage (m_RejectedRuns): each a run of piece indices.
 using DPrunList = std::vector<std::deque<int>>;
-
-// Collects the consistency warnings of one solve, so that each distinct text is shown once, in
-// one box, when the solve ends, however many states raised it.
-class DPmessages {
-public:
-    void warn(const std::string& text);
-    bool empty() const { return m_texts.empty(); }
-    const std::vector<std::string>& texts() const { return m_texts; }
-    // How often each text was raised (same order as texts()).
-    const std::vector<int>& counts() const { return m_counts; }
-    // Shows the collected texts in one "WARNING" box, one line each, and empties the list.
-    // Nothing is shown when the list is empty.
-    void report();
-    void clear();
-
-private:
-    std::vector<std::string> m_texts;
-    std::vector<int> m_counts;
-};

@@ -52,43 +52,39 @@ TEST(MergePieceGroupsOpen, TopologyOfOneAppendedPiece)
         SCOPED_TRACE(c.name);
         std::vector<DPgroup> out;
         int closed = -1, holes = 0;
-        DPmessages messages;
-        const int components = mergePieceGroupsOpen(c.piece, c.prev, c.prevComponents, out, closed, holes, &messages);
+        platform::testing::RecordingMessageSink sink;
+        const int components = mergePieceGroupsOpen(c.piece, c.prev, c.prevComponents, out, closed, holes);
         EXPECT_EQ(components, c.components);
         EXPECT_EQ(closed, c.closed);
         EXPECT_EQ(holes, c.holes);
         EXPECT_EQ(lists(out), c.groups);
         for (const DPgroup& g : out)
             EXPECT_EQ(g.label, 0);
-        EXPECT_TRUE(messages.empty());
+        EXPECT_TRUE(sink.messages.empty());
     }
 }
 
 TEST(MergePieceGroupsOpen, EndHandleClosesEveryGroupAndWarnsOncePerContinuingGroup)
 {
+    platform::testing::RecordingMessageSink sink;
     DPpieceView end = dpfix::handle({{0}, {1}});
     std::vector<DPgroup> out;
     int closed = 0, holes = 0;
-    DPmessages messages;
-    EXPECT_EQ(mergePieceGroupsOpen(end, {{0, {0}}, {0, {1}}}, 2, out, closed, holes, &messages), 2);
+    EXPECT_EQ(mergePieceGroupsOpen(end, {{0, {0}}, {0, {1}}}, 2, out, closed, holes), 2);
     EXPECT_EQ(closed, 2);
     EXPECT_TRUE(out.empty());
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(sink.messages.empty());
 
     // A handle whose sections still list right cross-sections: one warning per such merged group.
     end.sections[0].right = {0};
     end.sections[1].right = {1};
-    mergePieceGroupsOpen(end, {{0, {0}}, {0, {1}}}, 2, out, closed, holes, &messages);
-    ASSERT_EQ(messages.texts().size(), 1u);
-    EXPECT_EQ(messages.texts()[0], "mergedGroup[i].second.size()!=0, for handle piece!");
-    EXPECT_EQ(messages.counts()[0], 2);
-
-    platform::testing::RecordingMessageSink sink;
-    messages.report();
-    ASSERT_EQ(sink.messages.size(), 1u);
-    EXPECT_EQ(sink.messages[0].title, "WARNING");
-    EXPECT_EQ(sink.messages[0].text, "mergedGroup[i].second.size()!=0, for handle piece!");
-    EXPECT_TRUE(messages.empty());
+    mergePieceGroupsOpen(end, {{0, {0}}, {0, {1}}}, 2, out, closed, holes);
+    ASSERT_EQ(sink.messages.size(), 2u);
+    for (const auto& m : sink.messages) {
+        EXPECT_EQ(m.title, "WARNING");
+        EXPECT_EQ(m.text, "mergedGroup[i].second.size()!=0, for handle piece!");
+    }
+    EXPECT_EQ(closed, 2);
 }
 
 TEST(MergePieceGroupsLoopy, MergedGroupsTakeTheirSmallestLabelAndStartersFreshOnes)
@@ -96,8 +92,8 @@ TEST(MergePieceGroupsLoopy, MergedGroupsTakeTheirSmallestLabelAndStartersFreshOn
     // Groups 3 and 5 bridged: both start groups follow the merged label 3.
     std::vector<DPgroup> out, start;
     int closed = 0, holes = 0;
-    int components = mergePieceGroupsLoopy(dpfix::join(1), {{3, {0}}, {5, {1}}}, 2, out, closed,
-                                           {{5, {0}}, {3, {1}}}, start, holes, nullptr);
+    int components =
+        mergePieceGroupsLoopy(dpfix::join(1), {{3, {0}}, {5, {1}}}, 2, out, closed, {{5, {0}}, {3, {1}}}, start, holes);
     EXPECT_EQ(components, 1);
     EXPECT_EQ(out, (std::vector<DPgroup>{{3, {0}}}));
     EXPECT_EQ(start, (std::vector<DPgroup>{{3, {0}}, {3, {1}}}));
@@ -105,7 +101,7 @@ TEST(MergePieceGroupsLoopy, MergedGroupsTakeTheirSmallestLabelAndStartersFreshOn
 
     // A starter takes the label after the largest of the representatives and the start labels.
     components = mergePieceGroupsLoopy(piece(1, {{{0}, {0}}, {{}, {1}}}), {{2, {0}}}, 1, out, closed, {{4, {0}}},
-                                       start, holes, nullptr);
+                                       start, holes);
     EXPECT_EQ(components, 2);
     EXPECT_EQ(out, (std::vector<DPgroup>{{2, {0}}, {5, {1}}}));
     EXPECT_EQ(start, (std::vector<DPgroup>{{4, {0}}}));
@@ -184,25 +180,3 @@ TEST(DPstateEquivalence, ComparesCountsAndCrossSectionsButNotLabelsOrCosts)
 
 }  // namespace
 
-namespace {
-
-TEST(DPmessages, DistinctTextsGoOutInOneBoxInFirstSeenOrder)
-{
-    platform::testing::RecordingMessageSink sink;
-    DPmessages messages;
-    messages.report();
-    EXPECT_TRUE(sink.messages.empty());
-    messages.warn("mergedGroup.size() 3 !=newOpen(1) + newDead(1)");
-    messages.warn("mergedGroup[i].second.size()!=0, for handle piece!");
-    messages.warn("mergedGroup.size() 3 !=newOpen(1) + newDead(1)");
-    EXPECT_EQ(messages.counts(), (std::vector<int>{2, 1}));
-    messages.report();
-    ASSERT_EQ(sink.messages.size(), 1u);
-    EXPECT_EQ(sink.messages[0].title, "WARNING");
-    EXPECT_EQ(sink.messages[0].text,
-              "mergedGroup.size() 3 !=newOpen(1) + newDead(1)\nmergedGroup[i].second.size()!=0, for handle piece!");
-    messages.report();
-    EXPECT_EQ(sink.messages.size(), 1u);
-}
-
-}  // namespace

@@ -9,6 +9,7 @@
 #include <limits>
 #include <random>
 
+#include "app/support/Messages.h"
 #include "app/support/Stopwatch.h"
 #include "platform/testing/Fakes.h"
 #include "synthesis/dp/DPTable.h"
@@ -503,6 +504,16 @@ TEST(DPtableMessages, MergeWarningsAreShownOncePerSolve)
     ASSERT_EQ(sink.messages.size(), 1u);
     EXPECT_EQ(sink.messages[0].title, "WARNING");
     EXPECT_EQ(sink.messages[0].text, "mergedGroup[i].second.size()!=0, for handle piece!");
+
+    // Under a caller's collector (all cages of one synthesis), each solve passes the text on once.
+    {
+        MessageCollector all("Synthesis");
+        t.solveOpen(cage, {1, 2, 3}, 1, 4, 30.0f);
+        t.solveLoopy(cage, {1, 2, 3}, 1, 4, 30.0f);  // loops meet no handle
+        t.solveOpen(cage, {1, 2, 3}, 1, 4, 30.0f);
+    }
+    ASSERT_EQ(sink.messages.size(), 2u);
+    EXPECT_EQ(sink.messages[1].text, "Synthesis\nmergedGroup[i].second.size()!=0, for handle piece! (2 times)");
 }
 
 TEST(DPtableFailures, ExhaustedMemoryAbandonsTheSolveAndTheNextOneWorks)
