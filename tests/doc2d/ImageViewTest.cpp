@@ -3,6 +3,7 @@
 // (mode 1) and their files, the screen shot and the closed-contour dialog.
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include <FreeImage.h>
 #include <QPushButton>
@@ -339,4 +340,30 @@ TEST_F(ImageViewTest, ClosedContourDialogHasOkAndCancelOnly)
     EXPECT_TRUE(doc.runCommand(32998));
     EXPECT_EQ(view->contourDialog(), dlg);
     EXPECT_TRUE(dlg->isVisible());
+}
+
+TEST_F(ImageViewTest, ImageToolsMenuAndTheItemsWithoutHandler)
+{
+    const platform::MenuData& menu = res::menu(res::IDR_Mosk_2DTYPE);
+    std::map<std::string, std::map<int, std::string>> popups;
+    for (const platform::MenuItemData& popup : menu.popups)
+        for (const platform::MenuItemData& item : popup.children)
+            if (item.kind == platform::MenuItemData::Kind::Command)
+                popups[popup.text][item.id] = item.text;
+    const std::map<int, std::string> tools = {
+        {33028, "load image"},  {32973, "显示图片"},      {1062, "显示方格"},          {1064, "载入特征图"},
+        {32908, "保存图像点"},  {32907, "载入图像点"},    {32952, "保存变形控制点对"}, {32951, "载入变形控制点对"},
+        {1063, "测试优化缩放"}, {1065, "指定缩放到尺寸"}, {1066, "最优化变形"},        {1067, "优化变形迭代一次"},
+        {32968, "拉成扇形"},    {32780, "交互控制点"},
+    };
+    EXPECT_EQ(popups["图像工具"], tools);
+    EXPECT_EQ(popups["x"], (std::map<int, std::string>{{33029, "screen shot"}, {33030, "Record Results"}}));
+    EXPECT_EQ(popups["Line"], (std::map<int, std::string>{{32998, "Closed Contour Detection"}}));
+
+    for (int id : {33028, 32973, 1062, 1064, 32908, 32907, 32952, 32951, 33029, 33030})
+        EXPECT_TRUE(view->hasCommand(id)) << id;
+    EXPECT_TRUE(doc.hasCommand(32998));
+    // The resizing and warping items have no handler in a 2D window: the menu shows them disabled.
+    for (int id : {1063, 1065, 1066, 1067, 32968, 32780})
+        EXPECT_FALSE(view->hasCommand(id) || doc.hasCommand(id)) << id;
 }
