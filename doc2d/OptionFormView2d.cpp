@@ -220,9 +220,17 @@ void COptionFormView2d::paintEvent(QPaintEvent* event)
 
 void COptionFormView2d::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton)
-        if (QWidget* preview = item(IDC_BACKGROUND);
-            preview && preview->geometry().contains(event->position().toPoint()))
+    if (event->button() == Qt::LeftButton) {
+        const QPoint at = event->position().toPoint();
+        if (QWidget* preview = item(IDC_BACKGROUND); preview && preview->geometry().contains(at))
             onBackgroundClicked();
+        // A click on one of the four arrow labels applies the arrow sliders.
+        for (int id : {res::IDC_ARROW_LENGTH_LABEL, res::IDC_ARROW_DIAMETER_LABEL, res::IDC_HEAD_LENGTH_LABEL,
+                       res::IDC_HEAD_DIAMETER_LABEL})
+            if (QWidget* label = item(id); label && label->geometry().contains(at)) {
+                applyArrowSizes();
+                break;
+            }
+    }
     TemplateForm::mouseReleaseEvent(event);
 }

@@ -97,6 +97,8 @@ TEST_F(OptionForm2dTest, RangeSlidersPushEachOtherAndSetTheColourRange)
 TEST_F(OptionForm2dTest, ArrowSlidersAndDoubleHeadsConfigureTheArrowDrawer)
 {
     CGLArrow& arrow = view->arrow();
+    addRects({{0, 0, 10, 10}});
+    const QImage before = rendered();
     key(1556, Qt::Key_Right);     // length 101
     key(1557, Qt::Key_Left, 2);   // diameter 98
     key(1558, Qt::Key_Right, 3);  // head length 103
@@ -105,7 +107,13 @@ TEST_F(OptionForm2dTest, ArrowSlidersAndDoubleHeadsConfigureTheArrowDrawer)
     EXPECT_FLOAT_EQ(arrow.shaftRadius(), 0.04f * 0.98f);
     EXPECT_FLOAT_EQ(arrow.headLength(), 1.03f);
     EXPECT_FLOAT_EQ(arrow.headRadius(), 0.04f * 0.98f * 1.99f);
+    // A click on a label applies the sliders as they stand (here moved by the program).
+    form->setSliderPos(1556, 150);
+    EXPECT_FLOAT_EQ(arrow.lengthScale(), 1.01f);
+    QTest::mouseClick(form.get(), Qt::LeftButton, {}, form->item(1563)->geometry().center());
+    EXPECT_FLOAT_EQ(arrow.lengthScale(), 1.5f);
     // The 2D window draws no arrows: the picture stays as it was.
+    EXPECT_EQ(rendered(), before);
     EXPECT_FALSE(arrow.doubleHeads());
     QTest::mouseClick(qobject_cast<QCheckBox*>(form->item(1560)), Qt::LeftButton);
     EXPECT_TRUE(arrow.doubleHeads());
