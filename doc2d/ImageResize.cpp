@@ -12,6 +12,7 @@
 
 #include "app/support/Messages.h"
 #include "app/support/Paths.h"
+#include "platform/core/ReplacingFile.h"
 
 namespace {
 
@@ -70,6 +71,24 @@ std::vector<Image_Resize::Pixel> pixelsOf(FIBITMAP* dib32)
         std::memcpy(pixels[static_cast<size_t>(row) * w].data(), FreeImage_GetScanLine(dib32, static_cast<int>(row)),
                     static_cast<size_t>(w) * 4);
     return pixels;
+}
+
+// The image library's file access over a C stream.
+unsigned DLL_CALLCONV readProc(void* buffer, unsigned size, unsigned count, fi_handle handle)
+{
+    return static_cast<unsigned>(std::fread(buffer, size, count, static_cast<FILE*>(handle)));
+}
+unsigned DLL_CALLCONV writeProc(void* buffer, unsigned size, unsigned count, fi_handle handle)
+{
+    return static_cast<unsigned>(std::fwrite(buffer, size, count, static_cast<FILE*>(handle)));
+}
+int DLL_CALLCONV seekProc(fi_handle handle, long offset, int origin)
+{
+    return std::fseek(static_cast<FILE*>(handle), offset, origin);
+}
+long DLL_CALLCONV tellProc(fi_handle handle)
+{
+    return std::ftell(static_cast<FILE*>(handle));
 }
 
 }  // namespace
@@ -262,7 +281,13 @@ bool Image_Resize::Save(const char* path)
     for (int bpp : depths)
         if ((out.p = converted(bpp)) != nullptr)
             break;
-    if (!out.p || !FreeImage_Save(fif, out.p, path, 0))
+    if (!out.p)
+        return fail();
+    // Through a temporary file: a failed write leaves the original file as it was.
+    platform::ReplacingFile file(path);
+    FreeImageIO io{readProc, writeProc, seekProc, tellProc};
+    if (!file.file() || !FreeImage_SaveToHandle(fif, out.p, &io, static_cast<fi_handle>(file.file()), 0) ||
+        !file.commit())
         return fail();
     std::printf("save to :%ssuccessfullly!\n", path);
     return true;

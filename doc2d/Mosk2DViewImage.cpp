@@ -225,11 +225,14 @@ void CMosk_2Dview::onSaveWarpPairs()
 {
     if (!m_pImage || m_warpSources.empty())
         return;
-    std::ofstream out;
-    saveFileStream(out, "wcp", "Save Warp Control Point Pairs", openDialogDataFolder(), this);
-    if (out.is_open() && out) {
-        writeWarpPairs(out, m_warpSources, m_warpTargets);
-        out.close();
+    std::string path;
+    if (saveFileDialog(path, "wcp", "Save Warp Control Point Pairs", openDialogDataFolder(), this)) {
+        std::ostringstream text;
+        text.imbue(std::locale::classic());
+        writeWarpPairs(text, m_warpSources, m_warpTargets);
+        // Through a temporary file: a failed write leaves an older file as it was.
+        if (!platform::writeFileReplacing(path, text.str()))
+            frameworkMessageBox(platform::formatString("Cannot open file: %s!", path.c_str()));
     }
     update();
 }

@@ -213,6 +213,23 @@ TEST_F(ImageResizeTest, SaveWritesTheFormatOfTheExtensionAtTheLoadedDepth)
     }
 }
 
+TEST_F(ImageResizeTest, AFailedSaveLeavesTheTargetAlone)
+{
+    Image_Resize img;
+    ASSERT_TRUE(img.LoadFromFile(fixture("four_colors_2x2.png").c_str()));
+    qmtest::StdoutCapture out;
+    EXPECT_FALSE(img.Save(dir.file("no/such/folder/out.png").c_str()));
+    EXPECT_EQ(out.take(), "#Image_Resize::Save# : Saving file itself error!\n");
+    // An image with nothing loaded writes nothing.
+    Image_Resize empty;
+    const std::string path = dir.file("kept.png");
+    qmtest::writeFile(path, "old");
+    qmtest::StdoutCapture out2;
+    EXPECT_FALSE(empty.Save(path.c_str()));
+    out2.take();
+    EXPECT_EQ(qmtest::readFile(path), "old");
+}
+
 TEST_F(ImageResizeTest, SaliencyMapIsRescaledToTheImage)
 {
     Image_Resize img;

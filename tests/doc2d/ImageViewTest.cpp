@@ -112,6 +112,11 @@ TEST_F(ImageViewTest, FileSaveAsksAndWritesTheImageBackAtItsDepth)
     qmtest::StdoutCapture out;
     EXPECT_TRUE(doc.runCommand(res::ID_FILE_SAVE));
     EXPECT_NE(out.take().find("successfullly!"), std::string::npos);
+    // Written through a temporary file, which is gone.
+    int files = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path()))
+        ++files;
+    EXPECT_EQ(files, 1);
     FIBITMAP* dib = FreeImage_Load(FIF_PNG, path.c_str(), 0);
     ASSERT_NE(dib, nullptr);
     EXPECT_EQ(FreeImage_GetBPP(dib), 8u);
