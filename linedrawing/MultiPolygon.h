@@ -228,6 +228,26 @@ public:
     // The position of the edge in the node's incident-edge list; -1 when it is not there.
     int edgeSlotOfNode(int node, int edge);
 
+    // Cages, cut lines and piece shapes (synthesis/Cages.cpp).
+    void formSliceCage();
+    void formSliceCageSubLine();
+    void formHandleCage();
+    void formHandleShape();
+    void initIntersection();
+    void rankIntersectionFromTop();
+    void formIndividualPieceShapes();
+    void resliceAndFilter();
+
+    // Initialisation and piece analysis (synthesis/SynthesisInit.cpp). initSynthesis returns
+    // false (after a warning box) when the shape leaves fewer than three slice positions.
+    bool initSynthesis();
+    void analyze();
+    void restoreAllPieceShapes();
+    void reinitializePieceShapeDeformation();
+
+    // Merge costs (synthesis/MergeCost.cpp).
+    void initAllPieceMergeCost();
+
     // ---- Junctions, relinking, end pairs, closed contours, trace lines, drawing ---------------
     // (Junctions.cpp, JunctionPairs.cpp, Relink.cpp, Contours.cpp, TraceLines.cpp,
     // MultiPolygonDraw.cpp)

@@ -144,6 +144,12 @@ public:
     void writeOutlines(FILE* f) const;
     void writeOutlinesAndSections(FILE* f) const;
 
+    // Whether end a of A can be joined to end b of B (MergeCost.cpp): both ends have a cut line,
+    // their records hold the same non-zero number of points, and every pair of cross-sections
+    // has a width and passes the thresholds. cost, slide and smooth are written on success
+    // (slide only under the unified slice cost with linear rotation).
+    static bool computeMergeCost(CPiece& A, int a, CPiece& B, int b, float& cost, float& slide, float& smooth);
+
     // ---- Fields ------------------------------------------------------------------------------
     double m_refPoint[2] = {0.0, 0.0};
     float m_width = 0.0f;
@@ -168,6 +174,9 @@ private:
 
     std::vector<std::unique_ptr<CPolygon>> m_owned;
 };
+
+// Rescales the values in place to [0, 1]; unchanged when their range is not above 1e-10.
+void normalizeRange(std::vector<float>& v);
 
 // Rotates every polygon about (cx, cy) by `angle` (radians).
 void rotatePolygons(const std::vector<CPolygon*>& polygons, float angle, float cx, float cy);

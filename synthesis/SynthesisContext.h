@@ -130,6 +130,23 @@ struct SynthesisContext {
     std::vector<float> m_JoinArcLengths;
     std::vector<Point2D> m_JoinTargetPoints, m_JoinTargetNormals;
     std::array<Point2D, 2> m_HandleTargetPoints{}, m_HandleTargetNormals{};
+
+    // ==== Walls along a space curve ==============================================================
+    // A wall frame holds three rows of three doubles: side, tangent, normal.
+    using WallFrame = std::array<double, 9>;
+    float m_WallCurveLength = 0.0f;
+    float m_WallMidHeight = 0.0f;
+    std::vector<float> m_PieceArcLengths;
+    std::vector<Point3D> m_WallPiecePoints;
+    std::vector<WallFrame> m_WallPieceFrames;
+    std::vector<Point3D> m_WallJoinPoints;
+    std::vector<WallFrame> m_WallJoinFrames;
+    std::array<Point3D, 2> m_WallHandlePoints{};
+    std::array<WallFrame, 2> m_WallHandleFrames{};
+    std::vector<std::vector<unsigned int>> m_WallPieceLists;              // display-list ids
+    std::vector<std::vector<unsigned int>> m_WallHandleLists{2};          // handle 0 and handle 1
+    std::vector<std::vector<std::vector<Point3D>>> m_WallPieceSides;      // per piece, per drawable
+    std::vector<std::vector<std::vector<Point3D>>> m_WallHandleSides{2};  // handle 0 and handle 1
 };
 
 // Deletes every polygon of the list and empties it.
