@@ -7,6 +7,7 @@
 
 #include "synthesis/SynthesisContext.h"
 #include "synthesis/SynthesisGlobals.h"
+#include "synthesis/SynthesisMessages.h"
 
 namespace {
 
@@ -177,16 +178,21 @@ void CMultiPolygon::formSliceCageSubLine()
     for (auto& lines : S.m_cageSubLines)
         deletePolygons(lines);
     S.m_cageSubLines.assign(S.m_sliceCages.size(), {});
+    // Every closed line's exact region is built and validated once, then cut by every cage.
+    S.m_exactRegions.clear();
+    MessageBatch messages;
     for (size_t c = 0; c < S.m_sliceCages.size(); ++c) {
         CPolygon* cage = S.m_sliceCages[c];
         if (!cage)
             continue;
+        std::vector<Point2D> corners;
+        for (const Point2D* v : cage->vertices())
+            corners.push_back(*v);
         for (CPolygon* line : m_lines) {
-            std::vector<CPolygon*> inside, outside;
+            std::vector<CPolygon*> inside;
             if (line->closed()) {
-                line->intersectRegion(cage, inside, outside);
-                for (CPolygon* p : outside)
-                    delete p;
+                if (const ExactRegion* region = S.m_exactRegions.regionOf(*line, &messages))
+                    inside = intersectConvex(*region, {convexRing(corners)}, *line, &messages);
             } else {
                 // An open line is clipped to the (convex) cage, never offered to the region
                 // intersection, which would refuse it.
@@ -235,6 +241,7 @@ void CMultiPolygon::formHandleShape()
 {
     SynthesisContext& S = synthesis();
     std::fprintf(stderr, "formHandleShape...");
+    MessageBatch messages;
     // 1. The parts of every line on the handle's side of all its cuts.
     for (CPiece& handle : S.m_Handle) {
         std::vector<CPolygon*> cuts;
@@ -243,9 +250,18 @@ void CMultiPolygon::formHandleShape()
                 cuts.push_back(c);
         if (cuts.empty())
             continue;
+        // On the handle's side of every cut: the left of each oriented cut line.
+        std::vector<ConvexCutter> sides;
+        for (const CPolygon* c : cuts)
+            sides.push_back(leftHalfPlane(*c->getVertex(0), *c->getVertex(c->getVertexNum() - 1)));
         for (CPolygon* line : m_lines) {
             std::vector<CPolygon*> parts;
-            line->sliceRegionByLines(cuts, parts, line->closed());
+            if (line->closed()) {
+                if (const ExactRegion* region = S.m_exactRegions.regionOf(*line, &messages))
+                    parts = intersectConvex(*region, sides, *line, &messages);
+            } else {
+                line->sliceRegionByLines(cuts, parts, false);
+            }
             for (CPolygon* p : parts)
                 p->setViewTransform(m_scale, m_offsetX, m_offsetY);
             handle.addOutlines(parts);
@@ -352,15 +368,34 @@ void CMultiPolygon::formIndividualPieceShapes()
 {
     SynthesisContext& S = synthesis();
     std::printf("forming individual shape for each piece...");
+    MessageBatch messages;
     for (size_t c = 0; c < S.m_cutLines.size() && c < S.m_Piece.size(); ++c) {
         const auto& cuts = S.m_cutLines[c];
         std::vector<CPiece>& pieces = S.m_Piece[c];
         if (cuts.size() < 2 || pieces.size() != cuts.size() + 1)
             continue;  // no slice between two cuts
         const std::vector<CPolygon*> inner(cuts.begin() + 1, cuts.end() - 1);
+        // The band between cut j and cut j + 1, for the regions.
+        std::vector<ConvexCutter> bands;
+        for (size_t j = 0; j + 1 < cuts.size(); ++j)
+            bands.push_back(convexRing({*cuts[j]->getVertex(0), *cuts[j + 1]->getVertex(0), *cuts[j + 1]->getVertex(1),
+                                        *cuts[j]->getVertex(1)}));
         for (CPolygon* part : S.m_cageSubLines[c]) {
             std::vector<std::vector<CPolygon*>> groups;
-            part->sliceByLines(inner, groups, part->closed());
+            bool done = false;
+            if (part->closed()) {
+                // A region cut from a line carries its exact copy: intersected with every band
+                // directly, without converting or validating it again.
+                groups.resize(bands.size());
+                done = true;
+                for (size_t j = 0; j < bands.size() && done; ++j)
+                    done = intersectConvexCarried(*part, {bands[j]}, &messages, groups[j]);
+                if (!done)
+                    for (auto& g : groups)
+                        deletePolygons(g);
+            }
+            if (!done)
+                part->sliceByLines(inner, groups, part->closed());
             for (size_t j = 1; j + 1 < pieces.size(); ++j) {
                 if (j - 1 >= groups.size())
                     break;

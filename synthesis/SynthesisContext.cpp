@@ -81,6 +81,7 @@ void SynthesisContext::reset()
     m_RejectedRuns.clear();
     std::deque<float>().swap(m_Slidings);
     m_DictateOffsets.clear();
+    m_exactRegions.clear();
     // A guide curve taken from a line of a set stays in its set; the synthesis only forgets it.
     g_guideCurve = nullptr;
 }

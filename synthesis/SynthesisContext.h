@@ -22,6 +22,7 @@
 #include "numerics/SparseMatrix.h"
 #include "numerics/SparseSolver.h"
 #include "polygon/Point.h"
+#include "synthesis/ExactCuts.h"
 #include "synthesis/Piece.h"
 #include "synthesis/StripDecomposer.h"
 
@@ -99,6 +100,8 @@ struct SynthesisContext {
     std::vector<int> m_cageMinPieces, m_cageMaxPieces;
     std::vector<float> m_slicePositions;  // model x of the slices (strip decomposition, filtered)
     CStripDecomposer m_stripDecomposer;
+    // The exact regions of the set's closed lines, built once per initialisation.
+    ExactRegionCache m_exactRegions;
 
     std::vector<CPiece> m_Handle;              // one per node
     std::vector<std::vector<CPiece>> m_Piece;  // per cage: end entry, real pieces, end entry

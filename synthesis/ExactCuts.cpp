@@ -1,0 +1,256 @@
+#include "synthesis/ExactCuts.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <iterator>
+#include <list>
+#include <string>
+
+// GCC's optimiser reports a false uninitialised read inside CGAL's Epic_converter here.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+#include <CGAL/Arr_segment_traits_2.h>
+#include <CGAL/Boolean_set_operations_2.h>
+#include <CGAL/Sweep_line_2_algorithms.h>
+
+#include "app/support/Messages.h"
+#include "polygon/ExactGeometry.h"
+#include "polygon/Polygon.h"
+#include "synthesis/SynthesisMessages.h"
+
+using namespace exactgeom;
+
+struct ExactRegion {
+    ExactPolygonWithHoles plg;
+};
+
+void ExactRegionDeleter::operator()(ExactRegion* r) const
+{
+    delete r;
+}
+
+namespace {
+
+void report(MessageBatch* messages, const std::string& text)
+{
+    if (messages)
+        messages->warning(text);
+    else
+        showWarningMessage("%s", text.c_str());
+}
+
+ExactPolygonWithHoles cleaned(const ExactPolygonWithHoles& pwh)
+{
+    ExactPolygonWithHoles out(withoutRepeatedPoints(pwh.outer_boundary()));
+    for (auto h = pwh.holes_begin(); h != pwh.holes_end(); ++h)
+        out.add_hole(withoutRepeatedPoints(*h));
+    return out;
+}
+
+// Far enough from P to pass every point of the region: the half-plane's rectangle reaches past it.
+double reachOf(const ExactPolygonWithHoles& r, const Point2D& p)
+{
+    double reach = 9999.0;
+    auto grow = [&](const ExactPolygon2& ring) {
+        for (const ExactPoint2& v : ring.container()) {
+            const Point2D d = toPoint2D(v);
+            reach = std::max(reach, 2.0 * std::hypot(d.x - p.x, d.y - p.y) + 1.0);
+        }
+    };
+    grow(r.outer_boundary());
+    for (auto h = r.holes_begin(); h != r.holes_end(); ++h)
+        grow(*h);
+    return reach;
+}
+
+// The cutter as a counterclockwise exact polygon; false when it has no area.
+bool cutterPolygon(const ConvexCutter& c, const ExactPolygonWithHoles& region, ExactPolygon2& out)
+{
+    out.clear();
+    if (!c.ring.empty()) {
+        for (const Point2D& v : c.ring)
+            out.push_back(toExact(v));
+        out = withoutRepeatedPoints(out);
+        const CGAL::Orientation o = ringOrientation(out);
+        if (o == CGAL::COLLINEAR)
+            return false;
+        if (o == CGAL::CLOCKWISE)
+            out.reverse_orientation();
+        return true;
+    }
+    const double len = std::hypot(c.q.x - c.p.x, c.q.y - c.p.y);
+    if (!(len > 0.0))
+        return false;
+    const double t = std::ceil(reachOf(region, c.p) / len);
+    if (!std::isfinite(t))
+        return false;
+    const ExactPoint2 P = toExact(c.p), Q = toExact(c.q);
+    const ExactKernel::Vector_2 d = Q - P;
+    const ExactKernel::Vector_2 nrm = d.perpendicular(CGAL::COUNTERCLOCKWISE);
+    const ExactKernel::FT k(t);
+    const ExactPoint2 A = P - d * k, B = Q + d * k;
+    out.push_back(A);
+    out.push_back(B);
+    out.push_back(B + nrm * k);
+    out.push_back(A + nrm * k);
+    return true;
+}
+
+// A sufficient test that a cleaned region is valid for the Booleans, in n log n: simple rings
+// (no two edges of any rings meet except consecutive edges at their shared vertex, no vertex
+// shared between rings), a counterclockwise outer ring, clockwise holes inside it and outside
+// each other. The general test is quadratic in the vertex count for regions with holes; a region
+// this test does not accept goes to the general test, which also says what is wrong.
+bool quicklyValid(const ExactPolygonWithHoles& r)
+{
+    using Traits = CGAL::Arr_segment_traits_2<ExactKernel>;
+    const ExactPolygon2& outer = r.outer_boundary();
+    if (outer.size() < 3 || ringOrientation(outer) != CGAL::COUNTERCLOCKWISE)
+        return false;
+    std::vector<Traits::Curve_2> segments;
+    std::vector<ExactPoint2> points;
+    auto addRing = [&](const ExactPolygon2& ring) {
+        const size_t n = ring.size();
+        for (size_t i = 0; i < n; ++i) {
+            segments.emplace_back(ring[static_cast<std::ptrdiff_t>(i)], ring[static_cast<std::ptrdiff_t>((i + 1) % n)]);
+            points.push_back(ring[static_cast<std::ptrdiff_t>(i)]);
+        }
+    };
+    addRing(outer);
+    for (auto h = r.holes_begin(); h != r.holes_end(); ++h) {
+        if (h->size() < 3 || ringOrientation(*h) != CGAL::CLOCKWISE)
+            return false;
+        addRing(*h);
+    }
+    // A vertex used twice (within a ring or by two rings) is left to the general test.
+    std::sort(points.begin(), points.end(), [](const ExactPoint2& a, const ExactPoint2& b) {
+        return CGAL::compare_xy(a, b) == CGAL::SMALLER;
+    });
+    if (std::adjacent_find(points.begin(), points.end()) != points.end())
+        return false;
+    if (CGAL::do_curves_intersect(segments.begin(), segments.end()))
+        return false;
+    // No boundaries meet: one vertex of each hole tells where the hole lies.
+    for (auto h = r.holes_begin(); h != r.holes_end(); ++h) {
+        if (outer.bounded_side((*h)[0]) != CGAL::ON_BOUNDED_SIDE)
+            return false;
+        for (auto g = r.holes_begin(); g != r.holes_end(); ++g)
+            if (g != h && g->bounded_side((*h)[0]) != CGAL::ON_UNBOUNDED_SIDE)
+                return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+ConvexCutter convexRing(const std::vector<Point2D>& ring)
+{
+    ConvexCutter c;
+    c.ring = ring;
+    return c;
+}
+
+ConvexCutter leftHalfPlane(const Point2D& p, const Point2D& q)
+{
+    ConvexCutter c;
+    c.p = p;
+    c.q = q;
+    return c;
+}
+
+ExactRegionCache::ExactRegionCache() = default;
+ExactRegionCache::~ExactRegionCache() = default;
+
+void ExactRegionCache::clear()
+{
+    m_regions.clear();
+    m_built = 0;
+}
+
+const ExactRegion* ExactRegionCache::regionOf(CPolygon& polygon, MessageBatch* messages)
+{
+    auto it = m_regions.find(&polygon);
+    if (it != m_regions.end())
+        return it->second.get();
+    ExactRegionPtr region;
+    if (!polygon.closed()) {
+        report(messages, "CPolygon::intersectRegion() has quit. p is not closed.");
+    } else {
+        try {
+            polygon.makeCounterClockwise();
+            polygon.buildExactPolygon();
+            if (!polygon.m_plg) {
+                report(messages, "CPolygon::intersectRegion() has quit. p has no exact copy.");
+            } else {
+                ExactPolygonWithHoles c = cleaned(polygon.m_plg->plg);
+                bool finite = true;
+                for (const Point2D* v : polygon.vertices())
+                    finite = finite && v && isFinite(*v);
+                const std::string problem = finite && quicklyValid(c) ? std::string() : regionProblem(polygon, c);
+                if (!problem.empty())
+                    report(messages, "CPolygon::intersectRegion() has quit. p " + problem + ".");
+                else
+                    region.reset(new ExactRegion{std::move(c)});
+            }
+        } catch (const std::exception& e) {
+            report(messages, std::string("CPolygon::intersectRegion() has quit. the exact operation failed: ") + e.what());
+            region.reset();
+        }
+    }
+    ++m_built;
+    const ExactRegion* raw = region.get();
+    m_regions.emplace(&polygon, std::move(region));
+    return raw;
+}
+
+namespace {
+
+std::vector<CPolygon*> intersectExact(const ExactPolygonWithHoles& region, const std::vector<ConvexCutter>& cutters,
+                                      const CPolygon& style, MessageBatch* messages)
+{
+    std::vector<CPolygon*> out;
+    try {
+        std::list<ExactPolygonWithHoles> current{region};
+        for (const ConvexCutter& c : cutters) {
+            std::list<ExactPolygonWithHoles> next;
+            for (const ExactPolygonWithHoles& r : current) {
+                ExactPolygon2 cut;
+                if (!cutterPolygon(c, r, cut))
+                    continue;  // a cutter without area keeps nothing
+                CGAL::intersection(r, ExactPolygonWithHoles(cut), std::back_inserter(next));
+            }
+            current.swap(next);
+            if (current.empty())
+                break;
+        }
+        for (const ExactPolygonWithHoles& r : current) {
+            ExactPolygon e{r};
+            out.push_back(CPolygon::polygonFromExact(e, style).release());
+        }
+    } catch (const std::exception& e) {
+        for (CPolygon* p : out)
+            delete p;
+        out.clear();
+        report(messages, std::string("CPolygon::intersectRegion() has quit. the exact operation failed: ") + e.what());
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<CPolygon*> intersectConvex(const ExactRegion& region, const std::vector<ConvexCutter>& cutters,
+                                       const CPolygon& style, MessageBatch* messages)
+{
+    return intersectExact(region.plg, cutters, style, messages);
+}
+
+bool intersectConvexCarried(const CPolygon& part, const std::vector<ConvexCutter>& cutters, MessageBatch* messages,
+                            std::vector<CPolygon*>& out)
+{
+    out.clear();
+    if (!part.closed() || !part.m_plgValid || !part.m_plg)
+        return false;
+    out = intersectExact(part.m_plg->plg, cutters, part, messages);
+    return true;
+}
