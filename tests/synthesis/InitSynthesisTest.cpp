@@ -375,3 +375,100 @@ TEST_F(InitSynthesis, RestoreUndoesMovesOfThePieces)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(InitSynthesisInput, ARegionTheExactOperationsRefuseIsReportedOnceAndLeftOut)
+{
+    synthtest::resetAllGlobals();
+    platform::testing::RecordingMessageSink sink;
+    CMultiPolygon set;
+    set.addLine(synthtest::makeRect(0, 0, 100, 40).release(), true);
+    // A bow tie inside the bar: its boundary crosses itself.
+    set.addLine(synthtest::makeLine({{20, 10}, {80, 30}, {80, 10}, {20, 30}}, true).release(), true);
+    g_uniformSlicing = true;
+    set.synthesis().m_sliceNum = 5;
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        ASSERT_TRUE(set.initSynthesis());
+    }
+    ASSERT_FALSE(sink.messages.empty());
+    EXPECT_EQ(sink.messages[0].title, "WARNING");
+    EXPECT_EQ(sink.messages[0].text,
+              "CPolygon::intersectRegion() has quit. p is not simple (its boundary crosses itself).");
+    int refusals = 0;
+    for (const auto& m : sink.messages)
+        refusals += m.text == sink.messages[0].text;
+    EXPECT_EQ(refusals, 1);
+    // The bar's parts are all there: one region per piece.
+    for (size_t j = 1; j + 1 < set.synthesis().m_Piece[0].size(); ++j) {
+        int closedOutlines = 0;
+        for (const CPolygon* p : set.synthesis().m_Piece[0][j].m_outlines)
+            closedOutlines += p->closed();
+        EXPECT_EQ(closedOutlines, 1) << j;
+    }
+    synthtest::resetAllGlobals();
+}
+
+}  // namespace
+
+namespace {
+
+class PieceAnalysisOfShapes : public ::testing::Test {
+protected:
+    void SetUp() override { synthtest::resetAllGlobals(); }
+    void TearDown() override { synthtest::resetAllGlobals(); }
+    std::string initUniform(CMultiPolygon& set, int slices)
+    {
+        g_uniformSlicing = true;
+        set.synthesis().m_sliceNum = slices;
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        EXPECT_TRUE(set.initSynthesis());
+        out.take();
+        return err.take();
+    }
+    platform::testing::RecordingMessageSink sink;
+};
+
+TEST_F(PieceAnalysisOfShapes, AGapBreaksThePiecesBesideIt)
+{
+    CMultiPolygon set;
+    set.addLine(synthtest::makeRect(0, 0, 40, 40).release(), true);
+    set.addLine(synthtest::makeRect(60, 0, 100, 40).release(), true);
+    const std::string err = initUniform(set, 5);  // cuts at 2, 26, 50, 74, 98
+    EXPECT_NE(err.find("cage 0 piece 2 broken.\nm_Piece[i][j].m_width 24\ncage 0 piece 3 broken.\n"),
+              std::string::npos);
+    EXPECT_EQ(g_brokenPieceCount, 2);
+    EXPECT_FALSE(set.synthesis().m_Piece[0][1].isBroken());
+    EXPECT_TRUE(set.synthesis().m_Piece[0][2].isBroken());
+    // Nothing joins across the gap.
+    EXPECT_EQ(set.synthesis().m_mergeCost[0][2][3], -1.0f);
+    EXPECT_TRUE(sink.messages.empty());
+}
+
+TEST_F(PieceAnalysisOfShapes, LoneRegionsAreReportedOnTheConsoleOrOnceInABox)
+{
+    CMultiPolygon set;
+    set.addLine(synthtest::makeRect(0, 0, 100, 40).release(), true);
+    set.addLine(synthtest::makeRect(30, 10, 34, 14).release(), true);  // an island in piece 2
+    std::string err = initUniform(set, 5);
+    EXPECT_NE(err.find("cage 0 piece 2 has 1 lone regions.\n"), std::string::npos);
+    EXPECT_TRUE(sink.messages.empty());  // uniform slices: no box
+
+    // At the strip positions the decomposition should have prevented them: one box.
+    g_uniformSlicing = false;
+    SynthesisContext& S = set.synthesis();
+    S.m_slicePositions = {2, 26, 50, 74, 98};
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture e;
+        ASSERT_TRUE(set.initSynthesis());
+    }
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_EQ(sink.messages[0].title, "WARNING");
+    EXPECT_EQ(sink.messages[0].text, "it should not get any lone region by using reeb graph slicing detection!");
+}
+
+}  // namespace
