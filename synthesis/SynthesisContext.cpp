@@ -37,6 +37,16 @@ void deletePolygons(std::vector<CPolygon*>& polygons)
     polygons.clear();
 }
 
+void releaseResultPieces(SynthesisContext& S)
+{
+    S.m_Regions.clear();
+    for (CPiece& h : S.m_ResultHandle)
+        h.releasePolygons();
+    for (auto& cage : S.m_ResultPiece)
+        for (CPiece& p : cage)
+            p.releasePolygons();
+}
+
 SynthesisContext& CMultiPolygon::synthesis()
 {
     if (!m_synthesis.get()) {

@@ -152,6 +152,11 @@ struct SynthesisContext {
     std::vector<std::vector<std::vector<Point3D>>> m_WallHandleSides{2};  // handle 0 and handle 1
 };
 
+// Releases the polygons of every result handle and every result piece of every cage (the
+// entries stay, empty), before the result is put together again. The regions, which point into
+// them, are emptied too.
+void releaseResultPieces(SynthesisContext& S);
+
 // Deletes every polygon of the list and empties it.
 void deletePolygons(std::vector<CPolygon*>& polygons);
 

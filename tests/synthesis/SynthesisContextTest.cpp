@@ -120,6 +120,28 @@ TEST_F(SynthesisContexts, TheViewTransformReachesTheSynthesisPolygons)
     EXPECT_FLOAT_EQ(sp.X, static_cast<float>(p.m_drawables[0]->getVertex(0)->x * 2.0 + 10.0));
 }
 
+TEST_F(SynthesisContexts, ReleasingTheResultKeepsThePieces)
+{
+    auto set = synthtest::loadFixture("synth_bar_hole.sply");
+    ASSERT_TRUE(set);
+    buildModel(*set);
+    SynthesisContext& S = set->synthesis();
+    S.m_ResultHandle.resize(2);
+    S.m_ResultHandle[0] = S.m_Piece[0][0];
+    S.m_Regions = S.m_ResultPiece[0][0].m_drawables;
+    releaseResultPieces(S);
+    EXPECT_TRUE(S.m_Regions.empty());
+    ASSERT_EQ(S.m_ResultPiece[0].size(), S.m_Piece[0].size());
+    for (const CPiece& r : S.m_ResultPiece[0]) {
+        EXPECT_TRUE(r.m_drawables.empty());
+        EXPECT_TRUE(r.m_sections.empty());
+    }
+    for (const CPiece& p : S.m_Piece[0])
+        EXPECT_FALSE(p.m_drawables.empty());
+    S.m_ResultPiece[0][1] = S.m_Piece[0][1];  // put together again
+    EXPECT_EQ(S.m_ResultPiece[0][1].m_drawables.size(), S.m_Piece[0][1].m_drawables.size());
+}
+
 TEST_F(SynthesisContexts, ALineSetWithoutSynthesisHasNoContext)
 {
     CMultiPolygon set;
