@@ -375,25 +375,11 @@ void CMultiPolygon::formIndividualPieceShapes()
         if (cuts.size() < 2 || pieces.size() != cuts.size() + 1)
             continue;  // no slice between two cuts
         const std::vector<CPolygon*> inner(cuts.begin() + 1, cuts.end() - 1);
-        // The band between cut j and cut j + 1, for the regions.
-        std::vector<ConvexCutter> bands;
-        for (size_t j = 0; j + 1 < cuts.size(); ++j)
-            bands.push_back(convexRing({*cuts[j]->getVertex(0), *cuts[j + 1]->getVertex(0), *cuts[j + 1]->getVertex(1),
-                                        *cuts[j]->getVertex(1)}));
         for (CPolygon* part : S.m_cageSubLines[c]) {
             std::vector<std::vector<CPolygon*>> groups;
-            bool done = false;
-            if (part->closed()) {
-                // A region cut from a line carries its exact copy: intersected with every band
-                // directly, without converting or validating it again.
-                groups.resize(bands.size());
-                done = true;
-                for (size_t j = 0; j < bands.size() && done; ++j)
-                    done = intersectConvexCarried(*part, {bands[j]}, &messages, groups[j]);
-                if (!done)
-                    for (auto& g : groups)
-                        deletePolygons(g);
-            }
+            // A region cut from a line carries its exact copy: split into the bands between the
+            // cuts directly, without converting or validating it again.
+            const bool done = part->closed() && splitIntoBands(*part, cuts, &messages, groups);
             if (!done)
                 part->sliceByLines(inner, groups, part->closed());
             for (size_t j = 1; j + 1 < pieces.size(); ++j) {

@@ -254,3 +254,64 @@ bool intersectConvexCarried(const CPolygon& part, const std::vector<ConvexCutter
     out = intersectExact(part.m_plg->plg, cutters, part, messages);
     return true;
 }
+
+namespace {
+
+using RegionList = std::list<ExactPolygonWithHoles>;
+
+RegionList clipAll(const RegionList& regions, const ConvexCutter& cutter)
+{
+    RegionList out;
+    for (const ExactPolygonWithHoles& r : regions) {
+        ExactPolygon2 cut;
+        if (cutterPolygon(cutter, r, cut))
+            CGAL::intersection(r, ExactPolygonWithHoles(cut), std::back_inserter(out));
+    }
+    return out;
+}
+
+// Bands lo .. hi - 1 of `regions`, which lie between cuts[lo] and cuts[hi].
+void splitRange(const RegionList& regions, const std::vector<CPolygon*>& cuts, size_t lo, size_t hi,
+                std::vector<RegionList>& bands)
+{
+    if (regions.empty())
+        return;
+    if (hi - lo <= 1) {
+        bands[lo] = regions;
+        return;
+    }
+    const size_t mid = (lo + hi) / 2;
+    const Point2D a = *cuts[mid]->getVertex(0), b = *cuts[mid]->getVertex(1);
+    splitRange(clipAll(regions, leftHalfPlane(a, b)), cuts, lo, mid, bands);
+    splitRange(clipAll(regions, leftHalfPlane(b, a)), cuts, mid, hi, bands);
+}
+
+}  // namespace
+
+bool splitIntoBands(const CPolygon& part, const std::vector<CPolygon*>& cuts, MessageBatch* messages,
+                    std::vector<std::vector<CPolygon*>>& bands)
+{
+    bands.clear();
+    if (!part.closed() || !part.m_plgValid || !part.m_plg || cuts.size() < 2)
+        return false;
+    for (const CPolygon* c : cuts)
+        if (!c || c->getVertexNum() < 2)
+            return false;
+    bands.resize(cuts.size() - 1);
+    try {
+        std::vector<RegionList> exact(bands.size());
+        splitRange(RegionList{part.m_plg->plg}, cuts, 0, bands.size(), exact);
+        for (size_t j = 0; j < exact.size(); ++j)
+            for (const ExactPolygonWithHoles& r : exact[j]) {
+                ExactPolygon e{r};
+                bands[j].push_back(CPolygon::polygonFromExact(e, part).release());
+            }
+    } catch (const std::exception& e) {
+        for (auto& band : bands)
+            for (CPolygon* p : band)
+                delete p;
+        bands.assign(cuts.size() - 1, {});
+        report(messages, std::string("CPolygon::intersectRegion() has quit. the exact operation failed: ") + e.what());
+    }
+    return true;
+}

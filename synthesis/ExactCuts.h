@@ -52,6 +52,13 @@ private:
 // owned by the caller, styled and placed like `style`, each carrying its exact copy.
 std::vector<CPolygon*> intersectConvex(const ExactRegion& region, const std::vector<ConvexCutter>& cutters,
                                        const CPolygon& style, MessageBatch* messages);
+// The parts of a polygon made by intersectConvex (from the exact copy it carries) in the bands
+// between consecutive parallel cut lines: bands[j] gets the parts between cuts[j] and cuts[j + 1]
+// (on the right of cuts[j] and the left of cuts[j + 1], each cut directed from its first vertex
+// to its second). The part is halved at the middle cut, and each half again, so that every level
+// of halving touches each vertex once. False when the part carries no exact copy.
+bool splitIntoBands(const CPolygon& part, const std::vector<CPolygon*>& cuts, MessageBatch* messages,
+                    std::vector<std::vector<CPolygon*>>& bands);
 // The same for a polygon made by intersectConvex, from the exact copy it carries (no conversion
 // and no validation again); its own style. False when it carries none.
 bool intersectConvexCarried(const CPolygon& part, const std::vector<ConvexCutter>& cutters, MessageBatch* messages,
