@@ -162,6 +162,20 @@ void CPieceSection::translateHoles(double dx, double dy)
         hole->translate(dx, dy);
 }
 
+void CPieceSection::drawOutlines(gdi::Graphics& g) const
+{
+    for (const CPolygon* line : orderedSubLines())
+        line->drawOutline(g);
+    for (const CPolygon* hole : m_outlineHoles)
+        hole->drawOutline(g);
+}
+
+void CPieceSection::holesTo3D(const double frame[6], float ox, float oy, double cx, double cy, double cz)
+{
+    for (CPolygon* hole : m_outlineHoles)
+        hole->to3DFramePointsOffset(frame, ox, oy, cx, cy, cz);
+}
+
 // ==== CPiece: construction and copies =============================================================
 
 CPolygon* CPiece::own(std::unique_ptr<CPolygon> p)
@@ -664,6 +678,18 @@ void CPiece::writeOutlinesAndSections(FILE* f) const
     for (const CPieceSection& s : m_sections)
         for (const CPolygon* line : s.orderedSubLines())
             write(line);
+}
+
+void CPiece::draw3D() const
+{
+    for (const CPieceSection& s : m_sections) {
+        for (const CPolygon* line : s.orderedSubLines())
+            line->draw3DGL();
+        for (const CPolygon* hole : s.m_outlineHoles)
+            hole->draw3DGL();
+    }
+    for (const CPolygon* p : m_loneRegions)
+        p->draw3DGL();
 }
 
 // ==== Free helpers ================================================================================

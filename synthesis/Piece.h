@@ -21,6 +21,9 @@
 #include "polygon/Polygon.h"
 
 class MessageBatch;
+namespace gdi {
+class Graphics;
+}
 
 // One cut line seen from one piece end: the crossings of the cut with the shape's lines (x, y, 0),
 // sorted from the cut's first vertex or reversed on the other side; one frame per point (rows:
@@ -75,6 +78,10 @@ public:
     void reinitDeformation();
     void refreshScreenPoints();
     void translateHoles(double dx, double dy);
+    // The sub-lines and the holes with the polygons' outline drawing.
+    void drawOutlines(gdi::Graphics& g) const;
+    // Places every hole in 3D with the polygons' frame placement (frame: six doubles, A then B).
+    void holesTo3D(const double frame[6], float ox, float oy, double cx, double cy, double cz);
     // Every sub-line, in m_cutPairs order.
     std::vector<CPolygon*> orderedSubLines() const;
     // The sub-line that replaced `old` in the last copy, or null.
@@ -143,6 +150,9 @@ public:
     void releasePolygons();
     void writeOutlines(FILE* f) const;
     void writeOutlinesAndSections(FILE* f) const;
+    // Every section's sub-lines and holes, then the lone regions, with the polygons' OpenGL
+    // drawing of their 3D points (a current OpenGL context is needed).
+    void draw3D() const;
 
     // Whether end a of A can be joined to end b of B (MergeCost.cpp): both ends have a cut line,
     // their records hold the same non-zero number of points, and every pair of cross-sections
