@@ -194,7 +194,12 @@ public:
     // Box of the outer vertices of all lines; false (box unchanged) for a set without vertices.
     bool computeBoundingBox();
     // 1 for the integer model points inside the lines' regions (holes cut out), row-major over
-    // the truncated bounding box. A set without vertices gives an empty mask of size 0 x 0.
+    // the truncated bounding box: width (int) maxX - (int) minX + 1, height likewise, cell
+    // (c, r) at r * width + c for the model point ((int) minX + c, (int) minY + r). The mask is
+    // in MODEL coordinates whatever the view transform, and it covers EVERY line: a closed line
+    // its region, an open line the region of its implicitly closed outline (the synthesis's
+    // strip decomposition relies on both). A set without vertices gives an empty 0 x 0 mask.
+    // The mask image is written (to the temporary folder) only when the debug setting asks.
     void rasterizeRegion(std::vector<int>& mask, int& width, int& height);
     // New closed hull polygon (owned by the caller); null for an empty list or no vertices.
     CPolygon* convexHullOfPolygons(const std::vector<CPolygon*>& polygons) const;
@@ -294,6 +299,8 @@ public:
     // -1 for an empty set or list.
     int nearestLineToPoint(double x, double y, const std::vector<int>* lines) const;
     int nearestLineToOrigin(const std::vector<int>* lines) const { return nearestLineToPoint(0.0, 0.0, lines); }
+    // Removes (and deletes) every line whose length is strictly below len; returns the number
+    // removed. One argument: a caller holding a second "flag" value (always 0) drops it.
     int filterByLength(float len);
     int filterByVertexNum(int n);
     void resampleUniformly(float factor, int mode);

@@ -21,9 +21,10 @@ std::map<int, DialogTemplate> makeTemplates()
                        "宋体",
                        9,
                        {
-                           {ControlKind::BlackFrame, -1, "", 15, 22, 213, 118, 0},
+                           {ControlKind::BlackFrame, -1, "", 15, 12, 217, 118, 0},
                            {ControlKind::PushButton, IDC_ABOUT_CONTACT,
-                            "Quillmor\nshape synthesis and geometry workbench", 56, 51, 122, 57, 0},
+                            "Quillmor\nshape synthesis and geometry workbench", 22, 42, 203, 57, 0},
+                           {ControlKind::DefPushButton, platform::IDOK, "OK", 182, 140, 50, 14, 0},
                        }};
     // Filled in by the 2D and 3D subsystems; the shell only needs the panes to exist.
     t[IDD_POLYGON_REGION] = {IDD_POLYGON_REGION,

@@ -83,7 +83,13 @@ Item selectionMenu()
     for (int id = 32981; id <= 32990; ++id) {
         if (id == 32989)
             items.push_back(Item::separator());
-        items.push_back(Item::command(id, loadString(id)));
+        // Two commands share the text "Align centers ..."; the menu tells them apart.
+        if (id == 32983)
+            items.push_back(Item::command(id, "Align horizontal centers with 1st(top) object"));
+        else if (id == 32987)
+            items.push_back(Item::command(id, "Align centers (x and y) with 1st(top) object"));
+        else
+            items.push_back(Item::command(id, loadString(id)));
     }
     items.push_back(Item::separator());
     items.push_back(Item::command(32991, loadString(32991)));
