@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/support/Messages.h"
 #include "synthesis/SynthesisContext.h"
 #include "synthesis/SynthesisGlobals.h"
-#include "synthesis/SynthesisMessages.h"
 
 namespace {
 
@@ -34,10 +34,8 @@ void styleCut(CPolygon& cut, int index, const CMultiPolygon& set)
 CPolygon* newPolygon(const std::vector<Point2D>& pts, bool closed)
 {
     auto* p = new CPolygon();
-    for (const Point2D& v : pts)
-        p->addVertex(v.x, v.y);
     p->m_closed = closed;
-    p->update(true);
+    p->addVertices(pts);
     return p;
 }
 
@@ -180,7 +178,7 @@ void CMultiPolygon::formSliceCageSubLine()
     S.m_cageSubLines.assign(S.m_sliceCages.size(), {});
     // Every closed line's exact region is built and validated once, then cut by every cage.
     S.m_exactRegions.clear();
-    MessageBatch messages;
+    MessageCollector messages("formSliceCageSubLine");
     for (size_t c = 0; c < S.m_sliceCages.size(); ++c) {
         CPolygon* cage = S.m_sliceCages[c];
         if (!cage)
@@ -191,12 +189,12 @@ void CMultiPolygon::formSliceCageSubLine()
         for (CPolygon* line : m_lines) {
             std::vector<CPolygon*> inside;
             if (line->closed()) {
-                if (const ExactRegion* region = S.m_exactRegions.regionOf(*line, &messages))
-                    inside = intersectConvex(*region, {convexRing(corners)}, *line, &messages);
+                if (const ExactRegion* region = S.m_exactRegions.regionOf(*line))
+                    inside = intersectConvex(*region, {convexRing(corners)}, *line);
             } else {
                 // An open line is clipped to the (convex) cage, never offered to the region
                 // intersection, which would refuse it.
-                line->clipLineByConvexRegion(cage, inside);
+                clipLineByConvexRegion(*line, *cage, inside);
             }
             for (CPolygon* p : inside) {
                 p->setViewTransform(m_scale, m_offsetX, m_offsetY);
@@ -241,7 +239,7 @@ void CMultiPolygon::formHandleShape()
 {
     SynthesisContext& S = synthesis();
     std::fprintf(stderr, "formHandleShape...");
-    MessageBatch messages;
+    MessageCollector messages("formHandleShape");
     // 1. The parts of every line on the handle's side of all its cuts.
     for (CPiece& handle : S.m_Handle) {
         std::vector<CPolygon*> cuts;
@@ -257,8 +255,8 @@ void CMultiPolygon::formHandleShape()
         for (CPolygon* line : m_lines) {
             std::vector<CPolygon*> parts;
             if (line->closed()) {
-                if (const ExactRegion* region = S.m_exactRegions.regionOf(*line, &messages))
-                    parts = intersectConvex(*region, sides, *line, &messages);
+                if (const ExactRegion* region = S.m_exactRegions.regionOf(*line))
+                    parts = intersectConvex(*region, sides, *line);
             } else {
                 line->sliceRegionByLines(cuts, parts, false);
             }
@@ -368,7 +366,7 @@ void CMultiPolygon::formIndividualPieceShapes()
 {
     SynthesisContext& S = synthesis();
     std::printf("forming individual shape for each piece...");
-    MessageBatch messages;
+    MessageCollector messages("formIndividualPieceShapes");
     for (size_t c = 0; c < S.m_cutLines.size() && c < S.m_Piece.size(); ++c) {
         const auto& cuts = S.m_cutLines[c];
         std::vector<CPiece>& pieces = S.m_Piece[c];
@@ -379,7 +377,7 @@ void CMultiPolygon::formIndividualPieceShapes()
             std::vector<std::vector<CPolygon*>> groups;
             // A region cut from a line carries its exact copy: split into the bands between the
             // cuts directly, without converting or validating it again.
-            const bool done = part->closed() && splitIntoBands(*part, cuts, &messages, groups);
+            const bool done = part->closed() && splitIntoBands(*part, cuts, groups);
             if (!done)
                 part->sliceByLines(inner, groups, part->closed());
             for (size_t j = 1; j + 1 < pieces.size(); ++j) {

@@ -10,14 +10,11 @@
 // GCC's optimiser reports a false uninitialised read inside CGAL's Epic_converter here.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
-#include <CGAL/Arr_segment_traits_2.h>
 #include <CGAL/Boolean_set_operations_2.h>
-#include <CGAL/Sweep_line_2_algorithms.h>
 
 #include "app/support/Messages.h"
 #include "polygon/ExactGeometry.h"
 #include "polygon/Polygon.h"
-#include "synthesis/SynthesisMessages.h"
 
 using namespace exactgeom;
 
@@ -32,12 +29,9 @@ void ExactRegionDeleter::operator()(ExactRegion* r) const
 
 namespace {
 
-void report(MessageBatch* messages, const std::string& text)
+void report(const std::string& text)
 {
-    if (messages)
-        messages->warning(text);
-    else
-        showWarningMessage("%s", text.c_str());
+    showWarningMessage("%s", text.c_str());
 }
 
 ExactPolygonWithHoles cleaned(const ExactPolygonWithHoles& pwh)
@@ -97,51 +91,6 @@ bool cutterPolygon(const ConvexCutter& c, const ExactPolygonWithHoles& region, E
     return true;
 }
 
-// A sufficient test that a cleaned region is valid for the Booleans, in n log n: simple rings
-// (no two edges of any rings meet except consecutive edges at their shared vertex, no vertex
-// shared between rings), a counterclockwise outer ring, clockwise holes inside it and outside
-// each other. The general test is quadratic in the vertex count for regions with holes; a region
-// this test does not accept goes to the general test, which also says what is wrong.
-bool quicklyValid(const ExactPolygonWithHoles& r)
-{
-    using Traits = CGAL::Arr_segment_traits_2<ExactKernel>;
-    const ExactPolygon2& outer = r.outer_boundary();
-    if (outer.size() < 3 || ringOrientation(outer) != CGAL::COUNTERCLOCKWISE)
-        return false;
-    std::vector<Traits::Curve_2> segments;
-    std::vector<ExactPoint2> points;
-    auto addRing = [&](const ExactPolygon2& ring) {
-        const size_t n = ring.size();
-        for (size_t i = 0; i < n; ++i) {
-            segments.emplace_back(ring[static_cast<std::ptrdiff_t>(i)], ring[static_cast<std::ptrdiff_t>((i + 1) % n)]);
-            points.push_back(ring[static_cast<std::ptrdiff_t>(i)]);
-        }
-    };
-    addRing(outer);
-    for (auto h = r.holes_begin(); h != r.holes_end(); ++h) {
-        if (h->size() < 3 || ringOrientation(*h) != CGAL::CLOCKWISE)
-            return false;
-        addRing(*h);
-    }
-    // A vertex used twice (within a ring or by two rings) is left to the general test.
-    std::sort(points.begin(), points.end(), [](const ExactPoint2& a, const ExactPoint2& b) {
-        return CGAL::compare_xy(a, b) == CGAL::SMALLER;
-    });
-    if (std::adjacent_find(points.begin(), points.end()) != points.end())
-        return false;
-    if (CGAL::do_curves_intersect(segments.begin(), segments.end()))
-        return false;
-    // No boundaries meet: one vertex of each hole tells where the hole lies.
-    for (auto h = r.holes_begin(); h != r.holes_end(); ++h) {
-        if (outer.bounded_side((*h)[0]) != CGAL::ON_BOUNDED_SIDE)
-            return false;
-        for (auto g = r.holes_begin(); g != r.holes_end(); ++g)
-            if (g != h && g->bounded_side((*h)[0]) != CGAL::ON_UNBOUNDED_SIDE)
-                return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 ConvexCutter convexRing(const std::vector<Point2D>& ring)
@@ -168,33 +117,30 @@ void ExactRegionCache::clear()
     m_built = 0;
 }
 
-const ExactRegion* ExactRegionCache::regionOf(CPolygon& polygon, MessageBatch* messages)
+const ExactRegion* ExactRegionCache::regionOf(CPolygon& polygon)
 {
     auto it = m_regions.find(&polygon);
     if (it != m_regions.end())
         return it->second.get();
     ExactRegionPtr region;
     if (!polygon.closed()) {
-        report(messages, "CPolygon::intersectRegion() has quit. p is not closed.");
+        report("CPolygon::intersectRegion() has quit. p is not closed.");
     } else {
         try {
             polygon.makeCounterClockwise();
             polygon.buildExactPolygon();
             if (!polygon.m_plg) {
-                report(messages, "CPolygon::intersectRegion() has quit. p has no exact copy.");
+                report("CPolygon::intersectRegion() has quit. p has no exact copy.");
             } else {
                 ExactPolygonWithHoles c = cleaned(polygon.m_plg->plg);
-                bool finite = true;
-                for (const Point2D* v : polygon.vertices())
-                    finite = finite && v && isFinite(*v);
-                const std::string problem = finite && quicklyValid(c) ? std::string() : regionProblem(polygon, c);
+                const std::string problem = regionProblem(polygon, c);
                 if (!problem.empty())
-                    report(messages, "CPolygon::intersectRegion() has quit. p " + problem + ".");
+                    report("CPolygon::intersectRegion() has quit. p " + problem + ".");
                 else
                     region.reset(new ExactRegion{std::move(c)});
             }
         } catch (const std::exception& e) {
-            report(messages, std::string("CPolygon::intersectRegion() has quit. the exact operation failed: ") + e.what());
+            report(std::string("CPolygon::intersectRegion() has quit. the exact operation failed: ") + e.what());
             region.reset();
         }
     }
@@ -207,7 +153,7 @@ const ExactRegion* ExactRegionCache::regionOf(CPolygon& polygon, MessageBatch* m
 namespace {
 
 std::vector<CPolygon*> intersectExact(const ExactPolygonWithHoles& region, const std::vector<ConvexCutter>& cutters,
-                                      const CPolygon& style, MessageBatch* messages)
+                                      const CPolygon& style)
 {
     std::vector<CPolygon*> out;
     try {
@@ -232,7 +178,7 @@ std::vector<CPolygon*> intersectExact(const ExactPolygonWithHoles& region, const
         for (CPolygon* p : out)
             delete p;
         out.clear();
-        report(messages, std::string("CPolygon::intersectRegion() has quit. the exact operation failed: ") + e.what());
+        report(std::string("CPolygon::intersectRegion() has quit. the exact operation failed: ") + e.what());
     }
     return out;
 }
@@ -240,18 +186,18 @@ std::vector<CPolygon*> intersectExact(const ExactPolygonWithHoles& region, const
 }  // namespace
 
 std::vector<CPolygon*> intersectConvex(const ExactRegion& region, const std::vector<ConvexCutter>& cutters,
-                                       const CPolygon& style, MessageBatch* messages)
+                                       const CPolygon& style)
 {
-    return intersectExact(region.plg, cutters, style, messages);
+    return intersectExact(region.plg, cutters, style);
 }
 
-bool intersectConvexCarried(const CPolygon& part, const std::vector<ConvexCutter>& cutters, MessageBatch* messages,
+bool intersectConvexCarried(const CPolygon& part, const std::vector<ConvexCutter>& cutters,
                             std::vector<CPolygon*>& out)
 {
     out.clear();
     if (!part.closed() || !part.m_plgValid || !part.m_plg)
         return false;
-    out = intersectExact(part.m_plg->plg, cutters, part, messages);
+    out = intersectExact(part.m_plg->plg, cutters, part);
     return true;
 }
 
@@ -288,7 +234,7 @@ void splitRange(const RegionList& regions, const std::vector<CPolygon*>& cuts, s
 
 }  // namespace
 
-bool splitIntoBands(const CPolygon& part, const std::vector<CPolygon*>& cuts, MessageBatch* messages,
+bool splitIntoBands(const CPolygon& part, const std::vector<CPolygon*>& cuts,
                     std::vector<std::vector<CPolygon*>>& bands)
 {
     bands.clear();
@@ -311,7 +257,7 @@ bool splitIntoBands(const CPolygon& part, const std::vector<CPolygon*>& cuts, Me
             for (CPolygon* p : band)
                 delete p;
         bands.assign(cuts.size() - 1, {});
-        report(messages, std::string("CPolygon::intersectRegion() has quit. the exact operation failed: ") + e.what());
+        report(std::string("CPolygon::intersectRegion() has quit. the exact operation failed: ") + e.what());
     }
     return true;
 }

@@ -11,7 +11,6 @@
 #include "polygon/Point.h"
 
 class CPolygon;
-class MessageBatch;
 
 // A validated exact region (defined in ExactCuts.cpp).
 struct ExactRegion;
@@ -38,8 +37,8 @@ public:
 
     // The exact region of a closed polygon, built and validated on first use (the polygon is made
     // counterclockwise first, as every exact region operation does). Null when the polygon cannot
-    // enter exact operations: the reason goes to `messages` (once per operation) or to a box.
-    const ExactRegion* regionOf(CPolygon& polygon, MessageBatch* messages);
+    // enter exact operations: the reason goes to a warning box (once: the refusal is kept).
+    const ExactRegion* regionOf(CPolygon& polygon);
     void clear();
     int builtCount() const { return m_built; }
 
@@ -51,15 +50,15 @@ private:
 // The parts of `region` inside every cutter (their common intersection), as new closed polygons
 // owned by the caller, styled and placed like `style`, each carrying its exact copy.
 std::vector<CPolygon*> intersectConvex(const ExactRegion& region, const std::vector<ConvexCutter>& cutters,
-                                       const CPolygon& style, MessageBatch* messages);
+                                       const CPolygon& style);
 // The parts of a polygon made by intersectConvex (from the exact copy it carries) in the bands
 // between consecutive parallel cut lines: bands[j] gets the parts between cuts[j] and cuts[j + 1]
 // (on the right of cuts[j] and the left of cuts[j + 1], each cut directed from its first vertex
 // to its second). The part is halved at the middle cut, and each half again, so that every level
 // of halving touches each vertex once. False when the part carries no exact copy.
-bool splitIntoBands(const CPolygon& part, const std::vector<CPolygon*>& cuts, MessageBatch* messages,
+bool splitIntoBands(const CPolygon& part, const std::vector<CPolygon*>& cuts,
                     std::vector<std::vector<CPolygon*>>& bands);
 // The same for a polygon made by intersectConvex, from the exact copy it carries (no conversion
 // and no validation again); its own style. False when it carries none.
-bool intersectConvexCarried(const CPolygon& part, const std::vector<ConvexCutter>& cutters, MessageBatch* messages,
+bool intersectConvexCarried(const CPolygon& part, const std::vector<ConvexCutter>& cutters,
                             std::vector<CPolygon*>& out);

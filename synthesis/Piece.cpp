@@ -7,7 +7,6 @@
 
 #include "app/support/Messages.h"
 #include "linedrawing/LineKdTree.h"
-#include "synthesis/SynthesisMessages.h"
 
 namespace {
 
@@ -304,7 +303,7 @@ void CPiece::releasePolygons()
 
 // ==== The analysis ================================================================================
 
-void CPiece::categorize(MessageBatch* messages)
+void CPiece::categorize()
 {
     m_cutNum = static_cast<int>(m_cuts.size());
     const int n = m_cutNum;
@@ -318,18 +317,14 @@ void CPiece::categorize(MessageBatch* messages)
             if (!cut || cut->getVertexNum() < 2)
                 continue;
             std::vector<int>& v = lists[static_cast<size_t>(c)];
-            P->verticesOnChord(*cut, v);
+            P->projectOntoChord(*cut, v);
             std::sort(v.begin(), v.end());  // vertex order along the outline
             if (!v.empty())
                 any = true;
             // An open line ends on a cut as often as it likes; only a closed outline must cross
             // each cut line an even number of times.
-            if (P->closed() && v.size() % 2 == 1) {
-                if (messages)
-                    messages->error(kOddCrossings);
-                else
-                    showErrorMessage("%s", kOddCrossings);
-            }
+            if (P->closed() && v.size() % 2 == 1)
+                showErrorMessage("%s", kOddCrossings);
         }
         if (n > 0 && any) {
             CPieceSection s;
@@ -596,9 +591,9 @@ void CPiece::saveDrawableVertices()
     }
 }
 
-void CPiece::analyze(MessageBatch* messages)
+void CPiece::analyze()
 {
-    categorize(messages);
+    categorize();
     analyzeSections();
     linkSectionsToCuts();
     updateBroken();

@@ -20,7 +20,6 @@
 #include "polygon/Point.h"
 #include "polygon/Polygon.h"
 
-class MessageBatch;
 namespace gdi {
 class Graphics;
 }
@@ -130,15 +129,15 @@ public:
     void addCut(std::unique_ptr<CPolygon> cut);
 
     // ---- The analysis passes, in this order -------------------------------------------------
-    // `messages` collects the odd-crossing errors (shown once per operation by its owner); null
-    // shows them at once.
-    void categorize(MessageBatch* messages = nullptr);
+    // An odd number of on-cut vertices of a closed outline raises an error box (a caller that
+    // analyses many pieces gathers them in a MessageCollector: one box per operation).
+    void categorize();
     void analyzeSections();
     void linkSectionsToCuts();
     void updateBroken();
     void saveDrawableVertices();
     // All five.
-    void analyze(MessageBatch* messages = nullptr);
+    void analyze();
 
     void rebuildDrawables();
     void restoreDrawables();

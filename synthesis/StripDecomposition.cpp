@@ -122,10 +122,8 @@ void CMultiPolygon::analyzeResizableParts()
     deletePolygons(S.m_sliceLines);
     for (float x : S.m_slicePositions) {
         auto* line = new CPolygon();
-        line->addVertex(static_cast<double>(x), -9999.0);
-        line->addVertex(static_cast<double>(x), 9999.0);
+        line->addVertices({Point2D(x, -9999.0), Point2D(x, 9999.0)});
         line->setViewTransform(m_scale, m_offsetX, m_offsetY);
-        line->update(true);
         S.m_sliceLines.push_back(line);
     }
 }

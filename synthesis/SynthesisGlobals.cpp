@@ -57,11 +57,7 @@ bool g_closedRing = false;
 bool g_fairing = true;
 float g_frameAlign = 0.8f;
 float g_lockWeight = 0.9f;
-int g_linearRotation = 1;
 bool g_seamless = false;
-bool g_localFrameRebuild = false;
-float g_localFrameFalloff = 0.5f;
-float g_localFrameParam2 = 1.0f;
 bool g_resample = true;
 
 bool g_onCurve = false;
@@ -123,11 +119,7 @@ void resetSynthesisGlobals()
     g_fairing = true;
     g_frameAlign = 0.8f;
     g_lockWeight = 0.9f;
-    g_linearRotation = 1;
     g_seamless = false;
-    g_localFrameRebuild = false;
-    g_localFrameFalloff = 0.5f;
-    g_localFrameParam2 = 1.0f;
     g_resample = true;
 
     g_onCurve = false;

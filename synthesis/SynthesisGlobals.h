@@ -10,6 +10,11 @@
 #include <cstdint>
 #include <string>
 
+// The options the synthesis shares with the line deformation (g_linearRotation,
+// g_localFrameRebuild, g_localFrameFalloff, g_localFrameParam2) are the polygon geometry's:
+// declared and reset there (resetPolygonGlobals), used here under the same names.
+#include "polygon/PolygonGlobals.h"
+
 class CPolygon;
 
 // ---- Dynamic programming ----------------------------------------------------------------------
@@ -66,11 +71,7 @@ extern bool g_closedRing;          // false
 extern bool g_fairing;             // true
 extern float g_frameAlign;         // 0.8: cosine threshold of the result deformation; script 10
 extern float g_lockWeight;         // 0.9
-extern int g_linearRotation;       // 1: 0 laplacian, 1 linear rotation
 extern bool g_seamless;            // false: deform after every synthesis
-extern bool g_localFrameRebuild;   // false; script line 7
-extern float g_localFrameFalloff;  // 0.5; script line 8
-extern float g_localFrameParam2;   // 1; script line 9
 extern bool g_resample;            // true: resample section sub-lines before deforming; script 11
 
 // ---- Guide curve, mouse modes, output ---------------------------------------------------------

@@ -8,7 +8,6 @@
 #include "app/support/Messages.h"
 #include "synthesis/SynthesisContext.h"
 #include "synthesis/SynthesisGlobals.h"
-#include "synthesis/SynthesisMessages.h"
 
 namespace {
 
@@ -76,6 +75,9 @@ bool refuse(SynthesisContext& S, size_t positions)
 
 bool CMultiPolygon::initSynthesis()
 {
+    // Every box the steps raise (a refused region, an odd crossing count, lone regions) is
+    // gathered into one box for the whole initialisation.
+    MessageCollector messages("Init synthesis");
     g_seamless = false;
     resetSynthesis();
     SynthesisContext& S = synthesis();
@@ -108,15 +110,15 @@ bool CMultiPolygon::initSynthesis()
 void CMultiPolygon::analyze()
 {
     SynthesisContext& S = synthesis();
-    MessageBatch messages;
+    MessageCollector messages("analyze");
     std::fputs("analyze ...", stderr);
     for (size_t i = 0; i < S.m_Handle.size(); ++i) {
         CPiece& h = S.m_Handle[i];
-        h.analyze(&messages);
+        h.analyze();
         if (!h.m_loneRegions.empty()) {
             (Line() << "handle " << i << " has " << h.m_loneRegions.size() << " lone regions.\n").toErr();
             if (!g_uniformSlicing)
-                messages.warning(kLoneRegionWarning);
+                showWarningMessage("%s", kLoneRegionWarning);
         }
         (Line() << "m_Handle[i].m_width " << h.m_width << "\n").toErr();
     }
@@ -127,7 +129,7 @@ void CMultiPolygon::analyze()
     for (size_t i = 0; i < S.m_Piece.size(); ++i)
         for (size_t j = 1; j + 1 < S.m_Piece[i].size(); ++j) {
             CPiece& p = S.m_Piece[i][j];
-            p.analyze(&messages);
+            p.analyze();
             if (p.isBroken()) {
                 (Line() << "cage " << i << " piece " << j << " broken.\n").toErr();
                 ++g_brokenPieceCount;
@@ -136,7 +138,7 @@ void CMultiPolygon::analyze()
                 (Line() << "cage " << i << " piece " << j << " has " << p.m_loneRegions.size() << " lone regions.\n")
                     .toErr();
                 if (!g_uniformSlicing)
-                    messages.warning(kLoneRegionWarning);
+                    showWarningMessage("%s", kLoneRegionWarning);
             }
             maxWidth = std::max(maxWidth, p.m_width);
             (Line() << "m_Piece[i][j].m_width " << p.m_width << "\n").toErr();

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/testing/Fakes.h"
-#include "synthesis/SynthesisMessages.h"
+#include "app/support/Messages.h"
 #include "tests/synthesis/SynthesisTestUtil.h"
 
 namespace {
@@ -179,26 +179,28 @@ TEST_F(PieceAnalysis, AHoleGoesWithItsSection)
 
 TEST_F(PieceAnalysis, AnOddCrossingCountIsReportedOncePerOperation)
 {
-    // A triangle touching the end-0 cut at one vertex only.
-    MessageBatch batch;
-    for (int i = 0; i < 3; ++i) {
-        CPiece piece = makeSlice({10, 20});
-        piece.addOutline(makeLine({{0, 15}, {8, 10}, {8, 20}}, true));
-        piece.analyze(&batch);
-        EXPECT_EQ(piece.m_sections.size(), 1u);  // the section is still built
+    const std::string odd = " CPiece::categorize(): odd number of intersections on close polygon!!";
+    {
+        // A triangle touching the end-0 cut at one vertex only, in three pieces.
+        MessageCollector operation("analyze");
+        for (int i = 0; i < 3; ++i) {
+            CPiece piece = makeSlice({10, 20});
+            piece.addOutline(makeLine({{0, 15}, {8, 10}, {8, 20}}, true));
+            piece.analyze();
+            EXPECT_EQ(piece.m_sections.size(), 1u);  // the section is still built
+        }
+        EXPECT_TRUE(sink.messages.empty());
+        ASSERT_EQ(operation.messages().size(), 1u);
+        EXPECT_EQ(operation.messages()[0].count, 3);
     }
-    EXPECT_TRUE(sink.messages.empty());
-    EXPECT_EQ(batch.count(" CPiece::categorize(): odd number of intersections on close polygon!!"), 3);
-    batch.flush();
     ASSERT_EQ(sink.messages.size(), 1u);
     EXPECT_EQ(sink.messages[0].title, "ERROR");
-    EXPECT_EQ(sink.messages[0].text, " CPiece::categorize(): odd number of intersections on close polygon!!");
+    EXPECT_EQ(sink.messages[0].text, "analyze\n" + odd + " (3 times)");
 
     // An open line ending on a cut is no fault.
     CPiece open = makeSlice({10});
     open.addOutline(makeLine({{0, 10}, {10, 12}}, false));
-    open.analyze(&batch);
-    batch.flush();
+    open.analyze();
     EXPECT_EQ(sink.messages.size(), 1u);
     ASSERT_EQ(open.m_sections.size(), 1u);
     EXPECT_EQ(pairs(open.m_sections[0]), (std::vector<std::pair<int, int>>{{0, 1}}));
