@@ -472,3 +472,51 @@ TEST_F(PieceAnalysisOfShapes, LoneRegionsAreReportedOnTheConsoleOrOnceInABox)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(InitSynthesisInput, AnEmptySetIsRefused)
+{
+    synthtest::resetAllGlobals();
+    platform::testing::RecordingMessageSink sink;
+    CMultiPolygon set;
+    qmtest::StdoutCapture out;
+    qmtest::StderrCapture err;
+    EXPECT_FALSE(set.initSynthesis());
+    EXPECT_EQ(sink.messages.size(), 1u);
+    EXPECT_TRUE(set.synthesis().m_Piece.empty());
+    synthtest::resetAllGlobals();
+}
+
+TEST(InitSynthesisInput, TheFixedTestLayoutsBuildConsistentTables)
+{
+    // Layouts 0 to 4 are fixed graphs in model units, far from the shape: their cages hold little
+    // or nothing of it, but every table must match its cage.
+    platform::testing::RecordingMessageSink sink;
+    for (int layout = 0; layout <= 4; ++layout) {
+        SCOPED_TRACE(layout);
+        synthtest::resetAllGlobals();
+        g_graphLayout = layout;
+        g_uniformSlicing = true;
+        CMultiPolygon set;
+        set.addLine(synthtest::makeRect(100, 100, 400, 400).release(), true);
+        set.synthesis().m_sliceNum = 4;
+        {
+            qmtest::StdoutCapture out;
+            qmtest::StderrCapture err;
+            ASSERT_TRUE(set.initSynthesis());
+        }
+        const SynthesisContext& S = set.synthesis();
+        ASSERT_EQ(S.m_Piece.size(), static_cast<size_t>(S.m_edgeNum));
+        ASSERT_EQ(S.m_Handle.size(), static_cast<size_t>(S.m_nodeNum));
+        for (size_t c = 0; c < S.m_Piece.size(); ++c) {
+            EXPECT_EQ(S.m_Piece[c].size(), 5u);
+            EXPECT_EQ(S.m_mergeCost[c].size(), 5u);
+        }
+        for (size_t h = 0; h < S.m_Handle.size(); ++h)
+            EXPECT_EQ(S.m_Handle[h].m_cutRecords.size(), S.m_nodeEdges[h].size());
+    }
+    synthtest::resetAllGlobals();
+}
+
+}  // namespace
