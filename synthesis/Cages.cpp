@@ -69,6 +69,8 @@ void CMultiPolygon::formSliceCage()
     }
     S.m_RejectedRuns.assign(E, {});
     S.m_placeSlots.assign(E, {});
+    S.m_searchGraphs.assign(E, {});
+    S.m_searchNodeLists.assign(E, {});
     if (!g_uniformSlicing) {
         S.m_cageMinPieces.assign(E, 0);
         S.m_cageMaxPieces.assign(E, 0);

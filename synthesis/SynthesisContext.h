@@ -23,6 +23,9 @@
 #include "numerics/SparseSolver.h"
 #include "polygon/Point.h"
 #include "synthesis/ExactCuts.h"
+#include "synthesis/dp/DPSolver.h"
+#include "synthesis/dp/DPTable.h"
+#include "synthesis/dp/SearchGraph.h"
 #include "synthesis/Piece.h"
 #include "synthesis/StripDecomposer.h"
 
@@ -117,8 +120,10 @@ struct SynthesisContext {
     int m_selectedPathPos = -1;
     int m_selectedPiece = -1;
     std::vector<int> m_candidates;  // candidate pieces of the cage being solved
-    // The dynamic-programming solvers (DPtable, DPsolver) and the per-cage search graphs join
-    // this context with their own code.
+    DPtable m_DPtable;               // the table solver of the cages
+    DPsolver m_DPsolver;             // the cyclic path solver of closed loops
+    std::vector<SearchGraph> m_searchGraphs;                 // per cage: the shortest-path search
+    std::vector<std::vector<SearchNode>> m_searchNodeLists;  // per cage: its node list
 
     std::vector<std::vector<CPieceCut>> m_JoinCuts, m_JoinCutsRev;  // per cage
     std::vector<std::vector<CPieceCut>> m_HandleCuts;               // per node

@@ -55,6 +55,8 @@ void clearCages(SynthesisContext& S)
     S.m_mergeCost.clear();
     S.m_mergeSlide.clear();
     S.m_placeSlots.clear();
+    S.m_searchGraphs.clear();
+    S.m_searchNodeLists.clear();
     S.m_JoinCuts.clear();
     S.m_JoinCutsRev.clear();
     S.m_HandleCuts.clear();

@@ -125,6 +125,10 @@ TEST_F(InitSynthesis, TheUniformExample)
     EXPECT_EQ(S.m_Piece[0][5].m_refPoint[0], 100.0);
     EXPECT_FLOAT_EQ(S.m_Handle[0].m_width, 2.0f);
     EXPECT_FLOAT_EQ(S.m_Handle[1].m_width, 2.0f);
+    // Per-cage lists of the later steps, one entry per cage.
+    EXPECT_EQ(S.m_searchGraphs.size(), 1u);
+    EXPECT_EQ(S.m_placeSlots.size(), 1u);
+    EXPECT_EQ(S.m_JoinCuts[0].capacity() >= 100, true);
     EXPECT_NEAR(S.m_cageAxis0[0][0].x, 2.0, 1e-6);
     EXPECT_NEAR(S.m_cageAxis0[0][1].x, 98.0, 1e-6);
     // The handles: their parts of the shape, and the drawn squares of side 100.
