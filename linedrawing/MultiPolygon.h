@@ -11,7 +11,8 @@
 //   MultiPolygonFile.cpp      the polygon set file and the polyline file
 //   MultiPolygonTrees.cpp     adding and inserting lines, splitting, per-line search trees
 //   MultiPolygonRaster.cpp    bounding box, raster mask, convex hulls, integer rectangles
-//   MultiPolygonSynthesis.cpp the synthesis state's reset and view transform
+//   MultiPolygonSynthesis.cpp the synthesis context's reset and view transform (the synthesis
+//                             operations are defined in synthesis/)
 //
 // Ownership: the set owns its lines, its hull, its contours, its group hulls and its slice
 // pieces; every line index refers to the position in m_lines. Failures are reported, never
@@ -60,6 +61,45 @@ struct IntRect {
 IntRect unionRect(const IntRect& r1, const IntRect& r2);
 // Both corners of `inner` within `outer`, borders included.
 bool rectInRect(const IntRect& inner, const IntRect& outer);
+
+// The synthesis state of a line set is defined by the synthesis library, a layer above this one.
+// The set owns it through this handle; the library installs, with each context it makes, the
+// operations that destroy, reset and place it, so that this layer never needs its type.
+struct SynthesisContext;
+struct SynthesisContextOps {
+    void (*destroy)(SynthesisContext*);
+    void (*reset)(SynthesisContext&);
+    void (*setViewTransform)(SynthesisContext&, float scale, float offsetX, float offsetY);
+};
+
+class SynthesisContextHandle {
+public:
+    SynthesisContextHandle() = default;
+    ~SynthesisContextHandle() { release(); }
+    SynthesisContextHandle(const SynthesisContextHandle&) = delete;
+    SynthesisContextHandle& operator=(const SynthesisContextHandle&) = delete;
+
+    // Takes ownership of `context`, destroying the one held before.
+    void adopt(SynthesisContext* context, const SynthesisContextOps* ops)
+    {
+        release();
+        m_context = context;
+        m_ops = ops;
+    }
+    void release()
+    {
+        if (m_context && m_ops)
+            m_ops->destroy(m_context);
+        m_context = nullptr;
+        m_ops = nullptr;
+    }
+    SynthesisContext* get() const { return m_context; }
+    const SynthesisContextOps* ops() const { return m_ops; }
+
+private:
+    SynthesisContext* m_context = nullptr;
+    const SynthesisContextOps* m_ops = nullptr;
+};
 
 class CMultiPolygon {
 public:
@@ -166,9 +206,52 @@ public:
     // Of the listed lines, of all lines when `lines` is null.
     CPolygon* convexHullOfLines(const std::vector<int>* lines) const;
 
-    // ---- Shape synthesis (MultiPolygonSynthesis.cpp) -----------------------------------------
+    // ---- Shape synthesis -----------------------------------------------------------------------
+    // The state lives in the set's synthesis context (synthesis/SynthesisContext.h), the
+    // operations in the synthesis library; this layer only owns, resets and places the context
+    // (MultiPolygonSynthesis.cpp).
+    // Empties what an initialisation rebuilds (see SynthesisContext::reset); forgets the guide curve.
     void resetSynthesis();
     void setSynthesisViewTransform();
+    bool hasSynthesis() const { return m_synthesis.get() != nullptr; }
+    // The set's context, made on first use (synthesis/SynthesisContext.cpp).
+    SynthesisContext& synthesis();
+
+    // Strip decomposition (synthesis/StripDecomposition.cpp). decomposeStrips rasterises this
+    // set's own lines; analyzeResizableParts ("rsp analyze") rasterises them at three times the
+    // size and turns the boundaries into slice positions and slice lines.
+    void decomposeStrips();
+    void analyzeResizableParts();
+
+    // Articulated graph (synthesis/ArticulatedGraph.cpp).
+    void initAritulatedGraph();
+    void initSimilarDeformEqu();
+    void moveGraphNodeAlongDirection(double dx, double dy, double x, double y);
+    void updateGraphConstraints();
+    void solveGraphDeformation();
+    void moveHandleCages();
+    // The position of the edge in the node's incident-edge list; -1 when it is not there.
+    int edgeSlotOfNode(int node, int edge);
+
+    // Cages, cut lines and piece shapes (synthesis/Cages.cpp).
+    void formSliceCage();
+    void formSliceCageSubLine();
+    void formHandleCage();
+    void formHandleShape();
+    void initIntersection();
+    void rankIntersectionFromTop();
+    void formIndividualPieceShapes();
+    void resliceAndFilter();
+
+    // Initialisation and piece analysis (synthesis/SynthesisInit.cpp). initSynthesis returns
+    // false (after a warning box) when the shape leaves fewer than three slice positions.
+    bool initSynthesis();
+    void analyze();
+    void restoreAllPieceShapes();
+    void reinitializePieceShapeDeformation();
+
+    // Merge costs (synthesis/MergeCost.cpp).
+    void initAllPieceMergeCost();
 
     // ---- Junctions, relinking, end pairs, closed contours, trace lines, drawing ---------------
     // (Junctions.cpp, JunctionPairs.cpp, Relink.cpp, Contours.cpp, TraceLines.cpp,
@@ -342,6 +425,6 @@ public:
     bool m_colorize = false;
     std::vector<std::vector<CPolygon*>> m_slicePieces;  // owned
 
-    // Shape-synthesis state: the synthesis code declares its members here and clears them in
-    // resetSynthesis (MultiPolygonSynthesis.cpp).
+    // Shape-synthesis state: the set's synthesis context (owned; see SynthesisContextHandle).
+    SynthesisContextHandle m_synthesis;
 };
