@@ -10,6 +10,9 @@
 #include "app/support/Messages.h"
 #include "app/support/Paths.h"
 #include "mesh3d/CameraFiles.h"
+#include "mesh3d/HarmonicField.h"
+#include "mesh3d/ParametrizationDlg.h"
+#include "mesh3d/core/MeshParameterization.h"
 #include "mesh3d/Mosk3DView.h"
 #include "mesh3d/ViewHooks.h"
 #include "mesh3d/core/EnrichedPolyhedron.h"
@@ -28,6 +31,7 @@ CMosk_3Ddoc::~CMosk_3Ddoc()
 {
     if (!m_meshPool.empty())
         std::printf("~ %d meshes in the pool.\n", static_cast<int>(m_meshPool.size()));
+    m_pParamDlg.reset();
     releaseAllMeshes();
 }
 
@@ -42,6 +46,8 @@ void CMosk_3Ddoc::registerCommands()
     onCommand(ID_BATCH_LOAD_MESH, [this] { onBatchLoadMesh(); });
     onCommand(ID_SAVE_2D_PROJECTION, [this] { onSave2DProjection(); });
     onCommand(ID_SPACE_CURVE, [this] { onSpaceCurve(); });
+    onCommand(ID_PARAMETRIZATION, [this] { onParametrization(); });
+    onCommand(ID_HARMONIC_BUILD, [this] { onHarmonicFieldBuild(); });
     onUpdate(ID_SPACE_CURVE, [](platform::CmdUI& ui) { ui.enable(static_cast<bool>(mesh3DViewHooks().spaceCurveCommand)); });
 }
 
@@ -136,6 +142,19 @@ void CMosk_3Ddoc::meshReleased(Enriched_polyhedron* mesh)
         return;
     if (mesh3DViewHooks().meshReleased)
         mesh3DViewHooks().meshReleased(*this, mesh);
+    if (m_pParameterization && m_pParameterization->source() == mesh) {
+        if (m_pParamDlg)
+            m_pParamDlg->setParameterization(nullptr);
+        m_pParameterization.reset();
+    }
+    if (m_pHarmonicField && m_pHarmonicField->mesh() == mesh) {
+        CMosk_3Dview* v = view();
+        if (v && v->makeCurrent())
+            m_pHarmonicField->releaseBuffer();
+        if (v)
+            v->m_pHarmonicField = nullptr;
+        m_pHarmonicField.reset();
+    }
     if (CMosk_3Dview* v = view(); v && v->currentMesh() == mesh)
         v->meshChanged();
 }
@@ -275,5 +294,46 @@ void CMosk_3Ddoc::onSpaceCurve()
 {
     if (mesh3DViewHooks().spaceCurveCommand)
         mesh3DViewHooks().spaceCurveCommand(*this);
+    invalidateView();
+}
+
+// ---- tools
+
+void CMosk_3Ddoc::onParametrization()
+{
+    if (!m_pMesh)
+        return;
+    if (!m_pParameterization) {
+        auto param = std::make_unique<MeshParameterization>(m_pMesh);
+        std::string why;
+        if (!param->isDisk(&why)) {
+            showErrorMessage("%s", why.c_str());
+            return;
+        }
+        m_pParameterization = std::move(param);
+    }
+    if (!m_pParamDlg)  // owned by the document, so a top-level window of its own
+        m_pParamDlg = std::make_unique<CDLG_Parametrization>(view());
+    if (m_pParamDlg->parameterization() != m_pParameterization.get())
+        m_pParamDlg->setParameterization(m_pParameterization.get());
+    m_pParamDlg->show();
+    m_pParamDlg->raise();
+    invalidateView();
+}
+
+void CMosk_3Ddoc::onHarmonicFieldBuild()
+{
+    if (!m_pMesh)
+        return;
+    if (!m_pHarmonicField)
+        m_pHarmonicField = std::make_unique<HarmonicField>(m_pMesh);
+    if (!m_pHarmonicField->build()) {
+        showErrorMessage("The harmonic field could not be solved on this mesh.");
+        return;
+    }
+    if (CMosk_3Dview* v = view(); v && v->makeCurrent()) {
+        m_pHarmonicField->uploadColors(*v->m_pColorMap);
+        v->m_pHarmonicField = m_pHarmonicField.get();
+    }
     invalidateView();
 }

@@ -5,13 +5,17 @@
 // an entry of the pool m_meshPool (after a batch load the current mesh is also the pool's first
 // entry). The document deletes each exactly once (releaseAllMeshes); before a mesh is deleted the
 // view's GL objects and every tool holding it (parameterization, harmonic field, curve) drop it.
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/qt/DocView.h"
 
+class CDLG_Parametrization;
 class CMosk_3Dview;
 class Enriched_polyhedron;
+class HarmonicField;
+class MeshParameterization;
 
 namespace doc3d {
 constexpr int ID_LOAD_CAMERA_VIEW = 32897;
@@ -56,6 +60,11 @@ public:
     void batchLoadMesh(const std::string& folder);
     void onSave2DProjection();
     void onSpaceCurve();
+    // Creates the parameterization for the current mesh (once per mesh) and shows its dialog; a
+    // mesh that is not a disk is refused with a message.
+    void onParametrization();
+    // Builds the harmonic field of the current mesh and shows its colours.
+    void onHarmonicFieldBuild();
 
     // Deletes every mesh (current and pool) once, after the view and the tools dropped them.
     void releaseAllMeshes();
@@ -67,6 +76,10 @@ public:
     Enriched_polyhedron* m_pMesh = nullptr;       // the current mesh
     std::vector<Enriched_polyhedron*> m_meshPool;  // meshes of the last batch load
     float m_normalizeFactor = 1.0f;                // the scale handed to every load
+    // The tools, for the mesh that was current when they were made; dropped with that mesh.
+    std::unique_ptr<MeshParameterization> m_pParameterization;
+    std::unique_ptr<HarmonicField> m_pHarmonicField;
+    std::unique_ptr<CDLG_Parametrization> m_pParamDlg;
 
     CMosk_3Dview* view() const;
 

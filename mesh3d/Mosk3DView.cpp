@@ -25,6 +25,7 @@
 #include "app/support/gl/GLBitmapFont.h"
 #include "app/support/gl/GLDraw.h"
 #include "app/support/gl/Texture.h"
+#include "mesh3d/HarmonicField.h"
 #include "mesh3d/MeshDrawing.h"
 #include "mesh3d/Mosk3DDoc.h"
 #include "mesh3d/OptionFormView.h"
@@ -409,6 +410,23 @@ void CMosk_3Dview::OnPaint()
     glClearColor(m_style.background[0], m_style.background[1], m_style.background[2], 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     setProjection();
+    glPolygonMode(GL_FRONT_AND_BACK, m_polygonMode);
+    if (m_pointSmooth) {
+        glEnable(GL_POINT_SMOOTH);
+        glHint(GL_POINT_SMOOTH_HINT, GL_NICEST);
+        glPointSize(4.5f);
+    } else {
+        glDisable(GL_POINT_SMOOTH);
+        glPointSize(1.0f);
+    }
+    if (m_lineSmooth) {
+        glEnable(GL_LINE_SMOOTH);
+        glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
+        glLineWidth(1.5f);
+    } else {
+        glDisable(GL_LINE_SMOOTH);
+        glLineWidth(1.0f);
+    }
     if (m_showBackground)
         drawBackgroundImage();
     drawScene();
@@ -462,6 +480,20 @@ void CMosk_3Dview::drawScene()
             glPushAttrib(GL_CURRENT_BIT | GL_ENABLE_BIT | GL_HINT_BIT);
             glCallList(m_meshGL->m_texturedList);
             glPopAttrib();
+            glPopAttrib();
+        } else if (m_pHarmonicField && m_pHarmonicField->mesh() == mesh && m_pHarmonicField->m_colorBuffer) {
+            // The harmonic field's colours on the lit mesh.
+            glDisable(GL_TEXTURE_2D);
+            glPushAttrib(GL_ENABLE_BIT | GL_LIGHTING_BIT);
+            glEnable(GL_COLOR_MATERIAL);
+            glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+            QOpenGLFunctions* f = QOpenGLContext::currentContext()->functions();
+            f->glBindBuffer(GL_ARRAY_BUFFER, m_pHarmonicField->m_colorBuffer);
+            glEnableClientState(GL_COLOR_ARRAY);
+            glColorPointer(3, GL_UNSIGNED_BYTE, 0, nullptr);
+            f->glBindBuffer(GL_ARRAY_BUFFER, 0);
+            drawVertexBuffers(*mesh, *m_meshGL);
+            glDisableClientState(GL_COLOR_ARRAY);
             glPopAttrib();
         } else {
             glDisable(GL_TEXTURE_2D);

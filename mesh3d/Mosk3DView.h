@@ -26,6 +26,7 @@ class CMultiPolygon;
 class COptionFormView;
 class CPseudoColorRGB;
 class CTexture;
+class HarmonicField;
 class Enriched_polyhedron;
 class MeshGLObjects;
 class QOpenGLWidget;
@@ -189,6 +190,12 @@ public:
     bool m_settingPoints = false;
     bool m_showNormalBall = false;
     bool m_glReady = false;  // a compatibility context was granted and set up
+    // Set by the option form, applied at every paint.
+    unsigned m_polygonMode = 0x1B02;  // GL_FILL (GL_POINT 0x1B00, GL_LINE 0x1B01)
+    bool m_pointSmooth = false;
+    bool m_lineSmooth = false;
+    // The document's harmonic field: its colours are drawn on the mesh it was built for.
+    HarmonicField* m_pHarmonicField = nullptr;
 
     std::unique_ptr<CPseudoColorRGB> m_pColorMap;
     std::unique_ptr<CTexture> m_pTexture;
