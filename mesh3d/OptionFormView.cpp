@@ -119,6 +119,13 @@ void COptionFormView::showPickInfo(const std::string& text)
     setItemText(IDC_PICK_INFO, text);
 }
 
+// The four render-mode radios are not numbered in a row: tick one, clear the others.
+void COptionFormView::checkRenderMode(int id)
+{
+    for (int r : {IDC_POINTS, IDC_LINES, IDC_FACES, IDC_FACES_LINES})
+        setCheck(r, r == id);
+}
+
 void COptionFormView::setMaterialNotUsed()
 {
     if (QComboBox* c = combo(*this, IDC_MATERIAL)) {
@@ -261,7 +268,7 @@ void COptionFormView::OnInitialUpdate()
     enableItem(IDC_POINT_AA, false);
     enableItem(IDC_LINE_AA, false);
     enableItem(IDC_SMOOTH, true);
-    checkRadioButton(IDC_POINTS, IDC_FACES_LINES, IDC_FACES);
+    checkRenderMode(IDC_FACES);
     checkRadioButton(IDC_ORTHO, IDC_PERSPECTIVE, (!v || v->m_ortho) ? IDC_ORTHO : IDC_PERSPECTIVE);
     setCheck(IDC_SMOOTH, !v || v->m_style.smooth);
     setCheck(IDC_CULL, !v || v->m_style.cullBack);
@@ -488,7 +495,7 @@ void COptionFormView::onRenderMode(int id)
 {
     if (!m_pView)
         return;
-    checkRadioButton(IDC_POINTS, IDC_FACES_LINES, id);
+    checkRenderMode(id);
     enableItem(IDC_POINT_AA, id == IDC_POINTS);
     enableItem(IDC_LINE_AA, id == IDC_LINES);
     enableItem(IDC_SMOOTH, id == IDC_FACES || id == IDC_FACES_LINES);

@@ -87,6 +87,7 @@ protected:
 private:
     void connectControls();
     void setMaterialNotUsed();
+    void checkRenderMode(int id);
     void enableTransparency();
     void disableTransparency();
     void repaintView();

@@ -19,7 +19,7 @@ using namespace param3d;
 
 namespace {
 
-const platform::DialogTemplate& dialogTemplate()
+const platform::DialogTemplate& parametrizationTemplate()
 {
     static const platform::DialogTemplate empty;
     const platform::DialogTemplate* t = res::dialogTemplate(res::IDD_PARAMETRIZATION);
@@ -189,7 +189,7 @@ void COpenGLControl::mouseDoubleClickEvent(QMouseEvent* e)
 // ---- CDLG_Parametrization
 
 CDLG_Parametrization::CDLG_Parametrization(CMosk_3Dview* view, QWidget* parent)
-    : platform::TemplateDialog(dialogTemplate(), parent), m_view(view)
+    : platform::TemplateDialog(parametrizationTemplate(), parent), m_view(view)
 {
     setModal(false);
     if (CMosk_3Dview::openGLAvailable()) {
