@@ -13,6 +13,10 @@
 #include "app/support/gl/GLBitmapFont.h"
 #include "mesh3d/Mosk3DDoc.h"
 #include "mesh3d/Mosk3DView.h"
+#include "mesh3d/MeshPicking.h"
+#include "mesh3d/HarmonicField.h"
+#include "mesh3d/ParametrizationDlg.h"
+#include "mesh3d/core/MeshParameterization.h"
 #include "mesh3d/core/EnrichedPolyhedron.h"
 #include "mesh3d/core/MeshFiles.h"
 #include "platform/testing/Fakes.h"
@@ -256,4 +260,72 @@ TEST_F(View3D, ReplacingAndBatchLoadingMeshesUnderALiveView)
     grab();
     const std::string log = out.take();
     EXPECT_NE(log.find("2 mesh files have been loaded.\n"), std::string::npos) << log;
+}
+
+TEST_F(View3D, TheHarmonicFieldsColoursAreDrawnOnItsMesh)
+{
+    load(kSquare);
+    view->m_showAxes = false;
+    const QImage plain = grab();
+    pickVertexById(*doc.m_pMesh, 0);  // the corner (-50, -50) is 1; the far corner 0
+    doc.runCommand(doc3d::ID_HARMONIC_BUILD);
+    ASSERT_TRUE(doc.m_pHarmonicField);
+    EXPECT_EQ(view->m_pHarmonicField, doc.m_pHarmonicField.get());
+    const QImage coloured = grab();
+    EXPECT_NE(coloured.pixel(60, 140), plain.pixel(60, 140));
+    // Jet: the picked corner is red-ish, the far corner blue-ish.
+    const QRgb nearPicked = coloured.pixel(kSize / 2 - 45, kSize / 2 + 45);
+    const QRgb farCorner = coloured.pixel(kSize / 2 + 45, kSize / 2 - 45);
+    EXPECT_GT(qRed(nearPicked), qBlue(nearPicked));
+    EXPECT_GT(qBlue(farCorner), qRed(farCorner));
+    // A new mesh drops the field and its colours.
+    qmtest::StdoutCapture out;
+    ASSERT_TRUE(doc.loadAnotherMesh(qmtest::dataPath("mesh3d/tetrahedron.off")));
+    out.take();
+    EXPECT_EQ(doc.m_pHarmonicField, nullptr);
+    EXPECT_EQ(view->m_pHarmonicField, nullptr);
+    grab();
+}
+
+TEST_F(View3D, TheParameterizationPreviewZoomsPansAndResets)
+{
+    qmtest::writeFile(dir.file("disk.off"),
+                      "OFF\n5 4 0\n0 0 0\n1 0 0\n0 1 0\n-1 0 0\n0 -1 0\n3 0 1 2\n3 0 2 3\n3 0 3 4\n3 0 4 1\n");
+    {
+        qmtest::StdoutCapture out;
+        ASSERT_TRUE(LoadMesh(dir.file("disk.off"), doc.m_pMesh, false, 1.0, true));
+        out.take();
+    }
+    doc.m_pView = view.get();
+    doc.runCommand(doc3d::ID_PARAMETRIZATION);
+    ASSERT_TRUE(doc.m_pParamDlg);
+    CDLG_Parametrization& dlg = *doc.m_pParamDlg;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    dlg.onDo();
+    COpenGLControl* preview = dlg.preview();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->mesh(), doc.m_pParameterization->flattened());
+    const QImage shown = preview->grabFramebuffer();
+    int dark = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            dark += qGray(shown.pixel(x, y)) < 200;
+    EXPECT_GT(dark, 100);  // the flattened disk on white
+
+    preview->onMouseMove(10, 10, Qt::NoButton, false);
+    preview->onMouseMove(10, 20, Qt::RightButton, false);
+    EXPECT_NEAR(preview->m_zoom, 1.6f, 1e-6);
+    preview->onMouseMove(10, 30, Qt::RightButton, true);
+    EXPECT_NEAR(preview->m_zoom, 7.6f, 1e-5);
+    preview->onMouseMove(10, -200, Qt::RightButton, false);
+    EXPECT_EQ(preview->m_zoom, 0.0f);
+    preview->onMouseMove(20, -190, Qt::MiddleButton, false);
+    EXPECT_NEAR(preview->m_panX, 0.2f, 1e-6);
+    EXPECT_NEAR(preview->m_panY, -0.2f, 1e-6);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(5, 5), preview->mapToGlobal(QPointF(5, 5)), Qt::RightButton,
+                    Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(preview, &dbl);
+    EXPECT_EQ(preview->m_zoom, 1.0f);
+    EXPECT_EQ(preview->m_panX, 0.0f);
+    dlg.hide();
 }
