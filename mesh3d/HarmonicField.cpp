@@ -29,6 +29,30 @@ bool HarmonicField::build()
 {
     for (auto& f : m_field)
         f.clear();
+    RowMat L;
+    std::vector<double> b[3];
+    if (!assemble(L, b))
+        return false;
+    const int n = m_vertexCount;
+    CsrMatrix csr;
+    if (!rowMatToCsr(csr, L))
+        return false;
+    SparseLeastSquares solver;
+    if (!solver.factorize(csr))
+        return false;
+    for (int k = 0; k < 3; ++k) {
+        m_field[k].assign(n, 0.0);
+        if (!solver.solve(b[k].data(), m_field[k].data())) {
+            for (auto& f : m_field)
+                f.clear();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool HarmonicField::assemble(RowMat& L, std::vector<double> (&b)[3])
+{
     if (!m_mesh || m_mesh->size_of_vertices() == 0)
         return false;
     Enriched_polyhedron& mesh = *m_mesh;
@@ -74,7 +98,6 @@ bool HarmonicField::build()
         fixed[m_anchor] = 1;
 
     // Cotangent Laplacian rows for the free vertices, identity rows for the constrained ones.
-    RowMat L;
     L.rows.assign(n, {});
     L.ncols = n;
     for (int i = 0; i < n; ++i) {
@@ -107,13 +130,6 @@ bool HarmonicField::build()
                 value = col == i ? 1.0 : value / sum;
         }
     }
-    CsrMatrix csr;
-    if (!rowMatToCsr(csr, L))
-        return false;
-    SparseLeastSquares solver;
-    if (!solver.factorize(csr))
-        return false;
-    std::vector<double> b[3];
     for (auto& r : b)
         r.assign(n, 0.0);
     for (int c : m_constrained)
@@ -121,14 +137,6 @@ bool HarmonicField::build()
     if (m_anchor >= 0)
         b[1][m_anchor] = 1.0;
     b[2][m_constrained.front()] = 1.0;
-    for (int k = 0; k < 3; ++k) {
-        m_field[k].assign(n, 0.0);
-        if (!solver.solve(b[k].data(), m_field[k].data())) {
-            for (auto& f : m_field)
-                f.clear();
-            return false;
-        }
-    }
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 class CPseudoColorRGB;
+struct RowMat;
 class Enriched_polyhedron;
 
 class HarmonicField {
@@ -23,6 +24,9 @@ public:
     // Assembles and solves the three fields; false (fields emptied) for a mesh without vertices or
     // when the solver fails.
     bool build();
+    // The system build() solves: the matrix (Laplacian rows, identity rows for the constrained
+    // vertices) and the three right-hand sides; chooses the constraints. False for an empty mesh.
+    bool assemble(RowMat& L, std::vector<double> (&rhs)[3]);
     // Three bytes per vertex-buffer slot: the colour map's colour of the first field (value range
     // 0..1; values outside are clamped, non-finite ones grey).
     std::vector<unsigned char> slotColors(CPseudoColorRGB& map) const;

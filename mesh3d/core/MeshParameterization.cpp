@@ -6,6 +6,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdio>
+#include <limits>
 #include <numeric>
 #include <ostream>
 #include <random>
@@ -116,6 +117,7 @@ bool MeshParameterization::isDisk(std::string* why) const
 
 bool MeshParameterization::setupFixedBorder()
 {
+    m_blend = Blend();
     m_conformal = RowMat();
     m_authalic = RowMat();
     if (!isDisk())
@@ -232,15 +234,50 @@ bool MeshParameterization::solveCombined(const RowMat& a, const RowMat& b, int n
                                          const std::vector<double*>& out)
 {
     m_wComplement = 1.0 - m_w;
-    m_combined = a.scaled(m_w);
-    m_combined.add(b.scaled(m_wComplement));
-    m_combined.ncols = n;
-    CsrMatrix csr;
-    if (!rowMatToCsr(csr, m_combined))
-        return false;
+    if (m_blend.a != &a || m_blend.b != &b || static_cast<int>(m_blend.rowStarts.size()) != n + 1) {
+        m_blend = Blend();
+        m_blend.a = &a;
+        m_blend.b = &b;
+        m_blend.rowStarts.push_back(0);
+        for (int r = 0; r < n; ++r) {
+            auto ia = a.rows[r].begin(), ea = a.rows[r].end();
+            auto ib = b.rows[r].begin(), eb = b.rows[r].end();
+            while (ia != ea || ib != eb) {
+                const bool takeA = ib == eb || (ia != ea && ia->first <= ib->first);
+                const bool takeB = ia == ea || (ib != eb && ib->first <= ia->first);
+                m_blend.colIdx.push_back(takeA ? ia->first : ib->first);
+                m_blend.aValues.push_back(takeA ? ia->second : 0.0);
+                m_blend.bValues.push_back(takeB ? ib->second : 0.0);
+                if (takeA)
+                    ++ia;
+                if (takeB)
+                    ++ib;
+            }
+            m_blend.rowStarts.push_back(static_cast<int>(m_blend.colIdx.size()));
+        }
+    }
+    // The blend, without the entries that vanish (one matrix alone at w = 0 or 1).
+    CsrMatrix& c = m_combined;
+    c.clear();
+    c.nrows = c.ncols = n;
+    c.mtype = CsrMatrix::kGeneral;
+    c.oneBased = false;
+    c.rowStarts.assign(1, 0);
+    c.colIdx.reserve(m_blend.colIdx.size());
+    c.values.reserve(m_blend.colIdx.size());
+    for (int r = 0; r < n; ++r) {
+        for (int k = m_blend.rowStarts[r]; k < m_blend.rowStarts[r + 1]; ++k) {
+            const double v = m_w * m_blend.aValues[k] + m_wComplement * m_blend.bValues[k];
+            if (std::fabs(v) > std::numeric_limits<double>::epsilon()) {
+                c.colIdx.push_back(m_blend.colIdx[k]);
+                c.values.push_back(v);
+            }
+        }
+        c.rowStarts.push_back(static_cast<int>(c.colIdx.size()));
+    }
     SparseSolver solver;
     ++m_factorizations;
-    if (!solver.factorize(csr))
+    if (!solver.factorize(c))
         return false;
     for (std::size_t k = 0; k < rhs.size(); ++k) {
         if (!solver.solve(rhs[k], out[k]))
@@ -269,6 +306,7 @@ bool MeshParameterization::solveFixedBorder()
 
 bool MeshParameterization::setupNaturalBorder()
 {
+    m_blend = Blend();
     m_naturalConformal = RowMat();
     m_naturalAuthalic = RowMat();
     m_pinned.clear();

@@ -77,7 +77,8 @@ public:
     std::vector<std::vector<int>> m_loops;  // the source's border loops (vertex indices)
     RowMat m_conformal;
     RowMat m_authalic;
-    RowMat m_combined;
+    // The blend of the last solve, in compressed rows over the union of both matrices' entries.
+    CsrMatrix m_combined;
     std::vector<double> m_bu, m_bv, m_u, m_v;
 
     RowMat m_naturalConformal;
@@ -89,8 +90,17 @@ public:
     int m_factorizations = 0;  // counts factorisations (for tests and benches)
 
 private:
+    // The two matrices of a border kind in compressed rows over the union of their entries, so
+    // that a new weight only blends two value arrays.
+    struct Blend {
+        const RowMat* a = nullptr;
+        const RowMat* b = nullptr;
+        std::vector<int> rowStarts, colIdx;
+        std::vector<double> aValues, bValues;
+    };
     bool solveCombined(const RowMat& a, const RowMat& b, int n, const std::vector<double*>& rhs,
                        const std::vector<double*>& out);
+    Blend m_blend;
     Enriched_polyhedron* m_source;
     std::unique_ptr<Enriched_polyhedron> m_flat;
 };

@@ -52,6 +52,16 @@ std::string diskOff(int rings, int sectors)
 // A square of four border vertices around a centre vertex.
 const char* kFan = "OFF\n5 4 0\n0 0 0\n1 0 0\n0 1 0\n-1 0 0\n0 -1 0\n3 0 1 2\n3 0 2 3\n3 0 3 4\n3 0 4 1\n";
 
+std::vector<std::tuple<int, int, double>> entries(const CsrMatrix& m)
+{
+    std::vector<std::tuple<int, int, double>> e;
+    for (int r = 0; r < m.nrows; ++r)
+        for (int k = m.rowStarts[r]; k < m.rowStarts[r + 1]; ++k)
+            if (std::fabs(m.values[k]) > 1e-15)
+                e.emplace_back(r, m.colIdx[k], m.values[k]);
+    return e;
+}
+
 std::vector<std::tuple<int, int, double>> entries(const RowMat& m)
 {
     std::vector<std::tuple<int, int, double>> e;
