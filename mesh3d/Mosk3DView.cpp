@@ -12,6 +12,9 @@
 #include <QOpenGLFunctions>
 #include <QOpenGLWidget>
 #include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QResizeEvent>
 #include <QTimer>
 #include <QWheelEvent>
@@ -1034,6 +1037,44 @@ void CMosk_3Dview::registerCommands()
         ui.setCheck(currentMesh() && m_mode == kModePicking);
     });
     onCommand(ID_LOAD_TEXTURE, [this] { onLoadTextureImage(); });
+    onCommand(57607, [this] { onFilePrint(false); });
+    onCommand(57609, [this] { onFilePrint(true); });
+}
+
+std::function<void(const QImage&)>& CMosk_3Dview::printFrameHook()
+{
+    static std::function<void(const QImage&)> hook;
+    return hook;
+}
+
+void CMosk_3Dview::onFilePrint(bool preview)
+{
+    const QImage frame = grabFrame();
+    if (frame.isNull())
+        return;
+    if (printFrameHook()) {
+        printFrameHook()(frame);
+        return;
+    }
+    auto paint = [frame](QPrinter* printer) {
+        QPainter p(printer);
+        const QRect page = p.viewport();
+        QSize size = frame.size();
+        size.scale(page.size(), Qt::KeepAspectRatio);
+        p.setViewport(page.x(), page.y(), size.width(), size.height());
+        p.setWindow(frame.rect());
+        p.drawImage(0, 0, frame);
+    };
+    QPrinter printer;
+    if (preview) {
+        QPrintPreviewDialog dialog(&printer, this);
+        QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, paint);
+        dialog.exec();
+    } else {
+        QPrintDialog dialog(&printer, this);
+        if (dialog.exec() == QDialog::Accepted)
+            paint(&printer);
+    }
 }
 
 void CMosk_3Dview::onSpin(int mode)

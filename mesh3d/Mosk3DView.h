@@ -6,6 +6,7 @@
 // The view is a host widget: the canvas (a QOpenGLWidget) lives inside it only when the platform
 // can make an OpenGL context; otherwise the view paints a note instead of the scene.
 // The mouse and key handlers take window points (y downwards) so tests can drive them directly.
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -124,6 +125,10 @@ public:
     bool unprojectPoint(double wx, double wy, double wz, Vec3& model) const;
 
     // ---- commands
+    // Print (57607, Ctrl+P) and print preview (57609): the frame the canvas last rendered, scaled
+    // onto the page. `printFrameHook` replaces the printer (tests).
+    void onFilePrint(bool preview);
+    static std::function<void(const QImage&)>& printFrameHook();
     void onLoadTextureImage();
     void onTogglePicking();
     void onSpin(int mode);

@@ -149,6 +149,18 @@ TEST_F(View3D, ALitMeshCoversItsPixelsAndRepaintsDoNotTurnIt)
     EXPECT_EQ(grab(), img);
 }
 
+TEST_F(View3D, PrintingSendsTheRenderedFrame)
+{
+    load(kSquare);
+    view->m_showAxes = false;
+    QImage printed;
+    CMosk_3Dview::printFrameHook() = [&printed](const QImage& frame) { printed = frame; };
+    view->runCommand(57607);
+    CMosk_3Dview::printFrameHook() = nullptr;
+    ASSERT_EQ(printed.size(), QSize(kSize, kSize));
+    EXPECT_EQ(printed.convertToFormat(QImage::Format_RGB32), grab());
+}
+
 TEST_F(View3D, BlendingBelowAlpha0point9DrawsWithoutTheDepthTest)
 {
     load(kTwoSquares);
