@@ -839,16 +839,6 @@ void CMosk_3Dview::OnMouseWheel(int delta, Keys keys)
     repaintNow();
 }
 
-CMosk_3Dview::Keys CMosk_3Dview::currentKeys() const
-{
-    Keys k;
-    const Qt::KeyboardModifiers m = QGuiApplication::keyboardModifiers();
-    k.ctrl = m & Qt::ControlModifier;
-    k.alt = m & Qt::AltModifier;
-    k.leftCtrl = k.ctrl && (!platform::modifierKeys() || platform::isModifierDown(platform::VK_LCONTROL));
-    return k;
-}
-
 // ---- picking
 
 CameraMatrices CMosk_3Dview::cameraMatrices() const

@@ -225,7 +225,6 @@ private:
     void drawScene();
     void updatePickInfo(const char* kind, int last, int count);
     void showPickInfo();
-    Keys currentKeys() const;
 
     QPointer<COptionFormView> m_pOptionView;
     QOpenGLWidget* m_canvas = nullptr;

@@ -149,6 +149,35 @@ TEST_F(View3D, ALitMeshCoversItsPixelsAndRepaintsDoNotTurnIt)
     EXPECT_EQ(grab(), img);
 }
 
+TEST_F(View3D, SurfacesHalfAUnitApartKeepTheirDepthOrder)
+{
+    // A square facing the eye at z = 0.5, listed first, and one half a unit behind it facing away
+    // (drawn with the darker back material once culling is off): the front one must stay in front.
+    load("OFF\n8 4 0\n-50 -50 0.5\n50 -50 0.5\n50 50 0.5\n-50 50 0.5\n"
+         "-50 -50 0\n50 -50 0\n50 50 0\n-50 50 0\n3 0 1 2\n3 0 2 3\n3 4 6 5\n3 4 7 6\n");
+    view->m_showAxes = false;
+    view->m_style.cullBack = false;
+    const QRgb both = grab().pixel(kSize / 2 + 20, kSize / 2 + 20);
+    // The front square alone.
+    Enriched_polyhedron* front = nullptr;
+    qmtest::writeFile(dir.file("front.off"), kSquare);
+    {
+        qmtest::StdoutCapture out;
+        ASSERT_TRUE(LoadMesh(dir.file("front.off"), front, false, 1.0, true));
+        out.take();
+    }
+    std::swap(front, doc.m_pMesh);
+    view->meshChanged();
+    const QRgb alone = grab().pixel(kSize / 2 + 20, kSize / 2 + 20);
+    std::swap(front, doc.m_pMesh);
+    view->meshChanged();
+    delete front;
+    EXPECT_NEAR(qRed(both), qRed(alone), 3);
+    EXPECT_NEAR(qGreen(both), qGreen(alone), 3);
+    EXPECT_GT(view->m_drawFar - view->m_drawNear, 1.0);
+    EXPECT_LT(view->m_drawFar - view->m_drawNear, 1000.0);
+}
+
 TEST_F(View3D, PrintingSendsTheRenderedFrame)
 {
     load(kSquare);
