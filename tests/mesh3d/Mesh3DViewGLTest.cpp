@@ -13,6 +13,8 @@
 #include "app/support/gl/GLBitmapFont.h"
 #include "mesh3d/Mosk3DDoc.h"
 #include "mesh3d/Mosk3DView.h"
+#include "mesh3d/OptionFormView.h"
+#include "app/support/gl/Texture.h"
 #include "mesh3d/MeshPicking.h"
 #include "mesh3d/HarmonicField.h"
 #include "mesh3d/ParametrizationDlg.h"
@@ -176,6 +178,42 @@ TEST_F(View3D, SurfacesHalfAUnitApartKeepTheirDepthOrder)
     EXPECT_NEAR(qGreen(both), qGreen(alone), 3);
     EXPECT_GT(view->m_drawFar - view->m_drawNear, 1.0);
     EXPECT_LT(view->m_drawFar - view->m_drawNear, 1000.0);
+}
+
+TEST_F(View3D, TheGridBackgroundAKeyForTransparencyAndALoadedTexture)
+{
+    // The grid image of data/ is loaded at set-up; the command shows it behind the scene.
+    view->m_showAxes = false;
+    EXPECT_EQ(countNotBlack(grab()), 0);
+    view->runCommand(view3d::ID_SHOW_BACKGROUND);
+    ASSERT_TRUE(view->m_showBackground);
+    const QImage withGrid = grab();
+    EXPECT_GT(countNotBlack(withGrid), kSize * kSize / 2);
+    EXPECT_GT(qGray(withGrid.pixel(kSize / 2 + 3, kSize / 2 + 3)), 150);  // light grey paper
+
+    // Shift+T toggles the transparency through the option form.
+    load(kSquare);
+    COptionFormView form;
+    view->setOptionView(&form);
+    form.OnInitialUpdate();
+    QKeyEvent shiftT(QEvent::KeyPress, Qt::Key_T, Qt::ShiftModifier, QStringLiteral("T"));
+    view->preTranslateKey(shiftT);
+    EXPECT_TRUE(view->m_style.blend);
+    EXPECT_FLOAT_EQ(view->m_style.alpha, 0.5f);
+    view->preTranslateKey(shiftT);
+    EXPECT_FALSE(view->m_style.blend);
+
+    // "load texture image" replaces the texture with the chosen image.
+    platform::testing::ScriptedDialogBackend dialogs;
+    const std::string font = std::string(std::getenv("QM_SOURCE_DIR")) + "/data/font.bmp";
+    dialogs.fileAnswers.push_back(font);
+    qmtest::StdoutCapture out;
+    view->runCommand(view3d::ID_LOAD_TEXTURE);
+    EXPECT_EQ(out.take(), "#Loading from: font.bmp\n");
+    ASSERT_TRUE(view->m_pTexture);
+    EXPECT_EQ(view->m_pTexture->width(), 256);
+    EXPECT_EQ(dialogs.fileRequests.at(0).title, "Load Image");
+    view->setOptionView(nullptr);
 }
 
 TEST_F(View3D, PrintingSendsTheRenderedFrame)
