@@ -145,8 +145,8 @@ void Trackball::composeStep()
 void Trackball::spinStep()
 {
     if (!m_spinning) {
-        if (m_timerOn)
-            composeStep();  // inertia: the last drag step once per tick
+        if (m_timerOn && !m_dragging)
+            composeStep();  // inertia: the last drag step once per tick (a drag turns by itself)
         if (m_pOwner)
             m_pOwner->repaintNow();
         return;

@@ -119,10 +119,16 @@ TEST(Trackball, AQuickReleaseKeepsTurningByTheLastStepWhileALateOneStops)
     expectMatrixNear(t.m_matrix, twice.a, 1e-9);
     EXPECT_EQ(owner.repaints, 1);
 
-    // Released 30 ms after the last step: the turn stops, inertia stays enabled.
+    // Released 30 ms after the last step: the turn stops, inertia stays enabled. Ticks that come
+    // during the drag add nothing to it.
     t.beginDrag(100, 100);
     clock.now += 1;
     t.drag(105, 100);
+    double duringDrag[16];
+    t.getMatrix(duringDrag);
+    t.spinStep();
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(t.m_matrix.a[i], duringDrag[i]);
     clock.now += 30;
     t.endDrag();
     EXPECT_EQ(t.m_angle, 0.0);
