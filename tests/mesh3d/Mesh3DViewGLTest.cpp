@@ -216,6 +216,37 @@ TEST_F(View3D, TheGridBackgroundAKeyForTransparencyAndALoadedTexture)
     view->setOptionView(nullptr);
 }
 
+TEST_F(View3D, CameraViewCommandsSaveAndRestoreTheCamera)
+{
+    load(kSquare);
+    doc.m_pView = view.get();
+    platform::testing::ScriptedDialogBackend dialogs;
+    view->firstCamera().zoom = 2.5f;
+    view->firstCamera().translation[0] = 12.0f;
+    view->trackball()->m_angle = 30.0;
+    view->trackball()->m_axis = {0, 1, 0};
+    view->trackball()->composeStep();
+    const QImage before = grab();
+    dialogs.fileAnswers.push_back(dir.file("view.cmv"));
+    qmtest::StdoutCapture out;
+    doc.runCommand(doc3d::ID_SAVE_CAMERA_VIEW);
+    view->OnRButtonDblClk(0, 0);
+    EXPECT_EQ(view->firstCamera().zoom, 1.0f);
+    dialogs.fileAnswers.push_back(dir.file("view.cmv"));
+    doc.runCommand(doc3d::ID_LOAD_CAMERA_VIEW);
+    EXPECT_FLOAT_EQ(view->firstCamera().zoom, 2.5f);
+    EXPECT_FLOAT_EQ(view->firstCamera().translation[0], 12.0f);
+    EXPECT_EQ(grab(), before);
+    // A file that ends early changes nothing and says where it ended.
+    qmtest::writeFile(dir.file("short.cmv"), "1\n2\n3\n");
+    dialogs.fileAnswers.push_back(dir.file("short.cmv"));
+    doc.runCommand(doc3d::ID_LOAD_CAMERA_VIEW);
+    out.take();
+    EXPECT_FLOAT_EQ(view->firstCamera().zoom, 2.5f);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text, dir.file("short.cmv") + ": line 4: the file ends before all 20 values");
+}
+
 TEST_F(View3D, PrintingSendsTheRenderedFrame)
 {
     load(kSquare);
