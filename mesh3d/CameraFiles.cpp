@@ -87,6 +87,7 @@ void writeVertexProjection(std::ostream& out, Enriched_polyhedron& mesh, const C
         const double nx = R.m[0] * n.x() + R.m[3] * n.y() + R.m[6] * n.z();
         const double ny = R.m[1] * n.x() + R.m[4] * n.y() + R.m[7] * n.z();
         const double nz = R.m[2] * n.x() + R.m[5] * n.y() + R.m[8] * n.z();
-        out << " " << w[0] << " " << w[1] << " " << w[2] << " " << " " << nx << " " << ny << " " << nz << " \n";
+        out << " " << w[0] << " " << w[1] << " " << w[2] << " "
+            << " " << nx << " " << ny << " " << nz << " \n";
     }
 }

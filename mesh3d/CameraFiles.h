@@ -18,5 +18,4 @@ bool readCameraView(std::istream& in, CameraView& camera, std::string& error);
 
 // The vertex projection of `mesh` under the camera matrices `m`; normals are rotated by the
 // camera's rotation R only (n' = R^T n with R as Trackball::getRotation3x3 gives it).
-void writeVertexProjection(std::ostream& out, Enriched_polyhedron& mesh, const CameraMatrices& m,
-                           const Matrix3x3& R);
+void writeVertexProjection(std::ostream& out, Enriched_polyhedron& mesh, const CameraMatrices& m, const Matrix3x3& R);

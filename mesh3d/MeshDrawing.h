@@ -36,7 +36,7 @@ public:
     GLuint m_texturedList = 0;
     unsigned m_texturedVersion = ~0u;  // texture-coordinate version the textured list was made from
     GLuint m_normalList = 0;
-    GLuint m_edgesList = 0;  // drawWithEdges
+    GLuint m_edgesList = 0;   // drawWithEdges
     GLuint m_sphereList = 0;  // unit sphere of the picked-vertex markers
 
 private:

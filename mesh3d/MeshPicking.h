@@ -21,9 +21,9 @@ using Vec3 = std::array<double, 3>;
 
 // The tests of the box picks (and of the single picks, which use only the front test).
 struct PickTests {
-    bool front = true;         // skip items whose normal . (P - origin) exceeds frontValue
+    bool front = true;  // skip items whose normal . (P - origin) exceeds frontValue
     float frontValue = -10.0f;
-    bool profile = false;      // keep items with low < normal . (P - origin) < high
+    bool profile = false;  // keep items with low < normal . (P - origin) < high
     float profileLow = -10.0f;
     float profileHigh = 10.0f;
 };

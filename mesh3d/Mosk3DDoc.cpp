@@ -11,12 +11,12 @@
 #include "app/support/Paths.h"
 #include "mesh3d/CameraFiles.h"
 #include "mesh3d/HarmonicField.h"
-#include "mesh3d/ParametrizationDlg.h"
-#include "mesh3d/core/MeshParameterization.h"
 #include "mesh3d/Mosk3DView.h"
+#include "mesh3d/ParametrizationDlg.h"
 #include "mesh3d/ViewHooks.h"
 #include "mesh3d/core/EnrichedPolyhedron.h"
 #include "mesh3d/core/MeshFiles.h"
+#include "mesh3d/core/MeshParameterization.h"
 #include "platform/core/DialogBackend.h"
 #include "platform/core/StatusPanes.h"
 #include "platform/core/Text.h"
@@ -48,7 +48,8 @@ void CMosk_3Ddoc::registerCommands()
     onCommand(ID_SPACE_CURVE, [this] { onSpaceCurve(); });
     onCommand(ID_PARAMETRIZATION, [this] { onParametrization(); });
     onCommand(ID_HARMONIC_BUILD, [this] { onHarmonicFieldBuild(); });
-    onUpdate(ID_SPACE_CURVE, [](platform::CmdUI& ui) { ui.enable(static_cast<bool>(mesh3DViewHooks().spaceCurveCommand)); });
+    onUpdate(ID_SPACE_CURVE,
+             [](platform::CmdUI& ui) { ui.enable(static_cast<bool>(mesh3DViewHooks().spaceCurveCommand)); });
 }
 
 CMosk_3Dview* CMosk_3Ddoc::view() const

@@ -73,7 +73,7 @@ public:
 
     CMosk_3Dview* m_pView = nullptr;  // set by the view when its GL set-up ran
     std::string m_meshPath;
-    Enriched_polyhedron* m_pMesh = nullptr;       // the current mesh
+    Enriched_polyhedron* m_pMesh = nullptr;        // the current mesh
     std::vector<Enriched_polyhedron*> m_meshPool;  // meshes of the last batch load
     float m_normalizeFactor = 1.0f;                // the scale handed to every load
     // The tools, for the mesh that was current when they were made; dropped with that mesh.

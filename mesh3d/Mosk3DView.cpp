@@ -20,11 +20,11 @@
 #include <QWheelEvent>
 
 #include "app/support/AppSettings.h"
+#include "app/support/FileDialogs.h"
 #include "app/support/Messages.h"
 #include "app/support/Paths.h"
 #include "app/support/PseudoColor.h"
 #include "app/support/Stopwatch.h"
-#include "app/support/FileDialogs.h"
 #include "app/support/gl/GLBitmapFont.h"
 #include "app/support/gl/GLDraw.h"
 #include "app/support/gl/Texture.h"
@@ -908,8 +908,7 @@ void CMosk_3Dview::pickAt(int x, int y)
             break;
         case 10:
             if (mesh3DViewHooks().pickControlPoint)
-                m_lastCurvePoint =
-                    mesh3DViewHooks().pickControlPoint(*this, O, d, 10.0f * m_pickRadius, m_removePicks);
+                m_lastCurvePoint = mesh3DViewHooks().pickControlPoint(*this, O, d, 10.0f * m_pickRadius, m_removePicks);
             break;
         default:
             break;
@@ -1004,7 +1003,8 @@ void CMosk_3Dview::registerCommands()
     onCommand(ID_SPIN_Z, [this] { onSpin(kModeSpinZ); });
     const std::pair<int, int> spins[] = {{ID_SPIN_X, kModeSpinX}, {ID_SPIN_Y, kModeSpinY}, {ID_SPIN_Z, kModeSpinZ}};
     for (const auto& [id, mode] : spins)
-        onUpdate(id, [this, mode = mode](platform::CmdUI& ui) { ui.setCheck(m_mode == mode && m_pTrackball->m_timerOn); });
+        onUpdate(id,
+                 [this, mode = mode](platform::CmdUI& ui) { ui.setCheck(m_mode == mode && m_pTrackball->m_timerOn); });
     onCommand(ID_SHOW_AXES, [this] {
         m_showAxes = !m_showAxes;
         repaintNow();
@@ -1168,7 +1168,7 @@ void CMosk_3Dview::preTranslateKey(const QKeyEvent& event)
         nextCamera();
     } else if (event.key() == Qt::Key_T && currentMesh()) {
         const bool leftShift = platform::modifierKeys() ? platform::isModifierDown(platform::VK_LSHIFT)
-                                                         : (event.modifiers() & Qt::ShiftModifier);
+                                                        : (event.modifiers() & Qt::ShiftModifier);
         if (leftShift && optionView())
             optionView()->onTransparency();
     }

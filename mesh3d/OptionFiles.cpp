@@ -138,7 +138,9 @@ bool readMaterial(std::istream& in, GlMaterial& m, std::string& error)
         if (word == "amb" || word == "diff" || word == "spec") {
             float* target = word == "amb" ? work.ambient : word == "diff" ? work.diffuse : work.specular;
             if (!readColour(target)) {
-                error = word == "amb" ? "Bad item: ambient!" : word == "diff" ? "Bad item: diffuse!" : "Bad item: specular!";
+                error = word == "amb"    ? "Bad item: ambient!"
+                        : word == "diff" ? "Bad item: diffuse!"
+                                         : "Bad item: specular!";
                 return false;
             }
         } else if (word == "shin") {
@@ -188,16 +190,17 @@ bool readTexcoords(std::istream& in, Enriched_polyhedron& mesh, std::string& err
     const bool counted = t.nextInt(count);
     const long long n = static_cast<long long>(mesh.m_vertexHandles.size());
     if (!counted || count != n) {
-        error = platform::formatString("load texcoords : vertices' number %lld not equal to size of vertices at %d line.",
-                                       counted ? count : -1, 2);
+        error =
+            platform::formatString("load texcoords : vertices' number %lld not equal to size of vertices at %d line.",
+                                   counted ? count : -1, 2);
         return false;
     }
     std::vector<double> uv(static_cast<std::size_t>(2 * n));
     for (long long i = 0; i < n; ++i) {
         char separator = 0;
         if (!t.nextNumber(uv[2 * i]) || !t.nextChar(separator) || !t.nextNumber(uv[2 * i + 1])) {
-            error = platform::formatString("load texcoords : no pair of numbers for vertex %lld at %d line.", i,
-                                           t.line());
+            error =
+                platform::formatString("load texcoords : no pair of numbers for vertex %lld at %d line.", i, t.line());
             return false;
         }
     }

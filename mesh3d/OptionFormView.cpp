@@ -38,10 +38,9 @@ const platform::DialogTemplate& formTemplate()
     return t ? *t : empty;
 }
 
-const char* const kPickTypes[] = {"0.No Picking",     "1.Points",         "2.Faces",
-                                  "3.Edge",           "4.Points+Faces",   "5.Faces+Edge",
-                                  "6.Points+Edge",    "7.SkeletonJoints", "8.SkeletonBones",
-                                  "9.SpaceCurveTangentPoint"};
+const char* const kPickTypes[] = {
+    "0.No Picking", "1.Points",      "2.Faces",          "3.Edge",          "4.Points+Faces",
+    "5.Faces+Edge", "6.Points+Edge", "7.SkeletonJoints", "8.SkeletonBones", "9.SpaceCurveTangentPoint"};
 // The view's pick type of each entry of the pick-type list (entry 0 keeps the type).
 const int kPickTypeOfEntry[] = {0, 1, 2, 3, 5, 6, 4, 7, 8, 10};
 
@@ -69,29 +68,86 @@ const std::vector<PredefinedMaterial>& predefinedMaterials()
 {
     static const std::vector<PredefinedMaterial> sorted = [] {
         std::vector<PredefinedMaterial> m = {
-            {"Cyan blue", {0.207843f, 0.501961f, 0.486275f}, {0.513726f, 0.921569f, 0.85098f}, {0.309804f, 0.309804f, 0.309804f}, 64.0f},
+            {"Cyan blue",
+             {0.207843f, 0.501961f, 0.486275f},
+             {0.513726f, 0.921569f, 0.85098f},
+             {0.309804f, 0.309804f, 0.309804f},
+             64.0f},
             {"Light blue", {0.0f, 0.5f, 0.75f}, {0.0f, 0.5f, 1.0f}, {0.75f, 0.75f, 0.75f}, 64.0f},
             {"Black plastic", {0.0f, 0.0f, 0.0f}, {0.01f, 0.01f, 0.01f}, {0.5f, 0.5f, 0.5f}, 32.0f},
-            {"Brass", {0.329412f, 0.223529f, 0.027451f}, {0.780392f, 0.268627f, 0.113725f}, {0.992157f, 0.741176f, 0.807843f}, 27.8974f},
+            {"Brass",
+             {0.329412f, 0.223529f, 0.027451f},
+             {0.780392f, 0.268627f, 0.113725f},
+             {0.992157f, 0.741176f, 0.807843f},
+             27.8974f},
             {"Skin", {0.83f, 0.69f, 0.588f}, {0.83f, 0.69f, 0.588f}, {0.25f, 0.25f, 0.25f}, 64.0f},
             {"Jade", {0.135f, 0.2225f, 0.1575f}, {0.54f, 0.89f, 0.63f}, {0.316228f, 0.316228f, 0.316228f}, 12.8f},
-            {"Emerald", {0.0215f, 0.1745f, 0.0215f}, {0.07568f, 0.61424f, 0.07568f}, {0.633f, 0.727811f, 0.633f}, 76.8f},
-            {"Obsidian", {0.05375f, 0.05f, 0.06625f}, {0.18275f, 0.17f, 0.22525f}, {0.332741f, 0.328634f, 0.346435f}, 38.4f},
-            {"Pewter", {0.105882f, 0.058824f, 0.113725f}, {0.427451f, 0.470588f, 0.541176f}, {0.333333f, 0.333333f, 0.521569f}, 9.84615f},
-            {"Copper", {0.19125f, 0.0735f, 0.0225f}, {0.7038f, 0.27048f, 0.0828f}, {0.256777f, 0.137622f, 0.086014f}, 12.8f},
-            {"Gold", {0.24725f, 0.1995f, 0.0745f}, {0.75164f, 0.60648f, 0.22648f}, {0.628281f, 0.555802f, 0.366065f}, 51.2f},
-            {"Polished gold", {0.24725f, 0.2245f, 0.0645f}, {0.34615f, 0.3143f, 0.0903f}, {0.797357f, 0.723991f, 0.208006f}, 83.2f},
+            {"Emerald",
+             {0.0215f, 0.1745f, 0.0215f},
+             {0.07568f, 0.61424f, 0.07568f},
+             {0.633f, 0.727811f, 0.633f},
+             76.8f},
+            {"Obsidian",
+             {0.05375f, 0.05f, 0.06625f},
+             {0.18275f, 0.17f, 0.22525f},
+             {0.332741f, 0.328634f, 0.346435f},
+             38.4f},
+            {"Pewter",
+             {0.105882f, 0.058824f, 0.113725f},
+             {0.427451f, 0.470588f, 0.541176f},
+             {0.333333f, 0.333333f, 0.521569f},
+             9.84615f},
+            {"Copper",
+             {0.19125f, 0.0735f, 0.0225f},
+             {0.7038f, 0.27048f, 0.0828f},
+             {0.256777f, 0.137622f, 0.086014f},
+             12.8f},
+            {"Gold",
+             {0.24725f, 0.1995f, 0.0745f},
+             {0.75164f, 0.60648f, 0.22648f},
+             {0.628281f, 0.555802f, 0.366065f},
+             51.2f},
+            {"Polished gold",
+             {0.24725f, 0.2245f, 0.0645f},
+             {0.34615f, 0.3143f, 0.0903f},
+             {0.797357f, 0.723991f, 0.208006f},
+             83.2f},
             {"Chrome", {0.25f, 0.25f, 0.25f}, {0.4f, 0.4f, 0.4f}, {0.774597f, 0.774597f, 0.774597f}, 76.8f},
-            {"Silver", {0.19225f, 0.19225f, 0.19225f}, {0.50754f, 0.50754f, 0.50754f}, {0.508273f, 0.508273f, 0.508273f}, 51.2f},
-            {"Polished silver", {0.23125f, 0.23125f, 0.23125f}, {0.2775f, 0.2775f, 0.2775f}, {0.773911f, 0.773911f, 0.773911f}, 89.6f},
-            {"Polished bronze", {0.25f, 0.148f, 0.006475f}, {0.4f, 0.2368f, 0.1036f}, {0.774597f, 0.458561f, 0.200621f}, 76.8f},
-            {"Polished copper", {0.2295f, 0.08825f, 0.0275f}, {0.5508f, 0.2118f, 0.066f}, {0.580594f, 0.223257f, 0.0695701f}, 51.2f},
+            {"Silver",
+             {0.19225f, 0.19225f, 0.19225f},
+             {0.50754f, 0.50754f, 0.50754f},
+             {0.508273f, 0.508273f, 0.508273f},
+             51.2f},
+            {"Polished silver",
+             {0.23125f, 0.23125f, 0.23125f},
+             {0.2775f, 0.2775f, 0.2775f},
+             {0.773911f, 0.773911f, 0.773911f},
+             89.6f},
+            {"Polished bronze",
+             {0.25f, 0.148f, 0.006475f},
+             {0.4f, 0.2368f, 0.1036f},
+             {0.774597f, 0.458561f, 0.200621f},
+             76.8f},
+            {"Polished copper",
+             {0.2295f, 0.08825f, 0.0275f},
+             {0.5508f, 0.2118f, 0.066f},
+             {0.580594f, 0.223257f, 0.0695701f},
+             51.2f},
             {"Pearl", {0.25f, 0.20725f, 0.20725f}, {1.0f, 0.829f, 0.829f}, {0.296648f, 0.296648f, 0.296648f}, 11.264f},
-            {"Ruby", {0.1745f, 0.01175f, 0.01175f}, {0.61424f, 0.04136f, 0.04136f}, {0.727811f, 0.626959f, 0.626959f}, 76.8f},
-            {"Turquoise", {0.1f, 0.18725f, 0.1745f}, {0.396f, 0.74151f, 0.69102f}, {0.297254f, 0.30829f, 0.306678f}, 12.8f},
+            {"Ruby",
+             {0.1745f, 0.01175f, 0.01175f},
+             {0.61424f, 0.04136f, 0.04136f},
+             {0.727811f, 0.626959f, 0.626959f},
+             76.8f},
+            {"Turquoise",
+             {0.1f, 0.18725f, 0.1745f},
+             {0.396f, 0.74151f, 0.69102f},
+             {0.297254f, 0.30829f, 0.306678f},
+             12.8f},
         };
-        std::sort(m.begin(), m.end(),
-                  [](const PredefinedMaterial& a, const PredefinedMaterial& b) { return std::string(a.name) < b.name; });
+        std::sort(m.begin(), m.end(), [](const PredefinedMaterial& a, const PredefinedMaterial& b) {
+            return std::string(a.name) < b.name;
+        });
         return m;
     }();
     return sorted;
@@ -352,10 +408,8 @@ void COptionFormView::mouseReleaseEvent(QMouseEvent* event)
             onSwatch(id);
             return;
         }
-    const std::pair<int, int> labels[] = {{1234, IDC_ARROW_LENGTH},
-                                          {1235, IDC_ARROW_DIAMETER},
-                                          {1236, IDC_HEAD_LENGTH},
-                                          {1237, IDC_HEAD_DIAMETER}};
+    const std::pair<int, int> labels[] = {
+        {1234, IDC_ARROW_LENGTH}, {1235, IDC_ARROW_DIAMETER}, {1236, IDC_HEAD_LENGTH}, {1237, IDC_HEAD_DIAMETER}};
     for (const auto& [label, slider] : labels)
         if (QWidget* w = item(label); w && w->geometry().contains(at)) {
             setSliderPos(slider, 100);
@@ -383,8 +437,8 @@ void COptionFormView::onSwatch(int id)
     if (id == IDC_BACK_COLOR) {
         colorRefToRGB(s.background, *chosen);
     } else {
-        float* front = id == IDC_AMBIENT ? s.frontAmbient
-                       : id == IDC_DIFFUSE ? s.frontDiffuse
+        float* front = id == IDC_AMBIENT    ? s.frontAmbient
+                       : id == IDC_DIFFUSE  ? s.frontDiffuse
                        : id == IDC_SPECULAR ? s.frontSpecular
                                             : s.frontEmission;
         colorRefToRGB(front, *chosen);
@@ -575,15 +629,33 @@ void COptionFormView::onSelchangePickType()
         const std::string ft = kindText("F", v.m_lastFacet, v.m_facetCount);
         const std::string et = kindText("E", v.m_lastEdge, v.m_edgeCount);
         switch (entry) {
-            case 1: text = vt; break;
-            case 2: text = ft; break;
-            case 3: text = et; break;
-            case 4: text = vt + ft; break;
-            case 5: text = ft + et; break;
-            case 6: text = vt + et; break;
-            case 7: text = kindText("Joint", v.m_lastJoint, v.m_jointCount); break;
-            case 8: text = kindText("Bone", v.m_lastBone, v.m_boneCount); break;
-            default: text = "curve tangent point"; break;
+            case 1:
+                text = vt;
+                break;
+            case 2:
+                text = ft;
+                break;
+            case 3:
+                text = et;
+                break;
+            case 4:
+                text = vt + ft;
+                break;
+            case 5:
+                text = ft + et;
+                break;
+            case 6:
+                text = vt + et;
+                break;
+            case 7:
+                text = kindText("Joint", v.m_lastJoint, v.m_jointCount);
+                break;
+            case 8:
+                text = kindText("Bone", v.m_lastBone, v.m_boneCount);
+                break;
+            default:
+                text = "curve tangent point";
+                break;
         }
         enableItem(IDC_BY_ID, entry != 4 && entry != 5 && entry != 6);
     }

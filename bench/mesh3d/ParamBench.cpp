@@ -60,9 +60,9 @@ Enriched_polyhedron* disk(int vertices)
             f << "3 " << id(r, s) << " " << id(r + 1, s) << " " << id(r + 1, s + 1) << "\n";
             f << "3 " << id(r, s) << " " << id(r + 1, s + 1) << " " << id(r, s + 1) << "\n";
         }
-    const std::string path = writeTemp("-disk" + std::to_string(vertices) + ".off",
-                                       "OFF\n" + std::to_string(1 + rings * sectors) + " " + std::to_string(facets) +
-                                           " 0\n" + p.str() + f.str());
+    const std::string path =
+        writeTemp("-disk" + std::to_string(vertices) + ".off", "OFF\n" + std::to_string(1 + rings * sectors) + " " +
+                                                                   std::to_string(facets) + " 0\n" + p.str() + f.str());
     Enriched_polyhedron* mesh = nullptr;
     LoadMesh(path, mesh, false, 1.0, true);
     return made[vertices] = mesh;
@@ -214,7 +214,9 @@ void BM_FixedBorderResolve(benchmark::State& state)
             p.m_w = (w = w == 0.5 ? 0.501 : 0.5);  // a slider step: a new weight, one factorisation
             return p.solveFixedBorder();
         },
-        [&] { return umfpackDirect(csr, {p.m_bu, p.m_bv}); });
+        [&] {
+            return umfpackDirect(csr, {p.m_bu, p.m_bv});
+        });
 }
 
 void BM_NaturalBorder(benchmark::State& state)
@@ -226,7 +228,8 @@ void BM_NaturalBorder(benchmark::State& state)
     p.solveNaturalBorder();
     const CsrMatrix csr = p.m_combined;
     state.counters["vertices"] = p.m_vertexCount;
-    compare(state, [&] { return p.solveNaturalBorder(); }, [&] { return umfpackDirect(csr, {p.m_naturalRhs}); });
+    compare(
+        state, [&] { return p.solveNaturalBorder(); }, [&] { return umfpackDirect(csr, {p.m_naturalRhs}); });
 }
 
 void BM_FixedBorderSetup(benchmark::State& state)
@@ -247,7 +250,11 @@ void harmonic(benchmark::State& state, Enriched_polyhedron* mesh)
     CsrMatrix csr;
     rowMatToCsr(csr, L);
     state.counters["vertices"] = static_cast<double>(mesh->size_of_vertices());
-    compare(state, [&] { return field.build(); }, [&] { return cholmodDirect(csr, {b[0], b[1], b[2]}); });
+    compare(
+        state, [&] { return field.build(); },
+        [&] {
+            return cholmodDirect(csr, {b[0], b[1], b[2]});
+        });
 }
 
 void BM_HarmonicDisk(benchmark::State& state)

@@ -57,8 +57,8 @@ std::string meshFile(int triangles)
             text += "3 " + std::to_string(a) + " " + std::to_string(c) + " " + std::to_string(d) + "\n";
         }
     const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("qm-viewbench-" + std::to_string(getpid()) + "-" +
-                                                  std::to_string(triangles) + ".off");
+        std::filesystem::temp_directory_path() /
+        ("qm-viewbench-" + std::to_string(getpid()) + "-" + std::to_string(triangles) + ".off");
     std::ofstream(path) << text;
     return made[triangles] = path.string();
 }
@@ -82,7 +82,6 @@ void BM_OpenToFirstFrame(benchmark::State& state)
     }
     state.counters["triangles"] = static_cast<double>(2 * std::pow(std::lround(std::sqrt(state.range(0) / 2.0)), 2));
 }
-
 
 Enriched_polyhedron& loaded(int triangles)
 {

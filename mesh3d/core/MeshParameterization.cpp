@@ -218,8 +218,8 @@ void MeshParameterization::assembleAuthalic()
         do {
             const int j = h->opposite()->vertex()->index();
             const double length = h->length();
-            const double w = (cotangent(h->next()->angle()) + cotangent(h->opposite()->prev()->angle())) /
-                             (length * length);
+            const double w =
+                (cotangent(h->next()->angle()) + cotangent(h->opposite()->prev()->angle())) / (length * length);
             m_authalic.rows[i][j] = w;
             h = h->next()->opposite();
         } while (h != start);
@@ -369,10 +369,10 @@ bool MeshParameterization::setupNaturalBorder()
                 auto h = start;
                 do {
                     const int j = h->opposite()->vertex()->index();
-                    const double w = authalic ? (cotangent(h->next()->angle()) +
-                                                 cotangent(h->opposite()->prev()->angle())) /
-                                                    (h->length() * h->length())
-                                              : cotangent(h->angle()) + cotangent(h->opposite()->angle());
+                    const double w = authalic
+                                         ? (cotangent(h->next()->angle()) + cotangent(h->opposite()->prev()->angle())) /
+                                               (h->length() * h->length())
+                                         : cotangent(h->angle()) + cotangent(h->opposite()->angle());
                     ru[2 * j] = w;
                     rv[2 * j + 1] = w;
                     h = h->next()->opposite();

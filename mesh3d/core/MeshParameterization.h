@@ -9,8 +9,8 @@
 // (or setupNaturalBorder(), solveNaturalBorder()). The system can be solved again with another
 // weight without a new set-up. Only a disk flattens: a set-up refuses any other mesh (more than
 // one component or border, a closed mesh, a handle), and a solve without a set-up does nothing.
-#include <memory>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>

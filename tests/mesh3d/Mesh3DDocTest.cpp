@@ -5,11 +5,11 @@
 
 #include "mesh3d/Mosk3DDoc.h"
 #include "mesh3d/ViewHooks.h"
-#include "res/Resources.h"
-#include "tests/mesh3d/MeshTestUtil.h"
 #include "mesh3d/core/EnrichedPolyhedron.h"
 #include "mesh3d/core/MeshFiles.h"
 #include "platform/testing/Fakes.h"
+#include "res/Resources.h"
+#include "tests/mesh3d/MeshTestUtil.h"
 #include "tests/support/TestUtil.h"
 
 TEST(Mesh3DDoc, SavesItsMeshWithoutChangingIt)

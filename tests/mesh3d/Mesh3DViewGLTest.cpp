@@ -11,16 +11,16 @@
 
 #include "app/support/AppSettings.h"
 #include "app/support/gl/GLBitmapFont.h"
+#include "app/support/gl/Texture.h"
+#include "mesh3d/HarmonicField.h"
+#include "mesh3d/MeshPicking.h"
 #include "mesh3d/Mosk3DDoc.h"
 #include "mesh3d/Mosk3DView.h"
 #include "mesh3d/OptionFormView.h"
-#include "app/support/gl/Texture.h"
-#include "mesh3d/MeshPicking.h"
-#include "mesh3d/HarmonicField.h"
 #include "mesh3d/ParametrizationDlg.h"
-#include "mesh3d/core/MeshParameterization.h"
 #include "mesh3d/core/EnrichedPolyhedron.h"
 #include "mesh3d/core/MeshFiles.h"
+#include "mesh3d/core/MeshParameterization.h"
 #include "platform/testing/Fakes.h"
 #include "tests/mesh3d/MeshTestUtil.h"
 #include "tests/support/TestUtil.h"
@@ -37,8 +37,7 @@ const char* kTwoSquares =
     "OFF\n8 4 0\n-50 -30 0\n10 -30 0\n10 30 0\n-50 30 0\n-10 -30 -10\n50 -30 -10\n50 30 -10\n-10 30 -10\n"
     "3 0 1 2\n3 0 2 3\n3 4 5 6\n3 4 6 7\n";
 // The picking fan: corners at +-5, tips at +-50.
-const char* kFan =
-    "OFF\n6 4 0\n-5 -5 0\n5 -5 0\n5 5 0\n-5 5 0\n50 0 0\n-50 0 0\n3 0 1 2\n3 0 2 3\n3 1 4 2\n3 3 5 0\n";
+const char* kFan = "OFF\n6 4 0\n-5 -5 0\n5 -5 0\n5 5 0\n-5 5 0\n50 0 0\n-50 0 0\n3 0 1 2\n3 0 2 3\n3 1 4 2\n3 3 5 0\n";
 
 class View3D : public ::testing::Test {
 protected:
@@ -155,8 +154,9 @@ TEST_F(View3D, SurfacesHalfAUnitApartKeepTheirDepthOrder)
 {
     // A square facing the eye at z = 0.5, listed first, and one half a unit behind it facing away
     // (drawn with the darker back material once culling is off): the front one must stay in front.
-    load("OFF\n8 4 0\n-50 -50 0.5\n50 -50 0.5\n50 50 0.5\n-50 50 0.5\n"
-         "-50 -50 0\n50 -50 0\n50 50 0\n-50 50 0\n3 0 1 2\n3 0 2 3\n3 4 6 5\n3 4 7 6\n");
+    load(
+        "OFF\n8 4 0\n-50 -50 0.5\n50 -50 0.5\n50 50 0.5\n-50 50 0.5\n"
+        "-50 -50 0\n50 -50 0\n50 50 0\n-50 50 0\n3 0 1 2\n3 0 2 3\n3 4 6 5\n3 4 7 6\n");
     view->m_showAxes = false;
     view->m_style.cullBack = false;
     const QRgb both = grab().pixel(kSize / 2 + 20, kSize / 2 + 20);

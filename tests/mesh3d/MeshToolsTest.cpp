@@ -170,8 +170,8 @@ TEST(Parameterization, TheNaturalBorderPinsTheFarthestBorderPair)
     double best = 0.0;
     for (int i : p.m_loops[0])
         for (int j : p.m_loops[0])
-            best = std::max(best, CGAL::squared_distance(mesh->m_vertexHandles[i]->point(),
-                                                         mesh->m_vertexHandles[j]->point()));
+            best = std::max(
+                best, CGAL::squared_distance(mesh->m_vertexHandles[i]->point(), mesh->m_vertexHandles[j]->point()));
     EXPECT_DOUBLE_EQ(CGAL::squared_distance(mesh->m_vertexHandles[a]->point(), mesh->m_vertexHandles[b]->point()),
                      best);
     EXPECT_EQ(mesh->m_pickedVertices, (std::vector<int>{a, b}));

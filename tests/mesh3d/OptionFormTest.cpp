@@ -2,8 +2,8 @@
 // OpenGL canvas here, the form and the dialog work on its members and on the settings).
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>

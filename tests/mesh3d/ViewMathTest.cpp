@@ -31,7 +31,10 @@ struct FakeOwner : TrackballOwner {
 
 // A clock the test moves by hand.
 struct TestClock {
-    TestClock() { setTrackballClock([this] { return now; }); }
+    TestClock()
+    {
+        setTrackballClock([this] { return now; });
+    }
     ~TestClock() { setTrackballClock(nullptr); }
     std::int64_t now = 1000;
 };
@@ -235,8 +238,7 @@ namespace {
 
 // v0 at the origin (normal +z) and v1 half a unit above it (its facet faces -z), listed first
 // and second; v2, v3 far from the z axis.
-const char* kTwoOnOneLine =
-    "OFF\n4 2 0\n0 0 0\n0 0 0.5\n3 0 0\n0 3 0\n3 0 2 3\n3 1 3 2\n";
+const char* kTwoOnOneLine = "OFF\n4 2 0\n0 0 0\n0 0 0.5\n3 0 0\n0 3 0\n3 0 2 3\n3 1 3 2\n";
 
 }  // namespace
 
@@ -437,8 +439,7 @@ TEST(CameraFiles, ACameraViewFileThatEndsEarlyOrHoldsAWordChangesNothing)
         std::string text;
         std::string error;
     } cases[] = {
-        {"1\n2\n3\n4\n1\n0\n0\n0\n0\n1\n0\n0\n0\n0\n1\n0\n0\n0\n0\n",
-         "line 20: the file ends before all 20 values"},
+        {"1\n2\n3\n4\n1\n0\n0\n0\n0\n1\n0\n0\n0\n0\n1\n0\n0\n0\n0\n", "line 20: the file ends before all 20 values"},
         {"1\n2\n3\n4\n1\n0\nzero\n0\n0\n1\n0\n0\n0\n0\n1\n0\n0\n0\n0\n1\n", "line 7: not a number: zero"},
         {"1\n2\n3\ninf\n1\n0\n0\n0\n0\n1\n0\n0\n0\n0\n1\n0\n0\n0\n0\n1\n", "line 4: not a number: inf"},
     };
