@@ -182,12 +182,17 @@ void COptionFormView::checkRenderMode(int id)
         setCheck(r, r == id);
 }
 
-void COptionFormView::setMaterialNotUsed()
+void COptionFormView::showListText(int id, const char* text)
 {
-    if (QComboBox* c = combo(*this, IDC_MATERIAL)) {
-        c->setPlaceholderText(QStringLiteral("(Not Used)"));
+    if (QComboBox* c = combo(*this, id)) {
+        c->setPlaceholderText(QString::fromUtf8(text));
         c->setCurrentIndex(-1);
     }
+}
+
+void COptionFormView::setMaterialNotUsed()
+{
+    showListText(IDC_MATERIAL, "(Not Used)");
 }
 
 // ---- set-up
@@ -345,6 +350,8 @@ void COptionFormView::OnInitialUpdate()
     const int mapType = v ? v->m_pColorMap->type() : 0;
     if (mapType >= 0 && mapType < CPseudoColorRGB::kTypeCount)
         setCurSel(IDC_COLOR_MAP, mapType);
+    else
+        showListText(IDC_COLOR_MAP, "(Error)");
 
     showPickInfo("V Amount: 0");
     resetContent(IDC_PICK_TYPE);
@@ -355,6 +362,8 @@ void COptionFormView::OnInitialUpdate()
         setCurSel(IDC_PICK_TYPE, pickType);
     else if (pickType == 10)
         setCurSel(IDC_PICK_TYPE, 9);
+    else
+        showListText(IDC_PICK_TYPE, "(Error)");
 
     setCheck(IDC_FRONT, !v || v->m_frontClip);
     setCheck(IDC_PROFILE, v && v->m_profileClip);

@@ -88,6 +88,8 @@ private:
     void connectControls();
     void setMaterialNotUsed();
     void checkRenderMode(int id);
+    // A list without a selection, showing `text`.
+    void showListText(int id, const char* text);
     void enableTransparency();
     void disableTransparency();
     void repaintView();
