@@ -185,6 +185,7 @@ TEST(Parameterization, TheNaturalBorderPinsTheFarthestBorderPair)
     EXPECT_NEAR(pb.y(), 3.0, 1e-8);
     for (const auto& v : p.flattened()->m_vertexHandles)
         EXPECT_TRUE(std::isfinite(v->point().x()) && std::isfinite(v->point().y()));
+    EXPECT_TRUE(p.flattenedWithoutFolds());
 }
 
 TEST(Parameterization, MeshesThatAreNotDisksAreRefused)
