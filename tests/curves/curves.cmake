@@ -21,3 +21,10 @@ qm_test(test_curves_param LABEL core SOURCES
 qm_test(test_curves_surface LABEL core SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/SurfaceCurveTest.cpp
   DEPS qm_curves qm_mesh)
+
+# The curve bender and the curve output steps (slab mesh, temporary pieces file, plane curve file).
+qm_test(test_curves_output LABEL core SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/MockCurves.h
+  ${CMAKE_CURRENT_LIST_DIR}/CurveBenderTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CurveOutputTest.cpp
+  DEPS qm_curves qm_mesh qm_platform_testing)
