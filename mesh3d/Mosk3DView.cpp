@@ -40,6 +40,14 @@
 #include "platform/qt/ModifierKeys.h"
 #include "platform/qt/UiResources.h"
 
+CMultiPolygon* CMosk_3Dview::synthesisSet() const
+{
+    const Mesh3DViewHooks& hooks = mesh3DViewHooks();
+    if (!m_synthesisDocument || !hooks.lineSetOf)
+        return nullptr;
+    return hooks.lineSetOf(m_synthesisDocument);
+}
+
 Mesh3DViewHooks& mesh3DViewHooks()
 {
     static Mesh3DViewHooks hooks;
