@@ -1,5 +1,7 @@
 #include "mesh3d/Mosk3DView.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -43,7 +45,11 @@
 CMultiPolygon* CMosk_3Dview::synthesisSet() const
 {
     const Mesh3DViewHooks& hooks = mesh3DViewHooks();
-    if (!m_synthesisDocument || !hooks.lineSetOf)
+    if (!m_synthesisDocument || !hooks.lineSetOf || !hooks.lineSetDocuments)
+        return nullptr;
+    // The document is only asked for its set while it is open.
+    const std::vector<platform::Document*> open = hooks.lineSetDocuments();
+    if (std::find(open.begin(), open.end(), m_synthesisDocument) == open.end())
         return nullptr;
     return hooks.lineSetOf(m_synthesisDocument);
 }

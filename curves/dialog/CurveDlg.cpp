@@ -81,6 +81,11 @@ bool CDLG_3DCurve::createModeless()
         return false;
     tools();
     setSliderRange(IDC_FRAMES, 0, 10000);
+    // The data exchange's first transfer: the four numbers (0) into their edits.
+    setItemInt(IDC_DS, ds);
+    setItemInt(IDC_NUM, num);
+    setItemText(IDC_SIGMA, "0");
+    setItemText(IDC_RATE, "0");
     m_view->m_settingPoints = true;
     m_view->m_showCurve = true;
     setCheck(IDC_SET_POINTS, true);

@@ -28,3 +28,9 @@ qm_test(test_curves_output LABEL core SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CurveBenderTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CurveOutputTest.cpp
   DEPS qm_curves qm_mesh qm_platform_testing)
+
+# The "3d curve" dialog through its widgets, with a 2D and a 3D document (offscreen platform).
+qm_test(test_curves_dialog LABEL gui SOURCES
+  ${PROJECT_SOURCE_DIR}/tests/app/QtTestMain.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CurveDialogTest.cpp
+  DEPS qm_curves_ui qm_doc2d qm_platform_testing Qt6::Test)
