@@ -2,12 +2,17 @@
 
 #include <GL/gl.h>
 
+#include <iostream>
+
 #include "curves/dialog/CurveDlg.h"
 #include "linedrawing/MultiPolygon.h"
 #include "mesh3d/MeshDrawing.h"
 #include "mesh3d/Mosk3DDoc.h"
 #include "mesh3d/Mosk3DView.h"
+#include "mesh3d/MeshPicking.h"
 #include "mesh3d/ViewHooks.h"
+#include "numerics/SmallMatrix.h"
+#include "platform/qt/ModifierKeys.h"
 #include "mesh3d/core/EnrichedPolyhedron.h"
 
 DocCurveTools::DocCurveTools() = default;
@@ -94,7 +99,110 @@ DocCurveTools* toolsOfView(CMosk_3Dview& view)
 
 Point3D toPoint(const Vec3& v) { return Point3D(v[0], v[1], v[2]); }
 
+// After a control-point edit, with "synthing" on: bend the curve mesh again ("real mesh") or lay
+// the synthesis along the edited curve.
+void synthesisRefresh(CMosk_3Dview& view, DocCurveTools& tools)
+{
+    if (!g_curveSynthing)
+        return;
+    if (g_realMesh) {
+        tools.bender.bendAlongSpaceCurve();
+    } else if (CMultiPolygon* set = linkedLineSet(view)) {
+        CurveWallAdapter curve(g_currentCurve);
+        synthesizeAlongSpaceCurve(*set, &curve, g_wallThickness, g_doubleSide);
+    }
+}
+
+bool leftControlDown()
+{
+    return platform::modifierKeys() && platform::isModifierDown(platform::VK_LCONTROL);
+}
+
 }  // namespace
+
+void storeCurveRenderStyle(CMosk_3Dview& view);
+
+// A picking click while point setting is on: a click beside the mesh's vertices adds a control
+// point where the ray meets the facet (curve on a surface, left Ctrl up), a click on a vertex adds
+// that vertex (with a tangent along the screen's x direction for the spline).
+void curveEditClick(CMosk_3Dview& view, int x, int y)
+{
+    DocCurveTools* tools = toolsOfView(view);
+    Enriched_polyhedron* mesh = view.currentMesh();
+    if (!tools || !mesh || !g_currentCurve)
+        return;
+    bool added = false;
+    Vec3 O, d;
+    if (view.m_pickType == 1) {
+        if (view.m_lastVertex == -1) {
+            if (!leftControlDown() && g_isParamCurve) {
+                view.computePickRay(x, y, O, d);
+                const int f = pickFacet(*mesh, O, d, true, view.m_frontValue, view.m_removePicks);
+                if (g_paramCurve->m_addAfterMode)
+                    g_paramCurve->addAfterSelectCtrPt(toPoint(O), f, toPoint(d));
+                else
+                    g_currentCurve->addCtrlPts(toPoint(O), f, toPoint(d));
+                added = true;
+            }
+        } else {
+            mesh->ensureIndexed();
+            const int v = view.m_lastVertex;
+            if (v < 0 || v >= static_cast<int>(mesh->m_vertexHandles.size()))
+                return;
+            const auto& p = mesh->m_vertexHandles[v]->point();
+            const auto& nv = mesh->m_vertexHandles[v]->normal();
+            const Point3D P(p.x(), p.y(), p.z()), n(nv.x(), nv.y(), nv.z());
+            if (g_isParamCurve) {
+                g_currentCurve->addCtrlPts_idx(v);
+            } else {
+                Vec3 w, q;
+                Point3D t(1, 0, 0);
+                if (view.projectPoint({P.x, P.y, P.z}, w) && view.unprojectPoint(w[0] + 1.0, w[1], w[2], q))
+                    t = (toPoint(q) - P).normalized();
+                const Point3D a = t * -20.0;
+                g_currentCurve->addCtrlPts_t(P, a - n * a.dot(n));
+            }
+            added = true;
+        }
+    } else if (g_isParamCurve && g_paramCurve->m_addAfterMode) {
+        view.computePickRay(x, y, O, d);
+        const int f = pickFacet(*mesh, O, d, true, view.m_frontValue, view.m_removePicks);
+        std::cout << "aaaaaaaaaaaaaaaaaa\n";
+        g_paramCurve->addAfterSelectCtrPt(toPoint(O), f, toPoint(d));
+        added = true;
+    }
+    if (!added)
+        return;
+    if (g_currentCurve->numCtrlPts() == 1)
+        storeCurveRenderStyle(view);
+    synthesisRefresh(view, *tools);
+}
+
+// A Ctrl drag of the selected control points: the spline's move with the screen motion, the curve
+// on a surface's selected point to where the ray meets the mesh.
+void dragControlPoints(CMosk_3Dview& view, int x, int y, int dx, int dy)
+{
+    DocCurveTools* tools = toolsOfView(view);
+    Enriched_polyhedron* mesh = view.currentMesh();
+    if (!tools || !mesh || !g_currentCurve)
+        return;
+    if (!g_isParamCurve) {
+        const float z = view.firstCamera().zoom;
+        Matrix3x3 M;
+        if (Trackball* tb = view.trackball())
+            tb->getRotation3x3(M);
+        double m[9];
+        for (int i = 0; i < 9; ++i)
+            m[i] = M[i];
+        g_currentCurve->dragSelectedCtrlPts(z != 0.0f ? dx / z : 0.0, z != 0.0f ? -dy / z : 0.0, m);
+    } else {
+        Vec3 O, d;
+        view.computePickRay(x, y, O, d);
+        const int f = pickFacet(*mesh, O, d, true, view.m_frontValue, view.m_removePicks);
+        g_currentCurve->moveCtrlPt(toPoint(O), f, toPoint(d));
+    }
+    synthesisRefresh(view, *tools);
+}
 
 void storeCurveRenderStyle(CMosk_3Dview& view)
 {
@@ -188,6 +296,8 @@ void installCurveHooks()
             return 0;
         return g_currentCurve->pickCtrlPts_by_column(toPoint(A), toPoint(e1), toPoint(e2), toPoint(e3), true, remove);
     };
+    hooks.curveEditClick = curveEditClick;
+    hooks.dragControlPoints = dragControlPoints;
     hooks.spaceCurveCommand = [](CMosk_3Ddoc& doc) {
         DocCurveTools& tools = curveToolsOf(doc);
         if (!tools.dialog) {

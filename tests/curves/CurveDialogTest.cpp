@@ -237,8 +237,15 @@ TEST_F(CurveDialog, EditsActOnEveryChange)
 TEST_F(CurveDialog, SynthWithOneControlPointDoesNothing)
 {
     int runs = 0;
-    CMultiPolygon set;
-    set.synthesis();
+    auto shape = synthtest::loadFixture("synth_bar_hole.sply");
+    ASSERT_TRUE(shape);
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        shape->analyzeResizableParts();
+        ASSERT_TRUE(shape->initSynthesis());
+    }
+    CMultiPolygon& set = *shape;
     mesh3DViewHooks().lineSetDocuments = [] { return std::vector<platform::Document*>{nullptr}; };
     mesh3DViewHooks().lineSetOf = [&set](platform::Document*) { return &set; };
     wallSynthesisSteps().resynthesizeAllCages = [&runs](CMultiPolygon&, bool) { ++runs; };
@@ -248,20 +255,25 @@ TEST_F(CurveDialog, SynthWithOneControlPointDoesNothing)
     }
     click(IDC_SYNTH);
     EXPECT_EQ(runs, 0);
-    EXPECT_TRUE(set.synthesis().m_WallPiecePoints.empty());
-    // Without an open 2D document "synth" says so and does nothing.
-    mesh3DViewHooks().lineSetDocuments = [] { return std::vector<platform::Document*>{}; };
-    mesh3DViewHooks().lineSetOf = [](platform::Document*) { return nullptr; };
     {
         qmtest::StdoutCapture out;
         g_paramCurve->addCtrlPts_idx(1 + 2 * 16 + 0);
     }
     {
         qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        click(IDC_SYNTH);
+    }
+    EXPECT_EQ(runs, 1);
+    // Without an open 2D document "synth" says so and does nothing.
+    mesh3DViewHooks().lineSetDocuments = [] { return std::vector<platform::Document*>{}; };
+    mesh3DViewHooks().lineSetOf = [](platform::Document*) { return nullptr; };
+    {
+        qmtest::StdoutCapture out;
         click(IDC_SYNTH);
         EXPECT_EQ(out.take(), "no 2D document with a synthesis is open: nothing to lay along the curve.\n");
     }
-    EXPECT_EQ(runs, 0);
+    EXPECT_EQ(runs, 1);
 }
 
 TEST_F(CurveDialog, ShapeMeshCurveSynthesisOutputAndTheMeshReadBack)
@@ -405,4 +417,42 @@ TEST_F(CurveDialog, RuledSurfaceOffersOnlyReadableFormatsAndReleasesTheOldMesh)
     EXPECT_NE(doc.m_pMesh, old);
     // The surface curve let go of the deleted mesh.
     EXPECT_EQ(g_paramCurve->surfaceMap(), nullptr);
+}
+
+TEST_F(CurveDialog, ClickingMeshVerticesAddsControlPointsAndSynthingLaysTheSynthesisAlong)
+{
+    int runs = 0;
+    auto shape = synthtest::loadFixture("synth_bar_hole.sply");
+    ASSERT_TRUE(shape);
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        shape->analyzeResizableParts();
+        ASSERT_TRUE(shape->initSynthesis());
+    }
+    CMultiPolygon& set = *shape;
+    mesh3DViewHooks().lineSetDocuments = [] { return std::vector<platform::Document*>{nullptr}; };
+    mesh3DViewHooks().lineSetOf = [&set](platform::Document*) { return &set; };
+    wallSynthesisSteps().resynthesizeAllCages = [&runs](CMultiPolygon&, bool) { ++runs; };
+    click(IDC_SYNTHING);
+    ASSERT_TRUE(g_curveSynthing);
+    ASSERT_EQ(view->m_pickType, 1);
+    for (int v : {1 + 2 * 16 + 8, 1 + 2 * 16 + 0}) {
+        view->m_lastVertex = v;
+        qmtest::StdoutCapture out;
+        mesh3DViewHooks().curveEditClick(*view, 10, 10);
+    }
+    EXPECT_EQ(g_paramCurve->numCtrlPts(), 2);
+    EXPECT_GT(g_paramCurve->curveLength(), 100.0f);
+    // The first point had too short a curve to synthesize along; the second re-synthesized.
+    EXPECT_EQ(runs, 1);
+    // Without "synthing" an edit does not synthesize.
+    click(IDC_SYNTHING);
+    view->m_lastVertex = 1 + 3 * 16 + 4;
+    {
+        qmtest::StdoutCapture out;
+        mesh3DViewHooks().curveEditClick(*view, 10, 10);
+    }
+    EXPECT_EQ(g_paramCurve->numCtrlPts(), 3);
+    EXPECT_EQ(runs, 1);
 }
