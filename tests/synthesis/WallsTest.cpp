@@ -195,6 +195,10 @@ TEST_F(Walls, JunctionsAndHandlesAreMeasuredFromTheSameOriginAsThePieces)
             if (k < chain.size())
                 x += S->m_Piece[0][chain[k]].m_width;
         }
+        // The handles' cuts: handle 0 at the start of the axis, handle 1 at its end.
+        S->m_HandleCuts.assign(2, std::vector<CPieceCut>(1));
+        S->m_HandleCuts[0][0] = S->m_JoinCuts[0].front();
+        S->m_HandleCuts[1][0] = S->m_JoinCuts[0].back();
     };
     g_linearRotation = 1;
     StraightCurve curve(200.0f);
@@ -207,6 +211,16 @@ TEST_F(Walls, JunctionsAndHandlesAreMeasuredFromTheSameOriginAsThePieces)
         EXPECT_NEAR(S->m_PieceArcLengths[j], mid, 1e-3) << j;
     }
     EXPECT_NEAR(S->m_JoinArcLengths[0], S->m_cageAxis[0][0].x - origin, 1e-4);
+    // The handles lie at their cuts' arc lengths on the +thickness/2 side (the offset, whatever
+    // the handle's index), their cut records carried into 3D there.
+    for (int h = 0; h < 2; ++h) {
+        const double s = h == 0 ? S->m_JoinArcLengths.front() : S->m_JoinArcLengths.back();
+        EXPECT_NEAR(S->m_WallHandlePoints[h].x, s, 1e-4) << h;
+        EXPECT_NEAR(S->m_WallHandlePoints[h].z, 10.0, 1e-9) << h;
+        EXPECT_NEAR(S->m_HandleCuts[h][0].m_points[1][2], 10.0, 1e-9) << h;
+        EXPECT_NEAR(S->m_HandleCuts[h][0].m_points[1][1], 15.0, 1e-4) << h;
+    }
+    EXPECT_FALSE(wallGeometry(*S).handles[0].surfaces.empty());
     // The records now hold 3D points: at the junction's arc length, the height measured from the
     // middle of the shape (15) along the side vector, at +thickness/2; the frames turned with the
     // curve's frame (its direction row (0, 1, 0) becomes the side vector).
