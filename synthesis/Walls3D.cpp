@@ -323,7 +323,9 @@ void buildWalls3D(CMultiPolygon& set, WallCurve& C, float h, bool firstSide, boo
                 steps.deformSectionsToHandleCuts(handle, S.m_HandleCuts[hh]);
             const Point3D P = S.m_WallHandlePoints[hh];
             const Point3D offset(P.x - S.m_ArtiGraph_V[hh].x, P.y - S.m_ArtiGraph_V[hh].y, P.z);
-            placeRegions3D(handle, S.m_WallHandleFrames[hh], offset, !steps.deformSectionsToHandleCuts);
+            // Only the local-frame deformation (rotation mode 1) gives the sub-lines 3D points.
+            placeRegions3D(handle, S.m_WallHandleFrames[hh], offset,
+                           !steps.deformSectionsToHandleCuts || g_linearRotation != 1);
             const Point3D N = wallNormal(S.m_WallHandleFrames[hh]);
             WallPart& part = G.handles[hh];
             if (firstSide) {
@@ -358,7 +360,8 @@ void buildWalls3D(CMultiPolygon& set, WallCurve& C, float h, bool firstSide, boo
         }
         const Point3D P = S.m_WallPiecePoints[j];
         const Point3D offset(P.x - piece.m_refPoint[0], P.y - piece.m_refPoint[1], P.z);
-        placeRegions3D(piece, S.m_WallPieceFrames[j], offset, !hasStep(steps.deformSectionsToJoinCuts));
+        placeRegions3D(piece, S.m_WallPieceFrames[j], offset,
+                       !hasStep(steps.deformSectionsToJoinCuts) || g_linearRotation != 1);
         const Point3D N = wallNormal(S.m_WallPieceFrames[j]);
         if (firstSide) {
             tessellateWalls(piece, G.pieces[j], N);

@@ -69,7 +69,10 @@ struct WallGeometry {
 WallGeometry& wallGeometry(SynthesisContext& S);
 
 // The synthesis steps the walls call. The cage drivers and the result deformation install them;
-// a step left empty is skipped: the sections' sub-lines are then placed rigidly with the piece.
+// a step left empty is skipped. The sections' sub-lines get their 3D points from the local-frame
+// deformation to the 3D cut records (rotation mode 1); otherwise (no deformation step, or the
+// Laplacian end-point deformation of mode 0, which moves only the plane points) they are placed
+// rigidly with the piece.
 struct WallSynthesisSteps {
     std::function<void(CMultiPolygon&, bool rebuild)> resynthesizeAllCages;
     std::function<void(CMultiPolygon&)> updateDeformation;
