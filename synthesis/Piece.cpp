@@ -670,9 +670,14 @@ void CPiece::writeOutlinesAndSections(FILE* f) const
     };
     for (const CPolygon* p : m_loneRegions)
         write(p);
-    for (const CPieceSection& s : m_sections)
+    // One record per drawable: the section holes too, so that a count of the drawables is the
+    // count of the records.
+    for (const CPieceSection& s : m_sections) {
         for (const CPolygon* line : s.orderedSubLines())
             write(line);
+        for (const CPolygon* hole : s.m_outlineHoles)
+            write(hole);
+    }
 }
 
 void CPiece::draw3D() const
