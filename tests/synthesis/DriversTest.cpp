@@ -546,6 +546,61 @@ TEST_F(Drivers, TheRawDumpPlacesThePiecesApart)
     EXPECT_DOUBLE_EQ(S.m_Piece[0][1].m_drawables[0]->vertexAt(0)->x, p1);
 }
 
+TEST_F(Drivers, SeveralCagesEachSolveTheirOwnTableAndTheRegionsCloseAcrossThem)
+{
+    // A triangular ring 40 wide on the triangle layout: three cages between three handles.
+    CMultiPolygon set;
+    const Point2D A(254, 75), B(424, 365), C(83, 365);
+    const double a = (B - C).length(), b = (C - A).length(), c = (A - B).length();
+    const Point2D I = (A * a + B * b + C * c) / (a + b + c);  // the incentre
+    const double r = std::fabs((B.x - A.x) * (C.y - A.y) - (C.x - A.x) * (B.y - A.y)) / (a + b + c);
+    auto scaled = [&](double k) { return std::vector<Point2D>{I + (A - I) * k, I + (B - I) * k, I + (C - I) * k}; };
+    auto outer = synthtest::makeLine(scaled((r + 20) / r), true);
+    auto inner = synthtest::makeLine(scaled((r - 20) / r), true);
+    inner->reverse();
+    outer->m_holes.push_back(PolygonPtr(inner.release()));
+    outer->update(true);
+    set.addLine(outer.release(), true);
+    g_uniformSlicing = true;
+    g_graphLayout = 0;
+    set.synthesis().m_sliceNum = 5;
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        ASSERT_TRUE(set.initSynthesis());
+    }
+    SynthesisContext& S = set.synthesis();
+    ASSERT_EQ(S.m_Piece.size(), 3u);
+    // Slices of a cage that runs leftwards or aslant are as wide as its axis says.
+    for (size_t cg = 0; cg < 3; ++cg) {
+        ASSERT_FALSE(S.m_sliceWidths[cg].empty());
+        EXPECT_GT(S.m_sliceWidths[cg][0], 55.0f);
+    }
+    // Node 1 dragged along the level edge 1-2: cage 1 grows by a slice and is solved.
+    step(set, 60.0);
+    EXPECT_EQ(S.m_cagePieceNum[1], 5);
+    ASSERT_EQ(path(set, 1).size(), 5u);
+    for (int p : path(set, 1))
+        EXPECT_TRUE(p >= 1 && p <= 4);
+    EXPECT_TRUE(S.m_cageOutcomes[1].found);
+    ASSERT_EQ(S.m_resultPoints[1].size(), 5u);
+    // Cage 2 was solved after cage 1: asking cage 1 again without a rebuild re-solves its own
+    // table instead of reading cage 2's.
+    const std::vector<int> own = path(set, 1);
+    {
+        qmtest::StderrCapture err;
+        ASSERT_EQ(S.m_tableCage, 2);
+        EXPECT_TRUE(set.printDpPath(1, false));
+    }
+    EXPECT_EQ(S.m_tableCage, 1);
+    EXPECT_EQ(path(set, 1), own);
+
+    // The cages whose paths are empty join their handles directly: the ring's two boundaries.
+    S.m_cagePath[1].clear();
+    EXPECT_EQ(collectRegions(set), std::make_pair(1, 1));
+    EXPECT_TRUE(sink.messages.empty());
+}
+
 // ==== Small helpers ================================================================================
 
 TEST(DriverHelpers, CompleteFrameMatrixAndFrameFromDirections)
