@@ -121,6 +121,9 @@ void CPieceSection::extractSubLines()
                 if (!line)
                     continue;
                 line->setViewTransform(m_outline->m_scale, m_outline->m_offsetX, m_outline->m_offsetY);
+                // Drawn like the outline it was cut from; its end directions serve the joins.
+                line->copyStyle(*m_outline);
+                line->computeEndDirections();
                 m_subLines[static_cast<size_t>(a)][static_cast<size_t>(b)].push_back(line.get());
                 m_ownedLines.push_back(std::move(line));
             }

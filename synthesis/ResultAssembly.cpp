@@ -167,10 +167,9 @@ void joinRecords(const CPieceCut& leftEnd, Point2D dl, const CPieceCut& rightSta
     const size_t m = leftEnd.m_points.size();
     join.m_points.assign(m, {0.0, 0.0, 0.0});
     joinRev.m_points.assign(m, {0.0, 0.0, 0.0});
-    if (frames) {
-        join.m_frames.resize(m, LocalFrame{});
-        joinRev.m_frames.resize(m, LocalFrame{});
-    }
+    // Rotation mode 0 bends by the end points alone: the records carry no frames.
+    join.m_frames.assign(frames ? m : 0, LocalFrame{});
+    joinRev.m_frames.assign(frames ? m : 0, LocalFrame{});
     const size_t mr = rightStart.m_points.size();
     for (size_t k = 0; k < m; ++k) {
         const auto& l = leftEnd.m_points[k];

@@ -300,6 +300,25 @@ TEST_F(Drivers, JunctionRecordsAndTheFairingOfAChainWithoutSlidings)
     // The last junction sits on the dragged end.
     EXPECT_NEAR(S.m_JoinCuts[0][n].m_points[0][0], S.m_cageAxis[0][1].x, 0.01);
 
+    // Rotation mode 1 (the default): level joins of equal frames carry one frame on both sides
+    // (the cosine of their normals is above "frameAlign*"); mode 0 writes no frames.
+    for (size_t j = 0; j <= n; ++j) {
+        const auto& a = S.m_JoinCuts[0][j];
+        const auto& b = S.m_JoinCutsRev[0][j];
+        ASSERT_EQ(a.m_frames.size(), a.m_points.size());
+        const size_t m = a.m_frames.size();
+        for (size_t k = 0; k < m && j > 0 && j < n; ++k)
+            EXPECT_EQ(a.m_frames[k], b.m_frames[m - 1 - k]);
+    }
+    g_linearRotation = 0;
+    set->updateDeformation();
+    for (size_t j = 0; j <= n; ++j) {
+        EXPECT_TRUE(S.m_JoinCuts[0][j].m_frames.empty());
+        EXPECT_TRUE(S.m_JoinCutsRev[0][j].m_frames.empty());
+        EXPECT_FALSE(S.m_JoinCuts[0][j].m_points.empty());
+    }
+    g_linearRotation = 1;
+
     // A chain left without slidings (a run in another connection mode): the fairing sizes the
     // list itself. Level cuts give all-zero offsets and a last offset of 0.
     S.m_Slidings.clear();
