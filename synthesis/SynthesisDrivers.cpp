@@ -164,6 +164,9 @@ void CMultiPolygon::solveDpTable(int cage)
         for (int p : S.m_candidates)
             w = std::max(w, view.pieces[static_cast<size_t>(p)].width);
         const float L = static_cast<float>(count) * w;
+        // Within half a slice: a chain one slice short must not count as long enough already
+        // (a chain that reaches the target is not extended).
+        T.params.g_offsetRatio = std::min(T.params.g_offsetRatio, 0.5f / static_cast<float>(count));
         if (g_notLoopy)
             T.solveOpen(view, S.m_candidates, count, count, L);
         else

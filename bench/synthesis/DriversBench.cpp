@@ -152,6 +152,9 @@ void BM_InteractiveStep(benchmark::State& state)
     }
     state.counters["table_share"] = total > 0.0 ? table / total : 0.0;
     state.counters["solved"] = static_cast<double>(solved) / static_cast<double>(state.iterations());
+    state.counters["chains"] = static_cast<double>(p.set->synthesis().m_DPtable.endInfos.size());
+    state.counters["states"] = static_cast<double>(p.set->synthesis().m_DPtable.stats.states);
+    state.counters["count"] = p.set->synthesis().m_cagePieceNum.empty() ? 0 : p.set->synthesis().m_cagePieceNum[0];
     state.counters["pieces"] = static_cast<double>(p.set->synthesis().m_cagePath[0].size());
     platform::setMessageSink(previous);
     resetSynthesisGlobals();
