@@ -187,6 +187,13 @@ TEST_F(Drivers, UniformSlicingSolvesForItsPieceCountAndFillsThePathFromIt)
     ASSERT_EQ(S.m_resultPoints[0].size(), 6u);
     EXPECT_NEAR(S.m_resultPoints[0][0].x, 2.0 + 146.0 / 12.0, 1e-3);
 
+    // A long chain: with the length tolerance of the options (5 %), a chain one slice short of
+    // 21 would already count as long enough and never grow to 21 pieces.
+    step(*set, 21.5 * 24.0 - 96.0);
+    EXPECT_EQ(S.m_cagePieceNum[0], 21);
+    EXPECT_EQ(path(*set).size(), 21u);
+    EXPECT_TRUE(g_hasSolution);
+
     // A one-slice step: one piece, which cannot carry the wanted hole when it must have one.
     g_autoHoles = false;
     g_targetHoles = 5;
