@@ -335,6 +335,15 @@ TEST_F(Drivers, JunctionRecordsAndTheFairingOfAChainWithoutSlidings)
     ASSERT_EQ(S.m_Slidings.size(), n + 1);
     for (float v : S.m_Slidings)
         EXPECT_NEAR(v, 0.0f, 1e-4f);
+
+    // A cut without crossings gives its fairing row nothing to average (no division by 0):
+    // the other rows still fix every offset.
+    S.m_Handle[0].m_cutRecords[0].m_points.clear();
+    S.m_Slidings.assign(n + 1, 7.0f);
+    set->fairSlidingsOpen();
+    ASSERT_EQ(S.m_Slidings.size(), n + 1);
+    for (float v : S.m_Slidings)
+        EXPECT_NEAR(v, 0.0f, 1e-4f);
 }
 
 TEST_F(Drivers, ARepeatedPieceGivesIndependentCopies)
