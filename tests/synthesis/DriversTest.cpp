@@ -242,6 +242,53 @@ TEST_F(Drivers, ATargetOutlineDrivesTheLengthThroughItsSpline)
     EXPECT_EQ(path(*set), before);
 }
 
+TEST_F(Drivers, OnCurveTheJunctionsAreLaidAcrossTheGuideCurve)
+{
+    g_onCurve = true;
+    auto set = init("synth_bar_two_holes.sply");
+    ASSERT_TRUE(set);
+    g_seamless = true;  // the initialisation turns it off
+    SynthesisContext& S = set->synthesis();
+    // A straight guide at 45 degrees, 165 long: node 1 goes to x = 165 as for a level target.
+    const double s = 165.0 / std::sqrt(2.0);
+    auto target = synthtest::makeLine({{0, 15}, {s / 3, 15 + s / 3}, {2 * s / 3, 15 + 2 * s / 3}, {s, 15 + s}}, false);
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        set->synthesizeForTarget(*target, true);
+    }
+    ASSERT_EQ(path(*set).size(), 6u);
+    ASSERT_EQ(S.m_JoinCuts[0].size(), 7u);
+    ASSERT_EQ(S.m_JoinTargetPoints.size(), 7u);
+    for (size_t j = 0; j < 7; ++j) {
+        const CPieceCut& c = S.m_JoinCuts[0][j];
+        ASSERT_GE(c.m_points.size(), 2u);
+        // The cut's middle (the bar's mid-height) lands on the guide ...
+        double mx = 0.0, my = 0.0;
+        for (const auto& p : c.m_points) {
+            mx += p[0];
+            my += p[1];
+        }
+        mx /= static_cast<double>(c.m_points.size());
+        my /= static_cast<double>(c.m_points.size());
+        const Point2D P = S.m_JoinTargetPoints[j];
+        EXPECT_NEAR(mx, P.x, 1e-3);
+        EXPECT_NEAR(my, P.y, 1e-3);
+        EXPECT_NEAR(P.y - 15.0, P.x, 1e-3);  // on the guide
+        // ... and the cut runs across it (perpendicular to the guide's direction (1, 1)).
+        const auto& a = c.m_points.front();
+        const auto& b = c.m_points.back();
+        EXPECT_NEAR((b[0] - a[0]) + (b[1] - a[1]), 0.0, 1e-3);
+        // Both sides of a junction carry the same points.
+        const auto& r = S.m_JoinCutsRev[0][j].m_points;
+        EXPECT_NEAR(r.back()[0], a[0], 1e-9);
+        EXPECT_NEAR(r.back()[1], a[1], 1e-9);
+    }
+    qmtest::StderrCapture err;
+    set->assembleResultPieces();
+    EXPECT_EQ(S.m_ResultPiece[0].size(), 6u);
+}
+
 // ==== Assembly and deformation =====================================================================
 
 TEST_F(Drivers, FairingOffAndLevelJunctionsGiveARigidMove)
