@@ -75,7 +75,8 @@ void CPieceSection::deformToCuts(const std::vector<const CPieceCut*>& cuts)
                 continue;
             const auto& pa = ca->m_points[static_cast<size_t>(ia)];
             const auto& pb = cb->m_points[static_cast<size_t>(ib)];
-            if (frames && static_cast<size_t>(ia) < ca->m_frames.size() && static_cast<size_t>(ib) < cb->m_frames.size()) {
+            if (frames && static_cast<size_t>(ia) < ca->m_frames.size() &&
+                static_cast<size_t>(ib) < cb->m_frames.size()) {
                 line->LocalFrameDeform_Deform(ca->m_frames[static_cast<size_t>(ia)].data(),
                                               cb->m_frames[static_cast<size_t>(ib)].data(), pa[0], pa[1], pa[2], pb[0],
                                               pb[1], pb[2]);
@@ -367,7 +368,8 @@ void CMultiPolygon::updateDeformation()
                 dl.y += static_cast<double>(S.m_Slidings[j - 1]);
                 dr.y += static_cast<double>(S.m_Slidings[j]);
             }
-            joinRecords(recordOf(left, 1), dl, recordOf(right, 0), dr, S.m_JoinCuts[i][j], S.m_JoinCutsRev[i][j], frames);
+            joinRecords(recordOf(left, 1), dl, recordOf(right, 0), dr, S.m_JoinCuts[i][j], S.m_JoinCutsRev[i][j],
+                        frames);
         }
     }
 }

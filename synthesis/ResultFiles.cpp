@@ -44,9 +44,10 @@ bool writeRecords(const char* method, const char* path, const std::vector<const 
 {
     for (const CPolygon* p : records)
         if (!p->isWritable()) {
-            showErrorMessage("%s() has quit. A result polygon has a coordinate that is not a finite number; %s "
-                             "is not written.",
-                             method, path);
+            showErrorMessage(
+                "%s() has quit. A result polygon has a coordinate that is not a finite number; %s "
+                "is not written.",
+                method, path);
             return false;
         }
     std::string text = kResultHeader;
@@ -100,9 +101,10 @@ bool CMultiPolygon::writePolygonsFile(const char* path)
         return false;
     SynthesisContext& S = synthesis();
     if (S.m_Handle.size() < 2 || S.m_Piece.empty()) {
-        showErrorMessage("CMultiPolygon::writePolygonsFile() has quit. There are no pieces: run Init synthesis "
-                         "first; %s is not written.",
-                         path);
+        showErrorMessage(
+            "CMultiPolygon::writePolygonsFile() has quit. There are no pieces: run Init synthesis "
+            "first; %s is not written.",
+            path);
         return false;
     }
     auto add = [&](std::vector<const CPolygon*>& out, const CPiece& p) {

@@ -26,7 +26,7 @@ public:
     {
         if (p.cage < 0)
             return p.index < static_cast<int>(S.m_ResultHandle.size()) ? &S.m_ResultHandle[static_cast<size_t>(p.index)]
-                                                                        : nullptr;
+                                                                       : nullptr;
         if (p.cage >= static_cast<int>(S.m_ResultPiece.size()))
             return nullptr;
         auto& list = S.m_ResultPiece[static_cast<size_t>(p.cage)];
@@ -96,13 +96,16 @@ public:
             return false;
         const bool first = S.m_ArtiGraph_E[static_cast<size_t>(e)].first == v;
         step = first ? 1 : -1;
-        const int n = e < static_cast<int>(S.m_ResultPiece.size()) ? static_cast<int>(S.m_ResultPiece[static_cast<size_t>(e)].size()) : 0;
+        const int n = e < static_cast<int>(S.m_ResultPiece.size())
+                          ? static_cast<int>(S.m_ResultPiece[static_cast<size_t>(e)].size())
+                          : 0;
         if (n > 0) {
             next = first ? Place{e, 0} : Place{e, n - 1};
             entered = first ? 0 : 1;
             return true;
         }
-        const int other = first ? S.m_ArtiGraph_E[static_cast<size_t>(e)].second : S.m_ArtiGraph_E[static_cast<size_t>(e)].first;
+        const int other =
+            first ? S.m_ArtiGraph_E[static_cast<size_t>(e)].second : S.m_ArtiGraph_E[static_cast<size_t>(e)].first;
         next = {-1, other};
         entered = m_set.edgeSlotOfNode(other, e);
         return entered >= 0;
@@ -135,7 +138,8 @@ public:
         auto it = map.begin();
         // Every outline runs in its sub-lines' own direction: a sub-line met at its end is
         // started from its other end.
-        if (!it->second.starts && it->second.otherCut >= 0 && it->second.otherCut < static_cast<int>(P->m_endMaps.size())) {
+        if (!it->second.starts && it->second.otherCut >= 0 &&
+            it->second.otherCut < static_cast<int>(P->m_endMaps.size())) {
             const SubLineEnd e = it->second;
             auto& other = P->m_endMaps[static_cast<size_t>(e.otherCut)];
             auto range = other.equal_range(e.otherCrossing);
@@ -269,8 +273,8 @@ bool CMultiPolygon::regionize(bool collect, bool with3D)
                 while (!P->m_endMaps[static_cast<size_t>(q)].empty()) {
                     bool outer = false;
                     std::deque<int> run;
-                    CPolygon* outline = tracer.trace(pl, q, collect, with3D, outer, collect ? nullptr : &run,
-                                                     static_cast<int>(c));
+                    CPolygon* outline =
+                        tracer.trace(pl, q, collect, with3D, outer, collect ? nullptr : &run, static_cast<int>(c));
                     if (!outline)
                         continue;
                     if (collect) {

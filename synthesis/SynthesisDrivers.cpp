@@ -48,7 +48,8 @@ DPrunList runsOf(const SynthesisContext& S, int cage)
 {
     DPrunList runs;
     if (cage >= 0 && static_cast<size_t>(cage) < S.m_RejectedRuns.size())
-        runs.assign(S.m_RejectedRuns[static_cast<size_t>(cage)].begin(), S.m_RejectedRuns[static_cast<size_t>(cage)].end());
+        runs.assign(S.m_RejectedRuns[static_cast<size_t>(cage)].begin(),
+                    S.m_RejectedRuns[static_cast<size_t>(cage)].end());
     return runs;
 }
 
