@@ -289,6 +289,35 @@ TEST_F(Drivers, OnCurveTheJunctionsAreLaidAcrossTheGuideCurve)
     EXPECT_EQ(S.m_ResultPiece[0].size(), 6u);
 }
 
+TEST_F(Drivers, EveryEntryPointIsSafeWithoutAModel)
+{
+    // A set that was never initialised (or whose initialisation was refused): nothing to do.
+    CMultiPolygon set;
+    set.addLine(synthtest::makeRect(0, 0, 10, 10).release(), true);
+    auto target = synthtest::makeLine({{0, 0}, {50, 0}}, false);
+    qmtest::StdoutCapture out;
+    qmtest::StderrCapture err;
+    set.resynthesizeAllCages(true);
+    set.synthesizeAllCages(true);
+    set.synthesizeAllCagesAndDeform();
+    set.synthesizeSingleObjectAllCages();
+    set.synthesizeSingleObject(0);
+    set.synthesizeForTarget(*target, true);
+    EXPECT_FALSE(set.rev_synth(0, true));
+    EXPECT_FALSE(set.printDpPath(3, true));
+    set.placeResultPoints();
+    set.updateDeformation();
+    set.bendResultAlongTarget();
+    set.fairSlidingsOpen();
+    set.fairSlidingsLoop();
+    set.fairDictateOffsets();
+    set.assembleResultPieces();
+    EXPECT_FALSE(set.regionize(false, false));
+    set.regionizeLoop(false);
+    EXPECT_TRUE(set.synthesis().m_Regions.empty());
+    EXPECT_TRUE(sink.messages.empty());
+}
+
 // ==== Assembly and deformation =====================================================================
 
 TEST_F(Drivers, FairingOffAndLevelJunctionsGiveARigidMove)
