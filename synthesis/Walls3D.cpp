@@ -73,9 +73,23 @@ WallGeometry& wallGeometry(SynthesisContext& S)
     return *S.m_WallGeometry;
 }
 
+WallSynthesisSteps defaultWallSynthesisSteps()
+{
+    WallSynthesisSteps steps;
+    steps.resynthesizeAllCages = [](CMultiPolygon& set, bool rebuild) { set.resynthesizeAllCages(rebuild); };
+    steps.updateDeformation = [](CMultiPolygon& set) { set.updateDeformation(); };
+    steps.deformSectionsToJoinCuts = [](CPiece& piece, CPieceCut& a, CPieceCut& b) {
+        piece.deformSectionsToJoinCuts(a, b);
+    };
+    steps.deformSectionsToHandleCuts = [](CPiece& piece, std::vector<CPieceCut>& cuts) {
+        piece.deformSectionsToHandleCuts(cuts);
+    };
+    return steps;
+}
+
 WallSynthesisSteps& wallSynthesisSteps()
 {
-    static WallSynthesisSteps steps;
+    static WallSynthesisSteps steps = defaultWallSynthesisSteps();
     return steps;
 }
 

@@ -68,8 +68,8 @@ struct WallGeometry {
 // The set's wall geometry (made on first use).
 WallGeometry& wallGeometry(SynthesisContext& S);
 
-// The synthesis steps the walls call. The cage drivers and the result deformation install them;
-// a step left empty is skipped. The sections' sub-lines get their 3D points from the local-frame
+// The synthesis steps the walls call: the cage drivers and the result deformation (the defaults);
+// tests replace them. A step left empty is skipped. The sections' sub-lines get their 3D points from the local-frame
 // deformation to the 3D cut records (rotation mode 1); otherwise (no deformation step, or the
 // Laplacian end-point deformation of mode 0, which moves only the plane points) they are placed
 // rigidly with the piece.
@@ -80,6 +80,7 @@ struct WallSynthesisSteps {
     std::function<void(CPiece&, std::vector<CPieceCut>& cuts)> deformSectionsToHandleCuts;
 };
 WallSynthesisSteps& wallSynthesisSteps();
+WallSynthesisSteps defaultWallSynthesisSteps();
 
 // Cut records and pieces in 3D.
 void translatePoints3D(CPieceCut& cut, double dx, double dy, double dz);

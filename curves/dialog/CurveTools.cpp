@@ -4,6 +4,7 @@
 
 #include <iostream>
 
+#include "curves/CurveOutput.h"
 #include "curves/dialog/CurveDlg.h"
 #include "linedrawing/MultiPolygon.h"
 #include "mesh3d/MeshDrawing.h"
@@ -14,6 +15,8 @@
 #include "numerics/SmallMatrix.h"
 #include "platform/qt/ModifierKeys.h"
 #include "mesh3d/core/EnrichedPolyhedron.h"
+#include "polygon/Polygon.h"
+#include "synthesis/SynthesisGlobals.h"
 
 DocCurveTools::DocCurveTools() = default;
 
@@ -66,9 +69,41 @@ void CurveWallAdapter::localFrame_s(float s, WallFrame& f)
     f = {c.side.x, c.side.y, c.side.z, c.tangent.x, c.tangent.y, c.tangent.z, c.normal.x, c.normal.y, c.normal.z};
 }
 
+namespace {
+
+// Steps 2 and 3 of "output": the open chain re-synthesized as a strip, a closed curve's ring
+// against the target circle of its length; then the pieces assembled and regionized.
+void synthesizeForOutput(CMultiPolygon& set, bool ring, float curveLength)
+{
+    if (!ring) {
+        set.resynthesizeAllCages(true);
+        set.assembleResultPieces();
+        set.regionize(true, false);
+        return;
+    }
+    std::unique_ptr<CPolygon> circle = ringTargetCircle(curveLength);
+    g_guideCurveSet = true;
+    g_guideCurve = circle.get();
+    set.synthesizeForTarget(*circle, false);
+    set.assembleResultPieces();
+    set.regionizeLoop(false);
+    // The circle goes with this operation, and no guide curve is left set.
+    g_guideCurve = nullptr;
+    g_guideCurveSet = false;
+}
+
+}  // namespace
+
+CurveOutputSteps defaultCurveOutputSteps()
+{
+    CurveOutputSteps steps;
+    steps.synthesizeForOutput = synthesizeForOutput;
+    return steps;
+}
+
 CurveOutputSteps& curveOutputSteps()
 {
-    static CurveOutputSteps steps;
+    static CurveOutputSteps steps = defaultCurveOutputSteps();
     return steps;
 }
 

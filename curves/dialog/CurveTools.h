@@ -50,7 +50,7 @@ private:
     spaceCurve_Base* m_curve;
 };
 
-// The synthesis steps of "output" that the cage drivers provide (empty until they are installed):
+// The synthesis steps of "output" (the defaults run the cage drivers; tests replace them):
 // re-synthesize the set for a strip (open chain) or a ring of the given length and leave the
 // result's regions in the set's m_Regions.
 struct CurveOutputSteps {
@@ -59,6 +59,7 @@ struct CurveOutputSteps {
     std::function<void(double& maxArea, bool& constrained)> triangulationSettings;
 };
 CurveOutputSteps& curveOutputSteps();
+CurveOutputSteps defaultCurveOutputSteps();
 
 // The line set linked to the view; when there is none (or its document closed) the view is linked
 // to the first open 2D document whose line set has a synthesis. Null when there is none.

@@ -61,8 +61,8 @@ protected:
         doc.m_curveTools.reset();
         view.reset();
         mesh3DViewHooks() = Mesh3DViewHooks();
-        wallSynthesisSteps() = WallSynthesisSteps();
-        curveOutputSteps() = CurveOutputSteps();
+        wallSynthesisSteps() = defaultWallSynthesisSteps();
+        curveOutputSteps() = defaultCurveOutputSteps();
         setCurveOutputFolder("");
         resetCurveGlobals();
         setCurrentAppSettings(previousSettings);
@@ -455,4 +455,71 @@ TEST_F(CurveDialog, ClickingMeshVerticesAddsControlPointsAndSynthingLaysTheSynth
     }
     EXPECT_EQ(g_paramCurve->numCtrlPts(), 3);
     EXPECT_EQ(runs, 1);
+}
+
+TEST_F(CurveDialog, EndToEndWithTheCageDriversTheWrittenMeshReadsBackClosed)
+{
+    // The real synthesis steps: the cage drivers, the result deformation, assembly and regions.
+    wallSynthesisSteps() = defaultWallSynthesisSteps();
+    curveOutputSteps() = defaultCurveOutputSteps();
+    // The panel's start values of the wanted topology: one component, holes automatic.
+    g_targetComponents = 1;
+    g_targetHoles = 1;
+    CMosk_2Ddoc doc2d;
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        ASSERT_TRUE(doc2d.OnOpenDocument(qmtest::dataPath("synth_bar_two_holes.sply")));
+        doc2d.lines()->analyzeResizableParts();
+        ASSERT_TRUE(doc2d.lines()->initSynthesis());
+    }
+    mesh3DViewHooks().lineSetDocuments = [&doc2d] { return std::vector<platform::Document*>{&doc2d}; };
+    mesh3DViewHooks().lineSetOf = [&doc2d](platform::Document* d) {
+        return d == &doc2d ? doc2d.lines() : nullptr;
+    };
+    // A spline on the flat disk, straight along x and as long as the shape's graph (so that the
+    // chain keeps its own length).
+    SynthesisContext& S = doc2d.lines()->synthesis();
+    const double D = S.m_ArtiGraph_V[1].x - S.m_ArtiGraph_V[0].x;
+    click(IDC_BEZIER);
+    {
+        qmtest::StdoutCapture out;
+        g_bezierCurve->addCtrlPts_t(Point3D(-D / 2, 0, 0), Point3D(0.01, 0, 0));
+        g_bezierCurve->addCtrlPts_t(Point3D(D / 2, 0, 0), Point3D(0.01, 0, 0));
+    }
+    const float L = g_currentCurve->curveLength();
+    ASSERT_NEAR(L, D, 0.5);
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        click(IDC_SYNTH);
+    }
+    // The graph spans the curve's length and the chain of cage 0 lies along the curve.
+    EXPECT_NEAR(S.m_ArtiGraph_Vcur[1].x - S.m_ArtiGraph_Vcur[0].x, L, 1e-2);
+    ASSERT_FALSE(S.m_cagePath.empty());
+    ASSERT_FALSE(S.m_cagePath[0].empty());
+    EXPECT_EQ(S.m_WallPiecePoints.size(), S.m_cagePath[0].size());
+    for (const Point3D& p : S.m_WallPiecePoints) {
+        EXPECT_LE(std::abs(p.x), D / 2 + 1);
+        EXPECT_LE(std::hypot(p.y, p.z), 10.0 + 1e-3);  // at most half the thickness off the curve
+    }
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        click(IDC_OUTPUT);
+    }
+    DocCurveTools& tools = curveToolsOf(doc);
+    ASSERT_TRUE(tools.curveMesh) << (messages.messages.empty() ? "" : messages.messages[0].text);
+    Enriched_polyhedron* readBack = nullptr;
+    {
+        qmtest::StdoutCapture out;
+        ASSERT_TRUE(LoadMesh(curveOutputMeshPath(), readBack, false, 1.0, false));
+    }
+    std::unique_ptr<Enriched_polyhedron> owned(readBack);
+    EXPECT_TRUE(readBack->is_closed());
+    EXPECT_GT(readBack->size_of_facets(), 0u);
+    // The slab is as long as the synthesized strip: about the curve's length.
+    readBack->computeBoundingBox();
+    EXPECT_NEAR(readBack->m_boxMax[0] - readBack->m_boxMin[0], L, 0.25 * L);
+    EXPECT_NEAR(readBack->m_boxMax[2] - readBack->m_boxMin[2], 20.0, 1e-4);
 }

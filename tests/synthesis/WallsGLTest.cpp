@@ -43,7 +43,7 @@ protected:
         wallSynthesisSteps() = WallSynthesisSteps();
         wallSynthesisSteps().resynthesizeAllCages = [this](CMultiPolygon&, bool) { placeChain(*S, chain); };
     }
-    void TearDown() override { wallSynthesisSteps() = WallSynthesisSteps(); }
+    void TearDown() override { wallSynthesisSteps() = defaultWallSynthesisSteps(); }
 
     qmtest::CurveGLFixture gl{128, 128};
     platform::testing::RecordingMessageSink sink;

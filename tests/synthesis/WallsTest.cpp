@@ -26,7 +26,7 @@ protected:
         ASSERT_FALSE(S->m_Piece.empty());
         ASSERT_GE(S->m_Piece[0].size(), 4u);
     }
-    void TearDown() override { wallSynthesisSteps() = WallSynthesisSteps(); }
+    void TearDown() override { wallSynthesisSteps() = defaultWallSynthesisSteps(); }
 
     // The real pieces of cage 0 (the end entries left out).
     std::vector<int> realPieces() const
