@@ -523,3 +523,34 @@ TEST_F(CurveDialog, EndToEndWithTheCageDriversTheWrittenMeshReadsBackClosed)
     EXPECT_NEAR(readBack->m_boxMax[0] - readBack->m_boxMin[0], L, 0.25 * L);
     EXPECT_NEAR(readBack->m_boxMax[2] - readBack->m_boxMin[2], 20.0, 1e-4);
 }
+
+TEST_F(CurveDialog, AClosedCurveOutputsARingOfItsLengthAndNothingWithoutAResult)
+{
+    CMultiPolygon set;
+    set.synthesis();
+    mesh3DViewHooks().lineSetDocuments = [] { return std::vector<platform::Document*>{nullptr}; };
+    mesh3DViewHooks().lineSetOf = [&set](platform::Document*) { return &set; };
+    std::vector<std::pair<bool, float>> calls;
+    curveOutputSteps().synthesizeForOutput = [&calls](CMultiPolygon&, bool ring, float length) {
+        calls.emplace_back(ring, length);
+    };
+    drawCurveOnMesh();
+    click(IDC_CLOSE_OPEN);
+    ASSERT_TRUE(g_paramCurve->m_closed);
+    EXPECT_FALSE(g_notLoopy);
+    {
+        qmtest::StdoutCapture out;
+        click(IDC_OUTPUT);
+        // No region came out: nothing is written or loaded.
+        EXPECT_EQ(out.take(), "no synthesis result to output.\n");
+    }
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_TRUE(calls[0].first);
+    EXPECT_EQ(calls[0].second, g_paramCurve->curveLength());
+    EXPECT_FALSE(curveToolsOf(doc).curveMesh);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("temp.obj")));
+    // "resume_output" without overlap avoidance does nothing.
+    click(IDC_RESUME_OUTPUT);
+    EXPECT_FALSE(curveToolsOf(doc).curveMesh);
+    EXPECT_TRUE(messages.messages.empty());
+}
