@@ -140,6 +140,8 @@ void CDLG_2DSpline_Setting::registerLineCommands()
         float len = 0.0f;
         if (lineCount() < 1 || !editFloat(1334, len))
             return;
+        for (CPolygon* line : lines()->m_lines)
+            line->length();  // the cached lengths may be stale after edits
         selection()->pickByLength(len, isChecked(1005));
         if (m_pDoc)
             m_pDoc->updateLineStatus();

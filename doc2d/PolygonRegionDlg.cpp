@@ -281,6 +281,10 @@ void CDLG_2DSpline_Setting::initialState()
     m_movingSlicing = false;
     m_endpointsDeform = false;
     initSynthesisState();
+    // Every option box shows its option, so that one click always changes it.
+    for (const PanelOption& option : panelOptions())
+        if (bool* const* b = std::get_if<bool*>(&option.variable))
+            setCheck(option.id, **b);
 }
 
 bool CDLG_2DSpline_Setting::DoDataExchange(bool saveAndValidate)

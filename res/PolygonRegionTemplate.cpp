@@ -223,6 +223,7 @@ platform::DialogTemplate makePolygonRegionTemplate()
     y.add(K::RadioButton, 1584, "midpoint", 38, 12, G).add(K::RadioButton, 1598, "sliding", 34).add(K::RadioButton, 1600,
                                                                                                      "dictate", 34);
     y.add(K::CheckBox, 1618, "center_align_counted", 80, 12, G).add(K::CheckBox, 1619, "width_diff_counted", 70);
+    y.add(K::CheckBox, 1630, "unified sli cost", 62);
     y.add(K::Static, -1, "smooth weight:", 50).add(K::Edit, 1516, "", 24).add(K::PushButton, 1570, "initcost*", 36);
     y.add(K::Static, -1, "center_align_thred:", 70).add(K::Edit, 1595, "", 50);
     y.add(K::Static, -1, "width_diff_thred:", 70).add(K::Edit, 1597, "", 50);
