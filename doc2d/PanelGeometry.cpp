@@ -130,7 +130,7 @@ void CDLG_2DSpline_Setting::onSliceOnce()
     for (int i = 1; i < set->getLineNum(); ++i) {
         CPolygon* cut = set->getLine(i);
         if (cut->getVertexNum() != 2) {
-            std::cerr << i << "th cuts must have 2 points\n";
+            std::cerr << std::to_string(i) + "th cuts must have 2 points\n";
             continue;
         }
         cut->setOpen();

@@ -18,6 +18,7 @@
 #include "linedrawing/MultiPolygon.h"
 #include "linedrawing/SelectionBox.h"
 #include "platform/core/DialogBackend.h"
+#include "platform/core/Text.h"
 #include "polygon/Polygon.h"
 #include "synthesis/SynthesisGlobals.h"
 
@@ -193,7 +194,7 @@ void CDLG_2DSpline_Setting::registerLineCommands()
     onClicked(1387, [this] {
         if (lineCount() < 1)
             return;
-        std::cerr << "m_fDivideThred " << m_divideThreshold << "\n";
+        std::cerr << "m_fDivideThred " << platform::formatClassic("%g", m_divideThreshold) << "\n";
         lines()->simplifyFitLines(m_divideThreshold);
         repaint();
     });

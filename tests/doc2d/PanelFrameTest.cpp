@@ -260,3 +260,12 @@ TEST_F(PanelTest, NumbersAreReadAndWrittenInTheClassicLocale)
     EXPECT_EQ(text(1523).find(','), std::string::npos);
     EXPECT_EQ(text(1523).substr(0, 3), "0.1");
 }
+
+TEST_F(PanelTest, SidesAreAtLeastThree)
+{
+    for (auto [typed, sides] : {std::pair{"7", 7}, std::pair{"2", 3}, std::pair{"-4", 3}, std::pair{"abc", 3},
+                                std::pair{"12", 12}}) {
+        type(1478, typed);
+        EXPECT_EQ(view->m_regularSides, sides) << typed;
+    }
+}

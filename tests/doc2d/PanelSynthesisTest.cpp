@@ -241,3 +241,32 @@ TEST_F(PanelTest, AutoCountsEnableTheirControls)
     EXPECT_FALSE(w(1585)->isEnabled());
     EXPECT_EQ(spy.calls, (Calls{"all(0)"}));
 }
+
+TEST_F(PanelTest, OnCurveRowSwitches)
+{
+    DriverSpy spy;
+    spy.install();
+    // "loopy" does nothing while onCurve is off.
+    clickButton(1533);
+    EXPECT_TRUE(g_notLoopy);
+    EXPECT_TRUE(spy.calls.empty());
+    dlg->setCheck(1533, false);
+
+    clickButton(1525);
+    EXPECT_TRUE(g_onCurve);
+    EXPECT_TRUE(g_seamless);
+    EXPECT_FALSE(dlg->isChecked(1477));  // the "seamless*" box is not changed
+    clickButton(1533);  // loopy on: synthesized along the curve
+    EXPECT_FALSE(g_notLoopy);
+    EXPECT_EQ(spy.calls, (Calls{"guide(1)"}));
+    clickButton(1631);  // closed ring
+    EXPECT_TRUE(g_closedRing);
+    EXPECT_EQ(spy.calls.size(), 2u);
+
+    g_seamless = false;
+    clickButton(1525);  // off again: the closed ring goes
+    EXPECT_FALSE(g_onCurve);
+    EXPECT_FALSE(g_closedRing);
+    EXPECT_FALSE(dlg->isChecked(1631));
+    EXPECT_TRUE(g_seamless);
+}
