@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "app/support/PseudoColor.h"
+#include "res/Resources.h"
 #include "tests/doc2d/PanelFixture.h"
 
 namespace {
@@ -186,4 +187,43 @@ TEST_F(PanelTest, ClusterAllAndTwo)
     EXPECT_TRUE(lines().m_showInputOnly);
     EXPECT_FALSE(lines().m_showTopLevel);
     EXPECT_EQ(view->colorMap().type(), 7);
+}
+
+TEST_F(PanelTest, KnnSwitchesTheLabelAndTheFormatWithoutReadingTheEdit)
+{
+    type(1250, "31");  // typed, not yet taken
+    clickButton(1295);
+    EXPECT_EQ(text(1296), "K:");
+    EXPECT_EQ(text(1250), "23");
+    clickButton(1295);
+    EXPECT_EQ(text(1296), "Dist:");
+    EXPECT_EQ(text(1250), "20.00");
+    EXPECT_EQ(dlg->m_neighbourCount, 23);
+    EXPECT_FLOAT_EQ(dlg->m_neighbourDist, 20.0f);
+}
+
+TEST_F(PanelTest, SampleSliderByEditMode)
+{
+    addRects({{0, 0, 40, 40}});
+    sel().addToSelection(0);
+    sel().saveSelectedShapes();
+    auto scrollTo = [&](int pos) {
+        dlg->setSliderPos(1093, pos - 1);
+        slider(1093)->setFocus();
+        QTest::keyClick(slider(1093), Qt::Key_Right);
+    };
+    view->m_editMode = CMosk_2Dview::kModePolygon;
+    scrollTo(100);
+    EXPECT_DOUBLE_EQ(g_splineSampleStep, 5.0);
+    EXPECT_EQ(lines().getLine(0)->getVertexNum(), 4);
+
+    view->m_editMode = CMosk_2Dview::kModeDrawCurve;
+    scrollTo(25);
+    EXPECT_DOUBLE_EQ(g_splineSampleStep, 0.5);
+    EXPECT_EQ(lines().getLine(0)->getVertexNum(), 4);
+
+    view->m_editMode = CMosk_2Dview::kModePick;
+    scrollTo(100);  // twice the recorded vertex count
+    EXPECT_EQ(lines().getLine(0)->getVertexNum(), 8);
+    EXPECT_EQ(text(res::IDC_SAMPLE_BOX), "sample #V:8");
 }
