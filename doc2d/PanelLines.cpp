@@ -350,8 +350,7 @@ void CDLG_2DSpline_Setting::registerLineCommands()
 
 bool CDLG_2DSpline_Setting::readLinesFile(bool append, std::string& path)
 {
-    if (!openFileDialogMultiExt(path, {"sply", "arc"}, append ? "Load Polygons" : "Load Polygons",
-                                g_dataRootFolder + "image_contours/"))
+    if (!openFileDialogMultiExt(path, {"sply", "arc"}, "Load Polygons", g_dataRootFolder + "image_contours/"))
         return false;
     if (append)
         g_polygonsAdded = true;
@@ -520,7 +519,8 @@ void CDLG_2DSpline_Setting::onSetHoles()
     }
     // The boundary never becomes its own hole.
     const auto& all = lines()->m_lines;
-    const int boundaryPos = sel->findSelected(static_cast<int>(std::find(all.begin(), all.end(), m_pBoundary) - all.begin()));
+    const int boundaryPos =
+        sel->findSelected(static_cast<int>(std::find(all.begin(), all.end(), m_pBoundary) - all.begin()));
     if (boundaryPos >= 0)
         sel->removeFromSelection(boundaryPos);
     const std::vector<CPolygon*> chosen = selectedLines(sel);

@@ -182,7 +182,8 @@ void CDLG_2DSpline_Setting::installRecordSteps()
     steps.repetitionWeight = [] { return static_cast<double>(g_autoCor); };
     steps.writeResult = [this](const std::string& path) {
         CMultiPolygon* set = lines();
-        return set && synthesisDrivers().writeResultPolygonsFile && synthesisDrivers().writeResultPolygonsFile(*set, path, 0);
+        return set && synthesisDrivers().writeResultPolygonsFile &&
+               synthesisDrivers().writeResultPolygonsFile(*set, path, 0);
     };
     m_pView->m_recordSteps = steps;
 }

@@ -80,16 +80,16 @@ public:
     int m_groupMode = 0;
 
     // Values behind edits.
-    float m_sampleLength = 7.0f;       // 1314
-    float m_offsetDist = 80.0f;        // 1310
+    float m_sampleLength = 7.0f;        // 1314
+    float m_offsetDist = 80.0f;         // 1310
     float m_divideThreshold = 0.9995f;  // 1313
-    float m_filterLength = 3.0f;       // 1323
-    float m_clusterScale = 10.0f;      // 1312
-    int m_neighbourCount = 23;         // 1250 with "KNN"
-    float m_neighbourDist = 20.0f;     // 1250 without
-    float m_convergeThreshold = 3.0f;  // 1300
-    bool m_fitPca = true;              // "PCA" / "LS"
-    float m_dragWeight = 0.2f;         // 1305
+    float m_filterLength = 3.0f;        // 1323
+    float m_clusterScale = 10.0f;       // 1312
+    int m_neighbourCount = 23;          // 1250 with "KNN"
+    float m_neighbourDist = 20.0f;      // 1250 without
+    float m_convergeThreshold = 3.0f;   // 1300
+    bool m_fitPca = true;               // "PCA" / "LS"
+    float m_dragWeight = 0.2f;          // 1305
     float m_radiusScale = 0.0f, m_minAngle = 0.0f, m_collinearAngle = 270.0f, m_pairingDist = 50.0f;
 
     // The full path of the file the panel's "Load" read last.
@@ -121,12 +121,12 @@ protected:
 
 private:
     void registerControlTable();
-    void registerLineCommands();    // PanelLines.cpp
-    void registerAnalysis();        // PanelAnalysis.cpp
-    void registerSynthesis();       // PanelSynthesisUi.cpp
-    void registerGeometry();        // PanelGeometry.cpp
+    void registerLineCommands();  // PanelLines.cpp
+    void registerAnalysis();      // PanelAnalysis.cpp
+    void registerSynthesis();     // PanelSynthesisUi.cpp
+    void registerGeometry();      // PanelGeometry.cpp
     void initialState();
-    void initSynthesisState();      // PanelSynthesisUi.cpp
+    void initSynthesisState();  // PanelSynthesisUi.cpp
     void installRecordSteps();
 
     CMultiPolygon* lines() const;

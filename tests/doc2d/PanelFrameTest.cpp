@@ -35,14 +35,14 @@ TEST_F(PanelTest, OpensInPickModeWithTheValuesItsInitialTextsSet)
     };
     for (const Text& t : {Text{1478, "60"}, Text{1474, "6"}, Text{1296, "Dist:"}, Text{1250, "20.0"},
                           Text{1587, "0.000"}, Text{1595, "99999.000"}, Text{1597, "99999.000"}, Text{1532, "0.80"},
-                          Text{1602, "20.0"}, Text{1662, "10"}, Text{1523, "0.08"}, Text{1627, "10"},
-                          Text{1586, "1"}, Text{1658, "1"}, Text{1198, "100.0"}, Text{1514, "80"}}) {
+                          Text{1602, "20.0"}, Text{1662, "10"}, Text{1523, "0.08"}, Text{1627, "10"}, Text{1586, "1"},
+                          Text{1658, "1"}, Text{1198, "100.0"}, Text{1514, "80"}}) {
         SCOPED_TRACE(t.id);
         EXPECT_EQ(text(t.id), t.text);
     }
     // The option boxes show their options ("synthing*", "out 2 2d", the result display boxes, ...).
-    for (int id : {1081, 1094, 1303, 1325, 1326, 1380, 1580, 1447, 1005, 1515, 1528, 1598, 1605, 1630, 1659, 1612,
-                   1576, 1577, 1492, 1493, 1508, 1619})
+    for (int id : {1081, 1094, 1303, 1325, 1326, 1380, 1580, 1447, 1005, 1515, 1528,
+                   1598, 1605, 1630, 1659, 1612, 1576, 1577, 1492, 1493, 1508, 1619})
         EXPECT_TRUE(dlg->isChecked(id)) << id;
     for (int id : {1082, 1083, 1084, 1089, 1227, 1302, 1393, 1477, 1584, 1600})
         EXPECT_FALSE(dlg->isChecked(id)) << id;
@@ -52,10 +52,10 @@ TEST_F(PanelTest, OpensInPickModeWithTheValuesItsInitialTextsSet)
     struct Slider {
         int id, low, high, pos;
     };
-    for (const Slider& s : {Slider{1093, 1, 100, 50}, Slider{1350, 0, 100, 0}, Slider{1351, 0, 120, 0},
-                            Slider{1362, 0, 300, 50}, Slider{1361, 180, 360, 270}, Slider{1439, 0, 250, 30},
-                            Slider{1459, 0, 600, 20}, Slider{1531, 0, 200, 0}, Slider{1585, 1, 70, 1},
-                            Slider{1637, 0, 150, 0}}) {
+    for (const Slider& s :
+         {Slider{1093, 1, 100, 50}, Slider{1350, 0, 100, 0}, Slider{1351, 0, 120, 0}, Slider{1362, 0, 300, 50},
+          Slider{1361, 180, 360, 270}, Slider{1439, 0, 250, 30}, Slider{1459, 0, 600, 20}, Slider{1531, 0, 200, 0},
+          Slider{1585, 1, 70, 1}, Slider{1637, 0, 150, 0}}) {
         SCOPED_TRACE(s.id);
         EXPECT_EQ(slider(s.id)->minimum(), s.low);
         EXPECT_EQ(slider(s.id)->maximum(), s.high);
@@ -230,8 +230,8 @@ TEST_F(PanelTest, OptionTableWiresEveryControlToItsVariableAndReRun)
                 EXPECT_FLOAT_EQ(**f, 7.0f);
         }
         settle();
-        const bool reruns = option.rerun == CDLG_2DSpline_Setting::Rerun::A0 ||
-                            option.rerun == CDLG_2DSpline_Setting::Rerun::Bend;
+        const bool reruns =
+            option.rerun == CDLG_2DSpline_Setting::Rerun::A0 || option.rerun == CDLG_2DSpline_Setting::Rerun::Bend;
         EXPECT_EQ(dlg->m_rerunCount > before, reruns);
     }
     // The rows that re-run: "#part*" and "#hole*" run A(0), "frameAlign*" bends.
@@ -263,8 +263,8 @@ TEST_F(PanelTest, NumbersAreReadAndWrittenInTheClassicLocale)
 
 TEST_F(PanelTest, SidesAreAtLeastThree)
 {
-    for (auto [typed, sides] : {std::pair{"7", 7}, std::pair{"2", 3}, std::pair{"-4", 3}, std::pair{"abc", 3},
-                                std::pair{"12", 12}}) {
+    for (auto [typed, sides] :
+         {std::pair{"7", 7}, std::pair{"2", 3}, std::pair{"-4", 3}, std::pair{"abc", 3}, std::pair{"12", 12}}) {
         type(1478, typed);
         EXPECT_EQ(view->m_regularSides, sides) << typed;
     }

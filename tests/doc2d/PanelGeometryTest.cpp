@@ -94,7 +94,7 @@ TEST_F(PanelTest, SliceOnceCutsLineZeroIntoStyledStrips)
 {
     addRects({{0, 0, 100, 50}});
     lines().addLine(twoPointLine(30, 60, 30, -10), true);  // drawn upwards on screen: reversed
-    lines().addLine(makeRect(0, 0, 1, 1), true);          // no cut: skipped
+    lines().addLine(makeRect(0, 0, 1, 1), true);           // no cut: skipped
     lines().addLine(twoPointLine(70, -10, 70, 60), true);
     testing::internal::CaptureStderr();
     clickButton(1498);  // by region

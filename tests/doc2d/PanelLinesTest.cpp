@@ -87,8 +87,7 @@ TEST_F(PanelTest, HolesRefuseOpenLinesAndForgetADeletedBoundary)
     sel().addToSelection(2);
     testing::internal::CaptureStderr();
     clickButton(1187);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "CDLG_2DSpline_Setting::OnBtnSetHoles : hole must be closed.\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "CDLG_2DSpline_Setting::OnBtnSetHoles : hole must be closed.\n");
     EXPECT_EQ(lines().getLineNum(), 3);
     EXPECT_TRUE(lines().getLine(0)->m_holes.empty());
 

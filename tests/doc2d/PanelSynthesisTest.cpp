@@ -143,8 +143,9 @@ TEST_F(PanelTest, ConnectionModeRadios)
         int radio, mode;
         bool centre, width, enabled, centreBox, widthBox;
     };
-    for (const Case& c : {Case{1584, 0, true, true, true, true, true}, Case{1598, 1, false, false, false, true, true},
-                          Case{1600, 2, false, true, true, false, true}, Case{1598, 1, false, false, false, false, true}}) {
+    for (const Case& c :
+         {Case{1584, 0, true, true, true, true, true}, Case{1598, 1, false, false, false, true, true},
+          Case{1600, 2, false, true, true, false, true}, Case{1598, 1, false, false, false, false, true}}) {
         SCOPED_TRACE(c.radio);
         clickButton(c.radio);
         EXPECT_EQ(g_connectionMode, c.mode);
@@ -256,7 +257,7 @@ TEST_F(PanelTest, OnCurveRowSwitches)
     EXPECT_TRUE(g_onCurve);
     EXPECT_TRUE(g_seamless);
     EXPECT_FALSE(dlg->isChecked(1477));  // the "seamless*" box is not changed
-    clickButton(1533);  // loopy on: synthesized along the curve
+    clickButton(1533);                   // loopy on: synthesized along the curve
     EXPECT_FALSE(g_notLoopy);
     EXPECT_EQ(spy.calls, (Calls{"guide(1)"}));
     clickButton(1631);  // closed ring
