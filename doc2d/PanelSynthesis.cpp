@@ -1,10 +1,8 @@
-// The synthesis operations of the panel. The cage drivers, the deformation and the result writer
-// are not in the synthesis library yet: until they are, the entries do nothing (the writers say
-// so), and the panel's controls still set every option.
+// The synthesis operations of the panel: the line set's cage drivers, deformation and result files.
 #include "doc2d/PanelSynthesis.h"
 
-#include "app/support/Messages.h"
 #include "linedrawing/MultiPolygon.h"
+#include "polygon/Polygon.h"
 #include "synthesis/SynthesisContext.h"
 
 CMultiPolygon* g_guideCurveInLines = nullptr;
@@ -14,20 +12,30 @@ namespace {
 SynthesisDrivers libraryDrivers()
 {
     SynthesisDrivers d;
-    d.synthesizeAllCages = [](CMultiPolygon&, int) {};
-    d.synthesizeSingleObjectAllCages = [](CMultiPolygon&) {};
-    d.synthesizeForTarget = [](CMultiPolygon&, CPolygon*, int) {};
-    d.synthesizeAllCagesAndDeform = [](CMultiPolygon&) {};
-    d.updateDeformation = [](CMultiPolygon&) {};
-    d.bendResultAlongTarget = [](CMultiPolygon&) {};
-    d.clearSlotMaps = [](CMultiPolygon&) {};
-    d.writeResultPolygonsFile = [](CMultiPolygon&, const std::string&, int) {
-        showWarningMessage("The synthesis result cannot be written yet: this build has no result writer.");
-        return false;
+    d.synthesizeAllCages = [](CMultiPolygon& set, int mode) { set.synthesizeAllCages(mode != 0); };
+    d.synthesizeSingleObjectAllCages = [](CMultiPolygon& set) { set.synthesizeSingleObjectAllCages(); };
+    d.synthesizeForTarget = [](CMultiPolygon& set, CPolygon* target, int mode) {
+        // Without a target the guide curve set by "set" or "load" leads.
+        if (target) {
+            set.synthesizeForTarget(*target, mode != 0);
+        } else {
+            const CPolygon none;
+            set.synthesizeForTarget(none, mode != 0);
+        }
     };
-    d.writePolygonsFile = [](CMultiPolygon&, const std::string&) {
-        showWarningMessage("The raw pieces cannot be written yet: this build has no result writer.");
-        return false;
+    d.synthesizeAllCagesAndDeform = [](CMultiPolygon& set) { set.synthesizeAllCagesAndDeform(); };
+    d.updateDeformation = [](CMultiPolygon& set) { set.updateDeformation(); };
+    d.bendResultAlongTarget = [](CMultiPolygon& set) { set.bendResultAlongTarget(); };
+    d.clearSlotMaps = [](CMultiPolygon& set) {
+        if (set.hasSynthesis())
+            for (auto& slots : set.synthesis().m_placeSlots)
+                slots.clear();
+    };
+    d.writeResultPolygonsFile = [](CMultiPolygon& set, const std::string& path, int mode) {
+        return set.writeResultPolygonsFile(path.c_str(), mode != 0);
+    };
+    d.writePolygonsFile = [](CMultiPolygon& set, const std::string& path) {
+        return set.writePolygonsFile(path.c_str());
     };
     return d;
 }

@@ -30,7 +30,7 @@ struct SynthesisDrivers {
 // there is none); the panel of that set forgets the curve when the line goes or the set closes.
 extern CMultiPolygon* g_guideCurveInLines;
 
-// The drivers in force; they start as the synthesis library's.
+// The drivers in force; they start as the line set's own operations.
 SynthesisDrivers& synthesisDrivers();
 // Puts the library's drivers back (tests that installed spies call it).
 void resetSynthesisDrivers();

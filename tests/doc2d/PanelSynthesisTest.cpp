@@ -271,3 +271,41 @@ TEST_F(PanelTest, OnCurveRowSwitches)
     EXPECT_FALSE(dlg->isChecked(1631));
     EXPECT_TRUE(g_seamless);
 }
+
+TEST_F(PanelTest, InitSynthesisDragAndOutputWriteAResultThatReadsBack)
+{
+    ASSERT_TRUE(doc.OnOpenDocument(qmtest::dataPath("synth_bar_two_holes.sply")));
+    clickButton(1284);
+    ASSERT_EQ(view->m_editMode, CMosk_2Dview::kModeSynthesis);
+    ASSERT_TRUE(hasSynthesisModel(lines()));
+
+    // The graph drag of mode 8: node 1 moved along x, then the interactive re-synthesis.
+    SynthesisContext& S = lines().synthesis();
+    S.m_selectedNode = 1;
+    lines().moveGraphNodeAlongDirection(1.0, 0.0, S.m_ArtiGraph_V[1].x + 45.0, S.m_ArtiGraph_Vcur[1].y);
+    lines().resynthesizeAllCages(true);
+    ASSERT_FALSE(firstCagePath(lines()).empty());
+
+    qmtest::TempDir tmp;
+    dialogs.fileAnswers.push_back(tmp.file("result.sply"));
+    clickButton(1509);  // "output"
+    ASSERT_EQ(dialogs.fileRequests.size(), 1u);
+    EXPECT_EQ(dialogs.fileRequests[0].title, "Save Polygons");
+    const std::string written = qmtest::readFile(tmp.file("result.sply"));
+    EXPECT_EQ(written.rfind("# PLY -- polygons file\n# synthesis result\n\n4\n", 0), 0u);
+    CMultiPolygon back;
+    ASSERT_TRUE(back.loadPolygonsFile(tmp.file("result.sply").c_str(), false));
+    EXPECT_EQ(back.getLineNum(), 4);
+    EXPECT_TRUE(messages.messages.empty());
+
+    // ">>" and "Record Results" now step the real synthesis.
+    const float before = g_autoCor;
+    clickButton(1604);
+    EXPECT_GT(g_autoCor, before);
+    EXPECT_TRUE(view->m_recordSteps.writeResult(tmp.file("again.sply")));
+
+    // "dump raw piece" with a model writes the pieces.
+    dialogs.fileAnswers.push_back(tmp.file("raw.sply"));
+    clickButton(1624);
+    EXPECT_FALSE(qmtest::readFile(tmp.file("raw.sply")).empty());
+}
