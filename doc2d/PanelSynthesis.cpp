@@ -4,17 +4,37 @@
 #include "linedrawing/MultiPolygon.h"
 #include "polygon/Polygon.h"
 #include "synthesis/SynthesisContext.h"
+#include "synthesis/SynthesisGlobals.h"
 
 CMultiPolygon* g_guideCurveInLines = nullptr;
+
+void forgetStaleGuideCurve(CMultiPolygon& lines)
+{
+    if (!g_guideCurve || g_guideCurveInLines != &lines)
+        return;
+    for (CPolygon* line : lines.m_lines)
+        if (line == g_guideCurve)
+            return;
+    g_guideCurve = nullptr;
+    g_guideCurveSet = false;
+    g_guideCurveInLines = nullptr;
+}
 
 namespace {
 
 SynthesisDrivers libraryDrivers()
 {
     SynthesisDrivers d;
-    d.synthesizeAllCages = [](CMultiPolygon& set, int mode) { set.synthesizeAllCages(mode != 0); };
-    d.synthesizeSingleObjectAllCages = [](CMultiPolygon& set) { set.synthesizeSingleObjectAllCages(); };
+    d.synthesizeAllCages = [](CMultiPolygon& set, int mode) {
+        forgetStaleGuideCurve(set);
+        set.synthesizeAllCages(mode != 0);
+    };
+    d.synthesizeSingleObjectAllCages = [](CMultiPolygon& set) {
+        forgetStaleGuideCurve(set);
+        set.synthesizeSingleObjectAllCages();
+    };
     d.synthesizeForTarget = [](CMultiPolygon& set, CPolygon* target, int mode) {
+        forgetStaleGuideCurve(set);
         // Without a target the guide curve set by "set" or "load" leads.
         if (target) {
             set.synthesizeForTarget(*target, mode != 0);
@@ -23,9 +43,18 @@ SynthesisDrivers libraryDrivers()
             set.synthesizeForTarget(none, mode != 0);
         }
     };
-    d.synthesizeAllCagesAndDeform = [](CMultiPolygon& set) { set.synthesizeAllCagesAndDeform(); };
-    d.updateDeformation = [](CMultiPolygon& set) { set.updateDeformation(); };
-    d.bendResultAlongTarget = [](CMultiPolygon& set) { set.bendResultAlongTarget(); };
+    d.synthesizeAllCagesAndDeform = [](CMultiPolygon& set) {
+        forgetStaleGuideCurve(set);
+        set.synthesizeAllCagesAndDeform();
+    };
+    d.updateDeformation = [](CMultiPolygon& set) {
+        forgetStaleGuideCurve(set);
+        set.updateDeformation();
+    };
+    d.bendResultAlongTarget = [](CMultiPolygon& set) {
+        forgetStaleGuideCurve(set);
+        set.bendResultAlongTarget();
+    };
     d.clearSlotMaps = [](CMultiPolygon& set) {
         if (set.hasSynthesis())
             for (auto& slots : set.synthesis().m_placeSlots)

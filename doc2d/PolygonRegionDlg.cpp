@@ -615,16 +615,8 @@ void CDLG_2DSpline_Setting::linesChanged()
 
 void CDLG_2DSpline_Setting::validateGuideCurve()
 {
-    if (!g_guideCurve || !m_pDoc || !g_guideCurveInLines)
-        return;
-    if (g_guideCurveInLines != lines())
-        return;
-    for (CPolygon* line : lines()->m_lines)
-        if (line == g_guideCurve)
-            return;
-    g_guideCurve = nullptr;
-    g_guideCurveSet = false;
-    g_guideCurveInLines = nullptr;
+    if (CMultiPolygon* set = lines())
+        forgetStaleGuideCurve(*set);
 }
 
 bool CDLG_2DSpline_Setting::editFloat(int id, float& value) const

@@ -309,3 +309,19 @@ TEST_F(PanelTest, InitSynthesisDragAndOutputWriteAResultThatReadsBack)
     clickButton(1624);
     EXPECT_FALSE(qmtest::readFile(tmp.file("raw.sply")).empty());
 }
+
+TEST_F(PanelTest, AGuideCurveDeletedOutsideThePanelIsForgottenBeforeTheNextRun)
+{
+    addRects({{0, 0, 10, 10}, {20, 0, 30, 10}});
+    clickButton(1525);  // onCurve
+    sel().addToSelection(1);
+    clickButton(1542);  // "set": line 1 leads
+    ASSERT_EQ(g_guideCurve, lines().getLine(1));
+    // The view's Delete key deletes through the document.
+    doc.deleteSelected();
+    ASSERT_EQ(lines().getLineNum(), 1);
+    type(1658, "3");  // a re-run along the curve
+    settle();
+    EXPECT_EQ(g_guideCurve, nullptr);
+    EXPECT_FALSE(g_guideCurveSet);
+}
