@@ -221,19 +221,7 @@ std::map<int, DialogTemplate> makeTemplates()
                             "Quillmor\nshape synthesis and geometry workbench", 22, 42, 203, 57, 0},
                            {ControlKind::DefPushButton, platform::IDOK, "OK", 182, 140, 50, 14, 0},
                        }};
-    // Filled in by the 2D and 3D subsystems; the shell only needs the panes to exist.
-    t[IDD_POLYGON_REGION] = {IDD_POLYGON_REGION,
-                             "Polygon and Region",
-                             0,
-                             0,
-                             180,
-                             320,
-                             "",
-                             9,
-                             {
-                                 {ControlKind::GroupBox, -1, "Sample", 5, 5, 170, 30, 0},
-                                 {ControlKind::Slider, IDC_SAMPLE_SLIDER, "", 10, 15, 160, 15, 0},
-                             }};
+    t[IDD_POLYGON_REGION] = makePolygonRegionTemplate();
     t[IDD_OPTION_FORM_2D] = {IDD_OPTION_FORM_2D,
                              "",
                              0,
