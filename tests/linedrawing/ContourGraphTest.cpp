@@ -239,9 +239,10 @@ TEST(ContourGraph, GapCandidatesHoldEveryCloseEnd)
                         close = close || d <= c.maxDist;
                         wild = wild || !std::isfinite(d);
                     }
-                if (close || wild)
+                if (close || wild) {
                     EXPECT_TRUE(std::binary_search(got[i].begin(), got[i].end(), j))
                         << c.name << ": " << i << " and " << j;
+                }
             }
         }
     }
