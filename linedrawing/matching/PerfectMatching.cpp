@@ -681,10 +681,12 @@ int shrink(MatchGraph* g, int t, int x, int y, int e)
             c = next;
         }
     }
-    // The members' duals freeze at their true values; edges inside the blossom keep their true
+    // One pass over the members' edges lifts them to the blossom (as lift_edges does). The
+    // members' duals freeze at their true values; edges inside the blossom keep their true
     // slacks, edges leaving it follow the blossom (outer) from now on. Those that left an inner
     // member change queues.
     match_int eps = g->trees[t].eps;
+    g->nodes[b].mark = stamp;
     std::vector<int>& moved = g->queues->moved;
     moved.clear();
     g->queues->turned_outer.clear();
@@ -695,11 +697,16 @@ int shrink(MatchGraph* g, int t, int x, int y, int e)
         if (inner)
             g->queues->turned_outer.push_back(m);
         g->nodes[m].y += o;
-        for_each_half_edge(g, m, [g, m, o, eps, stamp, inner, &moved](int h) {
+        for_each_half_edge(g, m, [g, b, m, o, eps, stamp, inner, &moved](int h) {
             MatchEdge& E = g->edges[h >> 1];
+            E.head[h & 1] = b;
             int other = E.head[1 - (h & 1)];
-            if (other == m)
+            if (other == m) {
+                // An edge inside m: its other side is lifted later in this walk and takes o off
+                // again (as for an edge to another member); inside m it keeps its slack.
+                E.slack += o;
                 return;
+            }
             if (g->nodes[other].mark == stamp) {
                 E.slack -= o;
             } else {
@@ -717,7 +724,6 @@ int shrink(MatchGraph* g, int t, int x, int y, int e)
         clear_tree_fields(s);
     }
     g->nodes[b].y = -eps;
-    lift_edges(g, b);
     for (int e : moved)
         classify_edge(g, e);
     return b;
