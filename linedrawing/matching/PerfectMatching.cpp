@@ -195,6 +195,7 @@ struct TreeQueues {
     MinHeap own_edges;
     MinHeap blossoms;
     std::vector<int> pairs;
+    std::vector<int> tight_ends;  // real nodes (marked dirty) at the outer end of a newly tight edge
 };
 
 // The edges between two trees lo < hi: outer to outer, outer in lo to inner in hi, outer in hi
@@ -442,6 +443,14 @@ void leave_tree(MatchGraph* g, int x)
     });
 }
 
+// Unlists the tight ends of a tree.
+void clear_tight_ends(MatchGraph* g, TreeQueues& T)
+{
+    for (int r : T.tight_ends)
+        g->nodes[r].dirty = 0;
+    T.tight_ends.clear();
+}
+
 // Empties the queues of a dissolved tree and of its pairs.
 void drop_tree_queues(MatchGraph* g, int t)
 {
@@ -458,13 +467,15 @@ void drop_tree_queues(MatchGraph* g, int t)
         q.pair_of.erase(((unsigned long long)(unsigned)P.lo << 32) | (unsigned)P.hi);
     }
     T.pairs.clear();
+    clear_tight_ends(g, T);
     T.free_edges.clear();
     T.own_edges.clear();
     T.blossoms.clear();
 }
 
-// Marks the outer ends of the valid entries of edge heap h with a key of at most limit: the
-// dual change just made these edges tight.
+// Lists the real ends inside outer nodes of the valid entries of edge heap h with a key of at
+// most limit: the dual change just made these edges tight, and the next pass of the tree scans
+// those real nodes (not the whole blossoms around them).
 void mark_tight(MatchGraph* g, const MinHeap& h, match_int limit)
 {
     h.visit_at_most(limit, [g, &h](const HeapEntry& entry) {
@@ -472,12 +483,16 @@ void mark_tight(MatchGraph* g, const MinHeap& h, match_int limit)
             return;
         const MatchEdge& E = g->edges[entry.id];
         for (int s = 0; s < 2; ++s) {
-            MatchNode& X = g->nodes[E.head[s]];
-            if (X.tree != -1 && X.label == LABEL_OUTER)
-                X.dirty = 1;
+            const MatchNode& X = g->nodes[E.head[s]];
+            MatchNode& R = g->nodes[E.ends[s]];
+            if (X.tree != -1 && X.label == LABEL_OUTER && !R.dirty) {
+                R.dirty = 1;
+                g->queues->trees[(std::size_t)X.tree].tight_ends.push_back(E.ends[s]);
+            }
         }
     });
 }
+
 
 // Marks the outer nodes of tree t with an edge to a node in no tree or to another outer node of
 // t that the tree's last change made tight.
@@ -1278,13 +1293,17 @@ int grow_tree(MatchGraph* g, int t, int fractional, MatchStats* stats, ShrinkLis
         for (int i = 0; i < count; ++i) {
             int x = g->buf_tree[i];
             if (nodes[x].label == LABEL_OUTER) {
-                if (full || nodes[x].dirty)
+                if (full)
                     enqueue(g, q, x);
-                nodes[x].dirty = 0;
             } else if (is_blossom(g, x) && true_y(g, x) == 0) {
                 record_expand(el, x);
             }
         }
+        TreeQueues& TQ = g->queues->trees[(std::size_t)t];
+        if (!full)
+            for (int r : TQ.tight_ends)
+                enqueue(g, q, r);
+        clear_tight_ends(g, TQ);
         bool dropped_shrinks = false;
         for (;;) {
             int queued;

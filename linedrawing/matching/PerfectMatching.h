@@ -57,7 +57,8 @@ struct MatchNode {
     unsigned char state; // STATE_EXPOSED, STATE_HALF (on a half-matched odd cycle), STATE_MATCHED
     unsigned char label; // LABEL_NONE, LABEL_OUTER, LABEL_INNER
     unsigned char in_queue;
-    unsigned char dirty; // outer node with an edge made tight by the last dual change
+    unsigned char dirty; // real node inside an outer node, with an edge made tight by the last
+                         // dual change (listed for the next scan)
     int mark;            // scratch for path marking
     int free_next;       // free list of blossom slots; list of exposed real nodes
 };
