@@ -893,15 +893,35 @@ void expand_in_tree(MatchGraph* g, int b, MatchStats* stats)
 }
 
 // Expands outermost blossom b outside any tree, rotating its matching to its base.
-void expand_final(MatchGraph* g, int b)
+// The member of blossom b that holds real node r; -1 when r is not inside b.
+int member_holding(const MatchGraph* g, int b, int r)
+{
+    int a = r;
+    while (a != -1 && g->nodes[a].blossom_parent != b)
+        a = g->nodes[a].blossom_parent;
+    return a;
+}
+
+// Expands outermost blossom b outside any tree, rotating its matching to its base. With
+// lower = false the edges keep their heads (the caller resets them all at the end) and the base
+// is found from the matched edge's ends.
+void expand_final(MatchGraph* g, int b, bool lower = true)
 {
     MatchNode& B = g->nodes[b];
     int me = B.match;
     int base = B.blossom_member;
-    int s_me = me != -1 && g->edges[me].head[0] == b ? 0 : 1;
-    lower_edges(g, b);
-    if (me != -1)
-        base = g->edges[me].head[s_me];
+    if (lower) {
+        int s_me = me != -1 && g->edges[me].head[0] == b ? 0 : 1;
+        lower_edges(g, b);
+        if (me != -1)
+            base = g->edges[me].head[s_me];
+    } else if (me != -1) {
+        int a = member_holding(g, b, g->edges[me].ends[0]);
+        if (a == -1)
+            a = member_holding(g, b, g->edges[me].ends[1]);
+        if (a != -1)
+            base = a;
+    }
     int* seq = g->buf_seq;
     int k = 0;
     int c = base;
@@ -1708,13 +1728,20 @@ int match_main(MatchGraph* g, MatchStats* stats, ShrinkList* sl, ExpandList* el,
 
 int expand_all_blossoms(MatchGraph* g)
 {
+    // Blossoms are expanded from the outside in without lowering the edges at each level; once
+    // none is left every edge's heads are its ends again.
     for (int v = 0; v < g->n; ++v) {
         while (g->nodes[v].blossom_parent != -1) {
             int b = v;
             while (g->nodes[b].blossom_parent != -1)
                 b = g->nodes[b].blossom_parent;
-            expand_final(g, b);
+            expand_final(g, b, false);
         }
+    }
+    for (int e = 0; e < g->edge_capacity; ++e) {
+        MatchEdge& E = g->edges[e];
+        E.head[0] = E.ends[0];
+        E.head[1] = E.ends[1];
     }
     return 0;
 }
