@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -40,15 +41,28 @@ private:
     int m_saved;
 };
 
+// A temporary folder for the files, removed with everything in it when the program ends.
+struct TempFolder {
+    std::string path;
+    TempFolder()
+    {
+        char pattern[] = "/tmp/qm_load_bench_XXXXXX";
+        if (const char* made = mkdtemp(pattern))
+            path = made;
+    }
+    ~TempFolder()
+    {
+        if (!path.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    }
+};
+
 std::string folder()
 {
-    static std::string dir;
-    if (dir.empty()) {
-        char pattern[] = "/tmp/qm_load_bench_XXXXXX";
-        const char* made = mkdtemp(pattern);
-        dir = made ? made : "/tmp";
-    }
-    return dir;
+    static TempFolder dir;
+    return dir.path.empty() ? std::string("/tmp") : dir.path;
 }
 
 double coordinate(int line, int k) { return (line % 977) * 1.5 + k * 0.75 + (line / 977) * 0.125; }
