@@ -4,6 +4,7 @@ bool g_uiLocked = false;
 bool g_startArrowGrabbed = false;
 bool g_endArrowGrabbed = false;
 float g_regularPolygonDegrees = 360.0f;
+std::uint32_t g_backColor2D = 0xFFFFFFu;
 
 void resetDoc2DGlobals()
 {
@@ -11,4 +12,5 @@ void resetDoc2DGlobals()
     g_startArrowGrabbed = false;
     g_endArrowGrabbed = false;
     g_regularPolygonDegrees = 360.0f;
+    g_backColor2D = 0xFFFFFFu;
 }

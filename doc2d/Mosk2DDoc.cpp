@@ -40,6 +40,7 @@ CMosk_2Ddoc::CMosk_2Ddoc()
     m_pSelection->setOwner(m_pLines.get());
     m_pLines->m_pSelBox = m_pSelection.get();
     registerSelectionCommands();
+    registerImageCommands();
     onCommand(res::ID_FILE_SAVE, [this] { onFileSave(); });
     onCommand(res::ID_FILE_SAVE_AS, [this] { onFileSaveAs(); });
     onCommand(doc2d_cmd::ID_SHOW_SPLINE_SETTING, [this] { onShowSplineSetting(); });

@@ -66,6 +66,8 @@ public:
     // Shows the view's "Polygon and Region" dialog, creating it (and switching the view to
     // edit mode 3) when it does not exist yet, then repaints the view.
     void onShowSplineSetting();
+    // "Closed Contour Detection": shows the view's closed-contour dialog, creating it first.
+    void onCloseContourDetection();
 
     CMosk_2Dview* renderView() const;
     CMultiPolygon* lines() const { return m_pLines.get(); }
@@ -120,6 +122,7 @@ public:
 
 private:
     void registerSelectionCommands();
+    void registerImageCommands();  // Mosk2DViewImage.cpp
     void repaintView();
     // Finishes the outline being drawn as the view's drawing mode wants it, and selects "Pick".
     void switchToPick();

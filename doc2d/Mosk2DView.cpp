@@ -13,6 +13,8 @@
 #include "app/support/Messages.h"
 #include "app/support/PseudoColor.h"
 #include "app/support/Stopwatch.h"
+#include "app/support/gl/GLDraw.h"
+#include "doc2d/ClosedContourDlg.h"
 #include "doc2d/Doc2DGlobals.h"
 #include "doc2d/Mosk2DDoc.h"
 #include "doc2d/OptionFormView2d.h"
@@ -116,9 +118,12 @@ bool leftShiftHeld(Qt::KeyboardModifiers modifiers)
     return modifiers.testFlag(Qt::ShiftModifier);
 }
 
-CMosk_2Dview::CMosk_2Dview(QWidget* parent) : QWidget(parent), m_pColorMap(std::make_unique<CPseudoColorRGB>())
+CMosk_2Dview::CMosk_2Dview(QWidget* parent)
+    : QWidget(parent), m_pColorMap(std::make_unique<CPseudoColorRGB>()), m_pArrow(std::make_unique<CGLArrow>(0.04f))
 {
     g_viewClock.go();  // the first view starts the shared clock
+    g_backColor2D = 0xFFFFFFu;  // every new 2D view makes the 2D background white
+    m_pArrow->setHead(0.3f, 1.5f);
     setFocusPolicy(Qt::StrongFocus);
     // The wheel's zoom centre and the hover cursor need button-less moves.
     setMouseTracking(true);
@@ -140,6 +145,7 @@ CMosk_2Dview::CMosk_2Dview(QWidget* parent) : QWidget(parent), m_pColorMap(std::
         update();
     });
     onUpdate(kCmdShowGrid, [this](platform::CmdUI& ui) { ui.setCheck(m_showGrid); });
+    registerImageCommands();
 }
 
 void CMosk_2Dview::focusInEvent(QFocusEvent* event)
@@ -161,6 +167,7 @@ void CMosk_2Dview::focusInEvent(QFocusEvent* event)
 CMosk_2Dview::~CMosk_2Dview()
 {
     delete m_pPolygonDlg.data();
+    delete m_pContourDlg.data();
 }
 
 COptionFormView2d* CMosk_2Dview::optionView() const
@@ -323,18 +330,17 @@ void CMosk_2Dview::updateWindowStatus()
 
 void CMosk_2Dview::setBackground(const float rgb[3])
 {
-    for (int i = 0; i < 3; ++i)
-        m_background[i] = std::clamp(rgb[i], 0.0f, 1.0f);
+    auto byte = [](float v) { return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    g_backColor2D = byte(rgb[0]) | byte(rgb[1]) << 8 | byte(rgb[2]) << 16;
     update();
 }
 
 void CMosk_2Dview::render(QPainter& painter)
 {
-    auto byte = [](float v) { return static_cast<int>(std::lround(v * 255.0f)); };
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     painter.fillRect(QRect(0, 0, width(), height()),
-                     QColor(byte(m_background[0]), byte(m_background[1]), byte(m_background[2])));
+                     QColor(g_backColor2D & 0xFF, (g_backColor2D >> 8) & 0xFF, (g_backColor2D >> 16) & 0xFF));
 
     // The image, stretched into its place under the lines (truncated corners).
     if (!m_displayImage.isNull() && m_showImage) {
@@ -342,6 +348,16 @@ void CMosk_2Dview::render(QPainter& painter)
                            QPoint(static_cast<int>(m_displayImage.width() * m_zoom + m_origin[0]) - 1,
                                   static_cast<int>(m_displayImage.height() * m_zoom + m_origin[1]) - 1));
         painter.drawImage(target, m_displayImage);
+    }
+    // The image's grid, placed like the image.
+    if (m_pImage && m_showGrid) {
+        painter.save();
+        painter.translate(m_origin[0], m_origin[1]);
+        painter.scale(m_zoom, m_zoom);
+        m_pImage->drawOverlay(painter, QRect(static_cast<int>(m_origin[0]), static_cast<int>(m_origin[1]),
+                                             static_cast<int>(m_pImage->width() * m_zoom),
+                                             static_cast<int>(m_pImage->height() * m_zoom)));
+        painter.restore();
     }
 
     CMosk_2Ddoc* doc = document();
@@ -945,6 +961,9 @@ void CMosk_2Dview::mousePressEvent(QMouseEvent* event)
     const bool shift = mods.testFlag(Qt::ShiftModifier);
     CMultiPolygon& lines = *doc->lines();
     switch (m_editMode) {
+        case kModeWarp:
+            pressWarp(pt);
+            break;
         case kModePolygon:
         case kModeDrawCurve:
             pressDrawing(pt, ctrl);
@@ -998,6 +1017,10 @@ void CMosk_2Dview::mouseMoveEvent(QMouseEvent* event)
 
     if (buttons.testFlag(Qt::LeftButton)) {
         switch (m_editMode) {
+            case kModeWarp:
+                if (moveWarp(pt))
+                    return;
+                break;
             case kModePolygon:
             case kModeDrawCurve:
                 moveDrawing(pt, leftShiftHeld(event->modifiers()));
@@ -1072,6 +1095,9 @@ void CMosk_2Dview::mouseReleaseEvent(QMouseEvent* event)
     }
     const QPoint pt = event->position().toPoint();
     switch (m_editMode) {
+        case kModeWarp:
+            releaseWarp();
+            break;
         case kModePolygon:
         case kModeDrawCurve:
             releaseDrawing(pt, leftShiftHeld(event->modifiers()));

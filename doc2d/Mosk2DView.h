@@ -5,6 +5,8 @@
 // (middle drag) and resets (right double-click); and it runs the ten mouse tools (edit modes) and
 // the view's keys.
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <QImage>
 #include <QPoint>
@@ -12,8 +14,11 @@
 #include <QRect>
 #include <QWidget>
 
+#include "doc2d/RecordResults.h"
 #include "platform/qt/DocView.h"
 
+class CDLG_ClosedContourDetection;
+class CGLArrow;
 class COptionFormView2d;
 class CDLG_PolygonAndRegion;
 class CMosk_2Ddoc;
@@ -86,9 +91,34 @@ public:
     bool preTranslateKey(const QKeyEvent& event) override;
 
     CPseudoColorRGB& colorMap() { return *m_pColorMap; }
-    // The background as red, green, blue in 0..1.
+    // The background of every 2D view (g_backColor2D), from red, green, blue in 0..1.
     void setBackground(const float rgb[3]);
-    const float* background() const { return m_background; }
+    // The arrow drawer the option form configures (nothing in a 2D window draws it).
+    CGLArrow& arrow() { return *m_pArrow; }
+
+    // ---- images, warp pairs, screen shots and recorded results (Mosk2DViewImage.cpp)
+    // The closed-contour dialog, null until created.
+    CDLG_ClosedContourDetection* contourDialog() const;
+    CDLG_ClosedContourDetection* createContourDialog();
+    // "load image", "载入特征图", "保存图像点", "载入图像点".
+    void onLoadImage();
+    void onLoadSalienceMap();
+    void onSavePickedImagePoints();
+    void onLoadPickedImagePoints();
+    // "保存变形控制点对" and "载入变形控制点对" (".wcp" files).
+    void onSaveWarpPairs();
+    void onLoadWarpPairs();
+    // "screen shot": the view as a 24-bit BMP file at a chosen path.
+    void onScreenShot();
+    // The view's picture as a 24-bit BMP file; false (reported) when it cannot be written.
+    bool saveClientBitmap(const std::string& path);
+    // "Record Results" into a chosen folder (the data folder to start with).
+    void onRecordResults();
+    // Warp control-point pairs in client pixels (mode 1).
+    std::vector<QPoint> m_warpSources;
+    std::vector<QPoint> m_warpTargets;
+    // What "Record Results" needs of the synthesis; the "Polygon and Region" panel installs it.
+    RecordResultsSteps m_recordSteps;
 
     // Status texts: pane 1 (zoom and origin) with pane 5 (the position), pane 2 (window size).
     void updateZoomStatus(int x, int y);
@@ -167,6 +197,13 @@ private:
     void rerunTargetSynthesis();
     void drawOverlays(QPainter& painter);
 
+    // Mode 1: a press on the image adds a pair whose destination follows the drag.
+    void registerImageCommands();
+    void pressWarp(const QPoint& pt);
+    bool moveWarp(const QPoint& pt);
+    void releaseWarp();
+    bool m_warpPairAdded = false;
+
     bool handleKey(int key, bool ctrl);
     void applyFit();
     void handTransformOn();
@@ -174,10 +211,11 @@ private:
 
     QPointer<COptionFormView2d> m_pOptionView;
     QPointer<CDLG_PolygonAndRegion> m_pPolygonDlg;
+    QPointer<CDLG_ClosedContourDetection> m_pContourDlg;
     std::unique_ptr<CPseudoColorRGB> m_pColorMap;
+    std::unique_ptr<CGLArrow> m_pArrow;
     std::unique_ptr<CViewImage> m_pImage;
     QImage m_displayImage;
-    float m_background[3] = {1.0f, 1.0f, 1.0f};
     bool m_keepFitted = false;
     QPoint m_rightPressPt;
     QPoint m_middleLast;

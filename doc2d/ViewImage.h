@@ -4,6 +4,9 @@
 
 #include <QImage>
 
+class QPainter;
+class QRect;
+
 class CViewImage {
 public:
     virtual ~CViewImage() = default;
@@ -15,8 +18,11 @@ public:
     virtual bool save(const std::string& path) = 0;
     // The picture as it is drawn (32 bits, top row first).
     virtual QImage displayImage() const = 0;
+    // What is drawn over the image when the view shows its grid; `painter` is in image pixels,
+    // `imageRect` is the image's place on the screen. Nothing by default.
+    virtual void drawOverlay(QPainter&, const QRect&) const {}
 };
 
-// Loads an image file for a 2D document. Images are not shown in 2D windows yet: this reports
-// that the file cannot be opened and returns null.
+// Loads an image file for a 2D document; null (the reason told in a message box) when the file
+// is no image the image library reads.
 CViewImage* loadViewImage(const std::string& path);

@@ -52,6 +52,31 @@ std::map<int, DialogTemplate> makeTemplates()
                                  {ControlKind::BlackFrame, IDC_BACKGROUND_PREVIEW, "", 7, 16, 50, 30, 0},
                                  {ControlKind::Static, -1, "colorSet:", 65, 5, 50, 8, 0},
                                  {ControlKind::ComboBox, IDC_COLOR_SET, "", 65, 16, 70, 100, 0},
+                                 {ControlKind::BlackFrame, IDC_COLOR_BAR, "", 145, 16, 150, 12, 0},
+                                 {ControlKind::Slider, IDC_COLOR_RANGE_LOW, "", 141, 32, 158, 14, 0},
+                                 {ControlKind::Slider, IDC_COLOR_RANGE_HIGH, "", 141, 48, 158, 14, 0},
+                                 {ControlKind::Static, IDC_ARROW_LENGTH_LABEL, "Arrow Length", 310, 6, 52, 8, 0},
+                                 {ControlKind::Slider, IDC_ARROW_LENGTH, "", 364, 3, 80, 14, 0},
+                                 {ControlKind::Static, IDC_ARROW_DIAMETER_LABEL, "Arrow Diameter", 310, 24, 52, 8, 0},
+                                 {ControlKind::Slider, IDC_ARROW_DIAMETER, "", 364, 21, 80, 14, 0},
+                                 {ControlKind::Static, IDC_HEAD_LENGTH_LABEL, "Head Length", 310, 42, 52, 8, 0},
+                                 {ControlKind::Slider, IDC_HEAD_LENGTH, "", 364, 39, 80, 14, 0},
+                                 {ControlKind::Static, IDC_HEAD_DIAMETER_LABEL, "Head Diameter", 310, 60, 52, 8, 0},
+                                 {ControlKind::Slider, IDC_HEAD_DIAMETER, "", 364, 57, 80, 14, 0},
+                                 {ControlKind::CheckBox, IDC_DOUBLE_HEADS, "Double Heads", 452, 6, 60, 10, 0},
+                                 {ControlKind::CheckBox, IDC_UI_LOCKER, "UI locker", 452, 24, 60, 10, 0},
+                             }};
+    t[IDD_CLOSED_CONTOUR] = {IDD_CLOSED_CONTOUR,
+                             "Dialog",
+                             0,
+                             0,
+                             316,
+                             183,
+                             "MS Shell Dlg",
+                             8,
+                             {
+                                 {ControlKind::DefPushButton, platform::IDOK, "OK", 259, 7, 50, 14, 0},
+                                 {ControlKind::PushButton, platform::IDCANCEL, "Cancel", 259, 24, 50, 14, 0},
                              }};
     t[IDD_OPTION_FORM_3D] = {IDD_OPTION_FORM_3D, "", 0, 0, 400, 80, "", 9, {}};
     return t;

@@ -97,14 +97,43 @@ Item selectionMenu()
     return Item::popup("Selection", items);
 }
 
+// The image tools of a 2D window; the resizing and warping items have no handler (shown disabled).
+Item imageToolsMenu()
+{
+    return Item::popup("图像工具", {
+                                       Item::command(33028, "load image"),
+                                       Item::command(32973, "显示图片"),
+                                       Item::command(1062, "显示方格"),
+                                       Item::command(1064, "载入特征图"),
+                                       Item::separator(),
+                                       Item::command(32908, "保存图像点"),
+                                       Item::command(32907, "载入图像点"),
+                                       Item::command(32952, "保存变形控制点对"),
+                                       Item::command(32951, "载入变形控制点对"),
+                                       Item::separator(),
+                                       Item::command(1063, "测试优化缩放"),
+                                       Item::command(1065, "指定缩放到尺寸"),
+                                       Item::command(1066, "最优化变形"),
+                                       Item::command(1067, "优化变形迭代一次"),
+                                       Item::command(32968, "拉成扇形"),
+                                       Item::command(32780, "交互控制点"),
+                                   });
+}
+
 // The document menus start from the same commands; the 2D and 3D subsystems add their own.
 MenuData makeDocumentMenu(int id, bool is3D)
 {
     MenuData menu{id,
                   {Item::popup("文件(&F)", fileMenuItems(true)), editMenu(),
                    Item::popup("查看(&V)", viewMenuItems(is3D)), windowMenu(), helpMenu()}};
-    if (!is3D)
+    if (!is3D) {
         menu.popups.insert(menu.popups.begin() + 2, selectionMenu());
+        menu.popups.insert(menu.popups.begin() + 3, imageToolsMenu());
+        menu.popups.insert(menu.popups.begin() + 4,
+                           Item::popup("Line", {Item::command(32998, "Closed Contour Detection")}));
+        menu.popups.insert(menu.popups.begin() + 5, Item::popup("x", {Item::command(33029, "screen shot"),
+                                                                      Item::command(33030, "Record Results")}));
+    }
     return menu;
 }
 

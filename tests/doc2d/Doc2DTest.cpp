@@ -269,14 +269,13 @@ TEST_F(OptionForm2DTest, ClickOnTheBackgroundPreviewChoosesTheBackground)
 {
     QWidget* preview = form->item(COptionFormView2d::IDC_BACKGROUND);
     ASSERT_NE(preview, nullptr);
-    settings.m_backColor = 0x112233;
+    settings.m_backColor = 0x112233;  // the 3D background, which the 2D form leaves alone
     dialogs.colorAnswers = {std::nullopt, 0x0000FFu};
     QTest::mouseClick(form.get(), Qt::LeftButton, {}, preview->geometry().center());
-    EXPECT_EQ(settings.m_backColor, 0x112233u);  // cancelled
-    EXPECT_EQ(rendered().pixelColor(1, 1), QColor(255, 255, 255));
+    EXPECT_EQ(rendered().pixelColor(1, 1), QColor(255, 255, 255));  // cancelled
     QTest::mouseClick(form.get(), Qt::LeftButton, {}, preview->geometry().center());
-    EXPECT_EQ(settings.m_backColor, 0x0000FFu);
     EXPECT_EQ(rendered().pixelColor(1, 1), QColor(255, 0, 0));
+    EXPECT_EQ(settings.m_backColor, 0x112233u);
 }
 
 TEST_F(Doc2DTest, SampleSliderSetsTheSplineStepOnlyOnUserScrollsInDrawCurveMode)

@@ -68,7 +68,7 @@ TEST_F(DocumentFilesTest, OpenDispatchesOnTheLowerCaseExtension)
         {"SQUARE.SPLY", kSquareSply, true, 1},
         {"lines.arc", kTwoPolylinesArc, true, 2},
         {"lines.Arc", kTwoPolylinesArc, true, 2},
-        // Anything else is an image, which a 2D window cannot show yet.
+        // Anything else is taken for an image; these are none the image library reads.
         {"square.sply.bak", kSquareSply, false, 0},
         {"picture.png", "not an image", false, 0},
         {"broken.arc", "1\n0,5\nten,5\nEND\n", false, 0},

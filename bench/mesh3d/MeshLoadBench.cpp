@@ -1,0 +1,262 @@
+// Mesh loading, OBJ and OFF, on generated height fields of about 10k, 100k and 1M triangles.
+// OBJ: our parse (file read into memory, points and facets) beside tinyobjloader's LoadObj
+// (doubles); OFF: our parse beside CGAL's OFF read into the same polyhedron type (stream
+// parse and incremental build). Our whole load (LoadMesh: parse, polyhedron, preparation with
+// normals, counts and vertex buffers) is timed in parts. Ratios are printed at the end.
+#include <benchmark/benchmark.h>
+
+#include <CGAL/IO/Polyhedron_iostream.h>
+#include <tiny_obj_loader.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "mesh3d/core/EnrichedPolyhedron.h"
+#include "mesh3d/core/MeshFiles.h"
+
+namespace {
+
+const std::filesystem::path& folder()
+{
+    static const std::filesystem::path dir = [] {
+        std::filesystem::path d = std::filesystem::temp_directory_path() / ("qm-meshbench-" + std::to_string(getpid()));
+        std::filesystem::create_directories(d);
+        return d;
+    }();
+    return dir;
+}
+
+void append(std::string& out, double v)
+{
+    char buffer[32];
+    out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, 9).ptr);
+}
+
+// A wavy height field of about `triangles` triangles, written as OBJ and OFF; returns the path
+// without extension.
+std::string meshFiles(int triangles)
+{
+    static std::map<int, std::string> made;
+    auto it = made.find(triangles);
+    if (it != made.end())
+        return it->second;
+    const int cells = static_cast<int>(std::lround(std::sqrt(triangles / 2.0)));
+    const int side = cells + 1;
+    std::string points, offPoints, objFacets, offFacets;
+    for (int j = 0; j < side; ++j)
+        for (int i = 0; i < side; ++i) {
+            const double x = i * 0.01, y = j * 0.01, z = 0.05 * std::sin(7 * x) * std::cos(5 * y);
+            points += "v ";
+            std::string p;
+            append(p, x);
+            p += ' ';
+            append(p, y);
+            p += ' ';
+            append(p, z);
+            points += p + "\n";
+            offPoints += p + "\n";
+        }
+    for (int j = 0; j < cells; ++j)
+        for (int i = 0; i < cells; ++i) {
+            const int a = j * side + i, b = a + 1, c = a + side + 1, d = a + side;
+            const int tri[2][3] = {{a, b, c}, {a, c, d}};
+            for (const auto& t : tri) {
+                objFacets += "f " + std::to_string(t[0] + 1) + " " + std::to_string(t[1] + 1) + " " + std::to_string(t[2] + 1) + "\n";
+                offFacets += "3 " + std::to_string(t[0]) + " " + std::to_string(t[1]) + " " + std::to_string(t[2]) + "\n";
+            }
+        }
+    const std::string base = (folder() / ("grid" + std::to_string(triangles))).string();
+    std::ofstream(base + ".obj", std::ios::binary) << points << objFacets;
+    std::ofstream(base + ".off", std::ios::binary)
+        << "OFF\n" << side * side << " " << 2 * cells * cells << " 0\n" << offPoints << offFacets;
+    made[triangles] = base;
+    return base;
+}
+
+// Sends standard output to /dev/null for its lifetime (LoadMesh prints a line per load).
+class QuietStdout {
+public:
+    QuietStdout()
+    {
+        std::fflush(stdout);
+        m_saved = dup(1);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        close(null);
+    }
+    ~QuietStdout()
+    {
+        std::fflush(stdout);
+        dup2(m_saved, 1);
+        close(m_saved);
+    }
+
+private:
+    int m_saved;
+};
+
+void BM_ObjParse(benchmark::State& state)
+{
+    const std::string path = meshFiles(static_cast<int>(state.range(0))) + ".obj";
+    for (auto _ : state) {
+        std::string data;
+        readWholeFile(path, data);
+        MeshSoup soup;
+        MeshReadReport report;
+        parseObj(data, soup, report);
+        benchmark::DoNotOptimize(soup.points.data());
+    }
+}
+
+void BM_TinyObjLoad(benchmark::State& state)
+{
+    const std::string path = meshFiles(static_cast<int>(state.range(0))) + ".obj";
+    for (auto _ : state) {
+        tinyobj::attrib_t attrib;
+        std::vector<tinyobj::shape_t> shapes;
+        std::vector<tinyobj::material_t> materials;
+        std::string warn, err;
+        tinyobj::LoadObj(&attrib, &shapes, &materials, &warn, &err, path.c_str(), nullptr, true);
+        benchmark::DoNotOptimize(attrib.vertices.data());
+    }
+}
+
+void BM_OffParse(benchmark::State& state)
+{
+    const std::string path = meshFiles(static_cast<int>(state.range(0))) + ".off";
+    for (auto _ : state) {
+        std::string data;
+        readWholeFile(path, data);
+        MeshSoup soup;
+        MeshReadReport report;
+        parseOff(data, soup, report);
+        benchmark::DoNotOptimize(soup.points.data());
+    }
+}
+
+template <bool obj>
+void BM_ParseAndBuild(benchmark::State& state)
+{
+    const std::string path = meshFiles(static_cast<int>(state.range(0))) + (obj ? ".obj" : ".off");
+    for (auto _ : state) {
+        std::string data;
+        readWholeFile(path, data);
+        MeshSoup soup;
+        MeshReadReport report;
+        if (obj)
+            parseObj(data, soup, report);
+        else
+            parseOff(data, soup, report);
+        Enriched_polyhedron mesh;
+        buildMesh(soup, mesh, report);
+        benchmark::DoNotOptimize(mesh.size_of_facets());
+    }
+}
+
+template <bool obj>
+void BM_LoadMesh(benchmark::State& state)
+{
+    const std::string path = meshFiles(static_cast<int>(state.range(0))) + (obj ? ".obj" : ".off");
+    QuietStdout quiet;
+    for (auto _ : state) {
+        Enriched_polyhedron* mesh = nullptr;
+        LoadMesh(path, mesh, true, 1.0, true);
+        benchmark::DoNotOptimize(mesh);
+        delete mesh;
+    }
+}
+
+void BM_CgalOffRead(benchmark::State& state)
+{
+    const std::string path = meshFiles(static_cast<int>(state.range(0))) + ".off";
+    for (auto _ : state) {
+        Enriched_polyhedron mesh;
+        std::ifstream in(path);
+        in.imbue(std::locale::classic());
+        in >> static_cast<Enriched_polyhedron::Base&>(mesh);
+        benchmark::DoNotOptimize(mesh.size_of_facets());
+    }
+}
+
+void sizes(benchmark::internal::Benchmark* b)
+{
+    b->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_ObjParse)->Apply(sizes);
+BENCHMARK(BM_TinyObjLoad)->Apply(sizes);
+BENCHMARK_TEMPLATE(BM_ParseAndBuild, true)->Name("BM_ObjBuild")->Apply(sizes);
+BENCHMARK_TEMPLATE(BM_LoadMesh, true)->Name("BM_ObjLoadMesh")->Apply(sizes);
+BENCHMARK(BM_OffParse)->Apply(sizes);
+BENCHMARK(BM_CgalOffRead)->Apply(sizes);
+BENCHMARK_TEMPLATE(BM_ParseAndBuild, false)->Name("BM_OffBuild")->Apply(sizes);
+BENCHMARK_TEMPLATE(BM_LoadMesh, false)->Name("BM_OffLoadMesh")->Apply(sizes);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            const std::string name = run.benchmark_name();
+            const auto slash = name.find('/');
+            if (slash == std::string::npos)
+                continue;
+            const std::string size = name.substr(slash + 1, name.find('/', slash + 1) - slash - 1);
+            m_times[name.substr(0, slash)][std::stoi(size)] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        auto t = [&](const char* name, int size) {
+            auto a = m_times.find(name);
+            if (a == m_times.end())
+                return 0.0;
+            auto b = a->second.find(size);
+            return b == a->second.end() ? 0.0 : b->second;
+        };
+        for (int size : {10000, 100000, 1000000}) {
+            const double objParse = t("BM_ObjParse", size), tiny = t("BM_TinyObjLoad", size);
+            const double objBuild = t("BM_ObjBuild", size), objLoad = t("BM_ObjLoadMesh", size);
+            const double offParse = t("BM_OffParse", size), cgal = t("BM_CgalOffRead", size);
+            const double offBuild = t("BM_OffBuild", size), offLoad = t("BM_OffLoadMesh", size);
+            std::printf("%7d triangles\n", size);
+            if (tiny > 0 && objParse > 0)
+                std::printf("  OBJ: parse %.1f ms, polyhedron %.1f ms, preparation %.1f ms, whole load %.1f ms; "
+                            "tinyobjloader %.1f ms; parse ratio %.2f, whole-load ratio %.2f\n",
+                            objParse, objBuild - objParse, objLoad - objBuild, objLoad, tiny, objParse / tiny,
+                            objLoad / tiny);
+            if (cgal > 0 && offParse > 0)
+                std::printf("  OFF: parse %.1f ms, polyhedron %.1f ms, preparation %.1f ms, whole load %.1f ms; "
+                            "CGAL OFF read %.1f ms; parse ratio %.2f, parse+polyhedron ratio %.2f, "
+                            "whole-load ratio %.2f\n",
+                            offParse, offBuild - offParse, offLoad - offBuild, offLoad, cgal, offParse / cgal,
+                            offBuild / cgal, offLoad / cgal);
+        }
+    }
+
+private:
+    std::map<std::string, std::map<int, double>> m_times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    std::error_code ec;
+    std::filesystem::remove_all(folder(), ec);
+    return 0;
+}

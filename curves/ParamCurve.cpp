@@ -1,0 +1,695 @@
+// param3DCurve: control points, rebuilding, arc-length queries, frames, normals and picks.
+#include "curves/ParamCurve.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "app/support/Messages.h"
+#include "platform/core/Text.h"
+#include "polygon/Polygon.h"
+#include "polygon/Spline2D.h"
+
+namespace {
+
+// Numbers in the console lines: six significant digits, as a default-formatted stream writes them.
+std::string num(double v)
+{
+    return platform::formatClassic("%g", v);
+}
+
+void say(const std::string& text)
+{
+    std::fputs(text.c_str(), stdout);
+    std::fflush(stdout);
+}
+
+// Opening banner now, closing banner when the scope ends.
+class Banner {
+public:
+    Banner(const char* name, const char* closingName = nullptr) : m_closing(closingName ? closingName : name)
+    {
+        curveBanner(name, false);
+    }
+    ~Banner() { curveBanner(m_closing, true); }
+    Banner(const Banner&) = delete;
+    Banner& operator=(const Banner&) = delete;
+
+private:
+    const char* m_closing;
+};
+
+}  // namespace
+
+void curveBanner(const char* name, bool closing)
+{
+    say(std::string("___________") + name + "___________" + (closing ? "over\n" : "\n"));
+}
+
+param3DCurve::param3DCurve() : m_lengths{0.0}
+{
+    curveBanner("curve_on_surface", false);
+    curveBanner("curve_on_surface", true);
+}
+
+param3DCurve::~param3DCurve()
+{
+    curveBanner("~curve_on_surface", false);
+}
+
+int param3DCurve::numCtrlPts() const
+{
+    return m_ctrlPolygon ? m_ctrlPolygon->getVertexNum() : 0;
+}
+
+void param3DCurve::clear()
+{
+    Banner banner("clear");
+    if (m_ctrlPolygon)
+        m_ctrlPolygon->clear();
+    m_samples.clear();
+    m_lengths.assign(1, 0.0);
+    m_selection.clear();
+}
+
+// ---- Surface ----------------------------------------------------------------------------------
+
+bool param3DCurve::setMesh(Enriched_polyhedron* mesh)
+{
+    Banner banner("setMesh");
+    if (!mesh)
+        return false;
+    auto map = std::make_unique<meshParamMap>();
+    std::string error;
+    if (!map->build(mesh, error)) {
+        showWarningMessage("%s", error.c_str());
+        return false;
+    }
+    return setSurfaceMap(std::move(map));
+}
+
+bool param3DCurve::setSurfaceMap(std::unique_ptr<meshParamMap> map)
+{
+    if (!map)
+        return false;
+    m_map = std::move(map);
+    if (m_ctrlPolygon)
+        m_ctrlPolygon->clear();
+    m_samples.clear();
+    m_lengths.assign(1, 0.0);
+    m_selection.clear();
+    m_selectedCtrlPt = -1;
+    if (m_normalCurve)
+        m_normalCurve->clear();
+    return true;
+}
+
+void param3DCurve::releaseMesh(const Enriched_polyhedron* mesh)
+{
+    if (!mesh)
+        return;
+    if (m_curveMesh == mesh)
+        m_curveMesh = nullptr;
+    if (m_map && m_map->mesh() == mesh)
+        detachSurface();
+}
+
+void param3DCurve::detachSurface()
+{
+    m_curveMesh = nullptr;
+    m_map.reset();
+    if (m_ctrlPolygon)
+        m_ctrlPolygon->clear();
+    m_samples.clear();
+    m_lengths.assign(1, 0.0);
+    m_selection.clear();
+    m_selectedCtrlPt = -1;
+    if (m_normalCurve)
+        m_normalCurve->clear();
+}
+
+// ---- Control points ---------------------------------------------------------------------------
+
+void param3DCurve::appendCtrlPt(const Point2D& uv)
+{
+    if (!m_ctrlPolygon)
+        m_ctrlPolygon = std::make_unique<CPolygon>();
+    m_ctrlPolygon->addVertex(uv.x, uv.y);
+}
+
+void param3DCurve::logCount() const
+{
+    say("num of polygon=" + std::to_string(numCtrlPts()) + "\n");
+}
+
+void param3DCurve::addCtrlPts_idx(int index)
+{
+    Banner banner("addCtrlPts_idx", "addCtrlPts");
+    if (!m_map || index < 0 || index >= m_map->vertexCount())
+        return;
+    const Point3D& p = m_map->position(index);
+    const Point2D& uv = m_map->param(index);
+    appendCtrlPt(uv);
+    say("add CtrlPts=(" + num(p.x) + "," + num(p.y) + "," + num(p.z) + "," + "),in 2d:(" + num(uv.x) + "," +
+        num(uv.y) + ")\n");
+    logCount();
+    update();
+}
+
+void param3DCurve::addCtrlPts_t(const Point3D& p, const Point3D& t)
+{
+    (void)t;
+    Banner banner("addCtrlPts_t", "addCtrlPts");
+    say("addCtrlPts=(" + num(p.x) + "," + num(p.y) + "," + num(p.z) + "),in 2d:(" + num(0) + "," + num(0) + ")\n");
+    appendCtrlPt(Point2D(0.0, 0.0));
+    logCount();
+    update();
+}
+
+bool param3DCurve::rayHit(const Point3D& origin, int facet, const Point3D& dir, Point2D& uv) const
+{
+    if (!m_map || !m_map->validFacet(facet))
+        return false;
+    const Point3D& n = m_map->facetNormal(facet);
+    const Point3D& V = m_map->position(m_map->facet(facet)[0]);
+    const double across = std::fabs(dir.dot(n));
+    // A ray along the facet's plane never meets it.
+    if (!(across > 0.0))
+        return false;
+    const double lambda = std::fabs((origin - V).dot(n)) / across;
+    const Point3D hit = origin + dir * lambda;
+    uv = m_map->map3Dto2D(hit, facet);
+    return std::isfinite(uv.x) && std::isfinite(uv.y);
+}
+
+void param3DCurve::addCtrlPts(const Point3D& origin, int facet, const Point3D& dir)
+{
+    Banner banner("addCtrlPts");
+    Point2D uv;
+    if (!rayHit(origin, facet, dir, uv))
+        return;
+    say("add CtrlPts in 2d:(" + num(uv.x) + "," + num(uv.y) + ")\n");
+    appendCtrlPt(uv);
+    logCount();
+    update();
+}
+
+void param3DCurve::moveCtrlPt(const Point3D& origin, int facet, const Point3D& dir)
+{
+    if (m_selectedCtrlPt < 0 || m_selectedCtrlPt >= numCtrlPts())
+        return;
+    Point2D uv;
+    if (!rayHit(origin, facet, dir, uv))
+        return;
+    Point2D* p = m_ctrlPolygon->getVertex(m_selectedCtrlPt);
+    p->x = uv.x;
+    p->y = uv.y;
+    m_ctrlPolygon->update(true);
+    update();
+}
+
+void param3DCurve::deleteSelectCtrPt()
+{
+    Banner banner("delete select CtrPt");
+    if (m_selectedCtrlPt < 0 || m_selectedCtrlPt >= numCtrlPts())
+        return;
+    m_ctrlPolygon->eraseVertex(m_selectedCtrlPt);
+    update();
+}
+
+void param3DCurve::addAfterSelectCtrPt(const Point3D& origin, int facet, const Point3D& dir)
+{
+    Banner banner("add after select CtrPt");
+    if (m_selectedCtrlPt < 0 || m_selectedCtrlPt >= numCtrlPts())
+        return;
+    Point2D uv;
+    if (!rayHit(origin, facet, dir, uv))
+        return;
+    say("add CtrlPts in 2d:(" + num(uv.x) + "," + num(uv.y) + ")\n");
+    m_ctrlPolygon->insertVertex(m_selectedCtrlPt + 1, new Point2D(uv.x, uv.y));
+    update();
+    m_addAfterMode = false;
+}
+
+bool param3DCurve::ctrlPt3D(int i, Point3D& p) const
+{
+    if (!m_map || i < 0 || i >= numCtrlPts())
+        return false;
+    curveSample s;
+    if (!m_map->map2Dto3D(*m_ctrlPolygon->getVertex(i), s))
+        return false;
+    p = s.point();
+    return true;
+}
+
+void param3DCurve::setClosed(bool closed)
+{
+    m_closed = closed ? 1 : 0;
+    update();
+}
+
+void param3DCurve::reverse()
+{
+    if (!m_ctrlPolygon)
+        return;
+    m_ctrlPolygon->reverse();
+    update();
+}
+
+// ---- Picks ------------------------------------------------------------------------------------
+
+int param3DCurve::pickCtrlPts_by_ray(const Point3D& origin, Point3D& dir, float bound, bool remove)
+{
+    Banner banner("pickCtrlPts_by_ray");
+    if (dir.length() >= kNormalizeThreshold)
+        dir = dir / dir.length();
+    float bestDepth = FLT_MAX;
+    float bestDistance = bound;
+    int best = -1;
+    for (int i = 0; i < numCtrlPts(); ++i) {
+        Point3D q;
+        if (!ctrlPt3D(i, q))
+            continue;
+        const float depth = static_cast<float>((q - origin).dot(dir));
+        if (depth <= 0.0f || depth >= bestDepth)
+            continue;
+        const Point3D off = q - (origin + dir * depth);
+        const float distance = static_cast<float>(off.dot(off));
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            bestDepth = depth;
+            best = i;
+        }
+    }
+    if (best >= 0) {
+        if (remove)
+            m_selection.remove(best, -1);
+        else
+            m_selection.moveToEnd(best, -1);
+        m_selectedCtrlPt = best;
+    }
+    say("choose ctrl id=" + std::to_string(m_selectedCtrlPt) + "\n");
+    return best;
+}
+
+int param3DCurve::pickCtrlPts_by_column(const Point3D& origin, const Point3D& axis1, const Point3D& axis2,
+                                        const Point3D& axis3, bool add, bool remove)
+{
+    Banner banner("pickCtrlPts_by_column");
+    const double len1 = axis1.length();
+    const double len2 = axis2.length();
+    const Point3D a1 = axis1.normalized(), a2 = axis2.normalized(), a3 = axis3.normalized();
+    if (!add && !remove)
+        m_selection.clear();
+    for (int i = 0; i < numCtrlPts(); ++i) {
+        Point3D q;
+        if (!ctrlPt3D(i, q))
+            continue;
+        const Point3D rel = q - origin;
+        const double d1 = rel.dot(a1), d2 = rel.dot(a2), d3 = rel.dot(a3);
+        if (!(d1 > 0 && d2 > 0 && d3 > 0 && std::fabs(d1) <= len1 && std::fabs(d2) <= len2))
+            continue;
+        if (remove)
+            m_selection.remove(i, 0);
+        else if (add)
+            m_selection.moveToEnd(i, 0);
+    }
+    return m_selection.size();
+}
+
+bool param3DCurve::pickCtrlPts_by_idx(int index, int part)
+{
+    Banner banner("pickCtrlPts_by_idx");
+    if (index < 0 || index > numCtrlPts() - 1 || part < 0 || part > 2)
+        return false;
+    m_selection.moveToEnd(index, part);
+    return true;
+}
+
+// ---- Rebuilding -------------------------------------------------------------------------------
+
+void param3DCurve::update()
+{
+    if (numCtrlPts() < 2 || !m_map)
+        return;
+    const bool closed = m_closed != 0;
+    if (closed)
+        m_ctrlPolygon->setClosed();
+    else
+        m_ctrlPolygon->setOpen();
+    std::vector<Point2D> points;
+    {
+        CSpline2D spline(*m_ctrlPolygon);
+        spline.closed = closed;
+        spline.computeCoefficients();
+        spline.sample(points, closed);
+    }
+    if (closed && !points.empty())
+        points.push_back(points.front());
+    else
+        points.push_back(*m_ctrlPolygon->lastVertex());
+
+    m_lengths.assign(1, 0.0);
+    m_samples.clear();
+    for (size_t i = 0; i < points.size(); ++i) {
+        curveSample sample;
+        if (!m_map->map2Dto3D(points[i], sample))
+            continue;  // outside the flattened mesh: dropped
+        if (i == 0 || !m_getEdgePoint || m_samples.empty())
+            pushSample(sample);
+        else
+            pushSampleWithEdgePoints(points[i - 1], points[i], sample);
+    }
+    buildNormalCurve();
+}
+
+void param3DCurve::pushSample(const curveSample& sample)
+{
+    if (!m_map || !m_map->validFacet(sample.facet))
+        return;
+    if (!m_samples.empty()) {
+        const double step = (sample.point() - m_samples.back().point()).length();
+        m_lengths.push_back(m_lengths.back() + std::max(step, 0.001));
+    }
+    m_samples.push_back(sample);
+}
+
+void param3DCurve::pushSampleWithEdgePoints(const Point2D& from, const Point2D& to, const curveSample& sample)
+{
+    int current = m_samples.back().facet;
+    const Point2D ab = to - from;
+    const double abLength2 = ab.dot(ab);
+    if (current != sample.facet && abLength2 > 0.0) {
+        int entry = -1;         // the edge of `current` the walk came in through
+        double progress = 0.0;  // how far along A-B the walk is, 0..1
+        // Every step enters a new facet; a walk longer than the mesh has facets is going round in
+        // circles and stops.
+        for (int steps = 0; current != sample.facet && steps <= m_map->facetCount(); ++steps) {
+            const auto& t = m_map->facet(current);
+            // The edge where A-B leaves the facet: of the edges (other than the entry) that cross
+            // the segment, the one crossed farthest along it. Where the segment runs through a
+            // vertex or starts on an edge several edges touch it; the farthest keeps the walk
+            // moving toward B.
+            int crossed = -1;
+            double lambda = 0.0, best = progress - 1e-9;
+            for (int k = 0; k < 3; ++k) {
+                if (k == entry)
+                    continue;
+                const Point2D& r = m_map->param(t[k]);
+                const Point2D& s = m_map->param(t[(k + 1) % 3]);
+                const Point2D rs = s - r;
+                const double sideA = rs.cross(from - r), sideB = rs.cross(to - r);
+                const double sideR = ab.cross(r - from), sideS = ab.cross(s - from);
+                if ((sideA > 0 && sideB > 0) || (sideA < 0 && sideB < 0))
+                    continue;
+                if ((sideR > 0 && sideS > 0) || (sideR < 0 && sideS < 0))
+                    continue;
+                const double denom = ab.cross(s - r);
+                if (denom == 0.0)
+                    continue;  // the segment runs along the edge
+                const double l = ab.cross(s - from) / denom;  // from s toward r
+                const Point2D x = r * l + s * (1.0 - l);
+                const double along = (x - from).dot(ab) / abLength2;
+                if (along >= best) {
+                    best = along;
+                    crossed = k;
+                    lambda = l;
+                }
+            }
+            if (crossed < 0)
+                break;  // nothing crossed (a border): the walk ends here
+            int edgeThere = -1;
+            const int next = m_map->neighbour(current, crossed, &edgeThere);
+            if (next < 0)
+                break;  // the segment leaves the mesh
+            const Point3D& vr = m_map->position(t[crossed]);
+            const Point3D& vs = m_map->position(t[(crossed + 1) % 3]);
+            const Point3D x = vr * lambda + vs * (1.0 - lambda);
+            // Going round a vertex meets the same point again: it is kept once.
+            if ((x - m_samples.back().point()).length() > 1e-12) {
+                curveSample edgePoint;
+                edgePoint.x = x.x;
+                edgePoint.y = x.y;
+                edgePoint.z = x.z;
+                edgePoint.facet = next;
+                pushSample(edgePoint);
+            }
+            progress = std::max(progress, best);
+            current = next;
+            entry = edgeThere;
+        }
+    }
+    pushSample(sample);
+}
+
+void param3DCurve::buildNormalCurve()
+{
+    if (!m_normalCurve)
+        m_normalCurve = std::make_unique<Bezier3DSpline>();
+    m_normalCurve->clear();
+    const float L = curveLength();
+    const float step = std::max(50.0f, std::min(500.0f, L / 50.0f));
+    const double w = m_tScale;
+    std::vector<std::pair<Point3D, Point3D>> points;
+    for (int i = 0;; ++i) {
+        const float s = static_cast<float>(i) * step;
+        if (!(s < L))
+            break;
+        const Point3D a = facetNormal_s(s).normalized();
+        const Point3D b = facetNormal_s(std::min(s + step, L)).normalized();
+        const Point3D d = b - a;
+        points.emplace_back(a, (d - a * a.dot(d)) * -w);
+    }
+    const Point3D a = facetNormal_s(L).normalized();
+    const Point3D b = facetNormal_s(L - step).normalized();
+    const Point3D d = a - b;
+    points.emplace_back(a, (d - a * a.dot(d)) * -w);
+    m_normalCurve->addCtrlPtsBulk(points);
+}
+
+// ---- Arc-length queries -----------------------------------------------------------------------
+
+float param3DCurve::curveLength()
+{
+    return m_lengths.empty() ? 0.0f : static_cast<float>(m_lengths.back());
+}
+
+float param3DCurve::paramAt(float s) const
+{
+    const double L = m_lengths.empty() ? 0.0 : m_lengths.back();
+    if (!(L > 0.0))
+        return 0.0f;
+    const double s0 = std::max(static_cast<double>(s), 0.0);
+    const double s1 = L - 0.00001 > s0 ? s0 : L - 0.00001;
+    return static_cast<float>(s1 / L);
+}
+
+float param3DCurve::arcLengthAt(float t) const
+{
+    const double L = m_lengths.empty() ? 0.0 : m_lengths.back();
+    return static_cast<float>(std::max(0.0f, std::min(1.0f, t)) * L);
+}
+
+void param3DCurve::locateLength(float s, int& k, double& f) const
+{
+    const int count = static_cast<int>(m_samples.size());
+    const double L = m_lengths.back();
+    const double s0 = std::max(static_cast<double>(s), 0.0);
+    const double s1 = L - 0.00001 > s0 ? s0 : L - 0.00001;
+    // The index before the first cumulative length >= s1.
+    const int first = static_cast<int>(std::lower_bound(m_lengths.begin(), m_lengths.end(), s1) - m_lengths.begin());
+    k = std::max(0, std::min(first - 1, count - 2));
+    const double l0 = m_lengths[k], l1 = m_lengths[k + 1];
+    f = l1 > l0 ? (s1 - l0) / (l1 - l0) : 0.0;
+}
+
+Point3D param3DCurve::point_s(float s)
+{
+    if (m_samples.empty())
+        return Point3D();
+    if (m_samples.size() == 1)
+        return m_samples[0].point();
+    int k;
+    double f;
+    locateLength(s, k, f);
+    return m_samples[k].point() * (1.0 - f) + m_samples[k + 1].point() * f;
+}
+
+Point3D param3DCurve::tangent_s(float s)
+{
+    const float L = curveLength();
+    const float h = std::min(L / 100.0f, 20.0f);
+    const float s0 = std::max(s, 0.0f);
+    const float s1 = s0 < L - h ? s0 : L - h;
+    return point_s(s1 + h) - point_s(s1);
+}
+
+Point3D param3DCurve::side_s(float s)
+{
+    return normal_s(s).cross(tangent_s(s));
+}
+
+Point3D param3DCurve::tangent_t(float t)
+{
+    return tangent_s(arcLengthAt(t));
+}
+
+Point3D param3DCurve::side_t(float t)
+{
+    return side_s(arcLengthAt(t));
+}
+
+Point3D param3DCurve::facetNormalOrFlag(int f) const
+{
+    if (m_map && m_map->validFacet(f))
+        return m_map->facetNormal(f);
+    say("idx out of mesh facet range!!!!!!\n");
+    return Point3D(0.0, 0.0, 100000.0);
+}
+
+Point3D param3DCurve::interpolatedFacetNormal(float s, bool logOutOfRange)
+{
+    if (m_samples.empty())
+        return Point3D();
+    if (m_samples.size() == 1)
+        return facetNormalOrFlag(m_samples[0].facet);
+    int k;
+    double f;
+    locateLength(s, k, f);
+    const int f0 = m_samples[k].facet, f1 = m_samples[k + 1].facet;
+    const Point3D n0 = facetNormalOrFlag(f0), n1 = facetNormalOrFlag(f1);
+    if (logOutOfRange && (!m_map || !m_map->validFacet(f0) || !m_map->validFacet(f1)))
+        say("idx out of range=" + std::to_string(k) + "\n");
+    return n0 * (1.0 - f) + n1 * f;
+}
+
+Point3D param3DCurve::facetNormal_s(float s)
+{
+    return interpolatedFacetNormal(s, false);
+}
+
+Point3D param3DCurve::normal_s(float s)
+{
+    if (m_smoothNormal && m_normalCurve && m_normalCurve->numCtrlPts() > 0)
+        return m_normalCurve->point_t(paramAt(s));
+    return interpolatedFacetNormal(s, true);
+}
+
+Point3D param3DCurve::point_t(float t)
+{
+    return point_s(arcLengthAt(t));
+}
+
+Point3D param3DCurve::normal_t(float t)
+{
+    return normal_s(arcLengthAt(t));
+}
+
+void param3DCurve::localFrame_t(float t, curveFrame& frame)
+{
+    localFrame_s(arcLengthAt(t), frame);
+}
+
+Point3D param3DCurve::gaussianFilterNormal(const GaussianFilterParams& params, float s)
+{
+    if (m_samples.empty()) {
+        std::fputs("Gaussian filter error:no curve\n", stdout);
+        return Point3D();
+    }
+    const float L = curveLength();
+    Point3D sum;
+    for (int i = -params.num; i <= params.num; ++i) {
+        const double offset = i * params.ds;
+        const float si = std::max(0.0f, std::min(L, static_cast<float>(s + offset)));
+        const double weight = std::exp(-(offset * offset) / (2.0 * params.sigma * params.sigma));
+        sum = sum + normal_s(si) * weight;
+    }
+    return sum / (std::sqrt(6.2831852) * params.sigma);
+}
+
+void param3DCurve::localFrame_s(float s, curveFrame& frame)
+{
+    if (!m_map || m_samples.empty())
+        return;
+    const float L = curveLength();
+    float s0 = std::max(s, 0.0f);
+    if (s0 >= L)
+        s0 = L;
+    const Point3D T = tangent_s(s0).normalized();
+    const Point3D n = m_gaussianFilter ? gaussianFilterNormal(m_gaussian, s0) : normal_s(s0);
+    const Point3D N = (n - T * n.dot(T)).normalized();
+    frame.side = N.cross(T).normalized();
+    frame.tangent = T;
+    frame.normal = N;
+}
+
+Point3D param3DCurve::in()
+{
+    Banner banner("in");
+    return m_samples.empty() ? Point3D() : m_samples.front().point();
+}
+
+Point3D param3DCurve::out()
+{
+    Banner banner("out");
+    return m_samples.empty() ? Point3D() : m_samples.back().point();
+}
+
+Point3D param3DCurve::inNormal()
+{
+    Banner banner("inNormal");
+    return side_s(0.0f);
+}
+
+Point3D param3DCurve::outNormal()
+{
+    Banner banner("outNormal");
+    return side_s(curveLength());
+}
+
+// ---- Conversion and the rest ------------------------------------------------------------------
+
+void param3DCurve::toBezier(Bezier3DSpline& target)
+{
+    target.clear();
+    const int N = static_cast<int>(m_samples.size());
+    if (N == 0)
+        return;
+    const int k = std::max(N / 10, 1);
+    const double c = std::min(static_cast<double>(curveLength()) / 10.0, 200.0);
+    for (int j = 0; j < N; j += k) {
+        // The last sample has no follower: it takes the step that leads to it.
+        Point3D step;
+        if (j + 1 < N)
+            step = m_samples[j + 1].point() - m_samples[j].point();
+        else if (j > 0)
+            step = m_samples[j].point() - m_samples[j - 1].point();
+        target.addCtrlPts_t(m_samples[j].point(), step * -c);
+    }
+}
+
+bool param3DCurve::dump(const std::string& path)
+{
+    (void)path;
+    curveBanner("dump", true);
+    return false;
+}
+
+bool param3DCurve::load(const std::string& path)
+{
+    (void)path;
+    curveBanner("load", true);
+    return false;
+}
+
+void param3DCurve::alignTangent()
+{
+    curveBanner("alignTangent", true);
+}
+
+void param3DCurve::imposeC2Continuity()
+{
+    curveBanner("imposeC2Continuity", true);
+}

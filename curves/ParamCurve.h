@@ -1,0 +1,177 @@
+#pragma once
+// param3DCurve: a curve on a triangle mesh. Its control points live in the mesh's parameter
+// domain (the mesh flattened into a disk); a CSpline2D runs through them and its samples are
+// mapped back onto the mesh, facet by facet. The result is a polyline of 3D samples with
+// cumulative arc lengths, on which points, tangents, surface normals (smoothed through a normal
+// curve or filtered with a Gaussian kernel) and local frames are evaluated by arc length.
+//
+// Every operation named in the curve dialog's log writes a banner: the name between two runs of
+// eleven underscores on entry, and the same followed by "over" on leaving.
+//
+// The ".p3c" file (six significant digits, classic locale), every item on its own line:
+//   <empty line>
+//   #
+//   <number of control points>
+//   u v            (one line per control point)
+//   ... more "#" blocks may follow ...
+//   e
+//   <closed flag, 0 or 1>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "curves/Bezier3DSpline.h"
+#include "curves/MeshParamMap.h"
+
+class CPolygon;
+class Enriched_polyhedron;
+
+// The parameters of the Gaussian filter of the normals.
+struct GaussianFilterParams {
+    double ds = 5.0;     // arc-length step between taps
+    int num = 5;         // taps on each side
+    double sigma = 0.5;  // kernel width
+};
+
+// The render settings the 3D view copies into the curve before it draws the walls along it.
+struct CurveRenderStyle {
+    bool blend = false;
+    bool smoothShading = true;
+    bool cullFace = false;
+    float lightAmbient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
+    float lightDiffuse[4] = {0.8f, 0.8f, 0.8f, 1.0f};
+    float lightSpecular[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    float frontAmbient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
+    float frontDiffuse[4] = {0.8f, 0.8f, 0.8f, 1.0f};
+    float frontSpecular[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    float frontEmission[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    float shininess = 0.0f;
+    // Half of each front colour, all four components (setupLighting derives them).
+    float backAmbient[4] = {0.1f, 0.1f, 0.1f, 0.5f};
+    float backDiffuse[4] = {0.4f, 0.4f, 0.4f, 0.5f};
+    float backSpecular[4] = {0.0f, 0.0f, 0.0f, 0.5f};
+    float backEmission[4] = {0.0f, 0.0f, 0.0f, 0.5f};
+};
+
+// Writes "___________<name>___________\n" (opening) or "...___________over\n" (closing) to the console.
+void curveBanner(const char* name, bool closing);
+
+class param3DCurve : public spaceCurve_Base {
+public:
+    param3DCurve();
+    ~param3DCurve() override;
+
+    int numCtrlPts() const override;
+    void clear() override;
+    void draw() override;
+    void addCtrlPts_idx(int index) override;
+    void addCtrlPts_t(const Point3D& p, const Point3D& t) override;
+    void addCtrlPts(const Point3D& origin, int facet, const Point3D& dir) override;
+    int pickCtrlPts_by_ray(const Point3D& origin, Point3D& dir, float bound, bool remove) override;
+    int pickCtrlPts_by_column(const Point3D& origin, const Point3D& axis1, const Point3D& axis2,
+                              const Point3D& axis3, bool add, bool remove) override;
+    bool pickCtrlPts_by_idx(int index, int part) override;
+    void moveCtrlPt(const Point3D& origin, int facet, const Point3D& dir) override;
+    // The files of this curve are the ".p3c" files (writeP3c, readP3c); these only log.
+    bool dump(const std::string& path) override;
+    bool load(const std::string& path) override;
+    Point3D in() override;
+    Point3D out() override;
+    Point3D inNormal() override;
+    Point3D outNormal() override;
+    float curveLength() override;
+    void localFrame_t(float t, curveFrame& frame) override;
+    void localFrame_s(float s, curveFrame& frame) override;
+    Point3D point_t(float t) override;
+    Point3D point_s(float s) override;
+    Point3D normal_t(float t) override;
+    Point3D normal_s(float s) override;
+    void setClosed(bool closed) override;
+    void reverse() override;
+
+    // Gives the curve its surface: flattens the mesh and empties the control points. False for a
+    // null mesh and for a mesh the map cannot flatten (polygon facets, no border), which is
+    // reported in a message box; the curve then keeps what it had.
+    bool setMesh(Enriched_polyhedron* mesh);
+    // The same with a map built by the caller (tests; the curve takes ownership).
+    bool setSurfaceMap(std::unique_ptr<meshParamMap> map);
+    // Lets go of `mesh` wherever the curve refers to it (surface and curve mesh); for a mesh that
+    // is about to be deleted. The control points and samples go with the surface.
+    void releaseMesh(const Enriched_polyhedron* mesh);
+    // Lets go of the surface and the curve mesh whatever they are; the control points and samples
+    // go with the surface.
+    void detachSurface();
+    // Rebuilds samples, lengths and the normal curve from the control points (at least two).
+    void update();
+
+    // Control point i on the mesh; false when it lies in no facet.
+    bool ctrlPt3D(int i, Point3D& p) const;
+    Point3D tangent_s(float s);
+    Point3D side_s(float s);
+    Point3D tangent_t(float t);
+    Point3D side_t(float t);
+    float paramAt(float s) const;
+    float arcLengthAt(float t) const;
+    Point3D facetNormal_s(float s);
+    // The normals around s weighted by the Gaussian kernel.
+    Point3D gaussianFilterNormal(const GaussianFilterParams& params, float s);
+
+    void deleteSelectCtrPt();
+    void addAfterSelectCtrPt(const Point3D& origin, int facet, const Point3D& dir);
+    // Replaces `target`'s control points by every k-th sample (k = max(N / 10, 1)).
+    void toBezier(Bezier3DSpline& target);
+    // False when the file cannot be written.
+    bool writeP3c(const std::string& path) const;
+    // False (curve unchanged, message shown) when the file cannot be opened or read.
+    bool readP3c(const std::string& path);
+    void drawNormalBall();
+    // Also derives the back material (half of each front colour) in the style block.
+    void setupLighting();
+    void alignTangent();
+    void imposeC2Continuity();
+
+    // The sampled curve.
+    const std::vector<curveSample>& samples() const { return m_samples; }
+    const std::vector<double>& lengths() const { return m_lengths; }
+    const CPolygon* controlPolygon() const { return m_ctrlPolygon.get(); }
+    const meshParamMap* surfaceMap() const { return m_map.get(); }
+    Bezier3DSpline* normalCurve() const { return m_normalCurve.get(); }
+    const CurveSelection& selection() const { return m_selection; }
+
+    Enriched_polyhedron* m_curveMesh = nullptr;  // the extruded mesh along the curve (not owned)
+    int m_selectedCtrlPt = -1;
+    float m_frameAxisLength = 15.0f;
+    bool m_gaussianFilter = false;
+    GaussianFilterParams m_gaussian;
+    bool m_addAfterMode = false;
+    bool m_smoothNormal = true;
+    float m_tScale = 1e-8f;  // scale of the normal curve's tangents
+    bool m_showMeshNormal = false;
+    bool m_colorSmoothNormal = false;
+    bool m_showNormalCurve = true;
+    bool m_getEdgePoint = false;
+    bool m_showEdgePoint = false;
+    bool m_curveColor = false;
+    CurveRenderStyle m_style;
+
+private:
+    // The parameter-domain point of a 3D hit on facet f's plane along the ray.
+    bool rayHit(const Point3D& origin, int facet, const Point3D& dir, Point2D& uv) const;
+    void appendCtrlPt(const Point2D& uv);
+    void logCount() const;
+    void pushSample(const curveSample& sample);
+    void pushSampleWithEdgePoints(const Point2D& from, const Point2D& to, const curveSample& sample);
+    void buildNormalCurve();
+    // The sample interval holding s' (see point_s) and the fraction along it.
+    void locateLength(float s, int& k, double& f) const;
+    // Unit normal of facet f, or (0, 0, 100000) with a console line when f is not on the mesh.
+    Point3D facetNormalOrFlag(int f) const;
+    Point3D interpolatedFacetNormal(float s, bool logOutOfRange);
+
+    std::unique_ptr<meshParamMap> m_map;
+    std::unique_ptr<CPolygon> m_ctrlPolygon;
+    std::vector<curveSample> m_samples;
+    std::vector<double> m_lengths;
+    CurveSelection m_selection;
+    std::unique_ptr<Bezier3DSpline> m_normalCurve;
+};

@@ -1,0 +1,71 @@
+#include <vector>
+
+#include "mesh3d/core/EnrichedPolyhedron.h"
+
+// A smooth vertex has one slot shared by all its corners; a sharp vertex has one slot per
+// corner (its corner normals differ). Corner ids number the facet corners in list order.
+void Enriched_polyhedron::buildVertexBuffers(bool withIndexBuffer)
+{
+    ensureIndexed();
+    const std::size_t facetCount = size_of_facets();
+    m_facetCornerStart.assign(facetCount + 1, 0);
+    {
+        std::size_t i = 0;
+        int corner = 0;
+        for (Facet_const_iterator f = facets_begin(); f != facets_end(); ++f, ++i) {
+            m_facetCornerStart[i] = corner;
+            corner += static_cast<int>(f->facet_degree());
+        }
+        m_facetCornerStart[facetCount] = corner;
+    }
+    const std::size_t cornerCount = static_cast<std::size_t>(m_facetCornerStart[facetCount]);
+    m_cornerSlots.assign(cornerCount, -1);
+
+    // The slot of each smooth vertex (by vertex index), -1 until its first corner.
+    std::vector<int> vertexSlot(size_of_vertices(), -1);
+    m_slotPositions.clear();
+    m_slotNormals.clear();
+    m_slotVertexIds.clear();
+    m_slotCornerIds.clear();
+    m_slotPositions.reserve(3 * size_of_vertices());
+    m_slotNormals.reserve(3 * size_of_vertices());
+    m_slotVertexIds.reserve(size_of_vertices());
+    m_slotCornerIds.reserve(size_of_vertices());
+
+    std::size_t i = 0;
+    for (Facet_const_iterator f = facets_begin(); f != facets_end(); ++f, ++i) {
+        Halfedge_const_handle h = f->halfedge();
+        int corner = m_facetCornerStart[i];
+        do {
+            Vertex_const_handle v = h->vertex();
+            int& slot = vertexSlot[static_cast<std::size_t>(v->index())];
+            if (slot == -1 || v->sharp()) {
+                const Point& p = v->point();
+                const Vector& n = h->cornerNormal();
+                m_slotPositions.insert(m_slotPositions.end(), {p.x(), p.y(), p.z()});
+                m_slotNormals.insert(m_slotNormals.end(), {n.x(), n.y(), n.z()});
+                m_slotVertexIds.push_back(v->index());
+                m_slotCornerIds.push_back(corner);
+                slot = static_cast<int>(m_slotVertexIds.size()) - 1;
+            }
+            m_cornerSlots[static_cast<std::size_t>(corner)] = slot;
+            ++corner;
+            h = h->next();
+        } while (h != f->halfedge());
+    }
+
+    if (withIndexBuffer) {
+        m_triangleIndices.clear();
+        m_triangleIndices.reserve(3 * (cornerCount - 2 * facetCount));
+        for (std::size_t k = 0; k < facetCount; ++k) {
+            const int first = m_facetCornerStart[k];
+            const int end = m_facetCornerStart[k + 1];
+            for (int c = first + 1; c + 1 < end; ++c) {
+                m_triangleIndices.push_back(static_cast<unsigned>(m_cornerSlots[first]));
+                m_triangleIndices.push_back(static_cast<unsigned>(m_cornerSlots[c]));
+                m_triangleIndices.push_back(static_cast<unsigned>(m_cornerSlots[c + 1]));
+            }
+        }
+    }
+    ++m_bufferVersion;
+}

@@ -1,0 +1,269 @@
+// Building a mesh from a parsed file, and LoadMesh.
+#include <CGAL/Polyhedron_incremental_builder_3.h>
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <memory>
+
+#include "app/support/Messages.h"
+#include "app/support/Paths.h"
+#include "mesh3d/core/EnrichedPolyhedron.h"
+#include "mesh3d/core/MeshFiles.h"
+#include "platform/core/Text.h"
+
+namespace {
+
+using HDS = Enriched_polyhedron::HalfedgeDS;
+
+// Feeds a soup to CGAL's incremental builder. The quick pass adds the facets as they come and
+// gives up at the first one the builder refuses; the careful pass tests every facet first and
+// skips (and reports) those that cannot join the surface.
+class SoupBuilder : public CGAL::Modifier_base<HDS> {
+public:
+    SoupBuilder(const MeshSoup& soup, MeshReadReport& report, bool careful)
+        : m_soup(soup), m_report(report), m_careful(careful)
+    {
+    }
+
+    void operator()(HDS& hds) override
+    {
+        CGAL::Polyhedron_incremental_builder_3<HDS> builder(hds, m_careful);
+        builder.begin_surface(m_soup.pointCount(), m_soup.facetCount(), 2 * m_soup.corners.size());
+        const std::vector<double>& p = m_soup.points;
+        for (std::size_t i = 0; i + 2 < p.size(); i += 3)
+            builder.add_vertex(Enriched_polyhedron::Point(p[i], p[i + 1], p[i + 2]));
+        std::size_t begin = 0;
+        for (std::size_t f = 0; f < m_soup.facetCount(); ++f) {
+            const std::size_t end = m_soup.facetEnds[f];
+            auto first = m_soup.corners.begin() + static_cast<std::ptrdiff_t>(begin);
+            auto last = m_soup.corners.begin() + static_cast<std::ptrdiff_t>(end);
+            begin = end;
+            // The parsers checked ranges and repeated corners; the builder's own test finds
+            // facets that would make an edge or a vertex non-manifold or turn against their
+            // neighbours.
+            if (m_careful && !builder.test_facet(first, last)) {
+                m_report.skip(m_soup.facetLines[f], "the facet cannot join the surface (a non-manifold edge or vertex, "
+                                                    "or an orientation against its neighbours)");
+                continue;
+            }
+            builder.add_facet(first, last);
+            if (builder.error()) {
+                m_failed = true;
+                builder.rollback();
+                builder.end_surface();
+                return;
+            }
+        }
+        if (builder.check_unconnected_vertices())
+            m_removed = true;
+        builder.remove_unconnected_vertices();
+        builder.end_surface();
+    }
+
+    bool failed() const { return m_failed; }
+    bool removedVertices() const { return m_removed; }
+
+private:
+    const MeshSoup& m_soup;
+    MeshReadReport& m_report;
+    bool m_careful;
+    bool m_failed = false;
+    bool m_removed = false;
+};
+
+// One pass of the builder; false when it failed (the mesh is then empty).
+bool runBuilder(SoupBuilder& builder, Enriched_polyhedron& mesh)
+{
+    try {
+        mesh.delegate(builder);
+    } catch (const std::exception&) {
+        mesh.clearMesh();
+        return false;
+    }
+    if (builder.failed()) {
+        mesh.clearMesh();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool buildMesh(const MeshSoup& soup, Enriched_polyhedron& mesh, MeshReadReport& report)
+{
+    mesh.clearMesh();
+    SoupBuilder quick(soup, report, false);
+    bool built = runBuilder(quick, mesh);
+    bool removed = quick.removedVertices();
+    if (!built) {
+        SoupBuilder careful(soup, report, true);
+        built = runBuilder(careful, mesh);
+        removed = careful.removedVertices();
+    }
+    if (!built) {
+        report.error = "the mesh could not be built";
+        return false;
+    }
+    if (removed)
+        std::cerr << "LoadMesh: " << (soup.pointCount() - mesh.size_of_vertices())
+                  << " points that no facet uses were removed\n";
+    return true;
+}
+
+bool readWholeFile(const std::string& path, std::string& data)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    struct stat info;
+    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
+        std::fclose(file);
+        errno = EISDIR;
+        return false;
+    }
+    data.clear();
+    bool ok = true;
+    try {
+        data.reserve(static_cast<std::size_t>(info.st_size));
+        char buffer[1 << 16];
+        for (;;) {
+            const std::size_t n = std::fread(buffer, 1, sizeof buffer, file);
+            data.append(buffer, n);
+            if (n < sizeof buffer) {
+                ok = !std::ferror(file);
+                break;
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        data.clear();
+        data.shrink_to_fit();
+        ok = false;
+        errno = ENOMEM;
+    }
+    const int saved = errno;
+    std::fclose(file);
+    errno = saved;
+    return ok;
+}
+
+namespace {
+
+// The framework's cause codes for a file that cannot be opened or read.
+int fileErrorCause(int error)
+{
+    switch (error) {
+        case ENOENT: return 2;   // file not found
+        case ENOTDIR:
+        case ENAMETOOLONG: return 3;  // bad path
+        case EMFILE:
+        case ENFILE: return 4;   // too many open files
+        case EACCES:
+        case EPERM:
+        case EISDIR: return 5;   // access denied
+        default: return 1;       // generic
+    }
+}
+
+void reportSkipped(const std::string& path, const MeshReadReport& report)
+{
+    if (report.skipped.empty())
+        return;
+    for (const std::string& s : report.skipped)
+        std::cerr << "LoadMesh: " << path << ", " << s << "\n";
+    if (report.skipped.size() == 1)
+        showWarningMessage("LoadMesh: %s, %s; the facet was skipped.", path.c_str(), report.skipped[0].c_str());
+    else
+        showWarningMessage("LoadMesh: %s, %s; %zu facets were skipped (listed on the console).", path.c_str(),
+                           report.skipped[0].c_str(), report.skipped.size());
+}
+
+}  // namespace
+
+namespace {
+
+bool loadMeshFile(const std::string& path, Enriched_polyhedron*& mesh, bool normalize, double factor, bool buffers)
+{
+    std::cout << "#Loading from: " << path << "\n" << std::flush;
+    const std::string extension = getFileExtension(path);
+    if (extension != "off" && extension != "obj" && extension != "wrl") {
+        frameworkMessageBox("LoadMesh: extension not supported");
+        return false;
+    }
+    std::string data;
+    if (!readWholeFile(path, data)) {
+        if (errno == ENOMEM)
+            frameworkMessageBox("insuffisant memory");
+        else if (extension == "wrl")
+            frameworkMessageBox(platform::formatString("File could not be opened %d", fileErrorCause(errno)));
+        else
+            frameworkMessageBox(platform::formatString("LoadMesh: cannot open file %s", path.c_str()));
+        return false;
+    }
+    MeshSoup soup;
+    MeshReadReport report;
+    bool parsed = false;
+    if (extension == "off")
+        parsed = parseOff(data, soup, report);
+    else if (extension == "obj")
+        parsed = parseObj(data, soup, report);
+    else
+        parsed = parseWrl(data, soup, report);
+    std::string().swap(data);
+    if (!parsed) {
+        if (report.standalone)
+            frameworkMessageBox(report.error);
+        else if (report.errorLine > 0)
+            frameworkMessageBox(platform::formatString("LoadMesh: %s, %s", path.c_str(), report.error.c_str()));
+        else
+            frameworkMessageBox(platform::formatString("LoadMesh: %s: %s", path.c_str(), report.error.c_str()));
+        return false;
+    }
+    auto built = std::make_unique<Enriched_polyhedron>();
+    if (!buildMesh(soup, *built, report)) {
+        reportSkipped(path, report);
+        frameworkMessageBox(platform::formatString("LoadMesh: %s: %s", path.c_str(), report.error.c_str()));
+        return false;
+    }
+    MeshSoup().points.swap(soup.points);
+    reportSkipped(path, report);
+    if (built->size_of_facets() == 0) {
+        frameworkMessageBox(platform::formatString("LoadMesh: %s holds no facets", path.c_str()));
+        return false;
+    }
+
+    Enriched_polyhedron& m = *built;
+    m.m_name = path;
+    if (normalize)
+        m.normalize(factor);
+    else
+        m.computeBoundingBox();
+    m.setPureDegreeFlags();
+    // The builder made every item with tag 0. Numbering builds the handle arrays too.
+    m.indexItems();
+    m.countComponents();
+    m.countBoundaries();
+    showMeshStatistics(&m, false, false);
+    m.computeNormals();
+    if (buffers)
+        m.buildVertexBuffers(true);
+    mesh = built.release();
+    return true;
+}
+
+}  // namespace
+
+bool LoadMesh(const std::string& path, Enriched_polyhedron*& mesh, bool normalize, double factor, bool buffers)
+{
+    try {
+        return loadMeshFile(path, mesh, normalize, factor, buffers);
+    } catch (const std::bad_alloc&) {
+        frameworkMessageBox("insuffisant memory");
+    } catch (const std::exception& e) {
+        frameworkMessageBox(platform::formatString("LoadMesh: %s: %s", path.c_str(), e.what()));
+    }
+    return false;
+}

@@ -1,0 +1,99 @@
+// Drawing of the curve on a surface, probed on rendered pixels.
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include "curves/CurveGlobals.h"
+#include "curves/ParamCurve.h"
+#include "polygon/PolygonGlobals.h"
+#include "tests/curves/CurveGLFixture.h"
+#include "tests/curves/ParamCurveTestUtil.h"
+
+namespace {
+
+qmtest::CurveGLFixture& gl()
+{
+    static qmtest::CurveGLFixture fixture;
+    return fixture;
+}
+
+void addOnFlatHalf(param3DCurve& c, double u, double v)
+{
+    int f;
+    double w[3];
+    ASSERT_TRUE(c.surfaceMap()->locate({u, v}, f, w));
+    c.addCtrlPts({u, v, 10}, f, {0, 0, -1});
+}
+
+}  // namespace
+
+TEST(ParamCurveDraw, OneControlPointDrawsNothingTwoDrawTheCurveAndPoints)
+{
+    ASSERT_TRUE(gl().ok());
+    resetCurveGlobals();
+    resetPolygonGlobals();
+    param3DCurve c;
+    c.draw();  // no surface: nothing, no failure
+    c.setSurfaceMap(curvetest::foldedStrip());
+    c.m_showCurve = 1;
+    c.m_showLocalFrame = 0;
+    addOnFlatHalf(c, 20, 50);
+    gl().begin(0, 100, 0, 100);  // the flat half seen from above
+    c.draw();
+    EXPECT_EQ(qmtest::CurveGLFixture::drawnPixels(gl().grab()), 0);
+
+    addOnFlatHalf(c, 80, 50);
+    gl().begin(0, 100, 0, 100);
+    c.draw();
+    const QImage image = gl().grab();
+    EXPECT_GT(qmtest::CurveGLFixture::pixelsNear(image, 184, 122, 87), 10);  // the curve
+    EXPECT_GT(qmtest::CurveGLFixture::pixelsNear(image, 0, 0, 0, 30), 40);   // the first point, size 18
+    EXPECT_GT(qmtest::CurveGLFixture::pixelsNear(image, 0, 0, 255, 30), 10); // the second point
+}
+
+TEST(ParamCurveDraw, FramesAtACountOfZeroAreLeftOut)
+{
+    ASSERT_TRUE(gl().ok());
+    resetCurveGlobals();
+    param3DCurve c;
+    c.setSurfaceMap(curvetest::foldedStrip());
+    c.m_showCtrlPts = 0;
+    addOnFlatHalf(c, 20, 50);
+    addOnFlatHalf(c, 80, 50);
+    gl().begin(0, 100, 0, 100);
+    c.draw();
+    EXPECT_GT(qmtest::CurveGLFixture::pixelsNear(gl().grab(), 255, 0, 0, 20), 10);  // tangents
+    g_framesToShow = 0.0f;
+    gl().begin(0, 100, 0, 100);
+    c.draw();
+    EXPECT_EQ(qmtest::CurveGLFixture::drawnPixels(gl().grab()), 0);
+    resetCurveGlobals();
+}
+
+TEST(ParamCurveDraw, NormalBallOnlyWithSmoothNormals)
+{
+    ASSERT_TRUE(gl().ok());
+    resetCurveGlobals();
+    param3DCurve c;
+    c.setSurfaceMap(curvetest::foldedStrip());
+    addOnFlatHalf(c, 20, 50);
+    int f;
+    double w[3];
+    ASSERT_TRUE(c.surfaceMap()->locate({150, 50}, f, w));
+    c.addCtrlPts({-10, 50, 50}, f, {1, 0, 0});  // over the fold: the normal turns
+    c.m_smoothNormal = false;
+    gl().begin(-1200, -800, -200, 200);
+    glColor3f(0.5f, 0.5f, 0.5f);
+    c.drawNormalBall();
+    EXPECT_EQ(qmtest::CurveGLFixture::drawnPixels(gl().grab()), 0);
+    c.m_smoothNormal = true;
+    gl().begin(-1200, -800, -200, 200);
+    glColor3f(0.5f, 0.5f, 0.5f);
+    c.drawNormalBall();
+    const QImage image = gl().grab();
+    EXPECT_GT(qmtest::CurveGLFixture::drawnPixels(image), 100);  // the wire sphere and the curve
+    GLint modes[2] = {0, 0};
+    glGetIntegerv(GL_POLYGON_MODE, modes);
+    EXPECT_EQ(modes[0], GL_LINE);  // left in line mode, as the view expects
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+}

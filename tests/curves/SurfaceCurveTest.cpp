@@ -1,0 +1,295 @@
+// The curve on a real mesh: the fixed-border flattening, the surface map built from it, the
+// refusal of meshes it cannot flatten, and a document's curves and mesh going away.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+#include "curves/CurveGlobals.h"
+#include "curves/ParamCurve.h"
+#include "mesh3d/core/MeshParameterization.h"
+#include "platform/testing/Fakes.h"
+#include "polygon/Polygon.h"
+#include "polygon/PolygonGlobals.h"
+#include "tests/curves/SurfaceMeshUtil.h"
+#include "tests/support/TestUtil.h"
+
+using platform::testing::RecordingMessageSink;
+
+namespace {
+
+// Twice the signed area of facet f in the parameter domain.
+double domainArea(const meshParamMap& map, int f)
+{
+    const auto& t = map.facet(f);
+    const Point2D a = map.param(t[0]), b = map.param(t[1]), c = map.param(t[2]);
+    return (b - a).cross(c - a);
+}
+
+}  // namespace
+
+TEST(Flattening, FanBorderGoesOnTheCircleInLoopOrder)
+{
+    // A square fan: centre 0 below four border vertices.
+    MeshSoup soup;
+    soup.points = {0, 0, 0, 10, 0, 1, 0, 10, 1, -10, 0, 1, 0, -10, 1};
+    for (std::size_t k = 0; k < 4; ++k)
+        curvetest::addFacet(soup, {0, 1 + k, 1 + (k + 1) % 4});
+    auto mesh = curvetest::meshFromSoup(soup);
+    ASSERT_TRUE(mesh);
+    for (int h : {0, 5})  // picked edges carry tag bit 0x10
+        mesh->m_halfedgeHandles[h]->tag() = 0x10;
+    MeshParameterization param(mesh.get());
+    param.m_R = 3.0;
+    param.setupFixedBorder();
+    ASSERT_TRUE(param.solveFixedBorder());
+    ASSERT_EQ(param.m_loops.size(), 1u);
+    const std::vector<int>& loop = param.m_loops[0];
+    ASSERT_EQ(loop.size(), 4u);
+    const double expected[4][2] = {{0, 3}, {3, 0}, {0, -3}, {-3, 0}};
+    Enriched_polyhedron* flat = param.flattened();
+    for (int j = 0; j < 4; ++j) {
+        const auto& p = flat->m_vertexHandles[loop[j]]->point();
+        EXPECT_NEAR(p.x(), expected[j][0], 1e-12) << j;
+        EXPECT_NEAR(p.y(), expected[j][1], 1e-12) << j;
+        EXPECT_EQ(p.z(), 0.0);
+    }
+    // The centre of a symmetric fan lands in the middle.
+    const auto& c = flat->m_vertexHandles[0]->point();
+    EXPECT_NEAR(c.x(), 0.0, 1e-9);
+    EXPECT_NEAR(c.y(), 0.0, 1e-9);
+    // The source mesh keeps its geometry and its tags.
+    EXPECT_EQ(mesh->m_vertexHandles[2]->point().z(), 1.0);
+    EXPECT_EQ(mesh->m_halfedgeHandles[0]->tag(), 0x10);
+    EXPECT_EQ(mesh->m_halfedgeHandles[5]->tag(), 0x10);
+    EXPECT_EQ(mesh->m_halfedgeHandles[1]->tag(), 0);
+}
+
+TEST(SurfaceMap, FlatDiskRoundTripsBetweenMeshAndDomain)
+{
+    auto mesh = curvetest::flatDisk();
+    ASSERT_TRUE(mesh);
+    meshParamMap map;
+    std::string error;
+    qmtest::StdoutCapture out;
+    ASSERT_TRUE(map.build(mesh.get(), error)) << error;
+    const std::string log = out.take();
+    EXPECT_NE(log.find("begin parameterization\n"), std::string::npos);
+    EXPECT_NE(log.find("parameterization done\n"), std::string::npos);
+    EXPECT_EQ(map.mesh(), mesh.get());
+    ASSERT_EQ(map.facetCount(), static_cast<int>(mesh->size_of_facets()));
+    EXPECT_EQ(map.m_n, 10);
+
+    // The border lies on the circle of radius 10000, and no facet is flipped.
+    int border = 0;
+    for (int v = 0; v < map.vertexCount(); ++v)
+        if (std::fabs(map.param(v).length() - 10000.0) < 1e-6)
+            ++border;
+    EXPECT_EQ(border, 16);
+    const double sign = domainArea(map, 0) > 0 ? 1.0 : -1.0;
+    for (int f = 0; f < map.facetCount(); ++f)
+        EXPECT_GT(sign * domainArea(map, f), 0.0) << f;
+
+    // map2Dto3D(map3Dto2D(p)) = p for points inside the facets.
+    const double weights[][3] = {{1.0 / 3, 1.0 / 3, 1.0 / 3}, {0.6, 0.3, 0.1}, {0.05, 0.05, 0.9}, {0.5, 0.5, 0.0}};
+    for (int f = 0; f < map.facetCount(); f += 7) {
+        for (const auto& w : weights) {
+            const auto& t = map.facet(f);
+            const Point3D p = map.position(t[0]) * w[0] + map.position(t[1]) * w[1] + map.position(t[2]) * w[2];
+            const Point2D q = map.map3Dto2D(p, f);
+            curveSample s;
+            ASSERT_TRUE(map.map2Dto3D(q, s)) << f;
+            EXPECT_NEAR(s.x, p.x, 1e-7);
+            EXPECT_NEAR(s.y, p.y, 1e-7);
+            EXPECT_NEAR(s.z, p.z, 1e-7);
+        }
+    }
+    // Outside the disk there is no point on the mesh.
+    curveSample s;
+    EXPECT_FALSE(map.map2Dto3D({10001.0, 10001.0}, s));
+}
+
+TEST(SurfaceMap, MeshesThatCannotBeFlattenedAreRefused)
+{
+    MeshSoup quads;
+    quads.points = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 2, 0, 0, 2, 1, 0};
+    curvetest::addFacet(quads, {0, 1, 2, 3});
+    curvetest::addFacet(quads, {1, 4, 5, 2});
+    auto quadMesh = curvetest::meshFromSoup(quads);
+    ASSERT_TRUE(quadMesh);
+
+    MeshSoup tetra;
+    tetra.points = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1};
+    curvetest::addFacet(tetra, {0, 2, 1});
+    curvetest::addFacet(tetra, {0, 1, 3});
+    curvetest::addFacet(tetra, {1, 2, 3});
+    curvetest::addFacet(tetra, {0, 3, 2});
+    auto closedMesh = curvetest::meshFromSoup(tetra);
+    ASSERT_TRUE(closedMesh);
+
+    // An annulus: two borders.
+    MeshSoup ring;
+    for (int r = 1; r <= 2; ++r)
+        for (int k = 0; k < 8; ++k)
+            ring.points.insert(ring.points.end(), {10.0 * r * std::cos(k * M_PI / 4), 10.0 * r * std::sin(k * M_PI / 4), 0.0});
+    for (std::size_t k = 0; k < 8; ++k) {
+        curvetest::addFacet(ring, {k, 8 + k, 8 + (k + 1) % 8});
+        curvetest::addFacet(ring, {k, 8 + (k + 1) % 8, (k + 1) % 8});
+    }
+    auto annulus = curvetest::meshFromSoup(ring);
+    ASSERT_TRUE(annulus);
+
+    resetPolygonGlobals();
+    auto disk = curvetest::flatDisk();
+    param3DCurve curve;
+    ASSERT_TRUE(curve.setMesh(disk.get()));
+    curve.addCtrlPts_idx(0);
+    curve.addCtrlPts_idx(40);
+    const size_t samples = curve.samples().size();
+    ASSERT_GT(samples, 2u);
+
+    struct Case {
+        Enriched_polyhedron* mesh;
+        const char* message;
+    };
+    const Case cases[] = {
+        {quadMesh.get(), "The mesh has polygon facets: a curve on a surface needs a triangle mesh."},
+        {closedMesh.get(), "The mesh has no border: a curve on a surface needs a mesh that flattens into a disk."},
+        {annulus.get(), "The mesh has 2 borders: a curve on a surface needs a mesh that flattens into a disk (one border)."},
+    };
+    for (const Case& c : cases) {
+        RecordingMessageSink sink;
+        EXPECT_FALSE(curve.setMesh(c.mesh));
+        ASSERT_EQ(sink.messages.size(), 1u);
+        EXPECT_EQ(sink.messages[0].title, "WARNING");
+        EXPECT_EQ(sink.messages[0].text, c.message);
+        // The curve keeps its surface and control points.
+        EXPECT_EQ(curve.surfaceMap()->mesh(), disk.get());
+        EXPECT_EQ(curve.numCtrlPts(), 2);
+        EXPECT_EQ(curve.samples().size(), samples);
+    }
+    EXPECT_FALSE(curve.setMesh(nullptr));
+}
+
+TEST(SurfaceCurve, CurveOnADomeLiesOnItsFacets)
+{
+    resetPolygonGlobals();
+    auto dome = curvetest::domeDisk();
+    ASSERT_TRUE(dome);
+    param3DCurve curve;
+    ASSERT_TRUE(curve.setMesh(dome.get()));
+    curve.addCtrlPts_idx(1 + 2 * 20 + 3);  // ring 3
+    const auto& p = dome->m_vertexHandles[44]->point();
+    curve.addCtrlPts_idx(0);
+    curve.addCtrlPts_idx(1 + 4 * 20 + 12);  // ring 5, the other side
+    curve.addCtrlPts_idx(dome->size_of_vertices());  // out of range: nothing
+    EXPECT_EQ(curve.numCtrlPts(), 3);
+
+    for (bool edgePoints : {false, true}) {
+        curve.m_getEdgePoint = edgePoints;
+        curve.update();
+        const meshParamMap& map = *curve.surfaceMap();
+        ASSERT_GT(curve.samples().size(), 10u);
+        // Each sample lies in the plane of its facet.
+        for (const curveSample& s : curve.samples()) {
+            const Point3D& n = map.facetNormal(s.facet);
+            const Point3D& v0 = map.position(map.facet(s.facet)[0]);
+            EXPECT_NEAR((s.point() - v0).dot(n), 0.0, 1e-6);
+        }
+        // The curve starts and ends at its first and last control points.
+        EXPECT_NEAR((curve.in() - Point3D(p.x(), p.y(), p.z())).length(), 0.0, 1e-6);
+        const auto& last = dome->m_vertexHandles[1 + 4 * 20 + 12]->point();
+        EXPECT_NEAR((curve.out() - Point3D(last.x(), last.y(), last.z())).length(), 0.0, 1e-6);
+        const float L = curve.curveLength();
+        for (int i = 0; i <= 10; ++i) {
+            curveFrame f;
+            curve.localFrame_s(L * i / 10.0f, f);
+            EXPECT_NEAR(f.tangent.length(), 1.0, 1e-6);
+            EXPECT_NEAR(f.normal.length(), 1.0, 1e-6);
+            EXPECT_NEAR(f.tangent.dot(f.normal), 0.0, 1e-6);
+            EXPECT_GT(f.normal.z, 0.3);  // the dome's outside
+        }
+    }
+}
+
+TEST(SurfaceCurve, AddingAVertexLogsItsPositionAndParameter)
+{
+    // The square fan: its first border-loop vertex goes to (0, 10000) exactly.
+    MeshSoup soup;
+    soup.points = {0, 0, 0, 10, 0, 1, 0, 10, 2, -10, 0, 1.5, 0, -10, 0};
+    for (std::size_t k = 0; k < 4; ++k)
+        curvetest::addFacet(soup, {0, 1 + k, 1 + (k + 1) % 4});
+    auto mesh = curvetest::meshFromSoup(soup);
+    ASSERT_TRUE(mesh);
+    param3DCurve curve;
+    ASSERT_TRUE(curve.setMesh(mesh.get()));
+    const int first = curve.surfaceMap()->parameterization()->m_loops.at(0).at(0);
+    const char* const positions[] = {"", "10,0,1", "0,10,2", "-10,0,1.5", "0,-10,0"};
+    qmtest::StdoutCapture out;
+    curve.addCtrlPts_idx(first);
+    EXPECT_EQ(out.take(), std::string("___________addCtrlPts_idx___________\n"
+                                      "add CtrlPts=(") +
+                              positions[first] +
+                              ",),in 2d:(0,10000)\n"
+                              "num of polygon=1\n"
+                              "___________addCtrlPts___________over\n");
+}
+
+TEST(SurfaceCurve, ADocumentClosedWhileItsCurveIsCurrentLeavesNothingDangling)
+{
+    resetCurveGlobals();
+    resetPolygonGlobals();
+    // A 3D document: its meshes and its curves.
+    struct Document {
+        std::unique_ptr<Enriched_polyhedron> mesh = curvetest::domeDisk();
+        std::unique_ptr<SpaceCurveSet> curves = std::make_unique<SpaceCurveSet>();
+        void close()
+        {
+            releaseMeshFromCurves(mesh.get());
+            releaseCurveSet(curves.get());
+            curves.reset();
+            mesh.reset();
+        }
+    };
+    for (bool bezierCurrent : {false, true}) {
+        SCOPED_TRACE(bezierCurrent);
+        auto doc = std::make_unique<Document>();
+        bindCurveSet(doc->curves.get());
+        ASSERT_TRUE(g_paramCurve->setMesh(doc->mesh.get()));
+        g_paramCurve->addCtrlPts_idx(0);
+        g_paramCurve->addCtrlPts_idx(60);
+        g_paramCurve->toBezier(*g_bezierCurve);
+        g_paramCurve->m_curveMesh = doc->mesh.get();
+        selectCurrentCurve(bezierCurrent ? static_cast<spaceCurve_Base*>(g_bezierCurve) : g_paramCurve);
+        ASSERT_GT(g_currentCurve->curveLength(), 0.0f);
+
+        doc->close();
+        doc.reset();
+
+        // Everything the globals reach is alive (ASan) and empty.
+        ASSERT_NE(g_currentCurve, nullptr);
+        EXPECT_EQ(g_currentCurve, g_paramCurve);
+        EXPECT_TRUE(g_isParamCurve);
+        EXPECT_EQ(g_currentCurve->numCtrlPts(), 0);
+        EXPECT_EQ(g_currentCurve->curveLength(), 0.0f);
+        EXPECT_EQ(g_paramCurve->m_curveMesh, nullptr);
+        EXPECT_EQ(g_paramCurve->surfaceMap(), nullptr);
+        EXPECT_EQ(g_bezierCurve->numCtrlPts(), 0);
+        curveFrame f;
+        g_currentCurve->localFrame_s(1.0f, f);
+        g_currentCurve->point_s(1.0f);
+        g_paramCurve->addCtrlPts_idx(3);  // no surface: nothing
+        EXPECT_EQ(g_paramCurve->numCtrlPts(), 0);
+    }
+
+    // A mesh deleted while a curve is still on it: the curve works on its own copy of the
+    // geometry and never reads the mesh again.
+    auto mesh = curvetest::flatDisk();
+    param3DCurve curve;
+    ASSERT_TRUE(curve.setMesh(mesh.get()));
+    curve.addCtrlPts_idx(0);
+    mesh.reset();
+    curve.addCtrlPts_idx(40);
+    EXPECT_GT(curve.curveLength(), 0.0f);
+    resetCurveGlobals();
+}

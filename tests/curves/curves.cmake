@@ -1,0 +1,23 @@
+# The curve interface, its globals and the Bézier spline (no display).
+qm_test(test_curves_spline LABEL core SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/BezierSplineTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/BezierFileTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CurveGlobalsTest.cpp
+  DEPS qm_curves)
+
+# Drawing of the curves in a real OpenGL context (under Xvfb).
+qm_test(test_curves_spline_gl LABEL gl SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/BezierDrawTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ParamCurveDrawTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CurveGLFixture.cpp
+  DEPS qm_curves Qt6::Gui Qt6::OpenGL OpenGL::GL)
+
+# The curve on a surface over surface maps built from plain geometry.
+qm_test(test_curves_param LABEL core SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/ParamCurveTest.cpp
+  DEPS qm_curves)
+
+# The curve on real meshes: the flattening, the surface map, meshes it refuses, documents closing.
+qm_test(test_curves_surface LABEL core SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/SurfaceCurveTest.cpp
+  DEPS qm_curves qm_mesh)

@@ -1,0 +1,84 @@
+#include "tests/mesh3d/MeshTestUtil.h"
+
+#include "tests/support/TestUtil.h"
+
+namespace meshtest {
+
+RecordingStatusPanes::RecordingStatusPanes() : m_previous(platform::setStatusPanes(this)) {}
+
+RecordingStatusPanes::~RecordingStatusPanes()
+{
+    platform::setStatusPanes(m_previous);
+}
+
+bool RecordingStatusPanes::setPaneText(int index, const std::string& text)
+{
+    if (index < 0 || index >= 9)
+        return false;
+    m_texts[static_cast<std::size_t>(index)] = text;
+    if (index == 0)
+        history0.push_back(text);
+    return true;
+}
+
+std::string RecordingStatusPanes::paneText(int index) const
+{
+    if (index < 0 || index >= 9)
+        return {};
+    return m_texts[static_cast<std::size_t>(index)];
+}
+
+std::unique_ptr<Enriched_polyhedron> loadFile(const std::string& path, bool normalize, double factor)
+{
+    Enriched_polyhedron* mesh = nullptr;
+    if (!LoadMesh(path, mesh, normalize, factor, true))
+        return nullptr;
+    return std::unique_ptr<Enriched_polyhedron>(mesh);
+}
+
+std::unique_ptr<Enriched_polyhedron> loadFixture(const std::string& name)
+{
+    return loadFile(qmtest::dataPath("mesh3d/" + name));
+}
+
+MeshLists listsOf(Enriched_polyhedron& mesh)
+{
+    mesh.indexItems();
+    MeshLists lists;
+    for (auto v = mesh.vertices_begin(); v != mesh.vertices_end(); ++v)
+        lists.points.push_back({v->point().x(), v->point().y(), v->point().z()});
+    for (auto f = mesh.facets_begin(); f != mesh.facets_end(); ++f) {
+        std::vector<int> corners;
+        auto h = f->facet_begin();
+        do {
+            corners.push_back(h->vertex()->index());
+        } while (++h != f->facet_begin());
+        lists.facets.push_back(corners);
+    }
+    return lists;
+}
+
+std::vector<std::vector<std::size_t>> facetsOf(const MeshSoup& soup)
+{
+    std::vector<std::vector<std::size_t>> facets;
+    std::size_t begin = 0;
+    for (std::size_t end : soup.facetEnds) {
+        facets.emplace_back(soup.corners.begin() + static_cast<std::ptrdiff_t>(begin),
+                            soup.corners.begin() + static_cast<std::ptrdiff_t>(end));
+        begin = end;
+    }
+    return facets;
+}
+
+std::string texts(const platform::testing::RecordingMessageSink& sink)
+{
+    std::string all;
+    for (const auto& m : sink.messages) {
+        if (!all.empty())
+            all += " | ";
+        all += m.text;
+    }
+    return all;
+}
+
+}  // namespace meshtest
