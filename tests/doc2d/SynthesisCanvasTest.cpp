@@ -6,6 +6,7 @@
 #include "synthesis/SynthesisContext.h"
 #include "synthesis/SynthesisGlobals.h"
 #include "tests/doc2d/Doc2DFixture.h"
+#include "tests/support/TestUtil.h"
 
 namespace {
 
@@ -201,4 +202,49 @@ TEST_F(SynthesisCanvasTest, PinnedPositionsBeyondAShorterPathAreSkipped)
         if (call.op == gdi::RecordingGraphics::Op::String && call.brush.color == 0xffff4500u)
             ++orange;
     EXPECT_EQ(orange, 1);
+}
+
+// "Init synthesis" run on a shape opened in the view.
+class SynthesisFixtureTest : public Doc2DTest {
+protected:
+    SynthesisFixtureTest() { resetSynthesisGlobals(); }
+    ~SynthesisFixtureTest() override { resetSynthesisGlobals(); }
+    bool openAndInit(const std::string& name)
+    {
+        if (!doc.OnOpenDocument(qmtest::dataPath(name)))
+            return false;
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        if (!g_uniformSlicing)
+            lines().analyzeResizableParts();
+        const bool ok = lines().initSynthesis();
+        view->setTransform(view->m_zoom, view->m_origin[0], view->m_origin[1]);
+        return ok;
+    }
+};
+
+TEST_F(SynthesisFixtureTest, GraphNodeDragMovesTheNodeAlongItsEdge)
+{
+    ASSERT_TRUE(openAndInit("synth_bar_two_holes.sply"));
+    SynthesisContext& S = lines().synthesis();
+    ASSERT_FALSE(S.m_handleCages.empty());
+    ASSERT_FALSE(S.m_nodeEdges.empty());
+    // Press inside the outline of node 1, then drag along its first edge.
+    const int node = 1;
+    CPolygon& outline = *S.m_handleCages[node];
+    outline.computeBoundingBox();
+    const QPoint at = screen((outline.m_minX + outline.m_maxX) / 2, (outline.m_minY + outline.m_maxY) / 2);
+    const Point2D dir = S.m_edgeDirs[static_cast<size_t>(S.m_nodeEdges[node][0])];
+    const Point2D before = S.m_ArtiGraph_Vcur[node];
+    view->m_editMode = CMosk_2Dview::kModeSynthesis;
+    sendMouse(view.get(), QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    ASSERT_EQ(view->m_pickedNode, node);
+    const QPoint to = at + QPoint(static_cast<int>(std::lround(20 * dir.x)), static_cast<int>(std::lround(20 * dir.y)));
+    sendMouse(view.get(), QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    EXPECT_NE(S.m_selectedEdge, -1);
+    const Point2D after = S.m_ArtiGraph_Vcur[node];
+    EXPECT_GT(std::hypot(after.x - before.x, after.y - before.y), 1.0);
+    sendMouse(view.get(), QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(view->m_pickedNode, -1);
+    (void)rendered();  // the canvas draws the moved state
 }
