@@ -120,6 +120,37 @@ Item imageToolsMenu()
                                    });
 }
 
+// The mesh tools of the 3D document (the commands of the geodesic, skeleton and convex-hull
+// popups have no handler and show disabled).
+Item meshToolsMenu()
+{
+    return Item::popup(
+        "网格工具",
+        {
+            Item::command(32939, "Load Another Mesh"),
+            Item::command(32914, "Batch Load Mesh"),
+            Item::command(32929, "Save 2D Projection"),
+            Item::command(33002, "load texture image"),
+            Item::separator(),
+            Item::command(33000, "parametrization"),
+            Item::command(33026, "space curve"),
+            Item::popup("harmonic filed", {Item::command(33035, "build")}),
+            Item::separator(),
+            Item::popup("GeoDesic", {Item::command(32855, "Compute GeoMatrix"), Item::command(32856, "Save Geomatrix"),
+                                     Item::command(32857, "Load Geomatrix"), Item::command(32859, "Pick GeoPath"),
+                                     Item::command(32860, "Batch Produce GDM")}),
+            Item::popup("Skeleton", {Item::command(32875, "Load\tCtrl+L"), Item::command(32924, "Save\tCtrl+Alt+S"),
+                                     Item::command(32917, "Batch Load "), Item::command(32926, "Batch Save"),
+                                     Item::command(32941, "Load Bone Weights"), Item::command(32960, "Load Seg Info"),
+                                     Item::command(32911, "Seg Body Part"), Item::command(32962, "Joint Ring"),
+                                     Item::popup("Show ", {Item::command(32876, "Skeleton\tAlt+S"),
+                                                           Item::command(32903, "JointsName"),
+                                                           Item::command(32904, "BonesName")})}),
+            Item::command(32936, "Model&Skeleton List"),
+            Item::popup("ConvexHull", {Item::command(32971, "ComputeConvexHull")}),
+        });
+}
+
 // The document menus start from the same commands; the 2D and 3D subsystems add their own.
 MenuData makeDocumentMenu(int id, bool is3D)
 {
@@ -133,7 +164,14 @@ MenuData makeDocumentMenu(int id, bool is3D)
                            Item::popup("Line", {Item::command(32998, "Closed Contour Detection")}));
         menu.popups.insert(menu.popups.begin() + 5, Item::popup("x", {Item::command(33029, "screen shot"),
                                                                       Item::command(33030, "Record Results")}));
+        return menu;
     }
+    // The 3D view menu carries the two camera-view commands; the mesh tools follow it.
+    auto& viewItems = menu.popups[2].children;
+    viewItems.push_back(Item::separator());
+    viewItems.push_back(Item::command(32897, "载入视角\tAlt+V"));
+    viewItems.push_back(Item::command(32898, "保存视角"));
+    menu.popups.insert(menu.popups.begin() + 3, meshToolsMenu());
     return menu;
 }
 

@@ -95,12 +95,21 @@ protected:
         return out.take();
     }
     CMainFrame& frame() { return *app->mainFrame(); }
-    // A file the shell can open: an empty polygon set for ".sply", a comment line otherwise.
+    // A file the shell can open: an empty polygon set for ".sply", a real mesh that the 3D document
+    // loads for mesh files (obj, off, wrl in any case), a comment line otherwise.
     std::string file(const std::string& name)
     {
         const std::string p = dir.file(name);
         const bool polygons = name.size() > 5 && name.compare(name.size() - 5, 5, ".sply") == 0;
-        qmtest::writeFile(p, polygons ? "# PLY -- polygons file\n# test\n\n0\n" : "# test\n");
+        const std::string ext = getFileExtension(name);
+        const char* fixture = ext == "obj" ? "mesh3d/two_triangles.obj"
+                              : ext == "off" ? "mesh3d/tetrahedron.off"
+                              : ext == "wrl" ? "mesh3d/two_shapes.wrl"
+                                             : nullptr;
+        if (polygons)
+            qmtest::writeFile(p, "# PLY -- polygons file\n# test\n\n0\n");
+        else
+            qmtest::writeFile(p, fixture ? qmtest::readFile(qmtest::dataPath(fixture)) : std::string("# test\n"));
         return p;
     }
     std::vector<std::string> childTitles()
@@ -153,7 +162,7 @@ TEST_F(ShellTest, OpenRoutingByLowerCaseExtension)
         bool threeD;
     } cases[] = {
         {"model.OBJ", true}, {"model.obj.bak", false}, {"modelobj", false},   {"bunny.off", true},
-        {"scene.Wrl", true}, {"scan.ply", true},       {"shape.sply", false}, {"photo.png", false},
+        {"scene.Wrl", true}, {"shape.sply", false}, {"photo.png", false},
     };
     for (const Case& c : cases) {
         const std::string path = file(c.name);
@@ -209,7 +218,7 @@ TEST_F(ShellTest, ThreeDroppedFilesOpenOnlyTheFirst)
         std::filesystem::create_directory(longFolder);
     }
     const std::string first = longFolder + "/mesh.off";
-    qmtest::writeFile(first, "OFF\n");
+    qmtest::writeFile(first, qmtest::readFile(qmtest::dataPath("mesh3d/tetrahedron.off")));
     ASSERT_GT(first.size(), 253u);
     const std::string second = file("b.sply"), third = file("c.obj");
     QMimeData mime;
@@ -302,12 +311,24 @@ TEST_F(ShellTest, MenusAreDataWithTheirTextsAndIds)
     EXPECT_NE(about.item(res::IDC_ABOUT_CONTACT), nullptr);
 }
 
+TEST_F(ShellTest, APlyFileReachesTheMeshLoaderWhichRefusesItAndNo3DWindowStays)
+{
+    start();
+    qmtest::StdoutCapture out;
+    EXPECT_EQ(app->openDocumentRouted(file("model.PLY")), nullptr);
+    out.take();
+    EXPECT_TRUE(app->template3D()->documents().empty());
+    EXPECT_EQ(childTitles(), std::vector<std::string>{"Mosk:Falvane"});
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text, "LoadMesh: extension not supported");
+}
+
 TEST_F(ShellTest, MenuBarFollowsTheActiveDocumentKind)
 {
     start();
     frame().leaveFullScreen();
     EXPECT_EQ(frame().currentMenuId(), res::IDR_Mosk_2DTYPE);
-    app->openDocumentRouted(file("x.ply"));
+    app->openDocumentRouted(file("x.off"));
     EXPECT_EQ(frame().currentMenuId(), res::IDR_Mosk_3DTYPE);
     QMenu* viewMenu = frame().menuBar()->actions()[2]->menu();
     ASSERT_NE(platform::findCommandAction(viewMenu, res::ID_VIEW_FULLSCREEN), nullptr);
