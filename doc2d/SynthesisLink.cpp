@@ -33,9 +33,13 @@ int linearRotation()
     return g_linearRotation;
 }
 
-// The cage synthesis against a drawn target is not part of this build yet: a drawn outline
-// stays an outline.
-void synthesizeForTarget(CMultiPolygon&, CPolygon*) {}
+void synthesizeForTarget(CMultiPolygon& lines, CPolygon* target)
+{
+    // A target needs two vertices for its spline; a set never initialised has nothing to fit.
+    if (!target || target->getVertexNum() < 2 || !lines.hasSynthesis())
+        return;
+    lines.synthesizeForTarget(*target, true);
+}
 
 int pickGraphNode(CMultiPolygon& lines, int x, int y)
 {
@@ -57,8 +61,10 @@ bool dragGraphNode(CMultiPolygon& lines, int node, int dx, int dy, double modelX
     if (node < 0 || !lines.hasSynthesis())
         return false;
     lines.moveGraphNodeAlongDirection(dx, dy, modelX, modelY);
-    // The cages follow the moved node once the cage synthesis is part of the build.
-    return lines.synthesis().m_selectedEdge != -1;
+    if (lines.synthesis().m_selectedEdge == -1)
+        return false;  // no edge to move along: nothing changed
+    lines.resynthesizeAllCages(true);
+    return true;
 }
 
 void hitTestPiece(CMultiPolygon& lines, int x, int y)
@@ -69,7 +75,17 @@ void hitTestPiece(CMultiPolygon& lines, int x, int y)
 
 void dragResultPoint(CMultiPolygon& lines, int x, int y, bool leftShiftDown, bool altDown)
 {
-    ::dragResultPoint(lines, x, y, leftShiftDown, altDown);
+    if (!::dragResultPoint(lines, x, y, leftShiftDown, altDown))
+        return;
+    // The selected cage again, with its pieces pinned where the slots say.
+    const int cage = lines.synthesis().m_selectedCage;
+    if (g_singleObject) {
+        lines.synthesizeSingleObject(cage);
+    } else {
+        lines.rev_synth(cage, true);
+        if (g_seamless)
+            lines.updateDeformation();
+    }
 }
 
 void clearSlotMaps(CMultiPolygon& lines)

@@ -59,6 +59,48 @@ void drawMoved(CPiece& piece, gdi::Graphics& g, double dx, double dy, const Synt
     piece.translate(-dx, -dy);
 }
 
+// Seamless: the piece's sections already bent to their junctions; its regions moved by d (after
+// turning by a) and drawn with contours and fills, then put back.
+void drawRegionsMoved(CPiece& piece, gdi::Graphics& g, double dx, double dy, float a, const SynthesisCanvasFlags& flags)
+{
+    if (g_showResultRegion)
+        for (CPieceSection& s : piece.m_sections)
+            s.refreshScreenPoints();
+    if (a != 0.0f)
+        piece.rotateRegions(a);
+    piece.translateRegions(dx, dy);
+    drawPiece(piece, g, g_showResultContour, g_showResultRegion, flags);
+    piece.translateRegions(-dx, -dy);
+    if (a != 0.0f)
+        piece.rotateRegions(-a);
+}
+
+// The two join records the result assembly bends piece j of cage i to (null when missing).
+void joinRecords(const SynthesisContext& S, size_t i, size_t j, size_t n, const CPieceCut*& start,
+                 const CPieceCut*& end)
+{
+    start = end = nullptr;
+    if (i >= S.m_JoinCuts.size() || i >= S.m_JoinCutsRev.size())
+        return;
+    const auto& J = S.m_JoinCuts[i];
+    const auto& JR = S.m_JoinCutsRev[i];
+    if (g_notLoopy) {
+        if (j < JR.size() && j + 1 < J.size()) {
+            start = &JR[j];
+            end = &J[j + 1];
+        }
+    } else if (n > 0 && JR.size() == n && J.size() == n) {
+        start = &JR[j % n];
+        end = &J[(j + 1) % n];
+    }
+}
+
+float angleOfNormal(const Point2D& n)
+{
+    const float a = std::acos(std::clamp(static_cast<float>(n.y), -1.0f, 1.0f));
+    return n.x > 0.0 ? -a : a;
+}
+
 }  // namespace
 
 int selectedSlotPosition()
@@ -193,7 +235,13 @@ void drawSynthesisCanvas(CMultiPolygon& set, gdi::Graphics& g, const SynthesisCa
         if (h == 1 && sliding && !S.m_cagePath.empty() && !S.m_Slidings.empty() &&
             S.m_Slidings.size() == S.m_cagePath[0].size() + 1)
             dy += S.m_Slidings.back();
-        drawMoved(S.m_Handle[h], g, dx, dy, flags);
+        if (g_seamless) {
+            if (h < S.m_HandleCuts.size())
+                S.m_Handle[h].deformSectionsToHandleCuts(S.m_HandleCuts[h]);
+            drawRegionsMoved(S.m_Handle[h], g, dx, dy, 0.0f, flags);
+        } else {
+            drawMoved(S.m_Handle[h], g, dx, dy, flags);
+        }
     }
     // The pieces of every cage at their result points.
     for (size_t i = 0; i < S.m_cagePath.size(); ++i) {
@@ -208,7 +256,16 @@ void drawSynthesisCanvas(CMultiPolygon& set, gdi::Graphics& g, const SynthesisCa
             double dy = p.y - piece->m_refPoint[1];
             if (sliding && S.m_Slidings.size() == n + 1)
                 dy += S.m_Slidings[j];
-            drawMoved(*piece, g, dx, dy, flags);
+            if (g_seamless) {
+                const CPieceCut* start = nullptr;
+                const CPieceCut* end = nullptr;
+                joinRecords(S, i, j, n, start, end);
+                if (start && end)
+                    piece->deformSectionsToJoinCuts(*start, *end);
+                drawRegionsMoved(*piece, g, dx, dy, 0.0f, flags);
+            } else {
+                drawMoved(*piece, g, dx, dy, flags);
+            }
         }
     }
 
@@ -232,10 +289,7 @@ void drawOnCurveCanvas(CMultiPolygon& set, gdi::Graphics& g, const SynthesisCanv
     SynthesisContext& S = set.synthesis();
     if (S.m_cagePath.empty() || S.m_cagePath[0].empty())
         return;
-    auto angleOf = [](const Point2D& n) {
-        float a = std::acos(std::clamp(static_cast<float>(n.y), -1.0f, 1.0f));
-        return n.x > 0.0 ? -a : a;
-    };
+    // The handles turn with the guide curve's normals at its ends.
     const int last = g_guideCurve->getVertexNum() - 1;
     Point2D endNormals[2];
     g_guideCurve->vertexNormal(0, endNormals[0]);
@@ -245,24 +299,41 @@ void drawOnCurveCanvas(CMultiPolygon& set, gdi::Graphics& g, const SynthesisCanv
         for (size_t h = 0;
              h < 2 && h < S.m_Handle.size() && h < S.m_TargetEndPoints.size() && h < S.m_ArtiGraph_V.size(); ++h) {
             CPiece& handle = S.m_Handle[h];
-            const float a = angleOf(endNormals[h]);
+            const float a = angleOfNormal(endNormals[h]);
             const double dx = S.m_TargetEndPoints[h].x - S.m_ArtiGraph_V[h].x;
             const double dy = S.m_TargetEndPoints[h].y - S.m_ArtiGraph_V[h].y;
-            const Point2D& c = S.m_ArtiGraph_V[h];
-            rotatePolygons(handle.m_drawables, a, static_cast<float>(c.x), static_cast<float>(c.y));
-            drawMoved(handle, g, dx, dy, flags);
-            rotatePolygons(handle.m_drawables, -a, static_cast<float>(c.x), static_cast<float>(c.y));
+            if (g_seamless) {
+                if (h < S.m_HandleCuts.size())
+                    handle.deformSectionsToHandleCuts(S.m_HandleCuts[h]);
+                drawRegionsMoved(handle, g, dx, dy, a, flags);
+            } else {
+                handle.rotateDrawables(a);
+                drawMoved(handle, g, dx, dy, flags);
+                handle.rotateDrawables(-a);
+            }
         }
     }
-    for (size_t j = 0; j < S.m_cagePath[0].size(); ++j) {
+    const size_t n = S.m_cagePath[0].size();
+    for (size_t j = 0; j < n; ++j) {
         CPiece* piece = pathPiece(S, 0, j);
-        if (!piece || j >= S.m_TargetPiecePoints.size() || j >= S.m_TargetPieceNormals.size())
+        if (!piece || j >= S.m_TargetPiecePoints.size())
             continue;
-        const float a = angleOf(S.m_TargetPieceNormals[j]);
-        const float cx = static_cast<float>(piece->m_refPoint[0]), cy = static_cast<float>(piece->m_refPoint[1]);
-        rotatePolygons(piece->m_drawables, a, cx, cy);
-        drawMoved(*piece, g, S.m_TargetPiecePoints[j].x - cx, S.m_TargetPiecePoints[j].y - cy, flags);
-        rotatePolygons(piece->m_drawables, -a, cx, cy);
+        const double dx = S.m_TargetPiecePoints[j].x - piece->m_refPoint[0];
+        const double dy = S.m_TargetPiecePoints[j].y - piece->m_refPoint[1];
+        if (g_seamless) {
+            const CPieceCut* start = nullptr;
+            const CPieceCut* end = nullptr;
+            joinRecords(S, 0, j, n, start, end);
+            if (start && end)
+                piece->deformSectionsToJoinCuts(*start, *end);
+            const float a = j < S.m_JoinTargetNormals.size() ? angleOfNormal(S.m_JoinTargetNormals[j]) : 0.0f;
+            drawRegionsMoved(*piece, g, dx, dy, a, flags);
+        } else {
+            const float a = j < S.m_TargetPieceNormals.size() ? angleOfNormal(S.m_TargetPieceNormals[j]) : 0.0f;
+            piece->rotateDrawables(a);
+            drawMoved(*piece, g, dx, dy, flags);
+            piece->rotateDrawables(-a);
+        }
     }
 }
 

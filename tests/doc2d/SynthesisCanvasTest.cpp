@@ -1,6 +1,8 @@
 // The synthesis canvas and the view's synthesis tools on a hand-made synthesis state: the "put"
 // tool's pinning and dragging of slots, the graph-node pick, the pieces drawn at their result
 // points, the put-mode markers and the topology status.
+#include <deque>
+
 #include "platform/gdi/Gdi.h"
 #include "synthesis/SynthesisCanvas.h"
 #include "synthesis/SynthesisContext.h"
@@ -223,9 +225,19 @@ protected:
     }
 };
 
-TEST_F(SynthesisFixtureTest, GraphNodeDragMovesTheNodeAlongItsEdge)
+TEST_F(SynthesisFixtureTest, GraphNodeDragMovesTheNodeAndResynthesizesThePath)
 {
+    g_targetComponents = 1;
+    g_targetHoles = 1;
     ASSERT_TRUE(openAndInit("synth_bar_two_holes.sply"));
+    auto status = [this] {
+        gdi::RecordingGraphics g;
+        drawTopologyStatus(lines(), g);
+        return g.calls.empty() ? std::string() : g.calls[0].text;
+    };
+    EXPECT_EQ(status(), "Num.Components = 1, Num.Holes = 1 has no solution!");
+    const std::deque<int> pathBefore =
+        lines().synthesis().m_cagePath.empty() ? std::deque<int>() : lines().synthesis().m_cagePath[0];
     SynthesisContext& S = lines().synthesis();
     ASSERT_FALSE(S.m_handleCages.empty());
     ASSERT_FALSE(S.m_nodeEdges.empty());
@@ -239,12 +251,33 @@ TEST_F(SynthesisFixtureTest, GraphNodeDragMovesTheNodeAlongItsEdge)
     view->m_editMode = CMosk_2Dview::kModeSynthesis;
     sendMouse(view.get(), QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
     ASSERT_EQ(view->m_pickedNode, node);
-    const QPoint to = at + QPoint(static_cast<int>(std::lround(20 * dir.x)), static_cast<int>(std::lround(20 * dir.y)));
-    sendMouse(view.get(), QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    // To two slice widths (45 units) past the node's place along the edge: the cage grows by
+    // two pieces.
+    const QPoint to = screen(before.x + 45.0 * dir.x, before.y + 45.0 * dir.y);
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        sendMouse(view.get(), QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    }
     EXPECT_NE(S.m_selectedEdge, -1);
     const Point2D after = S.m_ArtiGraph_Vcur[node];
     EXPECT_GT(std::hypot(after.x - before.x, after.y - before.y), 1.0);
+    // The step re-synthesized the cages: a chain of the wanted topology now fills the path.
+    ASSERT_FALSE(S.m_cagePath.empty());
+    EXPECT_NE(S.m_cagePath[0], pathBefore);
+    EXPECT_EQ(S.m_cagePath[0].size(), 6u);
+    // Found, in red; every pair of a hole's halves closes one more hole.
+    EXPECT_EQ(status(), "Num.Components = 1, Num.Holes = 3");
     sendMouse(view.get(), QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
     EXPECT_EQ(view->m_pickedNode, -1);
-    (void)rendered();  // the canvas draws the moved state
+    // The canvas draws the result, rigid or bent to its junctions, and puts the pieces back.
+    const double refX = S.m_Piece[0][1].m_refPoint[0];
+    for (bool seamless : {false, true}) {
+        g_seamless = seamless;
+        g_putMode = true;
+        const QImage img = rendered();
+        EXPECT_NE(img.pixelColor(screen(S.m_resultPoints[0][0].x, S.m_resultPoints[0][0].y) + QPoint(-4, -4)),
+                  QColor(255, 255, 255));
+    }
+    EXPECT_DOUBLE_EQ(S.m_Piece[0][1].m_refPoint[0], refX);
 }
