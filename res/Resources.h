@@ -18,6 +18,7 @@ constexpr int IDD_ABOUTBOX = 100;
 constexpr int IDD_OPTION_FORM_3D = 101;
 constexpr int IDD_POLYGON_REGION = 152;
 constexpr int IDD_CLOSED_CONTOUR = 169;
+constexpr int IDD_3DCURVE = 170;
 constexpr int IDD_PARAMETRIZATION = 172;
 constexpr int IDD_OPTION_FORM_2D = 174;
 constexpr int IDC_ABOUT_CONTACT = 1186;

@@ -31,6 +31,7 @@
 #include "synthesis/StripDecomposer.h"
 
 class CPolygon;
+struct WallGeometry;  // Walls3D.h
 
 // A crossing of a cut line with a line of the set: the line's index and the crossing point.
 struct SliceHit {
@@ -174,6 +175,7 @@ struct SynthesisContext {
     std::vector<std::vector<unsigned int>> m_WallHandleLists{2};          // handle 0 and handle 1
     std::vector<std::vector<std::vector<Point3D>>> m_WallPieceSides;      // per piece, per drawable
     std::vector<std::vector<std::vector<Point3D>>> m_WallHandleSides{2};  // handle 0 and handle 1
+    std::shared_ptr<WallGeometry> m_WallGeometry;  // the built walls as plain data (Walls3D.cpp)
 };
 
 // Releases the polygons of every result handle and every result piece of every cage (the
