@@ -375,6 +375,16 @@ void CMosk_2Ddoc::chooseLineColor()
 
 // ---- status texts
 
+void CMosk_2Ddoc::linkSelectedPair()
+{
+    if (m_pLines->getLineNum() < 1 || m_pSelection->getSelectedNum() < 1)
+        return;
+    m_pSelection->linkSelectedPair();
+    validatePick();
+    updateLineStatus();
+    repaintView();
+}
+
 void CMosk_2Ddoc::updateLineStatus(int, int)
 {
     if (!platform::statusPanes())

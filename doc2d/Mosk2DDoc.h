@@ -105,6 +105,8 @@ public:
     void savePolygons();
     // Splits the picked line at the picked vertex.
     void splitPickedLine();
+    // Joins the two selected lines at their nearest ends (the panel's "Lnk2" without the panel).
+    void linkSelectedPair();
     // The colour dialog; on OK the chosen colour becomes the pen colour of every selected line.
     void chooseLineColor();
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QAbstractButton>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -1232,6 +1233,15 @@ bool CMosk_2Dview::handleKey(int key, bool ctrl)
             case Qt::Key_M:
                 listed();
                 selectTool(kModeMoveVertex);
+                break;
+            case Qt::Key_L:
+                listed();
+                // The panel's "Lnk2" also forgets its boundary and a guide curve that the join
+                // removed; without a panel the document joins the pair itself.
+                if (auto* button = polygonDialog() ? qobject_cast<QAbstractButton*>(polygonDialog()->item(1352)) : nullptr)
+                    button->click();
+                else
+                    doc->linkSelectedPair();
                 break;
             default:
                 break;

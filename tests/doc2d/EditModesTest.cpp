@@ -417,3 +417,19 @@ TEST_F(EditModesTest, InvertFinishesTheOutlineAndKeepsThePick)
     EXPECT_EQ(sel().selected(), (std::vector<int>{0, 1, 3}));
     EXPECT_EQ(doc.m_pickedLine, 3);
 }
+
+TEST_F(EditModesTest, PlainLJoinsTheTwoSelectedLinesAtTheirNearestEnds)
+{
+    lines().addLine(makeOpenLine({{0, 0}, {20, 0}}), true);
+    lines().addLine(makeOpenLine({{60, 0}, {21, 0}}), true);
+    lines().addLine(makeRect(100, 100, 110, 110), true);
+    sel().addToSelection(0);
+    sel().addToSelection(1);
+    QTest::keyClick(view.get(), Qt::Key_L);
+    ASSERT_EQ(lines().getLineNum(), 2);
+    EXPECT_EQ(lines().getLine(0)->getVertexNum(), 4);
+    EXPECT_EQ(sel().selected(), (std::vector<int>{0}));
+    // With one line selected there is no pair: nothing changes.
+    QTest::keyClick(view.get(), Qt::Key_L);
+    EXPECT_EQ(lines().getLineNum(), 2);
+}
