@@ -5,6 +5,7 @@
 #include "app/MoskFal.h"
 #include "curves/dialog/CurveTools.h"
 #include "doc2d/Mosk2DDoc.h"
+#include "doc2d/PanelGlobals.h"
 #include "mesh3d/ViewHooks.h"
 
 namespace {
@@ -31,5 +32,10 @@ void installCurveWiring()
             return nullptr;
         auto* doc2d = dynamic_cast<CMosk_2Ddoc*>(doc);
         return doc2d ? doc2d->lines() : nullptr;
+    };
+    // The curve output triangulates with the "Polygon and Region" panel's area and switch.
+    curveOutputSteps().triangulationSettings = [](double& maxArea, bool& constrained) {
+        maxArea = g_triangleMaxArea;
+        constrained = g_triangleConstrained;
     };
 }

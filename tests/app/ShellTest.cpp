@@ -29,7 +29,9 @@
 #include "app/support/gl/GLBitmapFont.h"
 #include "doc2d/Mosk2DDoc.h"
 #include "doc2d/Mosk2DView.h"
+#include "curves/dialog/CurveTools.h"
 #include "doc2d/OptionFormView2d.h"
+#include "doc2d/PanelGlobals.h"
 #include "doc2d/PolygonRegionDlg.h"
 #include "mesh3d/Mosk3DDoc.h"
 #include "platform/core/Profile.h"
@@ -152,6 +154,23 @@ TEST_F(ShellTest, StartUpShowsOneEmpty2DDocumentWithItsDialogInFullScreen)
     EXPECT_EQ(g_glStartFolder, app->m_startFolder);
     EXPECT_EQ(app->m_startFolder, std::filesystem::current_path().string());
     EXPECT_TRUE(g_viewClock.running());
+}
+
+TEST_F(ShellTest, CurveOutputTriangulatesWithThePanelsAreaAndSwitch)
+{
+    start();
+    ASSERT_TRUE(curveOutputSteps().triangulationSettings);
+    const double area = g_triangleMaxArea;
+    const bool cdt = g_triangleConstrained;
+    g_triangleMaxArea = 7.5;
+    g_triangleConstrained = true;
+    double maxArea = 100.0;
+    bool constrained = false;
+    curveOutputSteps().triangulationSettings(maxArea, constrained);
+    g_triangleMaxArea = area;
+    g_triangleConstrained = cdt;
+    EXPECT_EQ(maxArea, 7.5);
+    EXPECT_TRUE(constrained);
 }
 
 TEST_F(ShellTest, OpenRoutingByLowerCaseExtension)
