@@ -548,6 +548,42 @@ TEST_F(Drivers, AClosedRingTargetWithTheCyclicSolver)
     EXPECT_GE(S.m_Regions.size(), 2u);
 }
 
+TEST_F(Drivers, AClosedRingTargetThroughTheTable)
+{
+    // The same loop through the topology table. A loop uses no handles: its chain must fill the
+    // whole node-to-node length of the cage, here 120, with slices 22.5 wide. Five slices (112.5)
+    // and six (135) both miss 120 by more than the 5% tolerance, so the bar at its own length has
+    // no ring; at 135 six slices close into one ring. The four slices alternate between one and
+    // two cross-sections at their cuts, so only odd -> even and even -> odd joins are possible,
+    // the closing join included.
+    g_notLoopy = false;
+    auto set = init("synth_bar_two_holes.sply");
+    ASSERT_TRUE(set);
+    SynthesisContext& S = set->synthesis();
+    step(*set, 0.0);
+    EXPECT_FLOAT_EQ(S.m_cageLength[0], 120.0f);
+    EXPECT_TRUE(S.m_DPtable.endInfos.empty());
+    EXPECT_FALSE(S.m_cageOutcomes[0].found);
+    EXPECT_FALSE(g_hasSolution);
+
+    step(*set, 15.0);
+    EXPECT_EQ(S.m_cageMaxPieces[0], 6);
+    ASSERT_FALSE(S.m_DPtable.endInfos.empty());
+    for (const DPendInfo& e : S.m_DPtable.endInfos) {
+        EXPECT_EQ(e.step, 5);
+        EXPECT_EQ(e.components, 1);
+        EXPECT_EQ(e.holes, 4);  // the three closed between slices and the ring's own
+        EXPECT_TRUE(e.isRing);
+    }
+    EXPECT_TRUE(S.m_cageOutcomes[0].found);
+    EXPECT_TRUE(g_hasSolution);
+    const std::vector<int> ring = path(*set);
+    ASSERT_EQ(ring.size(), 6u);
+    for (size_t k = 0; k < ring.size(); ++k)
+        EXPECT_NE(ring[k] % 2, ring[(k + 1) % ring.size()] % 2) << "slice " << k;
+    ASSERT_EQ(S.m_resultPoints[0].size(), 6u);
+}
+
 // ==== Result files =================================================================================
 
 TEST_F(Drivers, TheResultFileReadsBackWithTheCountItStates)
