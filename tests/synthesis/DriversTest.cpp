@@ -731,6 +731,20 @@ TEST_F(Drivers, SeveralCagesEachSolveTheirOwnTableAndTheRegionsCloseAcrossThem)
         EXPECT_TRUE(p >= 1 && p <= 4);
     EXPECT_TRUE(S.m_cageOutcomes[1].found);
     ASSERT_EQ(S.m_resultPoints[1].size(), 5u);
+    // The slanted cages 0 and 2 grew by a slice too. Their cuts rise along the axis, but the band
+    // is as wide and as far from the axis at every cut: the joins of any two slices need no slide,
+    // so a repeated slice stays within the jump bound and both cages find a chain.
+    for (int cg : {0, 2}) {
+        SCOPED_TRACE(cg);
+        EXPECT_EQ(S.m_cagePieceNum[cg], 5);
+        EXPECT_TRUE(S.m_cageOutcomes[cg].found);
+        EXPECT_EQ(path(set, cg).size(), 5u);
+        for (int i = 1; i <= 4; ++i)
+            for (int j = 1; j <= 4; ++j) {
+                EXPECT_GE(S.m_mergeCost[cg][i][j], 0.0f);
+                EXPECT_NEAR(S.m_mergeSlide[cg][i][j], 0.0f, 1e-3f) << i << " -> " << j;
+            }
+    }
     // Cage 2 was solved after cage 1: asking cage 1 again without a rebuild re-solves its own
     // table instead of reading cage 2's.
     const std::vector<int> own = path(set, 1);
@@ -742,8 +756,10 @@ TEST_F(Drivers, SeveralCagesEachSolveTheirOwnTableAndTheRegionsCloseAcrossThem)
     EXPECT_EQ(S.m_tableCage, 1);
     EXPECT_EQ(path(set, 1), own);
 
-    // The cages whose paths are empty join their handles directly: the ring's two boundaries.
-    S.m_cagePath[1].clear();
+    // Cages whose paths are empty join their handles directly: the ring's two boundaries.
+    for (auto& p : S.m_cagePath)
+        p.clear();
+    g_seamless = false;
     EXPECT_EQ(collectRegions(set), std::make_pair(1, 1));
     EXPECT_TRUE(sink.messages.empty());
 }
