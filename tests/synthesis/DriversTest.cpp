@@ -584,6 +584,35 @@ TEST_F(Drivers, AClosedRingTargetThroughTheTable)
     ASSERT_EQ(S.m_resultPoints[0].size(), 6u);
 }
 
+TEST_F(Drivers, SectionSubLinesKeepTheCornersOfTheOutline)
+{
+    // "resample" is on by default, but the sub-lines of the sections keep the outline's own
+    // vertices: a uniform resampling to the same vertex count would move the corners of a coarse
+    // outline to the middle of its edges. Handle 0 of the box holds the left end (x from 0 to 2):
+    // its sub-line runs from the top crossing of cut 0 round the two left corners to the bottom
+    // crossing, and must still pass through both corners.
+    ASSERT_TRUE(g_resample);
+    auto set = initBoxWithHole();
+    ASSERT_TRUE(set);
+    const CPiece& handle = set->synthesis().m_Handle[0];
+    std::vector<Point2D> points;
+    for (const CPieceSection& sec : handle.m_sections)
+        for (CPolygon* line : sec.orderedSubLines())
+            for (int k = 0; k < line->getVertexNum(); ++k)
+                points.push_back(*line->vertexAt(k));
+    auto has = [&](double x, double y) {
+        for (const Point2D& p : points)
+            if (std::fabs(p.x - x) < 1e-6 && std::fabs(p.y - y) < 1e-6)
+                return true;
+        return false;
+    };
+    ASSERT_EQ(points.size(), 4u);
+    EXPECT_TRUE(has(2, 40));
+    EXPECT_TRUE(has(0, 40));
+    EXPECT_TRUE(has(0, 0));
+    EXPECT_TRUE(has(2, 0));
+}
+
 // ==== Result files =================================================================================
 
 TEST_F(Drivers, TheResultFileReadsBackWithTheCountItStates)
