@@ -46,8 +46,14 @@ void normalizeRange(std::vector<float>& v)
         x = (x - mn) / (mx - mn);
 }
 
-bool CPiece::computeMergeCost(CPiece& A, int a, CPiece& B, int b, float& cost, float& slide, float& smooth)
+// The joint of end a of A with end b of B, the crossings measured across a cage whose axis runs
+// along the unit direction (ux, uy): a crossing's height is its offset across that axis, which is
+// its plain y for a level cage. On a slanted cage the plain y of a cut also rises with the cut's
+// place along the axis, so it cannot be compared between two cuts.
+static bool mergeCostAcross(CPiece& A, int a, CPiece& B, int b, double ux, double uy, float& cost, float& slide,
+                     float& smooth)
 {
+    auto height = [ux, uy](const auto& p) { return static_cast<float>(ux * p[1] - uy * p[0]); };
     if (!hasCut(A, a) || !hasCut(B, b))
         return false;
     const auto& pa = A.m_cutRecords[static_cast<size_t>(a)].m_points;
@@ -59,8 +65,8 @@ bool CPiece::computeMergeCost(CPiece& A, int a, CPiece& B, int b, float& cost, f
     const size_t m = n / 2;
     for (size_t k = 0; k < m; ++k) {
         const size_t kb = m - 1 - k;
-        const float yA0 = static_cast<float>(pa[2 * k][1]), yA1 = static_cast<float>(pa[2 * k + 1][1]);
-        const float yB0 = static_cast<float>(pb[2 * kb][1]), yB1 = static_cast<float>(pb[2 * kb + 1][1]);
+        const float yA0 = height(pa[2 * k]), yA1 = height(pa[2 * k + 1]);
+        const float yB0 = height(pb[2 * kb]), yB1 = height(pb[2 * kb + 1]);
         const float wA = std::fabs(yA0 - yA1), wB = std::fabs(yB0 - yB1);
         // A cross-section without width is no passage: such a joint is impossible (and would
         // leave nothing to divide the slide deviation by).
@@ -86,13 +92,13 @@ bool CPiece::computeMergeCost(CPiece& A, int a, CPiece& B, int b, float& cost, f
             return false;  // a single point: no cross-section to measure the deviation by
         float sumA = 0.0f, sumB = 0.0f;
         for (size_t k = 0; k < n; ++k) {
-            sumA += static_cast<float>(pa[k][1]);
-            sumB += static_cast<float>(pb[k][1]);
+            sumA += height(pa[k]);
+            sumB += height(pb[k]);
         }
         const float s = (sumA - sumB) / static_cast<float>(n);
         float dev = 0.0f;
         for (size_t k = 0; k < n; ++k)
-            dev += std::fabs(s + static_cast<float>(pb[n - 1 - k][1]) - static_cast<float>(pa[k][1]));
+            dev += std::fabs(s + height(pb[n - 1 - k]) - height(pa[k]));
         c = dev / widthSum;
         slide = s;
     }
@@ -106,6 +112,11 @@ bool CPiece::computeMergeCost(CPiece& A, int a, CPiece& B, int b, float& cost, f
     cost = c;
     smooth = sm;
     return true;
+}
+
+bool CPiece::computeMergeCost(CPiece& A, int a, CPiece& B, int b, float& cost, float& slide, float& smooth)
+{
+    return mergeCostAcross(A, a, B, b, 1.0, 0.0, cost, slide, smooth);
 }
 
 void CMultiPolygon::initAllPieceMergeCost()
@@ -133,6 +144,22 @@ void CMultiPolygon::initAllPieceMergeCost()
         if (n == 0 || cage >= S.m_ArtiGraph_E.size())
             continue;
         const auto [p, q] = S.m_ArtiGraph_E[cage];
+        // The cage's axis as built, oriented to run rightwards (upwards when upright), so that a
+        // level cage measures plain y whichever way it runs.
+        double ux = 1.0, uy = 0.0;
+        if (p >= 0 && q >= 0 && static_cast<size_t>(p) < S.m_ArtiGraph_V.size() &&
+            static_cast<size_t>(q) < S.m_ArtiGraph_V.size()) {
+            const Point2D d = S.m_ArtiGraph_V[static_cast<size_t>(q)] - S.m_ArtiGraph_V[static_cast<size_t>(p)];
+            const double len = d.length();
+            if (len > 0.0 && d.y != 0.0) {
+                ux = d.x / len;
+                uy = d.y / len;
+                if (ux < 0.0 || (ux == 0.0 && uy < 0.0)) {
+                    ux = -ux;
+                    uy = -uy;
+                }
+            }
+        }
         const int slotP = edgeSlotOfNode(p, static_cast<int>(cage));
         const int slotQ = edgeSlotOfNode(q, static_cast<int>(cage));
         auto handle = [&](int node) -> CPiece* {
@@ -166,7 +193,7 @@ void CMultiPolygon::initAllPieceMergeCost()
                     right = &S.m_Piece[cage][j];
                 }
                 float c = 0.0f, s = 0.0f, sm = 0.0f;
-                bool ok = left && right && CPiece::computeMergeCost(*left, leftEnd, *right, rightEnd, c, s, sm);
+                bool ok = left && right && mergeCostAcross(*left, leftEnd, *right, rightEnd, ux, uy, c, s, sm);
                 // Layout 5: nothing leads into the first end entry or out of the last one.
                 if (g_graphLayout == 5 && (j == 0 || i == n - 1))
                     ok = false;

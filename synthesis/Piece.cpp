@@ -121,6 +121,10 @@ void CPieceSection::extractSubLines()
                 if (!line)
                     continue;
                 line->setViewTransform(m_outline->m_scale, m_outline->m_offsetX, m_outline->m_offsetY);
+                // The "resample" option is deliberately not applied here: a uniform resampling to
+                // the line's own vertex count moves every corner of a coarse outline onto the
+                // middle of an edge (a box's corners are cut off) and turns the end directions that
+                // the joins are scored by into chords. The sub-line keeps the outline's vertices.
                 // Drawn like the outline it was cut from; its end directions serve the joins.
                 line->copyStyle(*m_outline);
                 line->computeEndDirections();

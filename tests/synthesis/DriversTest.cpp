@@ -548,6 +548,71 @@ TEST_F(Drivers, AClosedRingTargetWithTheCyclicSolver)
     EXPECT_GE(S.m_Regions.size(), 2u);
 }
 
+TEST_F(Drivers, AClosedRingTargetThroughTheTable)
+{
+    // The same loop through the topology table. A loop uses no handles: its chain must fill the
+    // whole node-to-node length of the cage, here 120, with slices 22.5 wide. Five slices (112.5)
+    // and six (135) both miss 120 by more than the 5% tolerance, so the bar at its own length has
+    // no ring; at 135 six slices close into one ring. The four slices alternate between one and
+    // two cross-sections at their cuts, so only odd -> even and even -> odd joins are possible,
+    // the closing join included.
+    g_notLoopy = false;
+    auto set = init("synth_bar_two_holes.sply");
+    ASSERT_TRUE(set);
+    SynthesisContext& S = set->synthesis();
+    step(*set, 0.0);
+    EXPECT_FLOAT_EQ(S.m_cageLength[0], 120.0f);
+    EXPECT_TRUE(S.m_DPtable.endInfos.empty());
+    EXPECT_FALSE(S.m_cageOutcomes[0].found);
+    EXPECT_FALSE(g_hasSolution);
+
+    step(*set, 15.0);
+    EXPECT_EQ(S.m_cageMaxPieces[0], 6);
+    ASSERT_FALSE(S.m_DPtable.endInfos.empty());
+    for (const DPendInfo& e : S.m_DPtable.endInfos) {
+        EXPECT_EQ(e.step, 5);
+        EXPECT_EQ(e.components, 1);
+        EXPECT_EQ(e.holes, 4);  // the three closed between slices and the ring's own
+        EXPECT_TRUE(e.isRing);
+    }
+    EXPECT_TRUE(S.m_cageOutcomes[0].found);
+    EXPECT_TRUE(g_hasSolution);
+    const std::vector<int> ring = path(*set);
+    ASSERT_EQ(ring.size(), 6u);
+    for (size_t k = 0; k < ring.size(); ++k)
+        EXPECT_NE(ring[k] % 2, ring[(k + 1) % ring.size()] % 2) << "slice " << k;
+    ASSERT_EQ(S.m_resultPoints[0].size(), 6u);
+}
+
+TEST_F(Drivers, SectionSubLinesKeepTheCornersOfTheOutline)
+{
+    // "resample" is on by default, but the sub-lines of the sections keep the outline's own
+    // vertices: a uniform resampling to the same vertex count would move the corners of a coarse
+    // outline to the middle of its edges. Handle 0 of the box holds the left end (x from 0 to 2):
+    // its sub-line runs from the top crossing of cut 0 round the two left corners to the bottom
+    // crossing, and must still pass through both corners.
+    ASSERT_TRUE(g_resample);
+    auto set = initBoxWithHole();
+    ASSERT_TRUE(set);
+    const CPiece& handle = set->synthesis().m_Handle[0];
+    std::vector<Point2D> points;
+    for (const CPieceSection& sec : handle.m_sections)
+        for (CPolygon* line : sec.orderedSubLines())
+            for (int k = 0; k < line->getVertexNum(); ++k)
+                points.push_back(*line->vertexAt(k));
+    auto has = [&](double x, double y) {
+        for (const Point2D& p : points)
+            if (std::fabs(p.x - x) < 1e-6 && std::fabs(p.y - y) < 1e-6)
+                return true;
+        return false;
+    };
+    ASSERT_EQ(points.size(), 4u);
+    EXPECT_TRUE(has(2, 40));
+    EXPECT_TRUE(has(0, 40));
+    EXPECT_TRUE(has(0, 0));
+    EXPECT_TRUE(has(2, 0));
+}
+
 // ==== Result files =================================================================================
 
 TEST_F(Drivers, TheResultFileReadsBackWithTheCountItStates)
@@ -695,6 +760,20 @@ TEST_F(Drivers, SeveralCagesEachSolveTheirOwnTableAndTheRegionsCloseAcrossThem)
         EXPECT_TRUE(p >= 1 && p <= 4);
     EXPECT_TRUE(S.m_cageOutcomes[1].found);
     ASSERT_EQ(S.m_resultPoints[1].size(), 5u);
+    // The slanted cages 0 and 2 grew by a slice too. Their cuts rise along the axis, but the band
+    // is as wide and as far from the axis at every cut: the joins of any two slices need no slide,
+    // so a repeated slice stays within the jump bound and both cages find a chain.
+    for (int cg : {0, 2}) {
+        SCOPED_TRACE(cg);
+        EXPECT_EQ(S.m_cagePieceNum[cg], 5);
+        EXPECT_TRUE(S.m_cageOutcomes[cg].found);
+        EXPECT_EQ(path(set, cg).size(), 5u);
+        for (int i = 1; i <= 4; ++i)
+            for (int j = 1; j <= 4; ++j) {
+                EXPECT_GE(S.m_mergeCost[cg][i][j], 0.0f);
+                EXPECT_NEAR(S.m_mergeSlide[cg][i][j], 0.0f, 1e-3f) << i << " -> " << j;
+            }
+    }
     // Cage 2 was solved after cage 1: asking cage 1 again without a rebuild re-solves its own
     // table instead of reading cage 2's.
     const std::vector<int> own = path(set, 1);
@@ -706,8 +785,10 @@ TEST_F(Drivers, SeveralCagesEachSolveTheirOwnTableAndTheRegionsCloseAcrossThem)
     EXPECT_EQ(S.m_tableCage, 1);
     EXPECT_EQ(path(set, 1), own);
 
-    // The cages whose paths are empty join their handles directly: the ring's two boundaries.
-    S.m_cagePath[1].clear();
+    // Cages whose paths are empty join their handles directly: the ring's two boundaries.
+    for (auto& p : S.m_cagePath)
+        p.clear();
+    g_seamless = false;
     EXPECT_EQ(collectRegions(set), std::make_pair(1, 1));
     EXPECT_TRUE(sink.messages.empty());
 }
