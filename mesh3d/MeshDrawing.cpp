@@ -123,6 +123,16 @@ void applyLitMaterial(RenderStyle& s)
     glDepthFunc(GL_LEQUAL);
 }
 
+void applyBlendAndShading(const RenderStyle& s)
+{
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    if (s.blend)
+        glEnable(GL_BLEND);
+    else
+        glDisable(GL_BLEND);
+    glShadeModel(s.smooth ? GL_SMOOTH : GL_FLAT);
+}
+
 void applyMaterial(Enriched_polyhedron& mesh)
 {
     RenderStyle& s = mesh.m_renderStyle;
@@ -134,12 +144,7 @@ void applyMaterial(Enriched_polyhedron& mesh)
     glLightfv(GL_LIGHT0, GL_DIFFUSE, s.lightDiffuse);
     glLightfv(GL_LIGHT0, GL_SPECULAR, s.lightSpecular);
     applyLitMaterial(s);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    if (s.blend)
-        glEnable(GL_BLEND);
-    else
-        glDisable(GL_BLEND);
-    glShadeModel(s.smooth ? GL_SMOOTH : GL_FLAT);
+    applyBlendAndShading(s);
 }
 
 namespace {

@@ -292,12 +292,7 @@ void CMosk_3Dview::initializeGL()
     }
     glDisable(GL_TEXTURE_2D);
 
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    if (m_style.blend)
-        glEnable(GL_BLEND);
-    else
-        glDisable(GL_BLEND);
-    glShadeModel(m_style.smooth ? GL_SMOOTH : GL_FLAT);
+    applyBlendAndShading(m_style);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.0f, 1.0f);
 
