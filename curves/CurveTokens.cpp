@@ -1,20 +1,14 @@
 #include "curves/CurveTokens.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "platform/core/Text.h"
+#include "polygon/PolygonText.h"
 
 bool CurveTokenReader::openFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::string text;
+    if (!readFileText(path, text))
         return false;
-    std::ostringstream buf;
-    buf << in.rdbuf();
-    if (in.bad())
-        return false;
-    setText(buf.str(), path);
+    setText(text, path);
     return true;
 }
 

@@ -8,20 +8,12 @@
 #include <sstream>
 
 #include "mesh3d/Trackball.h"
+#include "mesh3d/StreamLocale.h"
 #include "mesh3d/core/EnrichedPolyhedron.h"
 
 namespace {
 
-// Classic-locale formatting for the duration of one write.
-class ClassicLocale {
-public:
-    explicit ClassicLocale(std::ios& s) : m_stream(s), m_old(s.imbue(std::locale::classic())) {}
-    ~ClassicLocale() { m_stream.imbue(m_old); }
-
-private:
-    std::ios& m_stream;
-    std::locale m_old;
-};
+using ClassicLocale = ClassicStreamLocale;
 
 bool parseDouble(std::string line, double& value)
 {

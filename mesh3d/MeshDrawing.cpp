@@ -103,16 +103,8 @@ bool MeshGLObjects::sync(Enriched_polyhedron& mesh)
 
 // ---- drawing
 
-void applyMaterial(Enriched_polyhedron& mesh)
+void applyLitMaterial(RenderStyle& s)
 {
-    RenderStyle& s = mesh.m_renderStyle;
-    if (s.cullBack)
-        glEnable(GL_CULL_FACE);
-    else
-        glDisable(GL_CULL_FACE);
-    glLightfv(GL_LIGHT0, GL_AMBIENT, s.lightAmbient);
-    glLightfv(GL_LIGHT0, GL_DIFFUSE, s.lightDiffuse);
-    glLightfv(GL_LIGHT0, GL_SPECULAR, s.lightSpecular);
     glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
     glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, GL_TRUE);
     glMaterialfv(GL_FRONT, GL_AMBIENT, s.frontAmbient);
@@ -129,12 +121,30 @@ void applyMaterial(Enriched_polyhedron& mesh)
     glEnable(GL_LIGHTING);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
+}
+
+void applyBlendAndShading(const RenderStyle& s)
+{
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     if (s.blend)
         glEnable(GL_BLEND);
     else
         glDisable(GL_BLEND);
     glShadeModel(s.smooth ? GL_SMOOTH : GL_FLAT);
+}
+
+void applyMaterial(Enriched_polyhedron& mesh)
+{
+    RenderStyle& s = mesh.m_renderStyle;
+    if (s.cullBack)
+        glEnable(GL_CULL_FACE);
+    else
+        glDisable(GL_CULL_FACE);
+    glLightfv(GL_LIGHT0, GL_AMBIENT, s.lightAmbient);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, s.lightDiffuse);
+    glLightfv(GL_LIGHT0, GL_SPECULAR, s.lightSpecular);
+    applyLitMaterial(s);
+    applyBlendAndShading(s);
 }
 
 namespace {

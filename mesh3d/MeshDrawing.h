@@ -10,6 +10,7 @@
 class CPseudoColorRGB;
 class Enriched_polyhedron;
 class QOpenGLFunctions;
+struct RenderStyle;
 
 class MeshGLObjects {
 public:
@@ -48,6 +49,11 @@ private:
     int m_indexCount = 0;
 };
 
+// Two-sided lighting with a local viewer, the front material of the style and its back at half
+// strength, light 0 and lighting on, and the depth test with GL_LEQUAL.
+void applyLitMaterial(RenderStyle& style);
+// Alpha blending as the style asks (source alpha over the rest) and its shade model.
+void applyBlendAndShading(const RenderStyle& style);
 void applyMaterial(Enriched_polyhedron& mesh);
 void drawVertexBuffers(Enriched_polyhedron& mesh, MeshGLObjects& gl);
 void drawVertexBuffersWithEdges(Enriched_polyhedron& mesh, MeshGLObjects& gl);

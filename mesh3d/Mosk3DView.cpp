@@ -283,22 +283,7 @@ void CMosk_3Dview::initializeGL()
     glLightfv(GL_LIGHT0, GL_POSITION, m_style.lightPosition);
     const float light1[4] = {-10000.0f, 0.0f, -1e8f, 1.0f};
     glLightfv(GL_LIGHT1, GL_POSITION, light1);
-    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
-    glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, GL_TRUE);
-    glMaterialfv(GL_FRONT, GL_AMBIENT, m_style.frontAmbient);
-    glMaterialfv(GL_FRONT, GL_DIFFUSE, m_style.frontDiffuse);
-    glMaterialfv(GL_FRONT, GL_SPECULAR, m_style.frontSpecular);
-    glMaterialfv(GL_FRONT, GL_EMISSION, m_style.frontEmission);
-    m_style.halveBackMaterial();
-    glMaterialfv(GL_BACK, GL_AMBIENT, m_style.backAmbient);
-    glMaterialfv(GL_BACK, GL_DIFFUSE, m_style.backDiffuse);
-    glMaterialfv(GL_BACK, GL_SPECULAR, m_style.backSpecular);
-    glMaterialfv(GL_BACK, GL_EMISSION, m_style.backEmission);
-    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, m_style.shininess);
-    glEnable(GL_LIGHT0);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
+    applyLitMaterial(m_style);
 
     // The grid image behind the scene (a missing file leaves an empty texture and no background).
     if (std::filesystem::exists(gridTexturePath())) {
@@ -307,12 +292,7 @@ void CMosk_3Dview::initializeGL()
     }
     glDisable(GL_TEXTURE_2D);
 
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    if (m_style.blend)
-        glEnable(GL_BLEND);
-    else
-        glDisable(GL_BLEND);
-    glShadeModel(m_style.smooth ? GL_SMOOTH : GL_FLAT);
+    applyBlendAndShading(m_style);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.0f, 1.0f);
 

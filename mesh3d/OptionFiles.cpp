@@ -9,20 +9,13 @@
 #include <vector>
 
 #include "mesh3d/MeshPicking.h"
+#include "mesh3d/StreamLocale.h"
 #include "mesh3d/core/EnrichedPolyhedron.h"
 #include "platform/core/Text.h"
 
 namespace {
 
-class ClassicLocale {
-public:
-    explicit ClassicLocale(std::ios& s) : m_stream(s), m_old(s.imbue(std::locale::classic())) {}
-    ~ClassicLocale() { m_stream.imbue(m_old); }
-
-private:
-    std::ios& m_stream;
-    std::locale m_old;
-};
+using ClassicLocale = ClassicStreamLocale;
 
 // White-space separated words of a whole text, each with its line number.
 class Tokens {

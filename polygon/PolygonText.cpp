@@ -9,7 +9,7 @@
 #include "platform/core/ReplacingFile.h"
 #include "platform/core/Text.h"
 
-bool PolygonTextReader::openFile(const std::string& path)
+bool readFileText(const std::string& path, std::string& content)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
@@ -18,7 +18,16 @@ bool PolygonTextReader::openFile(const std::string& path)
     buf << in.rdbuf();
     if (in.bad())
         return false;
-    setText(buf.str(), path);
+    content = buf.str();
+    return true;
+}
+
+bool PolygonTextReader::openFile(const std::string& path)
+{
+    std::string text;
+    if (!readFileText(path, text))
+        return false;
+    setText(text, path);
     return true;
 }
 

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+// Reads the whole file, bytes unchanged, into `content`; false when it cannot be opened or read.
+bool readFileText(const std::string& path, std::string& content);
+
 class PolygonTextReader {
 public:
     PolygonTextReader() = default;

@@ -226,6 +226,23 @@ double sumY(const CPieceCut& c)
     return static_cast<double>(s);
 }
 
+// The mean height step from the left cut to the right one, in single precision like the sums;
+// the left cut has points.
+double meanStep(const CPieceCut& left, const CPieceCut& right)
+{
+    return static_cast<double>(static_cast<float>(sumY(left) - sumY(right)) /
+                               static_cast<float>(left.m_points.size()));
+}
+
+// Every index of a chosen path names one of the cage's pieces.
+bool pathNamesPieces(const std::deque<int>& path, const std::vector<CPiece>& pieces)
+{
+    for (int p : path)
+        if (p < 0 || static_cast<size_t>(p) >= pieces.size())
+            return false;
+    return true;
+}
+
 // Solves the fairing rows (unknowns n); false when the system cannot be factorised.
 bool solveFairing(RowMat& rows, const std::vector<double>& rhs, int n, std::vector<double>& x)
 {
@@ -386,9 +403,8 @@ void CMultiPolygon::fairSlidingsOpen()
     const int n = static_cast<int>(path.size());
     if (n == 0)
         return;
-    for (int p : path)
-        if (p < 0 || static_cast<size_t>(p) >= pieces.size())
-            return;
+    if (!pathNamesPieces(path, pieces))
+        return;
     auto piece = [&](int j) -> const CPiece& { return pieces[static_cast<size_t>(path[static_cast<size_t>(j)])]; };
     RowMat rows;
     rows.rows.resize(static_cast<size_t>(n + 1));
@@ -402,8 +418,7 @@ void CMultiPolygon::fairSlidingsOpen()
             rows.rows[static_cast<size_t>(r)][minus] = -1.0;
         if (plus >= 0)
             rows.rows[static_cast<size_t>(r)][plus] = 1.0;
-        rhs[static_cast<size_t>(r)] =
-            static_cast<double>(static_cast<float>(sumY(left) - sumY(right)) / static_cast<float>(count));
+        rhs[static_cast<size_t>(r)] = meanStep(left, right);
     };
     row(0, recordOf(S.m_Handle[0], 0), recordOf(piece(0), 0), -1, 0);
     for (int j = 1; j < n; ++j)
@@ -430,9 +445,8 @@ void CMultiPolygon::fairSlidingsLoop()
     const int n = static_cast<int>(path.size());
     if (n == 0)
         return;
-    for (int p : path)
-        if (p < 0 || static_cast<size_t>(p) >= pieces.size())
-            return;
+    if (!pathNamesPieces(path, pieces))
+        return;
     auto piece = [&](int j) -> const CPiece& { return pieces[static_cast<size_t>(path[static_cast<size_t>(j)])]; };
     RowMat rows;
     rows.rows.resize(static_cast<size_t>(n + 1));
@@ -446,8 +460,7 @@ void CMultiPolygon::fairSlidingsLoop()
             continue;
         rows.rows[static_cast<size_t>(c)][c] -= 1.0;
         rows.rows[static_cast<size_t>(c)][next] += 1.0;
-        rhs[static_cast<size_t>(c)] =
-            static_cast<double>(static_cast<float>(sumY(left) - sumY(right)) / static_cast<float>(count));
+        rhs[static_cast<size_t>(c)] = meanStep(left, right);
     }
     rows.rows[static_cast<size_t>(n)][0] = 100.0;
     std::vector<double> x;
@@ -466,9 +479,8 @@ void CMultiPolygon::fairDictateOffsets()
         return;
     const std::deque<int>& path = S.m_cagePath[0];
     const std::vector<CPiece>& pieces = S.m_Piece[0];
-    for (int p : path)
-        if (p < 0 || static_cast<size_t>(p) >= pieces.size())
-            return;
+    if (!pathNamesPieces(path, pieces))
+        return;
     // Unknowns: per chosen piece its lone regions, then its sections.
     std::vector<int> firstUnknown;
     int count = 0;

@@ -10,28 +10,14 @@
 #include <sstream>
 
 #include "polygon/Spline2D.h"
+#include "synthesis/ConsoleLine.h"
 #include "synthesis/SynthesisContext.h"
 #include "synthesis/SynthesisDrivers.h"
 #include "synthesis/SynthesisGlobals.h"
 
 namespace {
 
-// Console text in the default float format of a C++ stream, whatever the locale.
-class Line {
-public:
-    Line() { m_os.imbue(std::locale::classic()); }
-    template <class T>
-    Line& operator<<(const T& v)
-    {
-        m_os << v;
-        return *this;
-    }
-    void toErr() { std::fputs(m_os.str().c_str(), stderr); }
-    void toOut() { std::fputs(m_os.str().c_str(), stdout); }
-
-private:
-    std::ostringstream m_os;
-};
+using Line = ConsoleLine;
 
 bool validCage(const SynthesisContext& S, int cage)
 {

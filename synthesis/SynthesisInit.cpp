@@ -6,26 +6,13 @@
 #include <string>
 
 #include "app/support/Messages.h"
+#include "synthesis/ConsoleLine.h"
 #include "synthesis/SynthesisContext.h"
 #include "synthesis/SynthesisGlobals.h"
 
 namespace {
 
-// Console text in the form of a C++ stream (default float format), whatever the locale.
-class Line {
-public:
-    Line() { m_os.imbue(std::locale::classic()); }
-    template <class T>
-    Line& operator<<(const T& v)
-    {
-        m_os << v;
-        return *this;
-    }
-    void toErr() { std::fputs(m_os.str().c_str(), stderr); }
-
-private:
-    std::ostringstream m_os;
-};
+using Line = ConsoleLine;
 
 const char* const kLoneRegionWarning = "it should not get any lone region by using reeb graph slicing detection!";
 

@@ -192,10 +192,11 @@ void makeSideWallQuads(const CPiece& piece, const std::vector<std::vector<Point3
 
 // ==== Building ====================================================================================
 
-void clearWallBuffers(CMultiPolygon& set)
+namespace {
+
+// Moves every display list of the walls (pieces and handles) to the lists to delete.
+void queueWallLists(SynthesisContext& S, WallGeometry& G)
 {
-    SynthesisContext& S = set.synthesis();
-    WallGeometry& G = wallGeometry(S);
     for (auto& lists : S.m_WallPieceLists) {
         G.listsToDelete.insert(G.listsToDelete.end(), lists.begin(), lists.end());
         lists.clear();
@@ -204,6 +205,15 @@ void clearWallBuffers(CMultiPolygon& set)
         G.listsToDelete.insert(G.listsToDelete.end(), lists.begin(), lists.end());
         lists.clear();
     }
+}
+
+}  // namespace
+
+void clearWallBuffers(CMultiPolygon& set)
+{
+    SynthesisContext& S = set.synthesis();
+    WallGeometry& G = wallGeometry(S);
+    queueWallLists(S, G);
     for (WallPart& part : G.pieces)
         part = WallPart();
     for (WallPart& part : G.handles)
@@ -451,14 +461,7 @@ void deletePending(WallGeometry& G)
 
 void compileWalls(SynthesisContext& S, WallGeometry& G)
 {
-    for (auto& lists : S.m_WallPieceLists) {
-        G.listsToDelete.insert(G.listsToDelete.end(), lists.begin(), lists.end());
-        lists.clear();
-    }
-    for (auto& lists : S.m_WallHandleLists) {
-        G.listsToDelete.insert(G.listsToDelete.end(), lists.begin(), lists.end());
-        lists.clear();
-    }
+    queueWallLists(S, G);
     deletePending(G);
     if (S.m_WallPieceLists.size() != G.pieces.size())
         S.m_WallPieceLists.resize(G.pieces.size());
@@ -489,14 +492,7 @@ void releaseWallLists(CMultiPolygon& set)
         return;
     SynthesisContext& S = set.synthesis();
     WallGeometry& G = wallGeometry(S);
-    for (auto& lists : S.m_WallPieceLists) {
-        G.listsToDelete.insert(G.listsToDelete.end(), lists.begin(), lists.end());
-        lists.clear();
-    }
-    for (auto& lists : S.m_WallHandleLists) {
-        G.listsToDelete.insert(G.listsToDelete.end(), lists.begin(), lists.end());
-        lists.clear();
-    }
+    queueWallLists(S, G);
     deletePending(G);
     G.compiledVersion = G.builtVersion - 1;  // compile again at the next draw
 }

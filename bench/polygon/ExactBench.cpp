@@ -46,6 +46,30 @@ void destroy(std::vector<CPolygon*>& list)
     list.clear();
 }
 
+// The rectangle that stands for the half-plane left of P -> Q, far beyond the shapes.
+ExactPolygonWithHoles halfPlaneRect(const ExactPoint2& P, const ExactPoint2& Q)
+{
+    const auto d = Q - P;
+    const auto nrm = d.perpendicular(CGAL::COUNTERCLOCKWISE);
+    ExactPolygon2 rect;
+    rect.push_back(P - d * 10);
+    rect.push_back(Q + d * 10);
+    rect.push_back(Q + d * 10 + nrm * 10);
+    rect.push_back(P - d * 10 + nrm * 10);
+    const ExactPolygonWithHoles re(rect);
+    return re;
+}
+
+// Times the bare CGAL intersection and difference of two exact regions.
+void timeRawIntersection(benchmark::State& state, const ExactPolygonWithHoles& pe, const ExactPolygonWithHoles& qe)
+{
+    for (auto _ : state) {
+        size_t inter = 0, diff = 0;
+        exactgeom::rawIntersectionAndDifference(pe, qe, inter, diff);
+        benchmark::DoNotOptimize(inter + diff);
+    }
+}
+
 void BM_Intersect_Ours(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
@@ -67,11 +91,7 @@ void BM_Intersect_RawCgal(benchmark::State& state)
     const int n = static_cast<int>(state.range(0));
     auto p = wavyDisc(n, 0, 0), q = wavyDisc(n, 6, 1);
     const ExactPolygonWithHoles pe = exactOf(*p), qe = exactOf(*q);
-    for (auto _ : state) {
-        size_t inter = 0, diff = 0;
-        exactgeom::rawIntersectionAndDifference(pe, qe, inter, diff);
-        benchmark::DoNotOptimize(inter + diff);
-    }
+    timeRawIntersection(state, pe, qe);
 }
 
 void BM_Slice_Ours(benchmark::State& state)
@@ -97,19 +117,8 @@ void BM_Slice_RawCgal(benchmark::State& state)
     const ExactPolygonWithHoles pe = exactOf(*p);
     // The same half-plane rectangle as ours: left of (1, -20) -> (1.5, 20), far beyond the disc.
     const ExactPoint2 P(1.0, -20.0), Q(1.5, 20.0);
-    const auto d = Q - P;
-    const auto nrm = d.perpendicular(CGAL::COUNTERCLOCKWISE);
-    ExactPolygon2 rect;
-    rect.push_back(P - d * 10);
-    rect.push_back(Q + d * 10);
-    rect.push_back(Q + d * 10 + nrm * 10);
-    rect.push_back(P - d * 10 + nrm * 10);
-    const ExactPolygonWithHoles re(rect);
-    for (auto _ : state) {
-        size_t inter = 0, diff = 0;
-        exactgeom::rawIntersectionAndDifference(pe, re, inter, diff);
-        benchmark::DoNotOptimize(inter + diff);
-    }
+    const ExactPolygonWithHoles re = halfPlaneRect(P, Q);
+    timeRawIntersection(state, pe, re);
 }
 
 // A wavy disc of 1,000 vertices and radius 100 with `holes` clockwise 12-gons of radius 2 on a
@@ -176,11 +185,7 @@ void BM_HolesIntersect_RawCgal(benchmark::State& state)
     const int holes = static_cast<int>(state.range(0));
     auto p = discWithHoles(holes, 0, 0), q = discWithHoles(holes, 37, 11);
     const ExactPolygonWithHoles pe = exactWithHolesOf(*p), qe = exactWithHolesOf(*q);
-    for (auto _ : state) {
-        size_t inter = 0, diff = 0;
-        exactgeom::rawIntersectionAndDifference(pe, qe, inter, diff);
-        benchmark::DoNotOptimize(inter + diff);
-    }
+    timeRawIntersection(state, pe, qe);
 }
 
 // Several cuts of one shape with holes, as the synthesis cuts a shape by its slicing lines:
@@ -209,19 +214,8 @@ void BM_HolesSlice_RawCgal(benchmark::State& state)
     auto p = discWithHoles(holes, 0, 0);
     const ExactPolygonWithHoles pe = exactWithHolesOf(*p);
     const ExactPoint2 P(1.0, -200.0), Q(1.5, 200.0);
-    const auto d = Q - P;
-    const auto nrm = d.perpendicular(CGAL::COUNTERCLOCKWISE);
-    ExactPolygon2 rect;
-    rect.push_back(P - d * 10);
-    rect.push_back(Q + d * 10);
-    rect.push_back(Q + d * 10 + nrm * 10);
-    rect.push_back(P - d * 10 + nrm * 10);
-    const ExactPolygonWithHoles re(rect);
-    for (auto _ : state) {
-        size_t inter = 0, diff = 0;
-        exactgeom::rawIntersectionAndDifference(pe, re, inter, diff);
-        benchmark::DoNotOptimize(inter + diff);
-    }
+    const ExactPolygonWithHoles re = halfPlaneRect(P, Q);
+    timeRawIntersection(state, pe, re);
 }
 
 }  // namespace

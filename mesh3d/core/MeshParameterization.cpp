@@ -172,17 +172,16 @@ std::vector<bool> borderRows(const std::vector<std::vector<int>>& loops, Enriche
     return border;
 }
 
-}  // namespace
-
-void MeshParameterization::assembleConformal()
+// Fills the rows of the interior vertices: weight(h) in the column of the neighbour across every
+// halfedge h arriving at the vertex, minus the sum of the row's other entries on the diagonal.
+template <class Weight>
+void assembleInteriorRows(Enriched_polyhedron& mesh, int vertexCount, const std::vector<bool>& border, RowMat& M,
+                          Weight weight)
 {
-    if (!m_source || !m_flat)
-        return;
-    const std::vector<bool> border = borderRows(m_loops, *m_flat, m_conformal, m_bu, m_bv);
-    for (int i = 0; i < m_vertexCount; ++i) {
+    for (int i = 0; i < vertexCount; ++i) {
         if (border[i])
             continue;
-        auto v = m_source->m_vertexHandles[i];
+        auto v = mesh.m_vertexHandles[i];
         auto start = v->halfedge();  // arrives at v
         if (start == Enriched_polyhedron::Halfedge_handle())
             continue;
@@ -190,15 +189,26 @@ void MeshParameterization::assembleConformal()
         auto h = start;
         do {
             const int j = h->opposite()->vertex()->index();
-            const double w = cotangent(h->angle()) + cotangent(h->opposite()->angle());
-            m_conformal.rows[i][j] = w;
+            M.rows[i][j] = weight(h);
             h = h->next()->opposite();
         } while (h != start);
-        for (const auto& [col, value] : m_conformal.rows[i])
+        for (const auto& [col, value] : M.rows[i])
             if (col != i)
                 sum += value;
-        m_conformal.rows[i][i] = -sum;
+        M.rows[i][i] = -sum;
     }
+}
+
+}  // namespace
+
+void MeshParameterization::assembleConformal()
+{
+    if (!m_source || !m_flat)
+        return;
+    const std::vector<bool> border = borderRows(m_loops, *m_flat, m_conformal, m_bu, m_bv);
+    assembleInteriorRows(*m_source, m_vertexCount, border, m_conformal, [](const auto& h) {
+        return cotangent(h->angle()) + cotangent(h->opposite()->angle());
+    });
 }
 
 void MeshParameterization::assembleAuthalic()
@@ -206,28 +216,10 @@ void MeshParameterization::assembleAuthalic()
     if (!m_source || !m_flat)
         return;
     const std::vector<bool> border = borderRows(m_loops, *m_flat, m_authalic, m_bu, m_bv);
-    for (int i = 0; i < m_vertexCount; ++i) {
-        if (border[i])
-            continue;
-        auto v = m_source->m_vertexHandles[i];
-        auto start = v->halfedge();
-        if (start == Enriched_polyhedron::Halfedge_handle())
-            continue;
-        double sum = 0.0;
-        auto h = start;
-        do {
-            const int j = h->opposite()->vertex()->index();
-            const double length = h->length();
-            const double w =
-                (cotangent(h->next()->angle()) + cotangent(h->opposite()->prev()->angle())) / (length * length);
-            m_authalic.rows[i][j] = w;
-            h = h->next()->opposite();
-        } while (h != start);
-        for (const auto& [col, value] : m_authalic.rows[i])
-            if (col != i)
-                sum += value;
-        m_authalic.rows[i][i] = -sum;
-    }
+    assembleInteriorRows(*m_source, m_vertexCount, border, m_authalic, [](const auto& h) {
+        const double length = h->length();
+        return (cotangent(h->next()->angle()) + cotangent(h->opposite()->prev()->angle())) / (length * length);
+    });
 }
 
 bool MeshParameterization::solveCombined(const RowMat& a, const RowMat& b, int n, const std::vector<double*>& rhs,
