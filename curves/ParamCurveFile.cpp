@@ -28,6 +28,19 @@ bool param3DCurve::readP3c(const std::string& path)
         showWarningMessage("%s() has quit. Cannot open the file %s.", method, path.c_str());
         return false;
     }
+    return readP3cTokens(reader);
+}
+
+bool param3DCurve::readP3cText(const std::string& text, const std::string& name)
+{
+    CurveTokenReader reader;
+    reader.setText(text, name);
+    return readP3cTokens(reader);
+}
+
+bool param3DCurve::readP3cTokens(CurveTokenReader& reader)
+{
+    const char* method = "param3DCurve::readP3c";
     std::vector<Point2D> points;
     int closed = 0;
     char c = 0;

@@ -57,6 +57,10 @@ bool readWholeFile(const std::string& path, std::string& data);
 // receives the new mesh (what it held before is not deleted: the caller's concern) and the
 // result is true. On failure a message is shown, `mesh` is left as it was and the result is false.
 bool LoadMesh(const std::string& path, Enriched_polyhedron*& mesh, bool normalize, double factor, bool buffers);
+// LoadMesh on bytes already in memory: `path` names the mesh, stands for the file in messages and
+// chooses the reader by its extension. Nothing is read from disk and "#Loading from: " is not printed.
+bool LoadMeshFromMemory(std::string data, const std::string& path, Enriched_polyhedron*& mesh, bool normalize,
+                        double factor, bool buffers);
 
 // The writers. Positions are written as they were before the mesh's normalisation (OFF, VRML and
 // OBJ); `rotation` (3 x 3 by rows, may be null) applies to the saved points of the VRML output.

@@ -185,14 +185,24 @@ void reportSkipped(const std::string& path, const MeshReadReport& report)
 
 namespace {
 
+bool supportedExtension(const std::string& extension)
+{
+    if (extension == "off" || extension == "obj" || extension == "wrl")
+        return true;
+    frameworkMessageBox("LoadMesh: extension not supported");
+    return false;
+}
+
+// Parses and builds the file's bytes; `extension` is one of the supported ones.
+bool loadMeshBytes(std::string& data, const std::string& path, const std::string& extension,
+                   Enriched_polyhedron*& mesh, bool normalize, double factor, bool buffers);
+
 bool loadMeshFile(const std::string& path, Enriched_polyhedron*& mesh, bool normalize, double factor, bool buffers)
 {
     std::cout << "#Loading from: " << path << "\n" << std::flush;
     const std::string extension = getFileExtension(path);
-    if (extension != "off" && extension != "obj" && extension != "wrl") {
-        frameworkMessageBox("LoadMesh: extension not supported");
+    if (!supportedExtension(extension))
         return false;
-    }
     std::string data;
     if (!readWholeFile(path, data)) {
         if (errno == ENOMEM)
@@ -203,6 +213,12 @@ bool loadMeshFile(const std::string& path, Enriched_polyhedron*& mesh, bool norm
             frameworkMessageBox(platform::formatString("LoadMesh: cannot open file %s", path.c_str()));
         return false;
     }
+    return loadMeshBytes(data, path, extension, mesh, normalize, factor, buffers);
+}
+
+bool loadMeshBytes(std::string& data, const std::string& path, const std::string& extension,
+                   Enriched_polyhedron*& mesh, bool normalize, double factor, bool buffers)
+{
     MeshSoup soup;
     MeshReadReport report;
     bool parsed = false;
@@ -260,6 +276,20 @@ bool LoadMesh(const std::string& path, Enriched_polyhedron*& mesh, bool normaliz
 {
     try {
         return loadMeshFile(path, mesh, normalize, factor, buffers);
+    } catch (const std::bad_alloc&) {
+        frameworkMessageBox("insuffisant memory");
+    } catch (const std::exception& e) {
+        frameworkMessageBox(platform::formatString("LoadMesh: %s: %s", path.c_str(), e.what()));
+    }
+    return false;
+}
+
+bool LoadMeshFromMemory(std::string data, const std::string& path, Enriched_polyhedron*& mesh, bool normalize,
+                        double factor, bool buffers)
+{
+    try {
+        const std::string extension = getFileExtension(path);
+        return supportedExtension(extension) && loadMeshBytes(data, path, extension, mesh, normalize, factor, buffers);
     } catch (const std::bad_alloc&) {
         frameworkMessageBox("insuffisant memory");
     } catch (const std::exception& e) {
