@@ -8,6 +8,7 @@
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <unordered_map>
 
 #include "app/support/Messages.h"
 #include "app/support/Paths.h"
@@ -50,6 +51,7 @@ public:
                                                     "or an orientation against its neighbours)");
                 continue;
             }
+            m_accepted.push_back(f);
             builder.add_facet(first, last);
             if (builder.error()) {
                 m_failed = true;
@@ -66,6 +68,8 @@ public:
 
     bool failed() const { return m_failed; }
     bool removedVertices() const { return m_removed; }
+    // The facets that went into the mesh, in file order.
+    const std::vector<std::size_t>& accepted() const { return m_accepted; }
 
 private:
     const MeshSoup& m_soup;
@@ -73,6 +77,7 @@ private:
     bool m_careful;
     bool m_failed = false;
     bool m_removed = false;
+    std::vector<std::size_t> m_accepted;
 };
 
 // One pass of the builder; false when it failed (the mesh is then empty).
@@ -91,6 +96,99 @@ bool runBuilder(SoupBuilder& builder, Enriched_polyhedron& mesh)
     return true;
 }
 
+// True when some vertex holds more than one fan of facets (the fans meet only at that point). The
+// builder cannot always refuse such a facet: the result then breaks the halfedge structure's rules
+// (a vertex whose circulator misses some of its halfedges).
+bool hasNonManifoldVertex(Enriched_polyhedron& mesh)
+{
+    std::unordered_map<const void*, std::size_t> incoming;
+    for (auto h = mesh.halfedges_begin(); h != mesh.halfedges_end(); ++h)
+        ++incoming[&*h->vertex()];
+    const std::size_t limit = mesh.size_of_halfedges();
+    for (auto v = mesh.vertices_begin(); v != mesh.vertices_end(); ++v) {
+        if (v->halfedge() == Enriched_polyhedron::Halfedge_handle())
+            continue;
+        std::size_t around = 0;
+        auto c = v->vertex_begin();
+        do {
+            ++c;
+            ++around;
+        } while (c != v->vertex_begin() && around <= limit);
+        if (around != incoming[&*v])
+            return true;
+    }
+    return false;
+}
+
+// The accepted facets of `soup` with every vertex that holds several fans split: the first fan (in
+// file order) keeps the point, every other fan gets a copy of it. Facets are in one fan at a vertex
+// when they share an edge there. Returns the number of copies made.
+std::size_t splitFans(const MeshSoup& soup, const std::vector<std::size_t>& accepted, MeshSoup& out)
+{
+    out = MeshSoup();
+    out.points = soup.points;
+    // Corners of the accepted facets, one after the other.
+    std::vector<std::size_t> begins;
+    for (std::size_t f : accepted) {
+        const std::size_t begin = f == 0 ? 0 : soup.facetEnds[f - 1];
+        begins.push_back(out.corners.size());
+        out.corners.insert(out.corners.end(), soup.corners.begin() + static_cast<std::ptrdiff_t>(begin),
+                           soup.corners.begin() + static_cast<std::ptrdiff_t>(soup.facetEnds[f]));
+        out.facetEnds.push_back(out.corners.size());
+        out.facetLines.push_back(soup.facetLines[f]);
+    }
+    const std::size_t n = out.corners.size();
+    std::vector<std::size_t> parent(n);
+    for (std::size_t i = 0; i < n; ++i)
+        parent[i] = i;
+    auto find = [&parent](std::size_t i) {
+        while (parent[i] != i)
+            i = parent[i] = parent[parent[i]];
+        return i;
+    };
+    auto join = [&](std::size_t a, std::size_t b) {
+        a = find(a);
+        b = find(b);
+        if (a != b)
+            parent[std::max(a, b)] = std::min(a, b);
+    };
+    // The corners at both ends of every edge, by edge: corners sharing an end of an edge are in one fan.
+    std::unordered_map<std::uint64_t, std::pair<std::size_t, std::size_t>> first;  // edge -> corners at its low, high end
+    for (std::size_t f = 0; f < out.facetEnds.size(); ++f) {
+        const std::size_t b = begins[f], e = out.facetEnds[f];
+        for (std::size_t i = b; i < e; ++i) {
+            const std::size_t j = i + 1 < e ? i + 1 : b;
+            const std::size_t u = out.corners[i], w = out.corners[j];
+            const std::uint64_t key = (static_cast<std::uint64_t>(std::min(u, w)) << 32) | std::max(u, w);
+            const std::pair<std::size_t, std::size_t> ends = u < w ? std::make_pair(i, j) : std::make_pair(j, i);
+            auto [it, inserted] = first.emplace(key, ends);
+            if (!inserted) {
+                join(it->second.first, ends.first);
+                join(it->second.second, ends.second);
+            }
+        }
+    }
+    // The first fan met at a point keeps it; later fans get copies.
+    std::vector<std::size_t> owner(out.pointCount(), n);
+    std::unordered_map<std::size_t, std::size_t> copies;  // fan -> its point
+    std::size_t made = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t v = out.corners[i];
+        const std::size_t fan = find(i);
+        if (owner[v] == n)
+            owner[v] = fan;
+        if (owner[v] == fan)
+            continue;
+        auto [it, inserted] = copies.emplace(fan, out.pointCount());
+        if (inserted) {
+            out.points.insert(out.points.end(), {soup.points[3 * v], soup.points[3 * v + 1], soup.points[3 * v + 2]});
+            ++made;
+        }
+        out.corners[i] = it->second;
+    }
+    return made;
+}
+
 }  // namespace
 
 bool buildMesh(const MeshSoup& soup, Enriched_polyhedron& mesh, MeshReadReport& report)
@@ -99,18 +197,33 @@ bool buildMesh(const MeshSoup& soup, Enriched_polyhedron& mesh, MeshReadReport& 
     SoupBuilder quick(soup, report, false);
     bool built = runBuilder(quick, mesh);
     bool removed = quick.removedVertices();
+    std::vector<std::size_t> accepted = quick.accepted();
     if (!built) {
         SoupBuilder careful(soup, report, true);
         built = runBuilder(careful, mesh);
         removed = careful.removedVertices();
+        accepted = careful.accepted();
+    }
+    const std::size_t unused = built && removed ? soup.pointCount() - mesh.size_of_vertices() : 0;
+    if (built && hasNonManifoldVertex(mesh)) {
+        // Separate fans at one point: each fan gets its own copy of the point, no facet is lost.
+        MeshSoup split;
+        const std::size_t copies = splitFans(soup, accepted, split);
+        MeshReadReport ignored;
+        SoupBuilder again(split, ignored, false);
+        mesh.clearMesh();
+        built = runBuilder(again, mesh) && !hasNonManifoldVertex(mesh);
+        if (built)
+            std::cerr << "LoadMesh: " << copies << " points where separate fans of facets meet were duplicated\n";
+        if (!built)
+            mesh.clearMesh();
     }
     if (!built) {
         report.error = "the mesh could not be built";
         return false;
     }
     if (removed)
-        std::cerr << "LoadMesh: " << (soup.pointCount() - mesh.size_of_vertices())
-                  << " points that no facet uses were removed\n";
+        std::cerr << "LoadMesh: " << unused << " points that no facet uses were removed\n";
     return true;
 }
 

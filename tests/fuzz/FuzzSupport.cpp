@@ -1,5 +1,9 @@
 #include "tests/fuzz/FuzzSupport.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
 #include <iostream>
 
 namespace qmfuzz {
@@ -42,6 +46,15 @@ QuietConsole::~QuietConsole()
     std::cout.rdbuf(m_cout);
     std::cerr.rdbuf(m_cerr);
     std::clog.rdbuf(m_clog);
+}
+
+void broken(const char* what)
+{
+    const char* head = "broken promise of the reader: ";
+    (void)!::write(STDERR_FILENO, head, std::strlen(head));
+    (void)!::write(STDERR_FILENO, what, std::strlen(what));
+    (void)!::write(STDERR_FILENO, "\n", 1);
+    std::abort();
 }
 
 }  // namespace qmfuzz

@@ -36,6 +36,10 @@ struct InputScope {
     platform::testing::ScriptedDialogBackend dialogs;
 };
 
+// A broken promise of the reader: names it on the real standard error and aborts, so that
+// libFuzzer keeps the input and the replay test fails.
+[[noreturn]] void broken(const char* what);
+
 inline std::string bytes(const std::uint8_t* data, std::size_t size)
 {
     return std::string(reinterpret_cast<const char*>(data), size);

@@ -28,7 +28,7 @@ struct Surface {
         qmfuzz::InputScope scope;
         Enriched_polyhedron* loaded = nullptr;
         if (!LoadMeshFromMemory(kDisk, "disk.off", loaded, false, 1.0, false) || !curve.setMesh(loaded))
-            __builtin_trap();
+            qmfuzz::broken("the disk mesh does not load");
         mesh.reset(loaded);
     }
 };
@@ -44,8 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Start every input from the same curve: no control points, open.
     curve.readP3cText("\n#\n0\ne\n0\n", "empty.p3c");
     const bool read = curve.readP3cText(qmfuzz::bytes(data, size), "fuzz.p3c");
-    if (!read && (scope.messages.messages.empty() || curve.numCtrlPts() != 0))
-        __builtin_trap();
+    if (!read && scope.messages.messages.empty())
+        qmfuzz::broken("a failed read shows no message");
+    if (!read && curve.numCtrlPts() != 0)
+        qmfuzz::broken("a failed read changed the curve");
     if (read) {
         const float length = curve.curveLength();
         curveFrame frame;

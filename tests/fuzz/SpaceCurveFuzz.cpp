@@ -10,8 +10,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Bezier3DSpline spline;
     const bool loaded = spline.loadText(qmfuzz::bytes(data, size), "fuzz.spacecurve");
     if (!loaded) {
-        if (scope.messages.messages.size() != 1 || spline.numCtrlPts() != 0)
-            __builtin_trap();
+        if (scope.messages.messages.size() != 1)
+            qmfuzz::broken("a failed load shows no message or more than one");
+        if (spline.numCtrlPts() != 0)
+            qmfuzz::broken("a failed load changed the spline");
         return 0;
     }
     const float length = spline.curveLength();

@@ -62,6 +62,11 @@ TEST(MeshMalformed, EveryCaseGivesAMessageOrAValidMesh)
         {"flipped.off", "OFF\n4 2 0\n0 0 0\n1 0 0\n0 1 0\n1 1 0\n3 0 1 2\n3 1 2 3\n",
          "LoadMesh: <path>, line 8: the facet cannot join the surface (a non-manifold edge or vertex, or an orientation against its neighbours); the facet was skipped.", 1},
         {"unused.off", "OFF\n5 1 0\n0 0 0\n1 0 0\n9 9 9\n0 1 0\n8 8 8\n3 0 1 3\n", "", 1},
+        // A facet at one point, then two facets on the same three points (a closed pillow)
+        // through that point: the builder takes them all, and the point is given to each fan on
+        // its own so that the surface stays sound; every facet is kept.
+        {"pillow.off", "OFF\n5 3 0\n0 0 0\n1 0 0\n0 1 0\n-1 0 0\n0 -1 0\n3 0 3 4\n3 0 1 2\n3 0 2 1\n", "", 3},
+        {"pillow.obj", "v 0 1 0\nv 1 1 0\nv 1 1 3\nv 0 1 0\nv 2 2 2\nf 3 4 2\nf 1 2 5\nf 2 4 3\n", "", 3},
         {"points.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\n", "LoadMesh: <path> holds no facets", -1},
         {"empty.obj", "", "LoadMesh: <path> holds no facets", -1},
         {"shortv.obj", "v 0 0\nv 1 0 0\n", "LoadMesh: <path>, line 1: a point needs three coordinates", -1},
