@@ -51,7 +51,6 @@ public:
                                                     "or an orientation against its neighbours)");
                 continue;
             }
-            m_accepted.push_back(f);
             builder.add_facet(first, last);
             if (builder.error()) {
                 m_failed = true;
@@ -68,8 +67,6 @@ public:
 
     bool failed() const { return m_failed; }
     bool removedVertices() const { return m_removed; }
-    // The facets that went into the mesh, in file order.
-    const std::vector<std::size_t>& accepted() const { return m_accepted; }
 
 private:
     const MeshSoup& m_soup;
@@ -77,7 +74,6 @@ private:
     bool m_careful;
     bool m_failed = false;
     bool m_removed = false;
-    std::vector<std::size_t> m_accepted;
 };
 
 // One pass of the builder; false when it failed (the mesh is then empty).
@@ -94,6 +90,51 @@ bool runBuilder(SoupBuilder& builder, Enriched_polyhedron& mesh)
         return false;
     }
     return true;
+}
+
+std::uint64_t edgeKey(std::size_t a, std::size_t b)
+{
+    return (static_cast<std::uint64_t>(std::min(a, b)) << 32) | static_cast<std::uint64_t>(std::max(a, b));
+}
+
+// The facets (in file order) whose edges each join at most two facets that run along them in
+// opposite directions; a facet that would break that is skipped and reported.
+std::vector<std::size_t> facetsOnSoundEdges(const MeshSoup& soup, MeshReadReport& report)
+{
+    struct EdgeUse {
+        unsigned char facets = 0;
+        bool upward = false;    // a facet runs from the lower to the higher index
+        bool downward = false;  // a facet runs from the higher to the lower index
+    };
+    std::unordered_map<std::uint64_t, EdgeUse> edges;
+    edges.reserve(soup.corners.size());
+    std::vector<std::size_t> accepted;
+    accepted.reserve(soup.facetCount());
+    std::size_t begin = 0;
+    for (std::size_t f = 0; f < soup.facetCount(); ++f) {
+        const std::size_t end = soup.facetEnds[f];
+        bool sound = true;
+        for (std::size_t i = begin; i < end && sound; ++i) {
+            const std::size_t a = soup.corners[i], b = soup.corners[i + 1 < end ? i + 1 : begin];
+            auto it = edges.find(edgeKey(a, b));
+            if (it != edges.end())
+                sound = it->second.facets < 2 && !(a < b ? it->second.upward : it->second.downward);
+        }
+        if (!sound) {
+            report.skip(soup.facetLines[f], "the facet cannot join the surface (a non-manifold edge or vertex, "
+                                            "or an orientation against its neighbours)");
+        } else {
+            for (std::size_t i = begin; i < end; ++i) {
+                const std::size_t a = soup.corners[i], b = soup.corners[i + 1 < end ? i + 1 : begin];
+                EdgeUse& use = edges[edgeKey(a, b)];
+                ++use.facets;
+                (a < b ? use.upward : use.downward) = true;
+            }
+            accepted.push_back(f);
+        }
+        begin = end;
+    }
+    return accepted;
 }
 
 // True when some vertex holds more than one fan of facets (the fans meet only at that point). The
@@ -159,7 +200,7 @@ std::size_t splitFans(const MeshSoup& soup, const std::vector<std::size_t>& acce
         for (std::size_t i = b; i < e; ++i) {
             const std::size_t j = i + 1 < e ? i + 1 : b;
             const std::size_t u = out.corners[i], w = out.corners[j];
-            const std::uint64_t key = (static_cast<std::uint64_t>(std::min(u, w)) << 32) | std::max(u, w);
+            const std::uint64_t key = edgeKey(u, w);
             const std::pair<std::size_t, std::size_t> ends = u < w ? std::make_pair(i, j) : std::make_pair(j, i);
             auto [it, inserted] = first.emplace(key, ends);
             if (!inserted) {
@@ -194,36 +235,33 @@ std::size_t splitFans(const MeshSoup& soup, const std::vector<std::size_t>& acce
 bool buildMesh(const MeshSoup& soup, Enriched_polyhedron& mesh, MeshReadReport& report)
 {
     mesh.clearMesh();
-    SoupBuilder quick(soup, report, false);
+    // The builder is only given a sound soup: facets that would use an edge a third time or run
+    // along it in the same direction as another are skipped, and a point where separate fans of
+    // facets meet is given to each fan on its own. On anything else its quick pass can loop for
+    // ever or leave a broken halfedge structure.
+    MeshSoup sound;
+    const std::size_t copies = splitFans(soup, facetsOnSoundEdges(soup, report), sound);
+    SoupBuilder quick(sound, report, false);
     bool built = runBuilder(quick, mesh);
     bool removed = quick.removedVertices();
-    std::vector<std::size_t> accepted = quick.accepted();
     if (!built) {
-        SoupBuilder careful(soup, report, true);
+        SoupBuilder careful(sound, report, true);
         built = runBuilder(careful, mesh);
         removed = careful.removedVertices();
-        accepted = careful.accepted();
     }
-    const std::size_t unused = built && removed ? soup.pointCount() - mesh.size_of_vertices() : 0;
     if (built && hasNonManifoldVertex(mesh)) {
-        // Separate fans at one point: each fan gets its own copy of the point, no facet is lost.
-        MeshSoup split;
-        const std::size_t copies = splitFans(soup, accepted, split);
-        MeshReadReport ignored;
-        SoupBuilder again(split, ignored, false);
         mesh.clearMesh();
-        built = runBuilder(again, mesh) && !hasNonManifoldVertex(mesh);
-        if (built)
-            std::cerr << "LoadMesh: " << copies << " points where separate fans of facets meet were duplicated\n";
-        if (!built)
-            mesh.clearMesh();
+        built = false;
     }
     if (!built) {
         report.error = "the mesh could not be built";
         return false;
     }
+    if (copies > 0)
+        std::cerr << "LoadMesh: " << copies << " points where separate fans of facets meet were duplicated\n";
     if (removed)
-        std::cerr << "LoadMesh: " << unused << " points that no facet uses were removed\n";
+        std::cerr << "LoadMesh: " << (sound.pointCount() - mesh.size_of_vertices())
+                  << " points that no facet uses were removed\n";
     return true;
 }
 
