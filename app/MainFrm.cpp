@@ -32,6 +32,10 @@
 namespace {
 
 constexpr const char* kFrameTitle = "Falvane@2013";
+// The Window menu's entries of the open child windows: command ids from here on, one per window.
+constexpr int kFirstMdiChild = 0xFF00;
+constexpr int kMaxMdiChildren = 9;
+constexpr int kVkF4 = platform::VK_F1 + 3;
 
 // A tool-bar button face: the first character of the command's prompt in a 19 x 19 square.
 QIcon toolIcon(int id)
@@ -106,7 +110,22 @@ CMainFrame::CMainFrame(CMoskFalApp& app) : m_app(app)
     setWindowTitle(QString::fromLatin1(kFrameTitle));
     m_menuHooks.command = [this](int id) { executeCommand(id); };
     m_menuHooks.update = [this](int id) { return updateCommand(id); };
-    m_menuHooks.aboutToShow = [this](QMenu* menu) { expandRecentFiles(menu); };
+    m_menuHooks.aboutToShow = [this](QMenu* menu) {
+        expandRecentFiles(menu);
+        expandWindowList(menu);
+    };
+    onCommandRange(kFirstMdiChild, kFirstMdiChild + kMaxMdiChildren - 1, [this](int id) {
+        const std::vector<CChildFrame*> children = childFrames();
+        const size_t i = static_cast<size_t>(id - kFirstMdiChild);
+        if (i < children.size() && m_mdiArea)
+            m_mdiArea->setActiveSubWindow(children[i]);
+    });
+    onUpdateRange(kFirstMdiChild, kFirstMdiChild + kMaxMdiChildren - 1, [this](platform::CmdUI& ui) {
+        const std::vector<CChildFrame*> children = childFrames();
+        const size_t i = static_cast<size_t>(ui.id - kFirstMdiChild);
+        ui.enable(i < children.size());
+        ui.setCheck(i < children.size() && children[i] == activeChild());
+    });
 
     onCommand(res::ID_VIEW_FULLSCREEN, [this] { onViewFullScreen(); });
     onCommand(res::ID_VIEW_TOOLBAR, [this] {
@@ -294,6 +313,36 @@ void CMainFrame::expandRecentFiles(QMenu* menu)
     }
 }
 
+void CMainFrame::expandWindowList(QMenu* menu)
+{
+    // Only the Window menu (the one with "Cascade") lists the windows.
+    if (!platform::findCommandAction(menu, res::ID_WINDOW_CASCADE))
+        return;
+    for (QAction* a : menu->actions()) {
+        if (a->property("qmWindowList").toBool()) {
+            menu->removeAction(a);
+            a->deleteLater();
+        }
+    }
+    const std::vector<CChildFrame*> children = childFrames();
+    if (children.empty())
+        return;
+    QAction* separator = menu->addSeparator();
+    separator->setProperty("qmWindowList", true);
+    for (size_t i = 0; i < children.size() && i < static_cast<size_t>(kMaxMdiChildren); ++i) {
+        std::string shown;
+        for (char ch : children[i]->title()) {
+            shown += ch;
+            if (ch == '&')
+                shown += '&';
+        }
+        QAction* a = platform::makeCommandAction(menu, kFirstMdiChild + static_cast<int>(i),
+                                                 "&" + std::to_string(i + 1) + " " + shown, m_menuHooks);
+        a->setCheckable(true);
+        a->setProperty("qmWindowList", true);
+    }
+}
+
 // ---- commands
 
 std::vector<platform::CommandTarget*> CMainFrame::commandChain() const
@@ -333,6 +382,8 @@ bool CMainFrame::wouldTranslate(const QKeyEvent& event) const
     const int vk = platform::virtualKeyOf(event);
     if (vk == platform::VK_F12)
         return true;
+    if (vk == kVkF4 && platform::accelModifiersOf(event) == platform::kAccelControl)
+        return true;
     const unsigned mods = platform::accelModifiersOf(event);
     if (!platform::findAccelerator(res::accelerators(res::IDR_MAINFRAME), vk, mods))
         return false;
@@ -349,13 +400,22 @@ bool CMainFrame::preTranslateKey(QKeyEvent& event)
         onViewFullScreen();
         return true;
     }
+    if (vk == kVkF4 && platform::accelModifiersOf(event) == platform::kAccelControl) {
+        // Ctrl+F4 closes the active window (its document with its last window).
+        if (CChildFrame* child = activeChild())
+            child->close();
+        return true;
+    }
     const SeenKey seen{&event, event.key(), static_cast<int>(event.modifiers()), event.timestamp()};
     if (!(m_lastPreTranslated == seen)) {
         m_lastPreTranslated = seen;
+        m_lastKeyConsumed = false;
         if (CChildFrame* child = activeChild())
             if (platform::ViewBase* view = child->activeView())
-                view->preTranslateKey(event);
+                m_lastKeyConsumed = view->preTranslateKey(event);
     }
+    if (m_lastKeyConsumed)
+        return true;
     if (!wouldTranslate(event))
         return false;
     const platform::AccelEntry* accel =
@@ -418,13 +478,16 @@ void CMainFrame::enterFullScreen()
     m_pFullScreenBar->show();
 
     m_rcWindowBeforeFullScreen = geometry();
+    // With its frame and its maximised state: restoring the bare client rectangle of a maximised
+    // window puts its title bar off the screen under a window manager.
+    m_savedWindowState = saveGeometry();
     m_bChildWasMaximized = child->isMaximized();
     m_fullScreenMenu = m_currentMenu;
     menuBar()->hide();
 
+    // The screen is the window manager's to give; a geometry set on top of it leaves the
+    // bottom of the window off the screen when the manager adds its own offsets.
     showFullScreen();
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        setGeometry(screen->geometry());
     child->setWindowFlags(Qt::SubWindow | Qt::FramelessWindowHint);
     child->showMaximized();
     m_bFullScreen = true;
@@ -444,7 +507,8 @@ void CMainFrame::leaveFullScreen()
         m_wndToolBar->show();
     if (m_bStatusBarWasVisible && m_wndStatusBar)
         m_wndStatusBar->show();
-    setGeometry(m_rcWindowBeforeFullScreen);
+    if (m_savedWindowState.isEmpty() || !restoreGeometry(m_savedWindowState))
+        setGeometry(m_rcWindowBeforeFullScreen);
 
     m_bFullScreen = false;
     if (CChildFrame* child = activeChild()) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include <QByteArray>
 #include <QMainWindow>
 #include <QRect>
 
@@ -83,6 +84,7 @@ public:
     bool m_bStatusBarWasVisible = false;
     bool m_bToolBarWasVisible = false;
     QRect m_rcWindowBeforeFullScreen;
+    QByteArray m_savedWindowState;  // saveGeometry() before full screen
     QToolBar* m_pFullScreenBar = nullptr;
     bool m_bChildWasMaximized = false;
 
@@ -98,6 +100,8 @@ private:
     void setMenuFromResource(int id);
     void updateTitle();
     void expandRecentFiles(QMenu* menu);
+    // Appends the open windows ("&1 title", the active one checked) to the Window menu.
+    void expandWindowList(QMenu* menu);
 
     CMoskFalApp& m_app;
     QMdiArea* m_mdiArea = nullptr;
@@ -115,5 +119,6 @@ private:
             return event == o.event && key == o.key && modifiers == o.modifiers && timestamp == o.timestamp;
         }
     } m_lastPreTranslated;
+    bool m_lastKeyConsumed = false;  // the view acted on that key: no accelerator runs
     bool m_closing = false;
 };

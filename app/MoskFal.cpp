@@ -5,6 +5,8 @@
 #include <iostream>
 
 #include <FreeImage.h>
+#include <QApplication>
+#include <QDialog>
 #include <QPageSetupDialog>
 #include <QPrinter>
 
@@ -158,6 +160,9 @@ bool CMoskFalApp::InitInstance(const std::vector<std::string>& arguments)
         if (!openDocumentRouted(path))
             frameworkMessageBox(platform::formatString("Cannot open file: %s!", path.c_str()));
     }
+    // A termination signal that arrived meanwhile (while the box showed) ends the start-up.
+    if (m_terminationRequested)
+        return true;
 
     // 9-10. Drops; show the frame (maximised).
     m_pMainWnd->setAcceptDrops(true);
@@ -182,6 +187,26 @@ bool CMoskFalApp::InitInstance(const std::vector<std::string>& arguments)
     // 15.
     m_pMainWnd->enterFullScreen();
     return true;
+}
+
+void CMoskFalApp::requestTermination()
+{
+    m_terminationRequested = true;
+    // Each modal box ends its own event loop; a bounded number of rounds guards against a box
+    // that refuses to close.
+    for (int round = 0; round < 16; ++round) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            break;
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    }
+    if (m_pMainWnd)
+        m_pMainWnd->close();
+    else
+        QCoreApplication::quit();
 }
 
 int CMoskFalApp::ExitInstance(int exitCode)

@@ -28,6 +28,10 @@ public:
     bool InitInstance(const std::vector<std::string>& arguments);
     // Shut-down: writes the settings and the recent-file list back. Returns `exitCode`.
     int ExitInstance(int exitCode = 0);
+    // A termination signal: closes any modal box (start-up may be showing one), then the main
+    // frame. A start-up still running stops at its next step; the caller then skips the event loop.
+    void requestTermination();
+    bool terminationRequested() const { return m_terminationRequested; }
 
     void loadSettings();
     void saveSettings();
@@ -72,6 +76,7 @@ private:
     std::unique_ptr<QPrinter> m_printer;
     RecentFileList m_recentFiles{10};
     bool m_exited = false;
+    bool m_terminationRequested = false;
     // Set once the stored settings have been read; until then there is nothing of ours to write
     // back, and writing would replace the user's values with the defaults.
     bool m_settingsLoaded = false;

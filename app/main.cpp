@@ -49,16 +49,13 @@ int main(int argc, char** argv)
     {
         CMoskFalApp app;
         // SIGTERM and SIGHUP close the main frame, which runs the normal shut-down.
-        platform::installTerminationHandler([&app](int) {
-            if (app.mainFrame())
-                app.mainFrame()->close();
-            else
-                QCoreApplication::quit();
-        });
-        if (app.InitInstance(arguments))
-            exitCode = app.ExitInstance(qapp.exec());
-        else
+        platform::installTerminationHandler([&app](int) { app.requestTermination(); });
+        if (!app.InitInstance(arguments))
             app.ExitInstance(1);
+        else if (app.terminationRequested())
+            exitCode = app.ExitInstance(0);  // the signal came during start-up
+        else
+            exitCode = app.ExitInstance(qapp.exec());
     }
     platform::setProfile(nullptr);
     platform::setDialogBackend(nullptr);

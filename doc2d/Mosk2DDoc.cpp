@@ -1,28 +1,33 @@
 #include "doc2d/Mosk2DDoc.h"
 
-#include <algorithm>
-#include <cctype>
+#include <cstdarg>
+#include <cstdio>
+#include <vector>
 
+#include "app/support/FileDialogs.h"
+#include "app/support/Messages.h"
+#include "app/support/Paths.h"
 #include "doc2d/Mosk2DView.h"
 #include "doc2d/PolygonRegionDlg.h"
+#include "doc2d/ViewImage.h"
 #include "linedrawing/MultiPolygon.h"
 #include "linedrawing/SelectionBox.h"
+#include "platform/core/DialogBackend.h"
+#include "platform/core/StatusPanes.h"
+#include "platform/core/Text.h"
+#include "polygon/Polygon.h"
+#include "polygon/Spline2D.h"
+#include "res/Resources.h"
 
 namespace {
 
-std::string lowerExtension(const std::string& path)
-{
-    const std::size_t slash = path.find_last_of('/');
-    const std::size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return {};
-    std::string ext = path.substr(dot + 1);
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return ext;
-}
-
 constexpr double kQuarterTurn = 1.5707963267948966;
+
+// The texts of the status bar are written only while there is a bar to show them.
+void setPane(int pane, const std::string& text)
+{
+    platform::setStatusPaneText(pane, text);
+}
 
 }  // namespace
 
@@ -35,10 +40,15 @@ CMosk_2Ddoc::CMosk_2Ddoc()
     m_pSelection->setOwner(m_pLines.get());
     m_pLines->m_pSelBox = m_pSelection.get();
     registerSelectionCommands();
+    registerImageCommands();
+    onCommand(res::ID_FILE_SAVE, [this] { onFileSave(); });
+    onCommand(res::ID_FILE_SAVE_AS, [this] { onFileSaveAs(); });
+    onCommand(doc2d_cmd::ID_SHOW_SPLINE_SETTING, [this] { onShowSplineSetting(); });
 }
 
 CMosk_2Ddoc::~CMosk_2Ddoc()
 {
+    m_pDrawing.reset();
     // The set first (it only points at the box), then the box.
     m_pLines.reset();
     m_pSelection.reset();
@@ -52,22 +62,79 @@ bool CMosk_2Ddoc::OnNewDocument()
 
 bool CMosk_2Ddoc::OnOpenDocument(const std::string& path)
 {
+    // A file that cannot be read at all is reported by whoever asked for it.
     if (!platform::Document::OnOpenDocument(path))
         return false;
-    m_path = path;
-    m_ext = lowerExtension(path);
-    if (m_ext == "sply") {
-        m_pLines->loadPolygonsFile(path.c_str(), false);
-    } else if (m_ext == "arc") {
-        // No image is shown under the lines, so the file's y axis is flipped about 0.
-        m_pLines->loadArcFile(path.c_str(), false, 0);
+    const std::string ext = getFileExtension(path);
+    const bool isLines = ext == "sply" || ext == "arc";
+    if (isLines) {
+        // The readers leave the set as it was (and say why) when the file is refused.
+        const bool read = ext == "sply" ? m_pLines->loadPolygonsFile(path.c_str(), false)
+                                        // No image lies under the lines of a fresh document: y flips about 0.
+                                        : m_pLines->loadArcFile(path.c_str(), false, 0);
+        if (!read)
+            return false;
     } else {
-        return true;
+        CViewImage* image = loadViewImage(path);
+        if (!image)
+            return false;
+        if (CMosk_2Dview* view = renderView())
+            view->setImage(image);
+        else
+            delete image;
     }
-    m_pSelection->clearSelection();
-    if (CMosk_2Dview* view = renderView())
-        view->fitToLines();
+    m_path = path;
+    m_ext = ext;
+    discardDrawing();
+    clearPick();
+    if (isLines)
+        if (CMosk_2Dview* view = renderView())
+            view->fitToLines();
+    updateLineStatus();
     return true;
+}
+
+bool CMosk_2Ddoc::OnSaveDocument(const std::string& path)
+{
+    CMosk_2Dview* view = renderView();
+    if (view && view->image())
+        return view->image()->save(path);
+    if (!m_pLines->savePolygons(path.c_str())) {
+        showWarningMessage("Cannot write %s", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+void CMosk_2Ddoc::onFileSave()
+{
+    CMosk_2Dview* view = renderView();
+    const bool image = view && view->image();
+    if (m_path.empty() || (!image && m_ext != "sply")) {
+        // Nothing of this kind was opened: a polyline file is not written back as one.
+        onFileSaveAs();
+        return;
+    }
+    if (!frameworkQuestion("Overwrite original files?"))
+        return;
+    if (OnSaveDocument(m_path))
+        updateLineStatus();
+}
+
+void CMosk_2Ddoc::onFileSaveAs()
+{
+    CMosk_2Dview* view = renderView();
+    const bool image = view && view->image();
+    std::string path;
+    const std::string ext = image ? m_ext : std::string("sply");
+    if (!saveFileDialog(path, ext, image ? "Save Image" : "Save Polygons", openDialogDataFolder(),
+                        view ? view->window() : nullptr))
+        return;
+    if (OnSaveDocument(path) && !image && m_ext != "sply") {
+        // The document now stands for the polygon file it was saved as.
+        m_path = path;
+        m_ext = "sply";
+    }
 }
 
 void CMosk_2Ddoc::OnCloseDocument()
@@ -101,6 +168,59 @@ void CMosk_2Ddoc::onShowSplineSetting()
     view->update();
 }
 
+// ---- the outline being drawn
+
+CPolygon* CMosk_2Ddoc::startDrawing()
+{
+    m_pDrawing = std::make_unique<CPolygon>();
+    if (CMosk_2Dview* view = renderView())
+        m_pDrawing->setViewTransform(view->m_zoom, view->m_origin[0], view->m_origin[1]);
+    return m_pDrawing.get();
+}
+
+void CMosk_2Ddoc::discardDrawing()
+{
+    m_pDrawing.reset();
+}
+
+void CMosk_2Ddoc::finishPolygon()
+{
+    if (m_pDrawing) {
+        if (CMosk_2Dview* view = renderView())
+            m_pDrawing->setViewTransform(view->m_zoom, view->m_origin[0], view->m_origin[1]);
+        m_pDrawing->update(true);
+        // The set takes the outline over (in front), and deletes one it refuses.
+        if (m_pLines->addLine(m_pDrawing.release(), false))
+            linesInsertedInFront();
+    }
+    repaintView();
+}
+
+void CMosk_2Ddoc::commitDrawnCurve()
+{
+    if (m_pDrawing) {
+        if (m_pDrawing->getVertexNum() > 1) {
+            CSpline2D spline(*m_pDrawing);
+            spline.computeCoefficients();
+            std::vector<Point2D> samples;
+            spline.sample(samples, m_pDrawing->closed());
+            auto line = std::make_unique<CPolygon>();
+            for (const Point2D& p : samples)
+                line->addVertex(p.x, p.y);
+            line->closed() = m_pDrawing->closed();
+            if (CMosk_2Dview* view = renderView())
+                line->setViewTransform(view->m_zoom, view->m_origin[0], view->m_origin[1]);
+            line->update(true);
+            if (m_pLines->addLine(line.release(), false))
+                linesInsertedInFront();
+        }
+        m_pDrawing.reset();
+    }
+    repaintView();
+}
+
+// ---- picking and selection
+
 void CMosk_2Ddoc::clearPick()
 {
     m_pSelection->clearSelection();
@@ -108,11 +228,225 @@ void CMosk_2Ddoc::clearPick()
     m_pickedVertex = -1;
 }
 
+void CMosk_2Ddoc::validatePick()
+{
+    const CPolygon* line = m_pLines->getLine(m_pickedLine);
+    if (!line) {
+        m_pickedLine = -1;
+        m_pickedVertex = -1;
+    } else if (m_pickedVertex >= line->getVertexNum()) {
+        m_pickedVertex = -1;
+    }
+}
+
+void CMosk_2Ddoc::deleteSelected()
+{
+    CMosk_2Dview* view = renderView();
+    if (!view || view->m_editMode != CMosk_2Dview::kModePick)
+        return;
+    if (m_pSelection->getSelectedNum() > 0) {
+        m_pSelection->deleteSelectedLines();
+        m_pickedLine = -1;
+        m_pickedVertex = -1;
+    }
+    repaintView();
+}
+
+void CMosk_2Ddoc::reverseSelected()
+{
+    m_pSelection->reverseSelectedLines();
+    repaintView();
+}
+
+void CMosk_2Ddoc::switchToPick()
+{
+    CMosk_2Dview* view = renderView();
+    if (!view || view->m_editMode == CMosk_2Dview::kModePick)
+        return;
+    if (view->m_editMode == CMosk_2Dview::kModePolygon)
+        finishPolygon();
+    else if (view->m_editMode == CMosk_2Dview::kModeDrawCurve)
+        commitDrawnCurve();
+    view->m_editMode = CMosk_2Dview::kModePick;
+}
+
+void CMosk_2Ddoc::selectAll()
+{
+    switchToPick();
+    clearPick();
+    m_pSelection->selectAll();
+    repaintView();
+}
+
+void CMosk_2Ddoc::invertSelection()
+{
+    switchToPick();
+    m_pSelection->invertSelection();
+    repaintView();
+}
+
+bool CMosk_2Ddoc::erasePickedVertex()
+{
+    validatePick();
+    CPolygon* line = m_pLines->getLine(m_pickedLine);
+    if (!line || m_pickedVertex < 0)
+        return false;
+    line->eraseVertex(m_pickedVertex);
+    --m_pickedVertex;
+    if (line->getVertexNum() < 2) {
+        // A single point is no line: it goes, and so does its place in the selection.
+        const int removed = m_pickedLine;
+        const int pos = m_pSelection->findSelected(removed);
+        if (pos >= 0)
+            m_pSelection->removeFromSelection(pos);
+        m_pLines->removeLine(removed, false);
+        remapSelection([removed](int i) { return i > removed ? i - 1 : i; });
+        m_pickedLine = -1;
+        m_pickedVertex = -1;
+    } else {
+        line->update(false);
+    }
+    return true;
+}
+
+// ---- operations shared with the panel
+
+void CMosk_2Ddoc::loadPolygons()
+{
+    CMosk_2Dview* view = renderView();
+    std::string path;
+    if (!openFileDialogMultiExt(path, {"sply", "arc"}, "Load Polygons", g_dataRootFolder + "image_contours/"))
+        return;
+    const std::string ext = getFileExtension(path);
+    if (ext != "sply" && ext != "arc")
+        return;
+    clearPick();
+    const int height = view && view->image() ? view->image()->height() : 0;
+    const bool read = ext == "sply" ? m_pLines->loadPolygonsFile(path.c_str(), false)
+                                    : m_pLines->loadArcFile(path.c_str(), false, height);
+    if (!read)
+        return;
+    if (view) {
+        m_pLines->setViewTransform(view->m_zoom, view->m_origin[0], view->m_origin[1]);
+        view->m_showCurve = true;
+    }
+    updateLineStatus();
+    repaintView();
+}
+
+void CMosk_2Ddoc::savePolygons()
+{
+    if (m_pLines->getLineNum() < 1)
+        return;
+    CMosk_2Dview* view = renderView();
+    std::string path;
+    if (!saveFileDialog(path, "sply", "Save Polygons", g_dataRootFolder + "image_contours/",
+                        view ? view->window() : nullptr))
+        return;
+    if (!m_pLines->savePolygons(path.c_str()))
+        showWarningMessage("Cannot write %s", path.c_str());
+    repaintView();
+}
+
+void CMosk_2Ddoc::splitPickedLine()
+{
+    validatePick();
+    if (m_pickedLine < 0 || m_pickedVertex < 0)
+        return;
+    const int before = m_pLines->getLineNum();
+    m_pLines->splitLineAtVertex(m_pickedLine, m_pickedVertex);
+    if (m_pLines->getLineNum() != before)
+        m_pSelection->clearSelection();
+    validatePick();
+    repaintView();
+}
+
+void CMosk_2Ddoc::chooseLineColor()
+{
+    const std::optional<std::uint32_t> chosen = platform::dialogBackend().chooseColor(0);
+    if (!chosen)
+        return;
+    const ColorRef c{*chosen};
+    for (int pos = 0; pos < m_pSelection->getSelectedNum(); ++pos)
+        if (CPolygon* line = m_pSelection->getSelectedLine(pos))
+            line->setLineColor(c);
+    repaintView();
+}
+
+// ---- status texts
+
+void CMosk_2Ddoc::updateLineStatus(int, int)
+{
+    if (!platform::statusPanes())
+        return;
+    const int n = m_pSelection->getSelectedNum();
+    if (n == 1) {
+        const CPolygon* line = m_pSelection->getSelectedLine(0);
+        setPane(7, platform::formatString(" picked L:%d, %dV %s", m_pSelection->getSelectedIndex(0),
+                                          line ? line->getVertexNum() : 0, line && line->closed() ? "Closed" : ""));
+    } else {
+        setPane(7, platform::formatString(" #Picked L: %d", n));
+    }
+    setPane(8, platform::formatString(" #Lines:%d, #allV:%d", m_pLines->getLineNum(), m_pLines->getTotalVertexNum()));
+}
+
+void CMosk_2Ddoc::updateImageStatus(int x, int y)
+{
+    CMosk_2Dview* view = renderView();
+    if (!platform::statusPanes() || !view || !view->image())
+        return;
+    const CViewImage& image = *view->image();
+    const int w = image.width();
+    const int h = image.height();
+    setPane(3, platform::formatString(" ImgSize:%d x %d", w, h));
+    const QPointF p = view->screenToWorld(x, y);
+    int r = 0, g = 0, b = 0;
+    const bool inside = p.x() >= 0.0 && p.y() >= 0.0 && p.x() < w && p.y() < h &&
+                        image.getPixelRGB(static_cast<int>(p.x()), static_cast<int>(p.y()), r, g, b);
+    setPane(4, inside ? platform::formatString(" R %3d, G %3d, B %3d", r, g, b) : std::string());
+    const double tx = w > 0 ? static_cast<double>(x) / w : 0.0;
+    const double ty = h > 0 ? 1.0 - static_cast<double>(y) / h : 0.0;
+    setPane(6, platform::formatString(" TexXY:%0.3f, %0.3f", tx, ty));
+}
+
+void CMosk_2Ddoc::setStatusMessage(const char* format, ...)
+{
+    char buffer[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    setPane(0, buffer);
+}
+
+void CMosk_2Ddoc::remapSelection(const std::function<int(int)>& newIndex)
+{
+    std::vector<int> moved;
+    for (int i : m_pSelection->selected())
+        moved.push_back(newIndex(i));
+    m_pSelection->clearSelection();
+    for (int i : moved)
+        m_pSelection->addToSelection(i);
+    if (!moved.empty())
+        m_pSelection->updateBox(false);
+}
+
+void CMosk_2Ddoc::linesInsertedInFront()
+{
+    // Every line moved one place on: the selection and the pick follow their lines.
+    remapSelection([](int i) { return i + 1; });
+    if (m_pickedLine >= 0)
+        ++m_pickedLine;
+    validatePick();
+}
+
 void CMosk_2Ddoc::repaintView()
 {
     if (CMosk_2Dview* view = renderView())
         view->refresh();
 }
+
+// ---- selection commands
 
 void CMosk_2Ddoc::registerSelectionCommands()
 {
@@ -140,6 +474,17 @@ void CMosk_2Ddoc::registerSelectionCommands()
     add(
         ID_ANCHOR_CENTER, [sel] { sel->setAnchorToCenter(); }, atLeastOne);
     add(
+        ID_ANCHOR_SELECTED_VERTEX,
+        [this] {
+            validatePick();
+            if (CPolygon* line = m_pLines->getLine(m_pickedLine); line && m_pickedVertex >= 0)
+                line->setAnchorToVertex(m_pickedVertex);
+        },
+        [this] {
+            const CMosk_2Dview* view = renderView();
+            return view && view->m_editMode == CMosk_2Dview::kModeMoveVertex && m_pickedVertex >= 0;
+        });
+    add(
         ID_ANCHOR_FIRST_VERTEX, [sel] { sel->setAnchorToFirstVertex(); }, atLeastOne);
     add(
         ID_ALIGN_LEFTS, [sel] { sel->alignLefts(); }, alignable);
@@ -165,4 +510,21 @@ void CMosk_2Ddoc::registerSelectionCommands()
         ID_LEFT_TURN_90, [sel] { sel->rotateSelection(-kQuarterTurn); }, atLeastOne);
     add(
         ID_RIGHT_TURN_90, [sel] { sel->rotateSelection(kQuarterTurn); }, atLeastOne);
+    add(
+        ID_MIRROR_Y, [sel] { sel->mirrorY(); }, atLeastOne);
+    add(
+        ID_MIRROR_X, [sel] { sel->mirrorX(); }, atLeastOne);
+    for (const int id : {ID_MOVE_ALONG_X, ID_MOVE_ALONG_Y}) {
+        onCommand(id, [this, id] {
+            if (CMosk_2Dview* view = renderView()) {
+                bool& flag = id == ID_MOVE_ALONG_X ? view->m_moveAlongX : view->m_moveAlongY;
+                flag = !flag;
+            }
+        });
+        onUpdate(id, [this, id](platform::CmdUI& ui) {
+            const CMosk_2Dview* view = renderView();
+            ui.enable(true);
+            ui.setCheck(view && (id == ID_MOVE_ALONG_X ? view->m_moveAlongX : view->m_moveAlongY));
+        });
+    }
 }

@@ -1,5 +1,8 @@
 #pragma once
-// The 2D document: the line/polygon set of one 2D window, its selection and control dialog.
+// The 2D document: the line/polygon set of one 2D window, its selection, the outline being drawn
+// (also the target outline of the synthesis), the picked line and vertex, and the document texts
+// of the status bar.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -7,6 +10,7 @@
 
 class CMosk_2Dview;
 class CMultiPolygon;
+class CPolygon;
 class CSelectionBox;
 
 // Selection commands of the 2D document (string-table texts in res/).
@@ -16,6 +20,7 @@ constexpr int ID_ANCHOR_LOWER_LEFT = 32975;
 constexpr int ID_ANCHOR_LOWER_RIGHT = 32976;
 constexpr int ID_ANCHOR_UPPER_RIGHT = 32977;
 constexpr int ID_ANCHOR_CENTER = 32978;
+constexpr int ID_ANCHOR_SELECTED_VERTEX = 32979;
 constexpr int ID_ANCHOR_FIRST_VERTEX = 32980;
 constexpr int ID_ALIGN_LEFTS = 32981;
 constexpr int ID_ALIGN_RIGHTS = 32982;
@@ -29,6 +34,11 @@ constexpr int ID_DISTRIBUTE_HORZ = 32989;
 constexpr int ID_DISTRIBUTE_VERT = 32990;
 constexpr int ID_LEFT_TURN_90 = 32991;
 constexpr int ID_RIGHT_TURN_90 = 32992;
+constexpr int ID_MIRROR_Y = 32993;
+constexpr int ID_MIRROR_X = 32994;
+constexpr int ID_MOVE_ALONG_X = 32995;
+constexpr int ID_MOVE_ALONG_Y = 32996;
+constexpr int ID_SHOW_SPLINE_SETTING = 32883;
 }  // namespace doc2d_cmd
 
 class CMosk_2Ddoc : public platform::Document {
@@ -37,22 +47,72 @@ public:
     ~CMosk_2Ddoc() override;
 
     bool OnNewDocument() override;
-    // ".sply" and ".arc" files are read into the line set; a file the reader refuses leaves the
-    // document empty (the reader has said why). Other files only have to be readable.
+    // By the lower-case extension: "sply" polygon files and "arc" polyline files are read into the
+    // line set; anything else is taken for an image. A file the reader refuses fails the open (the
+    // reader has said why) and leaves the document as it was.
     bool OnOpenDocument(const std::string& path) override;
+    // Writes the document to `path`: the image in its own format when the view shows one, else the
+    // line set as a polygon file (through a temporary file). False (reported) on failure.
+    bool OnSaveDocument(const std::string& path);
     // Leaves full screen first when the main frame is in it, then closes.
     void OnCloseDocument() override;
+
+    // File Save: after "Overwrite original files?" is confirmed, writes over the opened image or
+    // polygon file; a document without such a file asks for a path (File Save As).
+    void onFileSave();
+    // File Save As: asks for a ".sply" path (or the image's path) and saves there.
+    void onFileSaveAs();
 
     // Shows the view's "Polygon and Region" dialog, creating it (and switching the view to
     // edit mode 3) when it does not exist yet, then repaints the view.
     void onShowSplineSetting();
+    // "Closed Contour Detection": shows the view's closed-contour dialog, creating it first.
+    void onCloseContourDetection();
 
     CMosk_2Dview* renderView() const;
     CMultiPolygon* lines() const { return m_pLines.get(); }
     CSelectionBox* selection() const { return m_pSelection.get(); }
+    CPolygon* drawing() const { return m_pDrawing.get(); }
+    // Starts a new empty outline with the view's transform (replacing any unfinished one).
+    CPolygon* startDrawing();
+    // Deletes the outline being drawn.
+    void discardDrawing();
 
+    // The outline being drawn goes into the line set as it is (an outline of fewer than two
+    // vertices is dropped).
+    void finishPolygon();
+    // The outline being drawn goes into the line set as the sampled spline through its vertices
+    // (when it has at least two); the outline itself is dropped in every case.
+    void commitDrawnCurve();
     // Empties the selection and forgets the picked line and vertex.
     void clearPick();
+    // Forgets a picked line or vertex that no longer exists (after the lines changed).
+    void validatePick();
+    // In the "Pick" mode only: deletes the selected lines.
+    void deleteSelected();
+    void reverseSelected();
+    // Both end a drawn outline and switch the view to "Pick" first.
+    void selectAll();
+    void invertSelection();
+    // Erases the picked vertex of the picked line; a line left with fewer than two vertices is
+    // removed from the set. False when nothing is picked.
+    bool erasePickedVertex();
+
+    // The operations the view's keys share with the "Polygon and Region" panel.
+    // Replaces the lines with those of a chosen ".sply" or ".arc" file.
+    void loadPolygons();
+    // Writes the lines to a chosen ".sply" file (nothing without lines).
+    void savePolygons();
+    // Splits the picked line at the picked vertex.
+    void splitPickedLine();
+    // The colour dialog; on OK the chosen colour becomes the pen colour of every selected line.
+    void chooseLineColor();
+
+    // Status texts: panes 7 and 8 (lines), and panes 3, 4 and 6 for the image at the cursor.
+    void updateLineStatus(int x = 0, int y = 0);
+    void updateImageStatus(int x, int y);
+    // A printf-style text in pane 0.
+    static void setStatusMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
     std::string m_path;
     std::string m_ext;  // lower-case extension of the opened file
@@ -62,8 +122,15 @@ public:
 
 private:
     void registerSelectionCommands();
+    void registerImageCommands();  // Mosk2DViewImage.cpp
     void repaintView();
+    // Finishes the outline being drawn as the view's drawing mode wants it, and selects "Pick".
+    void switchToPick();
+    // Renumbers the selected lines after lines were added or removed.
+    void remapSelection(const std::function<int(int)>& newIndex);
+    void linesInsertedInFront();
 
     std::unique_ptr<CMultiPolygon> m_pLines;
     std::unique_ptr<CSelectionBox> m_pSelection;
+    std::unique_ptr<CPolygon> m_pDrawing;
 };

@@ -3,26 +3,53 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 
 #include "app/support/AppSettings.h"
+#include "app/support/Messages.h"
 #include "app/support/PseudoColor.h"
 #include "app/support/Stopwatch.h"
+#include "app/support/gl/GLDraw.h"
+#include "doc2d/ClosedContourDlg.h"
+#include "doc2d/Doc2DGlobals.h"
 #include "doc2d/Mosk2DDoc.h"
 #include "doc2d/OptionFormView2d.h"
 #include "doc2d/PolygonRegionDlg.h"
+#include "doc2d/SynthesisLink.h"
+#include "doc2d/ViewImage.h"
 #include "linedrawing/MultiPolygon.h"
 #include "linedrawing/SelectionBox.h"
+#include "platform/core/StatusPanes.h"
+#include "platform/core/Text.h"
 #include "platform/gdi/PainterGraphics.h"
+#include "platform/qt/ModifierKeys.h"
+#include "platform/qt/UiResources.h"
+#include "polygon/Polygon.h"
+#include "polygon/Spline2D.h"
 
 namespace {
 
-// Handle code under nothing.
+// Handle code under nothing; inside a selected line.
 constexpr int kNoHandle = 11;
+constexpr int kInsideLine = 10;
+// Commands of the view.
+constexpr int kCmdShowImage = 32973;
+constexpr int kCmdShowGrid = 1062;
 // Free space around a fitted line set, in pixels.
 constexpr int kFitMargin = 20;
+// Squared pixel distance within which an end-point arrow's tip is grabbed.
+constexpr double kArrowGrabDist2 = 100.0;
+constexpr float kArrowLength = 30.0f;
+
+constexpr gdi::Argb kDrawnVertexColor = gdi::makeArgb(255, 0, 0, 255);
+constexpr gdi::Argb kCadetBlue = gdi::makeArgb(255, 95, 158, 160);
+constexpr gdi::Argb kArrowColor = gdi::makeArgb(255, 0, 128, 128);
+constexpr gdi::Argb kRed = gdi::makeArgb(255, 255, 0, 0);
+constexpr gdi::Argb kBlack = gdi::makeArgb(255, 0, 0, 0);
 
 Qt::CursorShape cursorForHandle(int code)
 {
@@ -42,29 +69,105 @@ Qt::CursorShape cursorForHandle(int code)
             return Qt::SizeBDiagCursor;
         case 8:
             return Qt::CrossCursor;
-        case 10:
+        case kInsideLine:
             return Qt::SizeAllCursor;
         default:
             return Qt::ArrowCursor;
     }
 }
 
+QRect rectBetween(const QPoint& a, const QPoint& b)
+{
+    return {std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::abs(b.x() - a.x()), std::abs(b.y() - a.y())};
+}
+
+// A circle outline through `segments` points (the drawing layer fills ellipses only).
+std::vector<PointF> circlePoints(float cx, float cy, float r, int segments = 64)
+{
+    std::vector<PointF> pts;
+    pts.reserve(static_cast<size_t>(segments));
+    for (int i = 0; i < segments; ++i) {
+        const double a = 2.0 * M_PI * i / segments;
+        pts.emplace_back(static_cast<float>(cx + r * std::cos(a)), static_cast<float>(cy + r * std::sin(a)));
+    }
+    return pts;
+}
+
+// The first row of a local frame as a screen direction.
+QPointF frameDirection(const LocalFrame& f)
+{
+    return {f[0], f[1]};
+}
+
+// Rows 2 and 3 of a frame from its first row (x, y, 0): the in-plane normal and the plane normal.
+void completeFrame(LocalFrame& f, double dx, double dy)
+{
+    f = {dx, dy, 0.0, -dy, dx, 0.0, 0.0, 0.0, 1.0};
+}
+
 }  // namespace
 
-CMosk_2Dview::CMosk_2Dview(QWidget* parent) : QWidget(parent), m_pColorMap(std::make_unique<CPseudoColorRGB>())
+bool leftShiftHeld(Qt::KeyboardModifiers modifiers)
+{
+    if (platform::ModifierKeyTracker* tracker = platform::modifierKeys()) {
+        if (tracker->isDown(platform::VK_LSHIFT))
+            return true;
+        if (tracker->isDown(platform::VK_RSHIFT))
+            return false;
+    }
+    return modifiers.testFlag(Qt::ShiftModifier);
+}
+
+CMosk_2Dview::CMosk_2Dview(QWidget* parent)
+    : QWidget(parent), m_pColorMap(std::make_unique<CPseudoColorRGB>()), m_pArrow(std::make_unique<CGLArrow>(0.04f))
 {
     g_viewClock.go();  // the first view starts the shared clock
+    g_backColor2D = 0xFFFFFFu;  // every new 2D view makes the 2D background white
+    m_pArrow->setHead(0.3f, 1.5f);
     setFocusPolicy(Qt::StrongFocus);
+    // The wheel's zoom centre and the hover cursor need button-less moves.
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_pColorMap->setColorRange(0.0, 1.0);
     if (const MoskFalAppSettings* settings = currentAppSettings())
         m_pColorMap->setType(settings->m_pseudoColorType);
+    else
+        showErrorMessage("Frame App not good!");
+
+    // "显示图片" and "显示方格": the image and its grid.
+    onCommand(kCmdShowImage, [this] {
+        m_showImage = !m_showImage;
+        update();
+    });
+    onUpdate(kCmdShowImage, [this](platform::CmdUI& ui) { ui.setCheck(m_showImage); });
+    onCommand(kCmdShowGrid, [this] {
+        m_showGrid = !m_showGrid;
+        update();
+    });
+    onUpdate(kCmdShowGrid, [this](platform::CmdUI& ui) { ui.setCheck(m_showGrid); });
+    registerImageCommands();
+}
+
+void CMosk_2Dview::focusInEvent(QFocusEvent* event)
+{
+    // Activation: the window's texts, the default step sizes, and the document's texts.
+    QWidget::focusInEvent(event);
+    CMosk_2Ddoc* doc = document();
+    if (!doc || doc->isClosing())
+        return;
+    updateWindowStatus();
+    m_panStep = 1.0f;
+    m_wheelZoomStep = 0.001f;
+    m_dragZoomStep = 0.002f;
+    doc->updateLineStatus();
+    if (m_pImage)
+        doc->updateImageStatus(0, 0);
 }
 
 CMosk_2Dview::~CMosk_2Dview()
 {
     delete m_pPolygonDlg.data();
+    delete m_pContourDlg.data();
 }
 
 COptionFormView2d* CMosk_2Dview::optionView() const
@@ -80,6 +183,13 @@ CDLG_PolygonAndRegion* CMosk_2Dview::polygonDialog() const
 CMosk_2Ddoc* CMosk_2Dview::document() const
 {
     return dynamic_cast<CMosk_2Ddoc*>(GetDocument());
+}
+
+void CMosk_2Dview::OnInitialUpdate()
+{
+    if (CMosk_2Ddoc* doc = document())
+        doc->updateLineStatus();
+    rebuildDisplayImage();
 }
 
 COptionFormView2d* CMosk_2Dview::attachOptionView(COptionFormView2d* form)
@@ -100,6 +210,23 @@ CDLG_PolygonAndRegion* CMosk_2Dview::createPolygonDialog()
     return m_pPolygonDlg;
 }
 
+void CMosk_2Dview::setImage(CViewImage* image)
+{
+    m_pImage.reset(image);
+    rebuildDisplayImage();
+    update();
+}
+
+void CMosk_2Dview::rebuildDisplayImage()
+{
+    if (!m_pImage) {
+        m_displayImage = QImage();
+        return;
+    }
+    m_displayImage = m_pImage->displayImage();
+    m_showImage = !m_displayImage.isNull();
+}
+
 // ---- transform
 
 QPointF CMosk_2Dview::screenToWorld(double sx, double sy) const
@@ -114,18 +241,32 @@ QPointF CMosk_2Dview::worldToScreen(double wx, double wy) const
 
 void CMosk_2Dview::setTransform(float zoom, float originX, float originY)
 {
-    if (!(zoom > 0.0f) || !std::isfinite(zoom) || !std::isfinite(originX) || !std::isfinite(originY))
+    if (!std::isfinite(zoom) || !std::isfinite(originX) || !std::isfinite(originY))
         return;
     m_keepFitted = false;
-    m_zoom = zoom;
+    m_zoom = std::clamp(zoom, kMinZoom, kMaxZoom);
     m_origin[0] = originX;
     m_origin[1] = originY;
-    if (CMosk_2Ddoc* doc = document()) {
-        if (doc->lines()->getLineNum() > 0)
-            doc->lines()->setViewTransform(m_zoom, m_origin[0], m_origin[1]);
-        doc->selection()->updateScreenHandles();
-    }
+    handTransformOn();
     update();
+}
+
+void CMosk_2Dview::handTransformOn()
+{
+    CMosk_2Ddoc* doc = document();
+    if (!doc)
+        return;
+    if (doc->lines()->getLineNum() > 0)
+        doc->lines()->setViewTransform(m_zoom, m_origin[0], m_origin[1]);
+    if (CPolygon* drawing = doc->drawing())
+        drawing->setViewTransform(m_zoom, m_origin[0], m_origin[1]);
+    doc->selection()->updateScreenHandles();
+}
+
+void CMosk_2Dview::resetTransform()
+{
+    m_zoomAtPress = 1.0f;
+    setTransform(1.0f, 0.0f, 0.0f);
 }
 
 void CMosk_2Dview::fitToLines()
@@ -153,44 +294,170 @@ void CMosk_2Dview::applyFit()
         zoom = h / bh;
     const double cx = (set.m_minX + set.m_maxX) / 2.0;
     const double cy = (set.m_minY + set.m_maxY) / 2.0;
-    const auto z = static_cast<float>(zoom);
+    const float z = std::clamp(static_cast<float>(zoom), kMinZoom, kMaxZoom);
     setTransform(z, static_cast<float>(width() / 2.0 - cx * z), static_cast<float>(height() / 2.0 - cy * z));
 }
 
 void CMosk_2Dview::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    m_clientWidth = width();
+    m_clientHeight = height();
+    updateWindowStatus();
     if (m_keepFitted) {
         applyFit();
         m_keepFitted = true;
     }
 }
 
+// ---- status
+
+void CMosk_2Dview::updateZoomStatus(int x, int y)
+{
+    if (!platform::statusPanes())
+        return;
+    platform::setStatusPaneText(1,
+                                platform::formatString(" Zoom:%0.3f,O(%0.1f,%0.1f)", m_zoom, m_origin[0], m_origin[1]));
+    platform::setStatusPaneText(5, platform::formatString(" ScreenXY:%d, %d", x, y));
+}
+
+void CMosk_2Dview::updateWindowStatus()
+{
+    platform::setStatusPaneText(2, platform::formatString("Wnd: %d x %d", m_clientWidth, m_clientHeight));
+}
+
 // ---- drawing
 
 void CMosk_2Dview::setBackground(const float rgb[3])
 {
-    for (int i = 0; i < 3; ++i)
-        m_background[i] = std::clamp(rgb[i], 0.0f, 1.0f);
+    auto byte = [](float v) { return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    g_backColor2D = byte(rgb[0]) | byte(rgb[1]) << 8 | byte(rgb[2]) << 16;
     update();
 }
 
 void CMosk_2Dview::render(QPainter& painter)
 {
-    auto byte = [](float v) { return static_cast<int>(std::lround(v * 255.0f)); };
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     painter.fillRect(QRect(0, 0, width(), height()),
-                     QColor(byte(m_background[0]), byte(m_background[1]), byte(m_background[2])));
-    if (CMosk_2Ddoc* doc = document()) {
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        gdi::PainterGraphics g(painter);
-        doc->lines()->draw(g, false, false, false, false, false, *m_pColorMap);
-        doc->selection()->drawSelection(g);
+                     QColor(g_backColor2D & 0xFF, (g_backColor2D >> 8) & 0xFF, (g_backColor2D >> 16) & 0xFF));
+
+    // The image, stretched into its place under the lines (truncated corners).
+    if (!m_displayImage.isNull() && m_showImage) {
+        const QRect target(QPoint(static_cast<int>(m_origin[0]), static_cast<int>(m_origin[1])),
+                           QPoint(static_cast<int>(m_displayImage.width() * m_zoom + m_origin[0]) - 1,
+                                  static_cast<int>(m_displayImage.height() * m_zoom + m_origin[1]) - 1));
+        painter.drawImage(target, m_displayImage);
     }
-    if (m_rubberBand && !m_dragRect.isNull()) {
-        painter.setRenderHint(QPainter::Antialiasing, false);
-        painter.setPen(QPen(Qt::red, 1, Qt::DashLine));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(m_dragRect);
+    // The image's grid, placed like the image.
+    if (m_pImage && m_showGrid) {
+        painter.save();
+        painter.translate(m_origin[0], m_origin[1]);
+        painter.scale(m_zoom, m_zoom);
+        m_pImage->drawOverlay(painter, QRect(static_cast<int>(m_origin[0]), static_cast<int>(m_origin[1]),
+                                             static_cast<int>(m_pImage->width() * m_zoom),
+                                             static_cast<int>(m_pImage->height() * m_zoom)));
+        painter.restore();
+    }
+
+    CMosk_2Ddoc* doc = document();
+    if (!doc)
+        return;
+    gdi::PainterGraphics g(painter);
+    CMultiPolygon& lines = *doc->lines();
+    if (m_showCurve) {
+        lines.draw(g, m_showVertex, m_showVertexIndex, m_showNormal, m_showOrientation, m_showEndDir, *m_pColorMap);
+        if (m_showXY && m_editMode != kModeMoveVertex)
+            lines.drawVertexLabels(g);
+        drawOverlays(painter);
+    }
+    doc2d_synth::drawCanvas(lines, g, {m_showVertex, m_showVertexIndex, m_showNormal, m_showOrientation, m_showEndDir});
+}
+
+void CMosk_2Dview::drawOverlays(QPainter& painter)
+{
+    CMosk_2Ddoc* doc = document();
+    gdi::PainterGraphics g(painter);
+    CPolygon* drawing = doc->drawing();
+    switch (m_editMode) {
+        case kModePolygon:
+        case kModeRectangle:
+        case kModeEllipse:
+            if (drawing) {
+                drawing->draw(g);
+                drawing->drawVertices(g, kDrawnVertexColor, 4.0f);
+            }
+            break;
+        case kModeDrawCurve:
+            if (drawing) {
+                if (drawing->getVertexNum() > 1) {
+                    CSpline2D spline(*drawing);
+                    spline.computeCoefficients();
+                    spline.setViewTransform(m_zoom, m_origin[0], m_origin[1]);
+                    spline.draw(painter);
+                }
+                drawing->drawVertices(g, kDrawnVertexColor, 4.0f);
+            }
+            break;
+        case kModePick:
+            if (doc->selection()->getSelectedNum() > 0)
+                doc->selection()->drawSelection(g);
+            break;
+        case kModeMoveVertex: {
+            doc->validatePick();
+            const CPolygon* line = doc->lines()->getLine(doc->m_pickedLine);
+            const Point2D* v = line && doc->m_pickedVertex >= 0 ? line->getVertex(doc->m_pickedVertex) : nullptr;
+            if (!v)
+                break;
+            const PointF s = line->worldToScreen(*v);
+            g.fillRectangle(gdi::Brush::solid(kCadetBlue), s.X - 3.5f, s.Y - 3.5f, 7.0f, 7.0f);
+            const std::string label = platform::formatString("(%0.1f, %0.1f)", v->x, v->y);
+            g.drawString(label, -1, gdi::Font{"Arial", 14.0f, gdi::FontStyleRegular}, PointF(s.X + 2.0f, s.Y + 2.0f),
+                         gdi::Brush::solid(kCadetBlue));
+            QPointF startTip, endTip;
+            if (endArrowTips(startTip, endTip)) {
+                const PointF a = line->worldToScreen(*line->firstVertex());
+                const PointF b = line->worldToScreen(*line->lastVertex());
+                const gdi::Pen pen(kArrowColor, 2.0f);
+                g.drawPolygon(pen, circlePoints(a.X, a.Y, 30.0f));
+                g.drawPolygon(pen, circlePoints(b.X, b.Y, 30.0f));
+                drawArrow(g, a.X, a.Y, static_cast<float>(startTip.x()), static_cast<float>(startTip.y()), kArrowColor,
+                          6.0f);
+                drawArrow(g, b.X, b.Y, static_cast<float>(endTip.x()), static_cast<float>(endTip.y()), kArrowColor,
+                          6.0f);
+                if (g_startArrowGrabbed)
+                    g.fillEllipse(gdi::Brush::solid(kRed), static_cast<float>(startTip.x()) - 4.0f,
+                                  static_cast<float>(startTip.y()) - 4.0f, 8.0f, 8.0f);
+                if (g_endArrowGrabbed)
+                    g.fillEllipse(gdi::Brush::solid(kRed), static_cast<float>(endTip.x()) - 4.0f,
+                                  static_cast<float>(endTip.y()) - 4.0f, 8.0f, 8.0f);
+            }
+            break;
+        }
+        default:
+            break;
+    }
+
+    // The drag rectangle of the shape tools and the rubber band.
+    const float l = static_cast<float>(m_dragRect.x());
+    const float t = static_cast<float>(m_dragRect.y());
+    const float w = static_cast<float>(m_dragRect.width());
+    const float h = static_cast<float>(m_dragRect.height());
+    if (m_editMode == kModeRectangle) {
+        g.drawRectangle(gdi::Pen(kRed, 1.5f).withDash(gdi::DashDash), l, t, w, h);
+    } else if (m_editMode == kModeEllipse) {
+        if (w > 0.0f && h > 0.0f)
+            g.drawPolygon(gdi::Pen(kRed, 1.5f).withDash(gdi::DashDash), [&] {
+                std::vector<PointF> pts;
+                for (int i = 0; i < 72; ++i) {
+                    const double a = 2.0 * M_PI * i / 72;
+                    pts.emplace_back(static_cast<float>(l + w / 2 + w / 2 * std::cos(a)),
+                                     static_cast<float>(t + h / 2 + h / 2 * std::sin(a)));
+                }
+                return pts;
+            }());
+    } else if (m_editMode == kModePick && m_rubberBand) {
+        g.drawRectangle(gdi::Pen(kBlack, 1.0f).withDash(gdi::DashDashDotDot), l, t, w, h);
     }
 }
 
@@ -208,25 +475,215 @@ void CMosk_2Dview::paintEvent(QPaintEvent*)
     p.drawImage(0, 0, m_buffer);
 }
 
-// ---- mouse
+// ---- tools
 
-void CMosk_2Dview::mousePressEvent(QMouseEvent* event)
+void CMosk_2Dview::selectTool(int mode)
 {
     CMosk_2Ddoc* doc = document();
-    if (event->button() != Qt::LeftButton || !doc) {
-        QWidget::mousePressEvent(event);
+    if (!doc || mode == m_editMode)
+        return;
+    switch (mode) {
+        case kModePolygon:
+        case kModeRectangle:
+        case kModeEllipse:
+            doc->finishPolygon();
+            break;
+        case kModeDrawCurve:
+            doc->commitDrawnCurve();
+            break;
+        case kModePick:
+        case kModeMoveVertex:
+            if (m_editMode == kModePolygon)
+                doc->finishPolygon();
+            else if (m_editMode == kModeDrawCurve)
+                doc->commitDrawnCurve();
+            break;
+        default:
+            break;
+    }
+    doc->clearPick();
+    m_editMode = mode;
+    if (mode == kModeMoveVertex)
+        m_showVertex = true;
+    update();
+}
+
+void CMosk_2Dview::rerunTargetSynthesis()
+{
+    CMosk_2Ddoc* doc = document();
+    if (doc && doc2d_synth::onCurve())
+        doc2d_synth::synthesizeForTarget(*doc->lines(), doc->drawing());
+}
+
+// Modes 2 and 3: each click appends a vertex that follows the mouse until the release; Ctrl on a
+// vertex erases it, Ctrl on an edge inserts one there.
+void CMosk_2Dview::pressDrawing(const QPoint& pt, bool ctrl)
+{
+    CMosk_2Ddoc* doc = document();
+    setCursor(Qt::CrossCursor);
+    if (!doc->drawing()) {
+        doc->startDrawing();
+        m_dragStart = pt;
+    }
+    CPolygon* d = doc->drawing();
+    m_dragLast = pt;
+    m_dragging = true;
+    const int hit = d->hitVertex(pt.x(), pt.y());
+    doc->m_pickedVertex = hit;
+    if (hit >= 0 && ctrl) {
+        d->eraseVertex(hit);
+        doc->m_pickedVertex = -1;
+        m_dragging = false;
+        if (d->getVertexNum() == 0)
+            doc->discardDrawing();
+    } else if (hit < 0 && !ctrl) {
+        d->addVertexScreen(pt.x(), pt.y());
+    } else if (hit < 0) {
+        double t = 0.0;
+        const int e = d->hitEdge(t, pt.x(), pt.y());
+        if (e >= 0) {
+            const int n = d->getVertexNum();
+            const Point2D& a = *d->vertexAt(e);
+            const Point2D& b = *d->vertexAt((e + 1) % n);
+            d->insertVertex(e + 1, new Point2D((1.0 - t) * a.x + t * b.x, (1.0 - t) * a.y + t * b.y));
+            doc->m_pickedVertex = e + 1;
+        } else {
+            // A Ctrl-click that hits nothing edits nothing (the release would move the last vertex).
+            m_dragging = false;
+        }
+    }
+    rerunTargetSynthesis();
+    update();
+}
+
+void CMosk_2Dview::moveDrawing(const QPoint& pt, bool leftShift)
+{
+    CMosk_2Ddoc* doc = document();
+    CPolygon* d = doc->drawing();
+    if (!m_dragging || !d)
+        return;
+    int x = pt.x(), y = pt.y();
+    if (doc->m_pickedVertex >= 0 && doc->m_pickedVertex < d->getVertexNum()) {
+        d->moveVertexScreenInt(doc->m_pickedVertex, x, y);
+    } else {
+        d->eraseLastVertex();
+        if (const Point2D* last = d->lastVertex(); last && leftShift) {
+            const PointF l = d->worldToScreen(*last);
+            if (std::fabs(x - l.X) >= std::fabs(y - l.Y))
+                y = static_cast<int>(std::lround(l.Y));
+            else
+                x = static_cast<int>(std::lround(l.X));
+        }
+        d->addVertexScreen(x, y);
+    }
+    m_dragLast = QPoint(x, y);
+    rerunTargetSynthesis();
+    update();
+}
+
+void CMosk_2Dview::releaseDrawing(const QPoint& pt, bool leftShift)
+{
+    CMosk_2Ddoc* doc = document();
+    if (!m_dragging)
+        return;
+    m_dragStart = pt;
+    m_dragging = false;
+    CPolygon* d = doc->drawing();
+    if (!d)
+        return;
+    d->setViewTransform(m_zoom, m_origin[0], m_origin[1]);
+    if (doc->m_pickedVertex < 0 || doc->m_pickedVertex >= d->getVertexNum()) {
+        int x = pt.x(), y = pt.y();
+        d->eraseLastVertex();
+        if (const Point2D* last = d->lastVertex(); last && leftShift) {
+            const PointF l = d->worldToScreen(*last);
+            if (std::fabs(x - l.X) >= std::fabs(y - l.Y))
+                y = static_cast<int>(std::lround(l.Y));
+            else
+                x = static_cast<int>(std::lround(l.X));
+        }
+        d->addVertexScreen(x, y);
+    } else {
+        d->moveVertexScreenInt(doc->m_pickedVertex, pt.x(), pt.y());
+        doc->m_pickedVertex = -1;
+    }
+    update();
+}
+
+void CMosk_2Dview::hoverDrawing(const QPoint& pt)
+{
+    const CPolygon* d = document()->drawing();
+    double t = 0.0;
+    if (d && (d->hitVertex(pt.x(), pt.y()) >= 0 || d->hitEdge(t, pt.x(), pt.y()) >= 0))
+        setCursor(Qt::CrossCursor);
+    else
+        unsetCursor();
+}
+
+// Modes 4 and 5: a drag spans the rectangle, or the ellipse inscribed in it.
+void CMosk_2Dview::pressShape(const QPoint& pt)
+{
+    setCursor(Qt::CrossCursor);
+    m_dragStart = m_dragLast = pt;
+    m_dragRect = QRect();
+    m_dragging = true;
+}
+
+void CMosk_2Dview::moveShape(QPoint pt, bool shift)
+{
+    if (!m_dragging)
+        return;
+    if (shift) {
+        const int s = std::max(std::abs(pt.x() - m_dragStart.x()), std::abs(pt.y() - m_dragStart.y()));
+        pt = QPoint(m_dragStart.x() + (pt.x() > m_dragStart.x() ? s : -s),
+                    m_dragStart.y() + (pt.y() > m_dragStart.y() ? s : -s));
+    }
+    m_dragRect = rectBetween(m_dragStart, pt);
+    m_dragLast = pt;
+    update();
+}
+
+void CMosk_2Dview::releaseShape()
+{
+    CMosk_2Ddoc* doc = document();
+    if (!m_dragging)
+        return;
+    m_dragging = false;
+    const QRect r = m_dragRect;
+    m_dragRect = QRect();
+    if (r.width() <= 0 || r.height() <= 0) {
+        update();
         return;
     }
-    const QPoint pt = event->position().toPoint();
-    const Qt::KeyboardModifiers mods = event->modifiers();
-    m_lButtonDownPt = pt;
-    m_shiftAtPress = mods.testFlag(Qt::ShiftModifier);
-    m_altAtPress = mods.testFlag(Qt::AltModifier);
-    if (m_editMode != kModePick)
-        return;
+    CPolygon* d = doc->startDrawing();
+    const int left = r.x(), top = r.y(), right = r.x() + r.width(), bottom = r.y() + r.height();
+    if (m_editMode == kModeRectangle) {
+        d->addVertexScreen(left, top);
+        d->addVertexScreen(right, top);
+        d->addVertexScreen(right, bottom);
+        d->addVertexScreen(left, bottom);
+        d->setClosed();
+    } else {
+        const int cx = (right + left) / 2, cy = (bottom + top) / 2;
+        const int rx = (right - left) / 2, ry = (bottom - top) / 2;
+        const int sides = std::max(3, m_regularSides);
+        const double step = (g_regularPolygonDegrees / 360.0 * 2.0 * M_PI) / sides;
+        const bool full = g_regularPolygonDegrees == 360.0f;
+        const int count = sides + (full ? 0 : 1);
+        for (int i = 0; i < count; ++i)
+            d->addVertexAtScreenPoint(std::cos(i * step) * rx + cx, std::sin(i * step) * ry + cy);
+        d->closed() = full;
+    }
+    doc->finishPolygon();
+}
+
+// Mode 6: selection, its handles and the rubber band.
+void CMosk_2Dview::pressPick(const QPoint& pt, bool ctrl, bool shift)
+{
+    CMosk_2Ddoc* doc = document();
     CSelectionBox& sel = *doc->selection();
     doc->m_hitHandle = sel.hitTestHandle(pt.x(), pt.y());
-    if (mods.testFlag(Qt::ControlModifier)) {
+    if (ctrl) {
         sel.selectLineAt(pt.x(), pt.y(), true);
     } else if (doc->m_hitHandle == kNoHandle) {
         if (!m_altAtPress && !m_shiftAtPress)
@@ -239,7 +696,7 @@ void CMosk_2Dview::mousePressEvent(QMouseEvent* event)
         setCursor(cursorForHandle(doc->m_hitHandle));
         m_dragStart = m_dragLast = pt;
         m_dragging = true;
-        if (doc->m_hitHandle == 10 && m_shiftAtPress)
+        if (doc->m_hitHandle == kInsideLine && shift)
             sel.duplicateSelectedLines();
     }
     update();
@@ -277,45 +734,46 @@ void CMosk_2Dview::applyHandleDrag(int code, const QPoint& from, const QPoint& t
         case 8:
             sel.moveAnchor(c.x() - p.x(), c.y() - p.y());
             break;
-        case 10:
-            sel.translateSelection(c.x() - p.x(), c.y() - p.y());
+        case kInsideLine: {
+            double dx = c.x() - p.x(), dy = c.y() - p.y();
+            if (m_moveAlongX)
+                dy = 0.0;
+            else if (m_moveAlongY)
+                dx = 0.0;
+            sel.translateSelection(dx, dy);
             break;
+        }
         default:
             break;
     }
 }
 
-void CMosk_2Dview::mouseMoveEvent(QMouseEvent* event)
+void CMosk_2Dview::movePick(const QPoint& pt, bool shift)
 {
     CMosk_2Ddoc* doc = document();
-    if (!doc || m_editMode != kModePick) {
-        QWidget::mouseMoveEvent(event);
-        return;
-    }
-    const QPoint pt = event->position().toPoint();
-    if (event->buttons().testFlag(Qt::LeftButton)) {
-        if (m_rubberBand) {
-            m_dragRect = QRect(std::min(m_dragStart.x(), pt.x()), std::min(m_dragStart.y(), pt.y()),
-                               std::abs(pt.x() - m_dragStart.x()), std::abs(pt.y() - m_dragStart.y()));
-            m_dragLast = pt;
-        } else if (m_dragging) {
-            applyHandleDrag(doc->m_hitHandle, m_dragLast, pt, event->modifiers().testFlag(Qt::ShiftModifier));
-            m_dragLast = pt;
-        }
-    } else if (event->buttons() == Qt::NoButton) {
-        doc->m_hitHandle = doc->selection()->hitTestHandle(pt.x(), pt.y());
-        setCursor(cursorForHandle(doc->m_hitHandle));
+    if (m_rubberBand) {
+        m_dragRect = rectBetween(m_dragStart, pt);
+        m_dragLast = pt;
+    } else if (m_dragging) {
+        applyHandleDrag(doc->m_hitHandle, m_dragLast, pt, shift);
+        if (doc2d_synth::editGuideCurve() && doc2d_synth::onCurve())
+            doc2d_synth::synthesizeForTarget(*doc->lines(), doc->drawing());
+        m_dragLast = pt;
     }
     update();
 }
 
-void CMosk_2Dview::mouseReleaseEvent(QMouseEvent* event)
+void CMosk_2Dview::hoverPick(const QPoint& pt)
 {
     CMosk_2Ddoc* doc = document();
-    if (event->button() != Qt::LeftButton || !doc || m_editMode != kModePick) {
-        QWidget::mouseReleaseEvent(event);
-        return;
-    }
+    doc->m_hitHandle = doc->selection()->hitTestHandle(pt.x(), pt.y());
+    setCursor(cursorForHandle(doc->m_hitHandle));
+    update();
+}
+
+void CMosk_2Dview::releasePick()
+{
+    CMosk_2Ddoc* doc = document();
     if (m_rubberBand) {
         m_rubberBand = false;
         doc->selection()->selectInScreenRect(m_dragStart.x(), m_dragStart.y(), m_dragLast.x(), m_dragLast.y(),
@@ -326,14 +784,459 @@ void CMosk_2Dview::mouseReleaseEvent(QMouseEvent* event)
     update();
 }
 
+// Mode 7: vertices of the set's lines; Ctrl on a vertex erases it, Ctrl on an edge inserts one.
+bool CMosk_2Dview::endArrowTips(QPointF& startTip, QPointF& endTip) const
+{
+    const CMosk_2Ddoc* doc = document();
+    if (!doc || !m_endpointsDeform || doc2d_synth::linearRotation() != 1)
+        return false;
+    const CPolygon* line = doc->lines()->getLine(doc->m_pickedLine);
+    if (!line || line->getVertexNum() < 2 || line->m_localFrames.size() < 2)
+        return false;
+    const PointF a = line->worldToScreen(*line->firstVertex());
+    const PointF b = line->worldToScreen(*line->lastVertex());
+    startTip = QPointF(a.X, a.Y) + kArrowLength * frameDirection(line->m_localFrames.front());
+    endTip = QPointF(b.X, b.Y) + kArrowLength * frameDirection(line->m_localFrames.back());
+    return true;
+}
+
+void CMosk_2Dview::pressMoveVertex(const QPoint& pt, bool ctrl)
+{
+    CMosk_2Ddoc* doc = document();
+    CMultiPolygon& lines = *doc->lines();
+    doc->validatePick();
+    if (m_endpointsDeform && doc2d_synth::linearRotation() == 1) {
+        if (CPolygon* line = lines.getLine(doc->m_pickedLine); line && line->getVertexNum() >= 2) {
+            line->LocalFrameDeform_init();
+            QPointF startTip, endTip;
+            if (endArrowTips(startTip, endTip)) {
+                auto dist2 = [&pt](const QPointF& q) {
+                    const double dx = pt.x() - q.x(), dy = pt.y() - q.y();
+                    return dx * dx + dy * dy;
+                };
+                g_startArrowGrabbed = dist2(startTip) < kArrowGrabDist2;
+                if (g_startArrowGrabbed)
+                    return;
+                g_endArrowGrabbed = dist2(endTip) < kArrowGrabDist2;
+                if (g_endArrowGrabbed)
+                    return;
+            }
+        }
+    }
+    lines.pickLineVertex(doc->m_pickedLine, doc->m_pickedVertex, pt.x(), pt.y());
+    if (doc->m_pickedVertex >= 0) {
+        if (ctrl)
+            doc->erasePickedVertex();
+        else
+            m_dragging = true;
+    } else if (ctrl) {
+        int line = -1, edge = -1;
+        double t = 0.0;
+        if (lines.pickLineEdge(line, edge, t, pt.x(), pt.y())) {
+            CPolygon* p = lines.getLine(line);
+            const int n = p->getVertexNum();
+            const Point2D& a = *p->vertexAt(edge);
+            const Point2D& b = *p->vertexAt((edge + 1) % n);
+            p->insertVertex(edge + 1, new Point2D((1.0 - t) * a.x + t * b.x, (1.0 - t) * a.y + t * b.y));
+            p->update(false);
+            doc->m_pickedLine = line;
+            doc->m_pickedVertex = edge + 1;
+        }
+    } else {
+        return;
+    }
+    update();
+}
+
+void CMosk_2Dview::moveMoveVertex(const QPoint& pt)
+{
+    CMosk_2Ddoc* doc = document();
+    doc->validatePick();
+    CPolygon* line = doc->lines()->getLine(doc->m_pickedLine);
+    if (!line)
+        return;
+    const int n = line->getVertexNum();
+    if ((g_startArrowGrabbed || g_endArrowGrabbed) && n >= 2 && line->m_localFrames.size() >= 2) {
+        // Bend the line to the new end direction, both ends staying where they are.
+        const Point2D& first = *line->firstVertex();
+        const Point2D& last = *line->lastVertex();
+        const PointF base = line->worldToScreen(g_startArrowGrabbed ? first : last);
+        double dx = pt.x() - base.X, dy = pt.y() - base.Y;
+        const double len = std::hypot(dx, dy);
+        if (len > 0.0) {
+            dx /= len;
+            dy /= len;
+            LocalFrame& f = g_startArrowGrabbed ? line->m_localFrames.front() : line->m_localFrames.back();
+            completeFrame(f, dx, dy);
+            const LocalFrame start = line->m_localFrames.front();
+            const LocalFrame end = line->m_localFrames.back();
+            line->LocalFrameDeform_Deform(start.data(), end.data(), first.x, first.y, 0.0, last.x, last.y, 0.0);
+        }
+    } else if (m_dragging && doc->m_pickedVertex >= 0 && doc->m_pickedVertex < n) {
+        const PointF cur = line->worldToScreen(*line->getVertex(doc->m_pickedVertex));
+        int x = pt.x(), y = pt.y();
+        if (m_moveAlongX)
+            y = static_cast<int>(std::lround(cur.Y));
+        else if (m_moveAlongY)
+            x = static_cast<int>(std::lround(cur.X));
+        line->moveVertexScreenInt(doc->m_pickedVertex, x, y);
+        const bool endVertex = doc->m_pickedVertex == 0 || doc->m_pickedVertex == n - 1;
+        if (m_endpointsDeform && endVertex && n >= 2) {
+            const QPointF w = screenToWorld(x, y);
+            const bool isFirst = doc->m_pickedVertex == 0;
+            const Point2D moved(w.x(), w.y());
+            const Point2D other = isFirst ? *line->lastVertex() : *line->firstVertex();
+            if (doc2d_synth::linearRotation() == 0) {
+                line->EndPointLaplacian_Deform(isFirst ? moved : other, isFirst ? other : moved);
+            } else {
+                line->initLocalFrames();
+                if (line->m_localFrames.size() >= 2) {
+                    const LocalFrame start = line->m_localFrames.front();
+                    const LocalFrame end = line->m_localFrames.back();
+                    const Point2D s = isFirst ? moved : other;
+                    const Point2D e = isFirst ? other : moved;
+                    line->LocalFrameDeform_Deform(start.data(), end.data(), s.x, s.y, 0.0, e.x, e.y, 0.0);
+                }
+            }
+        }
+    } else {
+        return;
+    }
+    if (doc2d_synth::editGuideCurve() && doc2d_synth::onCurve())
+        doc2d_synth::synthesizeForTarget(*doc->lines(), doc->drawing());
+    update();
+}
+
+void CMosk_2Dview::releaseMoveVertex(const QPoint& pt)
+{
+    CMosk_2Ddoc* doc = document();
+    if (pt == m_lButtonDownPt || !m_dragging) {
+        m_dragging = false;
+        return;
+    }
+    doc->validatePick();
+    if (CPolygon* line = doc->lines()->getLine(doc->m_pickedLine); line && doc->m_pickedVertex >= 0) {
+        // The axis constraint of the drag holds to the end.
+        const PointF cur = line->worldToScreen(*line->getVertex(doc->m_pickedVertex));
+        int x = pt.x(), y = pt.y();
+        if (m_moveAlongX)
+            y = static_cast<int>(std::lround(cur.Y));
+        else if (m_moveAlongY)
+            x = static_cast<int>(std::lround(cur.X));
+        line->moveVertexScreenInt(doc->m_pickedVertex, x, y);
+    }
+    m_dragging = false;
+    update();
+}
+
+// ---- mouse
+
+void CMosk_2Dview::mousePressEvent(QMouseEvent* event)
+{
+    CMosk_2Ddoc* doc = document();
+    const QPoint pt = event->position().toPoint();
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    if (!doc) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    if (event->button() == Qt::RightButton) {
+        m_zoomAtPress = m_zoom;
+        m_rightPressPt = pt;
+        return;
+    }
+    if (g_uiLocked)
+        return;
+    if (event->button() == Qt::MiddleButton) {
+        m_middleLast = pt;
+        return;
+    }
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_lButtonDownPt = pt;
+    m_lastMouse = pt;  // the first drag step moves from here
+    m_shiftAtPress = leftShiftHeld(mods);
+    m_altAtPress = mods.testFlag(Qt::AltModifier);
+    const bool ctrl = mods.testFlag(Qt::ControlModifier);
+    const bool shift = mods.testFlag(Qt::ShiftModifier);
+    CMultiPolygon& lines = *doc->lines();
+    switch (m_editMode) {
+        case kModeWarp:
+            pressWarp(pt);
+            break;
+        case kModePolygon:
+        case kModeDrawCurve:
+            pressDrawing(pt, ctrl);
+            break;
+        case kModeRectangle:
+        case kModeEllipse:
+            pressShape(pt);
+            break;
+        case kModePick:
+            pressPick(pt, ctrl, shift);
+            break;
+        case kModeMoveVertex:
+            pressMoveVertex(pt, ctrl);
+            break;
+        case kModeSynthesis:
+            m_pickedNode = doc2d_synth::pickGraphNode(lines, pt.x(), pt.y());
+            break;
+        case kModePut:
+            doc2d_synth::hitTestPiece(lines, pt.x(), pt.y());
+            update();
+            break;
+        case kModeMoveSlice:
+            m_pickedSlice = -1;
+            if (!lines.m_slicePieces.empty()) {
+                const std::vector<CPolygon*>& pieces = lines.m_slicePieces.front();
+                for (size_t i = 0; i < pieces.size(); ++i)
+                    if (pieces[i] && pieces[i]->contains(pt.x(), pt.y())) {
+                        m_pickedSlice = static_cast<int>(i);
+                        break;
+                    }
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void CMosk_2Dview::mouseMoveEvent(QMouseEvent* event)
+{
+    CMosk_2Ddoc* doc = document();
+    if (!doc || g_uiLocked) {
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
+    const QPoint pt = event->position().toPoint();
+    const QPoint motion = pt - m_lastMouse;
+    m_lastMouse = pt;
+    const Qt::MouseButtons buttons = event->buttons();
+    const bool shift = event->modifiers().testFlag(Qt::ShiftModifier);
+    CMultiPolygon& lines = *doc->lines();
+
+    if (buttons.testFlag(Qt::LeftButton)) {
+        switch (m_editMode) {
+            case kModeWarp:
+                if (moveWarp(pt))
+                    return;
+                break;
+            case kModePolygon:
+            case kModeDrawCurve:
+                moveDrawing(pt, leftShiftHeld(event->modifiers()));
+                return;
+            case kModeRectangle:
+            case kModeEllipse:
+                moveShape(pt, shift);
+                break;
+            case kModePick:
+                movePick(pt, shift);
+                if (m_dragging)
+                    return;
+                break;
+            case kModeMoveVertex:
+                moveMoveVertex(pt);
+                return;
+            case kModeSynthesis: {
+                if (m_pickedNode >= 0) {
+                    const QPointF w = screenToWorld(pt.x(), pt.y());
+                    if (doc2d_synth::dragGraphNode(lines, m_pickedNode, motion.x(), motion.y(), w.x(), w.y()))
+                        update();
+                }
+                break;
+            }
+            case kModePut:
+                doc2d_synth::dragResultPoint(lines, pt.x(), pt.y(), leftShiftHeld(event->modifiers()),
+                                             event->modifiers().testFlag(Qt::AltModifier));
+                if (doc2d_synth::onCurve())
+                    doc2d_synth::synthesizeForTarget(lines, doc->drawing());
+                update();
+                break;
+            case kModeMoveSlice:
+                if (m_pickedSlice >= 0 && !lines.m_slicePieces.empty() &&
+                    m_pickedSlice < static_cast<int>(lines.m_slicePieces.front().size())) {
+                    if (CPolygon* piece = lines.m_slicePieces.front()[static_cast<size_t>(m_pickedSlice)]) {
+                        piece->translate(motion.x(), 0.0);
+                        piece->updateScreenPoints();
+                    }
+                    update();
+                }
+                return;
+            default:
+                break;
+        }
+    } else if (buttons.testFlag(Qt::MiddleButton)) {
+        const QPoint d = pt - m_middleLast;
+        m_middleLast = pt;
+        setTransform(m_zoom, m_origin[0] + d.x() * m_panStep, m_origin[1] + d.y() * m_panStep);
+    } else if (buttons.testFlag(Qt::RightButton)) {
+        const QPointF w = screenToWorld(m_rightPressPt.x(), m_rightPressPt.y());
+        const float step = m_dragZoomStep * (event->modifiers().testFlag(Qt::ControlModifier) ? 10.0f : 1.0f);
+        const float zoom = std::clamp(m_zoomAtPress + (pt.y() - m_rightPressPt.y()) * step, kMinZoom, kMaxZoom);
+        setTransform(zoom, static_cast<float>(m_rightPressPt.x() - zoom * w.x()),
+                     static_cast<float>(m_rightPressPt.y() - zoom * w.y()));
+    } else if (m_editMode == kModePick) {
+        hoverPick(pt);
+    } else if (m_editMode == kModePolygon || m_editMode == kModeDrawCurve) {
+        hoverDrawing(pt);
+    }
+    doc->updateLineStatus(pt.x(), pt.y());
+    updateZoomStatus(pt.x(), pt.y());
+    if (m_pImage)
+        doc->updateImageStatus(pt.x(), pt.y());
+}
+
+void CMosk_2Dview::mouseReleaseEvent(QMouseEvent* event)
+{
+    CMosk_2Ddoc* doc = document();
+    if (!doc || event->button() != Qt::LeftButton || g_uiLocked) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    const QPoint pt = event->position().toPoint();
+    switch (m_editMode) {
+        case kModeWarp:
+            releaseWarp();
+            break;
+        case kModePolygon:
+        case kModeDrawCurve:
+            releaseDrawing(pt, leftShiftHeld(event->modifiers()));
+            return;
+        case kModeRectangle:
+        case kModeEllipse:
+            releaseShape();
+            break;
+        case kModePick:
+            releasePick();
+            break;
+        case kModeMoveVertex:
+            releaseMoveVertex(pt);
+            break;
+        case kModeSynthesis:
+            m_pickedNode = -1;
+            break;
+        case kModePut:
+            if (!m_shiftAtPress && !m_altAtPress)
+                doc2d_synth::clearSlotMaps(*doc->lines());
+            update();
+            break;
+        default:
+            break;
+    }
+    unsetCursor();
+}
+
+void CMosk_2Dview::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    CMosk_2Ddoc* doc = document();
+    if (event->button() == Qt::RightButton) {
+        // Resets even while the UI is locked.
+        resetTransform();
+        updateZoomStatus(event->position().toPoint().x(), event->position().toPoint().y());
+        return;
+    }
+    if (event->button() == Qt::MiddleButton) {
+        if (doc && (m_editMode == kModePolygon || m_editMode == kModeDrawCurve) && doc->drawing()) {
+            doc->drawing()->closed() = !doc->drawing()->closed();
+            update();
+        }
+        return;
+    }
+    // A left double-click is a second press.
+    mousePressEvent(event);
+}
+
+void CMosk_2Dview::wheelEvent(QWheelEvent* event)
+{
+    if (g_uiLocked) {
+        event->accept();
+        return;
+    }
+    m_lastMouse = event->position().toPoint();
+    const QPointF w = screenToWorld(m_lastMouse.x(), m_lastMouse.y());
+    const float step = m_wheelZoomStep * (event->modifiers().testFlag(Qt::ControlModifier) ? 20.0f : 1.0f);
+    const float zoom = std::clamp(m_zoom + event->angleDelta().y() * step, kMinZoom, kMaxZoom);
+    setTransform(zoom, static_cast<float>(m_lastMouse.x() - zoom * w.x()),
+                 static_cast<float>(m_lastMouse.y() - zoom * w.y()));
+    updateZoomStatus(m_lastMouse.x(), m_lastMouse.y());
+    event->accept();
+}
+
 // ---- keys
 
-void CMosk_2Dview::handleKey(int key)
+bool CMosk_2Dview::handleKey(int key, bool ctrl)
 {
     CMosk_2Ddoc* doc = document();
     if (!doc)
-        return;
+        return false;
     CSelectionBox& sel = *doc->selection();
+    bool consumed = false;
+    auto listed = [this] { m_dragging = false; };
+    if (ctrl) {
+        consumed = true;
+        switch (key) {
+            case Qt::Key_A:
+                listed();
+                doc->selectAll();
+                break;
+            case Qt::Key_C:
+                listed();
+                doc->splitPickedLine();
+                break;
+            case Qt::Key_L:
+                listed();
+                doc->loadPolygons();
+                break;
+            case Qt::Key_Q:
+                listed();
+                doc->chooseLineColor();
+                break;
+            case Qt::Key_S:
+                listed();
+                doc->savePolygons();
+                break;
+            case Qt::Key_Z:
+                listed();
+                sel.restoreSelectedShapes();
+                break;
+            default:
+                consumed = false;
+                break;
+        }
+    } else {
+        switch (key) {
+            case Qt::Key_S:
+                listed();
+                selectTool(kModePick);
+                break;
+            case Qt::Key_0:
+                listed();
+                doc->loadPolygons();
+                break;
+            case Qt::Key_1:
+                listed();
+                selectTool(kModePolygon);
+                break;
+            case Qt::Key_2:
+                listed();
+                selectTool(kModeDrawCurve);
+                break;
+            case Qt::Key_3:
+                listed();
+                selectTool(kModeRectangle);
+                break;
+            case Qt::Key_4:
+                listed();
+                selectTool(kModeEllipse);
+                break;
+            case Qt::Key_M:
+                listed();
+                selectTool(kModeMoveVertex);
+                break;
+            default:
+                break;
+        }
+    }
     switch (key) {
         case Qt::Key_Left:
             sel.translateSelection(-1.0, 0.0);
@@ -352,25 +1255,30 @@ void CMosk_2Dview::handleKey(int key)
                 sel.duplicateSelectedLines();
             break;
         case Qt::Key_Delete:
-            if (m_editMode != kModeMoveVertex)
-                sel.deleteSelectedLines();
+            if (m_editMode == kModeMoveVertex)
+                doc->erasePickedVertex();
+            else
+                doc->deleteSelected();
             break;
         default:
             break;
     }
+    doc->updateLineStatus();
     update();
+    return consumed;
 }
 
-void CMosk_2Dview::preTranslateKey(const QKeyEvent& event)
+bool CMosk_2Dview::preTranslateKey(const QKeyEvent& event)
 {
-    if (event.type() == QEvent::KeyPress)
-        handleKey(event.key());
+    if (event.type() != QEvent::KeyPress)
+        return false;
+    return handleKey(event.key(), event.modifiers().testFlag(Qt::ControlModifier));
 }
 
 void CMosk_2Dview::keyPressEvent(QKeyEvent* event)
 {
     // With a main window, every key reaches the view through its pre-translation already.
     if (!platform::mainFrame())
-        handleKey(event->key());
+        handleKey(event->key(), event->modifiers().testFlag(Qt::ControlModifier));
     QWidget::keyPressEvent(event);
 }

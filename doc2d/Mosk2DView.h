@@ -1,7 +1,12 @@
 #pragma once
-// The 2D view (the render pane of a 2D window): draws the document's line set and selection
-// into an off-screen image, and drives the selection box with the mouse and the keyboard.
+// The 2D view (the render pane of a 2D window). It paints the image, the document's line set,
+// the outline being drawn, the selection, the tool overlays and the synthesis canvas into an
+// off-screen image that is copied to the window in one step; it zooms (wheel, right drag), pans
+// (middle drag) and resets (right double-click); and it runs the ten mouse tools (edit modes) and
+// the view's keys.
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <QImage>
 #include <QPoint>
@@ -9,27 +14,44 @@
 #include <QRect>
 #include <QWidget>
 
+#include "doc2d/RecordResults.h"
 #include "platform/qt/DocView.h"
 
+class CDLG_ClosedContourDetection;
+class CGLArrow;
 class COptionFormView2d;
 class CDLG_PolygonAndRegion;
 class CMosk_2Ddoc;
+class CPolygon;
 class CPseudoColorRGB;
+class CViewImage;
 class QKeyEvent;
 class QPainter;
 
 class CMosk_2Dview : public QWidget, public platform::ViewBase {
 public:
     // Edit modes (mouse tools).
+    static constexpr int kModeWarp = 1;
+    static constexpr int kModePolygon = 2;
     static constexpr int kModeDrawCurve = 3;
+    static constexpr int kModeRectangle = 4;
+    static constexpr int kModeEllipse = 5;
     static constexpr int kModePick = 6;
     static constexpr int kModeMoveVertex = 7;
+    static constexpr int kModeSynthesis = 8;
+    static constexpr int kModePut = 9;
+    static constexpr int kModeMoveSlice = 10;
+
+    // The zoom stays within these bounds (pixels per model unit).
+    static constexpr float kMinZoom = 1.0e-3f;
+    static constexpr float kMaxZoom = 1.0e3f;
 
     explicit CMosk_2Dview(QWidget* parent = nullptr);
     ~CMosk_2Dview() override;
 
     QWidget* viewWidget() override { return this; }
     CMosk_2Ddoc* document() const;
+    void OnInitialUpdate() override;
 
     // Links the view and its option form both ways; returns the form.
     COptionFormView2d* attachOptionView(COptionFormView2d* form);
@@ -39,31 +61,94 @@ public:
     CDLG_PolygonAndRegion* polygonDialog() const;
     CDLG_PolygonAndRegion* createPolygonDialog();
 
+    // The image shown under the lines (owned; null for none).
+    CViewImage* image() const { return m_pImage.get(); }
+    void setImage(CViewImage* image);
+
     // Screen (client pixels, y down) <-> model coordinates: screen = model * m_zoom + m_origin.
     QPointF screenToWorld(double sx, double sy) const;
     QPointF worldToScreen(double wx, double wy) const;
-    // Sets zoom and origin and hands them to the line set and the selection's screen handles.
+    // Sets zoom (clamped to kMinZoom..kMaxZoom) and origin and hands them to the line set, the
+    // drawn outline and the selection's screen handles. Non-finite values change nothing.
     void setTransform(float zoom, float originX, float originY);
+    // Origin (0, 0), zoom 1.
+    void resetTransform();
     // Fits the line set's bounding box into the client area (kept fitted through resizes until
     // the transform is set otherwise). Nothing for an empty set.
     void fitToLines();
 
-    // Draws the picture as the window shows it (background, lines, selection, rubber band).
+    // Draws the picture as the window shows it.
     void render(QPainter& painter);
     // Repaints the window.
     void refresh() { update(); }
 
-    // The keys of the view (arrows, Insert, Delete); the key is not consumed.
-    void preTranslateKey(const QKeyEvent& event) override;
+    // The tools as the panel's buttons and the view's keys select them: each ends the outline
+    // being drawn as the old tool wants it and clears the pick.
+    void selectTool(int mode);
+
+    // The view's keys, before the main window's accelerators. True when the view acted on a
+    // key that must not also run an accelerator (the Ctrl keys of its own table).
+    bool preTranslateKey(const QKeyEvent& event) override;
 
     CPseudoColorRGB& colorMap() { return *m_pColorMap; }
-    // The background as red, green, blue in 0..1.
+    // The background of every 2D view (g_backColor2D), from red, green, blue in 0..1.
     void setBackground(const float rgb[3]);
-    const float* background() const { return m_background; }
+    // The arrow drawer the option form configures (nothing in a 2D window draws it).
+    CGLArrow& arrow() { return *m_pArrow; }
+
+    // ---- images, warp pairs, screen shots and recorded results (Mosk2DViewImage.cpp)
+    // The closed-contour dialog, null until created.
+    CDLG_ClosedContourDetection* contourDialog() const;
+    CDLG_ClosedContourDetection* createContourDialog();
+    // "load image", "载入特征图", "保存图像点", "载入图像点".
+    void onLoadImage();
+    void onLoadSalienceMap();
+    void onSavePickedImagePoints();
+    void onLoadPickedImagePoints();
+    // "保存变形控制点对" and "载入变形控制点对" (".wcp" files).
+    void onSaveWarpPairs();
+    void onLoadWarpPairs();
+    // "screen shot": the view as a 24-bit BMP file at a chosen path.
+    void onScreenShot();
+    // The view's picture as a 24-bit BMP file; false (reported) when it cannot be written.
+    bool saveClientBitmap(const std::string& path);
+    // "Record Results" into a chosen folder (the data folder to start with).
+    void onRecordResults();
+    // Warp control-point pairs in client pixels (mode 1).
+    std::vector<QPoint> m_warpSources;
+    std::vector<QPoint> m_warpTargets;
+    // What "Record Results" needs of the synthesis; the "Polygon and Region" panel installs it.
+    RecordResultsSteps m_recordSteps;
+
+    // Status texts: pane 1 (zoom and origin) with pane 5 (the position), pane 2 (window size).
+    void updateZoomStatus(int x, int y);
+    void updateWindowStatus();
 
     int m_editMode = kModePick;
     float m_zoom = 1.0f;
     float m_origin[2] = {0.0f, 0.0f};
+    float m_zoomAtPress = 1.0f;
+    float m_panStep = 1.0f;
+    float m_wheelZoomStep = 0.001f;
+    float m_dragZoomStep = 0.002f;
+    int m_clientWidth = 0;
+    int m_clientHeight = 0;
+    QPoint m_lastMouse;
+
+    // Display flags (the panel's check boxes).
+    bool m_showCurve = true;
+    bool m_showVertex = false;
+    bool m_showVertexIndex = false;
+    bool m_showXY = false;
+    bool m_showNormal = false;
+    bool m_showOrientation = false;
+    bool m_showEndDir = false;
+    bool m_showImage = false;
+    bool m_showGrid = false;
+    int m_regularSides = 60;
+    // The panel's "endpoints deform" and "moving slicing" boxes.
+    bool m_endpointsDeform = false;
+    bool m_movingSlicing = false;
 
     // Mouse-tool state.
     QPoint m_lButtonDownPt;
@@ -74,6 +159,10 @@ public:
     bool m_dragging = false;
     bool m_rubberBand = false;
     QRect m_dragRect;
+    int m_pickedNode = -1;
+    int m_pickedSlice = -1;
+    bool m_moveAlongX = false;
+    bool m_moveAlongY = false;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -81,17 +170,58 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
-    void handleKey(int key);
+    // Left-button tools.
+    void pressDrawing(const QPoint& pt, bool ctrl);
+    void moveDrawing(const QPoint& pt, bool leftShift);
+    void releaseDrawing(const QPoint& pt, bool leftShift);
+    void pressShape(const QPoint& pt);
+    void moveShape(QPoint pt, bool shift);
+    void releaseShape();
+    void pressPick(const QPoint& pt, bool ctrl, bool shift);
+    void movePick(const QPoint& pt, bool shift);
+    void releasePick();
+    void pressMoveVertex(const QPoint& pt, bool ctrl);
+    void moveMoveVertex(const QPoint& pt);
+    void releaseMoveVertex(const QPoint& pt);
     void applyHandleDrag(int code, const QPoint& from, const QPoint& to, bool shift);
+    void hoverPick(const QPoint& pt);
+    void hoverDrawing(const QPoint& pt);
+    // The end-point arrows of the picked line in "Move V" (screen tips); false without them.
+    bool endArrowTips(QPointF& startTip, QPointF& endTip) const;
+    void rerunTargetSynthesis();
+    void drawOverlays(QPainter& painter);
+
+    // Mode 1: a press on the image adds a pair whose destination follows the drag.
+    void registerImageCommands();
+    void pressWarp(const QPoint& pt);
+    bool moveWarp(const QPoint& pt);
+    void releaseWarp();
+    bool m_warpPairAdded = false;
+
+    bool handleKey(int key, bool ctrl);
     void applyFit();
+    void handTransformOn();
+    void rebuildDisplayImage();
 
     QPointer<COptionFormView2d> m_pOptionView;
     QPointer<CDLG_PolygonAndRegion> m_pPolygonDlg;
+    QPointer<CDLG_ClosedContourDetection> m_pContourDlg;
     std::unique_ptr<CPseudoColorRGB> m_pColorMap;
-    float m_background[3] = {1.0f, 1.0f, 1.0f};
+    std::unique_ptr<CGLArrow> m_pArrow;
+    std::unique_ptr<CViewImage> m_pImage;
+    QImage m_displayImage;
     bool m_keepFitted = false;
+    QPoint m_rightPressPt;
+    QPoint m_middleLast;
     QImage m_buffer;
 };
+
+// True while the left Shift key is held: the modifier tracker tells the sides apart; without its
+// word on the side (or without a tracker), a Shift the event carries counts as the left one.
+bool leftShiftHeld(Qt::KeyboardModifiers modifiers);

@@ -57,8 +57,11 @@ bool CMultiPolygon::mergeLinePair(int a, int b, float dist, bool print)
     std::vector<Point2D> zonePts;
     {
         CPolygon temp;
+        std::vector<Point2D> zone;
+        zone.reserve(zm.size());
         for (int v : zm)
-            temp.addVertex(m.vertices()[static_cast<size_t>(v)]->x, m.vertices()[static_cast<size_t>(v)]->y);
+            zone.push_back(*m.vertices()[static_cast<size_t>(v)]);
+        temp.addVertices(zone);
         temp.resampleUniform(F, false);
         if (temp.getVertexNum() == F) {
             for (const Point2D* p : temp.vertices())
@@ -129,8 +132,7 @@ bool CMultiPolygon::mergeLinePair(int a, int b, float dist, bool print)
     }
     // 11-12. The new line.
     auto merged = std::make_unique<CPolygon>();
-    for (const Point2D& p : head)
-        merged->addVertex(p.x, p.y);
+    std::vector<Point2D> mergedPts(head.begin(), head.end());
     const int h = F / 2;
     const double invH1 = static_cast<double>(1.0f / static_cast<float>(h + 1));
     const double invFH1 = static_cast<double>(1.0f / static_cast<float>(F - h + 1));
@@ -167,10 +169,10 @@ bool CMultiPolygon::mergeLinePair(int a, int b, float dist, bool print)
             v = ramp(A, PM);
         else
             v = ramp(A, Pm);
-        merged->addVertex(v.x, v.y);
+        mergedPts.push_back(v);
     }
-    for (const Point2D& p : tail)
-        merged->addVertex(p.x, p.y);
+    mergedPts.insert(mergedPts.end(), tail.begin(), tail.end());
+    merged->addVertices(mergedPts);
     // 14.
     if (merged->getVertexNum() < 2) {
         showErrorMessage("a degenerated line by merging %d and %d", a, b);

@@ -11,7 +11,8 @@
 //   MultiPolygonFile.cpp      the polygon set file and the polyline file
 //   MultiPolygonTrees.cpp     adding and inserting lines, splitting, per-line search trees
 //   MultiPolygonRaster.cpp    bounding box, raster mask, convex hulls, integer rectangles
-//   MultiPolygonSynthesis.cpp the synthesis state's reset and view transform
+//   MultiPolygonSynthesis.cpp the synthesis context's reset and view transform (the synthesis
+//                             operations are defined in synthesis/)
 //
 // Ownership: the set owns its lines, its hull, its contours, its group hulls and its slice
 // pieces; every line index refers to the position in m_lines. Failures are reported, never
@@ -60,6 +61,45 @@ struct IntRect {
 IntRect unionRect(const IntRect& r1, const IntRect& r2);
 // Both corners of `inner` within `outer`, borders included.
 bool rectInRect(const IntRect& inner, const IntRect& outer);
+
+// The synthesis state of a line set is defined by the synthesis library, a layer above this one.
+// The set owns it through this handle; the library installs, with each context it makes, the
+// operations that destroy, reset and place it, so that this layer never needs its type.
+struct SynthesisContext;
+struct SynthesisContextOps {
+    void (*destroy)(SynthesisContext*);
+    void (*reset)(SynthesisContext&);
+    void (*setViewTransform)(SynthesisContext&, float scale, float offsetX, float offsetY);
+};
+
+class SynthesisContextHandle {
+public:
+    SynthesisContextHandle() = default;
+    ~SynthesisContextHandle() { release(); }
+    SynthesisContextHandle(const SynthesisContextHandle&) = delete;
+    SynthesisContextHandle& operator=(const SynthesisContextHandle&) = delete;
+
+    // Takes ownership of `context`, destroying the one held before.
+    void adopt(SynthesisContext* context, const SynthesisContextOps* ops)
+    {
+        release();
+        m_context = context;
+        m_ops = ops;
+    }
+    void release()
+    {
+        if (m_context && m_ops)
+            m_ops->destroy(m_context);
+        m_context = nullptr;
+        m_ops = nullptr;
+    }
+    SynthesisContext* get() const { return m_context; }
+    const SynthesisContextOps* ops() const { return m_ops; }
+
+private:
+    SynthesisContext* m_context = nullptr;
+    const SynthesisContextOps* m_ops = nullptr;
+};
 
 class CMultiPolygon {
 public:
@@ -154,16 +194,64 @@ public:
     // Box of the outer vertices of all lines; false (box unchanged) for a set without vertices.
     bool computeBoundingBox();
     // 1 for the integer model points inside the lines' regions (holes cut out), row-major over
-    // the truncated bounding box. A set without vertices gives an empty mask of size 0 x 0.
+    // the truncated bounding box: width (int) maxX - (int) minX + 1, height likewise, cell
+    // (c, r) at r * width + c for the model point ((int) minX + c, (int) minY + r). The mask is
+    // in MODEL coordinates whatever the view transform, and it covers EVERY line: a closed line
+    // its region, an open line the region of its implicitly closed outline (the synthesis's
+    // strip decomposition relies on both). A set without vertices gives an empty 0 x 0 mask.
+    // The mask image is written (to the temporary folder) only when the debug setting asks.
     void rasterizeRegion(std::vector<int>& mask, int& width, int& height);
     // New closed hull polygon (owned by the caller); null for an empty list or no vertices.
     CPolygon* convexHullOfPolygons(const std::vector<CPolygon*>& polygons) const;
     // Of the listed lines, of all lines when `lines` is null.
     CPolygon* convexHullOfLines(const std::vector<int>* lines) const;
 
-    // ---- Shape synthesis (MultiPolygonSynthesis.cpp) -----------------------------------------
+    // ---- Shape synthesis -----------------------------------------------------------------------
+    // The state lives in the set's synthesis context (synthesis/SynthesisContext.h), the
+    // operations in the synthesis library; this layer only owns, resets and places the context
+    // (MultiPolygonSynthesis.cpp).
+    // Empties what an initialisation rebuilds (see SynthesisContext::reset); forgets the guide curve.
     void resetSynthesis();
     void setSynthesisViewTransform();
+    bool hasSynthesis() const { return m_synthesis.get() != nullptr; }
+    // The set's context, made on first use (synthesis/SynthesisContext.cpp).
+    SynthesisContext& synthesis();
+
+    // Strip decomposition (synthesis/StripDecomposition.cpp). decomposeStrips rasterises this
+    // set's own lines; analyzeResizableParts ("rsp analyze") rasterises them at three times the
+    // size and turns the boundaries into slice positions and slice lines.
+    void decomposeStrips();
+    void analyzeResizableParts();
+
+    // Articulated graph (synthesis/ArticulatedGraph.cpp).
+    void initAritulatedGraph();
+    void initSimilarDeformEqu();
+    void moveGraphNodeAlongDirection(double dx, double dy, double x, double y);
+    void updateGraphConstraints();
+    void solveGraphDeformation();
+    void moveHandleCages();
+    // The position of the edge in the node's incident-edge list; -1 when it is not there.
+    int edgeSlotOfNode(int node, int edge);
+
+    // Cages, cut lines and piece shapes (synthesis/Cages.cpp).
+    void formSliceCage();
+    void formSliceCageSubLine();
+    void formHandleCage();
+    void formHandleShape();
+    void initIntersection();
+    void rankIntersectionFromTop();
+    void formIndividualPieceShapes();
+    void resliceAndFilter();
+
+    // Initialisation and piece analysis (synthesis/SynthesisInit.cpp). initSynthesis returns
+    // false (after a warning box) when the shape leaves fewer than three slice positions.
+    bool initSynthesis();
+    void analyze();
+    void restoreAllPieceShapes();
+    void reinitializePieceShapeDeformation();
+
+    // Merge costs (synthesis/MergeCost.cpp).
+    void initAllPieceMergeCost();
 
     // ---- Junctions, relinking, end pairs, closed contours, trace lines, drawing ---------------
     // (Junctions.cpp, JunctionPairs.cpp, Relink.cpp, Contours.cpp, TraceLines.cpp,
@@ -211,6 +299,8 @@ public:
     // -1 for an empty set or list.
     int nearestLineToPoint(double x, double y, const std::vector<int>* lines) const;
     int nearestLineToOrigin(const std::vector<int>* lines) const { return nearestLineToPoint(0.0, 0.0, lines); }
+    // Removes (and deletes) every line whose length is strictly below len; returns the number
+    // removed. One argument: a caller holding a second "flag" value (always 0) drops it.
     int filterByLength(float len);
     int filterByVertexNum(int n);
     void resampleUniformly(float factor, int mode);
@@ -335,6 +425,6 @@ public:
     bool m_colorize = false;
     std::vector<std::vector<CPolygon*>> m_slicePieces;  // owned
 
-    // Shape-synthesis state: the synthesis code declares its members here and clears them in
-    // resetSynthesis (MultiPolygonSynthesis.cpp).
+    // Shape-synthesis state: the set's synthesis context (owned; see SynthesisContextHandle).
+    SynthesisContextHandle m_synthesis;
 };

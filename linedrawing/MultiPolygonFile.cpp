@@ -48,6 +48,22 @@ std::string firstToken(const std::string& line)
     return line.substr(b, e == std::string::npos ? std::string::npos : e - b);
 }
 
+// A line the record reader would refuse (a coordinate "nan" or "inf") is not written: the save
+// is refused with a message and the file is left as it was.
+bool allWritable(const std::vector<const CPolygon*>& polygons, const char* method, const char* path)
+{
+    for (size_t i = 0; i < polygons.size(); ++i) {
+        if (!polygons[i]->isWritable()) {
+            showWarningMessage(
+                "%s() has quit. Line %d has a coordinate that is not a finite number; %s is left as it "
+                "was.",
+                method, static_cast<int>(i), path);
+            return false;
+        }
+    }
+    return true;
+}
+
 void reportOpenFailure(const char* method, const char* path)
 {
     showWarningMessage("%s() has quit. Cannot open the file %s.", method, path);
@@ -63,6 +79,8 @@ bool CMultiPolygon::savePolygons(const char* path) const
     if (m_showInputOnly && m_inputLineNum >= 0 && static_cast<size_t>(m_inputLineNum) < n)
         n = static_cast<size_t>(m_inputLineNum);
     std::vector<const CPolygon*> polygons(m_lines.begin(), m_lines.begin() + static_cast<std::ptrdiff_t>(n));
+    if (!allWritable(polygons, "CMultiPolygon::savePolygons", path))
+        return false;
     return writeTextFileReplacing(path, setFileText(polygons));
 }
 
@@ -74,6 +92,8 @@ bool CMultiPolygon::saveSimplifiedPolygons(const char* path) const
     for (int i : m_topLevelLines)
         if (const CPolygon* p = getLine(i))  // an index the set no longer has is left out
             polygons.push_back(p);
+    if (!allWritable(polygons, "CMultiPolygon::saveSimplifiedPolygons", path))
+        return false;
     return writeTextFileReplacing(path, setFileText(polygons));
 }
 

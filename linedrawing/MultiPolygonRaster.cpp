@@ -182,8 +182,11 @@ CPolygon* CMultiPolygon::convexHullOfPolygons(const std::vector<CPolygon*>& poly
         return nullptr;
     }
     auto* result = new CPolygon();
+    std::vector<Point2D> corners;
+    corners.reserve(hull.size());
     for (const K::Point_2& p : hull)
-        result->addVertex(p.x(), p.y());
+        corners.emplace_back(p.x(), p.y());
+    result->addVertices(corners);
     result->setClosed();
     result->m_bFill = false;
     result->m_dashStyle = 4;

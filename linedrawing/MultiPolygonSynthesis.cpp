@@ -1,9 +1,15 @@
-// The part of the shape-synthesis state the line set itself resets and places on screen. The
-// synthesis code adds its members to the synthesis block of MultiPolygon.h and handles them
-// here: resetSynthesis empties them, setSynthesisViewTransform gives their polygons the set's
-// view transform.
+// The part of the shape-synthesis state the line set itself handles: its synthesis context,
+// reached through the operations the synthesis library installed with it.
 #include "linedrawing/MultiPolygon.h"
 
-void CMultiPolygon::resetSynthesis() {}
+void CMultiPolygon::resetSynthesis()
+{
+    if (SynthesisContext* c = m_synthesis.get())
+        m_synthesis.ops()->reset(*c);
+}
 
-void CMultiPolygon::setSynthesisViewTransform() {}
+void CMultiPolygon::setSynthesisViewTransform()
+{
+    if (SynthesisContext* c = m_synthesis.get())
+        m_synthesis.ops()->setViewTransform(*c, m_scale, m_offsetX, m_offsetY);
+}

@@ -117,7 +117,10 @@ public:
     void alignCentersXY();
     void distributeHorizontally();
     void distributeVertically();
-    void alignOnFirst(bool withRotation);
+    // Anchors of the 2nd, 3rd, ... selected lines onto the first line's vertices 0, 1, ...
+    // (cyclically). The "Align on 1st(top) object" command and the synthesis call it with no
+    // argument (no rotation); true also turns each line onto the first line's edge direction.
+    void alignOnFirst(bool withRotation = false);
 
     // ---- Line order in the set ----------------------------------------------------------------
     void moveSelectedUp();
@@ -126,7 +129,11 @@ public:
     void moveSelectedToBack();
     void moveSelectedLineTo(int position);
     void swapSelectedPair();
-    // The selected lines in a random order among their own positions.
+    // The selected lines in a random order among their own positions; each line takes the id of
+    // its new position. The no-argument form (the "shuffle" command, the synthesis) draws its
+    // generator's seed from the run-time rand(), so srand() makes it repeatable; tests pass
+    // their own generator.
+    void shuffleSelectedOrder();
     void shuffleSelectedOrder(std::mt19937& rng);
 
     // ---- Line commands ------------------------------------------------------------------------
@@ -137,8 +144,9 @@ public:
     void setFilled(bool on);
     void setFillColorSelected(ColorRef c);
     void deleteSelectedLines();
-    // The selected lines leave the set undeleted; they are returned (in selection order) and
-    // belong to the caller.
+    // The selected lines leave the set undeleted and the selection is cleared; they are
+    // returned (in selection order) and belong to the caller. A caller that has already given
+    // them to another owner (the boundary's m_holes, as "make holes" does) ignores the result.
     std::vector<CPolygon*> detachSelectedLines();
     void duplicateSelectedLines();
     void linkSelectedPair();

@@ -2,6 +2,7 @@
 // order in the set and the per-line commands.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 
 #include "linedrawing/MultiPolygon.h"
@@ -380,6 +381,12 @@ void CSelectionBox::swapSelectedPair()
     if (!m_owner || m_selected.size() != 2)
         return;
     m_owner->swapLines(m_selected[0], m_selected[1]);
+}
+
+void CSelectionBox::shuffleSelectedOrder()
+{
+    std::mt19937 rng(static_cast<std::mt19937::result_type>(std::rand()));
+    shuffleSelectedOrder(rng);
 }
 
 void CSelectionBox::shuffleSelectedOrder(std::mt19937& rng)

@@ -106,6 +106,9 @@ public:
     CPolygon(const CPolygon&) = delete;  // use clone()
     CPolygon& operator=(const CPolygon&) = delete;
 
+    // Copies the style unit (pen width, colours, fill and texture flags, the shared pens and
+    // brushes, the dash style) and passes it on to the holes. The id (m_id) is NOT copied: it
+    // is the polygon's index in its line set; a caller that wants the source's id copies m_id.
     void copyStyle(const CPolygon& source);
     void setLineColor(std::uint32_t argb);
     void setLineColor(int red, int green, int blue, int alpha);
@@ -158,8 +161,13 @@ public:
     double shearScaleY(double oldX, double oldY, double newX, double newY) const;
 
     // ---- Record text format (PolygonRecord.cpp) ---------------------------------------------
-    // Writes this polygon's record and then its holes' records, in the classic locale.
-    void writeText(std::ostream& out) const;
+    // Writes this polygon's record and then its holes' records, in the classic locale. A
+    // polygon that isWritable() refuses is not written at all: a warning box, the stream's
+    // failbit set and false (the reader refuses "nan" and "inf", so it would make a file that
+    // does not load). The file writers check every polygon before they replace a file.
+    bool writeText(std::ostream& out) const;
+    // Every coordinate of the polygon and of its holes, and its pen width, is finite.
+    bool isWritable() const;
     std::string recordText() const;
     // Reads one record (holes included) and appends it to this polygon. On failure the polygon
     // is left as it was and the reader holds the reason and the line (reader.report()).
@@ -187,7 +195,11 @@ public:
     void reverse();
     void edgeLengths(std::vector<float>& out) const;
     void squaredEdgeLengths(std::vector<float>& out) const;
+    // Total length, cached in m_length and m_edgeLengths. The closing edge of a closed polygon
+    // counts (a closed unit square has length 4). chainLength is the open chain's length
+    // whatever the closed flag (the closed unit square: 3), without touching the cache.
     float length();
+    double chainLength() const;
     void minMaxEdgeLength(float* longest, float* shortest);
     void computeNormals(std::vector<Point2D>& out) const;
     void computeNormals() { computeNormals(m_normals); }
@@ -241,9 +253,20 @@ public:
 
     // ---- Vertex editing (PolygonEdit.cpp) ---------------------------------------------------
     void clear();
-    // Adopts the vertex objects (the caller must not delete them).
+    // setVertices and setVertexCopies:
+    //  - setVertices: the polygon ADOPTS the vertex objects (no copy; the caller must not delete
+    //    them). Only fresh objects may be passed, never another polygon's m_pts.
+    //  - setVertexCopies: the vertices are replaced by COPIES of the points (what a caller holding a
+    //    point list, or wanting another polygon's vertices, needs).
+    // Both end with one update(true).
     void setVertices(const std::vector<Point2D*>& pts);
+    void setVertexCopies(const std::vector<Point2D>& pts);
     void assign(const CPolygon& other);
+    // Appends copies of the points in order, then updates once (addVertex updates after each
+    // point: quadratic when a long chain is built point by point). Use this wherever a polygon
+    // is built from many points.
+    void addVertices(const std::vector<Point2D>& pts);
+    void addVertices(const Point2D* pts, size_t count);
     void addVertex(double x, double y);
     void addVertex(int x, int y) { addVertex(static_cast<double>(x), static_cast<double>(y)); }
     void appendVertexObject(Point2D* p);
@@ -284,8 +307,16 @@ public:
     bool isCounterClockwise();
     void makeCounterClockwise();
     void makeClockwise();
-    // Drops every hole (the hole objects live on with their other owners).
+    // Drops this polygon's handles on its holes, rebuilds the path and leaves an exact copy
+    // without holes. The hole objects live on while another owner (a region) holds a handle;
+    // a hole nobody else holds is freed here. So never hand a hole's raw pointer (h.get()) to an
+    // owner such as CMultiPolygon::addLine and then clear the holes: use takeHoles.
     void clearHoles();
+    // The safe hand-over of the holes (the "Edit holes" command): returns each hole as a new
+    // polygon owned by the caller (a deep copy with its style, marked as an outer line:
+    // m_solid = true), in hole order, then clearHoles. Typical use:
+    //     for (auto& h : line->takeHoles()) lines.addLine(h.release(), true);
+    std::vector<std::unique_ptr<CPolygon>> takeHoles();
     // Every vertex of `other` strictly inside this polygon's outer boundary (holes ignored).
     bool containsPolygon(const CPolygon& other);
     // A point strictly inside the outer boundary and not strictly inside the outer boundary of
@@ -305,7 +336,10 @@ public:
     void intersectWithSegment(const Point2D* p, const Point2D* q, std::vector<EdgeIntersection>& out) const;
     // Cut the line by the line P-Q into new open pieces (owned by the caller): `first` gets the
     // pieces on the non-positive side, `second` those on the positive side (left of P->Q).
-    // Only the outer ring is cut; a line the cut misses goes whole (holes included) to one list.
+    // The outer ring is cut; a line the cut misses goes whole (holes included) to one list. The
+    // holes of a closed line that is cut are kept: a hole the cut misses becomes a hole (a copy)
+    // of the piece whose region (the piece closed along the cut) holds it; a hole the cut
+    // crosses is cut too, its pieces go to the lists as lines of their own, with a warning.
     void sliceClosedLine(double x0, double y0, double x1, double y1, std::vector<CPolygon*>& first,
                          std::vector<CPolygon*>& second) const;
     void sliceClosedLine(const CPolygon* cutter, std::vector<CPolygon*>& first, std::vector<CPolygon*>& second) const;
@@ -315,16 +349,18 @@ public:
     void sliceLine(const CPolygon* cutter, std::vector<CPolygon*>& first, std::vector<CPolygon*>& second) const;
     void sliceLine(double x0, double y0, double x1, double y1, std::vector<CPolygon*>& first,
                    std::vector<CPolygon*>& second) const;
-    // The pieces of this line inside a closed, convex, counterclockwise region.
-    void clipLineByConvexRegion(CPolygon* region, std::vector<CPolygon*>& out) const;
+    // Clipping a line by a convex region is the free function clipLineByConvexRegion below.
 
     // ---- Region intersection, difference and slicing (PolygonBoolean.cpp, PolygonSliceList.cpp)
     // this = p. Exact p n q into `inter` and p - q into `diff` (new polygons owned by the
-    // caller). Refused input (open, degenerate, self-crossing, badly oriented holes) gets a
-    // warning box and leaves both lists as they were.
+    // caller). Both lists are emptied first (pointers only; what they held is not deleted), so
+    // refused input (open, degenerate, self-crossing, badly oriented holes), which gets a
+    // warning box, leaves both lists empty and the caller frees nothing it did not receive.
     void intersectRegion(CPolygon* q, std::vector<CPolygon*>& inter, std::vector<CPolygon*>& diff);
     // Region cut by the line P-Q: the part on the positive side goes to `second`, the rest to
-    // `first`. P = Q puts the whole region into `first`.
+    // `first`. P = Q puts the whole region into `first`. Both lists are emptied first, as by
+    // intersectRegion (a refused cut leaves them empty); sliceRegion refuses a slice line that
+    // has not exactly 2 points before that, leaving the lists as they were.
     void sliceRegionByLine(double x0, double y0, double x1, double y1, std::vector<CPolygon*>& first,
                            std::vector<CPolygon*>& second);
     void sliceRegion(const CPolygon* sliceLn, std::vector<CPolygon*>& first, std::vector<CPolygon*>& second);
@@ -413,7 +449,10 @@ public:
     bool intersectsPolyline(int& idx, double& x, double& y) const;
     // Vertices on the infinite line through (x0, y0) and (x1, y1), nearest to (x0, y0) first.
     void verticesOnLine(double x0, double y0, double x1, double y1, std::vector<int>& out) const;
-    void verticesOnChord(const CPolygon& chord, std::vector<int>& out) const;
+    // verticesOnLine with the line through chord's first and last vertex: the indices of the
+    // vertices whose squared distance to it is below 1e-20 (exact predicates), nearest to the
+    // chord's first vertex first. Empty when the chord has no vertex or its ends coincide.
+    void projectOntoChord(const CPolygon& chord, std::vector<int>& out) const;
     // 1 for the integer points inside the polygon minus its holes, over the world box.
     void rasterMask(std::vector<int>& mask, int& width, int& height);
     // Triangulates this polygon (with its holes) alone; the result is kept by triangulateRegions.
@@ -506,6 +545,14 @@ private:
     void resampleLosslessUnchecked(int n);
     void deleteVertices();
 };
+
+// The pieces of `line` that lie inside `convexRegion` (closed, convex, counterclockwise), as new
+// polygons owned by the caller (a closed line wholly inside stays one closed piece), appended to
+// `pieces` after it is emptied (pointers only). A free function so that the two polygons cannot
+// be swapped unnoticed: the line comes first, the region second. A region that is not closed or
+// not convex is refused on the console ("non-closed convex polygon can't contain any sub
+// lines." / "using concave polygon is undefined.") and `pieces` is left empty.
+void clipLineByConvexRegion(const CPolygon& line, CPolygon& convexRegion, std::vector<CPolygon*>& pieces);
 
 // Joins two polylines at their nearest ends (2D vertices); returns the one holding the chain.
 CPolygon* joinAtNearestEnds(CPolygon* p, CPolygon* q);

@@ -97,6 +97,10 @@ void prepareRegion(CPolygon& p, bool checkHoles)
 
 void CPolygon::intersectRegion(CPolygon* q, std::vector<CPolygon*>& inter, std::vector<CPolygon*>& diff)
 {
+    // Both lists are emptied first (pointers only): after the call, refused or not, they hold
+    // exactly the results of this call, so a caller that reuses its vectors owns nothing twice.
+    release(inter);
+    release(diff);
     if (!m_closed) {
         showWarningMessage("CPolygon::intersectRegion() has quit. p is not closed.");
         return;
@@ -129,6 +133,9 @@ void CPolygon::intersectRegion(CPolygon* q, std::vector<CPolygon*>& inter, std::
 void CPolygon::sliceRegionByLine(double x0, double y0, double x1, double y1, std::vector<CPolygon*>& first,
                                  std::vector<CPolygon*>& second)
 {
+    // Like intersectRegion, on which it is built: both lists are emptied first (pointers only).
+    release(first);
+    release(second);
     if (!m_closed) {
         showWarningMessage("CPolygon::intersectRegion() has quit. p is not closed.");
         return;

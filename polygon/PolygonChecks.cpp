@@ -140,7 +140,7 @@ void CPolygon::verticesOnLine(double x0, double y0, double x1, double y1, std::v
         out.push_back(found[k]);
 }
 
-void CPolygon::verticesOnChord(const CPolygon& chord, std::vector<int>& out) const
+void CPolygon::projectOntoChord(const CPolygon& chord, std::vector<int>& out) const
 {
     const Point2D* a = chord.firstVertex();
     const Point2D* b = chord.lastVertex();

@@ -198,7 +198,8 @@ void setUpFrameSystems(CPolygon& poly, bool weighted)
         poly.m_localFramesReady = false;  // frames of another vertex count
     poly.m_frameSystemReady = false;
     poly.initLocalFrames();
-    poly.m_frameWeights = weighted ? falloffWeights(poly, g_deformFalloff) : std::vector<float>(static_cast<size_t>(n), 1.0f);
+    poly.m_frameWeights =
+        weighted ? falloffWeights(poly, g_localFrameFalloff) : std::vector<float>(static_cast<size_t>(n), 1.0f);
     const auto& F = poly.m_localFrames;
     const double c1 = g_frameConstraintWeight, c2 = g_positionConstraintWeight;
 
@@ -263,7 +264,7 @@ void setUpFrameSystems(CPolygon& poly, bool weighted)
 
 void CPolygon::LocalFrameDeform_init()
 {
-    if (g_deformWeighted) {
+    if (g_localFrameRebuild) {
         LocalFrameDeform_build();
         return;
     }
@@ -315,7 +316,7 @@ void CPolygon::LocalFrameDeform_Deform(const double* S, const double* E, double 
     for (int v = 0; v < n; ++v)
         for (int k = 0; k < 3; ++k) {
             Point3D a = axis(v, k);
-            if (g_normaliseFrameAxes) {
+            if (g_reunifyLocalFrame) {
                 const double len = a.length();
                 if (len > 0.0)
                     a = a / len;
@@ -353,13 +354,13 @@ void CPolygon::LocalFrameDeform_Deform(const double* S, const double* E, double 
     m_deformX.swap(x);
     m_deformY.swap(y);
     m_deformZ.swap(z);
-    if (g_deformOut3D) {
+    if (g_outTo3d) {
         m_pts3D.resize(static_cast<size_t>(n));
         for (int j = 0; j < n; ++j)
             m_pts3D[static_cast<size_t>(j)] =
                 Point3D(m_deformX[static_cast<size_t>(j)], m_deformY[static_cast<size_t>(j)], m_deformZ[static_cast<size_t>(j)]);
     }
-    if (g_deformOut2D) {
+    if (g_outTo2d) {
         for (int j = 0; j < n; ++j)
             m_pts[static_cast<size_t>(j)]->set(m_deformX[static_cast<size_t>(j)], m_deformY[static_cast<size_t>(j)]);
         updateScreenPoints();

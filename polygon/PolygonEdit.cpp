@@ -39,6 +39,29 @@ void CPolygon::setVertices(const std::vector<Point2D*>& pts)
     update(true);
 }
 
+void CPolygon::setVertexCopies(const std::vector<Point2D>& pts)
+{
+    clear();
+    addVertices(pts);
+}
+
+void CPolygon::addVertices(const std::vector<Point2D>& pts)
+{
+    addVertices(pts.data(), pts.size());
+}
+
+void CPolygon::addVertices(const Point2D* pts, size_t count)
+{
+    if (count == 0)
+        return;
+    // Copy first: the points may be this polygon's own vertices.
+    std::vector<Point2D> copies(pts, pts + count);
+    m_pts.reserve(m_pts.size() + count);
+    for (const Point2D& p : copies)
+        m_pts.push_back(new Point2D(p));
+    update(true);
+}
+
 void CPolygon::assign(const CPolygon& other)
 {
     if (&other == this)
@@ -144,28 +167,46 @@ void CPolygon::subdivideEdge(int i, int k)
     if (i < n - 1) {
         Point2D p = *m_pts[static_cast<size_t>(i)];
         Point2D q = *m_pts[static_cast<size_t>(i + 1)];
-        for (int j = k - 1; j >= 1; --j) {
+        std::vector<Point2D*> added;
+        for (int j = 1; j <= k - 1; ++j) {
             double f = static_cast<double>(j) / k;
-            insertVertex(i + 1, new Point2D(p * (1.0 - f) + q * f));
+            added.push_back(new Point2D(p * (1.0 - f) + q * f));
         }
+        m_pts.insert(m_pts.begin() + i + 1, added.begin(), added.end());
+        update(true);
     } else if (m_closed) {
         Point2D p = *m_pts[static_cast<size_t>(n - 1)];
         Point2D q = *m_pts[0];
+        std::vector<Point2D> added;
         for (int j = 1; j <= k - 1; ++j) {
             double f = static_cast<double>(j) / k;
-            Point2D r = q * f + p * (1.0 - f);
-            addVertex(r.x, r.y);
+            added.push_back(q * f + p * (1.0 - f));
         }
+        addVertices(added);
     }
 }
 
 void CPolygon::subdivideAllEdges(int k)
 {
-    if (k < 2)
-        return;
     int n = getVertexNum();
-    for (int j = 0; j < n; ++j)
-        subdivideEdge(j * k, k);
+    if (k < 2 || n == 0)
+        return;
+    // Every edge (the closing one of a closed polygon too) as subdivideEdge does it, in one pass.
+    std::vector<Point2D*> pts;
+    pts.reserve(static_cast<size_t>(n) * static_cast<size_t>(k));
+    for (int i = 0; i < n; ++i) {
+        pts.push_back(m_pts[static_cast<size_t>(i)]);
+        if (i == n - 1 && !m_closed)
+            break;
+        const Point2D p = *m_pts[static_cast<size_t>(i)];
+        const Point2D q = *m_pts[static_cast<size_t>((i + 1) % n)];
+        for (int j = 1; j <= k - 1; ++j) {
+            double f = static_cast<double>(j) / k;
+            pts.push_back(new Point2D(p * (1.0 - f) + q * f));
+        }
+    }
+    m_pts.swap(pts);
+    update(true);
 }
 
 void CPolygon::setStartVertex(int a)
@@ -216,12 +257,12 @@ namespace {
 
 void appendCopies(CPolygon* to, const CPolygon* from)
 {
-    // Copy first: `from` may be `to` itself.
+    // Copy first: `from` may be `to` itself. One update for the whole batch.
     std::vector<Point2D> pts;
+    pts.reserve(from->m_pts.size());
     for (const Point2D* p : from->m_pts)
         pts.push_back(*p);
-    for (const Point2D& p : pts)
-        to->addVertex(p.x, p.y);
+    to->addVertices(pts);
 }
 
 }  // namespace

@@ -158,6 +158,21 @@ void CPolygon::clearHoles()
     buildExactPolygon();
 }
 
+std::vector<std::unique_ptr<CPolygon>> CPolygon::takeHoles()
+{
+    std::vector<std::unique_ptr<CPolygon>> out;
+    out.reserve(m_holes.size());
+    for (const PolygonPtr& h : m_holes) {
+        if (!h)
+            continue;
+        std::unique_ptr<CPolygon> line = h->clone(false);
+        line->m_solid = true;
+        out.push_back(std::move(line));
+    }
+    clearHoles();
+    return out;
+}
+
 bool CPolygon::containsPolygon(const CPolygon& other)
 {
     buildExactPolygon();
@@ -165,12 +180,21 @@ bool CPolygon::containsPolygon(const CPolygon& other)
         return true;
     if (!m_plg)
         return false;
-    const ExactPolygon2 outer = withoutRepeatedPoints(m_plg->plg.outer_boundary());
-    for (const Point2D* p : other.m_pts) {
-        if (!p || !isFinite(*p) || !strictlyInside(outer, toExact(*p)))
-            return false;
+    // The boundary of the exact code: nothing the geometry library throws leaves this method
+    // (it is called in loops, so the failure goes to the console, not to a box).
+    try {
+        const ExactPolygon2 outer = withoutRepeatedPoints(m_plg->plg.outer_boundary());
+        for (const Point2D* p : other.m_pts) {
+            if (!p || !isFinite(*p) || !strictlyInside(outer, toExact(*p)))
+                return false;
+        }
+        return true;
+    } catch (const std::exception& e) {
+        std::printf("CPolygon::containsPolygon() failed: %s\n", e.what());
+    } catch (...) {
+        std::printf("CPolygon::containsPolygon() failed.\n");
     }
-    return true;
+    return false;
 }
 
 Point2D CPolygon::randomInteriorPoint(std::vector<CPolygon*> others)

@@ -156,8 +156,7 @@ CPolygon& CPolygon::fitPolyline(float qMin)
     double wPrev = length();
     clear();
     m_closed = false;
-    addVertex(a.x, a.y);
-    addVertex(b.x, b.y);
+    addVertices({a, b});
 
     // The pieces are stored from the last piece of the line to the second.
     for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) {
@@ -194,9 +193,9 @@ CPolygon& CPolygon::fitPolyline(float qMin)
             next = p;
             break;
         }
-        eraseLastVertex();
-        addVertex(join.x, join.y);
-        addVertex(next.x, next.y);
+        delete m_pts.back();  // the last end gives way to the joint
+        m_pts.pop_back();
+        addVertices({join, next});
         wPrev = w;
     }
     return *this;

@@ -10,19 +10,21 @@ std::uint32_t g_polygonDefaultLineRGB = 0u;
 std::uint32_t g_polygonDefaultVertexRGB = 255u | (69u << 8) | (0u << 16);
 unsigned int g_polygonDefaultPenWidth = 1;
 
-bool g_useFitDirections = false;
+bool g_useFitDirection = false;
 
-int g_deformMethod = 1;
-bool g_deformWeighted = false;
-float g_deformFalloff = 0.5f;
-bool g_normaliseFrameAxes = false;
-bool g_deformOut2D = true;
-bool g_deformOut3D = true;
+int g_linearRotation = 1;
+bool g_localFrameRebuild = false;
+float g_localFrameFalloff = 0.5f;
+float g_localFrameParam2 = 1.0f;
+bool g_reunifyLocalFrame = false;
+bool g_outTo2d = true;
+bool g_outTo3d = true;
 float g_frameConstraintWeight = 10000.0f;
 float g_positionConstraintWeight = 1000.0f;
 std::uint32_t g_interiorPointRandomState = 1u;
 
 std::int32_t g_tessWindingRule = 0;
+int g_triangleRefineRounds = 200;
 double g_splineSampleStep = 5.0;
 
 void resetPolygonGlobals()
@@ -35,16 +37,18 @@ void resetPolygonGlobals()
     g_polygonDefaultLineRGB = 0u;
     g_polygonDefaultVertexRGB = 255u | (69u << 8) | (0u << 16);
     g_polygonDefaultPenWidth = 1;
-    g_useFitDirections = false;
-    g_deformMethod = 1;
-    g_deformWeighted = false;
-    g_deformFalloff = 0.5f;
-    g_normaliseFrameAxes = false;
-    g_deformOut2D = true;
-    g_deformOut3D = true;
+    g_useFitDirection = false;
+    g_linearRotation = 1;
+    g_localFrameRebuild = false;
+    g_localFrameFalloff = 0.5f;
+    g_localFrameParam2 = 1.0f;
+    g_reunifyLocalFrame = false;
+    g_outTo2d = true;
+    g_outTo3d = true;
     g_frameConstraintWeight = 10000.0f;
     g_positionConstraintWeight = 1000.0f;
     g_interiorPointRandomState = 1u;
     g_tessWindingRule = 0;
+    g_triangleRefineRounds = 200;
     g_splineSampleStep = 5.0;
 }

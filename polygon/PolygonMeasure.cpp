@@ -217,6 +217,14 @@ void CPolygon::squaredEdgeLengths(std::vector<float>& out) const
         out.push_back(static_cast<float>((*m_pts[0] - *m_pts[static_cast<size_t>(n - 1)]).squaredLength()));
 }
 
+double CPolygon::chainLength() const
+{
+    double sum = 0.0;
+    for (size_t i = 1; i < m_pts.size(); ++i)
+        sum += std::hypot(m_pts[i]->x - m_pts[i - 1]->x, m_pts[i]->y - m_pts[i - 1]->y);
+    return sum;
+}
+
 float CPolygon::length()
 {
     if (getVertexNum() < 2)
@@ -341,7 +349,7 @@ void CPolygon::initLocalFrames()
         Point2D nr = m_normals.empty() ? Point2D() : m_normals[static_cast<size_t>(i) % m_normals.size()];
         m_localFrames[static_cast<size_t>(i)] = LocalFrame{nr.x, nr.y, 0, nr.y, -nr.x, 0, 0, 0, 1};
     }
-    if (g_useFitDirections && n >= 2) {
+    if (g_useFitDirection && n >= 2) {
         computeEndDirections();
         const Point2D s = m_startDir, e = m_endDir;
         m_localFrames.front() = LocalFrame{s.y, -s.x, 0, -s.x, -s.y, 0, 0, 0, 1};

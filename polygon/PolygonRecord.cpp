@@ -6,6 +6,7 @@
 #include <cmath>
 #include <ostream>
 
+#include "app/support/Messages.h"
 #include "platform/core/Text.h"
 #include "polygon/Polygon.h"
 #include "polygon/PolygonText.h"
@@ -225,9 +226,31 @@ std::string CPolygon::recordText() const
     return s;
 }
 
-void CPolygon::writeText(std::ostream& out) const
+bool CPolygon::isWritable() const
 {
+    if (!std::isfinite(m_penWidth))
+        return false;
+    for (const Point2D* p : m_pts)
+        if (!p || !std::isfinite(p->x) || !std::isfinite(p->y))
+            return false;
+    for (const auto& hole : m_holes)
+        if (hole && !hole->isWritable())
+            return false;
+    return true;
+}
+
+bool CPolygon::writeText(std::ostream& out) const
+{
+    if (!isWritable()) {
+        showWarningMessage(
+            "CPolygon::writeText() has quit. L %d has a coordinate that is not a finite number; "
+            "it is not written.",
+            m_id);
+        out.setstate(std::ios::failbit);
+        return false;
+    }
     out << recordText();
+    return static_cast<bool>(out);
 }
 
 bool CPolygon::readText(PolygonTextReader& reader)
@@ -241,6 +264,13 @@ bool CPolygon::readText(PolygonTextReader& reader)
 
 bool CPolygon::writePlyPolygonsFile(const std::string& path) const
 {
+    if (!isWritable()) {
+        showWarningMessage(
+            "CPolygon::writePlyPolygonsFile() has quit. The polygon has a coordinate that is not a "
+            "finite number; %s is left as it was.",
+            path.c_str());
+        return false;
+    }
     std::string content = "# PLY -- polygons file\n# one polygon\n\n1\n" + recordText();
     return writeTextFileReplacing(path, content);
 }

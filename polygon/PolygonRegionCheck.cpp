@@ -1,12 +1,16 @@
 // Validation of the regions handed to the exact Boolean operations (its own translation unit:
 // CGAL's validity test instantiates a whole polygon-set machinery of its own).
+#include <algorithm>
 #include <string>
+#include <vector>
 
 // GCC's optimiser reports a false uninitialised read inside CGAL's Epic_converter here.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
+#include <CGAL/Arr_segment_traits_2.h>
 #include <CGAL/Boolean_set_operations_2/Gps_polygon_validation.h>
 #include <CGAL/Gps_segment_traits_2.h>
+#include <CGAL/Sweep_line_2_algorithms.h>
 
 #include "polygon/ExactGeometry.h"
 #include "polygon/Polygon.h"
@@ -16,6 +20,70 @@ using namespace exactgeom;
 namespace {
 
 using GpsTraits = CGAL::Gps_segment_traits_2<ExactKernel>;
+
+bool simpleRing(const ExactPolygon2& ring)
+{
+    return CGAL::is_simple_2(ring.vertices_begin(), ring.vertices_end(), ExactKernel());
+}
+
+bool strictlyInsideRing(const ExactPolygon2& ring, const ExactPoint2& p)
+{
+    return CGAL::bounded_side_2(ring.vertices_begin(), ring.vertices_end(), p, ExactKernel()) == CGAL::ON_BOUNDED_SIDE;
+}
+
+// A sufficient test for a valid region with holes, in O(N log N + H^2) for N vertices and H
+// holes (CGAL's full test walks an arrangement and grows quadratically with the holes): every
+// ring simple, no two rings sharing a point (no common vertex, no edge of one meeting an edge of
+// another: one sweep over all edges), every hole inside the outer boundary and none inside
+// another. True proves the region valid; false only means "ask the full test".
+bool clearlyValidWithHoles(const ExactPolygonWithHoles& pwh)
+{
+    const ExactPolygon2& outer = pwh.outer_boundary();
+    std::vector<const ExactPolygon2*> rings{&outer};
+    for (auto h = pwh.holes_begin(); h != pwh.holes_end(); ++h)
+        rings.push_back(&*h);
+    for (const ExactPolygon2* r : rings)
+        if (r->size() < 3 || !simpleRing(*r))
+            return false;
+    // No vertex shared by two rings (a ring repeats none of its own: it is simple).
+    std::vector<ExactPoint2> vertices;
+    for (const ExactPolygon2* r : rings)
+        vertices.insert(vertices.end(), r->vertices_begin(), r->vertices_end());
+    std::sort(vertices.begin(), vertices.end(),
+              [](const ExactPoint2& a, const ExactPoint2& b) { return CGAL::compare_xy(a, b) == CGAL::SMALLER; });
+    for (size_t i = 1; i < vertices.size(); ++i)
+        if (vertices[i] == vertices[i - 1])
+            return false;
+    // No edge meets another except at the common end of two neighbours in one ring.
+    std::vector<ExactKernel::Segment_2> edges;
+    edges.reserve(vertices.size());
+    for (const ExactPolygon2* r : rings)
+        for (auto e = r->edges_begin(); e != r->edges_end(); ++e)
+            edges.push_back(*e);
+    if (CGAL::do_curves_intersect(edges.begin(), edges.end()))
+        return false;
+    // Disjoint rings: a hole lies inside another ring exactly when one of its vertices does.
+    struct Box {
+        CGAL::Bbox_2 box;
+        const ExactPolygon2* ring;
+    };
+    std::vector<Box> holes;
+    for (size_t k = 1; k < rings.size(); ++k) {
+        if (!strictlyInsideRing(outer, (*rings[k])[0]))
+            return false;
+        holes.push_back(Box{rings[k]->bbox(), rings[k]});
+    }
+    for (const Box& a : holes)
+        for (const Box& b : holes) {
+            if (&a == &b)
+                continue;
+            const bool within = b.box.xmin() <= a.box.xmin() && a.box.xmax() <= b.box.xmax() &&
+                                b.box.ymin() <= a.box.ymin() && a.box.ymax() <= b.box.ymax();
+            if (within && strictlyInsideRing(*b.ring, (*a.ring)[0]))
+                return false;
+        }
+    return true;
+}
 
 }  // namespace
 
@@ -43,6 +111,11 @@ std::string exactgeom::regionProblem(const CPolygon& poly, const ExactPolygonWit
     // CGAL's full test locates every edge by walking the arrangement, which is quadratic.
     if (cleaned.number_of_holes() == 0 && ringOrientation(outer) == CGAL::COUNTERCLOCKWISE &&
         CGAL::is_simple_2(outer.vertices_begin(), outer.vertices_end(), ExactKernel()))
+        return std::string();
+    // With holes: a sweep over all rings proves the usual case valid; what it cannot prove
+    // (touching rings, a hole outside, nested holes, crossings) goes to the full test below.
+    if (cleaned.number_of_holes() > 0 && ringOrientation(outer) == CGAL::COUNTERCLOCKWISE &&
+        clearlyValidWithHoles(cleaned))
         return std::string();
     GpsTraits traits;
     if (CGAL::is_valid_polygon_with_holes(cleaned, traits))

@@ -215,6 +215,72 @@ void hand(std::unique_ptr<CPolygon> piece, bool positive, std::vector<CPolygon*>
     (positive ? second : first).push_back(piece.release());
 }
 
+// Point in the region of a ring (its last point joined to its first), even-odd rule.
+bool insideRing(const std::vector<Point2D*>& ring, const Point2D& p)
+{
+    bool inside = false;
+    const size_t n = ring.size();
+    for (size_t i = 0, j = n - 1; i < n; j = i++) {
+        const Point2D& a = *ring[i];
+        const Point2D& b = *ring[j];
+        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x)
+            inside = !inside;
+    }
+    return inside;
+}
+
+void cutLine(const CPolygon& line, const char* method, bool closedMode, double x0, double y0, double x1, double y1,
+             std::vector<CPolygon*>& first, std::vector<CPolygon*>& second);
+
+// The holes of a closed line that was cut (pieces[k] on side sides[k]). A hole the cut misses
+// stays a hole (a copy) of the piece whose region (the piece closed by its chord along the cut)
+// holds it; a hole the cut crosses is cut like a closed line and its pieces join the lists as
+// lines of their own, with one message. Nothing of a hole is dropped.
+void keepHoles(const CPolygon& line, const char* method, const Cutter& cut, double x0, double y0, double x1, double y1,
+               std::vector<std::unique_ptr<CPolygon>>& pieces, const std::vector<bool>& sides,
+               std::vector<CPolygon*>& first, std::vector<CPolygon*>& second)
+{
+    int crossed = 0;
+    for (size_t h = 0; h < line.m_holes.size(); ++h) {
+        const PolygonPtr& hole = line.m_holes[h];
+        if (!hole || hole->getVertexNum() == 0)
+            continue;
+        const std::vector<Point2D> pts = valuesOf(hole->vertices());
+        int ringPosition = static_cast<int>(h) + 1;
+        const bool misses = hole->getVertexNum() < 2 || ringCrossings(pts, true, cut, ringPosition).empty();
+        if (misses) {
+            const bool positive = sideOfPoints(pts, cut) > 0;
+            CPolygon* owner = nullptr;
+            for (size_t k = 0; k < pieces.size() && !owner; ++k)
+                if (sides[k] == positive && pieces[k]->getVertexNum() >= 3 && insideRing(pieces[k]->vertices(), pts[0]))
+                    owner = pieces[k].get();
+            for (size_t k = 0; k < pieces.size() && !owner; ++k)  // rounding at a touching hole
+                if (sides[k] == positive)
+                    owner = pieces[k].get();
+            if (owner) {
+                std::unique_ptr<CPolygon> copy = hole->clone(false);
+                owner->m_holes.push_back(PolygonPtr(copy.release()));
+                continue;
+            }
+        }
+        ++crossed;
+        std::vector<CPolygon*> f, s;
+        CPolygon ring;
+        ring.assign(*hole);
+        ring.setClosed();
+        ring.copyStyle(line);
+        ring.m_id = line.m_id;
+        cutLine(ring, method, true, x0, y0, x1, y1, f, s);
+        first.insert(first.end(), f.begin(), f.end());
+        second.insert(second.end(), s.begin(), s.end());
+    }
+    if (crossed > 0)
+        showWarningMessage(
+            "CPolygon::%s(): the cut crosses %d hole(s) of L %d; their pieces are handed over as "
+            "lines of their own.",
+            method, crossed, line.m_id);
+}
+
 // The cutting itself: `closedMode` cuts the outer ring as a closed ring (the pieces run from
 // crossing to crossing), otherwise as an open chain from vertex 0 to vertex n - 1.
 void cutLine(const CPolygon& line, const char* method, bool closedMode, double x0, double y0, double x1,
@@ -280,8 +346,13 @@ void cutLine(const CPolygon& line, const char* method, bool closedMode, double x
             between(cs.back().position, 2 * (n - 1) + 1, piece);
             emit(piece);
         }
+        std::vector<CPolygon*> holeFirst, holeSecond;  // pieces of crossed holes, after the outer ones
+        if (closedMode && !line.m_holes.empty())
+            keepHoles(line, method, cut, x0, y0, x1, y1, pieces, sides, holeFirst, holeSecond);
         for (size_t k = 0; k < pieces.size(); ++k)
             hand(std::move(pieces[k]), sides[k], first, second);
+        first.insert(first.end(), holeFirst.begin(), holeFirst.end());
+        second.insert(second.end(), holeSecond.begin(), holeSecond.end());
     } catch (const std::exception& e) {
         for (CPolygon* p : first)
             delete p;
@@ -381,10 +452,11 @@ void CPolygon::sliceLine(const CPolygon* cutter, std::vector<CPolygon*>& first, 
         sliceLine(x0, y0, x1, y1, first, second);
 }
 
-void CPolygon::clipLineByConvexRegion(CPolygon* region, std::vector<CPolygon*>& out) const
+void clipLineByConvexRegion(const CPolygon& line, CPolygon& convexRegion, std::vector<CPolygon*>& out)
 {
     out.clear();
-    if (!region || !region->closed()) {
+    CPolygon* region = &convexRegion;
+    if (!region->closed()) {
         std::printf("non-closed convex polygon can't contain any sub lines.\n");
         return;
     }
@@ -403,7 +475,7 @@ void CPolygon::clipLineByConvexRegion(CPolygon* region, std::vector<CPolygon*>& 
         return;
     }
     PieceList current;
-    current.push_back(clone(false));
+    current.push_back(line.clone(false));
     const int m = region->getVertexNum();
     for (int k = 0; k < m; ++k) {
         const Point2D a = *region->vertexAt(k);

@@ -62,6 +62,8 @@ public:
     void computeCoefficients();
     // Empties `out` and fills it with the sampled curve. Closed: from p0 up to, not including,
     // the return to p0. Open: from p0 to p(n-1) inclusive. Fewer than two points: the points.
+    // The open sample already ENDS AT THE LAST POINT: callers do not append it again (that
+    // would repeat it); a caller that wants a closed sample ring appends p0 itself.
     void sample(std::vector<Point2D>& out, bool closedCurve);
     void setViewTransform(float s, float ox, float oy)
     {

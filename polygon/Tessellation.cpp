@@ -153,28 +153,91 @@ void fillHoles(const std::vector<const CPolygon*>& holes)
     }
 }
 
+// Open outers are chained end to end into one contour, in list order (a point equal to the
+// previous piece's last point is dropped); the chain stands where its first piece stood. Each
+// closed outer is a contour of its own.
+struct ContourPiece {
+    const CPolygon* polygon = nullptr;
+    int first = 0;  // first 3D point used
+    int count = 0;  // 3D points used
+};
+struct OuterContour {
+    std::vector<ContourPiece> pieces;
+    int size = 0;
+};
+
+bool samePoint(const Point3D& a, const Point3D& b)
+{
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+std::vector<OuterContour> outerContours(const std::vector<const CPolygon*>& outers)
+{
+    std::vector<OuterContour> contours;
+    int chain = -1;                     // index of the open chain's contour, once it exists
+    const Point3D* chainEnd = nullptr;  // last point of the chain so far
+    const Point3D* chainStart = nullptr;
+    for (const CPolygon* p : outers) {
+        const int n = usablePointCount(*p);
+        if (p->closed()) {
+            contours.push_back(OuterContour{{ContourPiece{p, 0, n}}, n});
+            continue;
+        }
+        if (n == 0)
+            continue;
+        if (chain < 0) {
+            chain = static_cast<int>(contours.size());
+            contours.emplace_back();
+        }
+        OuterContour& c = contours[static_cast<size_t>(chain)];
+        const int first = chainEnd && samePoint(*chainEnd, p->m_pts3D[0]) ? 1 : 0;
+        if (n - first > 0) {
+            c.pieces.push_back(ContourPiece{p, first, n - first});
+            c.size += n - first;
+            chainEnd = &p->m_pts3D[static_cast<size_t>(n - 1)];
+            if (!chainStart)
+                chainStart = &p->m_pts3D[0];
+        }
+    }
+    // A chain that comes back to its start point: the ring closes by itself.
+    if (chain >= 0 && chainStart && chainEnd && chainStart != chainEnd && samePoint(*chainStart, *chainEnd)) {
+        OuterContour& c = contours[static_cast<size_t>(chain)];
+        if (c.size > 1) {
+            --c.pieces.back().count;
+            --c.size;
+        }
+    }
+    return contours;
+}
+
 unsigned int runTessellation(const std::vector<const CPolygon*>& outers, const std::vector<const CPolygon*>& holes,
                              double nx, double ny, double nz)
 {
     if (!CPolygon::tesslate_gl())
         return 0;
 
-    std::vector<int> sizes;
+    const std::vector<OuterContour> contours = outerContours(outers);
     long long total = 0;
-    for (const CPolygon* p : outers) {
-        sizes.push_back(usablePointCount(*p));
-        total += sizes.back();
-    }
+    for (const OuterContour& c : contours)
+        total += c.size;
     g_tessContourVertexCount = static_cast<std::int32_t>(std::min<long long>(total, 2000000000LL));
     g_tessHoleCount = static_cast<std::int32_t>(holes.size());
     ensureTessCapacity();
 
     g_tessOuterSizes.clear();
     int offset = 0;
-    for (size_t k = 0; k < outers.size(); ++k) {
-        copyPoints(*outers[k], sizes[k], g_tessContour.data() + offset);
-        offset += sizes[k];
-        g_tessOuterSizes.push_back(sizes[k]);
+    for (const OuterContour& c : contours) {
+        for (const ContourPiece& piece : c.pieces) {
+            for (int i = 0; i < piece.count; ++i) {
+                const Point3D& v = piece.polygon->m_pts3D[static_cast<size_t>(piece.first + i)];
+                TessVertex& t = g_tessContour[static_cast<size_t>(offset + i)];
+                t.xyz[0] = v.x;
+                t.xyz[1] = v.y;
+                t.xyz[2] = v.z;
+            }
+            offset += piece.count;
+        }
+        g_tessOuterSizes.push_back(c.size);
     }
     fillHoles(holes);
 

@@ -29,7 +29,8 @@ extern std::vector<std::vector<TessVertex>> g_tessHoles;  // one array per hole
 extern std::vector<std::int32_t> g_tessHoleSizes;         // vertex count of each hole
 extern std::int32_t g_tessContourVertexCount;             // records used in g_tessContour
 extern std::int32_t g_tessHoleCount;
-// Vertex count of each outer contour within g_tessContour (one entry per outer polygon).
+// Vertex count of each outer contour within g_tessContour (one entry per contour: one per closed
+// outer polygon, one for the chain of all open ones).
 extern std::vector<std::int32_t> g_tessOuterSizes;
 extern double g_tessNormal[3];
 extern unsigned int g_tessListId;     // display list of the tessellation under way (0: none)
@@ -44,7 +45,12 @@ void resetTessellationState();
 // Tessellates p (its m_pts3D and its holes' m_pts3D) with the normal (nx, ny, nz); returns the
 // new display list, 0 when no OpenGL context is current or the list could not be made.
 unsigned int tessellatePolygon(const CPolygon& p, double nx, double ny, double nz);
-// Each outer polygon gives a contour of its own, each polygon of `holes` an inner contour.
+// Outer contours: each closed polygon of `outers` gives a contour of its own (two disjoint closed
+// squares give two filled squares); the open polylines of `outers` are joined end to end, in
+// list order, into ONE contour (the open sub-lines of a section form the section's ring: a bar
+// cut by two cuts passes its two sides and is filled as one quadrilateral). A point equal to the
+// previous piece's last point, and a last point equal to the chain's first, are dropped. Each
+// polygon of `holes` gives an inner contour. Polygons are read through their m_pts3D.
 unsigned int tessellatePolygons(const std::vector<CPolygon*>& outers, const std::vector<CPolygon*>& holes, double nx,
                                 double ny, double nz);
 

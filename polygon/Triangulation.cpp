@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <unordered_map>
 
@@ -128,39 +129,46 @@ bool triangulateRegions(const std::vector<CPolygon*>& polygons, double maxArea, 
 
     // A marker inside each hole and outside the other given outlines that do not contain it
     // (islands inside the hole).
-    for (size_t i = 0; i < polygons.size(); ++i) {
-        CPolygon* owner = polygons[i];
-        if (!owner)
-            continue;
-        for (const PolygonPtr& h : owner->m_holes) {
-            if (!h || h->getVertexNum() < 3)
+    // The exact tests run inside this boundary: what the geometry library throws is reported.
+    try {
+        for (size_t i = 0; i < polygons.size(); ++i) {
+            CPolygon* owner = polygons[i];
+            if (!owner)
                 continue;
-            std::vector<CPolygon*> outside;
-            for (size_t j = 0; j < polygons.size(); ++j) {
-                CPolygon* other = polygons[j];
-                if (j == i || !other)
+            for (const PolygonPtr& h : owner->m_holes) {
+                if (!h || h->getVertexNum() < 3)
                     continue;
-                other->buildExactPolygon();
-                if (!other->containsPolygon(*h))
-                    outside.push_back(other);
+                std::vector<CPolygon*> outside;
+                for (size_t j = 0; j < polygons.size(); ++j) {
+                    CPolygon* other = polygons[j];
+                    if (j == i || !other)
+                        continue;
+                    other->buildExactPolygon();
+                    if (!other->containsPolygon(*h))
+                        outside.push_back(other);
+                }
+                Point2D marker = h->randomInteriorPoint(outside);
+                if (!std::isfinite(marker.x) || !std::isfinite(marker.y))
+                    continue;
+                // A hole without free interior (no area, or covered by the islands in it) gets no
+                // marker: the fallback point may lie on a segment or in an island, and flooding
+                // from there would remove the region around it.
+                CPolygon at;
+                at.m_pts.push_back(new Point2D(marker));
+                bool usable = h->containsPolygon(at);
+                for (CPolygon* other : outside)
+                    usable = usable && !other->containsPolygon(at);
+                if (!usable)
+                    continue;
+                in.holelist.push_back(marker.x);
+                in.holelist.push_back(-marker.y);
+                ++in.numberofholes;
             }
-            Point2D marker = h->randomInteriorPoint(outside);
-            if (!std::isfinite(marker.x) || !std::isfinite(marker.y))
-                continue;
-            // A hole without free interior (no area, or covered by the islands in it) gets no
-            // marker: the fallback point may lie on a segment or in an island, and flooding
-            // from there would remove the region around it.
-            CPolygon at;
-            at.m_pts.push_back(new Point2D(marker));
-            bool usable = h->containsPolygon(at);
-            for (CPolygon* other : outside)
-                usable = usable && !other->containsPolygon(at);
-            if (!usable)
-                continue;
-            in.holelist.push_back(marker.x);
-            in.holelist.push_back(-marker.y);
-            ++in.numberofholes;
         }
+    } catch (const std::exception& e) {
+        releaseTriangleIo(g_triangleIn);
+        showWarningMessage("triangulateRegions() has quit. %s.", e.what());
+        return false;
     }
     std::string switches = triangulationSwitches(maxArea, constrained);
     std::string error;

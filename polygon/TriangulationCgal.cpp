@@ -2,6 +2,8 @@
 // (inside the segments, outside the holes) and the refinement to a maximum triangle area.
 #include "polygon/TriangulationCore.h"
 
+#include "polygon/PolygonGlobals.h"
+
 #include <CGAL/Constrained_Delaunay_triangulation_2.h>
 #include <CGAL/Delaunay_mesh_face_base_2.h>
 #include <CGAL/Delaunay_mesher_2.h>
@@ -11,7 +13,9 @@
 #include <CGAL/property_map.h>
 #include <CGAL/spatial_sort.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <exception>
 #include <numeric>
 
@@ -108,11 +112,23 @@ double domainArea(const CDT& cdt)
     return area;
 }
 
+size_t tooLargeCount(const CDT& cdt, double maxArea)
+{
+    size_t count = 0;
+    for (FaceHandle f : cdt.finite_face_handles())
+        if (f->is_in_domain() && faceArea(f) > maxArea)
+            ++count;
+    return count;
+}
+
 // Inserts the centroid of every too-large triangle of the domain, round after round, until none
-// is left. Centroids lie inside their triangles, so no point lands on a segment.
+// is left. Centroids lie inside their triangles, so no point lands on a segment. At most
+// g_triangleRefineRounds rounds; stopping with triangles still above the bound (the round limit,
+// or no centroid could be inserted) is said on the console.
 void refineByCentroids(CDT& cdt, const std::vector<Point>& holes, double maxArea)
 {
-    for (int round = 0; round < 200; ++round) {
+    const int rounds = std::max(g_triangleRefineRounds, 0);
+    for (int round = 0; round < rounds; ++round) {
         std::vector<Point> centroids;
         for (FaceHandle f : cdt.finite_face_handles())
             if (f->is_in_domain() && faceArea(f) > maxArea)
@@ -133,10 +149,21 @@ void refineByCentroids(CDT& cdt, const std::vector<Point>& holes, double maxArea
             hint = v->face();
             ++inserted;
         }
-        if (inserted == 0)
+        if (inserted == 0) {
+            std::printf(
+                "triangulation: the area refinement is stuck after %d rounds; %zu triangles remain larger "
+                "than the maximum area %g.\n",
+                round, centroids.size(), maxArea);
             return;
+        }
         markDomain(cdt, holes);
     }
+    const size_t left = tooLargeCount(cdt, maxArea);
+    if (left > 0)
+        std::printf(
+            "triangulation: the area refinement stopped after %d rounds; %zu triangles remain larger than "
+            "the maximum area %g.\n",
+            rounds, left, maxArea);
 }
 
 bool triangulate(const TriangulateIO& in, double maxArea, bool noPointsOnSegments, TriangulateIO& out,

@@ -9,6 +9,121 @@ namespace {
 using platform::ControlKind;
 using platform::DialogTemplate;
 
+// Form 101: the 3D option form, a strip of four groups below the 3D view.
+DialogTemplate optionForm3D()
+{
+    using C = ControlKind;
+    constexpr unsigned G = platform::kStyleGroup;
+    return {IDD_OPTION_FORM_3D,
+            "",
+            0,
+            0,
+            640,
+            92,
+            "MS Shell Dlg",
+            8,
+            {
+                {C::GroupBox, -1, "绘制图元", 4, 2, 112, 88, 0},
+                {C::RadioButton, 1043, "点", 10, 12, 24, 10, G},
+                {C::RadioButton, 1044, "线", 36, 12, 24, 10, 0},
+                {C::RadioButton, 1004, "面", 62, 12, 24, 10, 0},
+                {C::RadioButton, 1005, "面+线", 10, 24, 40, 10, 0},
+                {C::CheckBox, 1042, "点反走样", 10, 36, 50, 10, G},
+                {C::CheckBox, 1039, "线反走样", 62, 36, 50, 10, 0},
+                {C::CheckBox, 1040, "平滑渲染", 10, 48, 50, 10, 0},
+                {C::CheckBox, 1041, "cullback", 62, 48, 50, 10, 0},
+                {C::RadioButton, 1047, "正交视图", 10, 60, 50, 10, G},
+                {C::RadioButton, 1048, "透视视图", 62, 60, 50, 10, 0},
+                {C::CheckBox, 1049, "显示纹理", 10, 72, 50, 10, G},
+                {C::CheckBox, 1480, "border", 62, 72, 24, 10, 0},
+                {C::CheckBox, 1481, "vnormal vct", 86, 72, 28, 10, 0},
+
+                {C::GroupBox, -1, "颜色", 120, 2, 200, 88, 0},
+                {C::Static, -1, "背景色", 126, 12, 30, 8, 0},
+                {C::BlackFrame, 1026, "", 126, 22, 24, 12, 0},
+                {C::Static, -1, "环境色", 156, 12, 30, 8, 0},
+                {C::BlackFrame, 1027, "", 156, 22, 24, 12, 0},
+                {C::Static, -1, "扩散色", 186, 12, 30, 8, 0},
+                {C::BlackFrame, 1028, "", 186, 22, 24, 12, 0},
+                {C::Static, -1, "高光色", 216, 12, 30, 8, 0},
+                {C::BlackFrame, 1029, "", 216, 22, 24, 12, 0},
+                {C::Static, -1, "幅射色", 246, 12, 30, 8, 0},
+                {C::BlackFrame, 1030, "", 246, 22, 24, 12, 0},
+                {C::CheckBox, 1032, "透明系数", 126, 38, 44, 10, 0},
+                {C::Slider, 1033, "", 172, 38, 60, 12, 0},
+                {C::Static, -1, "高光系数", 236, 38, 34, 8, 0},
+                {C::Slider, 1031, "", 270, 38, 46, 12, 0},
+                {C::Static, -1, "材质集：", 126, 54, 34, 8, 0},
+                {C::ComboBox, 1034, "", 160, 52, 80, 120, 0},
+                {C::PushButton, 1046, "LOAD", 244, 52, 34, 12, 0},
+                {C::PushButton, 1045, "SAVE", 280, 52, 34, 12, 0},
+                {C::Static, -1, "Texcoords", 126, 72, 40, 8, 0},
+                {C::PushButton, 1052, "LOAD", 244, 70, 34, 12, 0},
+                {C::PushButton, 1053, "SAVE", 280, 70, 34, 12, 0},
+
+                {C::GroupBox, -1, "可视化", 324, 2, 160, 88, 0},
+                {C::Static, -1, "颜色集：", 330, 12, 34, 8, 0},
+                {C::ComboBox, 1035, "", 366, 10, 70, 120, 0},
+                {C::BlackFrame, 1036, "", 330, 26, 148, 8, 0},
+                {C::Slider, 1037, "", 330, 36, 72, 12, 0},
+                {C::Slider, 1038, "", 406, 36, 72, 12, 0},
+                {C::Static, -1, "Shader：", 440, 12, 30, 8, 0},
+                {C::ComboBox, 1025, "", 440, 20, 40, 60, platform::kStyleHidden},
+                {C::Static, 1234, "Arrow Length", 330, 52, 46, 8, 0},
+                {C::Slider, 1058, "", 376, 50, 36, 12, 0},
+                {C::Static, 1235, "Arrow Diameter", 414, 52, 30, 8, 0},
+                {C::Slider, 1062, "", 444, 50, 36, 12, 0},
+                {C::Static, 1236, "Head Length", 330, 66, 46, 8, 0},
+                {C::Slider, 1059, "", 376, 64, 36, 12, 0},
+                {C::Static, 1237, "Head Diameter", 414, 66, 30, 8, 0},
+                {C::Slider, 1060, "", 444, 64, 36, 12, 0},
+                {C::CheckBox, 1227, "Double Heads", 330, 78, 60, 10, 0},
+
+                {C::GroupBox, -1, "pick", 488, 2, 148, 88, 0},
+                {C::Static, -1, "type:", 494, 12, 20, 8, 0},
+                {C::ComboBox, 1054, "", 516, 10, 116, 120, 0},
+                {C::Static, -1, "info:", 494, 26, 20, 8, 0},
+                {C::Static, 1012, "0", 516, 26, 116, 18, 0},
+                {C::Static, -1, "by ID:", 494, 48, 24, 8, 0},
+                {C::Edit, 1055, "", 520, 46, 40, 12, 0},
+                {C::PushButton, 1050, "load", 564, 46, 32, 12, 0},
+                {C::PushButton, 1051, "save", 600, 46, 32, 12, 0},
+                {C::CheckBox, 1151, "front", 494, 62, 30, 10, 0},
+                {C::CheckBox, 1154, "profile", 526, 62, 34, 10, 0},
+                {C::Edit, 1152, "", 562, 60, 34, 12, 0},
+                {C::Edit, 1153, "", 598, 60, 34, 12, 0},
+                {C::Static, -1, "rad:", 494, 76, 20, 8, 0},
+                {C::Edit, 1250, "", 516, 74, 40, 12, 0},
+            }};
+}
+
+// Dialog 172: "Parameterization" with its preview over the hidden static 1545.
+DialogTemplate parametrizationDialog()
+{
+    using C = ControlKind;
+    return {IDD_PARAMETRIZATION,
+            "Parameterization",
+            0,
+            0,
+            260,
+            250,
+            "MS Shell Dlg",
+            8,
+            {
+                {C::Static, 1545, "param  domain", 7, 7, 220, 180, platform::kStyleHidden},
+                {C::Slider, 1550, "", 232, 7, 20, 180, platform::kStyleVertical},
+                {C::Slider, 1549, "", 7, 190, 220, 14, 0},
+                {C::Static, 1548, "Angle wt:0.500", 7, 208, 80, 8, 0},
+                {C::Static, 1547, "Euler-Chi wt:0.500", 150, 208, 80, 8, 0},
+                {C::Slider, 1546, "", 7, 218, 220, 14, 0},
+                {C::CheckBox, 1227, "iso", 7, 236, 30, 10, 0},
+                {C::CheckBox, 1480, "natural border", 40, 236, 60, 10, 0},
+                {C::CheckBox, 1481, "texturing", 104, 236, 44, 10, 0},
+                {C::PushButton, 1186, "do", 152, 234, 40, 14, 0},
+                {C::PushButton, 1114, "min.edge.len", 196, 234, 58, 14, 0},
+            }};
+}
+
 std::map<int, DialogTemplate> makeTemplates()
 {
     std::map<int, DialogTemplate> t;
@@ -21,9 +136,10 @@ std::map<int, DialogTemplate> makeTemplates()
                        "宋体",
                        9,
                        {
-                           {ControlKind::BlackFrame, -1, "", 15, 22, 213, 118, 0},
+                           {ControlKind::BlackFrame, -1, "", 15, 12, 217, 118, 0},
                            {ControlKind::PushButton, IDC_ABOUT_CONTACT,
-                            "Quillmor\nshape synthesis and geometry workbench", 56, 51, 122, 57, 0},
+                            "Quillmor\nshape synthesis and geometry workbench", 22, 42, 203, 57, 0},
+                           {ControlKind::DefPushButton, platform::IDOK, "OK", 182, 140, 50, 14, 0},
                        }};
     // Filled in by the 2D and 3D subsystems; the shell only needs the panes to exist.
     t[IDD_POLYGON_REGION] = {IDD_POLYGON_REGION,
@@ -51,8 +167,34 @@ std::map<int, DialogTemplate> makeTemplates()
                                  {ControlKind::BlackFrame, IDC_BACKGROUND_PREVIEW, "", 7, 16, 50, 30, 0},
                                  {ControlKind::Static, -1, "colorSet:", 65, 5, 50, 8, 0},
                                  {ControlKind::ComboBox, IDC_COLOR_SET, "", 65, 16, 70, 100, 0},
+                                 {ControlKind::BlackFrame, IDC_COLOR_BAR, "", 145, 16, 150, 12, 0},
+                                 {ControlKind::Slider, IDC_COLOR_RANGE_LOW, "", 141, 32, 158, 14, 0},
+                                 {ControlKind::Slider, IDC_COLOR_RANGE_HIGH, "", 141, 48, 158, 14, 0},
+                                 {ControlKind::Static, IDC_ARROW_LENGTH_LABEL, "Arrow Length", 310, 6, 52, 8, 0},
+                                 {ControlKind::Slider, IDC_ARROW_LENGTH, "", 364, 3, 80, 14, 0},
+                                 {ControlKind::Static, IDC_ARROW_DIAMETER_LABEL, "Arrow Diameter", 310, 24, 52, 8, 0},
+                                 {ControlKind::Slider, IDC_ARROW_DIAMETER, "", 364, 21, 80, 14, 0},
+                                 {ControlKind::Static, IDC_HEAD_LENGTH_LABEL, "Head Length", 310, 42, 52, 8, 0},
+                                 {ControlKind::Slider, IDC_HEAD_LENGTH, "", 364, 39, 80, 14, 0},
+                                 {ControlKind::Static, IDC_HEAD_DIAMETER_LABEL, "Head Diameter", 310, 60, 52, 8, 0},
+                                 {ControlKind::Slider, IDC_HEAD_DIAMETER, "", 364, 57, 80, 14, 0},
+                                 {ControlKind::CheckBox, IDC_DOUBLE_HEADS, "Double Heads", 452, 6, 60, 10, 0},
+                                 {ControlKind::CheckBox, IDC_UI_LOCKER, "UI locker", 452, 24, 60, 10, 0},
                              }};
-    t[IDD_OPTION_FORM_3D] = {IDD_OPTION_FORM_3D, "", 0, 0, 400, 80, "", 9, {}};
+    t[IDD_CLOSED_CONTOUR] = {IDD_CLOSED_CONTOUR,
+                             "Dialog",
+                             0,
+                             0,
+                             316,
+                             183,
+                             "MS Shell Dlg",
+                             8,
+                             {
+                                 {ControlKind::DefPushButton, platform::IDOK, "OK", 259, 7, 50, 14, 0},
+                                 {ControlKind::PushButton, platform::IDCANCEL, "Cancel", 259, 24, 50, 14, 0},
+                             }};
+    t[IDD_OPTION_FORM_3D] = optionForm3D();
+    t[IDD_PARAMETRIZATION] = parametrizationDialog();
     return t;
 }
 

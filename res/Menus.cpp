@@ -83,12 +83,72 @@ Item selectionMenu()
     for (int id = 32981; id <= 32990; ++id) {
         if (id == 32989)
             items.push_back(Item::separator());
-        items.push_back(Item::command(id, loadString(id)));
+        // Two commands share the text "Align centers ..."; the menu tells them apart.
+        if (id == 32983)
+            items.push_back(Item::command(id, "Align horizontal centers with 1st(top) object"));
+        else if (id == 32987)
+            items.push_back(Item::command(id, "Align centers (x and y) with 1st(top) object"));
+        else
+            items.push_back(Item::command(id, loadString(id)));
     }
     items.push_back(Item::separator());
     items.push_back(Item::command(32991, loadString(32991)));
     items.push_back(Item::command(32992, loadString(32992)));
     return Item::popup("Selection", items);
+}
+
+// The image tools of a 2D window; the resizing and warping items have no handler (shown disabled).
+Item imageToolsMenu()
+{
+    return Item::popup("图像工具", {
+                                       Item::command(33028, "load image"),
+                                       Item::command(32973, "显示图片"),
+                                       Item::command(1062, "显示方格"),
+                                       Item::command(1064, "载入特征图"),
+                                       Item::separator(),
+                                       Item::command(32908, "保存图像点"),
+                                       Item::command(32907, "载入图像点"),
+                                       Item::command(32952, "保存变形控制点对"),
+                                       Item::command(32951, "载入变形控制点对"),
+                                       Item::separator(),
+                                       Item::command(1063, "测试优化缩放"),
+                                       Item::command(1065, "指定缩放到尺寸"),
+                                       Item::command(1066, "最优化变形"),
+                                       Item::command(1067, "优化变形迭代一次"),
+                                       Item::command(32968, "拉成扇形"),
+                                       Item::command(32780, "交互控制点"),
+                                   });
+}
+
+// The mesh tools of the 3D document (the commands of the geodesic, skeleton and convex-hull
+// popups have no handler and show disabled).
+Item meshToolsMenu()
+{
+    return Item::popup(
+        "网格工具",
+        {
+            Item::command(32939, "Load Another Mesh"),
+            Item::command(32914, "Batch Load Mesh"),
+            Item::command(32929, "Save 2D Projection"),
+            Item::command(33002, "load texture image"),
+            Item::separator(),
+            Item::command(33000, "parametrization"),
+            Item::command(33026, "space curve"),
+            Item::popup("harmonic filed", {Item::command(33035, "build")}),
+            Item::separator(),
+            Item::popup("GeoDesic", {Item::command(32855, "Compute GeoMatrix"), Item::command(32856, "Save Geomatrix"),
+                                     Item::command(32857, "Load Geomatrix"), Item::command(32859, "Pick GeoPath"),
+                                     Item::command(32860, "Batch Produce GDM")}),
+            Item::popup("Skeleton", {Item::command(32875, "Load\tCtrl+L"), Item::command(32924, "Save\tCtrl+Alt+S"),
+                                     Item::command(32917, "Batch Load "), Item::command(32926, "Batch Save"),
+                                     Item::command(32941, "Load Bone Weights"), Item::command(32960, "Load Seg Info"),
+                                     Item::command(32911, "Seg Body Part"), Item::command(32962, "Joint Ring"),
+                                     Item::popup("Show ", {Item::command(32876, "Skeleton\tAlt+S"),
+                                                           Item::command(32903, "JointsName"),
+                                                           Item::command(32904, "BonesName")})}),
+            Item::command(32936, "Model&Skeleton List"),
+            Item::popup("ConvexHull", {Item::command(32971, "ComputeConvexHull")}),
+        });
 }
 
 // The document menus start from the same commands; the 2D and 3D subsystems add their own.
@@ -97,8 +157,21 @@ MenuData makeDocumentMenu(int id, bool is3D)
     MenuData menu{id,
                   {Item::popup("文件(&F)", fileMenuItems(true)), editMenu(),
                    Item::popup("查看(&V)", viewMenuItems(is3D)), windowMenu(), helpMenu()}};
-    if (!is3D)
+    if (!is3D) {
         menu.popups.insert(menu.popups.begin() + 2, selectionMenu());
+        menu.popups.insert(menu.popups.begin() + 3, imageToolsMenu());
+        menu.popups.insert(menu.popups.begin() + 4,
+                           Item::popup("Line", {Item::command(32998, "Closed Contour Detection")}));
+        menu.popups.insert(menu.popups.begin() + 5, Item::popup("x", {Item::command(33029, "screen shot"),
+                                                                      Item::command(33030, "Record Results")}));
+        return menu;
+    }
+    // The 3D view menu carries the two camera-view commands; the mesh tools follow it.
+    auto& viewItems = menu.popups[2].children;
+    viewItems.push_back(Item::separator());
+    viewItems.push_back(Item::command(32897, "载入视角\tAlt+V"));
+    viewItems.push_back(Item::command(32898, "保存视角"));
+    menu.popups.insert(menu.popups.begin() + 3, meshToolsMenu());
     return menu;
 }
 

@@ -17,11 +17,26 @@ constexpr int IDR_Mosk_2DTYPE = 173;
 constexpr int IDD_ABOUTBOX = 100;
 constexpr int IDD_OPTION_FORM_3D = 101;
 constexpr int IDD_POLYGON_REGION = 152;
+constexpr int IDD_CLOSED_CONTOUR = 169;
+constexpr int IDD_PARAMETRIZATION = 172;
 constexpr int IDD_OPTION_FORM_2D = 174;
 constexpr int IDC_ABOUT_CONTACT = 1186;
 constexpr int IDC_SAMPLE_SLIDER = 1093;       // dialog 152
 constexpr int IDC_COLOR_SET = 1552;           // dialog 174
 constexpr int IDC_BACKGROUND_PREVIEW = 1561;  // dialog 174
+constexpr int IDC_COLOR_BAR = 1553;           // dialog 174
+constexpr int IDC_COLOR_RANGE_LOW = 1554;     // dialog 174
+constexpr int IDC_COLOR_RANGE_HIGH = 1555;    // dialog 174
+constexpr int IDC_ARROW_LENGTH = 1556;        // dialog 174
+constexpr int IDC_ARROW_DIAMETER = 1557;      // dialog 174
+constexpr int IDC_HEAD_LENGTH = 1558;         // dialog 174
+constexpr int IDC_HEAD_DIAMETER = 1559;       // dialog 174
+constexpr int IDC_DOUBLE_HEADS = 1560;        // dialog 174
+constexpr int IDC_ARROW_LENGTH_LABEL = 1562;  // dialog 174
+constexpr int IDC_HEAD_LENGTH_LABEL = 1563;   // dialog 174
+constexpr int IDC_ARROW_DIAMETER_LABEL = 1564;  // dialog 174
+constexpr int IDC_HEAD_DIAMETER_LABEL = 1565;   // dialog 174
+constexpr int IDC_UI_LOCKER = 1227;             // dialog 174
 
 // Framework commands.
 constexpr int ID_FILE_NEW = 57600;

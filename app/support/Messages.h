@@ -1,7 +1,11 @@
 #pragma once
 // The four printf-style message boxes every part of the workbench uses, and the framework's
 // fixed-text boxes. All go through platform::messageSink().
+#include <cstddef>
 #include <string>
+#include <vector>
+
+#include "platform/core/MessageSink.h"
 
 int showInfoMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));     // "Information"
 int showWarningMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));  // "WARNING"
@@ -13,3 +17,62 @@ int showErrorMessage(const char* format, ...) __attribute__((format(printf, 1, 2
 int frameworkMessageBox(const std::string& text);
 // A framework yes/no question; true for yes.
 bool frameworkQuestion(const std::string& text);
+
+// MessageCollector: one box per operation instead of one box per refusal.
+//
+// Code that runs a geometric operation in a loop (every cage, every cut, every line) would show
+// one modal box per refusal. A MessageCollector made on the stack around the loop gathers every
+// showInfoMessage / showWarningMessage / showErrorMessage raised on this thread while it lives,
+// from any depth of calls, and shows them as ONE box when it ends (or at flush()):
+//
+//     {
+//         MessageCollector messages("Slicing");        // the operation's name, may be empty
+//         for (CPolygon* cage : cages)
+//             cage->intersectRegion(q, inter, diff);    // refusals are gathered, not shown
+//     }                                                 // one box here, if anything was raised
+//
+// The box: the most severe kind gathered (error over warning over information) with that kind's
+// title ("ERROR", "WARNING", "Information"). Its text: a single message is shown exactly as it
+// was raised (the operation's name is not added, so one refusal reads as without a collector);
+// several messages give the operation's name on the first line (when given), then each distinct
+// text once, in first-raised order, followed by " (N times)" when it was raised N > 1 times.
+// While collecting, the show functions return kOk at once. Framework boxes and questions
+// (frameworkMessageBox, frameworkQuestion) are never collected: they are shown at once.
+// Collectors nest: an inner collector hands what it gathered to the outer one when it ends, so
+// an operation made of sub-operations still gives one box. Not shared between threads.
+struct CollectedMessage {
+    platform::MessageKind kind = platform::MessageKind::Information;
+    std::string text;
+    int count = 1;  // times raised
+};
+
+class MessageCollector {
+public:
+    explicit MessageCollector(std::string operation = std::string());
+    ~MessageCollector();  // flush()
+    MessageCollector(const MessageCollector&) = delete;
+    MessageCollector& operator=(const MessageCollector&) = delete;
+
+    // Distinct messages gathered so far, in first-raised order.
+    const std::vector<CollectedMessage>& messages() const { return m_messages; }
+    bool empty() const { return m_messages.empty(); }
+    // Shows the one box now (or hands the messages to the enclosing collector) and empties the
+    // list; the collector keeps collecting afterwards.
+    void flush();
+    // Forgets what was gathered (nothing is shown).
+    void discard() { m_messages.clear(); }
+    // The text and kind flush() would show (empty text when nothing was gathered).
+    std::string combinedText() const;
+    platform::MessageKind combinedKind() const;
+
+    // Used by the show functions: adds one message to the innermost live collector; false when
+    // none is live on this thread.
+    static bool collect(platform::MessageKind kind, const std::string& text);
+
+private:
+    void add(platform::MessageKind kind, const std::string& text, int count);
+
+    std::string m_operation;
+    std::vector<CollectedMessage> m_messages;
+    MessageCollector* m_outer = nullptr;
+};

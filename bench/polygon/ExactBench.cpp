@@ -1,7 +1,9 @@
 // Exact region operations on shapes of 100, 1,000 and 10,000 vertices: our intersectRegion and
 // sliceRegionByLine (orientation, cleaning, validation, conversion back to CPolygon) against the
-// bare CGAL Boolean calls on the same exact polygons (rawIntersectionAndDifference). Each "ours" line is followed by its
-// reference line; the difference is the cost of our preparation and validation.
+// bare CGAL Boolean calls on the same exact polygons (rawIntersectionAndDifference). Each "ours"
+// line is followed by its reference line; the difference is the cost of our preparation and
+// validation. The "Holes" benchmarks do the same for a disc of 1,000 vertices with 10, 30 and
+// 100 holes of 12 vertices each (the validation of regions with holes at every cut).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -110,8 +112,124 @@ void BM_Slice_RawCgal(benchmark::State& state)
     }
 }
 
+// A wavy disc of 1,000 vertices and radius 100 with `holes` clockwise 12-gons of radius 2 on a
+// grid inside it.
+std::unique_ptr<CPolygon> discWithHoles(int holes, double cx, double cy)
+{
+    auto p = std::make_unique<CPolygon>();
+    const int n = 1000;
+    for (int i = 0; i < n; ++i) {
+        const double a = 2.0 * M_PI * i / n;
+        const double r = 100.0 + 3.0 * std::sin(7.0 * a);
+        p->m_pts.push_back(new Point2D(cx + r * std::cos(a), cy + r * std::sin(a)));
+    }
+    const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(holes))));
+    const double step = 120.0 / side;
+    for (int h = 0; h < holes; ++h) {
+        const double hx = cx - 60.0 + step * (h % side + 0.5), hy = cy - 60.0 + step * (h / side + 0.5);
+        auto hole = std::make_shared<CPolygon>();
+        for (int i = 0; i < 12; ++i) {
+            const double a = -2.0 * M_PI * i / 12;  // clockwise
+            hole->m_pts.push_back(new Point2D(hx + 2.0 * std::cos(a), hy + 2.0 * std::sin(a)));
+        }
+        hole->setClosed();
+        hole->update(true);
+        p->m_holes.push_back(hole);
+    }
+    p->setClosed();
+    p->update(true);
+    return p;
+}
+
+ExactPolygonWithHoles exactWithHolesOf(const CPolygon& p)
+{
+    ExactPolygonWithHoles e = exactOf(p);
+    for (const PolygonPtr& h : p.m_holes) {
+        ExactPolygon2 ring;
+        for (const Point2D* v : h->m_pts)
+            ring.push_back(ExactPoint2(v->x, v->y));
+        e.add_hole(ring);
+    }
+    return e;
+}
+
+void BM_HolesIntersect_Ours(benchmark::State& state)
+{
+    const int holes = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto p = discWithHoles(holes, 0, 0), q = discWithHoles(holes, 37, 11);
+        std::vector<CPolygon*> inter, diff;
+        state.ResumeTiming();
+        p->intersectRegion(q.get(), inter, diff);
+        state.PauseTiming();
+        if (inter.empty())
+            state.SkipWithError("no intersection");
+        destroy(inter);
+        destroy(diff);
+        state.ResumeTiming();
+    }
+}
+
+void BM_HolesIntersect_RawCgal(benchmark::State& state)
+{
+    const int holes = static_cast<int>(state.range(0));
+    auto p = discWithHoles(holes, 0, 0), q = discWithHoles(holes, 37, 11);
+    const ExactPolygonWithHoles pe = exactWithHolesOf(*p), qe = exactWithHolesOf(*q);
+    for (auto _ : state) {
+        size_t inter = 0, diff = 0;
+        exactgeom::rawIntersectionAndDifference(pe, qe, inter, diff);
+        benchmark::DoNotOptimize(inter + diff);
+    }
+}
+
+// Several cuts of one shape with holes, as the synthesis cuts a shape by its slicing lines:
+// every cut validates the whole region again.
+void BM_HolesSlice_Ours(benchmark::State& state)
+{
+    const int holes = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto p = discWithHoles(holes, 0, 0);
+        std::vector<CPolygon*> first, second;
+        state.ResumeTiming();
+        p->sliceRegionByLine(1.0, -200.0, 1.5, 200.0, first, second);
+        state.PauseTiming();
+        if (first.empty() || second.empty())
+            state.SkipWithError("the cut missed");
+        destroy(first);
+        destroy(second);
+        state.ResumeTiming();
+    }
+}
+
+void BM_HolesSlice_RawCgal(benchmark::State& state)
+{
+    const int holes = static_cast<int>(state.range(0));
+    auto p = discWithHoles(holes, 0, 0);
+    const ExactPolygonWithHoles pe = exactWithHolesOf(*p);
+    const ExactPoint2 P(1.0, -200.0), Q(1.5, 200.0);
+    const auto d = Q - P;
+    const auto nrm = d.perpendicular(CGAL::COUNTERCLOCKWISE);
+    ExactPolygon2 rect;
+    rect.push_back(P - d * 10);
+    rect.push_back(Q + d * 10);
+    rect.push_back(Q + d * 10 + nrm * 10);
+    rect.push_back(P - d * 10 + nrm * 10);
+    const ExactPolygonWithHoles re(rect);
+    for (auto _ : state) {
+        size_t inter = 0, diff = 0;
+        exactgeom::rawIntersectionAndDifference(pe, re, inter, diff);
+        benchmark::DoNotOptimize(inter + diff);
+    }
+}
+
 }  // namespace
 
+BENCHMARK(BM_HolesIntersect_Ours)->Arg(10)->Arg(30)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HolesIntersect_RawCgal)->Arg(10)->Arg(30)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HolesSlice_Ours)->Arg(10)->Arg(30)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HolesSlice_RawCgal)->Arg(10)->Arg(30)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Intersect_Ours)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Intersect_RawCgal)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Slice_Ours)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "mesh3d/core/EnrichedItems.h"
+#include "mesh3d/core/RenderStyle.h"
 
 // One line segment of a bounding-box drawing.
 struct BoxSegment {
@@ -123,6 +124,11 @@ public:
     std::vector<int> m_pickedVertices;
     std::vector<int> m_pickedFacets;
     std::vector<int> m_pickedEdges;
+
+    // How the 3D view draws the mesh (the view copies its settings in before every paint).
+    RenderStyle m_renderStyle;
+    // Grows whenever the texture coordinates (u, v) change: the view rebuilds its textured drawing.
+    unsigned m_texCoordVersion = 0;
 
     std::string m_name;  // path of the file the mesh was read from
     double m_boxMin[3] = {0.0, 0.0, 0.0};

@@ -2,10 +2,17 @@
 #include "mesh3d/core/MeshParameterization.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <complex>
 #include <cstdio>
+#include <limits>
+#include <numeric>
+#include <ostream>
+#include <random>
 
 #include "mesh3d/core/EnrichedPolyhedron.h"
+#include "numerics/Cubic.h"
 #include "numerics/SparseSolver.h"
 
 namespace {
@@ -66,8 +73,55 @@ MeshParameterization::MeshParameterization(Enriched_polyhedron* source) : m_sour
 
 MeshParameterization::~MeshParameterization() = default;
 
-void MeshParameterization::setupFixedBorder()
+bool MeshParameterization::isDisk(std::string* why) const
 {
+    auto fail = [why](const std::string& reason) {
+        if (why)
+            *why = reason;
+        return false;
+    };
+    if (!m_source || m_vertexCount == 0 || m_facetCount == 0)
+        return fail("The mesh has no facets: only a mesh shaped like a disk can be flattened.");
+    // Components by union-find over the facets' corners.
+    std::vector<int> parent(m_vertexCount);
+    std::iota(parent.begin(), parent.end(), 0);
+    auto find = [&parent](int a) {
+        while (parent[a] != a)
+            a = parent[a] = parent[parent[a]];
+        return a;
+    };
+    for (const auto& f : m_source->m_facetHandles) {
+        auto h = f->halfedge();
+        const int first = find(h->vertex()->index());
+        for (auto c = h->next(); c != h; c = c->next())
+            parent[find(c->vertex()->index())] = first;
+    }
+    int components = 0;
+    for (int i = 0; i < m_vertexCount; ++i)
+        if (find(i) == i)
+            ++components;
+    if (components != 1)
+        return fail("The mesh has " + std::to_string(components) +
+                    " components: only a mesh shaped like a disk (one piece) can be flattened.");
+    if (m_boundaryCount == 0)
+        return fail("The mesh is closed (it has no border): only a mesh shaped like a disk can be flattened.");
+    if (m_boundaryCount != 1)
+        return fail("The mesh has " + std::to_string(m_boundaryCount) +
+                    " borders: only a mesh shaped like a disk (one border) can be flattened.");
+    const int euler = m_vertexCount - m_edgeCount + m_facetCount;
+    if (euler != 1)
+        return fail("The mesh has handles (Euler characteristic " + std::to_string(euler) +
+                    "): only a mesh shaped like a disk can be flattened.");
+    return true;
+}
+
+bool MeshParameterization::setupFixedBorder()
+{
+    m_blend = Blend();
+    m_conformal = RowMat();
+    m_authalic = RowMat();
+    if (!isDisk())
+        return false;
     m_bu.assign(m_vertexCount, 0.0);
     m_bv.assign(m_vertexCount, 0.0);
     m_u.assign(m_vertexCount, 0.0);
@@ -75,6 +129,7 @@ void MeshParameterization::setupFixedBorder()
     placeBorderOnCircle();
     assembleConformal();
     assembleAuthalic();
+    return true;
 }
 
 void MeshParameterization::placeBorderOnCircle()
@@ -163,8 +218,8 @@ void MeshParameterization::assembleAuthalic()
         do {
             const int j = h->opposite()->vertex()->index();
             const double length = h->length();
-            const double w = (cotangent(h->next()->angle()) + cotangent(h->opposite()->prev()->angle())) /
-                             (length * length);
+            const double w =
+                (cotangent(h->next()->angle()) + cotangent(h->opposite()->prev()->angle())) / (length * length);
             m_authalic.rows[i][j] = w;
             h = h->next()->opposite();
         } while (h != start);
@@ -175,32 +230,228 @@ void MeshParameterization::assembleAuthalic()
     }
 }
 
+bool MeshParameterization::solveCombined(const RowMat& a, const RowMat& b, int n, const std::vector<double*>& rhs,
+                                         const std::vector<double*>& out)
+{
+    m_wComplement = 1.0 - m_w;
+    if (m_blend.a != &a || m_blend.b != &b || static_cast<int>(m_blend.rowStarts.size()) != n + 1) {
+        m_blend = Blend();
+        m_blend.a = &a;
+        m_blend.b = &b;
+        m_blend.rowStarts.push_back(0);
+        for (int r = 0; r < n; ++r) {
+            auto ia = a.rows[r].begin(), ea = a.rows[r].end();
+            auto ib = b.rows[r].begin(), eb = b.rows[r].end();
+            while (ia != ea || ib != eb) {
+                const bool takeA = ib == eb || (ia != ea && ia->first <= ib->first);
+                const bool takeB = ia == ea || (ib != eb && ib->first <= ia->first);
+                m_blend.colIdx.push_back(takeA ? ia->first : ib->first);
+                m_blend.aValues.push_back(takeA ? ia->second : 0.0);
+                m_blend.bValues.push_back(takeB ? ib->second : 0.0);
+                if (takeA)
+                    ++ia;
+                if (takeB)
+                    ++ib;
+            }
+            m_blend.rowStarts.push_back(static_cast<int>(m_blend.colIdx.size()));
+        }
+    }
+    // The blend, without the entries that vanish (one matrix alone at w = 0 or 1).
+    CsrMatrix& c = m_combined;
+    c.clear();
+    c.nrows = c.ncols = n;
+    c.mtype = CsrMatrix::kGeneral;
+    c.oneBased = false;
+    c.rowStarts.assign(1, 0);
+    c.colIdx.reserve(m_blend.colIdx.size());
+    c.values.reserve(m_blend.colIdx.size());
+    for (int r = 0; r < n; ++r) {
+        for (int k = m_blend.rowStarts[r]; k < m_blend.rowStarts[r + 1]; ++k) {
+            const double v = m_w * m_blend.aValues[k] + m_wComplement * m_blend.bValues[k];
+            if (std::fabs(v) > std::numeric_limits<double>::epsilon()) {
+                c.colIdx.push_back(m_blend.colIdx[k]);
+                c.values.push_back(v);
+            }
+        }
+        c.rowStarts.push_back(static_cast<int>(c.colIdx.size()));
+    }
+    SparseSolver solver;
+    ++m_factorizations;
+    if (!solver.factorize(c))
+        return false;
+    for (std::size_t k = 0; k < rhs.size(); ++k) {
+        if (!solver.solve(rhs[k], out[k]))
+            return false;
+        for (int i = 0; i < n; ++i)
+            if (!std::isfinite(out[k][i]))
+                return false;
+    }
+    return true;
+}
+
 bool MeshParameterization::solveFixedBorder()
 {
     if (!m_source || !m_flat || m_conformal.nrows() != m_vertexCount || m_vertexCount == 0)
         return false;
-    m_wComplement = 1.0 - m_w;
-    m_combined = m_conformal.scaled(m_w);
-    m_combined.add(m_authalic.scaled(m_wComplement));
-    m_combined.ncols = m_vertexCount;
-    CsrMatrix csr;
-    if (!rowMatToCsr(csr, m_combined))
-        return false;
-    SparseSolver solver;
-    if (!solver.factorize(csr))
-        return false;
     std::vector<double> u(m_vertexCount), v(m_vertexCount);
-    if (!solver.solve(m_bu.data(), u.data()) || !solver.solve(m_bv.data(), v.data()))
+    if (!solveCombined(m_conformal, m_authalic, m_vertexCount, {m_bu.data(), m_bv.data()}, {u.data(), v.data()}))
         return false;
-    for (int i = 0; i < m_vertexCount; ++i)
-        if (!std::isfinite(u[i]) || !std::isfinite(v[i]))
-            return false;
     m_u = u;
     m_v = v;
     for (int i = 0; i < m_vertexCount; ++i)
         m_flat->m_vertexHandles[i]->point() = Enriched_polyhedron::Point(m_u[i], m_v[i], 0.0);
     updateTexCoords();
     return true;
+}
+
+bool MeshParameterization::setupNaturalBorder()
+{
+    m_blend = Blend();
+    m_naturalConformal = RowMat();
+    m_naturalAuthalic = RowMat();
+    m_pinned.clear();
+    if (!isDisk())
+        return false;
+    const int n = m_vertexCount;
+    m_naturalRhs.assign(2 * n, 0.0);
+    m_naturalSolution.assign(2 * n, 0.0);
+    // Pin the farthest pair of every loop.
+    auto pick = [](Enriched_polyhedron& mesh, int id) {
+        if (id < 0 || id >= static_cast<int>(mesh.m_vertexHandles.size()))
+            return;
+        int& tag = mesh.m_vertexHandles[id]->tag();
+        if (tag & 0x10)
+            return;
+        mesh.m_pickedVertices.push_back(id);
+        tag |= 0x10;
+    };
+    for (const std::vector<int>& loop : m_loops) {
+        if (loop.empty())
+            continue;
+        double best = -1.0;
+        std::pair<int, int> pair{loop[0], loop[0]};
+        for (int a : loop) {
+            const auto& pa = m_source->m_vertexHandles[a]->point();
+            for (int b : loop) {
+                const double d = CGAL::squared_distance(pa, m_source->m_vertexHandles[b]->point());
+                if (d > best) {
+                    best = d;
+                    pair = {a, b};
+                }
+            }
+        }
+        m_pinned.push_back(pair);
+        m_flat->m_vertexHandles[pair.first]->point() = Enriched_polyhedron::Point(0.0, -m_R, 0.0);
+        m_flat->m_vertexHandles[pair.second]->point() = Enriched_polyhedron::Point(0.0, m_R, 0.0);
+        for (Enriched_polyhedron* mesh : {m_source, m_flat.get()}) {
+            pick(*mesh, pair.first);
+            pick(*mesh, pair.second);
+        }
+    }
+    std::vector<bool> border(n, false);
+    for (const std::vector<int>& loop : m_loops)
+        for (int i : loop)
+            border[i] = true;
+    const std::pair<int, int> pinned = m_pinned.front();
+    for (RowMat* M : {&m_naturalAuthalic, &m_naturalConformal}) {
+        const bool authalic = M == &m_naturalAuthalic;
+        const RowMat& fixed = authalic ? m_authalic : m_conformal;
+        M->rows.assign(2 * n, {});
+        M->ncols = 2 * n;
+        for (int i = 0; i < n; ++i) {
+            auto& ru = M->rows[2 * i];
+            auto& rv = M->rows[2 * i + 1];
+            if (!border[i]) {
+                // The interior weights, once for u and once for v.
+                auto v = m_source->m_vertexHandles[i];
+                auto start = v->halfedge();
+                double sum = 0.0;
+                auto h = start;
+                do {
+                    const int j = h->opposite()->vertex()->index();
+                    const double w = authalic
+                                         ? (cotangent(h->next()->angle()) + cotangent(h->opposite()->prev()->angle())) /
+                                               (h->length() * h->length())
+                                         : cotangent(h->angle()) + cotangent(h->opposite()->angle());
+                    ru[2 * j] = w;
+                    rv[2 * j + 1] = w;
+                    h = h->next()->opposite();
+                } while (h != start);
+                for (const auto& [col, value] : ru)
+                    sum += value;
+                ru[2 * i] = -sum;
+                rv[2 * i + 1] = -sum;
+                (void)fixed;
+            } else if (i == pinned.first || i == pinned.second) {
+                ru[2 * i] += 1.0;
+                rv[2 * i + 1] += 1.0;
+                const auto& p = m_flat->m_vertexHandles[i]->point();
+                m_naturalRhs[2 * i] = p.x();
+                m_naturalRhs[2 * i + 1] = p.y();
+            } else {
+                // A free border vertex: the conformality of each of its facets, the same in both
+                // systems.
+                auto v = m_source->m_vertexHandles[i];
+                auto start = v->halfedge();
+                auto h = start;
+                do {
+                    if (!h->is_border()) {
+                        const int j1 = h->opposite()->vertex()->index();
+                        const int j2 = h->next()->vertex()->index();
+                        const double a = cotangent(h->angle()), b = cotangent(h->next()->angle());
+                        ru[2 * i] += a + b;
+                        ru[2 * j1] -= a;
+                        ru[2 * j2] -= b;
+                        ru[2 * j2 + 1] += 1.0;
+                        ru[2 * j1 + 1] -= 1.0;
+                        rv[2 * i + 1] += a + b;
+                        rv[2 * j1 + 1] -= a;
+                        rv[2 * j2 + 1] -= b;
+                        rv[2 * j1] += 1.0;
+                        rv[2 * j2] -= 1.0;
+                    }
+                    h = h->next()->opposite();
+                } while (h != start);
+            }
+        }
+    }
+    return true;
+}
+
+bool MeshParameterization::solveNaturalBorder()
+{
+    const int n = m_vertexCount;
+    if (!m_source || !m_flat || m_naturalConformal.nrows() != 2 * n || n == 0)
+        return false;
+    std::vector<double> x(2 * n);
+    if (!solveCombined(m_naturalConformal, m_naturalAuthalic, 2 * n, {m_naturalRhs.data()}, {x.data()}))
+        return false;
+    m_naturalSolution = x;
+    for (int i = 0; i < n; ++i)
+        m_flat->m_vertexHandles[i]->point() = Enriched_polyhedron::Point(x[2 * i], x[2 * i + 1], 0.0);
+    updateTexCoords();
+    return true;
+}
+
+bool MeshParameterization::flattenedWithoutFolds() const
+{
+    if (!m_flat)
+        return false;
+    int positive = 0, negative = 0;
+    for (const auto& f : m_flat->m_facetHandles) {
+        auto h = f->halfedge();
+        const auto& a = h->vertex()->point();
+        const auto& b = h->next()->vertex()->point();
+        const auto& c = h->next()->next()->vertex()->point();
+        const double area = (b.x() - a.x()) * (c.y() - a.y()) - (b.y() - a.y()) * (c.x() - a.x());
+        if (area > 0.0)
+            ++positive;
+        else if (area < 0.0)
+            ++negative;
+        else
+            return false;
+    }
+    return positive == 0 || negative == 0;
 }
 
 void MeshParameterization::updateTexCoords()
@@ -216,4 +467,29 @@ void MeshParameterization::updateTexCoords()
         v->u() = dx > 0.0 ? (p.x() - m_flat->m_boxMin[0]) / dx * m_su : 0.0;
         v->v() = dy > 0.0 ? (p.y() - m_flat->m_boxMin[1]) / dy * m_sv : 0.0;
     }
+    ++m_source->m_texCoordVersion;
+}
+
+int cubicSolverCheck(int trials, std::ostream& log)
+{
+    std::mt19937 random(static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    std::uniform_int_distribution<int> draw(0, 32767);
+    auto coefficient = [&] { return draw(random) / 32767.0 * 200.0 - 100.0; };
+    std::vector<std::complex<double>> roots;
+    int bad = 0;
+    for (int t = 0; t < trials; ++t) {
+        const double a = coefficient(), b = coefficient(), c = coefficient(), d = coefficient();
+        if (a == 0.0)
+            continue;
+        solveCubic(a, b, c, d, roots);
+        if (roots.empty())
+            continue;
+        const double m = roots.front().real();
+        const double residual = std::fabs(a * m * m * m + b * m * m + c * m + d);
+        if (residual > 1e-7) {
+            log << "a " << a << " b " << b << " c " << c << " d " << d << " -- " << m << " err " << residual << "\n";
+            ++bad;
+        }
+    }
+    return bad;
 }

@@ -5,9 +5,14 @@
 // The result lives in a copy of the mesh (same vertex, halfedge and facet numbering) whose
 // vertices become (u, v, 0).
 //
-// Usage: construct on the source mesh, set m_R (and m_w), setupFixedBorder(), solveFixedBorder().
-// The system can be solved again with another weight without a new set-up.
+// Usage: construct on the source mesh, set m_R (and m_w), setupFixedBorder(), solveFixedBorder()
+// (or setupNaturalBorder(), solveNaturalBorder()). The system can be solved again with another
+// weight without a new set-up. Only a disk flattens: a set-up refuses any other mesh (more than
+// one component or border, a closed mesh, a handle), and a solve without a set-up does nothing.
+#include <iosfwd>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "numerics/SparseMatrix.h"
@@ -24,8 +29,13 @@ public:
     MeshParameterization(const MeshParameterization&) = delete;
     MeshParameterization& operator=(const MeshParameterization&) = delete;
 
+    // True when the source is a disk: one component, one border loop, Euler characteristic 1.
+    // Otherwise false with the reason in `why` (a whole sentence).
+    bool isDisk(std::string* why = nullptr) const;
+
     // Zeroes bu, bv, u and v, places the border on the circle and assembles both matrices.
-    void setupFixedBorder();
+    // False (nothing assembled) when the source is not a disk.
+    bool setupFixedBorder();
     // Border loop vertex j of m at (R sin(2 pi j / m), R cos(2 pi j / m), 0) in the copy; every
     // loop on the same circle.
     void placeBorderOnCircle();
@@ -38,9 +48,18 @@ public:
     // False, with the copy unchanged, when the system cannot be solved or the solution is not
     // finite.
     bool solveFixedBorder();
+    // Natural border: 2n unknowns (u_i at 2i, v_i at 2i + 1). Pins the farthest pair of each
+    // border loop (a at (0, -R), b at (0, R), both picked in the source and the copy) and
+    // assembles the natural conformal and authalic systems. False when the source is not a disk.
+    bool setupNaturalBorder();
+    // Solves w·natural conformal + (1 - w)·natural authalic and moves the copy's vertices there.
+    bool solveNaturalBorder();
     // With texturing on: the source's texture coordinates from the flattened positions, scaled
-    // into [0, su] x [0, sv].
+    // into [0, su] x [0, sv]; the source's texture-coordinate version grows.
     void updateTexCoords();
+    // True when the flattened facets all keep one orientation (none is turned over); facets of
+    // zero area count as turned over.
+    bool flattenedWithoutFolds() const;
 
     Enriched_polyhedron* source() const { return m_source; }
     Enriched_polyhedron* flattened() const { return m_flat.get(); }
@@ -58,10 +77,35 @@ public:
     std::vector<std::vector<int>> m_loops;  // the source's border loops (vertex indices)
     RowMat m_conformal;
     RowMat m_authalic;
-    RowMat m_combined;
+    // The blend of the last solve, in compressed rows over the union of both matrices' entries.
+    CsrMatrix m_combined;
     std::vector<double> m_bu, m_bv, m_u, m_v;
 
+    RowMat m_naturalConformal;
+    RowMat m_naturalAuthalic;
+    std::vector<double> m_naturalRhs, m_naturalSolution;
+    std::vector<std::pair<int, int>> m_pinned;  // one pair per border loop
+    // Factorisations kept for the last weight, so a repeated solve with the same weight only
+    // solves; a new weight factorises once.
+    int m_factorizations = 0;  // counts factorisations (for tests and benches)
+
 private:
+    // The two matrices of a border kind in compressed rows over the union of their entries, so
+    // that a new weight only blends two value arrays.
+    struct Blend {
+        const RowMat* a = nullptr;
+        const RowMat* b = nullptr;
+        std::vector<int> rowStarts, colIdx;
+        std::vector<double> aValues, bValues;
+    };
+    bool solveCombined(const RowMat& a, const RowMat& b, int n, const std::vector<double*>& rhs,
+                       const std::vector<double*>& out);
+    Blend m_blend;
     Enriched_polyhedron* m_source;
     std::unique_ptr<Enriched_polyhedron> m_flat;
 };
+
+// The cubic solver's self-check: `trials` random cubics a x^3 + b x^2 + c x + d (coefficients in
+// [-100, 100]); for each whose first root leaves a residual above 1e-7 a line
+// "a A b B c C d D -- M err E" goes to `log`. Returns the number of such lines.
+int cubicSolverCheck(int trials, std::ostream& log);

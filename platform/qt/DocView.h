@@ -28,8 +28,9 @@ public:
     virtual QWidget* viewWidget() = 0;
     // Called once the frame and the document are ready, before the frame is shown.
     virtual void OnInitialUpdate() {}
-    // Sees every key meant for the main window before its accelerator table; consumes nothing.
-    virtual void preTranslateKey(const QKeyEvent&) {}
+    // Sees every key meant for the main window before its accelerator table. True when the view
+    // acted on the key in a way no accelerator may repeat (the key then goes no further).
+    virtual bool preTranslateKey(const QKeyEvent&) { return false; }
 
 private:
     friend class Document;

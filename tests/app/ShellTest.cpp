@@ -1,6 +1,7 @@
 // The application shell on the offscreen platform: start-up, open routing, drops, the
 // recent-file list, menus, key order, full screen, closing and the settings written at exit.
 #include <filesystem>
+#include <set>
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -9,6 +10,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPointer>
+#include <QPushButton>
 #include <QPageSetupDialog>
 #include <QTest>
 #include <QTimer>
@@ -32,6 +34,7 @@
 #include "mesh3d/Mosk3DDoc.h"
 #include "platform/core/Profile.h"
 #include "platform/core/StatusPanes.h"
+#include "platform/qt/QtMessageSink.h"
 #include "platform/testing/Fakes.h"
 #include "res/Resources.h"
 #include "tests/support/TestUtil.h"
@@ -47,10 +50,11 @@ bool isModifier(int key)
 class RecordingView : public CMosk_2Dview {
 public:
     explicit RecordingView(std::vector<std::string>* log) : m_log(log) {}
-    void preTranslateKey(const QKeyEvent& e) override
+    bool preTranslateKey(const QKeyEvent& e) override
     {
         if (!isModifier(e.key()))
             m_log->push_back("pre " + std::to_string(e.key()));
+        return false;
     }
 
 protected:
@@ -91,10 +95,21 @@ protected:
         return out.take();
     }
     CMainFrame& frame() { return *app->mainFrame(); }
+    // A file the shell can open: an empty polygon set for ".sply", a real mesh that the 3D document
+    // loads for mesh files (obj, off, wrl in any case), a comment line otherwise.
     std::string file(const std::string& name)
     {
         const std::string p = dir.file(name);
-        qmtest::writeFile(p, "# test\n");
+        const bool polygons = name.size() > 5 && name.compare(name.size() - 5, 5, ".sply") == 0;
+        const std::string ext = getFileExtension(name);
+        const char* fixture = ext == "obj" ? "mesh3d/two_triangles.obj"
+                              : ext == "off" ? "mesh3d/tetrahedron.off"
+                              : ext == "wrl" ? "mesh3d/two_shapes.wrl"
+                                             : nullptr;
+        if (polygons)
+            qmtest::writeFile(p, "# PLY -- polygons file\n# test\n\n0\n");
+        else
+            qmtest::writeFile(p, fixture ? qmtest::readFile(qmtest::dataPath(fixture)) : std::string("# test\n"));
         return p;
     }
     std::vector<std::string> childTitles()
@@ -147,10 +162,17 @@ TEST_F(ShellTest, OpenRoutingByLowerCaseExtension)
         bool threeD;
     } cases[] = {
         {"model.OBJ", true}, {"model.obj.bak", false}, {"modelobj", false},   {"bunny.off", true},
-        {"scene.Wrl", true}, {"scan.ply", true},       {"shape.sply", false}, {"photo.png", false},
+        {"scene.Wrl", true}, {"shape.sply", false}, {"photo.png", false},
     };
     for (const Case& c : cases) {
         const std::string path = file(c.name);
+        EXPECT_EQ(app->templateForPath(path), c.threeD ? app->template3D() : app->template2D()) << c.name;
+        // Files of no line format are images in a 2D window, which cannot show them yet.
+        const std::string ext = getFileExtension(path);
+        if (!c.threeD && ext != "sply") {
+            EXPECT_EQ(app->openDocumentRouted(path), nullptr) << c.name;
+            continue;
+        }
         platform::Document* doc = app->openDocumentRouted(path);
         ASSERT_NE(doc, nullptr) << c.name;
         EXPECT_EQ(doc->GetDocTemplate(), c.threeD ? app->template3D() : app->template2D()) << c.name;
@@ -196,7 +218,7 @@ TEST_F(ShellTest, ThreeDroppedFilesOpenOnlyTheFirst)
         std::filesystem::create_directory(longFolder);
     }
     const std::string first = longFolder + "/mesh.off";
-    qmtest::writeFile(first, "OFF\n");
+    qmtest::writeFile(first, qmtest::readFile(qmtest::dataPath("mesh3d/tetrahedron.off")));
     ASSERT_GT(first.size(), 253u);
     const std::string second = file("b.sply"), third = file("c.obj");
     QMimeData mime;
@@ -289,12 +311,24 @@ TEST_F(ShellTest, MenusAreDataWithTheirTextsAndIds)
     EXPECT_NE(about.item(res::IDC_ABOUT_CONTACT), nullptr);
 }
 
+TEST_F(ShellTest, APlyFileReachesTheMeshLoaderWhichRefusesItAndNo3DWindowStays)
+{
+    start();
+    qmtest::StdoutCapture out;
+    EXPECT_EQ(app->openDocumentRouted(file("model.PLY")), nullptr);
+    out.take();
+    EXPECT_TRUE(app->template3D()->documents().empty());
+    EXPECT_EQ(childTitles(), std::vector<std::string>{"Mosk:Falvane"});
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text, "LoadMesh: extension not supported");
+}
+
 TEST_F(ShellTest, MenuBarFollowsTheActiveDocumentKind)
 {
     start();
     frame().leaveFullScreen();
     EXPECT_EQ(frame().currentMenuId(), res::IDR_Mosk_2DTYPE);
-    app->openDocumentRouted(file("x.ply"));
+    app->openDocumentRouted(file("x.off"));
     EXPECT_EQ(frame().currentMenuId(), res::IDR_Mosk_3DTYPE);
     QMenu* viewMenu = frame().menuBar()->actions()[2]->menu();
     ASSERT_NE(platform::findCommandAction(viewMenu, res::ID_VIEW_FULLSCREEN), nullptr);
@@ -308,17 +342,22 @@ TEST_F(ShellTest, UnhandledCommandsAreDisabledInMenusAndToolBar)
 {
     start();
     frame().leaveFullScreen();
-    EXPECT_FALSE(frame().updateCommand(res::ID_FILE_SAVE).enabled);
-    EXPECT_FALSE(frame().executeCommand(res::ID_FILE_SAVE));
+    EXPECT_FALSE(frame().updateCommand(res::ID_FILE_PRINT).enabled);
+    EXPECT_FALSE(frame().executeCommand(res::ID_FILE_PRINT));
     EXPECT_TRUE(frame().updateCommand(res::ID_FILE_NEW).enabled);
 
     QMenu* fileMenu = frame().menuBar()->actions()[0]->menu();
     platform::updateMenuActions(fileMenu, frame().menuHooks());
-    EXPECT_FALSE(platform::findCommandAction(fileMenu, res::ID_FILE_SAVE)->isEnabled());
+    QMenu* editMenu = frame().menuBar()->actions()[1]->menu();
+    platform::updateMenuActions(editMenu, frame().menuHooks());
+    EXPECT_FALSE(platform::findCommandAction(editMenu, res::ID_EDIT_COPY)->isEnabled());
     EXPECT_TRUE(platform::findCommandAction(fileMenu, res::ID_FILE_OPEN)->isEnabled());
+    // Of the tool bar only the 2D document's "Polygon and Region" button and the 2D view's grid
+    // button have handlers here.
     for (QAction* a : frame().m_wndToolBar->actions()) {
         if (!a->isSeparator()) {
-            EXPECT_FALSE(a->isEnabled()) << a->toolTip().toStdString();
+            const int id = a->property("qmCommandId").toInt();
+            EXPECT_EQ(a->isEnabled(), id == 32883 || id == 1062) << a->toolTip().toStdString();
         }
     }
 }
@@ -623,4 +662,147 @@ TEST_F(ShellTest, PrintSetupShowsThePageSetupDialog)
     });
     EXPECT_TRUE(frame().executeCommand(res::ID_FILE_PRINT_SETUP));
     EXPECT_EQ(shown, QStringLiteral("page setup"));
+}
+
+TEST_F(ShellTest, WindowMenuListsTheWindowsAndCtrlF4ClosesTheActiveOne)
+{
+    start();
+    frame().leaveFullScreen();
+    const std::string shape = file("shape.sply");
+    ASSERT_NE(app->openDocumentRouted(shape), nullptr);
+    QMenu* windowMenu = nullptr;
+    for (QAction* a : frame().menuBar()->actions())
+        if (a->menu() && platform::findCommandAction(a->menu(), res::ID_WINDOW_CASCADE))
+            windowMenu = a->menu();
+    ASSERT_NE(windowMenu, nullptr);
+    auto listed = [windowMenu] {
+        QMetaObject::invokeMethod(windowMenu, "aboutToShow");
+        std::vector<std::pair<std::string, bool>> items;
+        for (QAction* a : windowMenu->actions())
+            if (platform::actionCommandId(a) >= 0xFF00)
+                items.emplace_back(a->text().toStdString(), a->isChecked());
+        return items;
+    };
+    EXPECT_EQ(listed(), (std::vector<std::pair<std::string, bool>>{{"&1 Mosk:Falvane", false}, {"&2 " + shape, true}}));
+    // Choosing an entry activates its window; the list does not grow on every opening.
+    QAction* first = platform::findCommandAction(windowMenu, 0xFF00);
+    ASSERT_NE(first, nullptr);
+    first->trigger();
+    EXPECT_EQ(frame().activeChild()->title(), "Mosk:Falvane");
+    EXPECT_EQ(listed(), (std::vector<std::pair<std::string, bool>>{{"&1 Mosk:Falvane", true}, {"&2 " + shape, false}}));
+
+    // Ctrl+F4 closes the active window and its document.
+    QTest::keyClick(frame().activeChild()->renderPane()->viewWidget(), Qt::Key_F4, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(childTitles(), std::vector<std::string>{shape});
+    EXPECT_EQ(app->template2D()->documents().size(), 1u);
+}
+
+TEST_F(ShellTest, AboutBoxShowsItsWholeTextAndClosesWithOk)
+{
+    start();
+    app->m_modalAbout = false;
+    EXPECT_TRUE(frame().executeCommand(res::ID_APP_ABOUT));
+    QPointer<QWidget> about = app->m_lastAbout;
+    ASSERT_NE(about, nullptr);
+    QPushButton* ok = nullptr;
+    QPushButton* contact = nullptr;
+    for (QPushButton* b : about->findChildren<QPushButton*>()) {
+        if (b->text() == QStringLiteral("OK"))
+            ok = b;
+        else if (b->text().contains(QStringLiteral("workbench")))
+            contact = b;
+    }
+    ASSERT_NE(contact, nullptr);
+    EXPECT_LE(contact->sizeHint().width(), contact->width());
+    EXPECT_LE(contact->sizeHint().height(), contact->height());
+    ASSERT_NE(ok, nullptr);
+    EXPECT_TRUE(about->rect().contains(ok->geometry()));
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_TRUE(about.isNull() || !about->isVisible());
+    delete about.data();
+}
+
+TEST_F(ShellTest, SelectionMenuTextsAreDistinct)
+{
+    const platform::MenuData& menu = res::menu(res::IDR_Mosk_2DTYPE);
+    for (const auto& popup : menu.popups) {
+        if (popup.text != "Selection")
+            continue;
+        std::set<std::string> texts;
+        for (const auto& item : popup.children)
+            if (item.kind == platform::MenuItemData::Kind::Command)
+                EXPECT_TRUE(texts.insert(item.text).second) << item.text;
+        EXPECT_EQ(texts.size(), 18u);
+    }
+}
+
+TEST_F(ShellTest, TerminationWhileTheStartUpBoxShowsEndsTheStartUp)
+{
+    // Real (modal) boxes: the signal arrives while "Cannot open file" waits for the user.
+    platform::QtMessageSink boxes;
+    platform::MessageSink* previous = platform::setMessageSink(&boxes);
+    const std::string missing = dir.file("nowhere.sply");
+    app = std::make_unique<CMoskFalApp>();
+    bool boxWasUp = false;
+    QTimer::singleShot(50, [this, &boxWasUp] {
+        boxWasUp = QApplication::activeModalWidget() != nullptr;
+        app->requestTermination();
+    });
+    {
+        qmtest::StdoutCapture quiet;
+        EXPECT_TRUE(app->InitInstance({missing}));
+    }
+    platform::setMessageSink(previous);
+    EXPECT_TRUE(boxWasUp);
+    EXPECT_TRUE(app->terminationRequested());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    // Start-up went no further: no empty document, no full screen.
+    EXPECT_TRUE(frame().childFrames().empty());
+    EXPECT_FALSE(frame().isFullScreen());
+}
+
+TEST_F(ShellTest, F12TwiceGivesANormalWindowItsPlaceBack)
+{
+    start();
+    frame().leaveFullScreen();
+    frame().showNormal();
+    frame().setGeometry(120, 90, 700, 500);
+    const QRect before = frame().geometry();
+    frame().onViewFullScreen();
+    EXPECT_TRUE(frame().isFullScreen());
+    frame().onViewFullScreen();
+    EXPECT_FALSE(frame().isMaximized());
+    EXPECT_EQ(frame().geometry(), before);
+}
+
+TEST_F(ShellTest, TheViewsCtrlSAndCtrlQActOnceInThe2DWindow)
+{
+    start();
+    frame().leaveFullScreen();
+    const std::string shape = dir.file("shape.sply");
+    qmtest::writeFile(shape, "# PLY -- polygons file\n# one line\n\n1\n\n2\t0,0\n1\t(200,250,250),100\n"
+                             "2.000000\t0 (0,0,0)\n0.000000 0.000000\n10.000000 0.000000\n");
+    ASSERT_NE(app->openDocumentRouted(shape), nullptr);
+    QWidget* view = frame().activeChild()->renderPane()->viewWidget();
+    const std::string original = qmtest::readFile(shape);
+
+    // Ctrl+S: the save dialog of the lines (cancelled), no File Save over the opened file.
+    QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(dialogs.fileRequests.size(), 1u);
+    EXPECT_EQ(dialogs.fileRequests[0].title, "Save Polygons");
+    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_EQ(qmtest::readFile(shape), original);
+
+    // Ctrl+Q: the line colour (cancelled); remember-current-directory stays as it was.
+    dialogs.colorAnswers = {std::nullopt};
+    QTest::keyClick(view, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_TRUE(dialogs.colorAnswers.empty());
+    EXPECT_FALSE(g_rememberCurrentDirectory);
+
+    // File Save from the menu asks first.
+    messages.questionAnswer = platform::kNo;
+    EXPECT_TRUE(frame().executeCommand(res::ID_FILE_SAVE));
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text, "Overwrite original files?");
 }

@@ -68,3 +68,74 @@ TEST(MessageBoxesDeathTest, FatalErrorShowsTheBoxThenExitsWithFailure)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MessageCollector, GathersTheBoxesOfALoopIntoOne)
+{
+    platform::testing::RecordingMessageSink sink;
+    {
+        MessageCollector messages("Slicing");
+        for (int cage = 0; cage < 3; ++cage)
+            EXPECT_EQ(showWarningMessage("CPolygon::intersectRegion() has quit. %s", "p is not closed."),
+                      platform::kOk);
+        showErrorMessage("cage %d has no piece", 2);
+        showInfoMessage("done");
+        EXPECT_TRUE(sink.messages.empty());  // nothing shown while it lives
+        EXPECT_EQ(messages.messages().size(), 3u);
+    }
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_EQ(sink.messages[0].kind, MessageKind::Error);  // the most severe kind
+    EXPECT_EQ(sink.messages[0].title, "ERROR");
+    EXPECT_EQ(sink.messages[0].text,
+              "Slicing\n"
+              "CPolygon::intersectRegion() has quit. p is not closed. (3 times)\n"
+              "cage 2 has no piece\n"
+              "done");
+}
+
+TEST(MessageCollector, OneMessageReadsAsWithoutACollectorAndNoneShowsNothing)
+{
+    platform::testing::RecordingMessageSink sink;
+    {
+        MessageCollector quiet("Nothing raised");
+    }
+    EXPECT_TRUE(sink.messages.empty());
+    {
+        MessageCollector messages("Cutting");
+        showWarningMessage("CPolygon::sliceRegion() has quit. sliceLn should have 2 points.");
+    }
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_EQ(sink.messages[0].title, "WARNING");
+    EXPECT_EQ(sink.messages[0].text, "CPolygon::sliceRegion() has quit. sliceLn should have 2 points.");
+    // After the collector: boxes are shown one by one again.
+    showInfoMessage("a");
+    showInfoMessage("b");
+    EXPECT_EQ(sink.messages.size(), 3u);
+}
+
+TEST(MessageCollector, NestedCollectorsGiveOneBoxAndQuestionsAreNeverHeld)
+{
+    platform::testing::RecordingMessageSink sink;
+    sink.questionAnswer = platform::kYes;
+    {
+        MessageCollector outer("Synthesis");
+        {
+            MessageCollector inner("Cage 0");
+            showWarningMessage("w");
+            EXPECT_TRUE(frameworkQuestion("Overwrite original files?"));  // answered at once
+        }
+        showWarningMessage("w");
+        ASSERT_EQ(outer.messages().size(), 1u);
+        EXPECT_EQ(outer.messages()[0].count, 2);
+        outer.flush();  // shown now; the collector goes on collecting
+        ASSERT_EQ(sink.messages.size(), 2u);
+        EXPECT_EQ(sink.messages[1].text, "Synthesis\nw (2 times)");
+        showInfoMessage("later");
+        outer.discard();
+    }
+    EXPECT_EQ(sink.messages.size(), 2u);
+    EXPECT_EQ(sink.messages[0].kind, MessageKind::Question);
+}
+
+}  // namespace

@@ -32,87 +32,7 @@
 #include "res/Resources.h"
 #include "tests/support/TestUtil.h"
 
-namespace {
-
-CPolygon* makeRect(double x0, double y0, double x1, double y1)
-{
-    auto* p = new CPolygon();
-    for (const Point2D& v : {Point2D{x0, y0}, Point2D{x1, y0}, Point2D{x1, y1}, Point2D{x0, y1}})
-        p->m_pts.push_back(new Point2D(v));
-    p->m_closed = true;
-    p->update(true);
-    return p;
-}
-
-void sendMouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons,
-               Qt::KeyboardModifiers mods = Qt::NoModifier)
-{
-    QMouseEvent e(type, QPointF(pos), w->mapToGlobal(QPointF(pos)), button, buttons, mods);
-    QApplication::sendEvent(w, &e);
-}
-
-// Presses at `from`, moves in `steps` steps to `to` and releases there, all with `mods`.
-void drag(QWidget* w, QPoint from, QPoint to, Qt::KeyboardModifiers mods = Qt::NoModifier, int steps = 4)
-{
-    sendMouse(w, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton, mods);
-    for (int i = 1; i <= steps; ++i) {
-        const QPoint p = from + (to - from) * i / steps;
-        sendMouse(w, QEvent::MouseMove, p, Qt::NoButton, Qt::LeftButton, mods);
-    }
-    sendMouse(w, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton, mods);
-}
-
-}  // namespace
-
-class Doc2DTest : public ::testing::Test {
-protected:
-    Doc2DTest()
-    {
-        resetPolygonGlobals();
-        resetLineDrawingGlobals();
-        previousSettings = setCurrentAppSettings(&settings);
-        view = std::make_unique<CMosk_2Dview>();
-        view->attachDocument(&doc);
-        view->resize(400, 300);
-    }
-    ~Doc2DTest() override
-    {
-        view.reset();
-        setCurrentAppSettings(previousSettings);
-        resetPolygonGlobals();
-        resetLineDrawingGlobals();
-    }
-
-    CMultiPolygon& lines() { return *doc.lines(); }
-    CSelectionBox& sel() { return *doc.selection(); }
-    // Adds rectangles and sets the view's transform (zoom 2, origin (50, 40)).
-    void addRects(const std::vector<std::array<double, 4>>& rects)
-    {
-        for (const auto& r : rects)
-            lines().addLine(makeRect(r[0], r[1], r[2], r[3]), true);
-        view->setTransform(2.0f, 50.0f, 40.0f);
-    }
-    QPoint screen(double x, double y) const
-    {
-        const QPointF s = view->worldToScreen(x, y);
-        return {static_cast<int>(std::lround(s.x())), static_cast<int>(std::lround(s.y()))};
-    }
-    const Point2D& vertex(int line, int k) { return *lines().getLine(line)->m_pts[static_cast<size_t>(k)]; }
-    QImage rendered()
-    {
-        QImage img(view->size(), QImage::Format_ARGB32);
-        QPainter p(&img);
-        view->render(p);
-        return img;
-    }
-
-    platform::testing::RecordingMessageSink messages;
-    platform::testing::ScriptedDialogBackend dialogs;
-    MoskFalAppSettings settings;
-    MoskFalAppSettings* previousSettings = nullptr;
-    CMosk_2Ddoc doc;
-    std::unique_ptr<CMosk_2Dview> view;
-};
+#include "tests/doc2d/Doc2DFixture.h"
 
 TEST_F(Doc2DTest, DocumentOwnsALinkedLineSetAndSelection)
 {
@@ -349,14 +269,13 @@ TEST_F(OptionForm2DTest, ClickOnTheBackgroundPreviewChoosesTheBackground)
 {
     QWidget* preview = form->item(COptionFormView2d::IDC_BACKGROUND);
     ASSERT_NE(preview, nullptr);
-    settings.m_backColor = 0x112233;
+    settings.m_backColor = 0x112233;  // the 3D background, which the 2D form leaves alone
     dialogs.colorAnswers = {std::nullopt, 0x0000FFu};
     QTest::mouseClick(form.get(), Qt::LeftButton, {}, preview->geometry().center());
-    EXPECT_EQ(settings.m_backColor, 0x112233u);  // cancelled
-    EXPECT_EQ(rendered().pixelColor(1, 1), QColor(255, 255, 255));
+    EXPECT_EQ(rendered().pixelColor(1, 1), QColor(255, 255, 255));  // cancelled
     QTest::mouseClick(form.get(), Qt::LeftButton, {}, preview->geometry().center());
-    EXPECT_EQ(settings.m_backColor, 0x0000FFu);
     EXPECT_EQ(rendered().pixelColor(1, 1), QColor(255, 0, 0));
+    EXPECT_EQ(settings.m_backColor, 0x112233u);
 }
 
 TEST_F(Doc2DTest, SampleSliderSetsTheSplineStepOnlyOnUserScrollsInDrawCurveMode)
@@ -409,13 +328,15 @@ TEST_F(Doc2DTest, OpeningTheSampleShapeFitsAndDrawsItsLines)
     EXPECT_EQ(img.pixelColor(5, 5), white);
 }
 
-TEST_F(Doc2DTest, AFileTheReaderRefusesLeavesTheDocumentEmpty)
+TEST_F(Doc2DTest, AFileTheReaderRefusesFailsTheOpenAndKeepsTheDocument)
 {
     qmtest::TempDir dir;
     const std::string path = dir.file("bad.sply");
     qmtest::writeFile(path, "# PLY -- polygons file\n\nlots\n");
-    EXPECT_TRUE(doc.OnOpenDocument(path));
-    EXPECT_EQ(lines().getLineNum(), 0);
+    addRects({{0, 0, 10, 10}});
+    EXPECT_FALSE(doc.OnOpenDocument(path));
+    EXPECT_EQ(lines().getLineNum(), 1);
+    EXPECT_EQ(doc.m_path, "");
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_NE(messages.messages[0].text.find("bad.sply"), std::string::npos) << messages.messages[0].text;
 }

@@ -147,4 +147,27 @@ TEST_F(Attraction, RadiusModeSkipsSparseNeighbourhoodsAndThresholdHoldsNearVerti
     EXPECT_EQ(set.getLine(0)->vertices()[4]->y, 3.0);
 }
 
+TEST_F(Attraction, ThresholdIsComparedWithTheSquaredOffset)
+{
+    // A dense long line on y = 0 (weight 0: it never moves) and a short line of two vertices
+    // above it (weight 1). With 20 nearest neighbours each vertex's local line is horizontal
+    // through the mean height of the neighbourhood: y = 1.5 / 20 under (10, 1.5) and 2 / 20
+    // under (30, 2). Threshold 3: offset 1.425 (squared 2.03) stays, offset 1.9 (squared 3.61)
+    // moves by drag x offset. Compared with the offset itself, neither would move.
+    std::vector<Point2D> dense;
+    for (int i = 0; i < 400; ++i)
+        dense.emplace_back(0.1 * i, 0.0);
+    set.addLine(makeLine(dense), true);
+    set.addLine(makeLine({{10, 1.5}, {30, 2.0}}), true);
+    int k = 20;
+    set.attractLines(true, k, 20.0f, 3.0f, true, 0.5f);
+    EXPECT_EQ(k, 20);
+    const CPolygon* shortLine = set.getLine(1);
+    EXPECT_EQ(shortLine->vertices()[0]->y, 1.5);
+    EXPECT_NEAR(shortLine->vertices()[1]->y, 2.0 - 0.5 * 1.9, 1e-6);
+    EXPECT_NEAR(shortLine->vertices()[1]->x, 30.0, 1e-6);
+    for (const Point2D* p : set.getLine(0)->vertices())
+        ASSERT_EQ(p->y, 0.0);
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <limits>
 #include <string>
 
 #include "platform/testing/Fakes.h"
@@ -97,6 +98,23 @@ TEST_F(LineSetFileTest, HoledPolygonSetLoadsAndSavesBackIdentical)
     ASSERT_TRUE(set.savePolygons(out.c_str()));
     EXPECT_EQ(qmtest::readFile(out), kHoledSetSaved);
     EXPECT_TRUE(sink.messages.empty());
+}
+
+TEST_F(LineSetFileTest, SaveRefusesANonFiniteLineAndKeepsTheOldFile)
+{
+    const std::string out = dir.file("out.sply");
+    qmtest::writeFile(out, kHoledSet);
+    CMultiPolygon set;
+    set.addLine(makeLine({{0, 0}, {5, 0}}), true);
+    set.addLine(makeLine({{0, 0}, {5, 0}, {5, 5}}), true);
+    set.getLine(1)->m_pts[2]->x = std::numeric_limits<double>::infinity();
+    EXPECT_FALSE(set.savePolygons(out.c_str()));
+    EXPECT_EQ(qmtest::readFile(out), kHoledSet);
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_EQ(sink.messages[0].text,
+              "CMultiPolygon::savePolygons() has quit. Line 1 has a coordinate that is not a "
+              "finite number; " +
+                  out + " is left as it was.");
 }
 
 TEST_F(LineSetFileTest, RoundTripUnderACommaDecimalLocale)

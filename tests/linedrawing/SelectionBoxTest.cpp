@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 
 #include "linedrawing/SelectionBox.h"
 #include "platform/gdi/Gdi.h"
@@ -254,6 +255,71 @@ TEST_F(SelectionBoxTest, GroupRotationRebuildsTheBoxAndKeepsTheAnchor)
     EXPECT_DOUBLE_EQ(box.handle(0).x, -1.0);
 }
 
+TEST_F(SelectionBoxTest, GroupMirrorsReflectAboutTheBoxAnchor)
+{
+    // Two boxes, the box anchor moved to (1, 1): "Y mirror" reflects x about x = 1, "X mirror"
+    // y about y = 1, for the group as a whole; each line keeps its orientation and its own
+    // anchor goes to its new box centre. The box itself is not rebuilt.
+    addBox(2, 0, 4, 2);
+    addBox(6, 4, 10, 8);
+    box.selectAll();
+    box.setGroupMode(1);
+    box.setAnchor(1.0, 1.0);
+    const bool ccw0 = set.getLine(0)->isCounterClockwise();
+    box.mirrorY();
+    EXPECT_DOUBLE_EQ(set.getLine(0)->getHandle(0).x, -2.0);  // x 2..4 -> -2..0
+    EXPECT_DOUBLE_EQ(set.getLine(0)->getHandle(4).x, 0.0);
+    EXPECT_DOUBLE_EQ(set.getLine(1)->getHandle(0).x, -8.0);  // x 6..10 -> -8..-4
+    EXPECT_DOUBLE_EQ(set.getLine(1)->getHandle(4).y, 8.0);   // y untouched
+    EXPECT_DOUBLE_EQ(set.getLine(1)->getHandle(8).x, -6.0);
+    EXPECT_EQ(set.getLine(0)->isCounterClockwise(), ccw0);
+    EXPECT_DOUBLE_EQ(box.handle(8).x, 1.0);
+
+    box.mirrorX();
+    EXPECT_DOUBLE_EQ(set.getLine(1)->getHandle(0).y, -6.0);  // y 4..8 -> -6..-2
+    EXPECT_DOUBLE_EQ(set.getLine(1)->getHandle(4).y, -2.0);
+    EXPECT_DOUBLE_EQ(set.getLine(1)->getHandle(0).x, -8.0);  // x untouched
+    EXPECT_DOUBLE_EQ(set.getLine(0)->getHandle(0).y, 0.0);   // y 0..2 -> 0..2
+    EXPECT_EQ(set.getLine(0)->isCounterClockwise(), ccw0);
+
+    // Per-line mode: each line about its own anchor, so the boxes stay where they are.
+    box.setGroupMode(0);
+    box.mirrorY();
+    EXPECT_DOUBLE_EQ(set.getLine(1)->getHandle(0).x, -8.0);
+    EXPECT_DOUBLE_EQ(set.getLine(1)->getHandle(4).x, -4.0);
+}
+
+TEST_F(SelectionBoxTest, ShearSelectionYInBothModes)
+{
+    // Group mode: k = (y1 - y0) / (x0 - a.x) from the box; y += k (x - a.x) for every line.
+    addBox(0, 0, 4, 2);
+    addBox(6, 0, 8, 2);
+    box.selectAll();
+    box.setGroupMode(1);
+    box.setAnchor(0.0, 0.0);
+    box.shearSelectionY(8.0, 0.0, 8.0, 4.0);  // k = 4 / 8 = 0.5
+    const CPolygon* right = set.getLine(1);
+    EXPECT_DOUBLE_EQ(right->getHandle(0).y, 3.0);  // (6, 0) -> (6, 3)
+    EXPECT_DOUBLE_EQ(right->getHandle(4).y, 6.0);  // (8, 2) -> (8, 6)
+    EXPECT_DOUBLE_EQ(right->getHandle(4).x, 8.0);
+    // Too close to the anchor (within the tolerance 4): no shear.
+    box.shearSelectionY(3.0, 0.0, 3.0, 10.0);
+    EXPECT_DOUBLE_EQ(right->getHandle(4).y, 6.0);
+
+    // Per-line mode: the factor of the current line, each line about its own anchor.
+    CMultiPolygon lines;
+    CSelectionBox sel;
+    sel.setOwner(&lines);
+    lines.addLine(makeLine({{0, 0}, {20, 0}, {20, 20}, {0, 20}}, true), true);
+    lines.addLine(makeLine({{100, 0}, {140, 0}, {140, 40}, {100, 40}}, true), true);
+    sel.selectAll();
+    ASSERT_EQ(sel.hitTestHandle(10, 20), 3);                 // line 0's top middle handle: current line 0
+    sel.shearSelectionY(20.0, 10.0, 20.0, 15.0);             // line 0's anchor (10, 10): k = 5 / 10
+    EXPECT_DOUBLE_EQ(lines.getLine(0)->m_pts[1]->y, 5.0);    // (20, 0): y += 0.5 (20 - 10)
+    EXPECT_DOUBLE_EQ(lines.getLine(1)->m_pts[1]->y, 10.0);   // (140, 0) about (120, 20)
+    EXPECT_DOUBLE_EQ(lines.getLine(1)->m_pts[0]->y, -10.0);  // (100, 0)
+}
+
 TEST_F(SelectionBoxTest, UniformScaleTakesTheSmallerFactor)
 {
     addBox(0, 0, 10, 10);
@@ -330,7 +396,7 @@ TEST_F(SelectionBoxTest, AlignOnFirstPutsAnchorsOnItsVertices)
     for (int i = 0; i < 3; ++i)
         addBox(20 + i, 20, 22 + i, 24);
     box.selectAll();
-    box.alignOnFirst(false);
+    box.alignOnFirst();  // the command's form: no rotation
     const std::vector<Point2D> targets = {{0, 0}, {10, 5}, {0, 0}};
     for (int i = 1; i <= 3; ++i) {
         EXPECT_DOUBLE_EQ(set.getLine(i)->getHandle(8).x, targets[static_cast<size_t>(i - 1)].x);
@@ -412,6 +478,23 @@ TEST_F(SelectionBoxTest, ShuffleKeepsThePositionsOfTheSelection)
     std::mt19937 same(7);
     otherBox.shuffleSelectedOrder(same);
     EXPECT_EQ(tags(other), tags(set));
+}
+
+TEST_F(SelectionBoxTest, ShuffleWithoutAGeneratorFollowsSrand)
+{
+    auto shuffled = [](unsigned seed) {
+        CMultiPolygon lines;
+        CSelectionBox sel;
+        sel.setOwner(&lines);
+        fillTagged(lines, 10);
+        sel.selectAll();
+        std::srand(seed);
+        sel.shuffleSelectedOrder();
+        return tags(lines);
+    };
+    const std::string first = shuffled(5);
+    EXPECT_EQ(shuffled(5), first);
+    EXPECT_EQ(first.size(), std::string("0 1 2 3 4 5 6 7 8 9").size());
 }
 
 TEST_F(SelectionBoxTest, DeleteDetachDuplicateAndLink)

@@ -4,9 +4,12 @@
 #include <filesystem>
 
 #include "mesh3d/Mosk3DDoc.h"
+#include "mesh3d/ViewHooks.h"
 #include "mesh3d/core/EnrichedPolyhedron.h"
 #include "mesh3d/core/MeshFiles.h"
 #include "platform/testing/Fakes.h"
+#include "res/Resources.h"
+#include "tests/mesh3d/MeshTestUtil.h"
 #include "tests/support/TestUtil.h"
 
 TEST(Mesh3DDoc, SavesItsMeshWithoutChangingIt)
@@ -26,5 +29,122 @@ TEST(Mesh3DDoc, SavesItsMeshWithoutChangingIt)
     EXPECT_FALSE(doc.SaveMesh(dir.file("copy.stl"), doc.m_pMesh));
     EXPECT_FALSE(std::filesystem::exists(dir.file("copy.stl")));
     ASSERT_EQ(sink.messages.size(), 1u);
+    out.take();
+}
+
+namespace {
+
+void copyFixture(const std::string& fixture, const std::string& to)
+{
+    qmtest::writeFile(to, qmtest::readFile(qmtest::dataPath(fixture)));
+}
+
+}  // namespace
+
+TEST(Mesh3DDoc, BatchLoadTakesOnlyObjFilesAndThePoolOwnsEachMeshOnce)
+{
+    platform::testing::RecordingMessageSink sink;
+    qmtest::TempDir dir;
+    copyFixture("mesh3d/two_triangles.obj", dir.file("a.obj"));
+    copyFixture("mesh3d/two_triangles.obj", dir.file("b.OBJ"));
+    copyFixture("mesh3d/tetrahedron.off", dir.file("c.off"));
+    std::vector<Enriched_polyhedron*> released;
+    mesh3DViewHooks().meshReleased = [&](CMosk_3Ddoc&, Enriched_polyhedron* m) { released.push_back(m); };
+    {
+        CMosk_3Ddoc doc;
+        qmtest::StdoutCapture out;
+        ASSERT_TRUE(doc.OnOpenDocument(dir.file("c.off")));
+        Enriched_polyhedron* opened = doc.m_pMesh;
+        doc.batchLoadMesh(dir.path());
+        std::string log = out.take();
+        EXPECT_NE(log.find("\n1 mesh files have been loaded.\n"), std::string::npos) << log;
+        ASSERT_EQ(doc.m_meshPool.size(), 1u);
+        EXPECT_EQ(doc.m_pMesh, doc.m_meshPool[0]);
+        EXPECT_EQ(released, std::vector<Enriched_polyhedron*>{opened});
+        EXPECT_EQ(doc.m_pMesh->m_name, dir.file("a.obj"));
+
+        // Replacing the pool's first entry deletes it once and takes it out of the pool.
+        qmtest::StdoutCapture again;
+        Enriched_polyhedron* first = doc.m_pMesh;
+        ASSERT_TRUE(doc.loadAnotherMesh(dir.file("c.off")));
+        EXPECT_TRUE(doc.m_meshPool.empty());
+        EXPECT_EQ(released.back(), first);
+        // A batch load again, then the document closes with its pool.
+        doc.batchLoadMesh(dir.path());
+        again.take();
+        ASSERT_EQ(doc.m_meshPool.size(), 1u);
+        released.clear();
+    }
+    // The document's destructor released the pool (ASan reports any double delete or leak).
+    EXPECT_EQ(released.size(), 1u);
+    mesh3DViewHooks().meshReleased = nullptr;
+    EXPECT_TRUE(sink.messages.empty()) << meshtest::texts(sink);
+}
+
+TEST(Mesh3DDoc, AFailedLoadKeepsTheCurrentMeshAndABatchSkipsBrokenFiles)
+{
+    platform::testing::RecordingMessageSink sink;
+    qmtest::TempDir dir;
+    qmtest::StdoutCapture out;
+    CMosk_3Ddoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(qmtest::dataPath("mesh3d/tetrahedron.off")));
+    Enriched_polyhedron* kept = doc.m_pMesh;
+    qmtest::writeFile(dir.file("broken.obj"), "v 0 0 0\nf 1 2 3\n");
+    const bool loaded = doc.loadAnotherMesh(dir.file("broken.obj"));
+    // A folder whose only .obj file is broken: reported, and the document keeps its mesh.
+    doc.batchLoadMesh(dir.path());
+    const std::string log = out.take();
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(doc.m_pMesh, kept);
+    // Each load reports its file's faults; the batch adds its own line.
+    ASSERT_EQ(sink.messages.size(), 5u) << meshtest::texts(sink);
+    EXPECT_EQ(sink.messages[4].text, "error occur when loading mesh from : " + dir.file("broken.obj"));
+    EXPECT_NE(log.find("0 mesh files have been loaded.\n"), std::string::npos) << log;
+}
+
+TEST(Mesh3DDoc, OpenRefusesOtherExtensionsAndPlyWithLoadMeshsMessage)
+{
+    platform::testing::RecordingMessageSink sink;
+    qmtest::TempDir dir;
+    qmtest::writeFile(dir.file("model.PLY"), "ply\n");
+    qmtest::writeFile(dir.file("model.stl"), "solid\n");
+    qmtest::StdoutCapture out;
+    CMosk_3Ddoc doc;
+    EXPECT_FALSE(doc.OnOpenDocument(dir.file("model.stl")));
+    EXPECT_TRUE(sink.messages.empty());
+    EXPECT_FALSE(doc.OnOpenDocument(dir.file("model.PLY")));
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_EQ(sink.messages[0].text, "LoadMesh: extension not supported");
+    EXPECT_EQ(doc.m_pMesh, nullptr);
+    out.take();
+}
+
+TEST(Mesh3DDoc, SaveAsAsksBeforeOverwritingAndCtrlSSavesNothing)
+{
+    platform::testing::RecordingMessageSink sink;
+    platform::testing::ScriptedDialogBackend dialogs;
+    qmtest::TempDir dir;
+    qmtest::StdoutCapture out;
+    CMosk_3Ddoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(qmtest::dataPath("mesh3d/tetrahedron.off")));
+    EXPECT_TRUE(doc.runCommand(res::ID_FILE_SAVE));
+    EXPECT_TRUE(dialogs.fileRequests.empty());
+    EXPECT_TRUE(sink.messages.empty());
+
+    sink.questionAnswer = platform::kNo;
+    dialogs.fileAnswers.push_back(dir.file("copy.obj"));
+    EXPECT_TRUE(doc.runCommand(res::ID_FILE_SAVE_AS));
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_EQ(sink.messages[0].text, "Overwrite original model?");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("copy.obj")));
+
+    sink.questionAnswer = platform::kYes;
+    dialogs.fileAnswers.push_back(dir.file("copy.obj"));
+    doc.runCommand(res::ID_FILE_SAVE_AS);
+    EXPECT_EQ(qmtest::readFile(dir.file("copy.obj")),
+              "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\nf 1 3 2\nf 1 2 4\nf 1 4 3\nf 2 3 4\n");
+    // The second dialog proposed the document's path.
+    EXPECT_EQ(dialogs.fileRequests[0].initialName, qmtest::dataPath("mesh3d/tetrahedron.off"));
+    EXPECT_EQ(doc.m_meshPath, dir.file("copy.obj"));
     out.take();
 }

@@ -110,6 +110,110 @@ TEST_F(LaplacianDeformTest, ChangedVertexCountRedoesTheSetUpAndBadEndsKeepTheLin
     }
 }
 
+// A frame with every axis (row) turned by `angle` about the world axis (0 x, 1 y, 2 z).
+LocalFrame turned(const LocalFrame& F, int worldAxis, double angle)
+{
+    const double c = std::cos(angle), s = std::sin(angle);
+    LocalFrame out{};
+    for (int r = 0; r < 3; ++r) {
+        double v[3] = {F[static_cast<size_t>(3 * r)], F[static_cast<size_t>(3 * r + 1)],
+                       F[static_cast<size_t>(3 * r + 2)]};
+        const int a = (worldAxis + 1) % 3, b = (worldAxis + 2) % 3;  // the plane turned in
+        const double va = c * v[a] - s * v[b], vb = s * v[a] + c * v[b];
+        v[a] = va;
+        v[b] = vb;
+        for (int k = 0; k < 3; ++k)
+            out[static_cast<size_t>(3 * r + k)] = v[k];
+    }
+    return out;
+}
+
+std::unique_ptr<CPolygon> straightBar(int n, double length)
+{
+    auto bar = std::make_unique<CPolygon>();
+    for (int i = 0; i < n; ++i)
+        bar->m_pts.push_back(new Point2D(length * i / (n - 1), 0.0));
+    bar->update(true);
+    return bar;
+}
+
+double edgeAngle(const CPolygon& p, int i)
+{
+    const Point2D d = *p.m_pts[static_cast<size_t>(i + 1)] - *p.m_pts[static_cast<size_t>(i)];
+    return std::atan2(d.y, d.x);
+}
+
+TEST_F(LocalFrameDeformTest, TurnedEndFrameBendsTheLineInItsPlane)
+{
+    // Ends held where they are, the last frame turned by 30 degrees counterclockwise: the frames
+    // turn gradually along the line, which leaves the start below the chord, dips and comes up
+    // into the end at a positive angle. Turned clockwise: the mirror image.
+    auto deformed = [](double angle) {
+        auto bar = straightBar(21, 20.0);
+        bar->LocalFrameDeform_init();
+        const LocalFrame S = bar->m_localFrames.front();
+        const LocalFrame E = turned(bar->m_localFrames.back(), 2, angle);
+        bar->LocalFrameDeform_Deform(S.data(), E.data(), 0, 0, 0, 20, 0, 0);
+        return bar;
+    };
+    auto ccw = deformed(M_PI / 6);
+    EXPECT_NEAR(ccw->m_pts.front()->x, 0.0, 1e-2);
+    EXPECT_NEAR(ccw->m_pts.front()->y, 0.0, 1e-2);
+    EXPECT_NEAR(ccw->m_pts.back()->x, 20.0, 1e-2);
+    EXPECT_NEAR(ccw->m_pts.back()->y, 0.0, 1e-2);
+    EXPECT_GT(edgeAngle(*ccw, 19), 0.15);
+    EXPECT_LT(edgeAngle(*ccw, 19), M_PI / 6);
+    EXPECT_LT(edgeAngle(*ccw, 0), -0.15);
+    EXPECT_LT(ccw->m_pts[10]->y, -1.0);
+    for (const Point3D& q : ccw->m_pts3D)
+        EXPECT_NEAR(q.z, 0.0, 1e-9);  // a turn about z stays in the plane
+    auto cw = deformed(-M_PI / 6);
+    for (size_t i = 0; i < cw->m_pts.size(); ++i)
+        EXPECT_NEAR(cw->m_pts[i]->y, -ccw->m_pts[i]->y, 1e-6) << i;
+}
+
+TEST_F(LocalFrameDeformTest, TiltedEndFrameLiftsTheLineOutOfThePlane)
+{
+    // The last frame turned by 30 degrees about the y axis: the line rises in z between its
+    // held ends and keeps y = 0; the vertices take the solved x and y.
+    auto bar = straightBar(21, 20.0);
+    bar->LocalFrameDeform_init();
+    const LocalFrame S = bar->m_localFrames.front();
+    const LocalFrame E = turned(bar->m_localFrames.back(), 1, M_PI / 6);
+    bar->LocalFrameDeform_Deform(S.data(), E.data(), 0, 0, 0, 20, 0, 0);
+    ASSERT_EQ(bar->m_pts3D.size(), 21u);
+    EXPECT_NEAR(bar->m_pts3D.front().z, 0.0, 1e-2);
+    EXPECT_NEAR(bar->m_pts3D.back().z, 0.0, 1e-2);
+    EXPECT_GT(std::fabs(bar->m_pts3D[10].z), 1.0);
+    for (size_t i = 0; i < 21; ++i) {
+        EXPECT_NEAR(bar->m_pts3D[i].y, 0.0, 1e-9) << i;
+        EXPECT_EQ(bar->m_pts[i]->x, bar->m_pts3D[i].x) << i;
+        EXPECT_EQ(bar->m_pts[i]->y, bar->m_pts3D[i].y) << i;
+    }
+    EXPECT_GT(bar->m_pts[10]->x, 10.1);  // lifted, the middle slides along the chord
+}
+
+TEST_F(LocalFrameDeformTest, FailedSolveKeepsTheLine)
+{
+    auto bar = straightBar(6, 5.0);
+    bar->LocalFrameDeform_init();
+    const std::vector<Point2D> rest = values(*bar);
+    LocalFrame S = bar->m_localFrames.front();
+    const LocalFrame E = bar->m_localFrames.back();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    qmtest::StdoutCapture out;
+    LocalFrame broken = S;
+    broken[4] = nan;
+    bar->LocalFrameDeform_Deform(broken.data(), E.data(), 0, 0, 0, 5, 0, 0);
+    bar->LocalFrameDeform_Deform(S.data(), E.data(), nan, 0, 0, 5, 0, 0);
+    EXPECT_EQ(out.take(),
+              "LocalFrameDeform_Deform: the frame solve failed, the line is kept\n"
+              "LocalFrameDeform_Deform: the position solve failed, the line is kept\n");
+    for (size_t i = 0; i < rest.size(); ++i)
+        EXPECT_TRUE(bar->m_pts[i]->equals(rest[i])) << i;
+    EXPECT_TRUE(bar->m_pts3D.empty());
+}
+
 TEST_F(LocalFrameDeformTest, SystemSizesForTwoVertices)
 {
     auto line = makePoly({{0, 0}, {3, 0}}, false);
@@ -152,13 +256,13 @@ TEST_F(LocalFrameDeformTest, OutputSwitchesAndTheExactCopy)
     bar->LocalFrameDeform_init();
     const LocalFrame S = bar->m_localFrames.front(), E = bar->m_localFrames.back();
 
-    g_deformOut2D = false;
+    g_outTo2d = false;
     bar->LocalFrameDeform_Deform(S.data(), E.data(), 0, 5, 0, 4, 5, 0);
     expectCoords(*bar, {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}}, 0);
     EXPECT_NEAR(bar->m_deformY[2], 5.0, 1e-3);
 
     // The write-back moves the vertices and invalidates the exact copy.
-    g_deformOut2D = true;
+    g_outTo2d = true;
     bar->buildExactPolygon();
     ASSERT_TRUE(bar->m_plgValid);
     bar->LocalFrameDeform_Deform(S.data(), E.data(), 0, 5, 0, 4, 5, 0);
@@ -170,7 +274,7 @@ TEST_F(LocalFrameDeformTest, OutputSwitchesAndTheExactCopy)
 
 TEST_F(LocalFrameDeformTest, WeightsAndChangedVertexCount)
 {
-    g_deformWeighted = true;
+    g_localFrameRebuild = true;
     auto bar = makePoly({{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}}, false);
     bar->LocalFrameDeform_init();
     ASSERT_EQ(bar->m_frameWeights.size(), 5u);

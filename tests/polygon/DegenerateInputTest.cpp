@@ -91,7 +91,7 @@ TEST_F(DegenerateTest, MeasuresAndTestsStayFinite)
         EXPECT_TRUE(std::isfinite(p->fractionInRegion(*p)));
         std::vector<int> on;
         p->verticesOnLine(0, 0, 1, 1, on);
-        p->verticesOnChord(*p, on);
+        p->projectOntoChord(*p, on);
         std::vector<int> mask;
         int w = 0, h = 0;
         p->rasterMask(mask, w, h);

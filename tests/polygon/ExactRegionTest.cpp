@@ -101,6 +101,31 @@ TEST_F(ExactOrientationTest, CopyIsBuiltOnDemandAndKeptUntilMarkedStale)
     EXPECT_EQ(p->m_plg->plg.outer_boundary()[0], ExactPoint2(-7, 0));
 }
 
+TEST_F(ExactOrientationTest, TakeHolesHandsOverCopiesThatOutliveTheClear)
+{
+    // "Edit holes": the holes go to the line set as lines of their own and the outline keeps
+    // none. The hand-over must survive the holes being freed by the clear.
+    auto p = rect(0, 0, 10, 10);
+    auto hole = PolygonPtr(makePoly({{1, 1}, {1, 3}, {3, 3}, {3, 1}}, true).release());
+    hole->m_solid = false;
+    hole->setLineColor(0xFF112233u);
+    p->m_holes.push_back(hole);
+    p->m_holes.push_back(PolygonPtr(makePoly({{5, 5}, {5, 6}, {6, 6}}, true).release()));
+    std::weak_ptr<CPolygon> second = p->m_holes[1];
+    auto lines = p->takeHoles();
+    EXPECT_TRUE(p->m_holes.empty());
+    EXPECT_EQ(p->m_plg->plg.number_of_holes(), 0u);
+    EXPECT_TRUE(second.expired());  // nobody else held it: freed, the line set has a copy
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_TRUE(lines[0]->m_solid);  // an outer line now
+    EXPECT_TRUE(lines[0]->closed());
+    EXPECT_EQ(lines[0]->lineColor(), 0xFF112233u);
+    polytest::expectCoords(*lines[0], {{1, 1}, {1, 3}, {3, 3}, {3, 1}});
+    polytest::expectCoords(*lines[1], {{5, 5}, {5, 6}, {6, 6}});
+    EXPECT_FALSE(hole->m_solid);  // the object a region still holds is left as it was
+    EXPECT_EQ(hole->getVertexNum(), 4);
+}
+
 TEST_F(ExactOrientationTest, ContainsPolygonIsStrictAndIgnoresHoles)
 {
     auto p = rect(0, 0, 4, 4);
@@ -259,7 +284,7 @@ TEST_F(IntersectRegionTest, ExactCoordinatesSurviveASecondOperation)
     EXPECT_EQ(d3.size(), 0u);
 }
 
-TEST_F(IntersectRegionTest, RefusedInputLeavesTheListsAsTheyWere)
+TEST_F(IntersectRegionTest, RefusedIntersectionLeavesBothListsEmpty)
 {
     struct Case {
         const char* name;
@@ -302,8 +327,9 @@ TEST_F(IntersectRegionTest, RefusedInputLeavesTheListsAsTheyWere)
         RecordingMessageSink sink;
         p->intersectRegion(q.get(), inter, diff);
         EXPECT_EQ(texts(sink), c.messages);
-        EXPECT_EQ(inter, std::vector<CPolygon*>{&keptA});
-        EXPECT_EQ(diff, std::vector<CPolygon*>{&keptB});
+        // Emptied of their pointers, not of their polygons: the caller still owns keptA and keptB.
+        EXPECT_TRUE(inter.empty());
+        EXPECT_TRUE(diff.empty());
     }
     // q refused the same way.
     auto p = rect(0, 0, 4, 4);
@@ -319,6 +345,65 @@ TEST_F(IntersectRegionTest, RefusedInputLeavesTheListsAsTheyWere)
                                "CPolygon::intersectRegion() has quit. q is not closed.",
                                "CPolygon::intersectRegion() has quit. q is not closed."}));
     EXPECT_EQ(inter.size(), 0u);
+    EXPECT_EQ(diff.size(), 0u);
+    // A refusal after a successful call: the earlier results are not handed out a second time.
+    auto q = rect(2, -1, 6, 5);
+    std::vector<CPolygon*> reused1, reused2;
+    p->intersectRegion(q.get(), reused1, reused2);
+    ASSERT_EQ(reused1.size(), 1u);
+    ASSERT_EQ(reused2.size(), 1u);
+    std::unique_ptr<CPolygon> got1(reused1[0]), got2(reused2[0]);
+    p->intersectRegion(openQ.get(), reused1, reused2);
+    EXPECT_TRUE(reused1.empty());
+    EXPECT_TRUE(reused2.empty());
+}
+
+TEST_F(IntersectRegionTest, RegionsWithHolesAreValidatedWholeAndFast)
+{
+    // Regions with holes are checked by a sweep over all their rings; what it cannot prove
+    // valid goes to the full test, which names the fault. Each case: p = the 20 x 20 square
+    // with the listed clockwise holes, q a band across it.
+    using Ring = std::vector<std::pair<double, double>>;
+    auto cw = [](double x0, double y0, double x1, double y1) { return Ring{{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}}; };
+    const std::string bad =
+        "CPolygon::intersectRegion() has quit. p has holes that cross its boundary, each other or lie outside it.";
+    struct Case {
+        const char* name;
+        std::vector<Ring> holes;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"three apart", {cw(1, 1, 3, 3), cw(5, 5, 7, 9), cw(12, 1, 19, 2)}, true},
+        {"one outside", {cw(1, 1, 3, 3), cw(25, 5, 27, 9)}, false},
+        {"nested", {cw(2, 2, 10, 10), cw(4, 4, 6, 6)}, false},
+        {"crossing each other", {cw(2, 2, 6, 6), cw(4, 4, 8, 8)}, false},
+        {"sharing an edge part", {cw(2, 2, 6, 6), cw(6, 3, 9, 5)}, false},
+        {"across the boundary", {cw(15, 5, 25, 8)}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto p = rect(0, 0, 20, 20);
+        for (const Ring& r : c.holes) {
+            auto h = makePoly({}, true);
+            for (const auto& v : r)
+                h->m_pts.push_back(new Point2D(v.first, v.second));
+            h->update(true);
+            p->m_holes.push_back(PolygonPtr(h.release()));
+        }
+        p->m_plgValid = false;
+        auto q = rect(-1, 8, 21, 12);
+        OwnedList inter, diff;
+        RecordingMessageSink sink;
+        p->intersectRegion(q.get(), inter.items, diff.items);
+        if (c.valid) {
+            EXPECT_TRUE(sink.messages.empty());
+            ASSERT_EQ(inter.size(), 1u);
+            EXPECT_NEAR(regionArea(*inter[0]), 20.0 * 4.0 - 2.0 * 1.0, 1e-9);  // the 5..7 x 5..9 hole
+        } else {
+            EXPECT_EQ(texts(sink), std::vector<std::string>{bad});
+            EXPECT_TRUE(inter.items.empty());
+        }
+    }
 }
 
 TEST_F(IntersectRegionTest, RepeatedVerticesAreCleanedNotRefused)

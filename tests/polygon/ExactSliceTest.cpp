@@ -138,6 +138,42 @@ TEST_F(SliceLineTest, CrossingThroughAVertexOfAnOpenLineAndAlternatingPieces)
     expectCoords(*f3[1], {{3, 0}, {4, -1}}, 0);
 }
 
+TEST_F(SliceLineTest, CutClosedLineKeepsItsHoles)
+{
+    // A 10 x 4 ring cut at x = 5 (upwards: the left part is on the positive side). The hole at
+    // x 1..2 stays a hole of the left piece, the hole at x 7..8 one of the right piece; the hole
+    // across x = 5 is cut too and its two pieces follow as lines of their own, with a message.
+    auto ring = rect(0, 0, 10, 4);
+    ring->m_id = 3;
+    auto addHole = [&](double x0, double x1) {
+        ring->m_holes.push_back(PolygonPtr(makePoly({{x0, 1}, {x0, 3}, {x1, 3}, {x1, 1}}, true).release()));
+    };
+    addHole(1, 2);
+    addHole(7, 8);
+    OwnedList first, second;
+    RecordingMessageSink sink;
+    ring->sliceClosedLine(5, -1, 5, 5, first.items, second.items);
+    EXPECT_TRUE(sink.messages.empty());
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_EQ(second.size(), 1u);
+    ASSERT_EQ(second[0]->m_holes.size(), 1u);
+    EXPECT_EQ(second[0]->m_holes[0]->m_pts[0]->x, 1.0);
+    EXPECT_NE(second[0]->m_holes[0], ring->m_holes[0]);  // a copy: the pieces own theirs
+    ASSERT_EQ(first[0]->m_holes.size(), 1u);
+    EXPECT_EQ(first[0]->m_holes[0]->m_pts[0]->x, 7.0);
+
+    addHole(4, 6);
+    OwnedList f2, s2;
+    ring->sliceClosedLine(5, -1, 5, 5, f2.items, s2.items);
+    ASSERT_EQ(f2.size(), 2u);  // the outer piece first, then the hole's piece
+    ASSERT_EQ(s2.size(), 2u);
+    EXPECT_EQ(f2[0]->m_holes.size(), 1u);
+    EXPECT_FALSE(f2[1]->closed());
+    EXPECT_EQ(f2[1]->getVertexNum(), 4);  // (5,1) (6,1) (6,3) (5,3) in ring order
+    EXPECT_EQ(texts(sink), std::vector<std::string>{"CPolygon::sliceClosedLine(): the cut crosses 1 hole(s) of L 3; "
+                                                    "their pieces are handed over as lines of their own."});
+}
+
 TEST_F(SliceLineTest, SegmentCrossingsAndDegenerateCutters)
 {
     auto sq = rect(0, 0, 4, 4);
@@ -179,18 +215,18 @@ TEST_F(SliceLineTest, ClipByConvexRegion)
     auto line = makePoly({{-5, 1}, {5, 1}}, false);
     auto triangle = makePoly({{-2, 0}, {2, 0}, {0, 4}}, true);
     OwnedList out;
-    line->clipLineByConvexRegion(triangle.get(), out.items);
+    clipLineByConvexRegion(*line, *triangle, out.items);
     ASSERT_EQ(out.size(), 1u);
     expectCoords(*out[0], {{-1.5, 1}, {1.5, 1}});
     out.clear();
 
     auto clockwise = makePoly({{-2, 0}, {-2, 4}, {2, 4}, {2, 0}}, true);
-    line->clipLineByConvexRegion(clockwise.get(), out.items);
+    clipLineByConvexRegion(*line, *clockwise, out.items);
     EXPECT_EQ(out.size(), 0u);
 
     // A closed line wholly inside stays one closed piece.
     auto small = makePoly({{-0.5, 0.5}, {0.5, 0.5}, {0, 1}}, true);
-    small->clipLineByConvexRegion(triangle.get(), out.items);
+    clipLineByConvexRegion(*small, *triangle, out.items);
     ASSERT_EQ(out.size(), 1u);
     EXPECT_TRUE(out[0]->closed());
     out.clear();
@@ -198,8 +234,8 @@ TEST_F(SliceLineTest, ClipByConvexRegion)
     qmtest::StdoutCapture capture;
     auto openRegion = makePoly({{-2, 0}, {2, 0}, {0, 4}}, false);
     auto concave = makePoly({{0, 0}, {4, 0}, {1, 1}, {0, 4}}, true);
-    line->clipLineByConvexRegion(openRegion.get(), out.items);
-    line->clipLineByConvexRegion(concave.get(), out.items);
+    clipLineByConvexRegion(*line, *openRegion, out.items);
+    clipLineByConvexRegion(*line, *concave, out.items);
     EXPECT_EQ(capture.take(),
               "non-closed convex polygon can't contain any sub lines.\n"
               "using concave polygon is undefined.\n");
@@ -282,6 +318,16 @@ TEST_F(SliceRegionTest, RegionsOfAnySizeAndTinyOrDegenerateSliceLines)
     ASSERT_EQ(f3.size(), 1u);
     EXPECT_DOUBLE_EQ(regionArea(*f3[0]), 16.0);
 
+    // A refused cut empties both lists (pointers only), as the intersection does.
+    {
+        auto open = makePoly({{0, 0}, {4, 0}, {4, 4}}, false);
+        CPolygon heldA, heldB;
+        std::vector<CPolygon*> a{&heldA}, b{&heldB};
+        open->sliceRegionByLine(2, -1, 2, 5, a, b);
+        EXPECT_TRUE(a.empty());
+        EXPECT_TRUE(b.empty());
+        sink.messages.clear();
+    }
     // A slice line of three points is refused; the lists keep what they held.
     auto three = makePoly({{0, 0}, {1, 1}, {2, 2}}, false);
     CPolygon kept;

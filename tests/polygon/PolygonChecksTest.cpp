@@ -88,7 +88,7 @@ TEST_F(ChecksTest, VerticesOnALineInOrderFromItsStart)
     EXPECT_EQ(out, (std::vector<int>{2, 0}));
 
     auto chord = makePoly({{10, 0}, {0, 0}}, false);
-    p->verticesOnChord(*chord, out);
+    p->projectOntoChord(*chord, out);
     EXPECT_EQ(out, (std::vector<int>{0, 2}));
 
     auto diagonal = makePoly({{0.1, 0.3}, {3, 3}, {0.7, 2.1}, {1, 1}}, false);

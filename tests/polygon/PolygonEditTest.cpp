@@ -173,3 +173,53 @@ TEST_F(EditTest, NearestVertex)
     CPolygon empty;
     EXPECT_EQ(empty.nearestVertex(0, 0), -1);
 }
+
+TEST_F(EditTest, AddVerticesAppendsCopiesWithOneUpdate)
+{
+    auto p = makePoly({{0, 0}}, false);
+    p->setViewTransform(2, 10, 0);
+    std::vector<Point2D> pts{{1, 0}, {2, 1}, {3, 0}};
+    p->addVertices(pts);
+    expectCoords(*p, {{0, 0}, {1, 0}, {2, 1}, {3, 0}});
+    EXPECT_NE(p->m_pts[1], &pts[0]);
+    // Everything update(true) keeps is current after the one batch update.
+    ASSERT_EQ(p->m_screenPts.size(), 4u);
+    EXPECT_FLOAT_EQ(p->m_screenPts[3].X, 16.0f);
+    EXPECT_EQ(p->m_normals.size(), 4u);
+    EXPECT_DOUBLE_EQ(p->m_maxX, 3.0);
+    EXPECT_DOUBLE_EQ(p->getHandle(8).x, 1.5);
+    // The polygon's own vertices can be appended to itself.
+    std::vector<Point2D> own{*p->m_pts[0], *p->m_pts[1]};
+    p->addVertices(own.data(), own.size());
+    EXPECT_EQ(p->getVertexNum(), 6);
+    p->addVertices({});
+    EXPECT_EQ(p->getVertexNum(), 6);
+}
+
+TEST_F(EditTest, SetVerticesCopiesValuesAndAdoptsPointers)
+{
+    auto source = makePoly({{1, 1}, {2, 2}, {3, 1}}, false);
+    auto p = makePoly({{9, 9}}, false);
+    std::vector<Point2D> values;
+    for (const Point2D* v : source->m_pts)
+        values.push_back(*v);
+    p->setVertexCopies(values);  // copies: source keeps its own vertex objects
+    expectCoords(*p, {{1, 1}, {2, 2}, {3, 1}});
+    EXPECT_NE(p->m_pts[0], source->m_pts[0]);
+    source.reset();  // no double delete
+    expectCoords(*p, {{1, 1}, {2, 2}, {3, 1}});
+}
+
+TEST_F(EditTest, JoiningLongChainsAppendsInOneBatch)
+{
+    // Chaining many outlines: the joined chain holds each shared end once.
+    auto chain = makePoly({{0, 0}, {1, 0}}, false);
+    for (int k = 1; k < 50; ++k) {
+        auto next = makePoly({{double(k), 0}, {k + 0.5, 1}, {double(k + 1), 0}}, false);
+        CPolygon* r = joinAtNearestEnds(chain.get(), next.get());
+        ASSERT_EQ(r, chain.get());
+    }
+    EXPECT_EQ(chain->getVertexNum(), 2 + 49 * 2);
+    EXPECT_DOUBLE_EQ(chain->lastVertex()->x, 50.0);
+    EXPECT_EQ(chain->m_screenPts.size(), 100u);
+}

@@ -75,8 +75,13 @@ TEST_F(MeasureTest, CurvatureOnACircle)
     p->update(true);
     EXPECT_NEAR(p->curvatureAt(20, 5), 0.1, 0.002);
     EXPECT_NEAR(p->curvatureAt(10, 4), 0.1, 0.002);
-    // The window reaches the end of the line: the derivative at the last knot is used.
-    EXPECT_FALSE(std::isnan(p->curvatureAt(39, 5)));
+    // The window reaches an end of the line: the natural spline has a zero second derivative
+    // at its end knots, so the curvature there is exactly 0 (the first derivative at the last
+    // knot only has to be finite and non-zero), while one knot inside it bends again.
+    EXPECT_EQ(p->curvatureAt(39, 5), 0.0);
+    EXPECT_EQ(p->curvatureAt(0, 5), 0.0);
+    EXPECT_GT(p->curvatureAt(38, 5), 0.05);
+    EXPECT_GT(p->curvatureAt(1, 5), 0.05);
     // Any wider window is clamped to the whole line, without overflowing i + w.
     EXPECT_EQ(p->curvatureAt(20, INT_MAX), p->curvatureAt(20, 40));
     EXPECT_EQ(makePoly({{1, 1}, {1, 1}, {1, 1}}, false)->curvatureAt(1, 1), 0.0);
@@ -86,8 +91,12 @@ TEST_F(MeasureTest, LengthsTangentsAndCentre)
 {
     auto closedSq = makePoly({{0, 0}, {1, 0}, {1, 1}, {0, 1}}, true);
     auto openSq = makePoly({{0, 0}, {1, 0}, {1, 1}, {0, 1}}, false);
+    // length counts the closing edge of a closed polygon; chainLength never does.
     EXPECT_EQ(closedSq->length(), 4.0f);
     EXPECT_EQ(openSq->length(), 3.0f);
+    EXPECT_EQ(closedSq->chainLength(), 3.0);
+    EXPECT_EQ(openSq->chainLength(), 3.0);
+    EXPECT_EQ(closedSq->m_length, 4.0f);  // chainLength leaves the cache alone
     EXPECT_EQ(closedSq->m_tangents.size(), 4u);
     EXPECT_EQ(openSq->m_tangents.size(), 3u);
     EXPECT_EQ(closedSq->m_tangents[3].y, -1.0);
@@ -228,7 +237,7 @@ TEST_F(MeasureTest, LocalFramesAreBuiltOnce)
     p->initLocalFrames();
     EXPECT_EQ(p->m_localFrames[5], expected);
 
-    g_useFitDirections = true;
+    g_useFitDirection = true;
     auto q = straightTen();
     q->initLocalFrames();
     const LocalFrame first{0, 1, 0, 1, 0, 0, 0, 0, 1};

@@ -84,6 +84,16 @@ TEST_F(ModelTest, CopyStyleSharesPensAndBrushes)
     EXPECT_EQ(a.m_texturePen->color, 0xFF000000u);
 }
 
+TEST_F(ModelTest, CopyStyleLeavesTheIdToTheCaller)
+{
+    // The id is the polygon's index in its line set: copying a style does not renumber.
+    CPolygon a, b;
+    a.m_id = 7;
+    b.m_id = 3;
+    b.copyStyle(a);
+    EXPECT_EQ(b.m_id, 3);
+}
+
 TEST_F(ModelTest, CopyStyleReachesTheHoles)
 {
     CPolygon source;
@@ -204,14 +214,24 @@ TEST_F(ModelTest, GlobalsResetToTheirStartValues)
 {
     g_screenHitTolerance = 1;
     g_worldPickTolerance = 9;
-    g_deformMethod = 0;
+    g_linearRotation = 0;
     g_splineSampleStep = 1;
+    g_localFrameParam2 = 3;
+    g_reunifyLocalFrame = true;
+    g_outTo2d = false;
+    g_outTo3d = false;
+    g_localFrameRebuild = true;
     resetPolygonGlobals();
     EXPECT_EQ(g_screenHitTolerance, 6.0);
     EXPECT_EQ(g_pickRadius, 4.0);
     EXPECT_EQ(g_worldPickTolerance, 4.0);
-    EXPECT_EQ(g_deformMethod, 1);
-    EXPECT_EQ(g_deformFalloff, 0.5f);
+    EXPECT_EQ(g_linearRotation, 1);
+    EXPECT_EQ(g_localFrameFalloff, 0.5f);
     EXPECT_EQ(g_splineSampleStep, 5.0);
-    EXPECT_FALSE(g_useFitDirections);
+    EXPECT_FALSE(g_useFitDirection);
+    EXPECT_EQ(g_localFrameParam2, 1.0f);
+    EXPECT_FALSE(g_reunifyLocalFrame);
+    EXPECT_FALSE(g_localFrameRebuild);
+    EXPECT_TRUE(g_outTo2d);
+    EXPECT_TRUE(g_outTo3d);
 }

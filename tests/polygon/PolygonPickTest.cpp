@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include "PolygonTestUtil.h"
 
 using polytest::makePoly;
@@ -35,7 +37,13 @@ TEST_F(PickTest, ContainsHandlesInsideOutlineAndOpenLines)
 {
     auto sq = makePoly({{0, 0}, {100, 0}, {100, 100}, {0, 100}}, true);
     sq->m_holes.push_back(makePoly({{40, 40}, {40, 60}, {60, 60}, {60, 40}}, true));
-    EXPECT_TRUE(sq->contains(50, 50));  // holes count as inside
+    // Holes count as inside. The anchor sits at the centre (50, 50) after update: move it away
+    // and click off every handle, so that only the region rule can answer.
+    sq->setAnchor(Point2D(90, 10));
+    for (int k = 0; k < 9; ++k)
+        ASSERT_GT(std::hypot(sq->m_screenHandles[k].X - 45.0, sq->m_screenHandles[k].Y - 55.0), 20.0) << k;
+    EXPECT_TRUE(sq->contains(45, 55));
+    EXPECT_TRUE(sq->contains(50, 50));
     EXPECT_TRUE(sq->contains(20, 80));
     EXPECT_FALSE(sq->contains(150, 50));
     EXPECT_TRUE(sq->contains(104, 50));  // handle 5 at (100, 50)

@@ -1,4 +1,5 @@
 #include <clocale>
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -12,6 +13,7 @@
 using polytest::expectCoords;
 using polytest::makePoly;
 using RecordTest = polytest::PolygonTest;
+using platform::testing::RecordingMessageSink;
 
 namespace {
 
@@ -212,6 +214,37 @@ TEST_F(RecordTest, OnePolygonFileRoundTripsAndIgnoresTheComment)
     CPolygon missing;
     EXPECT_FALSE(missing.readPlyPolygonsFile(dir.file("nope.sply")));
     EXPECT_FALSE(p->writePlyPolygonsFile(dir.file("no/such/folder/x.sply")));
+}
+
+TEST_F(RecordTest, NonFinitePolygonIsNotWrittenAndTheOldFileStays)
+{
+    // The reader refuses "nan" and "inf": writing them would make a file that does not load.
+    qmtest::TempDir dir;
+    const std::string path = dir.file("kept.sply");
+    qmtest::writeFile(path, "old contents\n");
+    for (double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+        auto p = makePoly({{0, 0}, {4, 0}, {4, 4}}, true);
+        auto hole = makePoly({{1, 1}, {2, 1}, {1, 2}}, true);
+        hole->m_pts[1]->y = bad;  // in a hole: found too
+        p->m_holes.push_back(PolygonPtr(hole.release()));
+        RecordingMessageSink sink;
+        EXPECT_FALSE(p->isWritable());
+        EXPECT_FALSE(p->writePlyPolygonsFile(path));
+        EXPECT_EQ(qmtest::readFile(path), "old contents\n");
+        std::ostringstream out;
+        p->m_id = 4;
+        EXPECT_FALSE(p->writeText(out));
+        EXPECT_TRUE(out.fail());
+        EXPECT_EQ(out.str(), "");
+        ASSERT_EQ(sink.messages.size(), 2u);
+        EXPECT_EQ(sink.messages[0].text,
+                  "CPolygon::writePlyPolygonsFile() has quit. The polygon has a coordinate "
+                  "that is not a finite number; " +
+                      path + " is left as it was.");
+        EXPECT_EQ(
+            sink.messages[1].text,
+            "CPolygon::writeText() has quit. L 4 has a coordinate that is not a finite number; it is not written.");
+    }
 }
 
 TEST_F(RecordTest, BrokenOnePolygonFileIsReportedWithFileAndLine)

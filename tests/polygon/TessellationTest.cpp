@@ -99,6 +99,52 @@ TEST_F(TessellationTest, TwoDisjointSquaresGiveFourTriangles)
     EXPECT_EQ(g_tessContourVertexCount, 8);
 }
 
+// An open polyline with the 3D points of its vertices at z = 0.
+std::unique_ptr<CPolygon> openLine3D(const std::vector<Point2D>& pts)
+{
+    auto p = polygon3D(pts);
+    p->setOpen();
+    return p;
+}
+
+TEST_F(TessellationTest, OpenThreeLineSectionTessellatesIntoOneRing)
+{
+    // Three open sub-lines end to end, the ring closed by the tessellator: a 10 x 5 rectangle.
+    auto bottom = openLine3D({{0, 0}, {10, 0}});
+    auto right = openLine3D({{10, 0}, {10, 5}});
+    auto top = openLine3D({{10, 5}, {5, 5}, {0, 5}});
+    qmtest::StderrCapture err;
+    tessellatePolygons({bottom.get(), right.get(), top.get()}, {}, 0, 0, 1);
+    EXPECT_EQ(err.take().find("[ERROR]"), std::string::npos);
+    EXPECT_NEAR(trianglesArea(), 50.0, 1e-9);
+    EXPECT_EQ(g_tessOuterSizes, (std::vector<std::int32_t>{5}));  // shared end points once
+}
+
+TEST_F(TessellationTest, BarSectionOfTwoSidesGivesTheQuadrilateral)
+{
+    // The two sides of a bar between two cuts share no point: joined they bound the bar.
+    auto lower = openLine3D({{0, 0}, {4, 0}, {8, 0}});
+    auto upper = openLine3D({{8, 2}, {0, 2}});
+    auto hole = polygon3D({{1, 0.5}, {1, 1.5}, {2, 1.5}, {2, 0.5}});
+    tessellatePolygons({lower.get(), upper.get()}, {hole.get()}, 0, 0, 1);
+    EXPECT_NEAR(trianglesArea(), 16.0 - 1.0, 1e-9);
+    EXPECT_EQ(g_tessOuterSizes, (std::vector<std::int32_t>{5}));
+    EXPECT_GT(g_tessTriangles.size(), 0u);
+}
+
+TEST_F(TessellationTest, ClosedOutersStaySeparateBesideAnOpenChain)
+{
+    // A closed square, then an open chain back to its start (the repeated start is dropped),
+    // then another closed square: three contours, each filled on its own.
+    auto a = polygon3D(square(0, 0, 1));
+    auto first = openLine3D({{5, 0}, {7, 0}, {7, 2}});
+    auto second = openLine3D({{7, 2}, {5, 2}, {5, 0}});
+    auto b = polygon3D(square(10, 0, 1));
+    tessellatePolygons({a.get(), first.get(), second.get(), b.get()}, {}, 0, 0, 1);
+    EXPECT_EQ(g_tessOuterSizes, (std::vector<std::int32_t>{4, 4, 4}));
+    EXPECT_NEAR(trianglesArea(), 1.0 + 4.0 + 1.0, 1e-9);
+}
+
 TEST_F(TessellationTest, SelfCrossingContourIsCombined)
 {
     // A bow tie: the combine callback supplies the crossing point.

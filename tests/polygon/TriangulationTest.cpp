@@ -298,6 +298,28 @@ TEST_F(TriangulationTest, InvariantsOfTheResult)
     }
 }
 
+TEST_F(TriangulationTest, RefinementThatStopsShortSaysSoOnTheConsole)
+{
+    // Each round splits every too-large triangle in three: one round cannot bring a 10 x 10
+    // square down to triangles of area 1 (the constrained mode refines by rounds alone).
+    auto sq = poly(rect(0, 0, 10, 10));
+    g_triangleRefineRounds = 1;
+    {
+        qmtest::StdoutCapture out;
+        bool ok = false;
+        run({sq.get()}, 1.0, true, &ok);
+        EXPECT_TRUE(ok);  // the triangulation is kept, only coarser than asked
+        const std::string text = out.take();
+        EXPECT_EQ(text.rfind("triangulation: the area refinement stopped after 1 rounds; ", 0), 0u) << text;
+        EXPECT_NE(text.find("triangles remain larger than the maximum area 1.\n"), std::string::npos) << text;
+    }
+    // With the rounds it needs, nothing is said.
+    g_triangleRefineRounds = 200;
+    qmtest::StdoutCapture out;
+    run({sq.get()}, 1.0, true);
+    EXPECT_EQ(out.take().find("area refinement"), std::string::npos);
+}
+
 TEST_F(TriangulationTest, IslandInsideAHoleIsTriangulated)
 {
     // The hole's marker must fall outside the island, which is a region of its own.

@@ -1,0 +1,468 @@
+#include "mesh3d/MeshPicking.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "mesh3d/Trackball.h"
+#include "mesh3d/core/EnrichedPolyhedron.h"
+
+namespace {
+
+using Mesh = Enriched_polyhedron;
+
+double dot(const Vec3& a, const Vec3& b)
+{
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+Vec3 sub(const Vec3& a, const Vec3& b)
+{
+    return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
+
+Vec3 cross(const Vec3& a, const Vec3& b)
+{
+    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+
+void normalizeIfLong(Vec3& v)
+{
+    const double len = std::sqrt(dot(v, v));
+    if (len >= 0.0001) {
+        v[0] /= len;
+        v[1] /= len;
+        v[2] /= len;
+    }
+}
+
+Vec3 toVec(const Mesh::Point& p)
+{
+    return {p.x(), p.y(), p.z()};
+}
+
+Vec3 toVec(const Mesh::Vector& v)
+{
+    return {v.x(), v.y(), v.z()};
+}
+
+// Adds or removes `id` from `list`, keeping the picked bit of `tag` in step.
+void updatePick(std::vector<int>& list, int& tag, int id, bool remove)
+{
+    if (remove) {
+        if (tag & kPickedBit) {
+            list.erase(std::remove(list.begin(), list.end(), id), list.end());
+            tag &= ~kPickedBit;
+        }
+    } else if (!(tag & kPickedBit)) {
+        list.push_back(id);
+        tag |= kPickedBit;
+    }
+}
+
+// The front and profile tests of an item with normal n at P (e = P - origin).
+bool passesTests(const Vec3& n, const Vec3& e, const PickTests& t)
+{
+    const double ne = dot(n, e);
+    if (t.front)
+        return !(ne > t.frontValue);
+    if (t.profile)
+        return t.profileLow < ne && ne < t.profileHigh;
+    return true;
+}
+
+// A x B for OpenGL-ordered matrices.
+void glMultiply(const double A[16], const double B[16], double out[16])
+{
+    double c[16];
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            double s = 0.0;
+            for (int k = 0; k < 4; ++k)
+                s += A[4 * k + i] * B[4 * j + k];
+            c[4 * j + i] = s;
+        }
+    std::copy(c, c + 16, out);
+}
+
+void glTransform(const double A[16], const double v[4], double out[4])
+{
+    for (int i = 0; i < 4; ++i)
+        out[i] = A[i] * v[0] + A[4 + i] * v[1] + A[8 + i] * v[2] + A[12 + i] * v[3];
+}
+
+void identity(double m[16])
+{
+    std::fill(m, m + 16, 0.0);
+    m[0] = m[5] = m[10] = m[15] = 1.0;
+}
+
+}  // namespace
+
+int pickVertex(Mesh& mesh, const Vec3& O, Vec3 d, float r2, bool front, float frontValue, bool remove)
+{
+    mesh.ensureIndexed();
+    normalizeIfLong(d);
+    double best = std::numeric_limits<float>::max();
+    double bound = r2;
+    int result = -1;
+    for (const auto& v : mesh.m_vertexHandles) {
+        const Vec3 p = toVec(v->point());
+        const Vec3 e = sub(p, O);
+        const double t = dot(e, d);
+        if (!(t > 0.0 && t < best))
+            continue;
+        if (front && dot(toVec(v->normal()), e) > frontValue)
+            continue;
+        const Vec3 q = {O[0] + t * d[0], O[1] + t * d[1], O[2] + t * d[2]};
+        const Vec3 off = sub(p, q);
+        const double s = dot(off, off);
+        // A vertex as near the ray as the one kept (two on one line of sight) but nearer to the
+        // eye replaces it.
+        if (bound > s || (result >= 0 && bound == s)) {
+            result = v->index();
+            best = t;
+            bound = s;
+        }
+    }
+    if (result >= 0)
+        updatePick(mesh.m_pickedVertices, mesh.m_vertexHandles[result]->tag(), result, remove);
+    return result;
+}
+
+int pickFacet(Mesh& mesh, const Vec3& O, const Vec3& d, bool front, float frontValue, bool remove)
+{
+    mesh.ensureIndexed();
+    constexpr double kEps = 1.1920929e-7;
+    double best = 3.4028234663852886e38;
+    int result = -1;
+    for (std::size_t pos = 0; pos < mesh.m_facetHandles.size(); ++pos) {
+        const auto f = mesh.m_facetHandles[pos];
+        auto h = f->halfedge();
+        const Vec3 V0 = toVec(h->vertex()->point());
+        h = h->next();
+        const Vec3 V1 = toVec(h->vertex()->point());
+        h = h->next();
+        const Vec3 V2 = toVec(h->vertex()->point());
+        const Vec3 E1 = sub(V1, V0), E2 = sub(V2, V0);
+        const Vec3 P = cross(d, E2);
+        const double det = dot(E1, P);
+        if (det > -kEps && det < kEps)
+            continue;
+        if (front && dot(toVec(f->normal()), d) > frontValue)
+            continue;
+        const Vec3 T = sub(O, V0);
+        const double u = dot(T, P) / det;
+        if (u < 0.0 || u > 1.0)
+            continue;
+        const Vec3 Q = cross(T, E1);
+        const double v = dot(d, Q) / det;
+        if (v < 0.0 || v > 1.0 || u + v > 1.0)
+            continue;
+        const double t = dot(E2, Q) / det;
+        if (t > 0.0 && t < best) {
+            best = t;
+            result = static_cast<int>(pos);
+        }
+    }
+    if (result >= 0)
+        updatePick(mesh.m_pickedFacets, mesh.m_facetHandles[result]->tag(), result, remove);
+    return result;
+}
+
+int pickEdge(Mesh& mesh, const Vec3& O, Vec3 d, float r2, bool remove)
+{
+    mesh.ensureIndexed();
+    normalizeIfLong(d);
+    double best = std::numeric_limits<float>::max();
+    double bound = r2;
+    int result = -1;
+    for (const auto& h : mesh.m_halfedgeHandles) {
+        const Vec3 a = toVec(h->vertex()->point()), b = toVec(h->opposite()->vertex()->point());
+        const Vec3 m = {(a[0] + b[0]) * 0.5, (a[1] + b[1]) * 0.5, (a[2] + b[2]) * 0.5};
+        const double t = dot(sub(m, O), d);
+        if (!(t > 0.0 && t < best))
+            continue;
+        const Vec3 q = {O[0] + t * d[0], O[1] + t * d[1], O[2] + t * d[2]};
+        const Vec3 off = sub(m, q);
+        const double s = dot(off, off);
+        if (bound > s || (result >= 0 && bound == s)) {
+            result = h->index();
+            best = t;
+            bound = s;
+        }
+    }
+    if (result >= 0)
+        updatePick(mesh.m_pickedEdges, mesh.m_halfedgeHandles[result]->tag(), result, remove);
+    return result;
+}
+
+bool inPickPrism(const Vec3& P, const Vec3& A, Vec3 e1, Vec3 e2, Vec3 e3)
+{
+    const double L1 = std::sqrt(dot(e1, e1)), L2 = std::sqrt(dot(e2, e2));
+    normalizeIfLong(e1);
+    normalizeIfLong(e2);
+    normalizeIfLong(e3);
+    const Vec3 e = sub(P, A);
+    const double a = dot(e, e1), b = dot(e, e2), c = dot(e, e3);
+    return a > 0.0 && b > 0.0 && c > 0.0 && std::fabs(a) <= L1 && std::fabs(b) <= L2;
+}
+
+namespace {
+
+// Box picks share their walk: `visit` gets each passing vertex or facet index.
+template <class Visit>
+void forVerticesInBox(Mesh& mesh, const Vec3& A, const Vec3& e1, const Vec3& e2, const Vec3& e3, const PickTests& t,
+                      Visit visit)
+{
+    mesh.ensureIndexed();
+    for (const auto& v : mesh.m_vertexHandles) {
+        const Vec3 p = toVec(v->point());
+        if (inPickPrism(p, A, e1, e2, e3) && passesTests(toVec(v->normal()), sub(p, A), t))
+            visit(v->index());
+    }
+}
+
+template <class Visit>
+void forFacetsInBox(Mesh& mesh, const Vec3& A, const Vec3& e1, const Vec3& e2, const Vec3& e3, const PickTests& t,
+                    Visit visit)
+{
+    mesh.ensureIndexed();
+    for (std::size_t pos = 0; pos < mesh.m_facetHandles.size(); ++pos) {
+        const auto f = mesh.m_facetHandles[pos];
+        auto h = f->halfedge();
+        bool inside = true;
+        Vec3 third{};
+        for (int k = 0; k < 3; ++k, h = h->next()) {
+            const Vec3 p = toVec(h->vertex()->point());
+            inside = inside && inPickPrism(p, A, e1, e2, e3);
+            third = p;
+        }
+        if (inside && passesTests(toVec(f->normal()), sub(third, A), t))
+            visit(static_cast<int>(pos));
+    }
+}
+
+}  // namespace
+
+int pickVerticesInBox(Mesh& mesh, const Vec3& A, const Vec3& e1, const Vec3& e2, const Vec3& e3, const PickTests& t)
+{
+    int last = -1;
+    forVerticesInBox(mesh, A, e1, e2, e3, t, [&](int id) {
+        last = id;
+        updatePick(mesh.m_pickedVertices, mesh.m_vertexHandles[id]->tag(), id, false);
+    });
+    return last;
+}
+
+int pickFacetsInBox(Mesh& mesh, const Vec3& A, const Vec3& e1, const Vec3& e2, const Vec3& e3, const PickTests& t)
+{
+    int last = -1;
+    forFacetsInBox(mesh, A, e1, e2, e3, t, [&](int id) {
+        last = id;
+        updatePick(mesh.m_pickedFacets, mesh.m_facetHandles[id]->tag(), id, false);
+    });
+    return last;
+}
+
+void unpickVerticesInBox(Mesh& mesh, const Vec3& A, const Vec3& e1, const Vec3& e2, const Vec3& e3, const PickTests& t)
+{
+    forVerticesInBox(mesh, A, e1, e2, e3, t,
+                     [&](int id) { updatePick(mesh.m_pickedVertices, mesh.m_vertexHandles[id]->tag(), id, true); });
+}
+
+void unpickFacetsInBox(Mesh& mesh, const Vec3& A, const Vec3& e1, const Vec3& e2, const Vec3& e3, const PickTests& t)
+{
+    forFacetsInBox(mesh, A, e1, e2, e3, t,
+                   [&](int id) { updatePick(mesh.m_pickedFacets, mesh.m_facetHandles[id]->tag(), id, true); });
+}
+
+namespace {
+
+template <class Handles>
+bool pickById(Handles& handles, std::vector<int>& list, int id)
+{
+    if (id < 0 || id >= static_cast<int>(handles.size()))
+        return false;
+    int& tag = handles[id]->tag();
+    if (tag & kPickedBit)
+        return false;
+    list.push_back(id);
+    tag |= kPickedBit;
+    return true;
+}
+
+template <class Handles>
+void clearPicks(Handles& handles, std::vector<int>& list)
+{
+    for (int id : list)
+        if (id >= 0 && id < static_cast<int>(handles.size()))
+            handles[id]->tag() &= ~kPickedBit;
+    list.clear();
+}
+
+}  // namespace
+
+bool pickVertexById(Mesh& mesh, int id)
+{
+    mesh.ensureIndexed();
+    return pickById(mesh.m_vertexHandles, mesh.m_pickedVertices, id);
+}
+
+bool pickFacetById(Mesh& mesh, int id)
+{
+    mesh.ensureIndexed();
+    return pickById(mesh.m_facetHandles, mesh.m_pickedFacets, id);
+}
+
+bool pickEdgeById(Mesh& mesh, int id)
+{
+    mesh.ensureIndexed();
+    return pickById(mesh.m_halfedgeHandles, mesh.m_pickedEdges, id);
+}
+
+void clearPickedVertices(Mesh& mesh)
+{
+    mesh.ensureIndexed();
+    clearPicks(mesh.m_vertexHandles, mesh.m_pickedVertices);
+}
+
+void clearPickedFacets(Mesh& mesh)
+{
+    mesh.ensureIndexed();
+    clearPicks(mesh.m_facetHandles, mesh.m_pickedFacets);
+}
+
+void clearPickedEdges(Mesh& mesh)
+{
+    mesh.ensureIndexed();
+    clearPicks(mesh.m_halfedgeHandles, mesh.m_pickedEdges);
+}
+
+void movePickedVertices(Mesh& mesh, double dx, double dy, const Matrix3x3& M)
+{
+    mesh.ensureIndexed();
+    const double mx = M.m[0] * dx + M.m[1] * dy, my = M.m[3] * dx + M.m[4] * dy, mz = M.m[6] * dx + M.m[7] * dy;
+    for (int id : mesh.m_pickedVertices) {
+        if (id < 0 || id >= static_cast<int>(mesh.m_vertexHandles.size()))
+            continue;
+        auto& p = mesh.m_vertexHandles[id]->point();
+        p = Mesh::Point(p.x() + mx, p.y() + my, p.z() + mz);
+    }
+}
+
+// ---- camera matrices
+
+void orthoProjection(double out[16], int w, int h, double zNear, double zFar)
+{
+    const double l = -w / 2.0, r = w / 2.0, b = -h / 2.0, t = h / 2.0;
+    identity(out);
+    out[0] = r != l ? 2.0 / (r - l) : 1.0;
+    out[5] = t != b ? 2.0 / (t - b) : 1.0;
+    out[10] = -2.0 / (zFar - zNear);
+    out[12] = r != l ? -(r + l) / (r - l) : 0.0;
+    out[13] = t != b ? -(t + b) / (t - b) : 0.0;
+    out[14] = -(zFar + zNear) / (zFar - zNear);
+}
+
+void perspectiveProjection(double out[16], int w, int h, double zNear, double zFar)
+{
+    const double aspect = h == 0 ? static_cast<double>(w) : static_cast<double>(w) / h;
+    const double f = 1.0 / std::tan(25.0 * 0.5 * kDegToRad);
+    std::fill(out, out + 16, 0.0);
+    out[0] = aspect != 0.0 ? f / aspect : f;
+    out[5] = f;
+    out[10] = (zFar + zNear) / (zNear - zFar);
+    out[11] = -1.0;
+    out[14] = 2.0 * zFar * zNear / (zNear - zFar);
+}
+
+void cameraModelView(double out[16], bool ortho, const CameraView& camera, bool withZ)
+{
+    double m[16];
+    identity(m);
+    m[12] = camera.translation[0];
+    m[13] = camera.translation[1];
+    m[14] = (ortho ? -5.0 : -18.0) + (withZ ? camera.translation[2] : 0.0);
+    double rot[16];
+    if (camera.trackball)
+        camera.trackball->getMatrix(rot);
+    else
+        identity(rot);
+    glMultiply(m, rot, m);
+    double s[16];
+    identity(s);
+    s[0] = s[5] = s[10] = camera.zoom;
+    glMultiply(m, s, out);
+}
+
+CameraMatrices pickMatrices(bool ortho, int w, int h, const CameraView& camera)
+{
+    CameraMatrices m{};
+    if (ortho)
+        orthoProjection(m.projection, w, h, -1e8, 1e8);
+    else
+        perspectiveProjection(m.projection, w, h, 0.01, 1e8);
+    cameraModelView(m.modelView, ortho, camera, false);
+    m.viewport[0] = 0;
+    m.viewport[1] = 0;
+    m.viewport[2] = w;
+    m.viewport[3] = h;
+    return m;
+}
+
+bool unprojectPoint(const CameraMatrices& m, double wx, double wy, double wz, Vec3& out)
+{
+    double pm[16];
+    glMultiply(m.projection, m.modelView, pm);
+    Matrix4x4 a, inv;
+    a.setFromArray(pm);
+    if (a.determinant() == 0.0 || m.viewport[2] == 0 || m.viewport[3] == 0)
+        return false;
+    inv.setInverse(a);  // index-wise inverse = inverse of the OpenGL matrix, in the same order
+    const double ndc[4] = {2.0 * (wx - m.viewport[0]) / m.viewport[2] - 1.0,
+                           2.0 * (wy - m.viewport[1]) / m.viewport[3] - 1.0, 2.0 * wz - 1.0, 1.0};
+    double r[4];
+    glTransform(inv.a, ndc, r);
+    if (r[3] == 0.0)
+        return false;
+    out = {r[0] / r[3], r[1] / r[3], r[2] / r[3]};
+    return true;
+}
+
+bool projectPoint(const CameraMatrices& m, const Vec3& p, Vec3& out)
+{
+    const double v[4] = {p[0], p[1], p[2], 1.0};
+    double e[4], c[4];
+    glTransform(m.modelView, v, e);
+    glTransform(m.projection, e, c);
+    if (c[3] == 0.0)
+        return false;
+    out = {m.viewport[0] + m.viewport[2] * (c[0] / c[3] + 1.0) / 2.0,
+           m.viewport[1] + m.viewport[3] * (c[1] / c[3] + 1.0) / 2.0, (c[2] / c[3] + 1.0) / 2.0};
+    return true;
+}
+
+void computePickRay(const CameraMatrices& m, int x, int y, int H, Vec3& O, Vec3& d)
+{
+    Vec3 far{};
+    O = {0.0, 0.0, 0.0};
+    d = {0.0, 0.0, -1.0};
+    if (!unprojectPoint(m, x, H - y, 0.0, O) || !unprojectPoint(m, x, H - y, 1.0, far))
+        return;
+    d = sub(far, O);
+}
+
+void computePickBox(const CameraMatrices& m, int x0, int y0, int x1, int y1, int H, Vec3& A, Vec3& e1, Vec3& e2,
+                    Vec3& e3)
+{
+    Vec3 B{}, C{}, D{};
+    A = {};
+    unprojectPoint(m, x0, H - y0, 0.0, A);
+    unprojectPoint(m, x1, H - y0, 0.0, B);
+    unprojectPoint(m, x0, H - y1, 0.0, C);
+    unprojectPoint(m, x1, H - y1, 1.0, D);
+    e1 = sub(B, A);
+    e2 = sub(C, A);
+    e3 = sub(D, A);
+}

@@ -1,0 +1,92 @@
+#pragma once
+// Picking on a mesh: the ray and box picks, picks by id, clearing and moving picked vertices,
+// and the camera matrices and unprojection the view's picks use. Everything here is plain
+// arithmetic on the mesh (no OpenGL context), so tests call it without a window.
+//
+// Picked elements are the mesh's lists m_pickedVertices, m_pickedFacets and m_pickedEdges
+// (vertex, facet and halfedge indices in pick order); every listed item carries the picked bit
+// 0x10 in its tag. Distances and depths are compared in double precision: the orthographic pick
+// ray starts 1e8 units before the model, where single precision cannot tell two vertices 0.5
+// units apart.
+#include <array>
+
+#include "numerics/SmallMatrix.h"
+
+class Enriched_polyhedron;
+struct CameraView;
+
+constexpr int kPickedBit = 0x10;
+
+using Vec3 = std::array<double, 3>;
+
+// The tests of the box picks (and of the single picks, which use only the front test).
+struct PickTests {
+    bool front = true;  // skip items whose normal . (P - origin) exceeds frontValue
+    float frontValue = -10.0f;
+    bool profile = false;  // keep items with low < normal . (P - origin) < high
+    float profileLow = -10.0f;
+    float profileHigh = 10.0f;
+};
+
+// Nearest vertex to the ray within the squared distance `r2` that is also nearer to the eye than
+// every vertex kept before; adds it (or with `remove` removes it) from the picked vertices.
+// `d` need not be normalised. Returns the vertex index or -1.
+int pickVertex(Enriched_polyhedron& mesh, const Vec3& O, Vec3 d, float r2, bool front, float frontValue, bool remove);
+// Nearest facet hit by the ray (first three corners, Moeller-Trumbore); facets seen edge-on are
+// not hit. Returns the facet index or -1.
+int pickFacet(Enriched_polyhedron& mesh, const Vec3& O, const Vec3& d, bool front, float frontValue, bool remove);
+// Halfedge whose edge midpoint is nearest the ray (of a pair, the first in list order).
+int pickEdge(Enriched_polyhedron& mesh, const Vec3& O, Vec3 d, float r2, bool remove);
+
+// The prism on the near-plane rectangle at A with edges e1, e2 and depth direction e3.
+bool inPickPrism(const Vec3& P, const Vec3& A, Vec3 e1, Vec3 e2, Vec3 e3);
+// Box picks: the last passing id (-1 when none); passing items are listed with their bit.
+int pickVerticesInBox(Enriched_polyhedron& mesh, const Vec3& A, const Vec3& e1, const Vec3& e2, const Vec3& e3,
+                      const PickTests& tests);
+int pickFacetsInBox(Enriched_polyhedron& mesh, const Vec3& A, const Vec3& e1, const Vec3& e2, const Vec3& e3,
+                    const PickTests& tests);
+void unpickVerticesInBox(Enriched_polyhedron& mesh, const Vec3& A, const Vec3& e1, const Vec3& e2, const Vec3& e3,
+                         const PickTests& tests);
+void unpickFacetsInBox(Enriched_polyhedron& mesh, const Vec3& A, const Vec3& e1, const Vec3& e2, const Vec3& e3,
+                       const PickTests& tests);
+
+// Ids outside the mesh's range, or items already picked, are refused (false).
+bool pickVertexById(Enriched_polyhedron& mesh, int id);
+bool pickFacetById(Enriched_polyhedron& mesh, int id);
+bool pickEdgeById(Enriched_polyhedron& mesh, int id);
+void clearPickedVertices(Enriched_polyhedron& mesh);
+void clearPickedFacets(Enriched_polyhedron& mesh);
+void clearPickedEdges(Enriched_polyhedron& mesh);
+// Every picked vertex moves by M (dx, dy, 0), M as Trackball::getRotation3x3 gives it.
+void movePickedVertices(Enriched_polyhedron& mesh, double dx, double dy, const Matrix3x3& M);
+
+// ---- camera matrices
+
+// The matrices of one camera: model-view and projection in OpenGL order, and the viewport.
+struct CameraMatrices {
+    double modelView[16];
+    double projection[16];
+    int viewport[4];
+};
+
+// The projection of the view: orthographic (one unit one pixel, the box [-w/2, w/2] x
+// [-h/2, h/2], depth range near..far) or perspective (25 degrees, aspect w/h or w when h is 0).
+void orthoProjection(double out[16], int w, int h, double zNear, double zFar);
+void perspectiveProjection(double out[16], int w, int h, double zNear, double zFar);
+// The camera's model-view: the base translation (0, 0, -5 orthographic, -18 perspective), the
+// camera's translation (x, y and, with `withZ`, z), its rotation and its zoom.
+void cameraModelView(double out[16], bool ortho, const CameraView& camera, bool withZ);
+// The matrices the view's picks use: the projection with the depth range -1e8..1e8 (orthographic)
+// or 0.01..1e8 (perspective), the model-view without the camera's z.
+CameraMatrices pickMatrices(bool ortho, int w, int h, const CameraView& camera);
+
+// Window point (x right, y up, depth 0..1) to model point, and back; false for a singular matrix.
+bool unprojectPoint(const CameraMatrices& m, double wx, double wy, double wz, Vec3& out);
+bool projectPoint(const CameraMatrices& m, const Vec3& p, Vec3& out);
+// The pick ray under the window point (x, y) (y downwards, H the window height): O on the near
+// plane at depth 0, d towards depth 1 (not normalised).
+void computePickRay(const CameraMatrices& m, int x, int y, int H, Vec3& O, Vec3& d);
+// The box of a rectangle pick between (x0, y0) and (x1, y1): A, B, C on the near plane and D on
+// the far plane; e1 = B - A, e2 = C - A, e3 = D - A.
+void computePickBox(const CameraMatrices& m, int x0, int y0, int x1, int y1, int H, Vec3& A, Vec3& e1, Vec3& e2,
+                    Vec3& e3);

@@ -1,0 +1,129 @@
+// The strip decomposition of a line set and the slice positions derived from it ("rsp analyze").
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+#include "linedrawing/SelectionBox.h"
+#include "synthesis/SynthesisContext.h"
+#include "synthesis/SynthesisGlobals.h"
+
+namespace {
+
+void decompose(SynthesisContext& S, CMultiPolygon& source)
+{
+    CStripDecomposer& d = S.m_stripDecomposer;
+    d.reset();
+    source.rasterizeRegion(d.m_mask, d.m_width, d.m_height);
+    d.scanStrips_v();
+    d.resizableDecompose_v();
+}
+
+std::string classicNumber(float v)
+{
+    std::ostringstream os;
+    os.imbue(std::locale::classic());
+    os << v;
+    return os.str();
+}
+
+}  // namespace
+
+void CMultiPolygon::decomposeStrips()
+{
+    decompose(synthesis(), *this);
+}
+
+void CMultiPolygon::analyzeResizableParts()
+{
+    SynthesisContext& S = synthesis();
+    CStripDecomposer& d = S.m_stripDecomposer;
+    // 1. The identity view.
+    setViewTransform(1.0f, 0.0f, 0.0f);
+    if (!computeBoundingBox())
+        return;  // an empty set has nothing to rasterise
+
+    // 2. The mask at three times the model resolution: the lines scaled by 3 about the box
+    // centre. A scaled copy is rasterised, so the lines themselves keep their exact coordinates.
+    {
+        CMultiPolygon scaled;
+        const double cx = m_centerX, cy = m_centerY;
+        for (const CPolygon* line : m_lines) {
+            std::unique_ptr<CPolygon> c = line->clone(false);
+            c->scale(3.0, 3.0, cx, cy);  // holes included
+            scaled.addLine(c.release(), true);
+        }
+        decompose(S, scaled);
+    }
+    if (m_pSelBox)
+        m_pSelBox->clearSelection();
+    computeBoundingBox();
+
+    // 3. Boundaries in model coordinates, with their classes.
+    const float minX = static_cast<float>(static_cast<int>(m_minX));
+    const float minY = static_cast<float>(static_cast<int>(m_minY));
+    for (StripBoundary& b : d.m_boundaries) {
+        b.x0 = minX + b.x0 / 3.0f;
+        b.x1 = minX + b.x1 / 3.0f;
+        b.y0 = minY + b.y0 / 3.0f;
+        b.y1 = minY + b.y1 / 3.0f;
+        b.classId = CStripDecomposer::classify(b);
+    }
+
+    // 4. Groups along x: a start next to an end always separates; otherwise boundaries closer
+    // than the strip length share a group.
+    std::vector<std::vector<int>> groups;
+    for (size_t i = 0; i < d.m_boundaries.size(); ++i) {
+        bool open = i == 0;
+        if (!open) {
+            const StripBoundary& a = d.m_boundaries[i - 1];
+            const StripBoundary& b = d.m_boundaries[i];
+            if ((a.classId == 0 && b.classId == 1) || (a.classId == 1 && b.classId == 0))
+                open = true;
+            else
+                open = !(std::fabs(a.x0 - b.x0) < g_stripLength);
+        }
+        if (open)
+            groups.emplace_back();
+        groups.back().push_back(static_cast<int>(i));
+    }
+
+    // 5. Colours; the first and last x0 of every group, or its mean x0.
+    std::vector<float> firstX, lastX, meanX;
+    for (size_t g = 0; g < groups.size(); ++g) {
+        float sum = 0.0f;
+        for (int i : groups[g]) {
+            d.m_boundaries[static_cast<size_t>(i)].color = g % 2 == 0 ? 0xFF008000u : 0xFFFF0000u;
+            sum += d.m_boundaries[static_cast<size_t>(i)].x0;
+        }
+        firstX.push_back(d.m_boundaries[static_cast<size_t>(groups[g].front())].x0);
+        lastX.push_back(d.m_boundaries[static_cast<size_t>(groups[g].back())].x0);
+        meanX.push_back(sum / static_cast<float>(groups[g].size()));
+    }
+
+    // 6. Slice positions between consecutive groups.
+    S.m_slicePositions.clear();
+    if (!d.m_boundaries.empty()) {
+        if (g_handleSlice)
+            S.m_slicePositions.push_back((d.m_boundaries.front().x0 + static_cast<float>(m_minX) + 1.0f) / 2.0f);
+        for (size_t g = 0; g + 1 < groups.size(); ++g)
+            S.m_slicePositions.push_back(g_gapGroup ? (lastX[g] + firstX[g + 1]) / 2.0f
+                                                    : (meanX[g] + meanX[g + 1]) / 2.0f);
+        if (g_handleSlice)
+            S.m_slicePositions.push_back((d.m_boundaries.back().x0 + static_cast<float>(m_maxX)) / 2.0f);
+    }
+    // 7., 8.
+    S.m_sliceNum = static_cast<int>(S.m_slicePositions.size());
+    std::fputs("slice pos:", stderr);
+    for (float x : S.m_slicePositions)
+        std::fputs((classicNumber(x) + ", ").c_str(), stdout);
+    std::fputs("\n", stderr);
+
+    // 9. One vertical line per position.
+    deletePolygons(S.m_sliceLines);
+    for (float x : S.m_slicePositions) {
+        auto* line = new CPolygon();
+        line->addVertices({Point2D(x, -9999.0), Point2D(x, 9999.0)});
+        line->setViewTransform(m_scale, m_offsetX, m_offsetY);
+        S.m_sliceLines.push_back(line);
+    }
+}

@@ -1,0 +1,177 @@
+#pragma once
+// The synthesis state of one line set. Every CMultiPolygon owns one SynthesisContext (made on
+// first use by CMultiPolygon::synthesis()), so two documents never share pieces, cuts or results:
+// the articulated graph and its system, the cages and cut lines, the pieces and handles, the
+// merge-cost tables, the chosen paths, the results, the regions, the strip decomposition and the
+// candidate and target lists. Only the options (SynthesisGlobals.h) are process-wide.
+//
+// Ownership: the context owns every polygon in m_sliceLines, m_sliceCages, m_cutLines,
+// m_cageSubLines and m_handleCages (replaced polygons are deleted by whoever replaces them, the
+// rest with the context). m_Regions holds polygons of the result pieces by pointer, owning none.
+// The pieces own their own polygons (Piece.h).
+//
+// User-interface thread only.
+#include <array>
+#include <deque>
+#include <list>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "linedrawing/MultiPolygon.h"
+#include "numerics/SparseMatrix.h"
+#include "numerics/SparseSolver.h"
+#include "polygon/Point.h"
+#include "synthesis/ExactCuts.h"
+#include "synthesis/dp/DPSolver.h"
+#include "synthesis/dp/DPTable.h"
+#include "synthesis/dp/SearchGraph.h"
+#include "synthesis/Piece.h"
+#include "synthesis/StripDecomposer.h"
+
+class CPolygon;
+
+// A crossing of a cut line with a line of the set: the line's index and the crossing point.
+struct SliceHit {
+    int line = 0;
+    Point2D point;
+};
+
+struct SynthesisContext {
+    SynthesisContext() = default;
+    ~SynthesisContext();
+    SynthesisContext(const SynthesisContext&) = delete;
+    SynthesisContext& operator=(const SynthesisContext&) = delete;
+
+    // Empties the state an initialisation rebuilds (CMultiPolygon::resetSynthesis): the
+    // polygons of the cages, cuts, slice lines, sub-lines and handle outlines lose their
+    // vertices (the objects stay), the pieces, handles, results and rejected runs go, the
+    // slidings and dictate offsets are emptied. The graph, the slice positions, the strip
+    // decomposition and m_sliceNum stay.
+    void reset();
+    void setViewTransform(float scale, float dx, float dy);
+
+    // ==== Articulated graph ======================================================================
+    std::vector<Point2D> m_ArtiGraph_V;              // nodes as built
+    std::vector<std::pair<int, int>> m_ArtiGraph_E;  // edges (first node, second node)
+    std::vector<Point2D> m_edgeVectors;              // current second - first
+    std::vector<std::array<double, 3>> m_edgeLines;  // a x + b y + c = 0 through the current nodes
+    std::vector<Point2D> m_edgeDirs;                 // unit directions as built
+    std::vector<std::array<float, 3>> m_sliceCageShapeParams;  // cage width, start and end ratio
+    std::vector<std::vector<int>> m_nodeNeighbours;
+    std::vector<std::vector<int>> m_nodeEdges;
+    int m_nodeNum = 0;
+    int m_edgeNum = 0;
+    std::vector<Point2D> m_ArtiGraph_Vcur;  // current nodes
+    bool m_freeDrag = false;
+    int m_selectedNode = -1;
+    int m_selectedEdge = -1;
+    int m_anchorNode = -1;
+    int m_lastMovedNode = -2;
+    int m_lastAnchorNode = -2;
+    std::vector<Point2D> m_handleShift;
+
+    // The graph's least-squares system: m_graphRowNum rows of the graph proper (edges + 2 x
+    // nodes) and m_graphExtraRows position rows; 2 x nodes unknowns (x, y of every node).
+    RowMat m_graphRows;
+    CsrMatrix m_graphCsr;
+    SparseLeastSquares m_graphSolver;
+    bool m_graphRankRevealing = false;  // the factorisation failed: solve by rank-revealing QR
+    int m_graphRowNum = 0;
+    int m_graphExtraRows = 0;
+    int m_graphVarNum = 0;
+    std::vector<double> m_graphRhs;
+    std::vector<double> m_graphSolution;
+    std::vector<float> m_edgeWeights;
+
+    // ==== Cages, cut lines, pieces ===============================================================
+    std::vector<std::vector<std::vector<SliceHit>>> m_sliceHits;  // per cage, per cut
+    std::vector<CPolygon*> m_sliceLines;                          // strip positions, owned
+    std::vector<CPolygon*> m_sliceCages;                          // per cage, owned
+    std::vector<std::array<Point2D, 2>> m_cageAxis0;              // as built
+    std::vector<std::array<Point2D, 2>> m_cageAxis;               // after the graph solve
+    std::vector<std::vector<CPolygon*>> m_cageSubLines;           // per cage, owned
+    int m_handleNum = 0;
+    std::vector<CPolygon*> m_handleCages;  // per node, owned
+    int m_sliceNum = 0;                    // slice positions of a cage (kept between runs)
+    std::vector<std::vector<CPolygon*>> m_cutLines;  // per cage, owned
+    std::vector<std::vector<float>> m_sliceWidths;
+    std::vector<int> m_cageSliceNum;
+    std::vector<int> m_cagesToSynthesize;
+    std::vector<float> m_cageLength;
+    std::vector<int> m_cagePieceNum;
+    std::vector<int> m_cageMinPieces, m_cageMaxPieces;
+    std::vector<float> m_slicePositions;  // model x of the slices (strip decomposition, filtered)
+    CStripDecomposer m_stripDecomposer;
+    // The exact regions of the set's closed lines, built once per initialisation.
+    ExactRegionCache m_exactRegions;
+
+    std::vector<CPiece> m_Handle;              // one per node
+    std::vector<std::vector<CPiece>> m_Piece;  // per cage: end entry, real pieces, end entry
+
+    // ==== Merge costs, paths, results ============================================================
+    std::vector<std::vector<std::vector<float>>> m_mergeCost;   // per cage n x n; -1 impossible
+    std::vector<std::vector<std::vector<float>>> m_mergeSlide;  // per cage n x n; -10000 impossible
+    std::vector<std::deque<int>> m_cagePath;
+    std::vector<std::vector<Point2D>> m_resultPoints;
+    std::vector<std::list<std::deque<int>>> m_RejectedRuns;
+    std::vector<std::map<int, int>> m_placeSlots;  // per cage: chain position -> piece index
+    int m_selectedCage = -1;
+    int m_selectedPathPos = -1;
+    int m_selectedPiece = -1;
+    std::vector<int> m_candidates;  // candidate pieces of the cage being solved
+    DPtable m_DPtable;               // the table solver of the cages
+    DPsolver m_DPsolver;             // the cyclic path solver of closed loops
+    std::vector<SearchGraph> m_searchGraphs;                 // per cage: the shortest-path search
+    std::vector<std::vector<SearchNode>> m_searchNodeLists;  // per cage: its node list
+
+    std::vector<std::vector<CPieceCut>> m_JoinCuts, m_JoinCutsRev;  // per cage
+    std::vector<std::vector<CPieceCut>> m_HandleCuts;               // per node
+    std::vector<CPiece> m_ResultHandle;
+    std::vector<std::vector<CPiece>> m_ResultPiece;
+    std::vector<CPolygon*> m_Regions;  // not owned
+    std::deque<float> m_Slidings, m_SavedSlidings;
+    std::deque<float> m_DictateOffsets, m_SavedDictateOffsets;
+
+    // ==== Target outline =========================================================================
+    std::vector<Point2D> m_TargetPiecePoints, m_TargetPieceNormals, m_TargetEndPoints;
+    std::vector<float> m_JoinArcLengths;
+    std::vector<Point2D> m_JoinTargetPoints, m_JoinTargetNormals;
+    std::array<Point2D, 2> m_HandleTargetPoints{}, m_HandleTargetNormals{};
+
+    // ==== Walls along a space curve ==============================================================
+    // A wall frame holds three rows of three doubles: side, tangent, normal.
+    using WallFrame = std::array<double, 9>;
+    float m_WallCurveLength = 0.0f;
+    float m_WallMidHeight = 0.0f;
+    std::vector<float> m_PieceArcLengths;
+    std::vector<Point3D> m_WallPiecePoints;
+    std::vector<WallFrame> m_WallPieceFrames;
+    std::vector<Point3D> m_WallJoinPoints;
+    std::vector<WallFrame> m_WallJoinFrames;
+    std::array<Point3D, 2> m_WallHandlePoints{};
+    std::array<WallFrame, 2> m_WallHandleFrames{};
+    std::vector<std::vector<unsigned int>> m_WallPieceLists;              // display-list ids
+    std::vector<std::vector<unsigned int>> m_WallHandleLists{2};          // handle 0 and handle 1
+    std::vector<std::vector<std::vector<Point3D>>> m_WallPieceSides;      // per piece, per drawable
+    std::vector<std::vector<std::vector<Point3D>>> m_WallHandleSides{2};  // handle 0 and handle 1
+};
+
+// Releases the polygons of every result handle and every result piece of every cage (the
+// entries stay, empty), before the result is put together again. The regions, which point into
+// them, are emptied too.
+void releaseResultPieces(SynthesisContext& S);
+
+// Deletes every polygon of the list and empties it.
+void deletePolygons(std::vector<CPolygon*>& polygons);
+
+// Screen <-> model conversions of the line set's view transform, as floats.
+inline float modelToScreenX(const CMultiPolygon& set, float x) { return x * set.m_scale + set.m_offsetX; }
+inline float modelToScreenY(const CMultiPolygon& set, float y) { return y * set.m_scale + set.m_offsetY; }
+inline float screenToModelX(const CMultiPolygon& set, float x) { return (x - set.m_offsetX) / set.m_scale; }
+inline float screenToModelY(const CMultiPolygon& set, float y) { return (y - set.m_offsetY) / set.m_scale; }
+// A box (x0, y0, x1, y1) shifted by the offsets (the scale is not applied).
+inline std::array<float, 4> shiftBoxToScreen(const CMultiPolygon& set, const std::array<float, 4>& box)
+{
+    return {box[0] + set.m_offsetX, box[1] + set.m_offsetY, box[2] + set.m_offsetX, box[3] + set.m_offsetY};
+}

@@ -1,0 +1,887 @@
+// Filling the dynamic-programming table: the step-0 states, the extensions step by step and the
+// complete chains of open cages and of closed loops.
+#include "synthesis/dp/DPTable.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <limits>
+#include <iostream>
+#include <locale>
+#include <map>
+#include <new>
+#include <sstream>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+#include "app/support/Messages.h"
+#include "synthesis/dp/DPMerge.h"
+
+namespace {
+
+long long g_failStateAllocationAfter = 0;
+
+void countStateAllocation()
+{
+    if (g_failStateAllocationAfter > 0 && --g_failStateAllocationAfter == 0)
+        throw std::bad_alloc();
+}
+
+const std::vector<DPgroup>& noGroups()
+{
+    static const std::vector<DPgroup> empty;
+    return empty;
+}
+
+std::string milliseconds(float seconds)
+{
+    std::ostringstream s;
+    s.imbue(std::locale::classic());
+    s << seconds * 1000.0f;
+    return s.str();
+}
+
+// The topology key of a state inside one cell: equal keys <=> equivalent states.
+struct CellKey {
+    int shapeKey, components, closed, holes;
+    bool operator==(const CellKey& o) const
+    {
+        return shapeKey == o.shapeKey && components == o.components && closed == o.closed && holes == o.holes;
+    }
+};
+struct CellKeyHash {
+    size_t operator()(const CellKey& k) const
+    {
+        std::uint64_t h = static_cast<std::uint32_t>(k.shapeKey);
+        h = h * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint32_t>(k.components);
+        h = h * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint32_t>(k.closed);
+        h = h * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint32_t>(k.holes);
+        return static_cast<size_t>(h ^ (h >> 29));
+    }
+};
+
+// CellKey -> dense id, open addressing; ids count up from 0 in insertion order.
+class KeyIds {
+public:
+    void clear()
+    {
+        m_slots.assign(64, Slot{});
+        m_count = 0;
+    }
+    int size() const { return m_count; }
+    int idOf(const CellKey& key)
+    {
+        if (m_slots.empty())
+            clear();
+        if (2 * (m_count + 1) > static_cast<int>(m_slots.size()))
+            grow();
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = CellKeyHash()(key) & mask;; i = (i + 1) & mask) {
+            Slot& s = m_slots[i];
+            if (s.id < 0) {
+                s.key = key;
+                s.id = m_count++;
+                return s.id;
+            }
+            if (s.key == key)
+                return s.id;
+        }
+    }
+
+private:
+    struct Slot {
+        CellKey key{0, 0, 0, 0};
+        int id = -1;
+    };
+    void grow()
+    {
+        std::vector<Slot> old;
+        old.swap(m_slots);
+        m_slots.assign(old.size() * 2, Slot{});
+        const size_t mask = m_slots.size() - 1;
+        for (const Slot& s : old) {
+            if (s.id < 0)
+                continue;
+            size_t i = CellKeyHash()(s.key) & mask;
+            while (m_slots[i].id >= 0)
+                i = (i + 1) & mask;
+            m_slots[i] = s;
+        }
+    }
+    std::vector<Slot> m_slots;
+    int m_count = 0;
+};
+
+// Whether the chain of cost `cost` at position `pos` of the (parent cell, parent state) order
+// replaces the incumbent: a lower cost wins, the earlier of equal costs wins, and a cost that is
+// not a number gives way to any number, so that such a chain cannot block a cell.
+bool better(float cost, int pos, float incumbent, int incumbentPos)
+{
+    if (std::isnan(incumbent))
+        return !std::isnan(cost) || pos < incumbentPos;
+    return cost < incumbent || (cost == incumbent && pos < incumbentPos);
+}
+
+}  // namespace
+
+namespace dp_testing {
+void failStateAllocationAfter(long long n)
+{
+    g_failStateAllocationAfter = n > 0 ? n : 0;
+}
+}  // namespace dp_testing
+
+// ---- DPstate ----
+
+const std::vector<DPgroup>& DPstate::openGroups() const
+{
+    return groups ? groups->openGroups : noGroups();
+}
+
+const std::vector<DPgroup>& DPstate::startGroups() const
+{
+    return groups ? groups->startGroups : noGroups();
+}
+
+bool DPstate::isEquivalent(const DPstate& other) const
+{
+    if (components != other.components || closedComponents != other.closedComponents || holes != other.holes)
+        return false;
+    if (groups == other.groups)
+        return true;
+    const std::vector<DPgroup>& a = openGroups();
+    const std::vector<DPgroup>& b = other.openGroups();
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].crossSections != b[i].crossSections)
+            return false;
+    return true;
+}
+
+void DPstate::closeLoop()
+{
+    const DPloopClosure c = closeLoopGroups(startGroups(), openGroups());
+    const int untouched = components - c.labels;
+    holes += c.holesAdded;
+    components = c.entries + untouched;
+    isRing = c.entries > 0 && c.allRing && untouched == 0;
+}
+
+// ---- the builder of one solve ----
+
+class DPtable::Builder {
+public:
+    Builder(DPtable& owner, const DPcageView& cage, const std::vector<int>& cand, bool loopy)
+        : t_(owner), cage_(cage), cand_(cand), loopy_(loopy), C_(static_cast<int>(cand.size()))
+    {
+    }
+
+    struct Outcome {
+        const DPgroupSet* groups = nullptr;
+        int dComponents = 0;  // new components - previous components
+        int dClosed = 0;      // new closed count - previous components
+        int holesAdded = 0;
+    };
+
+    const DPgroupSet* intern(std::vector<DPgroup>&& open, std::vector<DPgroup>&& start)
+    {
+        std::vector<int> code;
+        encode(code, open);
+        encode(code, start);
+        auto found = setIds_.find(code);
+        if (found != setIds_.end())
+            return t_.m_groupPool[static_cast<size_t>(found->second)].get();
+        auto set = std::make_unique<DPgroupSet>();
+        std::vector<std::vector<int>> shape;
+        shape.reserve(open.size());
+        for (const DPgroup& g : open)
+            shape.push_back(g.crossSections);
+        auto shapeFound = shapeIds_.emplace(std::move(shape), static_cast<int>(shapeIds_.size())).first;
+        set->shapeKey = shapeFound->second;
+        set->openGroups = std::move(open);
+        set->startGroups = std::move(start);
+        set->id = static_cast<int>(t_.m_groupPool.size());
+        bytes_ += sizeof(DPgroupSet) + code.size() * 2 * sizeof(int);
+        t_.m_groupPool.push_back(std::move(set));
+        setIds_.emplace(std::move(code), set_id_last());
+        memo_.resize(memo_.size() + static_cast<size_t>(C_ + 1), -1);
+        closureMemo_.push_back(-1);
+        return t_.m_groupPool.back().get();
+    }
+
+    // The merge of slot `slot` (candidate index, or C for the end handle) with the groups `g`.
+    const Outcome& merge(const DPgroupSet* g, int slot)
+    {
+        const size_t at = static_cast<size_t>(g->id) * static_cast<size_t>(C_ + 1) + static_cast<size_t>(slot);
+        if (memo_[at] >= 0)
+            return outcomes_[static_cast<size_t>(memo_[at])];
+        ++t_.stats.merges;
+        const DPpieceView& piece = slot == C_ ? cage_.endHandle : cage_.pieces[static_cast<size_t>(cand_[slot])];
+        std::vector<DPgroup> open, start;
+        int closed = 0, holes = 0, components;
+        {
+            MessageCollector raised;
+            if (loopy_)
+                components =
+                    mergePieceGroupsLoopy(piece, g->openGroups, 0, open, closed, g->startGroups, start, holes);
+            else
+                components = mergePieceGroupsOpen(piece, g->openGroups, 0, open, closed, holes);
+            relay(raised);
+        }
+        Outcome o;
+        o.dComponents = components;
+        o.dClosed = closed;
+        o.holesAdded = holes;
+        o.groups = intern(std::move(open), std::move(start));
+        memo_[at] = static_cast<int>(outcomes_.size());  // intern() may have grown memo_
+        outcomes_.push_back(o);
+        return outcomes_.back();
+    }
+
+    const DPloopClosure& closure(const DPgroupSet* g)
+    {
+        int& idx = closureMemo_[static_cast<size_t>(g->id)];
+        if (idx < 0) {
+            idx = static_cast<int>(closures_.size());
+            closures_.push_back(closeLoopGroups(g->startGroups, g->openGroups));
+        }
+        return closures_[static_cast<size_t>(idx)];
+    }
+
+    void run(int minSteps, int T, float L);
+
+    // Keeps the messages gathered by `raised` (emptying it) that this solve has not met yet, so
+    // that each text reaches the solve's collector once, however many merges raise it.
+    void relay(MessageCollector& raised)
+    {
+        for (const CollectedMessage& m : raised.messages()) {
+            bool known = false;
+            for (const CollectedMessage& r : relayed_)
+                known = known || (r.kind == m.kind && r.text == m.text);
+            if (!known)
+                relayed_.push_back(m);
+        }
+        raised.discard();
+    }
+    // Raises the kept messages, outside any per-merge collector.
+    void flushRelayed()
+    {
+        for (; shown_ < relayed_.size(); ++shown_) {
+            const CollectedMessage& m = relayed_[shown_];
+            if (m.kind == platform::MessageKind::Error)
+                showErrorMessage("%s", m.text.c_str());
+            else if (m.kind == platform::MessageKind::Information)
+                showInfoMessage("%s", m.text.c_str());
+            else
+                showWarningMessage("%s", m.text.c_str());
+        }
+    }
+
+private:
+    int set_id_last() const { return static_cast<int>(t_.m_groupPool.size()) - 1; }
+    static void encode(std::vector<int>& code, const std::vector<DPgroup>& groups)
+    {
+        code.push_back(static_cast<int>(groups.size()));
+        for (const DPgroup& g : groups) {
+            code.push_back(g.label);
+            code.push_back(static_cast<int>(g.crossSections.size()));
+            code.insert(code.end(), g.crossSections.begin(), g.crossSections.end());
+        }
+    }
+
+    float M(int a, int b) const { return cage_.mergeCost[static_cast<size_t>(a)][static_cast<size_t>(b)]; }
+    float S(int a, int b) const { return cage_.mergeSlide[static_cast<size_t>(a)][static_cast<size_t>(b)]; }
+    struct Parent {
+        float cost, length, slide;
+        int holes, components, index, slot, kind;
+        const DPgroupSet* groups;
+        // The parent's largest shift sum and the chain entry that extends it (repetition only):
+        // any extension by x has a penalty of at least topSum + exp(-2 |topEntry - x|).
+        float topSum;
+        int topEntry;
+    };
+    void step0(float L, float tol);
+    void collectParents(int t);
+    bool extend(int t, float L, float tol);
+    float boundedRepetitionMax(const int* rc, const float* sums, int t, int x, bool bounded, float base, float weight,
+                               float incumbent, bool& dropped, bool winOnTie) const;
+    void buildChains(int t);
+    void complete(int minSteps, int T);
+    float directPenalty(int t, int j, int index, int i) const;
+    void notePeak();
+
+    DPtable& t_;
+    const DPcageView& cage_;
+    const std::vector<int>& cand_;
+    const bool loopy_;
+    const int C_;
+
+    std::map<std::vector<int>, int> setIds_;
+    std::map<std::vector<std::vector<int>>, int> shapeIds_;
+    std::vector<int> memo_;  // (set id, slot) -> outcome index
+    std::vector<Outcome> outcomes_;
+    std::vector<int> closureMemo_;
+    std::vector<DPloopClosure> closures_;
+    std::vector<CollectedMessage> relayed_;
+    size_t shown_ = 0;
+    std::size_t bytes_ = 0;       // group sets
+    std::size_t tableBytes_ = 0;  // cells and states of the completed layers
+    size_t countedLayers_ = 0;
+
+    // Repetition work buffers: chains (last entry first) and shift sums of the previous layer's
+    // states by slot, the sums of the current layer's states by slot.
+    bool repetition_ = false;
+    DPexpTable exp_;
+    std::vector<int> prevChains_, nextChains_;
+    std::vector<float> prevSums_, nextSums_;
+    std::vector<int> prevArg_, nextArg_;    // the shift of the layer's states' largest sum (0: none)
+    int nextSlots_ = 0;
+    std::vector<Parent> parents_;
+    KeyIds fullIds_, classIds_;
+    std::vector<int> parentStart_;
+    std::vector<float> cellMin_;  // cheapest extendable state of each cell of the previous layer
+    int parentKinds_ = 0;
+};
+
+void DPtable::Builder::notePeak()
+{
+    // Layers are complete when this runs: count each one once.
+    for (; countedLayers_ < t_.table.size() && !t_.table[countedLayers_].empty(); ++countedLayers_) {
+        const auto& layer = t_.table[countedLayers_];
+        tableBytes_ += layer.capacity() * sizeof(std::vector<DPstate>);
+        for (const auto& cell : layer) {
+            tableBytes_ += cell.capacity() * sizeof(DPstate);
+            t_.stats.states += static_cast<long long>(cell.size());
+        }
+    }
+    std::size_t b = tableBytes_ + t_.table.capacity() * sizeof(t_.table[0]) + bytes_;
+    b += outcomes_.capacity() * sizeof(Outcome) + memo_.capacity() * sizeof(int);
+    b += (prevChains_.capacity() + nextChains_.capacity()) * sizeof(int);
+    b += (prevSums_.capacity() + nextSums_.capacity()) * sizeof(float);
+    b += (prevArg_.capacity() + nextArg_.capacity()) * sizeof(int);
+    b += parents_.capacity() * sizeof(Parent);
+    t_.stats.peakBytes = std::max(t_.stats.peakBytes, b);
+}
+
+void DPtable::Builder::step0(float L, float tol)
+{
+    if (t_.table.empty())
+        return;
+    t_.table[0].assign(static_cast<size_t>(C_), {});
+    const bool sliding = t_.params.sliding();
+    for (int k = 0; k < C_; ++k) {
+        const int p = cand_[static_cast<size_t>(k)];
+        const DPpieceView& piece = cage_.pieces[static_cast<size_t>(p)];
+        DPstate s;
+        s.holes = 0;
+        s.parentCell = -1;
+        s.length = piece.width;
+        s.reached = std::fabs(s.length - L) < tol;
+        if (!loopy_) {
+            if (M(0, p) < 0.0f)
+                continue;
+            s.cost = M(0, p);
+            const DPpieceView& start = cage_.startHandle;
+            const int prevComponents = start.loneRegions + static_cast<int>(start.sections.size());
+            std::vector<DPgroup> open;
+            int closed = 0;
+            {
+                MessageCollector raised;
+                s.components = mergePieceGroupsOpen(piece, start.endGroups[0], prevComponents, open, closed, s.holes);
+                relay(raised);
+            }
+            s.closedComponents = closed;
+            s.groups = intern(std::move(open), {});
+            if (sliding) {
+                s.slide = S(0, p);
+                if (std::fabs(s.slide) > t_.params.mosk_jumpBound)
+                    continue;
+            }
+        } else {
+            s.cost = 0.0f;
+            s.components = static_cast<int>(piece.sections.size()) + piece.loneRegions;
+            s.closedComponents = s.components - piece.endSections1;
+            std::vector<DPgroup> open = piece.endGroups[1], start = piece.endGroups[0];
+            s.groups = intern(std::move(open), std::move(start));
+            s.slide = 0.0f;
+        }
+        countStateAllocation();
+        s.scratch = nextSlots_++;
+        if (repetition_)
+            nextChains_.push_back(k);
+        t_.table[0][static_cast<size_t>(k)].push_back(s);
+    }
+    if (repetition_) {
+        prevChains_.swap(nextChains_);
+        nextChains_.clear();
+        prevSums_.clear();
+        prevArg_.assign(static_cast<size_t>(nextSlots_), 0);
+    }
+}
+
+float DPtable::Builder::directPenalty(int t, int j, int index, int i) const
+{
+    std::vector<int> chain = t_.chainOf(t - 1, j, index);
+    chain.push_back(i);
+    float rep = 0.0f;
+    for (int k = 1; k < static_cast<int>(chain.size()); ++k)
+        rep = std::max(rep, repetitionPenaltyOfVector(chain, k));
+    return rep;
+}
+
+void DPtable::Builder::collectParents(int t)
+{
+    // The states of layer t-1 that may be extended, with the fields the extension reads, and the
+    // id of their full topology (group set, counts): states of one id extend alike.
+    const int bound = t_.params.g_dpCounterBound;
+    parents_.clear();
+    parentStart_.assign(static_cast<size_t>(C_) + 1, 0);
+    cellMin_.assign(static_cast<size_t>(C_), std::numeric_limits<float>::infinity());
+    KeyIds& fullIds = fullIds_;
+    fullIds.clear();
+    const auto& layer = t_.table[static_cast<size_t>(t - 1)];
+    for (int j = 0; j < C_; ++j) {
+        parentStart_[static_cast<size_t>(j)] = static_cast<int>(parents_.size());
+        const std::vector<DPstate>& cell = layer[static_cast<size_t>(j)];
+        for (size_t si = 0; si < cell.size(); ++si) {
+            const DPstate& s = cell[si];
+            if (s.reached || s.holes > bound)
+                continue;
+            const CellKey full{s.groups->id, s.components, s.closedComponents, s.holes};
+            const int id = fullIds.idOf(full);
+            Parent parent{s.cost, s.length, s.slide, s.holes, s.components, static_cast<int>(si), s.scratch, id,
+                          s.groups, 0.0f, -1};
+            const size_t slot = static_cast<size_t>(s.scratch);
+            if (repetition_ && t > 1 && prevArg_[slot] > 0) {
+                const size_t k = static_cast<size_t>(prevArg_[slot]);
+                parent.topSum = prevSums_[slot * static_cast<size_t>(t - 1) + k - 1];
+                parent.topEntry = prevChains_[slot * static_cast<size_t>(t) + k - 1];
+            }
+            parents_.push_back(parent);
+            if (s.cost < cellMin_[static_cast<size_t>(j)])
+                cellMin_[static_cast<size_t>(j)] = s.cost;
+        }
+    }
+    parentStart_[static_cast<size_t>(C_)] = static_cast<int>(parents_.size());
+    parentKinds_ = static_cast<int>(fullIds.size());
+}
+
+bool DPtable::Builder::extend(int t, float L, float tol)
+{
+    const DPparams& P = t_.params;
+    const bool sliding = P.sliding();
+    const float weight = P.g_autoCor;
+    const bool prune = weight > 0.0f && !t_.directRepetitionPenalty;
+    const int bound = P.g_dpCounterBound;
+    const float jumpBound = P.mosk_jumpBound;
+    long long extensions = 0, penalties = 0;
+    collectParents(t);
+    if (parents_.empty())
+        return false;
+    t_.table[static_cast<size_t>(t)].assign(static_cast<size_t>(C_), {});
+
+    // Equivalence classes of layer t (shape, counts) and, per cell, the best extension of each
+    // class so far (the cell's states are written once the cell is complete).
+    KeyIds& classIds = classIds_;
+    classIds.clear();
+    struct Best {
+        float cost;
+        int parent, j, cls;
+        int first;  // the earliest extension of the class: its state's place in the cell
+    };
+    // Cells are visited from the cheapest parent cell on when a penalty is to be bounded, so that
+    // good chains come first and the rest are dropped on their bounds. The result is the one of the
+    // visit in (parent cell, parent state) order: the first of the cheapest chains wins (a chain
+    // whose cost is not a number only when all are such), compared by that order's position.
+    const bool ordered = prune;
+    std::vector<std::pair<float, int>> order;
+    std::vector<int> cellIndex;  // class -> position in `best`, -1 none
+    std::vector<Best> best;
+    struct Child {
+        int cls = -2;  // -2 unknown, -1 over the hole bound, else the child's class
+        const DPgroupSet* groups = nullptr;
+        int components = 0, closed = 0, holes = 0;
+    };
+    std::vector<Child> childOf;
+
+    nextSlots_ = 0;
+    const size_t sumLen = static_cast<size_t>(t);
+
+    for (int i = 0; i < C_; ++i) {
+        const int p = cand_[static_cast<size_t>(i)];
+        const float width = cage_.pieces[static_cast<size_t>(p)].width;
+        std::vector<DPstate>& cell = t_.table[static_cast<size_t>(t)][static_cast<size_t>(i)];
+        childOf.assign(static_cast<size_t>(parentKinds_), Child{});
+        for (const Best& b : best)
+            cellIndex[static_cast<size_t>(b.cls)] = -1;
+        best.clear();
+        order.clear();
+        for (int j = 0; j < C_; ++j) {
+            const float c = M(cand_[static_cast<size_t>(j)], p);
+            if (c < 0.0f || parentStart_[static_cast<size_t>(j)] == parentStart_[static_cast<size_t>(j) + 1])
+                continue;
+            const float key = ordered ? cellMin_[static_cast<size_t>(j)] + c : 0.0f;
+            order.emplace_back(std::isnan(key) ? std::numeric_limits<float>::infinity() : key, j);
+        }
+        if (ordered)
+            std::stable_sort(order.begin(), order.end(),
+                             [](const std::pair<float, int>& a, const std::pair<float, int>& b) {
+                                 return a.first < b.first;
+                             });
+        for (const auto& [key, j] : order) {
+            const float c = M(cand_[static_cast<size_t>(j)], p);
+            const float jumpBase = sliding ? S(cand_[static_cast<size_t>(j)], p) : 0.0f;
+            for (int pi = parentStart_[static_cast<size_t>(j)]; pi < parentStart_[static_cast<size_t>(j) + 1]; ++pi) {
+                const Parent& s = parents_[static_cast<size_t>(pi)];
+                const float length = s.length + width;
+                const bool reached = std::fabs(length - L) < tol;
+                if (!reached && length > L)
+                    continue;
+                Child& ch = childOf[static_cast<size_t>(s.kind)];
+                if (ch.cls == -2) {
+                    const Outcome& o = merge(s.groups, i);
+                    ch.holes = s.holes + o.holesAdded;
+                    if (ch.holes > bound) {
+                        ch.cls = -1;
+                    } else {
+                        ch.groups = o.groups;
+                        ch.components = s.components + o.dComponents;
+                        ch.closed = s.components + o.dClosed;
+                        const CellKey key{o.groups->shapeKey, ch.components, ch.closed, ch.holes};
+                        ch.cls = classIds.idOf(key);
+                        if (static_cast<int>(cellIndex.size()) < classIds.size())
+                            cellIndex.resize(static_cast<size_t>(classIds.size()), -1);
+                    }
+                }
+                if (ch.cls < 0)
+                    continue;
+                float slide = 0.0f;
+                if (sliding) {
+                    slide = jumpBase + s.slide;
+                    if (std::fabs(slide) > jumpBound)
+                        continue;
+                }
+                ++extensions;
+                const int at = cellIndex[static_cast<size_t>(ch.cls)];
+                Best* incumbent = at < 0 ? nullptr : &best[static_cast<size_t>(at)];
+                if (incumbent)
+                    incumbent->first = std::min(incumbent->first, pi);
+                const float base = s.cost + c;
+                float rep = 0.0f;
+                if (weight != 0.0f) {
+                    const size_t slot = static_cast<size_t>(s.slot);
+                    const int* rc = repetition_ ? &prevChains_[slot * sumLen] : nullptr;
+                    const float* sums = repetition_ && t > 1 ? &prevSums_[slot * (sumLen - 1)] : nullptr;
+                    // The penalty only adds: a chain no cheaper than its equivalent is dropped anyway.
+                    const bool bounded = prune && incumbent && !std::isnan(incumbent->cost);
+                    const bool winOnTie = incumbent && pi < incumbent->parent;
+                    auto loses = [&](float low) {
+                        return winOnTie ? low > incumbent->cost : !(low < incumbent->cost);
+                    };
+                    if (bounded) {
+                        if (loses(base))
+                            continue;
+                        // The parent's largest shift sum grows by one term: a lower bound at O(1).
+                        if (s.topEntry >= 0 && loses(base + weight * (s.topSum + exp_(std::abs(s.topEntry - i)))))
+                            continue;
+                    }
+                    ++penalties;
+                    if (t_.directRepetitionPenalty) {
+                        rep = directPenalty(t, j, s.index, i);
+                    } else {
+                        bool dropped = false;
+                        rep = boundedRepetitionMax(rc, sums, t, i, bounded, base, weight,
+                                                   bounded ? incumbent->cost : 0.0f, dropped, winOnTie);
+                        if (dropped)
+                            continue;
+                    }
+                }
+                const float cost = base + weight * rep;
+                if (!incumbent) {
+                    cellIndex[static_cast<size_t>(ch.cls)] = static_cast<int>(best.size());
+                    best.push_back(Best{cost, pi, j, ch.cls, pi});
+                } else if (better(cost, pi, incumbent->cost, incumbent->parent)) {
+                    incumbent->cost = cost;
+                    incumbent->parent = pi;
+                    incumbent->j = j;
+                }
+            }
+        }
+        // The cell's states, in the order their classes first appeared.
+        if (ordered)
+            std::sort(best.begin(), best.end(), [](const Best& a, const Best& b) { return a.first < b.first; });
+        for (const Best& b : best) {
+            countStateAllocation();
+            const Parent& s = parents_[static_cast<size_t>(b.parent)];
+            const Child& ch = childOf[static_cast<size_t>(s.kind)];
+            DPstate st;
+            st.cost = b.cost;
+            st.holes = ch.holes;
+            st.parentCell = b.j;
+            st.parentIndex = s.index;
+            st.groups = ch.groups;
+            st.components = ch.components;
+            st.closedComponents = ch.closed;
+            st.length = s.length + width;
+            st.reached = std::fabs(st.length - L) < tol;
+            st.slide = sliding ? S(cand_[static_cast<size_t>(b.j)], p) + s.slide : 0.0f;
+            st.scratch = nextSlots_++;
+            cell.push_back(st);
+        }
+    }
+    t_.stats.extensions += extensions;
+    t_.stats.penalties += penalties;
+    if (repetition_)
+        buildChains(t);
+    return true;
+}
+
+// The largest shift sum of the chain extended by x (shifts 1..t). With `bounded`, stops as soon
+// as the cost base + weight x (the largest so far) can no longer beat `incumbent` (equal it, with
+// winOnTie): the penalty only grows, so the chain would be dropped (`dropped` set).
+float DPtable::Builder::boundedRepetitionMax(const int* rc, const float* sums, int t, int x, bool bounded, float base,
+                                             float weight, float incumbent, bool& dropped, bool winOnTie) const
+{
+    float b0 = 0.0f, b1 = 0.0f, b2 = 0.0f, b3 = 0.0f;
+    const int full = t - 1;  // shifts 1..t-1 extend a parent sum
+    int k = 0;
+    while (k < full) {
+        const int end = std::min(full, k + 16);
+        for (; k + 4 <= end; k += 4) {
+            b0 = std::max(b0, sums[k] + exp_(std::abs(rc[k] - x)));
+            b1 = std::max(b1, sums[k + 1] + exp_(std::abs(rc[k + 1] - x)));
+            b2 = std::max(b2, sums[k + 2] + exp_(std::abs(rc[k + 2] - x)));
+            b3 = std::max(b3, sums[k + 3] + exp_(std::abs(rc[k + 3] - x)));
+        }
+        for (; k < end; ++k)
+            b0 = std::max(b0, sums[k] + exp_(std::abs(rc[k] - x)));
+        if (bounded) {
+            const float low = base + weight * std::max(std::max(b0, b1), std::max(b2, b3));
+            if (winOnTie ? low > incumbent : !(low < incumbent)) {
+                dropped = true;
+                return 0.0f;
+            }
+        }
+    }
+    b0 = std::max(b0, 0.0f + exp_(std::abs(rc[t - 1] - x)));  // shift t: the first entry against x
+    return std::max(std::max(b0, b1), std::max(b2, b3));
+}
+
+// Chains of layer t, last entry first (the state's own cell, then its parent's chain), and their
+// shift sums, from the parents'.
+void DPtable::Builder::buildChains(int t)
+{
+    const size_t len = static_cast<size_t>(t) + 1;
+    // Every slot is written before it is read: the buffers keep their old contents.
+    nextChains_.resize(static_cast<size_t>(nextSlots_) * len);
+    nextSums_.resize(static_cast<size_t>(nextSlots_) * (len - 1));
+    nextArg_.resize(static_cast<size_t>(nextSlots_));
+    const auto& layer = t_.table[static_cast<size_t>(t)];
+    const auto& below = t_.table[static_cast<size_t>(t - 1)];
+    const int bound = t_.params.g_dpCounterBound;
+    for (int i = 0; i < C_; ++i)
+        for (const DPstate& s : layer[static_cast<size_t>(i)]) {
+            if (s.reached || s.holes > bound)
+                continue;  // never extended: its chain is never read
+            const DPstate& parent = below[static_cast<size_t>(s.parentCell)][static_cast<size_t>(s.parentIndex)];
+            int* out = &nextChains_[static_cast<size_t>(s.scratch) * len];
+            out[0] = i;
+            const int* in = &prevChains_[static_cast<size_t>(parent.scratch) * (len - 1)];
+            std::copy(in, in + (len - 1), out + 1);
+            const float* sums = t > 1 ? &prevSums_[static_cast<size_t>(parent.scratch) * (len - 2)] : nullptr;
+            float* own = &nextSums_[static_cast<size_t>(s.scratch) * (len - 1)];
+            extendRepetitionSums(exp_, in, sums, t, i, own, 1, 0);
+            int arg = 1;
+            for (int k = 2; k <= t; ++k)
+                if (own[k - 1] > own[arg - 1])
+                    arg = k;
+            nextArg_[static_cast<size_t>(s.scratch)] = arg;
+        }
+    notePeak();
+    prevChains_.swap(nextChains_);
+    prevSums_.swap(nextSums_);
+    prevArg_.swap(nextArg_);
+}
+
+void DPtable::Builder::complete(int minSteps, int T)
+{
+    const bool sliding = t_.params.sliding();
+    const int n = cage_.size();
+    for (int t = std::max(minSteps - 1, 0); t < T; ++t)
+        for (int i = 0; i < static_cast<int>(t_.table[static_cast<size_t>(t)].size()); ++i) {
+            const std::vector<DPstate>& cell = t_.table[static_cast<size_t>(t)][static_cast<size_t>(i)];
+            const int pi = cand_[static_cast<size_t>(i)];
+            for (size_t si = 0; si < cell.size(); ++si) {
+                const DPstate& s = cell[si];
+                if (!s.reached)
+                    continue;
+                DPendInfo e;
+                if (!loopy_) {
+                    const float lastCost = M(pi, n - 1);
+                    if (lastCost < 0.0f)
+                        continue;
+                    const Outcome& o = merge(s.groups, C_);
+                    e.holes = s.holes + o.holesAdded;
+                    e.components = s.components + o.dComponents;
+                    e.closedComponents = s.components + o.dClosed;
+                    if (sliding) {
+                        e.slide = s.slide + S(pi, n - 1);
+                        if (std::fabs(e.slide) > t_.params.mosk_jumpBound)
+                            continue;
+                    }
+                    e.cost = s.cost + lastCost;
+                    e.isRing = false;
+                } else {
+                    int cell0 = i, idx = static_cast<int>(si);
+                    for (int u = t; u > 0; --u) {
+                        const DPstate& st = t_.table[static_cast<size_t>(u)][static_cast<size_t>(cell0)]
+                                                    [static_cast<size_t>(idx)];
+                        cell0 = st.parentCell;
+                        idx = st.parentIndex;
+                    }
+                    const int pf = cand_[static_cast<size_t>(cell0)];
+                    const float cc = M(pi, pf);
+                    if (cc < 0.0f)
+                        continue;
+                    if (sliding) {
+                        e.slide = S(pi, pf) + s.slide;
+                        if (std::fabs(e.slide) > t_.params.mosk_jumpBound)
+                            continue;
+                    }
+                    const DPloopClosure& c = closure(s.groups);
+                    const int untouched = s.components - c.labels;
+                    e.holes = s.holes + c.holesAdded;
+                    e.components = c.entries + untouched;
+                    e.closedComponents = s.closedComponents;
+                    e.isRing = c.entries > 0 && c.allRing && untouched == 0;
+                    e.cost = s.cost + cc;
+                }
+                e.parentCell = i;
+                e.parentIndex = static_cast<int>(si);
+                e.length = s.length;
+                e.reached = s.reached;
+                e.groups = nullptr;
+                e.step = t;
+                t_.endInfos.push_back(e);
+            }
+        }
+}
+
+void DPtable::Builder::run(int minSteps, int T, float L)
+{
+    const float tol = t_.params.g_offsetRatio * L;
+    repetition_ = t_.params.g_autoCor != 0.0f && !t_.directRepetitionPenalty;
+    if (repetition_)
+        exp_.ensure(C_);
+    step0(L, tol);
+    notePeak();
+    for (int t = 1; t < T; ++t) {
+        if (!extend(t, L, tol))
+            break;  // no chain can be extended: the later layers stay without cells
+        if (!repetition_)
+            notePeak();
+    }
+    complete(minSteps, T);
+    t_.stats.groupSets = static_cast<long long>(t_.m_groupPool.size());
+}
+
+// ---- DPtable ----
+
+DPtable::DPtable()
+{
+    if (!m_clock.running())
+        m_clock.start();
+}
+
+void DPtable::clear()
+{
+    table.clear();
+    nCandidates = 0;
+    nSteps = 0;
+}
+
+void DPtable::solveOpen(const DPcageView& cage, const std::vector<int>& candidates, int minSteps, int steps, float L)
+{
+    solve(false, cage, candidates, minSteps, steps, L);
+}
+
+void DPtable::solveLoopy(const DPcageView& cage, const std::vector<int>& candidates, int minSteps, int steps, float L)
+{
+    solve(true, cage, candidates, minSteps, steps, L);
+}
+
+void DPtable::solve(bool loopy, const DPcageView& cage, const std::vector<int>& candidates, int minSteps, int steps,
+                    float L)
+{
+    const bool log = params.g_backtrackOption1519;
+    if (log)
+        m_clock.start();
+    stats = Stats();
+    outOfMemory = false;
+    endInfos.clear();
+    table.clear();
+    m_groupPool.clear();
+    const int T = std::max(steps, 0);
+    const int C = static_cast<int>(candidates.size());
+    nSteps = T;
+    nCandidates = C;
+    // The merges' warnings and any failure below reach the user as one box when the solve ends.
+    MessageCollector messages;
+    try {
+        if (!cage.consistent(candidates) || cage.size() < (loopy ? 1 : 2)) {
+            showErrorMessage("The synthesis table was given inconsistent cage data (%d pieces, %d candidates).",
+                             cage.size(), C);
+            table.clear();
+            return;
+        }
+        table.assign(static_cast<size_t>(T), {});  // each layer gets its C cells once it is reached
+        if (log) {
+            std::cout << "time for clear Dp table: " << milliseconds(m_clock.elapsed()) << "ms\n" << std::flush;
+            m_clock.start();
+        }
+        Builder builder(*this, cage, candidates, loopy);
+        try {
+            builder.run(minSteps, T, L);
+        } catch (...) {
+            builder.flushRelayed();
+            throw;
+        }
+        builder.flushRelayed();
+    } catch (const std::bad_alloc&) {
+        table.clear();
+        table.shrink_to_fit();
+        endInfos.clear();
+        endInfos.shrink_to_fit();
+        m_groupPool.clear();
+        outOfMemory = true;
+        showErrorMessage("Not enough memory for the synthesis table of this cage (%d steps, %d candidates); "
+                         "its synthesis was abandoned.",
+                         T, C);
+        return;
+    }
+    if (log)
+        std::cout << "time for solving Dp : " << milliseconds(m_clock.elapsed()) << "ms\n" << std::flush;
+}
+
+std::vector<int> DPtable::chainOf(int step, int cell, int index) const
+{
+    std::vector<int> chain;
+    if (step < 0 || static_cast<size_t>(step) >= table.size())
+        return chain;
+    chain.resize(static_cast<size_t>(step) + 1);
+    for (int s = step; s >= 0; --s) {
+        const auto& layer = table[static_cast<size_t>(s)];
+        if (cell < 0 || static_cast<size_t>(cell) >= layer.size() || index < 0 ||
+            static_cast<size_t>(index) >= layer[static_cast<size_t>(cell)].size())
+            return {};
+        chain[static_cast<size_t>(s)] = cell;
+        const DPstate& st = layer[static_cast<size_t>(cell)][static_cast<size_t>(index)];
+        cell = st.parentCell;
+        index = st.parentIndex;
+    }
+    return chain;
+}

@@ -1,0 +1,186 @@
+// Opening and saving 2D documents: dispatch by extension, refused and missing files, the
+// document template's handling of a failed open, File Save and File Save As.
+#include <filesystem>
+
+#include "res/Resources.h"
+#include "tests/doc2d/Doc2DFixture.h"
+#include "tests/support/TestUtil.h"
+
+namespace {
+
+const char* const kSquareSply =
+    "# PLY -- polygons file\n"
+    "# a square\n"
+    "\n"
+    "1\n"
+    "\n"
+    "4\t1,0\n"
+    "1\t(200,250,250),100\n"
+    "2.000000\t0 (0,0,0)\n"
+    "0.000000 0.000000\n"
+    "10.000000 0.000000\n"
+    "10.000000 10.000000\n"
+    "0.000000 10.000000\n";
+
+const char* const kTwoPolylinesArc =
+    "1\n"
+    "0,5\n"
+    "10,5\n"
+    "END\n"
+    "2\n"
+    "0,1\n"
+    "3,2\n"
+    "7,4\n"
+    "END\n"
+    "END\n";
+
+// A frame that only holds the view; enough for the template's open.
+class TestFrame final : public platform::DocFrame {
+public:
+    explicit TestFrame(platform::Document& doc)
+    {
+        attachFrameDocument(&doc);
+        view.attachDocument(&doc);
+    }
+    platform::ViewBase* activeView() const override { return const_cast<CMosk_2Dview*>(&view); }
+    void activateFrame(int) override {}
+    void destroyFrame() override { detachFrameDocument(); }
+    CMosk_2Dview view;
+};
+
+}  // namespace
+
+class DocumentFilesTest : public Doc2DTest {
+protected:
+    qmtest::TempDir dir;
+};
+
+TEST_F(DocumentFilesTest, OpenDispatchesOnTheLowerCaseExtension)
+{
+    struct Case {
+        const char* name;
+        const char* content;
+        bool opens;
+        int lines;
+    };
+    const Case cases[] = {
+        {"square.sply", kSquareSply, true, 1},
+        {"SQUARE.SPLY", kSquareSply, true, 1},
+        {"lines.arc", kTwoPolylinesArc, true, 2},
+        {"lines.Arc", kTwoPolylinesArc, true, 2},
+        // Anything else is taken for an image; these are none the image library reads.
+        {"square.sply.bak", kSquareSply, false, 0},
+        {"picture.png", "not an image", false, 0},
+        {"broken.arc", "1\n0,5\nten,5\nEND\n", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMosk_2Ddoc fresh;
+        CMosk_2Dview v;
+        v.attachDocument(&fresh);
+        messages.messages.clear();
+        const std::string path = dir.file(c.name);
+        qmtest::writeFile(path, c.content);
+        EXPECT_EQ(fresh.OnOpenDocument(path), c.opens) << (messages.messages.empty() ? "" : messages.messages[0].text);
+        EXPECT_EQ(fresh.lines()->getLineNum(), c.lines);
+        EXPECT_EQ(fresh.m_path, c.opens ? path : std::string());
+        // A refusal says why; a success says nothing.
+        EXPECT_EQ(messages.messages.empty(), c.opens);
+        if (!c.opens) {
+            ASSERT_FALSE(messages.messages.empty());
+            EXPECT_NE(messages.messages[0].text.find(c.name), std::string::npos) << messages.messages[0].text;
+        }
+    }
+}
+
+TEST_F(DocumentFilesTest, PolylineFilesFlipYAboutZeroInAFreshDocument)
+{
+    const std::string path = dir.file("lines.arc");
+    qmtest::writeFile(path, kTwoPolylinesArc);
+    ASSERT_TRUE(doc.OnOpenDocument(path));
+    EXPECT_EQ(doc.m_ext, "arc");
+    ASSERT_EQ(lines().getLineNum(), 2);
+    EXPECT_DOUBLE_EQ(vertex(0, 0).y, -5.0);
+    EXPECT_DOUBLE_EQ(vertex(1, 2).x, 7.0);
+    EXPECT_DOUBLE_EQ(vertex(1, 2).y, -4.0);
+}
+
+TEST_F(DocumentFilesTest, AFailedOpenLeavesNoDocumentBehind)
+{
+    platform::DocTemplate tmpl(
+        res::IDR_Mosk_2DTYPE, [] { return std::make_unique<CMosk_2Ddoc>(); },
+        [](platform::DocTemplate&, platform::Document& d, const std::string&) -> platform::DocFrame* {
+            return new TestFrame(d);
+        });
+    const std::string bad = dir.file("bad.sply");
+    qmtest::writeFile(bad, "# PLY -- polygons file\n\nlots\n");
+    EXPECT_EQ(tmpl.OpenDocumentFile(bad), nullptr);
+    EXPECT_EQ(tmpl.OpenDocumentFile(dir.file("missing.sply")), nullptr);
+    EXPECT_TRUE(tmpl.documents().empty());
+    // The reader said why it refused the bad file; the missing one is the caller's to report.
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_NE(messages.messages[0].text.find("bad.sply"), std::string::npos) << messages.messages[0].text;
+
+    const std::string good = dir.file("good.sply");
+    qmtest::writeFile(good, kSquareSply);
+    platform::Document* opened = tmpl.OpenDocumentFile(good);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(static_cast<CMosk_2Ddoc*>(opened)->lines()->getLineNum(), 1);
+    EXPECT_EQ(opened->GetTitle(), "good.sply");
+}
+
+TEST_F(DocumentFilesTest, SaveWritesThePolygonFileAfterAskingToOverwrite)
+{
+    const std::string path = dir.file("square.sply");
+    qmtest::writeFile(path, kSquareSply);
+    ASSERT_TRUE(doc.OnOpenDocument(path));
+    const std::string original = qmtest::readFile(path);
+    sel().addToSelection(0);
+    sel().translateSelection(5.0, 0.0);
+
+    // Declined: the file stays.
+    messages.questionAnswer = platform::kNo;
+    EXPECT_TRUE(doc.runCommand(res::ID_FILE_SAVE));
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text, "Overwrite original files?");
+    EXPECT_EQ(qmtest::readFile(path), original);
+
+    // Confirmed: the moved square is written and reads back.
+    messages.questionAnswer = platform::kYes;
+    EXPECT_TRUE(doc.runCommand(res::ID_FILE_SAVE));
+    EXPECT_NE(qmtest::readFile(path), original);
+    CMosk_2Ddoc reread;
+    ASSERT_TRUE(reread.OnOpenDocument(path));
+    EXPECT_DOUBLE_EQ(reread.lines()->getLine(0)->m_pts[0]->x, 5.0);
+    // No temporary file is left beside it.
+    int files = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path()))
+        ++files;
+    EXPECT_EQ(files, 1);
+}
+
+TEST_F(DocumentFilesTest, SaveAsWritesToTheChosenPathAndAPolylineDocumentAsks)
+{
+    const std::string arc = dir.file("lines.arc");
+    qmtest::writeFile(arc, kTwoPolylinesArc);
+    ASSERT_TRUE(doc.OnOpenDocument(arc));
+    const std::string target = dir.file("copy.sply");
+    // File Save of a polyline file does not write polylines over it: it asks for a polygon file.
+    dialogs.fileAnswers = {target};
+    EXPECT_TRUE(doc.runCommand(res::ID_FILE_SAVE));
+    ASSERT_EQ(dialogs.fileRequests.size(), 1u);
+    EXPECT_EQ(qmtest::readFile(arc), kTwoPolylinesArc);
+    CMosk_2Ddoc reread;
+    ASSERT_TRUE(reread.OnOpenDocument(target));
+    EXPECT_EQ(reread.lines()->getLineNum(), 2);
+    EXPECT_EQ(doc.m_path, target);
+
+    // Cancelling File Save As writes nothing.
+    EXPECT_TRUE(doc.runCommand(res::ID_FILE_SAVE_AS));
+    EXPECT_EQ(dialogs.fileRequests.size(), 2u);
+
+    // A folder that does not exist: reported, nothing claimed.
+    EXPECT_FALSE(doc.OnSaveDocument(dir.file("no/such/folder/x.sply")));
+    ASSERT_FALSE(messages.messages.empty());
+    EXPECT_NE(messages.messages.back().text.find("x.sply"), std::string::npos);
+}

@@ -1,0 +1,583 @@
+// The dynamic-programming table: reach and length rules, equivalent states, the hole bound, loops,
+// slides, the repetition penalty (direct and incremental), the backtracking and the failures.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+
+#include "app/support/Messages.h"
+#include "app/support/Stopwatch.h"
+#include "platform/testing/Fakes.h"
+#include "synthesis/dp/DPTable.h"
+#include "tests/support/TestUtil.h"
+#include "tests/synthesis/DPFixtures.h"
+
+namespace {
+
+std::uint32_t bits(float f)
+{
+    std::uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+}
+
+int filledLayers(const DPtable& t)
+{
+    int n = 0;
+    for (const auto& layer : t.table) {
+        bool any = false;
+        for (const auto& cell : layer)
+            any = any || !cell.empty();
+        n += any ? 1 : 0;
+    }
+    return n;
+}
+
+// Three bars of width 10 with every join allowed at cost 0.1.
+DPcageView threeBars()
+{
+    return dpfix::cage({dpfix::bar(10), dpfix::bar(10), dpfix::bar(10)}, [](int, int) { return 0.1f; });
+}
+
+TEST(DPtableOpen, ReachRulesAndStepCounts)
+{
+    const DPcageView cage = threeBars();
+    const std::vector<int> cand = dpfix::realPieces(cage);
+    const struct {
+        const char* name;
+        int minSteps, steps;
+        float L;
+        size_t endInfos;
+        int firstStep, layers;
+    } cases[] = {
+        // Shorter than the narrowest piece minus the tolerance: nothing is reached or extended.
+        {"too short", 1, 5, 5.0f, 0, -1, 1},
+        // One step only: the complete chains have one piece.
+        {"one step", 1, 1, 10.0f, 3, 0, 1},
+        // A minimum of 0 or 1 step lets chains complete at step 0.
+        {"min 0", 0, 4, 10.0f, 3, 0, 1},
+        // Reached at step 0 with a minimum of 2: neither extended nor completed.
+        {"dead end", 2, 4, 10.0f, 0, -1, 1},
+        // Three pieces for 30 (tolerance 1.5): one chain per cell at step 2 (all chains are
+        // equivalent, so every cell keeps only its cheapest).
+        {"three", 1, 5, 30.0f, 3, 2, 3},
+        // Within the tolerance of 31: still three pieces.
+        {"tolerance", 1, 5, 31.0f, 3, 2, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DPtable t;
+        t.solveOpen(cage, cand, c.minSteps, c.steps, c.L);
+        EXPECT_EQ(t.endInfos.size(), c.endInfos);
+        if (!t.endInfos.empty()) {
+            EXPECT_EQ(t.endInfos.front().step, c.firstStep);
+        }
+        EXPECT_EQ(filledLayers(t), c.layers);
+        for (const DPendInfo& e : t.endInfos) {
+            EXPECT_EQ(e.components, 1);
+            EXPECT_EQ(e.holes, 0);
+            EXPECT_EQ(e.closedComponents, 1);
+            EXPECT_FALSE(e.isRing);
+        }
+    }
+}
+
+TEST(DPtableOpen, LayersBeyondTheLastExtendedChainHoldNoCells)
+{
+    // A step count far beyond what the target allows (as a very thin slice would give): the
+    // table stops where the chains end instead of filling a million layers.
+    DPtable t;
+    t.solveOpen(threeBars(), {1, 2, 3}, 1, 1000000, 30.0f);
+    EXPECT_EQ(t.table.size(), 1000000u);
+    EXPECT_EQ(t.table[2].size(), 3u);
+    EXPECT_TRUE(t.table[3].empty());
+    EXPECT_EQ(t.endInfos.size(), 3u);
+    EXPECT_EQ(t.stats.states, 9);
+    int c = 0, h = 0;
+    float w = 0;
+    ASSERT_TRUE(t.backtrackAutoTopology(c, h, w, false));
+    EXPECT_EQ(t.path.size(), 3u);
+    EXPECT_TRUE(t.chainOf(5, 0, 0).empty());
+}
+
+TEST(DPtableOpen, ZeroCostJoinsAreAllowedAndNegativeOnesForbidden)
+{
+    // Piece 1 may follow only piece 2 (cost 0); piece 2 may follow only the start and piece 1.
+    DPcageView cage = dpfix::cage({dpfix::bar(10), dpfix::bar(10)}, [](int a, int b) {
+        if (a == 0)
+            return b == 2 ? 0.0f : -1.0f;
+        if (a == 2 && b == 1)
+            return 0.0f;
+        if (a == 1 && b == 3)
+            return 0.0f;
+        return -0.5f;
+    });
+    DPtable t;
+    t.solveOpen(cage, {1, 2}, 1, 3, 20.0f);
+    ASSERT_EQ(t.endInfos.size(), 1u);
+    EXPECT_EQ(t.endInfos[0].cost, 0.0f);
+    float width = 0;
+    int components = 0, holes = 0;
+    ASSERT_TRUE(t.backtrackAutoTopology(components, holes, width, false));
+    EXPECT_EQ(t.path, (std::deque<int>{1, 0}));
+    EXPECT_EQ(width, 20.0f);
+}
+
+TEST(DPtableOpen, EquivalentStatesKeepTheCheapestAndTheFirstOfEqualCosts)
+{
+    // Into piece 1: from piece 1 at 0.3, from piece 2 at 0.3 (tie), from piece 3 at 0.2.
+    DPcageView cage = dpfix::cage({dpfix::bar(10), dpfix::bar(10), dpfix::bar(10)}, [](int a, int b) {
+        if (b == 1 && a == 3)
+            return 0.2f;
+        if (b == 1 && a != 0)
+            return 0.3f;
+        return 0.0f;
+    });
+    DPtable t;
+    t.solveOpen(cage, {1, 2, 3}, 1, 2, 100.0f);
+    ASSERT_EQ(t.table[1][0].size(), 1u);
+    EXPECT_EQ(t.table[1][0][0].parentCell, 2);
+    EXPECT_EQ(t.table[1][0][0].cost, 0.2f);
+
+    cage.mergeCost[3][1] = 0.3f;
+    t.solveOpen(cage, {1, 2, 3}, 1, 2, 100.0f);
+    ASSERT_EQ(t.table[1][0].size(), 1u);
+    EXPECT_EQ(t.table[1][0][0].parentCell, 0);
+}
+
+TEST(DPtableOpen, StatesOfDifferentTopologyShareACell)
+{
+    // After a fork or a bar the join closes one hole (after the bar, its second left
+    // cross-section belongs to no group and counts as the first group's); after a join, which
+    // closed one already, it closes a second. Both topologies live in the join's cell.
+    DPcageView cage = dpfix::cage({dpfix::fork(5), dpfix::bar(5), dpfix::join(5)}, [](int, int) { return 0.1f; });
+    DPtable t;
+    t.solveOpen(cage, {1, 2, 3}, 1, 2, 100.0f);
+    std::vector<int> holes;
+    for (const DPstate& s : t.table[1][2])
+        holes.push_back(s.holes);
+    EXPECT_EQ(holes, (std::vector<int>{1, 2}));
+}
+
+TEST(DPtableOpen, HoleBoundLimitsTheHolesAStateMayCarry)
+{
+    // Every ring piece closes a hole on the group it meets twice and opens it again.
+    const DPpieceView ring = dpfix::piece(1, {{{0, 1}, {0, 1}}});
+    const DPcageView cage =
+        dpfix::cage({ring, ring}, [](int, int) { return 0.1f; }, dpfix::handle({{0, 1}}), dpfix::handle({{0, 1}}));
+    const struct {
+        int bound, layers;
+    } cases[] = {{0, 1}, {1, 1}, {2, 2}, {3, 3}, {10, 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bound);
+        DPtable t;
+        t.params.g_dpCounterBound = c.bound;
+        t.solveOpen(cage, {1, 2}, 1, 5, 100.0f);
+        EXPECT_EQ(filledLayers(t), c.layers);
+        for (size_t step = 0; step < t.table.size(); ++step)
+            for (const auto& cell : t.table[step])
+                for (const DPstate& s : cell)
+                    EXPECT_EQ(s.holes, static_cast<int>(step) + 1);
+    }
+    // The end handle closes one more hole, whatever the bound.
+    DPtable t;
+    t.params.g_dpCounterBound = 1;
+    t.solveOpen(cage, {1, 2}, 1, 3, 1.0f);
+    ASSERT_EQ(t.endInfos.size(), 2u);
+    EXPECT_EQ(t.endInfos[0].holes, 2);
+}
+
+TEST(DPtableOpen, SlidesAccumulateWithinTheJumpBoundAndAreReadBack)
+{
+    DPcageView cage = dpfix::cage({dpfix::bar(10)}, [](int, int) { return 0.1f; });
+    // Pieces: 0 start, 1 bar, 2 end.
+    cage.mergeSlide[0][1] = 4.0f;
+    cage.mergeSlide[1][1] = 7.0f;
+    cage.mergeSlide[1][2] = -2.0f;
+    DPtable t;
+    t.solveOpen(cage, {1}, 1, 3, 30.0f);
+    ASSERT_EQ(t.endInfos.size(), 1u);
+    EXPECT_EQ(t.endInfos[0].slide, 16.0f);
+    float width = 0;
+    ASSERT_TRUE(t.backtrackFixedTopology(1, 0, width, false));
+    EXPECT_EQ(t.path, (std::deque<int>{0, 0, 0}));
+    EXPECT_EQ(t.slidings, (std::deque<float>{4.0f, 11.0f, 18.0f, 16.0f}));
+    EXPECT_EQ(width, 30.0f);
+
+    t.params.mosk_jumpBound = 17.0f;  // the third state slides 18
+    t.solveOpen(cage, {1}, 1, 3, 30.0f);
+    EXPECT_TRUE(t.endInfos.empty());
+
+    t.params.mosk_jumpBound = 17.0f;
+    t.params.g_connectionMode = 0;  // midpoint: no slides
+    t.solveOpen(cage, {1}, 1, 3, 30.0f);
+    ASSERT_EQ(t.endInfos.size(), 1u);
+    EXPECT_EQ(t.endInfos[0].slide, 0.0f);
+    t.slidings = {9.0f};
+    ASSERT_TRUE(t.backtrackFixedTopology(1, 0, width, false));
+    EXPECT_EQ(t.slidings, (std::deque<float>{9.0f}));
+}
+
+TEST(DPtableLoopy, OneBandLoopClosesAsARingWithOneHole)
+{
+    // Two bars; the closing join depends on the chain's first piece, found through the parents.
+    DPcageView cage = dpfix::cage({dpfix::bar(10), dpfix::bar(10)}, [](int a, int b) {
+        const float m[4][4] = {{0, 0, 0, 0}, {0, 0.5f, 0.1f, 0}, {0, 0.2f, 0.7f, 0}, {0, 0, 0, 0}};
+        return m[a][b];
+    });
+    for (float weight : {0.0f, 0.08f}) {
+        SCOPED_TRACE(weight);
+        DPtable t;
+        t.params.g_autoCor = weight;
+        t.solveLoopy(cage, {1, 2}, 1, 2, 20.0f);
+        ASSERT_EQ(t.endInfos.size(), 2u);
+        for (const DPendInfo& e : t.endInfos) {
+            EXPECT_EQ(e.step, 1);
+            EXPECT_EQ(e.holes, 1);
+            EXPECT_EQ(e.components, 1);
+            EXPECT_TRUE(e.isRing);
+        }
+        // Cell of piece 1: best from piece 2 (0.2), closing 1 -> 2 (0.1); cell of piece 2: from
+        // piece 1 (0.1), closing 2 -> 1 (0.2). With a weight, chains [1,0] and [0,1] add e^-2 each.
+        const float rep = weight * std::exp(-2.0f);
+        EXPECT_EQ(t.endInfos[0].cost, (0.0f + 0.2f + rep) + 0.1f);
+        EXPECT_EQ(t.endInfos[1].cost, (0.0f + 0.1f + rep) + 0.2f);
+        int components = 0, holes = 0;
+        float width = 0;
+        ASSERT_TRUE(t.backtrackAutoTopology(components, holes, width, true));
+        EXPECT_EQ(t.cost, std::min(t.endInfos[0].cost, t.endInfos[1].cost));
+        if (weight == 0.0f) {
+            EXPECT_EQ(t.path, (std::deque<int>{1, 0}));  // equal costs: the first record
+        }
+        EXPECT_EQ(width, 20.0f);
+    }
+}
+
+TEST(DPtableLoopy, ClosedRingOptionRejectsOpenChains)
+{
+    DPtable t;
+    t.solveOpen(threeBars(), {1, 2, 3}, 1, 3, 20.0f);
+    ASSERT_FALSE(t.endInfos.empty());
+    int c = 1, h = 0;
+    float w = 0;
+    EXPECT_FALSE(t.backtrackFixedTopology(1, 0, w, true));
+    EXPECT_FALSE(t.backtrackAutoComponents(c, h, w, true));
+    EXPECT_FALSE(t.backtrackAutoHoles(c, h, w, true));
+    EXPECT_FALSE(t.backtrackAutoTopology(c, h, w, true));
+    EXPECT_TRUE(t.backtrackFixedTopology(1, 0, w, false));
+}
+
+// A table of one step with one state per cell and end records over them, written by hand.
+DPtable handTable(const std::vector<DPendInfo>& ends)
+{
+    DPtable t;
+    t.params.g_connectionMode = 0;
+    t.table.assign(1, std::vector<std::vector<DPstate>>(3, std::vector<DPstate>(1)));
+    t.endInfos = ends;
+    return t;
+}
+
+DPendInfo end(int cell, float cost, int components, int holes, float length = 1.0f)
+{
+    DPendInfo e;
+    e.parentCell = cell;
+    e.parentIndex = 0;
+    e.step = 0;
+    e.cost = cost;
+    e.components = components;
+    e.holes = holes;
+    e.length = length;
+    return e;
+}
+
+TEST(DPtableBacktrack, VariantsFilterTiesKeepTheFirstAndNaNIsNeverChosen)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    DPtable t = handTable({end(0, nan, 1, 0), end(1, 0.5f, 2, 1, 7.0f), end(2, 0.5f, 2, 1), end(0, 0.25f, 3, 0, 5.0f),
+                           end(2, 0.125f, 1, 2, 9.0f)});
+    float width = 0;
+    int components = 0, holes = 0;
+
+    ASSERT_TRUE(t.backtrackFixedTopology(2, 1, width, false));
+    EXPECT_EQ(t.path, (std::deque<int>{1}));  // tie of records 1 and 2: the first wins
+    EXPECT_EQ(t.cost, 0.5f);
+    EXPECT_EQ(width, 7.0f);
+
+    EXPECT_FALSE(t.backtrackFixedTopology(1, 0, width, false));  // only the NaN record matches
+    EXPECT_EQ(t.path, (std::deque<int>{1}));                      // unchanged
+    EXPECT_EQ(t.cost, 0.5f);
+
+    holes = 0;
+    ASSERT_TRUE(t.backtrackAutoComponents(components, holes, width, false));
+    EXPECT_EQ(components, 3);
+    EXPECT_EQ(t.path, (std::deque<int>{0}));
+
+    components = 1;
+    ASSERT_TRUE(t.backtrackAutoHoles(components, holes, width, false));
+    EXPECT_EQ(holes, 2);
+    EXPECT_EQ(width, 9.0f);
+
+    ASSERT_TRUE(t.backtrackAutoTopology(components, holes, width, false));
+    EXPECT_EQ(components, 1);
+    EXPECT_EQ(holes, 2);
+    EXPECT_EQ(t.path, (std::deque<int>{2}));
+
+    DPtable empty;
+    EXPECT_FALSE(empty.backtrackAutoTopology(components, holes, width, false));
+}
+
+TEST(DPtableBacktrack, RebuildPathRefusesARecordFromElsewhere)
+{
+    DPtable t = handTable({});
+    t.path = {7};
+    DPendInfo e = end(5, 1.0f, 1, 0);
+    EXPECT_FALSE(t.rebuildPath(e));
+    e = end(1, 1.0f, 1, 0);
+    e.step = 3;
+    EXPECT_FALSE(t.rebuildPath(e));
+    EXPECT_EQ(t.path, (std::deque<int>{7}));
+}
+
+TEST(DPtableOpen, ANaNJoinCostDoesNotBlockAnEquivalentChain)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    DPcageView cage = dpfix::cage({dpfix::bar(10), dpfix::bar(10)}, [](int, int) { return 0.1f; });
+    cage.mergeCost[1][1] = nan;  // piece 1 after piece 1
+    DPtable t;
+    t.solveOpen(cage, {1, 2}, 1, 2, 20.0f);
+    ASSERT_EQ(t.table[1][0].size(), 1u);
+    EXPECT_EQ(t.table[1][0][0].parentCell, 1);
+    EXPECT_FALSE(std::isnan(t.table[1][0][0].cost));
+    int components = 0, holes = 0;
+    float width = 0;
+    ASSERT_TRUE(t.backtrackAutoTopology(components, holes, width, false));
+    EXPECT_FALSE(std::isnan(t.cost));
+}
+
+TEST(RepetitionPenalty, HandComputedChains)
+{
+    const float e2 = std::exp(-2.0f), e4 = std::exp(-4.0f);
+    EXPECT_EQ(repetitionPenaltyOfVector({1, 1, 1}, 1), 2.0f);
+    EXPECT_EQ(repetitionPenaltyOfVector({1, 1, 1}, 2), 1.0f);
+    EXPECT_EQ(repetitionPenaltyOfVector({0, 1}, 1), e2);
+    EXPECT_EQ(repetitionPenaltyOfVector({3, 5, 3}, 1), e4 + e4);
+    EXPECT_EQ(repetitionPenaltyOfVector({3, 5, 3}, 2), 1.0f);
+    EXPECT_EQ(repetitionPenaltyOfVector({2, 4, 2, 4}, 2), 2.0f);
+    EXPECT_EQ(repetitionPenaltyOfVector({2, 4}, 2), 0.0f);
+    EXPECT_EQ(repetitionPenaltyOfVector({}, 1), 0.0f);
+    EXPECT_EQ(repetitionPenalty(std::deque<int>{0, 1, 0}, 1), e2 + e2);
+}
+
+TEST(RepetitionPenalty, IncrementalSumsAreBitIdenticalToTheDirectFormula)
+{
+    std::mt19937 rng(17);
+    DPexpTable e;
+    e.ensure(60);
+    for (int trial = 0; trial < 40; ++trial) {
+        std::uniform_int_distribution<int> entry(0, trial % 2 ? 3 : 60);
+        std::vector<int> chain{entry(rng)};
+        std::vector<float> sums;
+        for (int len = 2; len <= 120; ++len) {
+            const int x = entry(rng);
+            std::vector<int> rc(chain.rbegin(), chain.rend());
+            std::vector<float> out(static_cast<size_t>(len - 1));
+            const float best = extendRepetitionSums(e, rc.data(), sums.data(), len - 1, x, out.data(), 1, len - 1);
+            EXPECT_EQ(bits(best), bits(extendedRepetitionMax(e, rc.data(), sums.data(), len - 1, x, 1, len - 1)));
+            chain.push_back(x);
+            float direct = 0.0f;
+            for (int k = 1; k < len; ++k) {
+                const float d = repetitionPenaltyOfVector(chain, k);
+                ASSERT_EQ(bits(out[static_cast<size_t>(k - 1)]), bits(d)) << "len " << len << " k " << k;
+                direct = std::max(direct, d);
+            }
+            ASSERT_EQ(bits(best), bits(direct));
+            sums = out;
+        }
+    }
+}
+
+TEST(DPtableRepetition, IncrementalTableCostsEqualTheDirectFormulaBitForBit)
+{
+    std::mt19937 rng(2024);
+    for (int trial = 0; trial < 24; ++trial) {
+        SCOPED_TRACE(trial);
+        DPcageView cage = dpfix::randomCage(rng, 6 + trial % 5, 4.0f, 9.0f, 0.15);
+        if (trial % 3 == 1)  // few distinct costs: many ties, which the first chain in order must win
+            for (auto& row : cage.mergeCost)
+                for (float& c : row)
+                    c = c < 0.0f ? c : std::floor(c * 3.0f) * 0.25f;
+        if (trial % 4 == 3)  // costs that are not numbers: chains with them must neither win nor block
+            for (int k = 0; k < 6; ++k)
+                cage.mergeCost[1 + k % 3][1 + (k * 5) % 6] = std::numeric_limits<float>::quiet_NaN();
+        const std::vector<int> cand = dpfix::realPieces(cage);
+        const bool loopy = trial % 3 == 2;
+        DPtable fast, direct;
+        for (DPtable* t : {&fast, &direct}) {
+            t->params.g_autoCor = trial % 2 ? 0.08f : 0.5f;
+            t->params.mosk_jumpBound = 1e9f;
+            t->params.g_dpCounterBound = 2;
+        }
+        direct.directRepetitionPenalty = true;
+        for (DPtable* t : {&fast, &direct}) {
+            if (loopy)
+                t->solveLoopy(cage, cand, 2, 9, 45.0f);
+            else
+                t->solveOpen(cage, cand, 2, 9, 45.0f);
+        }
+        ASSERT_EQ(fast.endInfos.size(), direct.endInfos.size());
+        ASSERT_FALSE(fast.endInfos.empty());
+        for (size_t k = 0; k < fast.endInfos.size(); ++k) {
+            const DPendInfo &a = fast.endInfos[k], &b = direct.endInfos[k];
+            if (std::isnan(a.cost))
+                ASSERT_TRUE(std::isnan(b.cost)) << k;
+            else
+                ASSERT_EQ(bits(a.cost), bits(b.cost)) << k;
+            ASSERT_EQ(a.step, b.step);
+            ASSERT_EQ(a.parentCell, b.parentCell);
+            ASSERT_EQ(a.parentIndex, b.parentIndex);
+            ASSERT_EQ(a.holes, b.holes);
+            ASSERT_EQ(a.components, b.components);
+            ASSERT_EQ(fast.chainOf(a.step, a.parentCell, a.parentIndex),
+                      direct.chainOf(b.step, b.parentCell, b.parentIndex));
+        }
+        EXPECT_LE(fast.stats.penalties, direct.stats.penalties);
+    }
+}
+
+TEST(DPtableRepetition, TiesGoToTheFirstChainInParentOrder)
+{
+    // Three candidates, costs in quarters and mirrored chains (candidates 0 and 2 lie equally far
+    // from 1) give many chains of equal cost; whatever order the cells are visited in, the state
+    // kept must be the first of them in (parent cell, parent state) order.
+    std::mt19937 rng(31);
+    std::uniform_int_distribution<int> quarter(0, 3), kind(0, 3);
+    int trials = 0;
+    for (int trial = 0; trial < 300; ++trial) {
+        std::vector<DPpieceView> real;
+        for (int k = 0; k < 3; ++k) {
+            const int c = kind(rng);
+            real.push_back(c == 0 ? dpfix::fork(1) : c == 1 ? dpfix::join(1) : c == 2 ? dpfix::twoBars(1)
+                                                                                       : dpfix::bar(1));
+        }
+        const DPcageView cage = dpfix::cage(real, [&](int, int) { return 0.25f * static_cast<float>(quarter(rng)); });
+        DPtable fast, direct;
+        for (DPtable* t : {&fast, &direct}) {
+            t->params.g_autoCor = 0.5f;
+            t->params.g_connectionMode = 0;
+        }
+        direct.directRepetitionPenalty = true;
+        fast.solveOpen(cage, {1, 2, 3}, 1, 6, 5.0f);
+        direct.solveOpen(cage, {1, 2, 3}, 1, 6, 5.0f);
+        ASSERT_EQ(fast.table.size(), direct.table.size());
+        for (size_t step = 0; step < fast.table.size(); ++step) {
+            ASSERT_EQ(fast.table[step].size(), direct.table[step].size());
+            for (size_t cell = 0; cell < fast.table[step].size(); ++cell) {
+                const auto &a = fast.table[step][cell], &b = direct.table[step][cell];
+                ASSERT_EQ(a.size(), b.size()) << trial;
+                for (size_t k = 0; k < a.size(); ++k) {
+                    ASSERT_EQ(bits(a[k].cost), bits(b[k].cost)) << trial;
+                    ASSERT_EQ(a[k].parentCell, b[k].parentCell) << trial << " " << step << " " << cell;
+                    ASSERT_EQ(a[k].parentIndex, b[k].parentIndex) << trial;
+                    ASSERT_EQ(a[k].holes, b[k].holes);
+                }
+            }
+        }
+        trials += fast.endInfos.empty() ? 0 : 1;
+    }
+    EXPECT_GT(trials, 100);
+}
+
+TEST(DPtableMessages, MergeWarningsAreShownOncePerSolve)
+{
+    DPpieceView badEnd = dpfix::handle({{0}});
+    badEnd.sections[0].right = {0};
+    const DPcageView cage = dpfix::cage({dpfix::bar(10), dpfix::bar(10), dpfix::twoBars(10)},
+                                        [](int, int) { return 0.1f; }, dpfix::handle({{0}}), badEnd);
+    platform::testing::RecordingMessageSink sink;
+    DPtable t;
+    t.solveOpen(cage, {1, 2, 3}, 1, 4, 30.0f);
+    EXPECT_EQ(t.endInfos.size(), 3u);
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_EQ(sink.messages[0].title, "WARNING");
+    EXPECT_EQ(sink.messages[0].text, "mergedGroup[i].second.size()!=0, for handle piece!");
+
+    // Under a caller's collector (all cages of one synthesis), each solve passes the text on once.
+    {
+        MessageCollector all("Synthesis");
+        t.solveOpen(cage, {1, 2, 3}, 1, 4, 30.0f);
+        t.solveLoopy(cage, {1, 2, 3}, 1, 4, 30.0f);  // loops meet no handle
+        t.solveOpen(cage, {1, 2, 3}, 1, 4, 30.0f);
+    }
+    ASSERT_EQ(sink.messages.size(), 2u);
+    EXPECT_EQ(sink.messages[1].text, "Synthesis\nmergedGroup[i].second.size()!=0, for handle piece! (2 times)");
+}
+
+TEST(DPtableFailures, ExhaustedMemoryAbandonsTheSolveAndTheNextOneWorks)
+{
+    const DPcageView cage = threeBars();
+    platform::testing::RecordingMessageSink sink;
+    DPtable t;
+    dp_testing::failStateAllocationAfter(5);
+    t.solveOpen(cage, {1, 2, 3}, 1, 5, 30.0f);
+    dp_testing::failStateAllocationAfter(0);
+    EXPECT_TRUE(t.outOfMemory);
+    EXPECT_TRUE(t.endInfos.empty());
+    EXPECT_TRUE(t.table.empty());
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_EQ(sink.messages[0].title, "ERROR");
+    EXPECT_EQ(sink.messages[0].text,
+              "Not enough memory for the synthesis table of this cage (5 steps, 3 candidates); its synthesis was "
+              "abandoned.");
+    int c = 0, h = 0;
+    float w = 0;
+    EXPECT_FALSE(t.backtrackAutoTopology(c, h, w, false));
+
+    t.solveOpen(cage, {1, 2, 3}, 1, 5, 30.0f);
+    EXPECT_FALSE(t.outOfMemory);
+    EXPECT_EQ(t.endInfos.size(), 3u);
+}
+
+TEST(DPtableFailures, InconsistentCageDataIsReportedNotRead)
+{
+    DPcageView cage = threeBars();
+    platform::testing::RecordingMessageSink sink;
+    DPtable t;
+    t.solveOpen(cage, {1, 2, 9}, 1, 3, 30.0f);
+    EXPECT_TRUE(t.endInfos.empty());
+    cage.mergeCost.pop_back();
+    t.solveLoopy(cage, {1, 2, 3}, 1, 3, 30.0f);
+    EXPECT_TRUE(t.endInfos.empty());
+    ASSERT_EQ(sink.messages.size(), 2u);
+    EXPECT_EQ(sink.messages[0].text, "The synthesis table was given inconsistent cage data (5 pieces, 3 candidates).");
+}
+
+std::int64_t g_fakeTicks = 0;
+std::int64_t fakeCounter()
+{
+    return g_fakeTicks += 2500;
+}
+
+TEST(DPtableLog, TimingsArePrintedOnlyWithTheLogSwitch)
+{
+    StopwatchWin32::setCounter(fakeCounter, 1000000);
+    DPtable t;
+    qmtest::StdoutCapture quiet;
+    t.solveOpen(threeBars(), {1, 2, 3}, 1, 3, 30.0f);
+    EXPECT_EQ(quiet.take(), "");
+
+    t.params.g_backtrackOption1519 = true;
+    qmtest::StdoutCapture out;
+    t.solveOpen(threeBars(), {1, 2, 3}, 1, 3, 30.0f);
+    int c = 0, h = 0;
+    float w = 0;
+    t.backtrackAutoTopology(c, h, w, false);
+    EXPECT_EQ(out.take(),
+              "time for clear Dp table: 2.5ms\ntime for solving Dp : 2.5ms\ntime for backtracking: 2.5ms\n");
+    StopwatchWin32::setCounter(nullptr, 0);
+}
+
+}  // namespace

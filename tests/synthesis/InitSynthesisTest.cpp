@@ -1,0 +1,526 @@
+// "Init synthesis" on whole shapes: the console sequence, the cages and pieces it builds, its
+// repeatability, and the shapes it must refuse or survive.
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "platform/testing/Fakes.h"
+#include "tests/synthesis/SynthesisTestUtil.h"
+
+namespace {
+
+using synthtest::makeLine;
+using synthtest::makeRect;
+
+class InitSynthesis : public ::testing::Test {
+protected:
+    void SetUp() override { synthtest::resetAllGlobals(); }
+    void TearDown() override { synthtest::resetAllGlobals(); }
+
+    // "Init synthesis" as the panel runs it: the strip decomposition, then the initialisation.
+    bool init(CMultiPolygon& set)
+    {
+        qmtest::StdoutCapture o;
+        qmtest::StderrCapture e;
+        if (!g_uniformSlicing)
+            set.analyzeResizableParts();
+        o.take();
+        e.take();
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        const bool ok = set.initSynthesis();
+        outText = out.take();
+        errText = err.take();
+        return ok;
+    }
+
+    platform::testing::RecordingMessageSink sink;
+    std::string outText, errText;
+};
+
+TEST_F(InitSynthesis, TheConsoleSequenceOnABarWithTwoHoles)
+{
+    auto set = synthtest::loadFixture("synth_bar_two_holes.sply");
+    ASSERT_TRUE(set);
+    ASSERT_TRUE(init(*set));
+    EXPECT_EQ(outText,
+              "initAritulatedGraph...done\n"
+              "forming individual shape for each piece...done.\n");
+    EXPECT_EQ(errText,
+              "initSimilarDeformEqu...done.\n"
+              "formSliceCage...done.\n"
+              "initIntersection...done\n"
+              "rankIntersectionFromTop...done.\n"
+              "we filter out 0 lines.\n"
+              "formSliceCage...done.\n"
+              "formSliceCageSubLine...done.\n"
+              "formHandleCage...done\n"
+              "formHandleShape...done\n"
+              "initIntersection...done\n"
+              "rankIntersectionFromTop...done.\n"
+              "analyze ...m_Handle[i].m_width 14.6667\n"
+              "m_Handle[i].m_width 15.3333\n"
+              "handle done...\n"
+              "m_Piece[i][j].m_width 22.5\n"
+              "m_Piece[i][j].m_width 22.5\n"
+              "m_Piece[i][j].m_width 22.5\n"
+              "m_Piece[i][j].m_width 22.5\n"
+              "maxWidth 22.5\n"
+              "piece done.\n"
+              "initAllPieceMergeCost\n"
+              "smoothWt 0.8 center_align_thred 99999 width_diff_thred 99999 thin_portal_width_thred 0 "
+              "mosk_jumpBound 20\n"
+              "max center misalign:[0] max width diff:[0] min width sum:[20].\n"
+              "...done.\n");
+    EXPECT_TRUE(sink.messages.empty());
+
+    const SynthesisContext& S = set->synthesis();
+    EXPECT_EQ(S.m_sliceNum, 5);
+    ASSERT_EQ(S.m_Piece.size(), 1u);
+    EXPECT_EQ(S.m_Piece[0].size(), 6u);
+    EXPECT_EQ(S.m_cagePieceNum[0], 4);
+    EXPECT_FLOAT_EQ(g_minSliceWidth, 22.5f);
+    EXPECT_FLOAT_EQ(g_maxSliceWidth, 22.5f);
+    EXPECT_EQ(g_brokenPieceCount, 0);
+    EXPECT_EQ(S.m_handleNum, 2);
+    EXPECT_EQ(S.m_selectedNode, -1);
+}
+
+TEST_F(InitSynthesis, TheUniformExample)
+{
+    // Box 0..100 x 0..40, five uniform slice positions.
+    CMultiPolygon set;
+    set.addLine(makeRect(0, 0, 100, 40).release(), true);
+    g_uniformSlicing = true;
+    set.synthesis().m_sliceNum = 5;
+    ASSERT_TRUE(init(set));
+    const SynthesisContext& S = set.synthesis();
+    // The cage: S = (2, 20), E = (98, 20), width 42 (the ratios are floats: 2 up to 1e-7).
+    const CPolygon* cage = S.m_sliceCages[0];
+    ASSERT_EQ(cage->getVertexNum(), 4);
+    EXPECT_NEAR(cage->getVertex(0)->x, 2.0, 1e-6);
+    EXPECT_DOUBLE_EQ(cage->getVertex(0)->y, -1.0);
+    EXPECT_NEAR(cage->getVertex(2)->x, 98.0, 1e-6);
+    EXPECT_DOUBLE_EQ(cage->getVertex(2)->y, 41.0);
+    EXPECT_EQ(S.m_sliceWidths[0], (std::vector<float>{24, 24, 24, 24}));
+    ASSERT_EQ(S.m_cutLines[0].size(), 5u);
+    const double cutX[] = {2, 26, 50, 74, 98};
+    for (size_t k = 0; k < 5; ++k) {
+        EXPECT_NEAR(S.m_cutLines[0][k]->getVertex(0)->x, cutX[k], 1e-6);
+        EXPECT_DOUBLE_EQ(S.m_cutLines[0][k]->getVertex(0)->y, -1.0);  // from the top (low y)
+        EXPECT_DOUBLE_EQ(S.m_cutLines[0][k]->getVertex(1)->y, 41.0);
+        EXPECT_EQ(S.m_cutLines[0][k]->m_id, static_cast<int>(k));
+    }
+    ASSERT_EQ(S.m_Piece[0].size(), 6u);
+    const double pieceX[] = {14, 38, 62, 86};
+    for (size_t j = 1; j <= 4; ++j) {
+        EXPECT_NEAR(S.m_Piece[0][j].m_refPoint[0], pieceX[j - 1], 1e-6);
+        EXPECT_DOUBLE_EQ(S.m_Piece[0][j].m_refPoint[1], 20.0);
+        EXPECT_FLOAT_EQ(S.m_Piece[0][j].m_width, 24.0f);
+        EXPECT_FALSE(S.m_Piece[0][j].isBroken());
+        EXPECT_EQ(S.m_Piece[0][j].m_sections.size(), 1u);
+    }
+    EXPECT_EQ(S.m_Piece[0][0].m_width, 0.0f);
+    EXPECT_EQ(S.m_Piece[0][0].m_refPoint[0], 0.0);
+    EXPECT_EQ(S.m_Piece[0][5].m_refPoint[0], 100.0);
+    EXPECT_FLOAT_EQ(S.m_Handle[0].m_width, 2.0f);
+    EXPECT_FLOAT_EQ(S.m_Handle[1].m_width, 2.0f);
+    // Per-cage lists of the later steps, one entry per cage.
+    EXPECT_EQ(S.m_searchGraphs.size(), 1u);
+    EXPECT_EQ(S.m_placeSlots.size(), 1u);
+    EXPECT_EQ(S.m_JoinCuts[0].capacity() >= 100, true);
+    EXPECT_NEAR(S.m_cageAxis0[0][0].x, 2.0, 1e-6);
+    EXPECT_NEAR(S.m_cageAxis0[0][1].x, 98.0, 1e-6);
+    // The handles: their parts of the shape, and the drawn squares of side 100.
+    ASSERT_EQ(S.m_Handle[0].m_outlines.size(), 1u);
+    EXPECT_EQ(S.m_Handle[0].m_sections.size(), 1u);
+    EXPECT_DOUBLE_EQ(S.m_handleCages[1]->getVertex(0)->x, 150.0);
+}
+
+TEST_F(InitSynthesis, CrossingsOfACutAndTheirOrderOnBothSides)
+{
+    // A diamond: the cut through its tips crosses the outline at two vertices, once each.
+    CMultiPolygon set;
+    set.addLine(makeLine({{0, 20}, {50, 0}, {100, 20}, {50, 40}}, true).release(), true);
+    g_uniformSlicing = true;
+    set.synthesis().m_sliceNum = 3;  // cuts at x = 2, 50, 98
+    ASSERT_TRUE(init(set));
+    const SynthesisContext& S = set.synthesis();
+    ASSERT_EQ(S.m_sliceHits[0].size(), 3u);
+    ASSERT_EQ(S.m_sliceHits[0][1].size(), 2u);
+    EXPECT_NEAR(S.m_sliceHits[0][1][0].point.y, 0.0, 1e-6);  // from the cut's first vertex (the top)
+    EXPECT_NEAR(S.m_sliceHits[0][1][1].point.y, 40.0, 1e-6);
+    // A shared cut is listed in opposite orders on its two sides.
+    for (size_t k = 1; k + 1 < S.m_Piece[0].size(); ++k) {
+        const auto& right = S.m_Piece[0][k].m_cutRecords[1].m_points;
+        const auto& left = S.m_Piece[0][k + 1].m_cutRecords[0].m_points;
+        ASSERT_EQ(right.size(), left.size());
+        ASSERT_FALSE(right.empty());
+        for (size_t i = 0; i < right.size(); ++i)
+            EXPECT_EQ(right[i], left[left.size() - 1 - i]);
+    }
+    EXPECT_TRUE(S.m_Piece[0][0].m_cutRecords[0].m_points.empty());
+    EXPECT_TRUE(S.m_Piece[0].back().m_cutRecords[1].m_points.empty());
+}
+
+TEST_F(InitSynthesis, ATangentCutIsFiltered)
+{
+    // The cuts at the diamond's side tips touch it at one point: dropped.
+    CMultiPolygon set;
+    set.addLine(makeLine({{0, 20}, {50, 0}, {100, 20}, {50, 40}}, true).release(), true);
+    SynthesisContext& S = set.synthesis();
+    S.m_slicePositions = {0, 25, 50, 75, 100};
+    qmtest::StdoutCapture out;
+    qmtest::StderrCapture err;
+    set.computeBoundingBox();
+    set.initAritulatedGraph();
+    set.resliceAndFilter();
+    out.take();
+    EXPECT_NE(err.take().find("we filter out 2 lines.\n"), std::string::npos);
+    EXPECT_EQ(S.m_slicePositions, (std::vector<float>{25, 50, 75}));
+    EXPECT_EQ(S.m_sliceNum, 3);
+}
+
+TEST_F(InitSynthesis, ThinCutsAreFiltered)
+{
+    // The cut at x = 60 crosses only a 1-unit sliver (below 0.05 x 40).
+    CMultiPolygon set;
+    set.addLine(makeLine({{0, 0}, {50, 0}, {50, 39}, {70, 39}, {70, 0}, {120, 0}, {120, 40}, {0, 40}}, true).release(),
+                true);
+    SynthesisContext& S = set.synthesis();
+    S.m_slicePositions = {10, 30, 60, 90, 110};
+    qmtest::StdoutCapture out;
+    qmtest::StderrCapture err;
+    set.computeBoundingBox();
+    set.initAritulatedGraph();
+    set.resliceAndFilter();
+    EXPECT_NE(err.take().find("we filter out 1 lines.\n"), std::string::npos);
+    EXPECT_EQ(S.m_slicePositions, (std::vector<float>{10, 30, 90, 110}));
+}
+
+// Everything of a model that a second initialisation must reproduce.
+std::string modelText(const SynthesisContext& S)
+{
+    std::ostringstream os;
+    for (float x : S.m_slicePositions)
+        os << x << ' ';
+    for (const auto& cage : S.m_Piece)
+        for (const CPiece& p : cage) {
+            os << "|" << p.m_refPoint[0] << ' ' << p.m_width << ' ' << int(p.m_broken) << ' ' << p.m_sections.size()
+               << ' ' << p.m_loneRegions.size();
+            for (const CPolygon* d : p.m_drawables)
+                os << ' ' << d->recordText();
+            for (const CPieceCut& r : p.m_cutRecords)
+                for (const auto& pt : r.m_points)
+                    os << ' ' << pt[0] << ',' << pt[1];
+        }
+    for (const auto& table : S.m_mergeCost)
+        for (const auto& row : table)
+            for (float c : row)
+                os << ' ' << c;
+    for (const auto& table : S.m_mergeSlide)
+        for (const auto& row : table)
+            for (float c : row)
+                os << ' ' << c;
+    return os.str();
+}
+
+TEST_F(InitSynthesis, InitialisingTwiceGivesTheSameModel)
+{
+    auto set = synthtest::loadFixture("synth_bar_hole.sply");
+    ASSERT_TRUE(set);
+    ASSERT_TRUE(init(*set));
+    const std::string first = modelText(set->synthesis());
+    const std::string console = errText;
+    ASSERT_TRUE(init(*set));
+    EXPECT_EQ(modelText(set->synthesis()), first);
+    EXPECT_EQ(errText, console);
+}
+
+TEST_F(InitSynthesis, ShapesWithFewerThanThreeSlicePositionsAreRefused)
+{
+    for (const char* name : {"synth_bar.sply", "synth_u.sply", "synth_l.sply"}) {
+        SCOPED_TRACE(name);
+        auto set = synthtest::loadFixture(name);
+        ASSERT_TRUE(set);
+        sink.messages.clear();
+        EXPECT_FALSE(init(*set));
+        ASSERT_EQ(sink.messages.size(), 1u);
+        EXPECT_EQ(sink.messages[0].title, "WARNING");
+        EXPECT_EQ(sink.messages[0].text,
+                  "Init synthesis: 1 slice position(s) cut the shape; at least 3 are needed. The shape cannot be "
+                  "synthesized.");
+        const SynthesisContext& S = set->synthesis();
+        EXPECT_TRUE(S.m_Piece.empty());
+        EXPECT_TRUE(S.m_mergeCost.empty());
+        // The graph solve after a refusal divides by nothing.
+        EXPECT_TRUE(S.m_cageAxis0.empty());
+        set->synthesis().m_selectedNode = 1;
+        set->moveGraphNodeAlongDirection(1, 0, 200, 0);
+        set->solveGraphDeformation();
+        EXPECT_TRUE(S.m_cageMaxPieces.empty());
+    }
+    // Uniform slicing with fewer than three positions: refused as well.
+    auto set = synthtest::loadFixture("synth_u.sply");
+    g_uniformSlicing = true;
+    set->synthesis().m_sliceNum = 2;
+    sink.messages.clear();
+    EXPECT_FALSE(init(*set));
+    EXPECT_EQ(sink.messages.size(), 1u);
+}
+
+TEST_F(InitSynthesis, UniformSlicesOfAUAndAnL)
+{
+    g_uniformSlicing = true;
+    for (const char* name : {"synth_u.sply", "synth_l.sply"}) {
+        SCOPED_TRACE(name);
+        auto set = synthtest::loadFixture(name);
+        ASSERT_TRUE(set);
+        set->synthesis().m_sliceNum = 7;
+        ASSERT_TRUE(init(*set));
+        const SynthesisContext& S = set->synthesis();
+        ASSERT_EQ(S.m_Piece[0].size(), 8u);
+        for (size_t j = 1; j + 1 < S.m_Piece[0].size(); ++j)
+            EXPECT_FALSE(S.m_Piece[0][j].isBroken());
+        EXPECT_EQ(g_brokenPieceCount, 0);
+    }
+    EXPECT_TRUE(sink.messages.empty());
+}
+
+TEST_F(InitSynthesis, AnOpenLineIsClippedNotRefused)
+{
+    auto set = synthtest::loadFixture("synth_bar_two_holes.sply");
+    ASSERT_TRUE(set);
+    set->addLine(makeLine({{-10, 5}, {60, 5}, {130, 6}}, false).release(), true);
+    ASSERT_TRUE(init(*set));
+    EXPECT_TRUE(sink.messages.empty());
+    const SynthesisContext& S = set->synthesis();
+    int open = 0;
+    for (const CPolygon* p : S.m_cageSubLines[0])
+        if (!p->closed()) {
+            ++open;
+            for (const Point2D* v : p->vertices()) {
+                EXPECT_GE(v->x, S.m_sliceCages[0]->getVertex(0)->x - 1e-9);
+                EXPECT_LE(v->x, S.m_sliceCages[0]->getVertex(1)->x + 1e-9);
+            }
+        }
+    EXPECT_EQ(open, 1);
+}
+
+TEST_F(InitSynthesis, ACutAlongAnEdgeKeepsItsMessageAndTheModelStaysConsistent)
+{
+    // A step whose vertical edge lies on the cut x = 26.
+    CMultiPolygon set;
+    set.addLine(makeLine({{0, 0}, {100, 0}, {100, 40}, {26, 40}, {26, 20}, {0, 20}}, true).release(), true);
+    set.synthesis().m_slicePositions = {10, 26, 50, 74, 90};
+    qmtest::StdoutCapture out;
+    qmtest::StderrCapture err;
+    ASSERT_TRUE(set.initSynthesis());
+    outText = out.take();
+    err.take();
+    EXPECT_NE(outText.find("is segment."), std::string::npos);
+    // The pieces beside the cut see an odd number of on-cut vertices: one box for the operation.
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_EQ(sink.messages[0].title, "ERROR");
+    EXPECT_EQ(sink.messages[0].text, " CPiece::categorize(): odd number of intersections on close polygon!!");
+    const SynthesisContext& S = set.synthesis();
+    const size_t n = S.m_Piece[0].size();
+    ASSERT_EQ(S.m_mergeCost[0].size(), n);
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = 0; j < n; ++j) {
+            const float c = S.m_mergeCost[0][i][j];
+            EXPECT_TRUE(c == -1.0f || (std::isfinite(c) && c >= 0.0f)) << i << "," << j << ": " << c;
+        }
+    // Every crossing a sub-line ends at exists in its piece's record.
+    for (const CPiece& p : S.m_Piece[0])
+        for (const CPieceSection& s : p.m_sections)
+            for (const auto& row : s.m_subLineCrossings)
+                for (const auto& cell : row)
+                    for (const auto& [a, b] : cell) {
+                        EXPECT_GE(a, -1);
+                        EXPECT_GE(b, -1);
+                    }
+}
+
+TEST_F(InitSynthesis, TwoDocumentsInitialisedOneAfterTheOther)
+{
+    auto first = synthtest::loadFixture("synth_bar_two_holes.sply");
+    auto second = synthtest::loadFixture("synth_bar_hole.sply");
+    ASSERT_TRUE(first && second);
+    ASSERT_TRUE(init(*first));
+    const std::string model = modelText(first->synthesis());
+    ASSERT_TRUE(init(*second));
+    EXPECT_EQ(modelText(first->synthesis()), model);
+    EXPECT_EQ(first->synthesis().m_Piece[0].size(), 6u);
+    EXPECT_EQ(second->synthesis().m_Piece[0].size(), 4u);
+    second.reset();
+    first->restoreAllPieceShapes();
+    first->setViewTransform(2.0f, 0.0f, 0.0f);
+    EXPECT_EQ(modelText(first->synthesis()), model);
+}
+
+TEST_F(InitSynthesis, RestoreUndoesMovesOfThePieces)
+{
+    auto set = synthtest::loadFixture("synth_bar_hole.sply");
+    ASSERT_TRUE(set);
+    ASSERT_TRUE(init(*set));
+    const std::string model = modelText(set->synthesis());
+    for (auto& cage : set->synthesis().m_Piece)
+        for (CPiece& p : cage)
+            p.translate(5.0, 3.0);
+    for (CPiece& h : set->synthesis().m_Handle)
+        h.translate(5.0, 3.0);
+    EXPECT_NE(modelText(set->synthesis()), model);
+    set->restoreAllPieceShapes();
+    EXPECT_EQ(modelText(set->synthesis()), model);
+    qmtest::StderrCapture err;
+    set->reinitializePieceShapeDeformation();
+    EXPECT_EQ(err.take(), "reinitializePieceShapeDeformation...done.\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(InitSynthesisInput, ARegionTheExactOperationsRefuseIsReportedOnceAndLeftOut)
+{
+    synthtest::resetAllGlobals();
+    platform::testing::RecordingMessageSink sink;
+    CMultiPolygon set;
+    set.addLine(synthtest::makeRect(0, 0, 100, 40).release(), true);
+    // A bow tie inside the bar: its boundary crosses itself.
+    set.addLine(synthtest::makeLine({{20, 10}, {80, 30}, {80, 10}, {20, 30}}, true).release(), true);
+    g_uniformSlicing = true;
+    set.synthesis().m_sliceNum = 5;
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        ASSERT_TRUE(set.initSynthesis());
+    }
+    ASSERT_FALSE(sink.messages.empty());
+    EXPECT_EQ(sink.messages[0].title, "WARNING");
+    EXPECT_EQ(sink.messages[0].text,
+              "CPolygon::intersectRegion() has quit. p is not simple (its boundary crosses itself).");
+    int refusals = 0;
+    for (const auto& m : sink.messages)
+        refusals += m.text == sink.messages[0].text;
+    EXPECT_EQ(refusals, 1);
+    // The bar's parts are all there: one region per piece.
+    for (size_t j = 1; j + 1 < set.synthesis().m_Piece[0].size(); ++j) {
+        int closedOutlines = 0;
+        for (const CPolygon* p : set.synthesis().m_Piece[0][j].m_outlines)
+            closedOutlines += p->closed();
+        EXPECT_EQ(closedOutlines, 1) << j;
+    }
+    synthtest::resetAllGlobals();
+}
+
+}  // namespace
+
+namespace {
+
+class PieceAnalysisOfShapes : public ::testing::Test {
+protected:
+    void SetUp() override { synthtest::resetAllGlobals(); }
+    void TearDown() override { synthtest::resetAllGlobals(); }
+    std::string initUniform(CMultiPolygon& set, int slices)
+    {
+        g_uniformSlicing = true;
+        set.synthesis().m_sliceNum = slices;
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        EXPECT_TRUE(set.initSynthesis());
+        out.take();
+        return err.take();
+    }
+    platform::testing::RecordingMessageSink sink;
+};
+
+TEST_F(PieceAnalysisOfShapes, AGapBreaksThePiecesBesideIt)
+{
+    CMultiPolygon set;
+    set.addLine(synthtest::makeRect(0, 0, 40, 40).release(), true);
+    set.addLine(synthtest::makeRect(60, 0, 100, 40).release(), true);
+    const std::string err = initUniform(set, 5);  // cuts at 2, 26, 50, 74, 98
+    EXPECT_NE(err.find("cage 0 piece 2 broken.\nm_Piece[i][j].m_width 24\ncage 0 piece 3 broken.\n"),
+              std::string::npos);
+    EXPECT_EQ(g_brokenPieceCount, 2);
+    EXPECT_FALSE(set.synthesis().m_Piece[0][1].isBroken());
+    EXPECT_TRUE(set.synthesis().m_Piece[0][2].isBroken());
+    // Nothing joins across the gap.
+    EXPECT_EQ(set.synthesis().m_mergeCost[0][2][3], -1.0f);
+    EXPECT_TRUE(sink.messages.empty());
+}
+
+TEST_F(PieceAnalysisOfShapes, LoneRegionsAreReportedOnTheConsoleOrOnceInABox)
+{
+    CMultiPolygon set;
+    set.addLine(synthtest::makeRect(0, 0, 100, 40).release(), true);
+    set.addLine(synthtest::makeRect(30, 10, 34, 14).release(), true);  // an island in piece 2
+    std::string err = initUniform(set, 5);
+    EXPECT_NE(err.find("cage 0 piece 2 has 1 lone regions.\n"), std::string::npos);
+    EXPECT_TRUE(sink.messages.empty());  // uniform slices: no box
+
+    // At the strip positions the decomposition should have prevented them: one box.
+    g_uniformSlicing = false;
+    SynthesisContext& S = set.synthesis();
+    S.m_slicePositions = {2, 26, 50, 74, 98};
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture e;
+        ASSERT_TRUE(set.initSynthesis());
+    }
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_EQ(sink.messages[0].title, "WARNING");
+    EXPECT_EQ(sink.messages[0].text, "it should not get any lone region by using reeb graph slicing detection!");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(InitSynthesisInput, AnEmptySetIsRefused)
+{
+    synthtest::resetAllGlobals();
+    platform::testing::RecordingMessageSink sink;
+    CMultiPolygon set;
+    qmtest::StdoutCapture out;
+    qmtest::StderrCapture err;
+    EXPECT_FALSE(set.initSynthesis());
+    EXPECT_EQ(sink.messages.size(), 1u);
+    EXPECT_TRUE(set.synthesis().m_Piece.empty());
+    synthtest::resetAllGlobals();
+}
+
+TEST(InitSynthesisInput, TheFixedTestLayoutsBuildConsistentTables)
+{
+    // Layouts 0 to 4 are fixed graphs in model units, far from the shape: their cages hold little
+    // or nothing of it, but every table must match its cage.
+    platform::testing::RecordingMessageSink sink;
+    for (int layout = 0; layout <= 4; ++layout) {
+        SCOPED_TRACE(layout);
+        synthtest::resetAllGlobals();
+        g_graphLayout = layout;
+        g_uniformSlicing = true;
+        CMultiPolygon set;
+        set.addLine(synthtest::makeRect(100, 100, 400, 400).release(), true);
+        set.synthesis().m_sliceNum = 4;
+        {
+            qmtest::StdoutCapture out;
+            qmtest::StderrCapture err;
+            ASSERT_TRUE(set.initSynthesis());
+        }
+        const SynthesisContext& S = set.synthesis();
+        ASSERT_EQ(S.m_Piece.size(), static_cast<size_t>(S.m_edgeNum));
+        ASSERT_EQ(S.m_Handle.size(), static_cast<size_t>(S.m_nodeNum));
+        for (size_t c = 0; c < S.m_Piece.size(); ++c) {
+            EXPECT_EQ(S.m_Piece[c].size(), 5u);
+            EXPECT_EQ(S.m_mergeCost[c].size(), 5u);
+        }
+        for (size_t h = 0; h < S.m_Handle.size(); ++h)
+            EXPECT_EQ(S.m_Handle[h].m_cutRecords.size(), S.m_nodeEdges[h].size());
+    }
+    synthtest::resetAllGlobals();
+}
+
+}  // namespace
