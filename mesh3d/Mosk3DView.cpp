@@ -1160,10 +1160,10 @@ void CMosk_3Dview::meshChanged()
     repaintNow();
 }
 
-void CMosk_3Dview::preTranslateKey(const QKeyEvent& event)
+bool CMosk_3Dview::preTranslateKey(const QKeyEvent& event)
 {
     if (event.type() != QEvent::KeyPress)
-        return;
+        return false;
     if (event.key() == Qt::Key_F1) {
         nextCamera();
     } else if (event.key() == Qt::Key_T && currentMesh()) {
@@ -1173,4 +1173,6 @@ void CMosk_3Dview::preTranslateKey(const QKeyEvent& event)
             optionView()->onTransparency();
     }
     repaintNow();
+    // The key goes on to the accelerators as well.
+    return false;
 }

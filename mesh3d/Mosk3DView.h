@@ -62,7 +62,7 @@ public:
     ~CMosk_3Dview() override;
 
     QWidget* viewWidget() override { return this; }
-    void preTranslateKey(const QKeyEvent& event) override;
+    bool preTranslateKey(const QKeyEvent& event) override;
 
     // Links the view and its option form both ways; returns the form.
     COptionFormView* setOptionView(COptionFormView* form);
