@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <istream>
+#include <limits>
 #include <iterator>
 #include <locale>
 #include <ostream>
@@ -117,6 +118,16 @@ void writeMaterial(std::ostream& out, const GlMaterial& m)
     out << "shin " << 1 << " " << m.shininess << "\n";
 }
 
+namespace {
+
+// The material is kept in floats: a value beyond their range is refused.
+bool fitsFloat(double v)
+{
+    return std::fabs(v) <= std::numeric_limits<float>::max();
+}
+
+}  // namespace
+
 bool readMaterial(std::istream& in, GlMaterial& m, std::string& error)
 {
     Tokens t(in);
@@ -128,7 +139,7 @@ bool readMaterial(std::istream& in, GlMaterial& m, std::string& error)
             return false;
         for (int k = 0; k < count; ++k) {
             double v;
-            if (!t.nextNumber(v))
+            if (!t.nextNumber(v) || !fitsFloat(v))
                 return false;
             c[k] = static_cast<float>(v);
         }
@@ -146,7 +157,7 @@ bool readMaterial(std::istream& in, GlMaterial& m, std::string& error)
         } else if (word == "shin") {
             long long count = 0;
             double v = 0.0;
-            if (!t.nextInt(count) || count != 1 || !t.nextNumber(v)) {
+            if (!t.nextInt(count) || count != 1 || !t.nextNumber(v) || !fitsFloat(v)) {
                 error = "Bad item: shininess!";
                 return false;
             }

@@ -326,6 +326,9 @@ TEST(OptionFiles, TheMaterialReaderAcceptsWhatItShouldAndNamesBadItems)
         {"amb 5 1 1 1 1 1\n", false, "Bad item: ambient!", 0, 0},
         {"diff\n", false, "Bad item: diffuse!", 0, 0},
         {"spec 4 0.1 zero 0 1\n", false, "Bad item: specular!", 0, 0},
+        // Finite, but beyond what the material keeps (floats).
+        {"diff 4 1e300 0 0 1\n", false, "Bad item: diffuse!", 0, 0},
+        {"shin 1 -1e39\n", false, "Bad item: shininess!", 0, 0},
     };
     for (const Case& c : cases) {
         GlMaterial m;
