@@ -174,7 +174,12 @@ unsigned materialByte(float c)
     const double scaled = static_cast<double>(c) * 255.0;
     if (!std::isfinite(scaled))
         return 0;
-    return static_cast<unsigned>(static_cast<long long>(scaled)) & 0xFFu;
+    // The low eight bits of the truncated value, also beyond the range of any integer type (where
+    // they are 0): fmod is exact, a negative remainder is the two's-complement byte.
+    double low = std::fmod(std::trunc(scaled), 256.0);
+    if (low < 0.0)
+        low += 256.0;
+    return static_cast<unsigned>(low);
 }
 
 // ---- texture coordinates

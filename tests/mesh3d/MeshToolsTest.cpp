@@ -306,6 +306,10 @@ TEST(OptionFiles, AMaterialRoundTripsAndItsBytesTruncate)
     EXPECT_EQ(materialByte(back.diffuse[0]), 191u);
     EXPECT_EQ(materialByte(1.5f), 126u);  // 382, low eight bits
     EXPECT_EQ(materialByte(0.24725f), 63u);
+    EXPECT_EQ(materialByte(-0.5f), 129u);  // -127, two's complement
+    // Beyond any integer type: the truncated value is a multiple of 256.
+    EXPECT_EQ(materialByte(8.8888e19f), 0u);
+    EXPECT_EQ(materialByte(-3.0e38f), 0u);
 }
 
 TEST(OptionFiles, TheMaterialReaderAcceptsWhatItShouldAndNamesBadItems)
