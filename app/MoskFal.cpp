@@ -13,6 +13,7 @@
 #include "app/AboutDlg.h"
 #include "app/ChildFrm.h"
 #include "app/Console.h"
+#include "app/CurveWiring.h"
 #include "app/MainFrm.h"
 #include "app/support/FileDialogs.h"
 #include "app/support/Messages.h"
@@ -144,6 +145,7 @@ bool CMoskFalApp::InitInstance(const std::vector<std::string>& arguments)
         res::IDR_Mosk_2DTYPE, [] { return std::make_unique<CMosk_2Ddoc>(); }, makeFrame);
     m_template3D = std::make_unique<platform::DocTemplate>(
         res::IDR_Mosk_3DTYPE, [] { return std::make_unique<CMosk_3Ddoc>(); }, makeFrame);
+    installCurveWiring();
 
     // 5. The main frame.
     m_pMainWnd = std::make_unique<CMainFrame>(*this);

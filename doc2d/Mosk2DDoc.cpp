@@ -158,7 +158,7 @@ void CMosk_2Ddoc::onShowSplineSetting()
     CMosk_2Dview* view = renderView();
     if (!view)
         return;
-    if (CDLG_PolygonAndRegion* dlg = view->polygonDialog()) {
+    if (CDLG_2DSpline_Setting* dlg = view->polygonDialog()) {
         dlg->show();
         dlg->raise();
     } else {

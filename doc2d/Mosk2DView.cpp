@@ -175,7 +175,7 @@ COptionFormView2d* CMosk_2Dview::optionView() const
     return m_pOptionView.data();
 }
 
-CDLG_PolygonAndRegion* CMosk_2Dview::polygonDialog() const
+CDLG_2DSpline_Setting* CMosk_2Dview::polygonDialog() const
 {
     return m_pPolygonDlg.data();
 }
@@ -200,11 +200,11 @@ COptionFormView2d* CMosk_2Dview::attachOptionView(COptionFormView2d* form)
     return form;
 }
 
-CDLG_PolygonAndRegion* CMosk_2Dview::createPolygonDialog()
+CDLG_2DSpline_Setting* CMosk_2Dview::createPolygonDialog()
 {
     if (!m_pPolygonDlg) {
         QWidget* owner = platform::mainFrame() ? platform::mainFrame()->mainWidget() : window();
-        m_pPolygonDlg = new CDLG_PolygonAndRegion(this, owner);
+        m_pPolygonDlg = new CDLG_2DSpline_Setting(this, owner);
         m_pPolygonDlg->show();
     }
     return m_pPolygonDlg;

@@ -20,7 +20,7 @@
 class CDLG_ClosedContourDetection;
 class CGLArrow;
 class COptionFormView2d;
-class CDLG_PolygonAndRegion;
+class CDLG_2DSpline_Setting;
 class CMosk_2Ddoc;
 class CPolygon;
 class CPseudoColorRGB;
@@ -58,8 +58,8 @@ public:
     COptionFormView2d* optionView() const;
 
     // The modeless "Polygon and Region" dialog, null until created.
-    CDLG_PolygonAndRegion* polygonDialog() const;
-    CDLG_PolygonAndRegion* createPolygonDialog();
+    CDLG_2DSpline_Setting* polygonDialog() const;
+    CDLG_2DSpline_Setting* createPolygonDialog();
 
     // The image shown under the lines (owned; null for none).
     CViewImage* image() const { return m_pImage.get(); }
@@ -210,7 +210,7 @@ private:
     void rebuildDisplayImage();
 
     QPointer<COptionFormView2d> m_pOptionView;
-    QPointer<CDLG_PolygonAndRegion> m_pPolygonDlg;
+    QPointer<CDLG_2DSpline_Setting> m_pPolygonDlg;
     QPointer<CDLG_ClosedContourDetection> m_pContourDlg;
     std::unique_ptr<CPseudoColorRGB> m_pColorMap;
     std::unique_ptr<CGLArrow> m_pArrow;

@@ -1,48 +1,669 @@
 #include "doc2d/PolygonRegionDlg.h"
 
-#include <QGuiApplication>
-#include <QScreen>
+#include <cmath>
+#include <cstdio>
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QSlider>
+
+#include "app/support/Messages.h"
+#include "doc2d/Doc2DGlobals.h"
+#include "doc2d/Mosk2DDoc.h"
 #include "doc2d/Mosk2DView.h"
+#include "doc2d/PanelGlobals.h"
+#include "doc2d/PanelOptions.h"
+#include "doc2d/PanelSynthesis.h"
+#include "linedrawing/MultiPolygon.h"
+#include "linedrawing/SelectionBox.h"
+#include "platform/core/Text.h"
+#include "platform/qt/ModifierKeys.h"
+#include "polygon/Polygon.h"
 #include "polygon/PolygonGlobals.h"
 #include "res/Resources.h"
+#include "synthesis/SynthesisGlobals.h"
 
 namespace {
-const platform::DialogTemplate& polygonRegionTemplate()
+
+const platform::DialogTemplate& panelTemplate()
 {
     static const platform::DialogTemplate empty;
     const platform::DialogTemplate* t = res::dialogTemplate(res::IDD_POLYGON_REGION);
     return t ? *t : empty;
 }
+
+using R = CDLG_2DSpline_Setting::Rerun;
+
+// The sliders whose scrolls the panel handles.
+constexpr int kSliders[] = {1093, 1350, 1351, 1361, 1362, 1439, 1459, 1531, 1585, 1637};
+
+bool leftCtrlHeld(Qt::KeyboardModifiers modifiers)
+{
+    if (platform::ModifierKeyTracker* tracker = platform::modifierKeys()) {
+        if (tracker->isDown(platform::VK_LCONTROL))
+            return true;
+        if (tracker->isDown(platform::VK_RCONTROL))
+            return false;
+    }
+    return modifiers.testFlag(Qt::ControlModifier);
+}
+
+bool rightShiftHeld(Qt::KeyboardModifiers modifiers)
+{
+    if (platform::ModifierKeyTracker* tracker = platform::modifierKeys()) {
+        if (tracker->isDown(platform::VK_RSHIFT))
+            return true;
+        if (tracker->isDown(platform::VK_LSHIFT))
+            return false;
+    }
+    return modifiers.testFlag(Qt::ShiftModifier);
+}
+
 }  // namespace
 
-CDLG_PolygonAndRegion::CDLG_PolygonAndRegion(CMosk_2Dview* view, QWidget* owner)
-    : platform::TemplateDialog(polygonRegionTemplate(), owner), m_pView(view)
+const std::vector<PanelOption>& panelOptions()
+{
+    static const std::vector<PanelOption> table = {
+        // Edits.
+        {1602, &mosk_jumpBound, R::None},
+        {1662, &g_dpCounterBound, R::None},
+        {1516, &smoothWt, R::None},
+        {1595, &center_align_thred, R::None},
+        {1597, &width_diff_thred, R::None},
+        {1587, &thin_portal_width_thred, R::None},
+        {1603, &g_stripLength, R::None},
+        {1645, &g_sliceFilterRatio, R::None},
+        {1532, &g_frameAlign, R::Bend},
+        {1589, &g_offsetRatio, R::None},
+        {1543, &g_autoCorUpperBound, R::None},
+        {1609, &g_autoCorStep, R::None},
+        {1586, &g_targetComponents, R::A0},
+        {1658, &g_targetHoles, R::A0},
+        {1198, &g_triangleMaxArea, R::None},
+        {1650, &g_regularPolygonDegrees, R::None},
+        // Check boxes.
+        {1493, &g_showResultRegion, R::Repaint},
+        {1481, &g_showAuxData, R::Repaint},
+        {1508, &g_showResultHandle, R::Repaint},
+        {1492, &g_showResultContour, R::Repaint},
+        {1540, &g_editGuideCurve, R::None},
+        {1618, &g_centerAlignCounted, R::None},
+        {1619, &g_widthDiffCounted, R::None},
+        {1515, &g_resample, R::None},
+        {1612, &g_synthing, R::None},
+        {1628, &g_gapGroup, R::None},
+        {1643, &g_handleSlice, R::None},
+        {1630, &g_unifiedSliceCost, R::None},
+        {1580, &g_largeTable, R::None},
+        {1576, &g_outTo2d, R::None},
+        {1577, &g_outTo3d, R::None},
+        {1529, &g_reunifyLocalFrame, R::Repaint},
+        {1530, &g_useFitDirection, R::Repaint},
+        {1623, &g_savePieceByPiece, R::None},
+        {1504, &g_triangleConstrained, R::None},
+    };
+    return table;
+}
+
+CDLG_2DSpline_Setting::CDLG_2DSpline_Setting(CMosk_2Dview* view, QWidget* owner)
+    : platform::TemplateDialog(panelTemplate(), owner), m_pView(view)
 {
     setModal(false);
     setWindowFlag(Qt::Tool, true);
-    setSliderRange(res::IDC_SAMPLE_SLIDER, 1, 100);
-    setSliderPos(res::IDC_SAMPLE_SLIDER, 50);
-    enableItem(res::IDC_SAMPLE_SLIDER, true);
-    onScroll(res::IDC_SAMPLE_SLIDER, [this](int code, int position) {
-        if (code >= platform::SB_LINEUP && code <= platform::SB_ENDSCROLL)
-            onSampleScroll(position);
-    });
+    m_rerunTimer.setSingleShot(true);
+    m_rerunTimer.setInterval(0);
+    QObject::connect(&m_rerunTimer, &QTimer::timeout, this, [this] { flushRerun(); });
+
+    for (QWidget* w : findChildren<QWidget*>())
+        w->installEventFilter(this);
+    for (int id : kSliders)
+        onScroll(id, [this, id](int code, int) { OnHScroll(code, id); });
+    registerControlTable();
+    registerLineCommands();
+    registerAnalysis();
+    registerSynthesis();
+    registerGeometry();
+    installRecordSteps();
 }
 
-void CDLG_PolygonAndRegion::onInitDialog()
+CDLG_2DSpline_Setting::~CDLG_2DSpline_Setting()
 {
-    // Beside the 2D view: the right edge of the screen, below the top.
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect r = screen->availableGeometry();
-        move(r.right() - width() - 20, r.top() + 60);
+    m_rerunTimer.stop();
+    // The guide curve may be a line of this document's set, which goes with the document: forget
+    // it, but leave the set itself alone.
+    if (g_guideCurve && lines() && g_guideCurveInLines == lines()) {
+        g_guideCurve = nullptr;
+        g_guideCurveSet = false;
+        g_guideCurveInLines = nullptr;
+    }
+    if (m_pView && m_pView->m_recordSteps.complete())
+        m_pView->m_recordSteps = RecordResultsSteps{};
+}
+
+void CDLG_2DSpline_Setting::registerControlTable()
+{
+    for (const PanelOption& option : panelOptions()) {
+        const int id = option.id;
+        const R rerun = option.rerun;
+        if (qobject_cast<QLineEdit*>(item(id))) {
+            onEditChange(id, [this, id, rerun, variable = option.variable] {
+                bool ok = false;
+                if (float* const* f = std::get_if<float*>(&variable))
+                    ok = editFloat(id, **f);
+                else if (double* const* d = std::get_if<double*>(&variable))
+                    ok = editDouble(id, **d);
+                else if (int* const* i = std::get_if<int*>(&variable))
+                    ok = editInt(id, **i);
+                if (ok)
+                    requestRerun(rerun);
+            });
+        } else {
+            onClicked(id, [this, id, rerun, variable = option.variable] {
+                if (bool* const* b = std::get_if<bool*>(&variable))
+                    **b = isChecked(id);
+                requestRerun(rerun);
+            });
+        }
     }
 }
 
-void CDLG_PolygonAndRegion::onSampleScroll(int position)
+void CDLG_2DSpline_Setting::installRecordSteps()
 {
-    if (!m_pView || m_pView->m_editMode != CMosk_2Dview::kModeDrawCurve)
+    if (!m_pView)
         return;
-    g_splineSampleStep = static_cast<double>(static_cast<float>(position) / 50.0f);
-    m_pView->refresh();
+    RecordResultsSteps steps;
+    steps.loopCount = [this] {
+        DoDataExchange(true);
+        return m_screenShotLoops;
+    };
+    steps.nextResult = [this] { return onNext(); };
+    steps.repetitionWeight = [] { return static_cast<double>(g_autoCor); };
+    steps.writeResult = [this](const std::string& path) {
+        CMultiPolygon* set = lines();
+        return set && synthesisDrivers().writeResultPolygonsFile &&
+               synthesisDrivers().writeResultPolygonsFile(*set, path, 0);
+    };
+    m_pView->m_recordSteps = steps;
+}
+
+// ---- window
+
+void CDLG_2DSpline_Setting::onInitDialog()
+{
+    m_pDoc = m_pView ? m_pView->document() : nullptr;
+    selectToolRadio(m_pView ? m_pView->m_editMode : 0);
+    initialState();
+    DoDataExchange(false);
+    move(700, 74);
+    setFixedSize(268, 480);
+    if (m_pView)
+        m_pView->m_editMode = CMosk_2Dview::kModePick;
+}
+
+void CDLG_2DSpline_Setting::initialState()
+{
+    setItemText(1478, "60");
+    enableItem(1450, true);
+    enableItem(1474, false);
+    setItemText(1474, "6");
+    setCheck(1081, true);
+    m_showCurve = true;
+    for (int id : {1082, 1083, 1089, 1227, 1084})
+        setCheck(id, false);
+    m_showVertex = m_showVertexIdx = m_showNormal = m_showXY = m_colorize = false;
+    m_fillColor = 100u;  // blue 100, alpha 0
+    setItemText(1472, "85");
+    enableItem(1291, false);
+    setCheck(1309, false);
+    enableItem(1345, false);
+    setCheck(1345, false);
+    setItemText(1310, "80.0");
+    setItemText(1323, "3");
+    setItemText(1312, "10.0");
+    setItemText(1313, "0.9995");
+    setItemText(1394, "60.0");
+    setItemText(1397, "0.1");
+    setCheck(1380, true);
+    setCheck(1393, false);
+    setCheck(1580, true);
+    setCheck(1094, true);
+    m_keep = true;
+    setSliderRange(1093, 1, 100);
+    setSliderPos(1093, 50);
+    enableItem(1093, true);
+    setItemText(1314, "7.0");
+    setItemText(1198, "100.0");
+    setItemText(1514, "80");
+    setItemText(1296, "Dist:");
+    m_neighbourDist = 20.0f;
+    m_neighbourCount = 23;
+    setItemText(1250, "20.0");
+    setItemText(1300, "3.0");
+    setCheck(1303, true);
+    m_fitPca = true;
+    if (auto* e = qobject_cast<QLineEdit*>(item(1305)))
+        e->setMaxLength(5);
+    setItemText(1305, "0.2");
+    enableItem(1302, false);
+    setCheck(1302, false);
+    setCheck(1321, false);
+    setCheck(1442, false);
+    setCheck(1325, true);
+    setCheck(1326, true);
+    setItemText(1334, "80.0");
+    setItemText(1339, "1");
+    setItemText(1337, "1.0");
+    setItemText(1338, "0.001");
+    setItemText(1340, "50.0");
+    setItemText(1347, "2.0");
+    setSliderRange(1350, 0, 100);
+    setSliderPos(1350, 0);
+    setItemText(1354, "0.0");
+    setSliderRange(1351, 0, 120);
+    setSliderPos(1351, 0);
+    setItemText(1349, "0.0");
+    setItemText(1355, "15.0");
+    setItemText(1357, "20.0");
+    setSliderRange(1362, 0, 300);
+    setSliderPos(1362, 50);
+    setItemText(1359, "50.0");
+    setSliderRange(1361, 180, 360);
+    setSliderPos(1361, 270);
+    setItemText(1353, "270.0");
+    setSliderRange(1439, 0, 250);
+    setSliderPos(1439, 30);
+    setCheck(1447, true);
+    setCheck(1005, true);
+    setSliderRange(1459, 0, 600);
+    setSliderPos(1459, 20);
+    setItemText(1385, "2.0");
+    m_movingSlicing = false;
+    m_endpointsDeform = false;
+    initSynthesisState();
+    // Every option box shows its option, so that one click always changes it.
+    for (const PanelOption& option : panelOptions())
+        if (bool* const* b = std::get_if<bool*>(&option.variable))
+            setCheck(option.id, **b);
+}
+
+bool CDLG_2DSpline_Setting::DoDataExchange(bool saveAndValidate)
+{
+    if (!saveAndValidate) {
+        setEditInt(1627, m_screenShotLoops);
+        return true;
+    }
+    int loops = 0;
+    if (!editInt(1627, loops)) {
+        frameworkMessageBox("Please enter an integer.");
+        if (QWidget* w = item(1627))
+            w->setFocus();
+        return false;
+    }
+    if (loops < 0 || loops > 99999999) {
+        frameworkMessageBox("Please enter an integer between 0 and 99999999.");
+        if (QWidget* w = item(1627))
+            w->setFocus();
+        return false;
+    }
+    m_screenShotLoops = loops;
+    return true;
+}
+
+void CDLG_2DSpline_Setting::OnOK()
+{
+    if (!DoDataExchange(true))
+        return;
+    // The values are taken; the view only needs to show them.
+    if (m_pView)
+        m_pView->refresh();
+}
+
+void CDLG_2DSpline_Setting::OnCancel()
+{
+    hide();
+}
+
+// ---- keys
+
+bool CDLG_2DSpline_Setting::focusInEdit() const
+{
+    return qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr;
+}
+
+bool CDLG_2DSpline_Setting::PreTranslateMessage(const QKeyEvent& event)
+{
+    if (event.type() != QEvent::KeyPress)
+        return false;
+    const int key = event.key();
+    const Qt::KeyboardModifiers mods = event.modifiers();
+    const bool ctrl = mods.testFlag(Qt::ControlModifier);
+    const bool inEdit = focusInEdit();
+    if (ctrl && key == Qt::Key_L && leftCtrlHeld(mods)) {
+        onLoadPolygons();
+        return true;
+    }
+    if (ctrl && key == Qt::Key_S && leftCtrlHeld(mods)) {
+        onSavePolygons();
+        return true;
+    }
+    if (ctrl && key == Qt::Key_Z && leftCtrlHeld(mods)) {
+        if (CSelectionBox* sel = selection())
+            sel->restoreSelectedShapes();
+        repaint();
+        return true;
+    }
+    // Keys that type into an edit stay there.
+    if (!inEdit && !ctrl) {
+        if (key == Qt::Key_Delete) {
+            onDel();
+            return true;
+        }
+        if (key == Qt::Key_S && mods.testFlag(Qt::ShiftModifier) && leftShiftHeld(mods)) {
+            onPick();
+            return true;
+        }
+        if (key == Qt::Key_M && mods.testFlag(Qt::ShiftModifier) && rightShiftHeld(mods)) {
+            onMoveV();
+            return true;
+        }
+    }
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && QApplication::focusWidget() == item(1450)) {
+        onEnterIndex(ctrl);
+        return true;
+    }
+    if (!inEdit && !ctrl && key == Qt::Key_0 && !mods.testFlag(Qt::ShiftModifier)) {
+        onLoadPolygons();
+        return true;
+    }
+    return false;
+}
+
+bool CDLG_2DSpline_Setting::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && PreTranslateMessage(*static_cast<QKeyEvent*>(event)))
+        return true;
+    return platform::TemplateDialog::eventFilter(watched, event);
+}
+
+void CDLG_2DSpline_Setting::keyPressEvent(QKeyEvent* event)
+{
+    if (PreTranslateMessage(*event))
+        return;
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        OnOK();
+        return;
+    }
+    platform::TemplateDialog::keyPressEvent(event);
+}
+
+// ---- sliders
+
+void CDLG_2DSpline_Setting::OnHScroll(int code, int sliderId)
+{
+    if (code < platform::SB_LINEUP || code > platform::SB_ENDSCROLL)
+        return;
+    const int pos = sliderPos(sliderId);
+    CMultiPolygon* set = lines();
+    switch (sliderId) {
+        case 1093: {
+            const float ratio = static_cast<float>(pos) / 50.0f;
+            if (!m_pView || m_pView->m_editMode == CMosk_2Dview::kModePolygon)
+                break;
+            if (m_pView->m_editMode == CMosk_2Dview::kModeDrawCurve) {
+                g_splineSampleStep = static_cast<double>(ratio);  // the sample ratio of drawn curves
+                m_pView->refresh();
+                break;
+            }
+            if (CSelectionBox* sel = selection()) {
+                m_sampleVertexCount = sel->resampleSelectedByRatio(ratio, m_keep);
+                if (!m_pDoc || m_pDoc->m_pickedLine != 1)
+                    setItemText(res::IDC_SAMPLE_BOX, platform::formatClassic("sample #V:%d", m_sampleVertexCount));
+            }
+            repaintBoth();
+            break;
+        }
+        case 1350:
+        case 1351:
+            m_radiusScale = static_cast<float>(sliderPos(1350));
+            m_minAngle = static_cast<float>(sliderPos(1351));
+            setEditText(1354, "%0.3f", m_radiusScale);
+            setEditText(1349, "%0.1f", m_minAngle);
+            if (set && lineCount() > 0) {
+                set->findJunctionPairs(m_radiusScale, m_minAngle);
+                setItemText(1363, platform::formatClassic("No.JuncPairs: %d", static_cast<int>(set->m_endIdx.size())));
+            }
+            repaint();
+            break;
+        case 1361:
+        case 1362:
+            m_collinearAngle = static_cast<float>(sliderPos(1361));
+            m_pairingDist = static_cast<float>(sliderPos(1362));
+            setEditText(1353, "%0.1f", m_collinearAngle);
+            setEditText(1359, "%0.1f", m_pairingDist);
+            if (set && lineCount() > 0)
+                setItemText(1363, platform::formatClassic("No.JuncPairs: %d",
+                                                          set->matchEndPoints(m_pairingDist, m_collinearAngle)));
+            repaint();
+            break;
+        case 1439:
+            applyLineWidth(pos);
+            break;
+        case 1459:
+            if (set && lineCount() > 0) {
+                set->m_traceTension = static_cast<float>(pos) / 200.0f;
+                set->makeTraceLines();
+                repaint();
+            }
+            break;
+        case 1531: {
+            auto* s = qobject_cast<QSlider*>(item(1531));
+            const int maxPos = s && s->maximum() > 0 ? s->maximum() : 1;
+            g_autoCor = static_cast<float>(pos) / static_cast<float>(maxPos) * g_autoCorUpperBound;
+            setEditText(1523, "%0.3f", g_autoCor);
+            break;
+        }
+        case 1585:
+            g_targetComponents = pos;
+            setEditInt(1586, pos);
+            break;
+        case 1637:
+            g_targetHoles = pos;
+            setEditInt(1658, pos);
+            break;
+        default:
+            break;
+    }
+}
+
+// ---- re-runs
+
+void CDLG_2DSpline_Setting::requestRerun(Rerun kind)
+{
+    if (kind == Rerun::None)
+        return;
+    if (kind == Rerun::Repaint) {
+        repaint();
+        return;
+    }
+    if (!g_synthing)
+        return;
+    for (Rerun r : m_pendingReruns)
+        if (r == kind)
+            return;  // the pending run reads the newest values when it runs
+    m_pendingReruns.push_back(kind);
+    m_rerunTimer.start();
+}
+
+void CDLG_2DSpline_Setting::flushRerun()
+{
+    m_rerunTimer.stop();
+    std::vector<Rerun> pending;
+    pending.swap(m_pendingReruns);
+    for (Rerun r : pending) {
+        switch (r) {
+            case Rerun::A0:
+                rerunA(0);
+                break;
+            case Rerun::A1:
+                rerunA(1);
+                break;
+            case Rerun::B1:
+                rerunB(1);
+                break;
+            case Rerun::Bend:
+                bend();
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+void CDLG_2DSpline_Setting::rerunA(int mode)
+{
+    CMultiPolygon* set = lines();
+    if (!set)
+        return;
+    ++m_rerunCount;
+    SynthesisDrivers& d = synthesisDrivers();
+    if (g_onCurve) {
+        if (d.synthesizeForTarget)
+            d.synthesizeForTarget(*set, m_pDoc->drawing(), mode);
+    } else {
+        if (d.synthesizeAllCages)
+            d.synthesizeAllCages(*set, mode);
+        if (g_seamless && d.updateDeformation)
+            d.updateDeformation(*set);
+    }
+    repaint();
+}
+
+void CDLG_2DSpline_Setting::rerunB(int mode)
+{
+    CMultiPolygon* set = lines();
+    if (!set)
+        return;
+    if (!g_onCurve && g_singleObject) {
+        ++m_rerunCount;
+        if (synthesisDrivers().synthesizeSingleObjectAllCages)
+            synthesisDrivers().synthesizeSingleObjectAllCages(*set);
+        repaint();
+        return;
+    }
+    rerunA(mode);
+}
+
+void CDLG_2DSpline_Setting::bend()
+{
+    CMultiPolygon* set = lines();
+    if (!set)
+        return;
+    ++m_rerunCount;
+    SynthesisDrivers& d = synthesisDrivers();
+    if (g_onCurve) {
+        if (d.bendResultAlongTarget)
+            d.bendResultAlongTarget(*set);
+    } else if (g_seamless && d.updateDeformation) {
+        d.updateDeformation(*set);
+    }
+    repaint();
+}
+
+// ---- helpers
+
+CMultiPolygon* CDLG_2DSpline_Setting::lines() const
+{
+    return m_pDoc ? m_pDoc->lines() : nullptr;
+}
+
+CSelectionBox* CDLG_2DSpline_Setting::selection() const
+{
+    return m_pDoc ? m_pDoc->selection() : nullptr;
+}
+
+int CDLG_2DSpline_Setting::lineCount() const
+{
+    return lines() ? lines()->getLineNum() : 0;
+}
+
+int CDLG_2DSpline_Setting::selectedCount() const
+{
+    return selection() ? selection()->getSelectedNum() : 0;
+}
+
+void CDLG_2DSpline_Setting::repaint()
+{
+    if (m_pView)
+        m_pView->refresh();
+}
+
+void CDLG_2DSpline_Setting::repaintBoth()
+{
+    repaint();
+    if (m_pDoc)
+        m_pDoc->updateLineStatus();
+}
+
+void CDLG_2DSpline_Setting::linesChanged()
+{
+    // The boundary may have been deleted or handed over; holes are made again from a new one.
+    m_pBoundary = nullptr;
+    validateGuideCurve();
+}
+
+void CDLG_2DSpline_Setting::validateGuideCurve()
+{
+    if (CMultiPolygon* set = lines())
+        forgetStaleGuideCurve(*set);
+}
+
+bool CDLG_2DSpline_Setting::editFloat(int id, float& value) const
+{
+    double d = 0.0;
+    if (!editDouble(id, d))
+        return false;
+    value = static_cast<float>(d);
+    return true;
+}
+
+bool CDLG_2DSpline_Setting::editDouble(int id, double& value) const
+{
+    double d = 0.0;
+    if (!platform::parseDouble(itemText(id), d))
+        return false;
+    value = d;
+    return true;
+}
+
+bool CDLG_2DSpline_Setting::editInt(int id, int& value) const
+{
+    const std::string text = itemText(id);
+    int i = 0;
+    if (platform::parseInt(text, i)) {
+        value = i;
+        return true;
+    }
+    // "12.7" counts as 12, as the integer controls always read it.
+    double d = 0.0;
+    if (!platform::parseDouble(text, d) || std::fabs(d) > 2.0e9)
+        return false;
+    value = static_cast<int>(d);
+    return true;
+}
+
+void CDLG_2DSpline_Setting::setEditText(int id, const char* format, double value)
+{
+    char buf[64];
+    {
+        platform::ClassicLocaleScope classic;
+        std::snprintf(buf, sizeof buf, format, value);
+    }
+    setItemText(id, buf);
+}
+
+void CDLG_2DSpline_Setting::setEditInt(int id, int value)
+{
+    setItemText(id, std::to_string(value));
 }

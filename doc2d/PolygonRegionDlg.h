@@ -1,17 +1,178 @@
 #pragma once
-// The modeless "Polygon and Region" control dialog of a 2D view.
+// The modeless "Polygon and Region" panel (template 152) of a 2D view: file commands, drawing
+// tools, selection and line editing, display switches, line styles, the line analyses, the
+// synthesis controls and the triangulation, extrusion and slicing commands.
+//
+//   PolygonRegionDlg.cpp   frame, initial state, data exchange, shortcuts, sliders, control table
+//   PanelLines.cpp         load/save/add, tools, selection, line editing, display, styles
+//   PanelAnalysis.cpp      line analyses
+//   PanelSynthesisUi.cpp   synthesis controls and the re-run procedures
+//   PanelGeometry.cpp      triangulation, "3d cookie", slicing and intersection
+//
+// Number texts are read and written in the classic locale whatever the user's locale.
+#include <string>
+#include <vector>
+
+#include <QTimer>
+
 #include "platform/qt/DialogTemplate.h"
 
+class CMosk_2Ddoc;
 class CMosk_2Dview;
+class CMultiPolygon;
+class CPolygon;
+class CSelectionBox;
+class QKeyEvent;
 
-class CDLG_PolygonAndRegion : public platform::TemplateDialog {
+class CDLG_2DSpline_Setting : public platform::TemplateDialog {
 public:
-    CDLG_PolygonAndRegion(CMosk_2Dview* view, QWidget* owner);
+    // The view's panel (owner view set; the window's parent is `owner`).
+    CDLG_2DSpline_Setting(CMosk_2Dview* view, QWidget* owner);
+    ~CDLG_2DSpline_Setting() override;
+
     void onInitDialog() override;
+    // Takes the values of the bound controls (true) or shows the members (false); false when
+    // "screen shot loops" is not an integer in 0..99999999 (reported).
+    bool DoDataExchange(bool saveAndValidate);
+    // Enter: takes the values (and repaints the view); Escape and the close box: hide.
+    void OnOK();
+    void OnCancel();
+    void accept() override { OnOK(); }
+    void reject() override { OnCancel(); }
+    // A scroll notification of a slider (code 0..8) with the slider that has the keyboard focus.
+    void OnHScroll(int code, int sliderId);
+    // The panel's shortcuts (true when the key was used up).
+    bool PreTranslateMessage(const QKeyEvent& event);
 
-    // A user scroll of the "Sample" slider; in the "draw curve" mode it sets the spline's
-    // sampling step to position / 50.
-    void onSampleScroll(int position);
+    // ---- re-run of the synthesis after an option changed
+    enum class Rerun { None, Repaint, A0, A1, B1, Bend };
+    // Asks for a re-run; runs of the same kind that a later change makes stale are merged, and
+    // the last request always runs (from the event loop, or at flushRerun()).
+    void requestRerun(Rerun kind);
+    // Runs the pending re-runs now.
+    void flushRerun();
+    // The re-run procedures themselves (run at once).
+    void rerunA(int mode);
+    void rerunB(int mode);
+    void bend();
 
-    CMosk_2Dview* m_pView;
+    // ---- commands that other windows also run
+    void onLoadPolygons();
+    void onSavePolygons();
+    void onAddPolygons();
+    void onPick();
+    void onMoveV();
+    void onDel();
+    void onInitSynthesis();
+    // ">>": true when the result of cage 0 changed.
+    bool onNext();
+    void onSliceOnce();
+    void onIntersect();
+    void onDelCurve();
+
+    CMosk_2Dview* m_pView = nullptr;
+    CMosk_2Ddoc* m_pDoc = nullptr;
+
+    // Toggle state bytes ("curve", "vertex", "vertex idx", "x y", "normal", "colorize", "see" of
+    // OffsetTwins, "keep").
+    bool m_showCurve = true, m_showVertex = false, m_showVertexIdx = false, m_showXY = false;
+    bool m_showNormal = false, m_colorize = false, m_seeOffsetTwins = false, m_keep = true;
+    int m_groupMode = 0;
+
+    // Values behind edits.
+    float m_sampleLength = 7.0f;        // 1314
+    float m_offsetDist = 80.0f;         // 1310
+    float m_divideThreshold = 0.9995f;  // 1313
+    float m_filterLength = 3.0f;        // 1323
+    float m_clusterScale = 10.0f;       // 1312
+    int m_neighbourCount = 23;          // 1250 with "KNN"
+    float m_neighbourDist = 20.0f;      // 1250 without
+    float m_convergeThreshold = 3.0f;   // 1300
+    bool m_fitPca = true;               // "PCA" / "LS"
+    float m_dragWeight = 0.2f;          // 1305
+    float m_radiusScale = 0.0f, m_minAngle = 0.0f, m_collinearAngle = 270.0f, m_pairingDist = 50.0f;
+
+    // The full path of the file the panel's "Load" read last.
+    std::string m_linesPath;
+
+    // The boundary of "boundary" / "holes" and the holes being collected.
+    CPolygon* m_pBoundary = nullptr;
+    std::vector<CPolygon*> m_holes;
+
+    bool m_endpointsDeform = false;
+    bool m_movingSlicing = false;
+    int m_sampleVertexCount = 0;
+
+    std::uint32_t m_penColor = 0xff000000u;
+    std::uint32_t m_fillColor = 0xff000000u;
+    int m_fillAlpha = 0;
+    int m_dashStyle = 0;
+
+    // Written by ">>", read by "Record Results".
+    bool m_resultChanged = false;
+    int m_screenShotLoops = 10;  // 1627
+
+    // How many re-runs ran (each procedure call counts once); tests read it.
+    int m_rerunCount = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void registerControlTable();
+    void registerLineCommands();  // PanelLines.cpp
+    void registerAnalysis();      // PanelAnalysis.cpp
+    void registerSynthesis();     // PanelSynthesisUi.cpp
+    void registerGeometry();      // PanelGeometry.cpp
+    void initialState();
+    void initSynthesisState();  // PanelSynthesisUi.cpp
+    void installRecordSteps();
+
+    CMultiPolygon* lines() const;
+    CSelectionBox* selection() const;
+    int lineCount() const;
+    int selectedCount() const;
+    void repaint();
+    void repaintBoth();
+    // The line set changed: forget the boundary and a guide curve that is no longer in the set.
+    void linesChanged();
+    void validateGuideCurve();
+    bool focusInEdit() const;
+
+    // Typed numbers in the classic locale; false (value untouched) for text that is no number.
+    bool editFloat(int id, float& value) const;
+    bool editDouble(int id, double& value) const;
+    bool editInt(int id, int& value) const;
+    void setEditText(int id, const char* format, double value);
+    void setEditInt(int id, int value);
+
+    // Lines ("Load", "Add"), the four drawing tools, styles.
+    bool readLinesFile(bool append, std::string& path);
+    void selectToolRadio(int mode);
+    void applyDash(int style);
+    void applyLineWidth(int position);
+    void onEnterIndex(bool ctrl);
+    void onShowToggle(int id, bool& state, bool& viewFlag, bool bothViews);
+    void onBoundary();
+    void onSetHoles();
+    void onEditHoles();
+    void onChangeFillAlpha();
+    void onKnnSwitch();
+    void onAttract(int passes);
+    void onClusterAll();
+    void onCluster2();
+    void triangulateOrCookie(bool cookie);
+    // The path of the line set's file without its extension (asks for one when no file was read);
+    // empty when cancelled.
+    std::string objBaseName();
+    void onChangeAutoCor();
+    void onConnectionMode(int mode);
+    void onAuto();
+    void onPut();
+    void onOutput();
+    void onDumpRawPiece();
+
+    std::vector<Rerun> m_pendingReruns;
+    QTimer m_rerunTimer;
 };

@@ -1,43 +1,96 @@
-// The view's link to the shape synthesis. The line set carries no synthesis data yet, so the
-// canvas is empty, no graph node or result point can be hit, and the options keep their start
-// values; the view's modes 8 and 9 are wired through here and act as soon as these calls do.
+// The view's link to the shape synthesis: the canvas, the synthesis options, the graph-node drag
+// and the "put" tool's calls, all on the line set's synthesis context. A set that holds no
+// synthesis data draws nothing and hits nothing.
 #include "doc2d/SynthesisLink.h"
+
+#include "synthesis/SynthesisCanvas.h"
+#include "synthesis/SynthesisContext.h"
+#include "synthesis/SynthesisGlobals.h"
 
 namespace doc2d_synth {
 
-void drawCanvas(CMultiPolygon&, gdi::Graphics&, const CanvasFlags&) {}
+void drawCanvas(CMultiPolygon& lines, gdi::Graphics& g, const CanvasFlags& flags)
+{
+    if (!lines.hasSynthesis())
+        return;
+    drawSynthesisCanvas(
+        lines, g,
+        SynthesisCanvasFlags{flags.vertex, flags.vertexIndex, flags.normal, flags.orientation, flags.endDirection});
+}
 
 bool onCurve()
 {
-    return false;
+    return g_onCurve;
 }
 
 bool editGuideCurve()
 {
-    return false;
+    return g_editGuideCurve;
 }
 
 int linearRotation()
 {
-    return 1;
+    return g_linearRotation;
 }
 
-void synthesizeForTarget(CMultiPolygon&, CPolygon*) {}
-
-int pickGraphNode(CMultiPolygon&, int, int)
+void synthesizeForTarget(CMultiPolygon& lines, CPolygon* target)
 {
+    // A target needs two vertices for its spline; a set never initialised has nothing to fit.
+    if (!target || target->getVertexNum() < 2 || !lines.hasSynthesis())
+        return;
+    lines.synthesizeForTarget(*target, true);
+}
+
+int pickGraphNode(CMultiPolygon& lines, int x, int y)
+{
+    if (!lines.hasSynthesis())
+        return -1;
+    SynthesisContext& S = lines.synthesis();
+    for (size_t i = 0; i < S.m_handleCages.size(); ++i) {
+        const CPolygon* outline = S.m_handleCages[i];
+        if (outline && outline->contains(x, y)) {
+            S.m_selectedNode = static_cast<int>(i);
+            return static_cast<int>(i);
+        }
+    }
     return -1;
 }
 
-bool dragGraphNode(CMultiPolygon&, int, int, int, double, double)
+bool dragGraphNode(CMultiPolygon& lines, int node, int dx, int dy, double modelX, double modelY)
 {
-    return false;
+    if (node < 0 || !lines.hasSynthesis())
+        return false;
+    lines.moveGraphNodeAlongDirection(dx, dy, modelX, modelY);
+    if (lines.synthesis().m_selectedEdge == -1)
+        return false;  // no edge to move along: nothing changed
+    lines.resynthesizeAllCages(true);
+    return true;
 }
 
-void hitTestPiece(CMultiPolygon&, int, int) {}
+void hitTestPiece(CMultiPolygon& lines, int x, int y)
+{
+    if (lines.hasSynthesis())
+        ::hitTestPiece(lines, x, y);
+}
 
-void dragResultPoint(CMultiPolygon&, int, int, bool, bool) {}
+void dragResultPoint(CMultiPolygon& lines, int x, int y, bool leftShiftDown, bool altDown)
+{
+    if (!::dragResultPoint(lines, x, y, leftShiftDown, altDown))
+        return;
+    // The selected cage again, with its pieces pinned where the slots say.
+    const int cage = lines.synthesis().m_selectedCage;
+    if (g_singleObject) {
+        lines.synthesizeSingleObject(cage);
+    } else {
+        lines.rev_synth(cage, true);
+        if (g_seamless)
+            lines.updateDeformation();
+    }
+}
 
-void clearSlotMaps(CMultiPolygon&) {}
+void clearSlotMaps(CMultiPolygon& lines)
+{
+    ::clearSlotMaps(lines);
+}
 
 }  // namespace doc2d_synth

@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <unordered_map>
 
 #include "polygon/Polygon.h"
 
@@ -33,7 +34,77 @@ double gapAngle(const Point2D& p, const Point2D& q)
     return std::fabs(std::atan2(cross, dot));
 }
 
+bool finiteFragment(const Fragment& f)
+{
+    return std::isfinite(f.x0) && std::isfinite(f.y0) && std::isfinite(f.x1) && std::isfinite(f.y1);
+}
+
 }  // namespace
+
+std::vector<std::vector<int>> contourGapCandidates(const std::vector<Fragment>& fragments, double maxDist)
+{
+    const int count = static_cast<int>(fragments.size());
+    std::vector<std::vector<int>> later(static_cast<std::size_t>(count));
+    // Cells of side maxDist: an end within maxDist of another lies at most one cell away, two
+    // with the rounding of the cell numbers. Fragments with a coordinate that is not finite are
+    // candidates of every other fragment, as are all pairs when no grid fits.
+    double extent = 0.0;
+    for (const Fragment& f : fragments)
+        if (finiteFragment(f))
+            extent = std::max({extent, std::fabs(f.x0), std::fabs(f.y0), std::fabs(f.x1), std::fabs(f.y1)});
+    const bool grid = maxDist > 0.0 && std::isfinite(maxDist) && extent / maxDist < 1e15;
+    if (!grid) {
+        for (int i = 0; i < count; ++i)
+            for (int j = i + 1; j < count; ++j)
+                later[i].push_back(j);
+        return later;
+    }
+    auto cellOf = [maxDist](double v) { return static_cast<long long>(std::floor(v / maxDist)); };
+    // Cells that share a key only add candidates.
+    auto key = [](long long cx, long long cy) {
+        return static_cast<unsigned long long>(cx) * 1000003ULL + static_cast<unsigned long long>(cy);
+    };
+    std::unordered_map<unsigned long long, std::vector<int>> cells;
+    std::vector<int> wild;
+    for (int k = 0; k < count; ++k) {
+        const Fragment& f = fragments[k];
+        if (!finiteFragment(f)) {
+            wild.push_back(k);
+            continue;
+        }
+        const long long ax = cellOf(f.x0), ay = cellOf(f.y0), bx = cellOf(f.x1), by = cellOf(f.y1);
+        cells[key(ax, ay)].push_back(k);
+        if (bx != ax || by != ay)
+            cells[key(bx, by)].push_back(k);
+    }
+    for (int i = 0; i < count; ++i) {
+        std::vector<int>& out = later[i];
+        const Fragment& f = fragments[i];
+        if (!finiteFragment(f)) {
+            for (int j = i + 1; j < count; ++j)
+                out.push_back(j);
+            continue;
+        }
+        for (const Point2D& p : {f.a(), f.b()}) {
+            const long long cx = cellOf(p.x), cy = cellOf(p.y);
+            for (long long dx = -2; dx <= 2; ++dx)
+                for (long long dy = -2; dy <= 2; ++dy) {
+                    auto it = cells.find(key(cx + dx, cy + dy));
+                    if (it == cells.end())
+                        continue;
+                    for (int j : it->second)
+                        if (j > i)
+                            out.push_back(j);
+                }
+        }
+        for (int j : wild)
+            if (j > i)
+                out.push_back(j);
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+    }
+    return later;
+}
 
 std::string consoleNumber(double value)
 {
@@ -95,11 +166,13 @@ std::vector<ContourEdge> buildContourGraphEdges(const std::vector<Fragment>& fra
     maxW1 = 0.0;
     maxW2 = 0.0;
     int dashed = 0;
+    // Pairs in the order of (i, j), i < j, as a loop over all pairs would meet them.
+    const std::vector<std::vector<int>> candidates = contourGapCandidates(fragments, maxDist);
     for (int i = 0; i < count; ++i) {
         const Fragment& fi = fragments[i];
         const Point2D ia = fi.a(), ib = fi.b();
         const bool iBRight = fragmentEndBIsRight(fi);
-        for (int j = i + 1; j < count; ++j) {
+        for (int j : candidates[i]) {
             const Fragment& fj = fragments[j];
             const Point2D ja = fj.a(), jb = fj.b();
             const double d1 = (ia - ja).length(), d2 = (ia - jb).length();

@@ -33,6 +33,10 @@ std::vector<std::pair<int, int>> fragmentVertexPairs(int n);
 // Fragments of every line (index order) with at least two vertices.
 std::vector<Fragment> makeContourFragments(const std::vector<CPolygon*>& lines);
 
+// For each fragment i, the fragments j > i (ascending) that may have an end within maxDist of one
+// of i's ends: every such j is listed, and few others.
+std::vector<std::vector<int>> contourGapCandidates(const std::vector<Fragment>& fragments, double maxDist);
+
 // Solid edges of every fragment, then two dashed edges for each pair of fragments whose nearest
 // ends lie within maxDist (and, with lambda > 0, whose gap does not turn back on either fragment
 // and bends little enough). maxW1, maxW2: the largest gap cost and |area term| of the dashed

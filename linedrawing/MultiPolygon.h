@@ -253,6 +253,40 @@ public:
     // Merge costs (synthesis/MergeCost.cpp).
     void initAllPieceMergeCost();
 
+    // Cage synthesis drivers (synthesis/SynthesisDrivers.cpp). rebuild: recompute the cage's
+    // table or search graph; false re-runs only the choice on what was computed last.
+    void solveDpTable(int cage);
+    bool printDpPath(int cage, bool rebuild);
+    bool rev_synth(int cage, bool rebuild);
+    void buildCageSearch(int cage);
+    void placeResultPoints();
+    // Against a drawn target (at least 2 vertices): the guide curve is a spline through it.
+    void synthesizeForTarget(const CPolygon& target, bool rebuild);
+    void synthesizeAllCages(bool rebuild);
+    void synthesizeAllCagesAndDeform();
+    // After a graph change (the node drag): the graph solve, then the cages that changed.
+    void resynthesizeAllCages(bool rebuild);
+    void synthesizeSingleObject(int cage);
+    void synthesizeSingleObjectAllCages();
+
+    // Result assembly and deformation (synthesis/ResultAssembly.cpp).
+    void updateDeformation();
+    void fairSlidingsOpen();
+    void fairSlidingsLoop();
+    void fairDictateOffsets();
+    void bendResultAlongTarget();
+    void assembleResultPieces();
+
+    // Regions of the result (synthesis/ResultRegions.cpp). collect: rebuild m_Regions (true);
+    // check mode (false): true when the chain falls apart (an island or an isolated part).
+    bool regionize(bool collect, bool with3D);
+    void regionizeLoop(bool with3D);
+
+    // Result files (synthesis/ResultFiles.cpp): false (after an error box) when the file cannot
+    // be written.
+    bool writeResultPolygonsFile(const char* path, bool with3D);
+    bool writePolygonsFile(const char* path);
+
     // ---- Junctions, relinking, end pairs, closed contours, trace lines, drawing ---------------
     // (Junctions.cpp, JunctionPairs.cpp, Relink.cpp, Contours.cpp, TraceLines.cpp,
     // MultiPolygonDraw.cpp)

@@ -11,13 +11,16 @@ bool CMultiPolygon::addLine(CPolygon* line, bool append)
         delete line;  // ownership passed with the call
         return false;
     }
-    if (append)
-        m_lines.push_back(line);
-    else
-        m_lines.insert(m_lines.begin(), line);
-    // Every index may have moved: the trees no longer match the lines.
+    // The trees no longer match the lines.
     invalidateSearchTrees();
-    updateLineIndices();
+    if (append) {
+        // Only the new line needs its index: the others keep theirs.
+        m_lines.push_back(line);
+        line->m_id = getLineNum() - 1;
+    } else {
+        m_lines.insert(m_lines.begin(), line);
+        updateLineIndices();
+    }
     return true;
 }
 

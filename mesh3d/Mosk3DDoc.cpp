@@ -32,6 +32,7 @@ CMosk_3Ddoc::~CMosk_3Ddoc()
     if (!m_meshPool.empty())
         std::printf("~ %d meshes in the pool.\n", static_cast<int>(m_meshPool.size()));
     m_pParamDlg.reset();
+    m_curveTools.reset();
     releaseAllMeshes();
 }
 
@@ -178,7 +179,15 @@ bool CMosk_3Ddoc::loadAnotherMesh(const std::string& path)
     Enriched_polyhedron* loaded = nullptr;
     if (!LoadMesh(path, loaded, true, m_normalizeFactor, true) || !loaded)
         return false;
+    replaceCurrentMesh(loaded);
+    return true;
+}
+
+void CMosk_3Ddoc::replaceCurrentMesh(Enriched_polyhedron* loaded)
+{
     Enriched_polyhedron* old = m_pMesh;
+    if (old == loaded)
+        return;
     if (old) {
         meshReleased(old);
         m_meshPool.erase(std::remove(m_meshPool.begin(), m_meshPool.end(), old), m_meshPool.end());
@@ -186,7 +195,6 @@ bool CMosk_3Ddoc::loadAnotherMesh(const std::string& path)
         delete old;
     }
     m_pMesh = loaded;
-    return true;
 }
 
 void CMosk_3Ddoc::onLoadAnotherMesh()

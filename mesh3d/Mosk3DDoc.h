@@ -55,6 +55,9 @@ public:
     void onLoadAnotherMesh();
     // Loads `path` in place of the current mesh; the current mesh stays when the load fails.
     bool loadAnotherMesh(const std::string& path);
+    // Makes `mesh` (owned from now on) the current mesh; the previous current mesh is released
+    // (view and tools first) and deleted.
+    void replaceCurrentMesh(Enriched_polyhedron* mesh);
     void onBatchLoadMesh();
     // Loads every ".obj" file of `folder` into the pool (the first becomes the current mesh).
     void batchLoadMesh(const std::string& folder);
@@ -80,6 +83,9 @@ public:
     std::unique_ptr<MeshParameterization> m_pParameterization;
     std::unique_ptr<HarmonicField> m_pHarmonicField;
     std::unique_ptr<CDLG_Parametrization> m_pParamDlg;
+    // The space-curve tools of this document (its curves, the "3d curve" dialog, the curve bender
+    // and the curve mesh), made by the curve layer on the first "space curve" command.
+    std::shared_ptr<void> m_curveTools;
 
     CMosk_3Dview* view() const;
 

@@ -1,5 +1,7 @@
 #include "mesh3d/Mosk3DView.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -39,6 +41,18 @@
 #include "platform/core/Text.h"
 #include "platform/qt/ModifierKeys.h"
 #include "platform/qt/UiResources.h"
+
+CMultiPolygon* CMosk_3Dview::synthesisSet() const
+{
+    const Mesh3DViewHooks& hooks = mesh3DViewHooks();
+    if (!m_synthesisDocument || !hooks.lineSetOf || !hooks.lineSetDocuments)
+        return nullptr;
+    // The document is only asked for its set while it is open.
+    const std::vector<platform::Document*> open = hooks.lineSetDocuments();
+    if (std::find(open.begin(), open.end(), m_synthesisDocument) == open.end())
+        return nullptr;
+    return hooks.lineSetOf(m_synthesisDocument);
+}
 
 Mesh3DViewHooks& mesh3DViewHooks()
 {

@@ -137,8 +137,12 @@ public:
     void meshChanged();
 
     // ---- the line set laid along a curve (null until a 2D document's set is chosen)
-    void setSynthesisSet(CMultiPolygon* set) { m_pSynthesisSet = set; }
-    CMultiPolygon* synthesisSet() const { return m_pSynthesisSet; }
+    // The link to the 2D document whose line set is laid along the current curve (walls, "synth",
+    // "output", "ruled Surface"). The set is looked up on every use, so a closed document simply
+    // leaves no set (null) behind.
+    void setSynthesisLink(platform::Document* document) { m_synthesisDocument = document; }
+    platform::Document* synthesisLink() const { return m_synthesisDocument; }
+    CMultiPolygon* synthesisSet() const;
 
     // TrackballOwner
     void startTrackballTimer(int id, int intervalMs) override;
@@ -231,6 +235,6 @@ private:
     std::unique_ptr<MeshGLObjects> m_meshGL;
     std::map<int, QTimer*> m_timers;
     unsigned m_pixelOrthoList = 0;
-    CMultiPolygon* m_pSynthesisSet = nullptr;
+    platform::Document* m_synthesisDocument = nullptr;  // compared only; see synthesisSet()
     bool m_leftDown = false;
 };

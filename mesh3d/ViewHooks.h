@@ -4,10 +4,15 @@
 // the "space curve" command, and being told that a document replaced its mesh. Every hook is
 // optional; without one the view skips that step.
 #include <functional>
+#include <vector>
 
 #include "mesh3d/MeshPicking.h"
 
 class CMosk_3Ddoc;
+class CMultiPolygon;
+namespace platform {
+class Document;
+}
 class CMosk_3Dview;
 class Enriched_polyhedron;
 
@@ -33,6 +38,10 @@ struct Mesh3DViewHooks {
     std::function<void(CMosk_3Ddoc&)> spaceCurveCommand;
     // A document is about to delete `mesh` (replaced or closed): drop every reference to it.
     std::function<void(CMosk_3Ddoc&, Enriched_polyhedron* mesh)> meshReleased;
+    // The open 2D documents whose line sets can be laid along a curve, and the line set of one of
+    // them (null when it is not open any more: the pointer is only compared, never followed).
+    std::function<std::vector<platform::Document*>()> lineSetDocuments;
+    std::function<CMultiPolygon*(platform::Document*)> lineSetOf;
 };
 
 // The hooks in force (empty until the upper layer installs them).

@@ -124,6 +124,86 @@ DialogTemplate parametrizationDialog()
             }};
 }
 
+// Dialog 170: "3d curve", the space-curve dialog.
+DialogTemplate curveDialog()
+{
+    using C = ControlKind;
+    return {IDD_3DCURVE,
+            "3d curve",
+            0,
+            0,
+            420,
+            284,
+            "MS Shell Dlg",
+            8,
+            {
+                {C::PushButton, 33024, "load", 7, 7, 40, 14, 0},
+                {C::PushButton, 33022, "save", 51, 7, 40, 14, 0},
+                {C::PushButton, 33017, "clear", 95, 7, 40, 14, 0},
+                {C::PushButton, 1114, "open curve", 139, 7, 50, 14, 0},
+                {C::PushButton, 1598, "save curve mesh", 193, 7, 70, 14, 0},
+                {C::CheckBox, 33020, "control points", 7, 27, 64, 10, 0},
+                {C::CheckBox, 33025, "local frame", 75, 27, 56, 10, 0},
+                {C::CheckBox, 1569, "show curve", 135, 27, 56, 10, 0},
+                {C::CheckBox, 1227, "c2 conitinuity", 195, 27, 64, 10, 0},
+                {C::CheckBox, 1481, "normailzed", 263, 27, 56, 10, 0},
+                {C::Static, -1, "#local frame to show", 7, 45, 80, 10, 0},
+                {C::Slider, 1567, "", 91, 43, 150, 14, 0},
+                {C::CheckBox, 33015, "set points", 7, 63, 56, 10, 0},
+                {C::CheckBox, 1508, "set dragging", 67, 63, 60, 10, 0},
+                {C::CheckBox, 1582, "move CtrPt", 131, 63, 56, 10, 0},
+                {C::RadioButton, 1583, "3d bezier", 191, 63, 54, 10, platform::kStyleGroup},
+                {C::RadioButton, 1584, "param curve", 249, 63, 60, 10, 0},
+                {C::PushButton, 1571, "synth", 7, 79, 40, 14, 0},
+                {C::Static, -1, "thickness:", 51, 81, 40, 10, 0},
+                {C::Edit, 1250, "", 95, 79, 36, 14, 0},
+                {C::CheckBox, 1480, "double side", 135, 81, 56, 10, 0},
+                {C::Static, -1, "winding:", 195, 81, 34, 10, 0},
+                {C::Edit, 1523, "", 233, 79, 30, 14, 0},
+                {C::CheckBox, 1507, "aux_data", 7, 99, 46, 10, 0},
+                {C::CheckBox, 1573, "contour", 57, 99, 42, 10, 0},
+                {C::CheckBox, 1574, "region", 103, 99, 40, 10, 0},
+                {C::CheckBox, 1575, "synthing", 147, 99, 46, 10, 0},
+                {C::CheckBox, 1612, "overlapping avoidance", 197, 99, 90, 10, 0},
+                {C::Static, -1, "frameAlign", 7, 117, 40, 10, 0},
+                {C::Edit, 1613, "", 51, 115, 36, 14, 0},
+                {C::Static, -1, "polygnOffset", 91, 117, 48, 10, 0},
+                {C::Edit, 1615, "", 143, 115, 36, 14, 0},
+                {C::Edit, 1616, "", 183, 115, 36, 14, 0},
+                {C::PushButton, 1579, "output", 7, 133, 40, 14, 0},
+                {C::PushButton, 1611, "resume_output", 51, 133, 60, 14, 0},
+                {C::CheckBox, 1580, "real mesh", 115, 135, 50, 10, 0},
+                {C::PushButton, 1649, "ruled Surface", 169, 133, 60, 14, 0},
+                {C::PushButton, 1609, "save plane curve as sply ", 233, 133, 100, 14, 0},
+                {C::CheckBox, 1599, "Gaussian filter", 7, 153, 64, 10, 0},
+                {C::Static, -1, "ds=", 75, 153, 14, 10, 0},
+                {C::Edit, 1600, "", 93, 151, 36, 14, 0},
+                {C::Static, -1, "num=", 133, 153, 20, 10, 0},
+                {C::Edit, 1601, "", 157, 151, 36, 14, 0},
+                {C::Static, -1, "sigma=", 197, 153, 26, 10, 0},
+                {C::Edit, 1602, "", 227, 151, 50, 14, 0},
+                {C::PushButton, 1570, "Use G.F. Param", 7, 169, 64, 14, 0},
+                {C::CheckBox, 1603, "Curve Color", 75, 171, 56, 10, 0},
+                {C::PushButton, 1604, "Delete Select CtrPt", 135, 169, 80, 14, 0},
+                {C::PushButton, 1606, "param curve To bezier", 219, 169, 90, 14, 0},
+                {C::PushButton, 1607, "short tangent", 7, 187, 60, 14, 0},
+                {C::Static, -1, "rate=", 71, 189, 20, 10, 0},
+                {C::Edit, 1608, "", 95, 187, 36, 14, 0},
+                {C::PushButton, 1632, "close/open", 135, 187, 50, 14, 0},
+                {C::PushButton, 1646, "reverse", 189, 187, 40, 14, 0},
+                {C::PushButton, 1633, "Add After Select Ctr Pt", 7, 205, 96, 14, 0},
+                {C::PushButton, 1634, "Alt Smooth Mesh Normal", 107, 205, 96, 14, 0},
+                {C::PushButton, 1635, "Show Mesh Norm Ball", 207, 205, 90, 14, 0},
+                {C::Static, -1, "Norm. Tan. scale", 7, 225, 64, 10, 0},
+                {C::Slider, 1637, "", 75, 223, 150, 14, 0},
+                {C::CheckBox, 1638, "Show Mesh Normal", 7, 243, 76, 10, 0},
+                {C::CheckBox, 1639, "Color Smooth Normal", 87, 243, 84, 10, 0},
+                {C::CheckBox, 1640, "Show Normal Curve", 175, 243, 80, 10, 0},
+                {C::CheckBox, 98, "get edge point", 7, 261, 64, 10, 0},
+                {C::CheckBox, 99, "show edge point", 75, 261, 70, 10, 0},
+            }};
+}
+
 std::map<int, DialogTemplate> makeTemplates()
 {
     std::map<int, DialogTemplate> t;
@@ -141,19 +221,7 @@ std::map<int, DialogTemplate> makeTemplates()
                             "Quillmor\nshape synthesis and geometry workbench", 22, 42, 203, 57, 0},
                            {ControlKind::DefPushButton, platform::IDOK, "OK", 182, 140, 50, 14, 0},
                        }};
-    // Filled in by the 2D and 3D subsystems; the shell only needs the panes to exist.
-    t[IDD_POLYGON_REGION] = {IDD_POLYGON_REGION,
-                             "Polygon and Region",
-                             0,
-                             0,
-                             180,
-                             320,
-                             "",
-                             9,
-                             {
-                                 {ControlKind::GroupBox, -1, "Sample", 5, 5, 170, 30, 0},
-                                 {ControlKind::Slider, IDC_SAMPLE_SLIDER, "", 10, 15, 160, 15, 0},
-                             }};
+    t[IDD_POLYGON_REGION] = makePolygonRegionTemplate();
     t[IDD_OPTION_FORM_2D] = {IDD_OPTION_FORM_2D,
                              "",
                              0,
@@ -195,6 +263,7 @@ std::map<int, DialogTemplate> makeTemplates()
                              }};
     t[IDD_OPTION_FORM_3D] = optionForm3D();
     t[IDD_PARAMETRIZATION] = parametrizationDialog();
+    t[IDD_3DCURVE] = curveDialog();
     return t;
 }
 

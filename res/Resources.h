@@ -18,10 +18,12 @@ constexpr int IDD_ABOUTBOX = 100;
 constexpr int IDD_OPTION_FORM_3D = 101;
 constexpr int IDD_POLYGON_REGION = 152;
 constexpr int IDD_CLOSED_CONTOUR = 169;
+constexpr int IDD_3DCURVE = 170;
 constexpr int IDD_PARAMETRIZATION = 172;
 constexpr int IDD_OPTION_FORM_2D = 174;
 constexpr int IDC_ABOUT_CONTACT = 1186;
 constexpr int IDC_SAMPLE_SLIDER = 1093;       // dialog 152
+constexpr int IDC_SAMPLE_BOX = 1095;          // dialog 152: the "Sample" group box
 constexpr int IDC_COLOR_SET = 1552;           // dialog 174
 constexpr int IDC_BACKGROUND_PREVIEW = 1561;  // dialog 174
 constexpr int IDC_COLOR_BAR = 1553;           // dialog 174
@@ -75,6 +77,8 @@ constexpr int IDS_IDLE_MESSAGE = 57345;  // AFX_IDS_IDLEMESSAGE
 const platform::MenuData& menu(int id);                  // empty data for an unknown id
 const platform::AccelTable& accelerators(int id);        // empty table for an unknown id
 const platform::DialogTemplate* dialogTemplate(int id);  // null for an unknown id
+// Template 152, the "Polygon and Region" panel (PolygonRegionTemplate.cpp).
+platform::DialogTemplate makePolygonRegionTemplate();
 std::string loadString(int id);                          // "" for an unknown id
 
 // Tool bar 128: command ids from left to right, 0 for a separator.

@@ -113,7 +113,9 @@ void CMultiPolygon::formSliceCage()
         std::vector<float>& widths = S.m_sliceWidths[e];
         if (slices >= 2) {
             if (g_uniformSlicing) {
-                widths.assign(static_cast<size_t>(slices - 1), static_cast<float>((Ex.x - Sx.x) / (slices - 1)));
+                // Equal slices of the axis (its length: a cage that runs leftwards or aslant has
+                // slices as wide as a level one of the same length, never negative ones).
+                widths.assign(static_cast<size_t>(slices - 1), static_cast<float>((Ex - Sx).length() / (slices - 1)));
             } else {
                 for (int i = 0; i + 1 < slices && static_cast<size_t>(i) + 1 < S.m_slicePositions.size(); ++i)
                     widths.push_back(S.m_slicePositions[static_cast<size_t>(i) + 1] -
@@ -151,8 +153,16 @@ void CMultiPolygon::formSliceCage()
         for (size_t k = 1; k < cuts.size(); ++k) {
             CPiece& p = pieces[k];
             p.m_width = widths[k - 1];
-            p.m_refPoint[0] = P0.x + static_cast<double>(runningSums[k]) - static_cast<double>(p.m_width) / 2.0;
-            p.m_refPoint[1] = g_graphLayout == 5 ? m_centerY : P0.y;
+            // The middle of the slice along the axis.
+            const double along = static_cast<double>(runningSums[k]) - static_cast<double>(p.m_width) / 2.0;
+            if (g_graphLayout == 5) {
+                p.m_refPoint[0] = P0.x + along;
+                p.m_refPoint[1] = m_centerY;
+            } else {
+                const Point2D mid = Sx + u * along;
+                p.m_refPoint[0] = mid.x;
+                p.m_refPoint[1] = mid.y;
+            }
             p.addCut(copyOf(cuts[k - 1], true));
             p.addCut(copyOf(cuts[k], false));
         }

@@ -123,6 +123,7 @@ void CMultiPolygon::initAllPieceMergeCost()
     g_maxCenterMisalign = -999999.0f;
     g_minWidthSum = 999999.0f;
     const size_t cages = S.m_Piece.size();
+    S.m_cageViewsValid = false;
     S.m_mergeCost.assign(cages, {});
     S.m_mergeSlide.assign(cages, {});
     for (size_t cage = 0; cage < cages; ++cage) {

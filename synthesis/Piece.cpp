@@ -121,6 +121,9 @@ void CPieceSection::extractSubLines()
                 if (!line)
                     continue;
                 line->setViewTransform(m_outline->m_scale, m_outline->m_offsetX, m_outline->m_offsetY);
+                // Drawn like the outline it was cut from; its end directions serve the joins.
+                line->copyStyle(*m_outline);
+                line->computeEndDirections();
                 m_subLines[static_cast<size_t>(a)][static_cast<size_t>(b)].push_back(line.get());
                 m_ownedLines.push_back(std::move(line));
             }
@@ -670,9 +673,14 @@ void CPiece::writeOutlinesAndSections(FILE* f) const
     };
     for (const CPolygon* p : m_loneRegions)
         write(p);
-    for (const CPieceSection& s : m_sections)
+    // One record per drawable: the section holes too, so that a count of the drawables is the
+    // count of the records.
+    for (const CPieceSection& s : m_sections) {
         for (const CPolygon* line : s.orderedSubLines())
             write(line);
+        for (const CPolygon* hole : s.m_outlineHoles)
+            write(hole);
+    }
 }
 
 void CPiece::draw3D() const

@@ -40,6 +40,14 @@ struct CPieceCut {
         m_frames.clear();
         m_extra.clear();
     }
+    // Adds (dx, dy, 0) to every point.
+    void translatePoints(double dx, double dy);
+    // Turns rows 0 and 1 of every frame about the z axis by `angle` (radians, from its
+    // single-precision sine and cosine); row 2 stays the plane normal (0, 0, 1).
+    void rotateFrames(float angle);
+    // Row 0 = (a + b) / |a + b|, row 1 = (row0.y, -row0.x, 0), row 2 = (0, 0, 1); a and b are
+    // three components each. Opposite directions (a + b = 0) give row 0 = a.
+    static LocalFrame frameFromDirections(const double* a, const double* b);
 };
 
 // A sub-line end lying on one cut.
@@ -77,6 +85,13 @@ public:
     void reinitDeformation();
     void refreshScreenPoints();
     void translateHoles(double dx, double dy);
+    // Bends every sub-line so that its ends meet its crossings on the given cut records (cuts[a]
+    // for a sub-line from cut a): the end-point Laplacian (rotation mode 0) or the local-frame
+    // deformation with the records' frames (mode 1). deformToJoinCuts: cuts[0] the piece's start
+    // side, cuts[1] its end side. A sub-line whose crossing is missing from a record stays.
+    void deformToJoinCuts(const CPieceCut* const cuts[2]);
+    void deformToHandleCuts(const std::vector<CPieceCut>& cuts);
+    void deformToCuts(const std::vector<const CPieceCut*>& cuts);
     // The sub-lines and the holes with the polygons' outline drawing.
     void drawOutlines(gdi::Graphics& g) const;
     // Places every hole in 3D with the polygons' frame placement (frame: six doubles, A then B).
@@ -144,10 +159,24 @@ public:
     void reinitSectionDeformation();
     void setViewTransform(float scale, float dx, float dy);
     void translate(double dx, double dy);
+    // Moves (rotates about m_refPoint) the lone regions and every section's holes.
+    void translateRegions(double dx, double dy);
+    void rotateRegions(float angle);
+    // Rotates every drawable about m_refPoint.
+    void rotateDrawables(float angle);
+    // Every section against the two join records (start side, end side) / the handle's cuts /
+    // the piece's own cut records.
+    void deformSectionsToJoinCuts(const CPieceCut& start, const CPieceCut& end);
+    void deformSectionsToHandleCuts(const std::vector<CPieceCut>& cuts);
+    void deformSectionsToOwnCuts();
+    // x plus the mean difference of the y coordinates of two cut point lists (pairs up to the
+    // shorter list; x when either is empty).
+    static float meanCutHeightOffset(float x, const CPieceCut& a, const CPieceCut& b);
     bool isBroken() const { return m_broken != 0; }
     // Releases every polygon the piece owns and empties the lists that point to them.
     void releasePolygons();
     void writeOutlines(FILE* f) const;
+    // The lone regions, then every section's sub-lines and holes: one record per drawable.
     void writeOutlinesAndSections(FILE* f) const;
     // Every section's sub-lines and holes, then the lone regions, with the polygons' OpenGL
     // drawing of their 3D points (a current OpenGL context is needed).

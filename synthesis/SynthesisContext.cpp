@@ -59,6 +59,10 @@ SynthesisContext& CMultiPolygon::synthesis()
 
 SynthesisContext::~SynthesisContext()
 {
+    if (m_ownedGuideCurve && g_guideCurve == m_ownedGuideCurve.get()) {
+        g_guideCurve = nullptr;
+        g_guideCurveSet = false;
+    }
     // The results point into the pieces' polygons: they go first.
     m_Regions.clear();
     m_ResultPiece.clear();
@@ -92,6 +96,11 @@ void SynthesisContext::reset()
     std::deque<float>().swap(m_Slidings);
     m_DictateOffsets.clear();
     m_exactRegions.clear();
+    m_cageViews.clear();
+    m_cageViewsValid = false;
+    m_tableCage = -1;
+    m_cageOutcomes.clear();
+    m_DPtable.clear();
     // A guide curve taken from a line of a set stays in its set; the synthesis only forgets it.
     g_guideCurve = nullptr;
 }

@@ -15,6 +15,7 @@
 #include <deque>
 #include <list>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -30,6 +31,7 @@
 #include "synthesis/StripDecomposer.h"
 
 class CPolygon;
+struct WallGeometry;  // Walls3D.h
 
 // A crossing of a cut line with a line of the set: the line's index and the crossing point.
 struct SliceHit {
@@ -125,6 +127,22 @@ struct SynthesisContext {
     std::vector<SearchGraph> m_searchGraphs;                 // per cage: the shortest-path search
     std::vector<std::vector<SearchNode>> m_searchNodeLists;  // per cage: its node list
 
+    // What the solvers see of each cage (pieces, handles, merge tables), built from the pieces
+    // once per initialisation or merge-cost set-up (cageViewsValid false: build again).
+    std::vector<DPcageView> m_cageViews;
+    bool m_cageViewsValid = false;
+    int m_tableCage = -1;  // the cage whose table m_DPtable holds; -1 none
+
+    // The outcome of the last synthesis of each cage, for the canvas and the panel.
+    struct CageOutcome {
+        bool ran = false;     // a synthesis of the cage has run
+        bool found = false;   // it chose a chain (false: the previous path, if any, was kept)
+        float cost = 0.0f;    // cost of the chosen chain
+        int components = -1;  // components and holes of the chosen chain (-1: not tracked by
+        int holes = -1;       // the solver that ran: the shortest path and the cyclic solver)
+    };
+    std::vector<CageOutcome> m_cageOutcomes;
+
     std::vector<std::vector<CPieceCut>> m_JoinCuts, m_JoinCutsRev;  // per cage
     std::vector<std::vector<CPieceCut>> m_HandleCuts;               // per node
     std::vector<CPiece> m_ResultHandle;
@@ -134,7 +152,9 @@ struct SynthesisContext {
     std::deque<float> m_DictateOffsets, m_SavedDictateOffsets;
 
     // ==== Target outline =========================================================================
-    std::vector<Point2D> m_TargetPiecePoints, m_TargetPieceNormals, m_TargetEndPoints;
+    std::vector<Point2D> m_TargetPiecePoints, m_TargetPieceNormals, m_TargetEndPoints, m_TargetEndNormals;
+    // The guide curve fitted through a drawn target (g_guideCurve points at it while it is current).
+    std::unique_ptr<CPolygon> m_ownedGuideCurve;
     std::vector<float> m_JoinArcLengths;
     std::vector<Point2D> m_JoinTargetPoints, m_JoinTargetNormals;
     std::array<Point2D, 2> m_HandleTargetPoints{}, m_HandleTargetNormals{};
@@ -155,6 +175,7 @@ struct SynthesisContext {
     std::vector<std::vector<unsigned int>> m_WallHandleLists{2};          // handle 0 and handle 1
     std::vector<std::vector<std::vector<Point3D>>> m_WallPieceSides;      // per piece, per drawable
     std::vector<std::vector<std::vector<Point3D>>> m_WallHandleSides{2};  // handle 0 and handle 1
+    std::shared_ptr<WallGeometry> m_WallGeometry;  // the built walls as plain data (Walls3D.cpp)
 };
 
 // Releases the polygons of every result handle and every result piece of every cage (the

@@ -3,7 +3,9 @@
 // 1280 x 800 the way the window paints: against the same points drawn and filled as plain
 // antialiased QPainter polygons (the reference lines after "ours").
 // A drag step is one simulated mouse move of the "Pick" tool over every line (translation of the
-// whole selection) followed by the paint that the move asks for.
+// whole selection) followed by the paint that the move asks for. The synthesis drag step is one
+// move of the synthesis tool dragging a graph node of an initialised shape (the graph solve and
+// whatever the move re-runs) followed by the paint.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -22,6 +24,8 @@
 #include "linedrawing/MultiPolygon.h"
 #include "linedrawing/SelectionBox.h"
 #include "polygon/Polygon.h"
+#include "synthesis/SynthesisContext.h"
+#include "synthesis/SynthesisGlobals.h"
 
 namespace {
 
@@ -118,8 +122,54 @@ void BM_PickDragStep(benchmark::State& state)
     }
 }
 
+void BM_SynthesisDragStep(benchmark::State& state)
+{
+    MoskFalAppSettings settings;
+    setCurrentAppSettings(&settings);
+    CMosk_2Ddoc doc;
+    auto view = std::make_unique<CMosk_2Dview>();
+    view->attachDocument(&doc);
+    view->resize(kWidth, kHeight);
+    const std::string shape = std::string(QM_SOURCE_DIR) + "/tests/data/synth_bar_two_holes.sply";
+    if (!doc.OnOpenDocument(shape)) {
+        state.SkipWithError("cannot open the fixture");
+        return;
+    }
+    if (!g_uniformSlicing)
+        doc.lines()->analyzeResizableParts();
+    if (!doc.lines()->initSynthesis()) {
+        state.SkipWithError("the fixture cannot be synthesized");
+        return;
+    }
+    view->setTransform(view->m_zoom, view->m_origin[0], view->m_origin[1]);
+    SynthesisContext& S = doc.lines()->synthesis();
+    const int node = 1;
+    CPolygon& outline = *S.m_handleCages[node];
+    outline.computeBoundingBox();
+    const QPointF c = view->worldToScreen((outline.m_minX + outline.m_maxX) / 2, (outline.m_minY + outline.m_maxY) / 2);
+    const Point2D dir = S.m_edgeDirs[static_cast<size_t>(S.m_nodeEdges[node][0])];
+    view->m_editMode = CMosk_2Dview::kModeSynthesis;
+    QPoint at = c.toPoint();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(view.get(), &press);
+    const QPoint step(static_cast<int>(std::lround(3 * dir.x)), static_cast<int>(std::lround(3 * dir.y)));
+    int sign = 1;
+    QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        at += sign * step;
+        sign = -sign;
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view.get(), &move);
+        QPainter p(&image);
+        view->render(p);
+    }
+    view.reset();
+}
+
 }  // namespace
 
+BENCHMARK(BM_SynthesisDragStep)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewPaint)->Arg(10000)->Arg(100000)->Arg(500000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewPaint_ReferenceQPainter)->Arg(10000)->Arg(100000)->Arg(500000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PickDragStep)->Arg(10000)->Arg(100000)->Arg(500000)->Unit(benchmark::kMillisecond);

@@ -141,7 +141,7 @@ void BM_FindFiveContours(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_BuildContourGraph)->Arg(500)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildContourGraph)->Arg(500)->Arg(2000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RatioIterationMatching)->Arg(500)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindFiveContours)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
 

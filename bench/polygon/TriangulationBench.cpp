@@ -1,10 +1,13 @@
 // Triangulating regions of 10k, 100k and 1M points: triangulateRegions (input from the polygons,
 // hole markers, constrained Delaunay triangulation, domain) beside CGAL's constrained Delaunay
-// triangulation called directly on the same points and segments. The ratio is printed at the end.
+// triangulation called directly on the same points and segments, which then also sorts out the
+// triangles outside the region and in its holes (nesting levels by flood fill), so both do the
+// same work. The ratio is printed at the end.
 #include <benchmark/benchmark.h>
 
 #include <CGAL/Constrained_Delaunay_triangulation_2.h>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Triangulation_face_base_with_info_2.h>
 
 #include <cmath>
 #include <cstdio>
@@ -20,7 +23,53 @@
 namespace {
 
 using K = CGAL::Exact_predicates_inexact_constructions_kernel;
-using CDT = CGAL::Constrained_Delaunay_triangulation_2<K, CGAL::Default, CGAL::Exact_predicates_tag>;
+// Each face keeps its nesting level: 0 outside, one more across each constraint; odd is inside.
+struct FaceLevel {
+    int nesting = -1;
+};
+using Vb = CGAL::Triangulation_vertex_base_2<K>;
+using Fbb = CGAL::Triangulation_face_base_with_info_2<FaceLevel, K>;
+using Fb = CGAL::Constrained_triangulation_face_base_2<K, Fbb>;
+using Tds = CGAL::Triangulation_data_structure_2<Vb, Fb>;
+using CDT = CGAL::Constrained_Delaunay_triangulation_2<K, Tds, CGAL::Exact_predicates_tag>;
+
+// Flood fill from the infinite face; returns the number of faces inside the region.
+std::size_t markInside(CDT& cdt)
+{
+    for (CDT::Face_handle f : cdt.all_face_handles())
+        f->info().nesting = -1;
+    std::vector<CDT::Edge> border;
+    std::vector<CDT::Face_handle> stack;
+    auto fill = [&](CDT::Face_handle start, int level) {
+        stack.assign(1, start);
+        while (!stack.empty()) {
+            CDT::Face_handle f = stack.back();
+            stack.pop_back();
+            if (f->info().nesting != -1)
+                continue;
+            f->info().nesting = level;
+            for (int i = 0; i < 3; ++i) {
+                CDT::Face_handle n = f->neighbor(i);
+                if (n->info().nesting != -1)
+                    continue;
+                if (cdt.is_constrained(CDT::Edge(f, i)))
+                    border.emplace_back(f, i);
+                else
+                    stack.push_back(n);
+            }
+        }
+    };
+    fill(cdt.infinite_face(), 0);
+    for (std::size_t k = 0; k < border.size(); ++k) {
+        CDT::Face_handle n = border[k].first->neighbor(border[k].second);
+        if (n->info().nesting == -1)
+            fill(n, border[k].first->info().nesting + 1);
+    }
+    std::size_t inside = 0;
+    for (CDT::Face_handle f : cdt.finite_face_handles())
+        inside += f->info().nesting % 2 == 1;
+    return inside;
+}
 
 // A wavy disc of radius about 1000 with nine round holes; 90% of the points on the outline.
 struct Region {
@@ -36,11 +85,12 @@ void addRing(Region& r, CPolygon& target, int n, double cx, double cy, double ra
         double a = 2.0 * M_PI * i / n * (clockwise ? -1.0 : 1.0);
         double rr = radius * (1.0 + wave * std::sin(37.0 * a));
         double x = cx + rr * std::cos(a), y = cy + rr * std::sin(a);
-        target.addVertex(x, y);
+        target.m_pts.push_back(new Point2D(x, y));
         r.points.emplace_back(x, -y);
         r.segments.emplace_back(base + i, base + (i + 1) % n);
     }
     target.setClosed();
+    target.update(true);  // once for the whole ring: point by point would be quadratic
 }
 
 std::shared_ptr<Region> makeRegion(int total)
@@ -85,7 +135,7 @@ void BM_CgalCdtDirect(benchmark::State& state)
         CDT cdt;
         cdt.insert_constraints(region->points.begin(), region->points.end(), region->segments.begin(),
                                region->segments.end());
-        state.counters["triangles"] = static_cast<double>(cdt.number_of_faces());
+        state.counters["triangles"] = static_cast<double>(markInside(cdt));
     }
 }
 

@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <unordered_map>
+#include <vector>
 
 namespace matching {
 
@@ -121,14 +124,425 @@ void drain(MatchGraph* g, Queue& q)
     }
 }
 
+// --- lazy duals and the priority queues of the trees -------------------------------------------
+
+// A binary min-heap of keyed entries (an edge or a node and its stored slack or dual). Entries are
+// not removed when their edge or node moves on: an entry is stale once its edge or node no longer
+// has the place the heap holds or its stored value changed, and it is dropped at the top.
+struct HeapEntry {
+    match_int key;
+    int id;
+};
+
+enum HeapKind { FREE_EDGES, OWN_EDGES, BLOSSOMS, BOTH_OUTER, OUTER_LO, OUTER_HI };
+
+struct MinHeap {
+    std::vector<HeapEntry> a;
+    HeapKind kind;
+    int lo;  // the tree, or the lower tree of a pair
+    int hi;  // the higher tree of a pair
+
+    void push(match_int key, int id)
+    {
+        a.push_back(HeapEntry{key, id});
+        std::size_t i = a.size() - 1;
+        while (i > 0) {
+            std::size_t p = (i - 1) / 2;
+            if (a[p].key <= a[i].key)
+                break;
+            std::swap(a[p], a[i]);
+            i = p;
+        }
+    }
+
+    void pop()
+    {
+        a[0] = a.back();
+        a.pop_back();
+        std::size_t i = 0;
+        const std::size_t n = a.size();
+        for (;;) {
+            std::size_t l = 2 * i + 1, r = l + 1, m = i;
+            if (l < n && a[l].key < a[m].key)
+                m = l;
+            if (r < n && a[r].key < a[m].key)
+                m = r;
+            if (m == i)
+                break;
+            std::swap(a[m], a[i]);
+            i = m;
+        }
+    }
+
+    // Calls f for every entry (stale ones too) whose key is at most limit.
+    template <class F>
+    void visit_at_most(match_int limit, F&& f, std::size_t i = 0) const
+    {
+        if (i >= a.size() || a[i].key > limit)
+            return;
+        f(a[i]);
+        visit_at_most(limit, f, 2 * i + 1);
+        visit_at_most(limit, f, 2 * i + 2);
+    }
+
+    void clear() { a.clear(); }
+};
+
+// The queues of one tree: edges from its outer nodes to nodes in no tree, edges between two of
+// its outer nodes, its inner blossoms (by dual), and the pairs it belongs to.
+struct TreeQueues {
+    MinHeap free_edges;
+    MinHeap own_edges;
+    MinHeap blossoms;
+    std::vector<int> pairs;
+    std::vector<int> tight_ends;  // real nodes (marked dirty) at the outer end of a newly tight edge
+};
+
+// The edges between two trees lo < hi: outer to outer, outer in lo to inner in hi, outer in hi
+// to inner in lo.
+struct TreePair {
+    int lo;
+    int hi;
+    bool alive;
+    MinHeap both_outer;
+    MinHeap outer_lo;
+    MinHeap outer_hi;
+};
+
+}  // namespace
+
+struct DualQueues {
+    std::vector<TreeQueues> trees;
+    std::vector<TreePair> pairs;
+    std::unordered_map<unsigned long long, int> pair_of;
+    int alive;                      // live trees
+    std::vector<int> cluster;       // per tree: the first tree of its cluster
+    std::vector<match_int> change;  // per tree: the dual change of the current step
+    std::vector<int> stack;         // scratch of for_each_half_edge (the scans use buf_reals)
+    std::vector<int> moved;         // scratch: edges whose queue changed
+    std::vector<int> turned_outer;  // the members of the last shrink that were inner
+};
+
+namespace {
+
+// Queues for trees 0 .. count - 1, all live.
+DualQueues* new_queues(int count)
+{
+    DualQueues* q = new DualQueues;
+    q->trees.resize((std::size_t)count);
+    for (int t = 0; t < count; ++t) {
+        TreeQueues& T = q->trees[(std::size_t)t];
+        T.free_edges.kind = FREE_EDGES;
+        T.own_edges.kind = OWN_EDGES;
+        T.blossoms.kind = BLOSSOMS;
+        T.free_edges.lo = T.own_edges.lo = T.blossoms.lo = t;
+    }
+    q->alive = count;
+    return q;
+}
+
+// +1 for an outer node of a tree, -1 for an inner one, 0 outside the trees.
+inline int sign_of(const MatchGraph* g, int x)
+{
+    const MatchNode& X = g->nodes[x];
+    if (X.tree == -1)
+        return 0;
+    return X.label == LABEL_OUTER ? 1 : X.label == LABEL_INNER ? -1 : 0;
+}
+
+// The part of the tree's change that the stored values of node x leave out.
+inline match_int offset_of(const MatchGraph* g, int x)
+{
+    int s = sign_of(g, x);
+    return s == 0 ? 0 : s * g->trees[g->nodes[x].tree].eps;
+}
+
+inline match_int true_y(const MatchGraph* g, int x) { return g->nodes[x].y + offset_of(g, x); }
+
+inline match_int true_slack(const MatchGraph* g, int e)
+{
+    const MatchEdge& E = g->edges[e];
+    if (E.head[0] == E.head[1])
+        return E.slack;
+    return E.slack - offset_of(g, E.head[0]) - offset_of(g, E.head[1]);
+}
+
+// Calls f(h) for every half-edge h of the real nodes inside outermost node x. Leaves the work
+// arrays of collect_reals alone: the scans call this while they walk buf_reals.
+template <class F>
+void for_each_half_edge(MatchGraph* g, int x, F&& f)
+{
+    if (!is_blossom(g, x)) {
+        for (int h = g->nodes[x].first; h != -1; h = g->edges[h >> 1].next[h & 1])
+            f(h);
+        return;
+    }
+    std::vector<int>& stack = g->queues->stack;
+    stack.clear();
+    stack.push_back(x);
+    while (!stack.empty()) {
+        int b = stack.back();
+        stack.pop_back();
+        if (!is_blossom(g, b)) {
+            for (int h = g->nodes[b].first; h != -1; h = g->edges[h >> 1].next[h & 1])
+                f(h);
+            continue;
+        }
+        int first = g->nodes[b].blossom_member;
+        int c = first;
+        do {
+            stack.push_back(c);
+            c = g->nodes[c].blossom_sibling;
+        } while (c != first);
+    }
+}
+
+inline bool outer_in(const MatchGraph* g, int x, int t)
+{
+    return g->nodes[x].tree == t && g->nodes[x].label == LABEL_OUTER;
+}
+
+inline bool inner_in(const MatchGraph* g, int x, int t)
+{
+    return g->nodes[x].tree == t && g->nodes[x].label == LABEL_INNER;
+}
+
+// Whether an entry of heap h still stands for its edge or node.
+bool entry_valid(const MatchGraph* g, const MinHeap& h, const HeapEntry& entry)
+{
+    if (h.kind == BLOSSOMS) {
+        const MatchNode& X = g->nodes[entry.id];
+        return X.blossom_member != -1 && X.blossom_parent == -1 && X.tree == h.lo &&
+               X.label == LABEL_INNER && X.y == entry.key;
+    }
+    const MatchEdge& E = g->edges[entry.id];
+    int a = E.head[0], b = E.head[1];
+    if (a == b || E.slack != entry.key)
+        return false;
+    switch (h.kind) {
+    case FREE_EDGES:
+        return (outer_in(g, a, h.lo) && g->nodes[b].tree == -1) ||
+               (outer_in(g, b, h.lo) && g->nodes[a].tree == -1);
+    case OWN_EDGES:
+        return outer_in(g, a, h.lo) && outer_in(g, b, h.lo);
+    case BOTH_OUTER:
+        return (outer_in(g, a, h.lo) && outer_in(g, b, h.hi)) ||
+               (outer_in(g, a, h.hi) && outer_in(g, b, h.lo));
+    case OUTER_LO:
+        return (outer_in(g, a, h.lo) && inner_in(g, b, h.hi)) ||
+               (outer_in(g, b, h.lo) && inner_in(g, a, h.hi));
+    case OUTER_HI:
+        return (outer_in(g, a, h.hi) && inner_in(g, b, h.lo)) ||
+               (outer_in(g, b, h.hi) && inner_in(g, a, h.lo));
+    default:
+        return false;
+    }
+}
+
+// The smallest key of a valid entry (stale tops are dropped), MATCH_INFINITY when none.
+match_int min_key(const MatchGraph* g, MinHeap& h)
+{
+    while (!h.a.empty() && !entry_valid(g, h, h.a[0]))
+        h.pop();
+    return h.a.empty() ? MATCH_INFINITY : h.a[0].key;
+}
+
+TreePair& pair_of_trees(MatchGraph* g, int ta, int tb)
+{
+    DualQueues& q = *g->queues;
+    int lo = ta < tb ? ta : tb, hi = ta < tb ? tb : ta;
+    unsigned long long key = ((unsigned long long)(unsigned)lo << 32) | (unsigned)hi;
+    auto it = q.pair_of.find(key);
+    if (it != q.pair_of.end())
+        return q.pairs[(std::size_t)it->second];
+    int index = (int)q.pairs.size();
+    q.pairs.emplace_back();
+    TreePair& P = q.pairs.back();
+    P.lo = lo;
+    P.hi = hi;
+    P.alive = true;
+    P.both_outer.kind = BOTH_OUTER;
+    P.outer_lo.kind = OUTER_LO;
+    P.outer_hi.kind = OUTER_HI;
+    P.both_outer.lo = P.outer_lo.lo = P.outer_hi.lo = lo;
+    P.both_outer.hi = P.outer_lo.hi = P.outer_hi.hi = hi;
+    q.pair_of.emplace(key, index);
+    q.trees[(std::size_t)lo].pairs.push_back(index);
+    q.trees[(std::size_t)hi].pairs.push_back(index);
+    return P;
+}
+
+// Puts edge e into the queue its ends call for (none when no dual change can make it tight).
+void classify_edge(MatchGraph* g, int e)
+{
+    MatchEdge& E = g->edges[e];
+    int a = E.head[0], b = E.head[1];
+    if (a == b)
+        return;
+    int sa = sign_of(g, a), sb = sign_of(g, b);
+    if (sa != 1 && sb != 1)
+        return;
+    if (sa != 1) {
+        int tmp = a;
+        a = b;
+        b = tmp;
+        sb = sa;
+    }
+    // Now a is outer.
+    int ta = g->nodes[a].tree;
+    DualQueues& q = *g->queues;
+    if (sb == 0) {
+        q.trees[(std::size_t)ta].free_edges.push(E.slack, e);
+        return;
+    }
+    int tb = g->nodes[b].tree;
+    if (ta == tb) {
+        if (sb == 1)
+            q.trees[(std::size_t)ta].own_edges.push(E.slack, e);
+        return;
+    }
+    TreePair& p = pair_of_trees(g, ta, tb);
+    if (sb == 1)
+        p.both_outer.push(E.slack, e);
+    else if (ta == p.lo)
+        p.outer_lo.push(E.slack, e);
+    else
+        p.outer_hi.push(E.slack, e);
+}
+
+// Node x, in no tree, has just joined one: its stored dual and the stored slacks of its edges
+// leave out the tree's change from now on, and its edges and itself go into the queues.
+void join_tree(MatchGraph* g, int x)
+{
+    match_int o = offset_of(g, x);
+    g->nodes[x].y -= o;
+    for_each_half_edge(g, x, [g, x, o](int h) {
+        MatchEdge& E = g->edges[h >> 1];
+        if (E.head[1 - (h & 1)] == x)
+            return;
+        E.slack += o;
+        classify_edge(g, h >> 1);
+    });
+    MatchNode& X = g->nodes[x];
+    if (is_blossom(g, x) && X.label == LABEL_INNER)
+        g->queues->trees[(std::size_t)X.tree].blossoms.push(X.y, x);
+}
+
+// Node x leaves its tree: its dual and the slacks of its edges become the true values, as for a
+// node in no tree. Its place is cleared (it stays in the tree's child lists).
+void leave_tree(MatchGraph* g, int x)
+{
+    match_int o = offset_of(g, x);
+    g->nodes[x].y += o;
+    if (o == 0)
+        return;
+    for_each_half_edge(g, x, [g, x, o](int h) {
+        MatchEdge& E = g->edges[h >> 1];
+        if (E.head[1 - (h & 1)] != x)
+            E.slack -= o;
+    });
+}
+
+// Unlists the tight ends of a tree.
+void clear_tight_ends(MatchGraph* g, TreeQueues& T)
+{
+    for (int r : T.tight_ends)
+        g->nodes[r].dirty = 0;
+    T.tight_ends.clear();
+}
+
+// Empties the queues of a dissolved tree and of its pairs.
+void drop_tree_queues(MatchGraph* g, int t)
+{
+    DualQueues& q = *g->queues;
+    TreeQueues& T = q.trees[(std::size_t)t];
+    for (int p : T.pairs) {
+        TreePair& P = q.pairs[(std::size_t)p];
+        if (!P.alive)
+            continue;
+        P.alive = false;
+        P.both_outer.clear();
+        P.outer_lo.clear();
+        P.outer_hi.clear();
+        q.pair_of.erase(((unsigned long long)(unsigned)P.lo << 32) | (unsigned)P.hi);
+    }
+    T.pairs.clear();
+    clear_tight_ends(g, T);
+    T.free_edges.clear();
+    T.own_edges.clear();
+    T.blossoms.clear();
+}
+
+// Lists the real ends inside outer nodes of the valid entries of edge heap h with a key of at
+// most limit: the dual change just made these edges tight, and the next pass of the tree scans
+// those real nodes (not the whole blossoms around them).
+void mark_tight(MatchGraph* g, const MinHeap& h, match_int limit)
+{
+    h.visit_at_most(limit, [g, &h](const HeapEntry& entry) {
+        if (!entry_valid(g, h, entry))
+            return;
+        const MatchEdge& E = g->edges[entry.id];
+        for (int s = 0; s < 2; ++s) {
+            const MatchNode& X = g->nodes[E.head[s]];
+            MatchNode& R = g->nodes[E.ends[s]];
+            if (X.tree != -1 && X.label == LABEL_OUTER && !R.dirty) {
+                R.dirty = 1;
+                g->queues->trees[(std::size_t)X.tree].tight_ends.push_back(E.ends[s]);
+            }
+        }
+    });
+}
+
+
+// Marks the outer nodes of tree t with an edge to a node in no tree or to another outer node of
+// t that the tree's last change made tight.
+void mark_tree_tight(MatchGraph* g, int t)
+{
+    TreeQueues& T = g->queues->trees[(std::size_t)t];
+    match_int eps = g->trees[t].eps;
+    mark_tight(g, T.free_edges, eps);
+    mark_tight(g, T.own_edges, 2 * eps);
+}
+
+// The same for the edges between the trees of pair P, given the last changes of its two trees.
+void mark_pair_tight(MatchGraph* g, TreePair& P, match_int d_lo, match_int d_hi)
+{
+    match_int e_lo = g->trees[P.lo].eps, e_hi = g->trees[P.hi].eps;
+    if (d_lo + d_hi > 0)
+        mark_tight(g, P.both_outer, e_lo + e_hi);
+    if (d_lo > d_hi)
+        mark_tight(g, P.outer_lo, e_lo - e_hi);
+    if (d_hi > d_lo)
+        mark_tight(g, P.outer_hi, e_hi - e_lo);
+}
+
 // --- trees -------------------------------------------------------------------------------------
 
+// Every node of tree t leaves it; edges from its nodes to outer nodes of other trees go to the
+// queues of those trees.
 void dissolve_tree(MatchGraph* g, int t)
 {
     int count = collect_tree(g, g->trees[t].root);
-    for (int i = 0; i < count; ++i)
-        clear_tree_fields(g->nodes[g->buf_tree[i]]);
+    bool others = g->queues->alive > 1;
+    for (int i = 0; i < count; ++i) {
+        int x = g->buf_tree[i];
+        match_int o = offset_of(g, x);
+        g->nodes[x].y += o;
+        clear_tree_fields(g->nodes[x]);
+        for_each_half_edge(g, x, [g, x, t, o, others](int h) {
+            MatchEdge& E = g->edges[h >> 1];
+            int other = E.head[1 - (h & 1)];
+            if (other == x)
+                return;
+            E.slack -= o;
+            int to = g->nodes[other].tree;
+            if (others && to != -1 && to != t && g->nodes[other].label == LABEL_OUTER)
+                classify_edge(g, h >> 1);
+        });
+    }
     g->trees[t].alive = 0;
+    --g->queues->alive;
+    drop_tree_queues(g, t);
 }
 
 // Flips the alternating path from outer node x to its root; x takes edge e (-1: none).
@@ -282,6 +696,41 @@ int shrink(MatchGraph* g, int t, int x, int y, int e)
             c = next;
         }
     }
+    // One pass over the members' edges lifts them to the blossom (as lift_edges does). The
+    // members' duals freeze at their true values; edges inside the blossom keep their true
+    // slacks, edges leaving it follow the blossom (outer) from now on. Those that left an inner
+    // member change queues.
+    match_int eps = g->trees[t].eps;
+    g->nodes[b].mark = stamp;
+    std::vector<int>& moved = g->queues->moved;
+    moved.clear();
+    g->queues->turned_outer.clear();
+    for (int i = 0; i < k; ++i) {
+        int m = seq[i];
+        match_int o = offset_of(g, m);
+        bool inner = g->nodes[m].label == LABEL_INNER;
+        if (inner)
+            g->queues->turned_outer.push_back(m);
+        g->nodes[m].y += o;
+        for_each_half_edge(g, m, [g, b, m, o, eps, stamp, inner, &moved](int h) {
+            MatchEdge& E = g->edges[h >> 1];
+            E.head[h & 1] = b;
+            int other = E.head[1 - (h & 1)];
+            if (other == m) {
+                // An edge inside m: its other side is lifted later in this walk and takes o off
+                // again (as for an edge to another member); inside m it keeps its slack.
+                E.slack += o;
+                return;
+            }
+            if (g->nodes[other].mark == stamp) {
+                E.slack -= o;
+            } else {
+                E.slack += eps - o;
+                if (inner)
+                    moved.push_back(h >> 1);
+            }
+        });
+    }
     for (int i = 0; i < k; ++i) {
         MatchNode& s = g->nodes[seq[i]];
         s.blossom_parent = b;
@@ -289,7 +738,9 @@ int shrink(MatchGraph* g, int t, int x, int y, int e)
         s.blossom_sibling_edge = g->buf_link[i];
         clear_tree_fields(s);
     }
-    lift_edges(g, b);
+    g->nodes[b].y = -eps;
+    for (int e : moved)
+        classify_edge(g, e);
     return b;
 }
 
@@ -354,7 +805,10 @@ void process_shrinks(MatchGraph* g, int t, ShrinkList* sl, MatchStats* stats, Qu
         if (b < 0)
             continue;
         ++stats->shrinks;
-        enqueue(g, q, b);
+        // The members that were outer were scanned or are still queued; the inner ones are
+        // outer now and need their scan.
+        for (int m : g->queues->turned_outer)
+            enqueue(g, q, m);
     }
     sl->length = 0;
 }
@@ -370,6 +824,7 @@ void expand_in_tree(MatchGraph* g, int b, MatchStats* stats)
     int child = B.first_child;
     int s_pe = g->edges[pe].head[0] == b ? 0 : 1;
     int s_me = g->edges[me].head[0] == b ? 0 : 1;
+    leave_tree(g, b);
     lower_edges(g, b);
     int a = g->edges[pe].head[s_pe];
     int base = g->edges[me].head[s_me];
@@ -425,6 +880,8 @@ void expand_in_tree(MatchGraph* g, int b, MatchStats* stats)
     // prev is the base now; it takes the blossom's child.
     if (child != -1)
         add_child(g, base, child);
+    for (int i = 0; i < k; ++i)
+        join_tree(g, seq[i]);
 
     B.blossom_member = -1;
     B.y = 0;
@@ -436,15 +893,35 @@ void expand_in_tree(MatchGraph* g, int b, MatchStats* stats)
 }
 
 // Expands outermost blossom b outside any tree, rotating its matching to its base.
-void expand_final(MatchGraph* g, int b)
+// The member of blossom b that holds real node r; -1 when r is not inside b.
+int member_holding(const MatchGraph* g, int b, int r)
+{
+    int a = r;
+    while (a != -1 && g->nodes[a].blossom_parent != b)
+        a = g->nodes[a].blossom_parent;
+    return a;
+}
+
+// Expands outermost blossom b outside any tree, rotating its matching to its base. With
+// lower = false the edges keep their heads (the caller resets them all at the end) and the base
+// is found from the matched edge's ends.
+void expand_final(MatchGraph* g, int b, bool lower = true)
 {
     MatchNode& B = g->nodes[b];
     int me = B.match;
     int base = B.blossom_member;
-    int s_me = me != -1 && g->edges[me].head[0] == b ? 0 : 1;
-    lower_edges(g, b);
-    if (me != -1)
-        base = g->edges[me].head[s_me];
+    if (lower) {
+        int s_me = me != -1 && g->edges[me].head[0] == b ? 0 : 1;
+        lower_edges(g, b);
+        if (me != -1)
+            base = g->edges[me].head[s_me];
+    } else if (me != -1) {
+        int a = member_holding(g, b, g->edges[me].ends[0]);
+        if (a == -1)
+            a = member_holding(g, b, g->edges[me].ends[1]);
+        if (a != -1)
+            base = a;
+    }
     int* seq = g->buf_seq;
     int k = 0;
     int c = base;
@@ -482,7 +959,7 @@ int parity_of(const MatchGraph* g, int x)
         r = g->nodes[r].blossom_member;
     match_int sum = 0;
     for (int a = r; a != -1; a = g->nodes[a].blossom_parent)
-        sum += g->nodes[a].y;
+        sum += true_y(g, a);
     return (int)(sum & 1);
 }
 
@@ -493,21 +970,6 @@ int uf_find(MatchGraph* g, int t)
         t = g->trees[t].uf_parent;
     }
     return t;
-}
-
-void uf_union(MatchGraph* g, int a, int b)
-{
-    a = uf_find(g, a);
-    b = uf_find(g, b);
-    if (a == b)
-        return;
-    if (g->trees[a].uf_size < g->trees[b].uf_size) {
-        int tmp = a;
-        a = b;
-        b = tmp;
-    }
-    g->trees[b].uf_parent = a;
-    g->trees[a].uf_size += g->trees[b].uf_size;
 }
 
 inline match_int min_int(match_int a, match_int b) { return a < b ? a : b; }
@@ -528,9 +990,12 @@ int start_trees(MatchGraph* g)
         T.uf_size = 1;
         T.processed = 0;
         T.full_scan = 1;
+        T.eps = 0;
         ++t;
     }
     g->tree_count = t;
+    for (int v = g->exposed_head; v != -1; v = g->nodes[v].free_next)
+        join_tree(g, v);
     return t;
 }
 
@@ -548,28 +1013,36 @@ int forest_loop(MatchGraph* g, MatchStats* stats, ShrinkList* sl, ExpandList* el
         std::fprintf(stderr, "%s", oom_text);
         return 1;
     }
-    start_trees(g);
     int status = 0;
-    while (g->exposed > 0) {
-        g->round_events = 0;
-        for (int t = 0; t < g->tree_count && g->exposed > 0; ++t)
-            if (g->trees[t].alive)
-                grow_tree(g, t, 0, stats, sl, el);
-        if (g->exposed == 0)
-            break;
-        if (g->round_events) {
-            // Nodes left the forest: trees grown earlier in the round may have tight edges to
-            // them now.
-            for (int t = 0; t < g->tree_count; ++t)
-                g->trees[t].full_scan = 1;
-            continue;
+    try {
+        g->queues = new_queues(count);
+        start_trees(g);
+        while (g->exposed > 0) {
+            g->round_events = 0;
+            for (int t = 0; t < g->tree_count && g->exposed > 0; ++t)
+                if (g->trees[t].alive)
+                    grow_tree(g, t, 0, stats, sl, el);
+            if (g->exposed == 0)
+                break;
+            if (g->round_events) {
+                // Nodes left the forest: trees grown earlier in the round may have tight edges
+                // to them now.
+                for (int t = 0; t < g->tree_count; ++t)
+                    g->trees[t].full_scan = 1;
+                continue;
+            }
+            parity_correction(g);
+            if (make_dual_change_forest(g, one_cluster, stats)) {
+                status = 1;
+                break;
+            }
         }
-        parity_correction(g);
-        if (make_dual_change_forest(g, one_cluster, stats)) {
-            status = 1;
-            break;
-        }
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "%s", oom_text);
+        status = 1;
     }
+    delete g->queues;
+    g->queues = nullptr;
     guarded_free(g->trees);
     g->trees = nullptr;
     g->tree_count = 0;
@@ -616,6 +1089,7 @@ void free_graph(MatchGraph* g)
     for (void* p : arrays)
         if (p)
             guarded_free(p);
+    delete g->queues;
     std::memset(g, 0, sizeof(*g));
     g->free_blossom = -1;
     g->exposed_head = -1;
@@ -839,27 +1313,34 @@ int grow_tree(MatchGraph* g, int t, int fractional, MatchStats* stats, ShrinkLis
         for (int i = 0; i < count; ++i) {
             int x = g->buf_tree[i];
             if (nodes[x].label == LABEL_OUTER) {
-                if (full || nodes[x].dirty)
+                if (full)
                     enqueue(g, q, x);
-                nodes[x].dirty = 0;
-            } else if (is_blossom(g, x) && nodes[x].y == 0) {
+            } else if (is_blossom(g, x) && true_y(g, x) == 0) {
                 record_expand(el, x);
             }
         }
+        TreeQueues& TQ = g->queues->trees[(std::size_t)t];
+        if (!full)
+            for (int r : TQ.tight_ends)
+                enqueue(g, q, r);
+        clear_tight_ends(g, TQ);
         bool dropped_shrinks = false;
         for (;;) {
-            int x;
-            while ((x = dequeue(g, q)) != -1) {
-                if (nodes[x].blossom_parent != -1 || nodes[x].label != LABEL_OUTER ||
-                    nodes[x].tree != t)
+            int queued;
+            while ((queued = dequeue(g, q)) != -1) {
+                // A node shrunk into a blossom after it was queued is scanned for the blossom.
+                int x = queued;
+                while (nodes[x].blossom_parent != -1)
+                    x = nodes[x].blossom_parent;
+                if (nodes[x].label != LABEL_OUTER || nodes[x].tree != t)
                     continue;
-                int nreals = collect_reals(g, x);
+                int nreals = collect_reals(g, queued);
                 for (int i = 0; i < nreals; ++i) {
                     for (int h = nodes[g->buf_reals[i]].first; h != -1;
                          h = edges[h >> 1].next[h & 1]) {
                         int e = h >> 1;
                         int y = edges[e].head[1 - (h & 1)];
-                        if (y == x || edges[e].slack != 0)
+                        if (y == x || true_slack(g, e) != 0)
                             continue;
                         MatchNode& Y = nodes[y];
                         if (Y.tree == -1) {
@@ -888,9 +1369,11 @@ int grow_tree(MatchGraph* g, int t, int fractional, MatchStats* stats, ShrinkLis
                             nodes[z].parent_edge = Y.match;
                             nodes[z].tree = t;
                             nodes[z].label = LABEL_OUTER;
+                            join_tree(g, y);
+                            join_tree(g, z);
                             enqueue(g, q, z);
                             ++stats->grows;
-                            if (!fractional && is_blossom(g, y) && Y.y == 0)
+                            if (!fractional && is_blossom(g, y) && true_y(g, y) == 0)
                                 record_expand(el, y);
                         } else if (Y.label == LABEL_OUTER) {
                             if (Y.tree == t) {
@@ -938,7 +1421,7 @@ int grow_tree(MatchGraph* g, int t, int fractional, MatchStats* stats, ShrinkLis
             int b = el->data[i];
             MatchNode& B = nodes[b];
             if (B.blossom_member == -1 || B.blossom_parent != -1 || B.label != LABEL_INNER ||
-                B.tree != t || B.y != 0)
+                B.tree != t || true_y(g, b) != 0)
                 continue;
             expand_in_tree(g, b, stats);
             ++expanded;
@@ -956,23 +1439,15 @@ int apply_dual_change(MatchGraph* g, int t, match_int delta)
 {
     if (delta == 0)
         return 0;
-    MatchNode* nodes = g->nodes;
-    MatchEdge* edges = g->edges;
-    int count = collect_tree(g, g->trees[t].root);
-    for (int i = 0; i < count; ++i) {
-        int x = g->buf_tree[i];
-        match_int d = nodes[x].label == LABEL_OUTER ? delta : -delta;
-        nodes[x].y += d;
-        int nreals = collect_reals(g, x);
-        for (int r = 0; r < nreals; ++r)
-            for (int h = nodes[g->buf_reals[r]].first; h != -1; h = edges[h >> 1].next[h & 1]) {
-                MatchEdge& E = edges[h >> 1];
-                if (E.head[1 - (h & 1)] == x)
-                    continue;
-                E.slack -= d;
-                if (E.slack == 0 && d > 0)
-                    nodes[x].dirty = 1;
-            }
+    g->trees[t].eps += delta;
+    if (delta > 0 && g->queues) {
+        mark_tree_tight(g, t);
+        DualQueues& q = *g->queues;
+        for (int p : q.trees[(std::size_t)t].pairs) {
+            TreePair& P = q.pairs[(std::size_t)p];
+            if (P.alive)
+                mark_pair_tight(g, P, P.lo == t ? delta : 0, P.hi == t ? delta : 0);
+        }
     }
     return 0;
 }
@@ -987,8 +1462,11 @@ int parity_correction(MatchGraph* g)
 
 int make_dual_change_forest(MatchGraph* g, int one_cluster, MatchStats* stats)
 {
-    MatchNode* nodes = g->nodes;
-    MatchEdge* edges = g->edges;
+    DualQueues& q = *g->queues;
+    std::vector<int>& cluster = q.cluster;
+    std::vector<match_int>& change = q.change;
+    cluster.assign((std::size_t)g->tree_count, -1);
+    change.assign((std::size_t)g->tree_count, 0);
     int first_alive = -1;
     int alive = 0;
     for (int t = 0; t < g->tree_count; ++t) {
@@ -1005,82 +1483,75 @@ int make_dual_change_forest(MatchGraph* g, int one_cluster, MatchStats* stats)
     }
     if (alive <= 1)
         one_cluster = 1;
-    // Clusters: tight edges from an outer node of one tree to an inner node of another.
-    for (int t = 0; t < g->tree_count; ++t) {
-        if (!g->trees[t].alive)
-            continue;
-        if (one_cluster) {
-            uf_union(g, first_alive, t);
-            continue;
-        }
-        int count = collect_tree(g, g->trees[t].root);
-        for (int i = 0; i < count; ++i) {
-            int x = g->buf_tree[i];
-            if (nodes[x].label != LABEL_OUTER)
+    // Clusters: tight edges from an outer node of one tree to an inner node of another. A
+    // cluster is named by its first tree.
+    if (!one_cluster) {
+        for (TreePair& P : q.pairs) {
+            if (!P.alive)
                 continue;
-            int nreals = collect_reals(g, x);
-            for (int r = 0; r < nreals; ++r)
-                for (int h = nodes[g->buf_reals[r]].first; h != -1; h = edges[h >> 1].next[h & 1]) {
-                    int e = h >> 1;
-                    int y = edges[e].head[1 - (h & 1)];
-                    if (y != x && edges[e].slack == 0 && nodes[y].label == LABEL_INNER &&
-                        nodes[y].tree != t && nodes[y].tree != -1)
-                        uf_union(g, t, nodes[y].tree);
-                }
+            match_int e_lo = g->trees[P.lo].eps, e_hi = g->trees[P.hi].eps;
+            if (min_key(g, P.outer_lo) - e_lo + e_hi == 0 ||
+                min_key(g, P.outer_hi) - e_hi + e_lo == 0) {
+                int a = uf_find(g, P.lo), b = uf_find(g, P.hi);
+                if (a != b)
+                    g->trees[a < b ? b : a].uf_parent = a < b ? a : b;
+            }
         }
     }
-    for (int t = g->tree_count - 1; t >= 0; --t) {
+    for (int t = 0; t < g->tree_count; ++t) {
         g->trees[t].cluster_head = -1;
         g->trees[t].next_in_cluster = -1;
     }
     for (int t = g->tree_count - 1; t >= 0; --t) {
         if (!g->trees[t].alive)
             continue;
-        int r = uf_find(g, t);
+        int r = one_cluster ? first_alive : uf_find(g, t);
+        cluster[(std::size_t)t] = r;
         g->trees[t].next_in_cluster = g->trees[r].cluster_head;
         g->trees[r].cluster_head = t;
     }
     // Per cluster, in the order of their first tree, the largest change that keeps every slack
     // non-negative given the changes of the clusters before.
     for (int c = 0; c < g->tree_count; ++c) {
-        if (!g->trees[c].alive || uf_find(g, c) != c)
+        if (!g->trees[c].alive || cluster[(std::size_t)c] != c)
             continue;
         match_int delta = MATCH_INFINITY;
         for (int t = g->trees[c].cluster_head; t != -1; t = g->trees[t].next_in_cluster) {
-            int count = collect_tree(g, g->trees[t].root);
-            for (int i = 0; i < count; ++i) {
-                int x = g->buf_tree[i];
-                if (nodes[x].label == LABEL_INNER) {
-                    if (is_blossom(g, x))
-                        delta = min_int(delta, nodes[x].y);
+            TreeQueues& T = q.trees[(std::size_t)t];
+            match_int eps = g->trees[t].eps;
+            match_int k = min_key(g, T.blossoms);
+            if (k < MATCH_INFINITY)
+                delta = min_int(delta, k - eps);
+            k = min_key(g, T.free_edges);
+            if (k < MATCH_INFINITY)
+                delta = min_int(delta, k - eps);
+            k = min_key(g, T.own_edges);
+            if (k < MATCH_INFINITY)
+                delta = min_int(delta, (k - 2 * eps) / 2);
+            for (int p : T.pairs) {
+                TreePair& P = q.pairs[(std::size_t)p];
+                if (!P.alive)
                     continue;
+                int t2 = P.lo == t ? P.hi : P.lo;
+                match_int eps2 = g->trees[t2].eps;
+                bool same = cluster[(std::size_t)t2] == c;
+                const MatchTree& T2 = g->trees[t2];
+                k = min_key(g, P.both_outer);
+                if (k < MATCH_INFINITY) {
+                    match_int slack = k - eps - eps2;
+                    if (same)
+                        delta = min_int(delta, slack / 2);
+                    else
+                        delta = min_int(delta, T2.processed ? slack - T2.delta : slack);
                 }
-                int nreals = collect_reals(g, x);
-                for (int r = 0; r < nreals; ++r)
-                    for (int h = nodes[g->buf_reals[r]].first; h != -1;
-                         h = edges[h >> 1].next[h & 1]) {
-                        int e = h >> 1;
-                        int y = edges[e].head[1 - (h & 1)];
-                        if (y == x)
-                            continue;
-                        match_int slack = edges[e].slack;
-                        int ty = nodes[y].tree;
-                        if (ty == -1) {
-                            delta = min_int(delta, slack);
-                        } else if (nodes[y].label == LABEL_OUTER) {
-                            if (uf_find(g, ty) == c)
-                                delta = min_int(delta, slack / 2);
-                            else if (g->trees[ty].processed)
-                                delta = min_int(delta, slack - g->trees[ty].delta);
-                            else
-                                delta = min_int(delta, slack);
-                        } else if (uf_find(g, ty) != c) {
-                            if (g->trees[ty].processed)
-                                delta = min_int(delta, slack + g->trees[ty].delta);
-                            else
-                                delta = min_int(delta, slack);
-                        }
-                    }
+                if (same)
+                    continue;
+                // Outer nodes of t to inner nodes of t2.
+                k = min_key(g, P.lo == t ? P.outer_lo : P.outer_hi);
+                if (k < MATCH_INFINITY) {
+                    match_int slack = k - eps + eps2;
+                    delta = min_int(delta, T2.processed ? slack + T2.delta : slack);
+                }
             }
         }
         if (delta >= MATCH_INFINITY) {
@@ -1095,8 +1566,17 @@ int make_dual_change_forest(MatchGraph* g, int one_cluster, MatchStats* stats)
         }
     }
     for (int t = 0; t < g->tree_count; ++t)
-        if (g->trees[t].alive)
-            apply_dual_change(g, t, g->trees[t].delta);
+        if (g->trees[t].alive) {
+            change[(std::size_t)t] = g->trees[t].delta;
+            g->trees[t].eps += g->trees[t].delta;
+        }
+    // Outer nodes with an edge made tight by the change are scanned next.
+    for (int t = 0; t < g->tree_count; ++t)
+        if (g->trees[t].alive && change[(std::size_t)t] > 0)
+            mark_tree_tight(g, t);
+    for (TreePair& P : q.pairs)
+        if (P.alive)
+            mark_pair_tight(g, P, change[(std::size_t)P.lo], change[(std::size_t)P.hi]);
     ++stats->dual_changes;
     return 0;
 }
@@ -1111,9 +1591,13 @@ int augment_single_tree(MatchGraph* g, MatchTree& single, int root, int fraction
     single.root = root;
     single.alive = 1;
     single.full_scan = 1;
+    single.eps = 0;
+    drop_tree_queues(g, 0);
+    g->queues->alive = 1;
     clear_tree_fields(g->nodes[root]);
     g->nodes[root].tree = 0;
     g->nodes[root].label = LABEL_OUTER;
+    join_tree(g, root);
     for (;;) {
         if (grow_tree(g, 0, fractional, stats, sl, el) == GROW_AUGMENTED)
             return 0;
@@ -1128,15 +1612,23 @@ int augment_single_tree(MatchGraph* g, MatchTree& single, int root, int fraction
 
 int match_main_frac(MatchGraph* g, MatchStats* stats, ShrinkList* sl, ExpandList* el)
 {
-    MatchTree single;
+    MatchTree single = {};
     g->trees = &single;
     g->tree_count = 1;
     int status = 0;
-    for (int v = 0; v < g->n && status == 0; ++v) {
-        if (g->nodes[v].state != STATE_EXPOSED)
-            continue;
-        status = augment_single_tree(g, single, v, 1, stats, sl, el);
+    try {
+        g->queues = new_queues(1);
+        for (int v = 0; v < g->n && status == 0; ++v) {
+            if (g->nodes[v].state != STATE_EXPOSED)
+                continue;
+            status = augment_single_tree(g, single, v, 1, stats, sl, el);
+        }
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "out of memory in match_main_frac\n");
+        status = 1;
     }
+    delete g->queues;
+    g->queues = nullptr;
     g->trees = nullptr;
     g->tree_count = 0;
     return status;
@@ -1178,18 +1670,26 @@ int make_match(MatchGraph* g)
 
 int match_main_tree(MatchGraph* g, MatchStats* stats, ShrinkList* sl, ExpandList* el)
 {
-    MatchTree single;
+    MatchTree single = {};
     g->trees = &single;
     g->tree_count = 1;
     int status = 0;
-    for (int v = g->exposed_head; v != -1 && status == 0; v = g->nodes[v].free_next) {
-        int root = v;
-        while (g->nodes[root].blossom_parent != -1)
-            root = g->nodes[root].blossom_parent;
-        if (g->nodes[root].match != -1)
-            continue;
-        status = augment_single_tree(g, single, root, 0, stats, sl, el);
+    try {
+        g->queues = new_queues(1);
+        for (int v = g->exposed_head; v != -1 && status == 0; v = g->nodes[v].free_next) {
+            int root = v;
+            while (g->nodes[root].blossom_parent != -1)
+                root = g->nodes[root].blossom_parent;
+            if (g->nodes[root].match != -1)
+                continue;
+            status = augment_single_tree(g, single, root, 0, stats, sl, el);
+        }
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "out of memory in match_main_tree\n");
+        status = 1;
     }
+    delete g->queues;
+    g->queues = nullptr;
     g->trees = nullptr;
     g->tree_count = 0;
     return status;
@@ -1228,13 +1728,20 @@ int match_main(MatchGraph* g, MatchStats* stats, ShrinkList* sl, ExpandList* el,
 
 int expand_all_blossoms(MatchGraph* g)
 {
+    // Blossoms are expanded from the outside in without lowering the edges at each level; once
+    // none is left every edge's heads are its ends again.
     for (int v = 0; v < g->n; ++v) {
         while (g->nodes[v].blossom_parent != -1) {
             int b = v;
             while (g->nodes[b].blossom_parent != -1)
                 b = g->nodes[b].blossom_parent;
-            expand_final(g, b);
+            expand_final(g, b, false);
         }
+    }
+    for (int e = 0; e < g->edge_capacity; ++e) {
+        MatchEdge& E = g->edges[e];
+        E.head[0] = E.ends[0];
+        E.head[1] = E.ends[1];
     }
     return 0;
 }

@@ -16,7 +16,13 @@
 //     matching::free_graph(&g);
 //
 // Weights, duals and slacks are 64-bit integers. Weights are doubled inside, so every edge
-// keeps slack = 2 * weight - y(u) - y(v) (minus the duals of blossoms holding one end).
+// has slack = 2 * weight - y(u) - y(v) (minus the duals of blossoms holding one end).
+//
+// Dual changes are lazy: a tree keeps the change accumulated since it started (eps), and the
+// stored dual of an outermost node in a tree, and the stored slack of an edge with an end in a
+// tree, leave that change out (outer nodes gain eps, inner nodes lose it). Each tree keeps its
+// candidate edges and inner blossoms in priority queues keyed by the stored values, and each pair
+// of trees joined by edges keeps the edges between them, so a dual change costs no edge scan.
 #include <cstddef>
 #include <cstdint>
 
@@ -51,7 +57,8 @@ struct MatchNode {
     unsigned char state; // STATE_EXPOSED, STATE_HALF (on a half-matched odd cycle), STATE_MATCHED
     unsigned char label; // LABEL_NONE, LABEL_OUTER, LABEL_INNER
     unsigned char in_queue;
-    unsigned char dirty; // outer node with an edge made tight by the last dual change
+    unsigned char dirty; // real node inside an outer node, with an edge made tight by the last
+                         // dual change (listed for the next scan)
     int mark;            // scratch for path marking
     int free_next;       // free list of blossom slots; list of exposed real nodes
 };
@@ -75,6 +82,7 @@ struct MatchTree {
     int cluster_head;    // for a cluster's root: its first tree
     int next_in_cluster;
     int full_scan;       // scan every outer node next time (else only the dirty ones)
+    match_int eps;       // dual change accumulated since the tree started
 };
 
 struct MatchStats {
@@ -125,6 +133,7 @@ struct MatchGraph {
     int* buf_seq;
     int* buf_link;
     int* queue;
+    struct DualQueues* queues;  // priority queues of the trees while a phase runs
 };
 
 // Allocation wrapper of the matching: warns about 0 bytes, reports failures.

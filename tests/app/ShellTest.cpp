@@ -141,7 +141,7 @@ TEST_F(ShellTest, StartUpShowsOneEmpty2DDocumentWithItsDialogInFullScreen)
     ASSERT_NE(view->polygonDialog(), nullptr);
     EXPECT_TRUE(view->polygonDialog()->isVisible());
     EXPECT_EQ(view->polygonDialog()->windowTitle(), QStringLiteral("Polygon and Region"));
-    EXPECT_EQ(view->m_editMode, 3);
+    EXPECT_EQ(view->m_editMode, 6);  // the panel opens in "Pick"
     EXPECT_EQ(view->optionView()->m_pView, view);
     EXPECT_TRUE(frame().isFullScreen());
     EXPECT_FALSE(frame().menuBar()->isVisible());

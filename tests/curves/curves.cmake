@@ -21,3 +21,16 @@ qm_test(test_curves_param LABEL core SOURCES
 qm_test(test_curves_surface LABEL core SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/SurfaceCurveTest.cpp
   DEPS qm_curves qm_mesh)
+
+# The curve bender and the curve output steps (slab mesh, temporary pieces file, plane curve file).
+qm_test(test_curves_output LABEL core SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/MockCurves.h
+  ${CMAKE_CURRENT_LIST_DIR}/CurveBenderTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CurveOutputTest.cpp
+  DEPS qm_curves qm_mesh qm_platform_testing)
+
+# The "3d curve" dialog through its widgets, with a 2D and a 3D document (offscreen platform).
+qm_test(test_curves_dialog LABEL gui SOURCES
+  ${PROJECT_SOURCE_DIR}/tests/app/QtTestMain.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CurveDialogTest.cpp
+  DEPS qm_curves_ui qm_doc2d qm_platform_testing Qt6::Test)

@@ -280,9 +280,9 @@ TEST_F(OptionForm2DTest, ClickOnTheBackgroundPreviewChoosesTheBackground)
 
 TEST_F(Doc2DTest, SampleSliderSetsTheSplineStepOnlyOnUserScrollsInDrawCurveMode)
 {
-    view->m_editMode = CMosk_2Dview::kModeDrawCurve;
-    CDLG_PolygonAndRegion* dlg = view->createPolygonDialog();
+    CDLG_2DSpline_Setting* dlg = view->createPolygonDialog();
     ASSERT_NE(dlg, nullptr);
+    view->m_editMode = CMosk_2Dview::kModeDrawCurve;  // opening the panel switched to "Pick"
     auto* slider = qobject_cast<QSlider*>(dlg->item(res::IDC_SAMPLE_SLIDER));
     ASSERT_NE(slider, nullptr);
     EXPECT_EQ(dlg->sliderPos(res::IDC_SAMPLE_SLIDER), 50);

@@ -401,3 +401,19 @@ TEST_F(EditModesTest, EndPointDeformationBendsTheLineAfterItsDraggedEnd)
     click(screen(0, 0));
     EXPECT_EQ(doc.m_pickedLine, 0);
 }
+
+TEST_F(EditModesTest, InvertFinishesTheOutlineAndKeepsThePick)
+{
+    addRects({{0, 0, 10, 10}, {20, 0, 30, 10}, {40, 0, 50, 10}});
+    sel().addToSelection(1);
+    doc.m_pickedLine = 2;
+    view->m_editMode = CMosk_2Dview::kModePolygon;
+    click(screen(0, 40));
+    click(screen(10, 40));
+    doc.invertSelection();
+    EXPECT_EQ(view->m_editMode, CMosk_2Dview::kModePick);
+    ASSERT_EQ(lines().getLineNum(), 4);  // the outline went in front
+    // The old line 1 is line 2 now; every other line is selected.
+    EXPECT_EQ(sel().selected(), (std::vector<int>{0, 1, 3}));
+    EXPECT_EQ(doc.m_pickedLine, 3);
+}

@@ -1,7 +1,9 @@
 // Fragments, the contour graph, cycle order and contour points, without a line set.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -189,6 +191,60 @@ TEST(ContourGraph, TwoFragmentContourHasFivePoints)
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(expected[i][0], pts[i].x) << i;
         EXPECT_EQ(expected[i][1], pts[i].y) << i;
+    }
+}
+
+// Every pair of fragments with ends within maxDist must be a candidate (the exact test follows);
+// fragments with a coordinate that is not finite are candidates of all.
+TEST(ContourGraph, GapCandidatesHoldEveryCloseEnd)
+{
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> coord(-20.0, 20.0), step(-3.0, 3.0);
+    std::vector<Fragment> scattered;
+    for (int k = 0; k < 300; ++k) {
+        const double x = coord(rng), y = coord(rng);
+        scattered.push_back({x, y, x + step(rng), y + step(rng)});
+    }
+    // Ends exactly maxDist apart across cell borders, on both sides of zero and far from it.
+    std::vector<Fragment> borders = {{-2.5, 0, -2.5, -1}, {0, 0, 0, 1}, {2.5, 0, 2.5, 1},
+                                     {5, 2.5, 7, 2.5},    {5, 5, 5, 9}, {1e6, 1e6, 1e6 + 1, 1e6},
+                                     {1e6 + 3.5, 1e6, 1e6 + 9, 1e6}};
+    std::vector<Fragment> notFinite = {{0, 0, 1, 0}, {NAN, 0, 1, 1}, {50, 50, 51, 50},
+                                       {INFINITY, 0, 0, 0}, {1.5, 0, 3, 0}};
+    struct Case {
+        const char* name;
+        const std::vector<Fragment>& fragments;
+        double maxDist;
+    };
+    const Case cases[] = {
+        {"scattered", scattered, 2.5},  {"scattered, small radius", scattered, 0.3},
+        {"scattered, no radius", scattered, 0.0}, {"borders", borders, 2.5},
+        {"not finite", notFinite, 2.5}, {"huge radius", borders, 1e300},
+    };
+    for (const Case& c : cases) {
+        const std::vector<Fragment>& f = c.fragments;
+        const std::vector<std::vector<int>> got = contourGapCandidates(f, c.maxDist);
+        ASSERT_EQ(f.size(), got.size()) << c.name;
+        for (int i = 0; i < static_cast<int>(f.size()); ++i) {
+            EXPECT_TRUE(std::is_sorted(got[i].begin(), got[i].end())) << c.name << " " << i;
+            EXPECT_TRUE(std::adjacent_find(got[i].begin(), got[i].end()) == got[i].end()) << c.name;
+            for (int j : got[i])
+                EXPECT_GT(j, i) << c.name;
+            for (int j = i + 1; j < static_cast<int>(f.size()); ++j) {
+                const Point2D ends[2][2] = {{f[i].a(), f[i].b()}, {f[j].a(), f[j].b()}};
+                bool close = false, wild = false;
+                for (const Point2D& p : ends[0])
+                    for (const Point2D& q : ends[1]) {
+                        const double d = (p - q).length();
+                        close = close || d <= c.maxDist;
+                        wild = wild || !std::isfinite(d);
+                    }
+                if (close || wild) {
+                    EXPECT_TRUE(std::binary_search(got[i].begin(), got[i].end(), j))
+                        << c.name << ": " << i << " and " << j;
+                }
+            }
+        }
     }
 }
 

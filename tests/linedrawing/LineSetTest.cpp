@@ -159,10 +159,14 @@ TEST_F(LineSetTest, AddAndInsertTakeOwnershipAndRenumber)
     EXPECT_TRUE(set.insertLine(2, makeTagged(2)));
     EXPECT_FALSE(set.insertLine(5, makeTagged(9)));
     EXPECT_FALSE(set.insertLine(-1, makeTagged(9)));
-    EXPECT_EQ(tags(set), "0 1 2 3");
-    for (int i = 0; i < 4; ++i)
+    // An appended line takes its index whatever id it came with.
+    CPolygon* last = makeTagged(4);
+    last->m_id = 77;
+    EXPECT_TRUE(set.addLine(last, true));
+    EXPECT_EQ(tags(set), "0 1 2 3 4");
+    for (int i = 0; i < 5; ++i)
         EXPECT_EQ(set.getLine(i)->m_id, i);
-    EXPECT_EQ(set.getTotalVertexNum(), 8);
+    EXPECT_EQ(set.getTotalVertexNum(), 10);
 }
 
 TEST_F(LineSetTest, InsertAtTheFrontInvalidatesTheTrees)

@@ -7,6 +7,7 @@
 #include <lemon/matching.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -273,6 +274,56 @@ TEST(PerfectMatching, MatchesLemonOnLargerGraphs)
         ASSERT_EQ(expected, got.weight)
             << "graph " << i << " n=" << n << " strategy " << v.strategy << " fractional "
             << v.fractional;
+    }
+}
+
+// Points in the unit square joined to their nearest neighbours, with a perfect matching kept
+// among the edges: the main phase starts many trees side by side, joined by edges between them,
+// and shrinks and expands many blossoms (the contour search's graphs look like these).
+TestGraph geometricGraph(std::mt19937_64& rng, int n, int neighbours, double scale)
+{
+    std::uniform_real_distribution<double> coord(0.0, 1.0);
+    std::vector<double> x(n), y(n);
+    for (int i = 0; i < n; ++i) {
+        x[i] = coord(rng);
+        y[i] = coord(rng);
+    }
+    TestGraph g;
+    g.n = n;
+    std::vector<std::pair<double, int>> d(n);
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j)
+            d[j] = {std::hypot(x[i] - x[j], y[i] - y[j]), j};
+        std::partial_sort(d.begin(), d.begin() + neighbours + 1, d.end());
+        for (int k = 1; k <= neighbours; ++k)
+            if (d[k].second > i)
+                g.add(i, d[k].second, (match_int)(d[k].first * scale));
+    }
+    for (int i = 0; i < n; i += 2)
+        g.add(i, i + 1, (match_int)(std::hypot(x[i] - x[i + 1], y[i] - y[i + 1]) * scale));
+    return g;
+}
+
+TEST(PerfectMatching, MatchesLemonOnGeometricGraphs)
+{
+    std::mt19937_64 rng(31);
+    qmtest::StdoutCapture out;  // full shrink lists warn
+    struct Case {
+        int n, neighbours;
+        double scale;  // small scales make many equal weights
+    };
+    const Case cases[] = {{600, 6, 1e6}, {600, 3, 20.0}, {1200, 6, 1e6}, {1000, 10, 1e3}};
+    for (const Case& c : cases) {
+        TestGraph g = geometricGraph(rng, c.n, c.neighbours, c.scale);
+        match_int expected = lemonOptimum(g);
+        ASSERT_NE(NO_MATCHING, expected);
+        for (const Variant& v : kVariants) {
+            Outcome got = solve(g, v.strategy, v.fractional);
+            ASSERT_EQ(0, got.status) << "n=" << c.n;
+            ASSERT_EQ("", got.fault) << "n=" << c.n;
+            EXPECT_EQ(expected, got.weight) << "n=" << c.n << " neighbours " << c.neighbours << " strategy "
+                                            << v.strategy << " fractional " << v.fractional;
+        }
     }
 }
 

@@ -1,0 +1,187 @@
+// Loading line sets of 2,000, 32,000 and 256,000 two-vertex lines: a polygon set file (".sply")
+// and a polyline file (".arc") loaded and then appended once more. The reference reads the same
+// file and converts every number in it with strtod, building nothing; each run prints the time per
+// line and the ratio to the reference, which stays flat when loading grows linearly.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "linedrawing/MultiPolygon.h"
+
+namespace {
+
+// Sends standard output to /dev/null while alive (the loaders print a line each).
+class Quiet {
+public:
+    Quiet()
+    {
+        std::fflush(nullptr);
+        m_saved = dup(1);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        close(null);
+    }
+    ~Quiet()
+    {
+        std::fflush(nullptr);
+        dup2(m_saved, 1);
+        close(m_saved);
+    }
+
+private:
+    int m_saved;
+};
+
+// A temporary folder for the files, removed with everything in it when the program ends.
+struct TempFolder {
+    std::string path;
+    TempFolder()
+    {
+        char pattern[] = "/tmp/qm_load_bench_XXXXXX";
+        if (const char* made = mkdtemp(pattern))
+            path = made;
+    }
+    ~TempFolder()
+    {
+        if (!path.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    }
+};
+
+std::string folder()
+{
+    static TempFolder dir;
+    return dir.path.empty() ? std::string("/tmp") : dir.path;
+}
+
+double coordinate(int line, int k) { return (line % 977) * 1.5 + k * 0.75 + (line / 977) * 0.125; }
+
+// A polygon set file of n two-vertex lines, written by the line set itself.
+std::string polygonFile(int n)
+{
+    const std::string path = folder() + "/lines" + std::to_string(n) + ".sply";
+    std::ifstream exists(path);
+    if (exists)
+        return path;
+    CMultiPolygon set;
+    for (int i = 0; i < n; ++i) {
+        auto* p = new CPolygon();
+        p->m_pts.push_back(new Point2D(coordinate(i, 0), coordinate(i, 1)));
+        p->m_pts.push_back(new Point2D(coordinate(i, 2), coordinate(i, 3)));
+        p->update(true);
+        set.addLine(p, true);
+    }
+    set.updateLineIndices();
+    set.savePolygons(path.c_str());
+    return path;
+}
+
+// A polyline file of n two-point polylines.
+std::string arcFile(int n)
+{
+    const std::string path = folder() + "/lines" + std::to_string(n) + ".arc";
+    std::ifstream exists(path);
+    if (exists)
+        return path;
+    std::ofstream out(path);
+    char buf[64];
+    for (int i = 0; i < n; ++i) {
+        out << "P" << i << "\n";
+        for (int k = 0; k < 2; ++k) {
+            std::snprintf(buf, sizeof buf, "%.4f,%.4f\n", coordinate(i, 2 * k), coordinate(i, 2 * k + 1));
+            out << buf;
+        }
+        out << "END\n";
+    }
+    out << "END\n";
+    return path;
+}
+
+// The reference: read the file and convert every number in it.
+double readNumbers(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string s = text.str();
+    double sum = 0.0;
+    const char* p = s.c_str();
+    while (*p) {
+        if ((*p >= '0' && *p <= '9') || *p == '-') {
+            char* end = nullptr;
+            sum += std::strtod(p, &end);
+            p = end > p ? end : p + 1;
+        } else {
+            ++p;
+        }
+    }
+    return sum;
+}
+
+template <class Load>
+void compare(benchmark::State& state, const std::string& path, int reads, Load load)
+{
+    using clock = std::chrono::steady_clock;
+    double ours = 0.0, reference = 0.0;
+    long runs = 0;
+    int lines = 0;
+    for (auto _ : state) {
+        auto t0 = clock::now();
+        {
+            Quiet quiet;
+            CMultiPolygon set;
+            load(set);
+            lines = set.getLineNum();
+        }
+        auto t1 = clock::now();
+        double sum = 0.0;
+        for (int r = 0; r < reads; ++r)
+            sum += readNumbers(path);
+        benchmark::DoNotOptimize(sum);
+        auto t2 = clock::now();
+        const double s = std::chrono::duration<double>(t1 - t0).count();
+        ours += s;
+        reference += std::chrono::duration<double>(t2 - t1).count();
+        ++runs;
+        state.SetIterationTime(s);
+    }
+    if (runs > 0) {
+        state.counters["lines"] = lines;
+        state.counters["ours_ms"] = 1e3 * ours / runs;
+        state.counters["us_per_line"] = lines > 0 ? 1e6 * ours / runs / lines : 0.0;
+        state.counters["ratio"] = reference > 0 ? ours / reference : 0.0;
+    }
+}
+
+void BM_LoadPolygonsFile(benchmark::State& state)
+{
+    const std::string path = polygonFile(static_cast<int>(state.range(0)));
+    compare(state, path, 1, [&](CMultiPolygon& set) { set.loadPolygonsFile(path.c_str(), false); });
+}
+
+void BM_LoadArcFileAndAppend(benchmark::State& state)
+{
+    const std::string path = arcFile(static_cast<int>(state.range(0)));
+    compare(state, path, 2, [&](CMultiPolygon& set) {
+        set.loadArcFile(path.c_str(), false, 1000);
+        set.loadArcFile(path.c_str(), true, 1000);
+    });
+}
+
+}  // namespace
+
+BENCHMARK(BM_LoadPolygonsFile)->Arg(2000)->Arg(32000)->Arg(256000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadArcFileAndAppend)->Arg(2000)->Arg(32000)->Arg(256000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

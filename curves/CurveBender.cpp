@@ -1,0 +1,150 @@
+#include "curves/CurveBender.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "curves/SpaceCurve.h"
+#include "mesh3d/core/EnrichedPolyhedron.h"
+#include <iostream>
+#include "polygon/Polygon.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// The largest strip factor: an open curve longer than the strip never stretches it.
+constexpr double kMaxStripFactor = 0.999;
+
+}  // namespace
+
+void CCurveBender::attach(Enriched_polyhedron* mesh, spaceCurve_Base* curve, double x0, double y0)
+{
+    m_curve = curve;
+    m_x0 = x0;
+    m_y0 = y0;
+    attachMesh(mesh);
+}
+
+void CCurveBender::attachMesh(Enriched_polyhedron* mesh)
+{
+    m_mesh = mesh;
+    m_vertexCount = 0;
+    if (!mesh)
+        return;
+    m_vertexCount = static_cast<int>(mesh->size_of_vertices());
+    mesh->saveOriginalPoints();
+}
+
+void CCurveBender::releaseMesh(const Enriched_polyhedron* mesh)
+{
+    if (mesh && mesh == m_mesh) {
+        m_mesh = nullptr;
+        m_vertexCount = 0;
+    }
+}
+
+void CCurveBender::finishMesh()
+{
+    m_mesh->m_scale = 1.0;
+    m_mesh->m_center[0] = m_mesh->m_center[1] = m_mesh->m_center[2] = 0.0;
+    m_mesh->computeNormals();
+    m_mesh->buildVertexBuffers(true);
+}
+
+void CCurveBender::bendAlongSpaceCurve()
+{
+    if (!m_mesh || !m_curve || !m_mesh->m_pointsSaved)
+        return;
+    Enriched_polyhedron& mesh = *m_mesh;
+    if (!mesh.m_handleArraysBuilt || mesh.m_vertexHandles.size() != mesh.size_of_vertices())
+        mesh.buildHandleArrays();
+    const std::size_t n = std::min(mesh.m_savedPoints.size(), mesh.m_vertexHandles.size());
+    const double L = m_curve->curveLength();
+    curveFrame F;
+    using Point = Enriched_polyhedron::Point;
+
+    if (m_curve->m_closed) {
+        const double R = L / (2.0 * kPi);
+        for (std::size_t i = 0; i < n; ++i) {
+            const Point& q = mesh.m_savedPoints[i];
+            const double x = q.x(), y = q.y(), z = q.z();
+            const double d = std::sqrt(x * x + y * y);
+            // The angle from +y toward +x in [0, 2 pi); a vertex on the axis takes angle 0.
+            double theta = 0.0;
+            if (d > 0.0) {
+                theta = std::asin(std::clamp(x / d, -1.0, 1.0));
+                if (y < 0.0)
+                    theta = kPi - theta;
+                else if (x < 0.0)
+                    theta += 2.0 * kPi;
+            }
+            const float s = static_cast<float>(theta / (2.0 * kPi) * L);
+            const Point3D P = m_curve->point_s(s);
+            m_curve->localFrame_s(s, F);
+            const Point3D p = P + F.side * (R - d) - F.normal * z;
+            mesh.m_vertexHandles[i]->point() = Point(p.x, p.y, p.z);
+        }
+    } else {
+        double xmin = std::numeric_limits<double>::max(), xmax = -std::numeric_limits<double>::max();
+        for (std::size_t i = 0; i < n; ++i) {
+            const double x = mesh.m_savedPoints[i].x() - m_x0;
+            xmin = std::min(xmin, x);
+            xmax = std::max(xmax, x);
+        }
+        if (n == 0)
+            xmin = xmax = 0.0;
+        const double range = xmax - xmin;
+        double f = range > 0.0 ? L / range : (L > 0.0 ? kMaxStripFactor : 0.0);
+        if (!(f > 0.0))
+            f = 0.0;
+        else if (f >= kMaxStripFactor)
+            f = kMaxStripFactor;
+        m_lastFactor = f;
+        std::cout << "real length=" << range << ",curve length=" << L << "\n";
+        std::cout << "min x=" << xmin << "\n";
+        for (std::size_t i = 0; i < n; ++i) {
+            const Point& q = mesh.m_savedPoints[i];
+            const float s = static_cast<float>((q.x() - m_x0) * f);
+            const Point3D P = m_curve->point_s(s);
+            m_curve->localFrame_s(s, F);
+            const Point3D p = P + F.side * (-q.y() - m_y0) - F.normal * q.z();
+            mesh.m_vertexHandles[i]->point() = Point(p.x, p.y, p.z);
+        }
+    }
+    finishMesh();
+}
+
+void CCurveBender::bendAlongPlaneCurve(CPolygon* curve)
+{
+    if (!curve || curve->getVertexNum() == 0 || !m_mesh || !m_mesh->m_pointsSaved)
+        return;
+    Enriched_polyhedron& mesh = *m_mesh;
+    if (!mesh.m_handleArraysBuilt || mesh.m_vertexHandles.size() != mesh.size_of_vertices())
+        mesh.buildHandleArrays();
+    const std::size_t n = std::min(mesh.m_savedPoints.size(), mesh.m_vertexHandles.size());
+    double xmin = 1e11, xmax = -1e11;
+    for (std::size_t i = 0; i < n; ++i) {
+        xmin = std::min(xmin, mesh.m_savedPoints[i].x());
+        xmax = std::max(xmax, mesh.m_savedPoints[i].x());
+    }
+    const float length = curve->length();
+    std::cerr << "band mesh length " << (xmax - xmin) << "\n"
+                           << "curve length " << length << "\n";
+    curve->computeNormals();
+    const double range = xmax - xmin;
+    using Point = Enriched_polyhedron::Point;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Point& q = mesh.m_savedPoints[i];
+        const float t = range > 0.0 ? static_cast<float>((q.x() - xmin) / range) : 0.0f;
+        Point2D N;
+        const Point2D P = curve->pointAtFraction(t, N);
+        const float z = static_cast<float>(q.z());
+        const float px = static_cast<float>(P.x + N.x * z);
+        const float py = static_cast<float>(-(P.y + N.y * z));
+        const float pz = static_cast<float>(q.y());
+        mesh.m_vertexHandles[i]->point() = Point(px, py, pz);
+    }
+    finishMesh();
+}

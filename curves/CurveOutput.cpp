@@ -1,0 +1,215 @@
+#include "curves/CurveOutput.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <limits>
+#include <string>
+
+#include <unistd.h>
+
+#include "app/support/Messages.h"
+#include "curves/ParamCurve.h"
+#include "mesh3d/core/EnrichedPolyhedron.h"
+#include "mesh3d/core/MeshFiles.h"
+#include "platform/core/Text.h"
+#include "polygon/Polygon.h"
+#include "polygon/PolygonText.h"
+#include "polygon/Triangulation.h"
+
+namespace {
+
+const char* const kPiecesName = "planar_straight_temp_sply.sply";
+const char* const kMeshName = "temp.obj";
+
+// The run's own folder; removed (with the two files) when the program ends.
+struct RunFolder {
+    std::string path;
+    bool ours = false;
+    ~RunFolder()
+    {
+        if (!ours || path.empty())
+            return;
+        std::remove((path + "/" + kPiecesName).c_str());
+        std::remove((path + "/" + kMeshName).c_str());
+        ::rmdir(path.c_str());
+    }
+};
+
+RunFolder& runFolder()
+{
+    static RunFolder folder;
+    return folder;
+}
+
+}  // namespace
+
+std::string curveOutputFolder()
+{
+    RunFolder& f = runFolder();
+    if (!f.path.empty())
+        return f.path;
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/quillmor-curve-XXXXXX";
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    if (::mkdtemp(buf.data())) {
+        f.path = buf.data();
+        f.ours = true;
+    }
+    return f.path;
+}
+
+void setCurveOutputFolder(const std::string& folder)
+{
+    RunFolder& f = runFolder();
+    f.path = folder;
+    f.ours = false;
+}
+
+std::string curveOutputPiecesPath()
+{
+    const std::string folder = curveOutputFolder();
+    return folder.empty() ? std::string() : folder + "/" + kPiecesName;
+}
+
+std::string curveOutputMeshPath()
+{
+    const std::string folder = curveOutputFolder();
+    return folder.empty() ? std::string() : folder + "/" + kMeshName;
+}
+
+std::unique_ptr<CPolygon> ringTargetCircle(float curveLength)
+{
+    auto circle = std::make_unique<CPolygon>();
+    const double r = curveLength / 3.141592653589793 * 0.5;
+    for (int i = 0; i < 1000; ++i) {
+        const double a = i * 0.006283185307179587 - 1.5707963267948966;
+        circle->addVertex(r * std::cos(a), r * std::sin(a));
+    }
+    circle->setClosed();
+    return circle;
+}
+
+std::vector<std::unique_ptr<CPolygon>> collectOutputPieces(const std::vector<CPolygon*>& regions)
+{
+    std::vector<std::unique_ptr<CPolygon>> pieces;
+    if (regions.empty() || !regions[0])
+        return pieces;
+    pieces.push_back(regions[0]->clone(false));
+    for (size_t i = 1; i < regions.size(); ++i) {
+        if (!regions[i] || regions[i]->getVertexNum() < 3)
+            continue;
+        std::unique_ptr<CPolygon> copy = regions[i]->clone(false);
+        if (copy->isCounterClockwise()) {
+            pieces.push_back(std::move(copy));
+        } else {
+            copy->setClosed();
+            pieces[0]->m_holes.push_back(PolygonPtr(copy.release()));
+        }
+    }
+    return pieces;
+}
+
+bool writeOutputPiecesFile(const std::string& path, const std::vector<std::unique_ptr<CPolygon>>& pieces)
+{
+    if (path.empty())
+        return false;
+    std::string content = "# PLY -- polygons file\n# pieces laid out for a curve mesh\n\n";
+    content += platform::formatClassic("%d\n", static_cast<int>(pieces.size()));
+    for (const auto& p : pieces) {
+        if (!p->isWritable())
+            return false;
+        content += "\n" + p->recordText();
+    }
+    return writeTextFileReplacing(path, content);
+}
+
+bool readOutputPiecesFile(const std::string& path, std::vector<std::unique_ptr<CPolygon>>& pieces)
+{
+    pieces.clear();
+    PolygonTextReader reader;
+    if (path.empty() || !reader.openFile(path))
+        return false;
+    std::string line;
+    int count = 0;
+    if (!reader.readLine(line) || !reader.readLine(line)) {
+        reader.fail("the file ends inside its header");
+    } else if (!reader.readContentLine(line)) {
+        reader.fail("the file ends before the polygon count");
+    } else {
+        const std::size_t b = line.find_first_not_of(" \t"), e = line.find_last_not_of(" \t");
+        const char* first = line.data() + b;
+        const char* last = line.data() + e + 1;
+        const auto r = std::from_chars(first, last, count);
+        if (r.ec != std::errc() || r.ptr != last || count < 0)
+            reader.fail("the polygon count is not a number");
+        else if (static_cast<std::size_t>(count) > reader.remainingLines())
+            reader.fail("the file cannot hold that many polygons");
+    }
+    for (int i = 0; i < count && !reader.failed(); ++i) {
+        auto p = std::make_unique<CPolygon>();
+        if (!p->readText(reader))
+            break;
+        pieces.push_back(std::move(p));
+    }
+    if (reader.failed()) {
+        reader.report("CDLG_3DCurve::onResumeOutput");
+        pieces.clear();
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<Enriched_polyhedron> buildSlabMesh(const std::vector<std::unique_ptr<CPolygon>>& pieces,
+                                                   double maxArea, bool constrained, float thickness,
+                                                   const std::string& objPath)
+{
+    if (pieces.empty() || objPath.empty())
+        return nullptr;
+    std::vector<CPolygon*> list;
+    for (const auto& p : pieces)
+        list.push_back(p.get());
+    if (!triangulateRegions(list, maxArea, constrained))
+        return nullptr;
+    if (!saveCookieObj(objPath, thickness))
+        return nullptr;
+    Enriched_polyhedron* mesh = nullptr;
+    if (!LoadMesh(objPath, mesh, false, 1.0, true))
+        return nullptr;
+    return std::unique_ptr<Enriched_polyhedron>(mesh);
+}
+
+bool savePlaneCurveSply(param3DCurve& curve, const std::string& path)
+{
+    const auto& samples = curve.samples();
+    if (samples.empty() || path.empty())
+        return false;
+    curveFrame F;
+    curve.localFrame_s(0.0001f, F);
+    Point3D a = F.side, b = F.tangent;
+    a.normalize();
+    b.normalize();
+    const Point3D O = samples[0].point();
+    CPolygon plane;
+    double umin = std::numeric_limits<double>::max(), vmin = std::numeric_limits<double>::max();
+    std::vector<std::pair<double, double>> uv;
+    for (const auto& s : samples) {
+        const Point3D q = s.point() - O;
+        const double u = q.x * a.x + q.y * a.y + q.z * a.z;
+        const double v = q.x * b.x + q.y * b.y + q.z * b.z;
+        uv.emplace_back(u, v);
+        umin = std::min(umin, u);
+        vmin = std::min(vmin, v);
+    }
+    for (const auto& p : uv)
+        plane.addVertex(p.first + 100.0 - umin, p.second + 100.0 - vmin);
+    plane.setOpen();
+    if (!plane.isWritable())
+        return false;
+    std::string content = "# PLY -- polygons file\n# a curve on a surface laid flat\n\n1\n\n" + plane.recordText();
+    return writeTextFileReplacing(path, content);
+}

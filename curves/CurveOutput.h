@@ -1,0 +1,51 @@
+#pragma once
+// The geometry steps of the curve dialog's "output", "resume_output" and "save plane curve as
+// sply ": the target circle of a closed curve, the pieces handed to the triangulation, the
+// temporary polygon file of the overlap avoidance, and the slab mesh that becomes the curve mesh.
+//
+// Temporary files: every run of the program keeps its own folder (curveOutputFolder(), made under
+// the system's temporary folder on first use and removed at exit) holding the slab mesh
+// "temp.obj" and the editable pieces "planar_straight_temp_sply.sply". The console names the
+// pieces file when "output" stops there, so that the user can edit it before "resume_output".
+#include <memory>
+#include <string>
+#include <vector>
+
+class CPolygon;
+class Enriched_polyhedron;
+class param3DCurve;
+
+// The run's folder for the temporary files (created on first use; empty when it cannot be made).
+std::string curveOutputFolder();
+// Tests: use `folder` (which must exist) instead of a folder of the run's own.
+void setCurveOutputFolder(const std::string& folder);
+// The two temporary files in that folder.
+std::string curveOutputPiecesPath();
+std::string curveOutputMeshPath();
+
+// The closed target of a ring along a closed curve of length L: 1000 vertices on the circle of
+// radius L/(2 pi), starting at (0, -r) and running counter-clockwise.
+std::unique_ptr<CPolygon> ringTargetCircle(float curveLength);
+
+// The pieces of the result regions (not owned by the caller): the first region, then every
+// further counter-clockwise region; every clockwise region becomes a hole of the first piece.
+// The pieces are copies, so the regions keep their own polygons. Empty for no region.
+std::vector<std::unique_ptr<CPolygon>> collectOutputPieces(const std::vector<CPolygon*>& regions);
+
+// The temporary polygon file: "# PLY -- polygons file", a comment line, an empty line, the count,
+// then per polygon an empty line and its record. False when it cannot be written or read (the
+// reader shows what is wrong; `pieces` is left empty).
+bool writeOutputPiecesFile(const std::string& path, const std::vector<std::unique_ptr<CPolygon>>& pieces);
+bool readOutputPiecesFile(const std::string& path, std::vector<std::unique_ptr<CPolygon>>& pieces);
+
+// Triangulates the pieces (maximum area, constrained switch), writes them as a slab of the given
+// thickness to `objPath` and loads that file (no normalisation, factor 1, vertex buffers). The
+// new mesh is returned (owned by the caller); null when any step failed (reported by that step).
+std::unique_ptr<Enriched_polyhedron> buildSlabMesh(const std::vector<std::unique_ptr<CPolygon>>& pieces,
+                                                   double maxArea, bool constrained, float thickness,
+                                                   const std::string& objPath);
+
+// Writes the curve on a surface, laid flat in its frame at arc length 0.0001 and shifted so that
+// its box starts at (100, 100), as a polygon file with one open polygon. False when the curve has
+// no samples or the file cannot be written.
+bool savePlaneCurveSply(param3DCurve& curve, const std::string& path);

@@ -1,0 +1,493 @@
+#include "curves/dialog/CurveDlg.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+
+#include "app/support/FileDialogs.h"
+#include "app/support/Messages.h"
+#include "app/support/Paths.h"
+#include "curves/CurveGlobals.h"
+#include "curves/CurveOutput.h"
+#include "curves/dialog/CurveTools.h"
+#include "linedrawing/MultiPolygon.h"
+#include "mesh3d/Mosk3DDoc.h"
+#include "mesh3d/Mosk3DView.h"
+#include "mesh3d/core/EnrichedPolyhedron.h"
+#include "mesh3d/core/MeshFiles.h"
+#include "platform/core/DialogBackend.h"
+#include "polygon/Polygon.h"
+#include "polygon/PolygonGlobals.h"
+#include "res/Resources.h"
+#include "synthesis/SynthesisContext.h"
+#include "synthesis/SynthesisGlobals.h"
+#include "synthesis/Walls3D.h"
+
+using namespace curvedlg;
+
+void storeCurveRenderStyle(CMosk_3Dview& view);  // CurveTools.cpp
+void loadCurveRenderStyle(CMosk_3Dview& view);
+
+namespace {
+
+const platform::DialogTemplate& curveTemplate()
+{
+    static const platform::DialogTemplate empty{};
+    const platform::DialogTemplate* t = res::dialogTemplate(res::IDD_3DCURVE);
+    return t ? *t : empty;
+}
+
+// A number as the edits read it: what the text starts with, 0 for no number.
+double readNumber(const std::string& text) { return std::atof(text.c_str()); }
+
+std::optional<std::string> fileDialog(bool save, const std::string& title, const std::string& ext)
+{
+    platform::FileDialogRequest r;
+    r.mode = save ? platform::FileDialogRequest::Mode::Save : platform::FileDialogRequest::Mode::Open;
+    r.title = title;
+    r.filters = {{"文件格式(*." + ext + ")", {"*." + ext}}};
+    r.defaultExtension = ext;
+    r.overwritePrompt = save;
+    r.fileMustExist = !save;
+    return platform::dialogBackend().getFile(r);
+}
+
+}  // namespace
+
+CDLG_3DCurve::CDLG_3DCurve(CMosk_3Dview* view, CMosk_3Ddoc* doc, QWidget* parent)
+    : platform::TemplateDialog(curveTemplate(), parent), m_view(view), m_doc(doc)
+{
+    setModal(false);
+    setWindowTitle("3d curve");
+    bindHandlers();
+}
+
+CDLG_3DCurve::~CDLG_3DCurve() = default;
+
+DocCurveTools* CDLG_3DCurve::tools() { return m_doc ? &curveToolsOf(*m_doc) : nullptr; }
+
+CMultiPolygon* CDLG_3DCurve::lineSet() { return m_view ? linkedLineSet(*m_view) : nullptr; }
+
+void CDLG_3DCurve::repaintView()
+{
+    if (m_view)
+        m_view->update();
+}
+
+bool CDLG_3DCurve::createModeless()
+{
+    if (!m_view || !m_doc || !hasItem(IDC_FRAMES))
+        return false;
+    tools();
+    setSliderRange(IDC_FRAMES, 0, 10000);
+    // The data exchange's first transfer: the four numbers (0) into their edits.
+    setItemInt(IDC_DS, ds);
+    setItemInt(IDC_NUM, num);
+    setItemText(IDC_SIGMA, "0");
+    setItemText(IDC_RATE, "0");
+    m_view->m_settingPoints = true;
+    m_view->m_showCurve = true;
+    setCheck(IDC_SET_POINTS, true);
+    g_seamless = true;
+    if (m_doc->m_pMesh)
+        g_paramCurve->setMesh(m_doc->m_pMesh);
+    show();
+    return true;
+}
+
+bool CDLG_3DCurve::exchangeData()
+{
+    int i = 0;
+    if (!itemInt(IDC_DS, i) || i < 0 || i > 999999999) {
+        showWarningMessage("Please enter an integer between 0 and 999999999.");
+        return false;
+    }
+    ds = i;
+    if (!itemInt(IDC_NUM, i) || i < 0 || i > 999999999) {
+        showWarningMessage("Please enter an integer between 0 and 999999999.");
+        return false;
+    }
+    num = i;
+    char* end = nullptr;
+    const std::string sigmaText = itemText(IDC_SIGMA);
+    const double s = std::strtod(sigmaText.c_str(), &end);
+    if (sigmaText.empty() || *end != '\0' || !(s >= 0.0 && s <= 99999999999.0)) {
+        showWarningMessage("Please enter a number between 0 and 99999999999.");
+        return false;
+    }
+    sigma = s;
+    const std::string rateText = itemText(IDC_RATE);
+    const double r = std::strtod(rateText.c_str(), &end);
+    if (rateText.empty() || *end != '\0' || !(r >= 0.1 && r <= 100.0)) {
+        showWarningMessage("Please enter a number between 0.1 and 100.");
+        return false;
+    }
+    rate = static_cast<float>(r);
+    return true;
+}
+
+double CDLG_3DCurve::editNumber(int id) const { return readNumber(itemText(id)); }
+
+void CDLG_3DCurve::paramOnly(const std::function<void()>& body)
+{
+    if (!tools() || !g_isParamCurve)
+        return;
+    body();
+    repaintView();
+}
+
+void CDLG_3DCurve::bezierOnly(const std::function<void()>& body)
+{
+    if (!tools() || g_isParamCurve)
+        return;
+    body();
+    repaintView();
+}
+
+void CDLG_3DCurve::bindHandlers()
+{
+    auto flag = [this](int id, const std::function<void(bool)>& set, bool repaint = true) {
+        onClicked(id, [this, id, set, repaint] {
+            if (!tools())
+                return;
+            set(isChecked(id));
+            if (repaint)
+                repaintView();
+        });
+    };
+    onClicked(IDC_LOAD, [this] {
+        if (!tools())
+            return;
+        std::string path;
+        if (openFileDialog(path, "spacecurve", "Save space curve", g_dataRootFolder + "image_contours/"))
+            g_currentCurve->load(path);
+        repaintView();
+    });
+    onClicked(IDC_SAVE, [this] {
+        if (!tools())
+            return;
+        std::string path;
+        if (saveFileDialog(path, "spacecurve", "Save space curve", g_dataRootFolder + "image_contours/"))
+            g_currentCurve->dump(path);
+    });
+    onClicked(IDC_CLEAR, [this] {
+        if (!tools())
+            return;
+        g_currentCurve->clear();
+        repaintView();
+    });
+    flag(IDC_CTRL_POINTS, [](bool on) { g_currentCurve->m_showCtrlPts = on; });
+    flag(IDC_LOCAL_FRAME, [](bool on) { g_currentCurve->m_showLocalFrame = on; });
+    flag(IDC_SHOW_CURVE, [](bool on) { g_currentCurve->m_showCurve = on; });
+    flag(IDC_C2, [](bool on) { g_currentCurve->m_c2Continuity = on; });
+    flag(IDC_NORMALIZED, [](bool on) { g_normalizeFrameAxes = on; });
+    flag(IDC_SET_POINTS, [this](bool on) {
+        if (m_view) {
+            m_view->m_settingPoints = on;
+            m_view->m_pickType = 1;
+        }
+    });
+    flag(IDC_SET_DRAGGING, [this](bool on) {
+        if (m_view)
+            m_view->m_pickType = on ? 10 : 1;
+    });
+    flag(IDC_BEZIER, [](bool) { selectCurrentCurve(g_bezierCurve); });
+    flag(IDC_PARAM, [](bool) { selectCurrentCurve(g_paramCurve); });
+    onClicked(IDC_SYNTH, [this] { onSynth(); });
+    onEditChange(IDC_THICKNESS, [this] { g_wallThickness = static_cast<float>(editNumber(IDC_THICKNESS)); });
+    flag(IDC_DOUBLE_SIDE, [](bool on) { g_doubleSide = on; });
+    onEditChange(IDC_WINDING, [this] {
+        g_windingRule = static_cast<int>(editNumber(IDC_WINDING));
+        if (m_view)
+            m_view->m_showAxes = !m_view->m_showAxes;
+        repaintView();
+    });
+    flag(IDC_AUX_DATA, [](bool on) { g_showAuxData = on; });
+    flag(IDC_CONTOUR, [](bool on) { g_showResultContour = on; });
+    flag(IDC_REGION, [](bool on) { g_showResultRegion = on; });
+    flag(IDC_SYNTHING, [](bool on) { g_curveSynthing = on; }, false);
+    flag(IDC_OVERLAP, [](bool on) { g_overlapAvoidance = on; }, false);
+    onEditChange(IDC_FRAME_ALIGN, [this] { onFrameAlignChange(); });
+    onEditChange(IDC_OFFSET_FACTOR,
+                 [this] { g_curveMeshOffsetFactor = static_cast<float>(editNumber(IDC_OFFSET_FACTOR)); });
+    onEditChange(IDC_OFFSET_UNITS, [this] { g_curveMeshOffsetUnits = static_cast<float>(editNumber(IDC_OFFSET_UNITS)); });
+    onClicked(IDC_OUTPUT, [this] { onOutput(); });
+    onClicked(IDC_RESUME_OUTPUT, [this] { onResumeOutput(); });
+    onClicked(IDC_REAL_MESH, [this] { onRealMesh(); });
+    onClicked(IDC_RULED_SURFACE, [this] { onRuledSurface(); });
+    onClicked(IDC_SAVE_PLANE_CURVE, [this] {
+        if (!tools())
+            return;
+        if (auto path = fileDialog(true, "", "sply"); path && !path->empty())
+            if (!savePlaneCurveSply(*g_paramCurve, *path))
+                std::cout << "no plane curve saved: the curve has no samples or " << *path
+                          << " cannot be written.\n";
+    });
+    onClicked(IDC_SAVE_CURVE_MESH, [this] {
+        DocCurveTools* t = tools();
+        if (!t)
+            return;
+        auto path = fileDialog(true, "", "p3c");
+        if (!path)
+            return;
+        if (!path->empty())
+            g_paramCurve->writeP3c(*path);
+        if (g_paramCurve->m_curveMesh) {
+            if (auto obj = fileDialog(true, "", "obj"); obj && !obj->empty())
+                m_doc->SaveMesh(*obj, g_paramCurve->m_curveMesh);
+        } else {
+            std::cout << "no curve mesh outputed.\n";
+        }
+    });
+    onClicked(IDC_OPEN_CURVE, [this] {
+        paramOnly([this] {
+            if (auto path = fileDialog(false, "", "p3c"); path && !path->empty())
+                if (g_paramCurve->readP3c(*path) && m_view)
+                    storeCurveRenderStyle(*m_view);
+            g_notLoopy = !g_paramCurve->m_closed;
+        });
+    });
+    onClicked(IDC_GAUSSIAN, [this] { paramOnly([this] { g_paramCurve->m_gaussianFilter = isChecked(IDC_GAUSSIAN); }); });
+    onClicked(IDC_USE_GF, [this] { onUseGaussianParams(); });
+    onClicked(IDC_CURVE_COLOR, [this] {
+        paramOnly([this] {
+            g_paramCurve->m_curveColor = isChecked(IDC_CURVE_COLOR);
+            if (!m_view)
+                return;
+            if (g_paramCurve->m_curveColor) {
+                loadCurveRenderStyle(*m_view);
+                m_view->loadRenderStyle(g_paramCurve->m_curveMesh);
+            } else {
+                m_view->loadRenderStyle(m_doc->m_pMesh);
+            }
+        });
+    });
+    onClicked(IDC_DELETE_CTRPT, [this] { paramOnly([] { g_paramCurve->deleteSelectCtrPt(); }); });
+    onClicked(IDC_TO_BEZIER, [this] {
+        paramOnly([] {
+            g_paramCurve->toBezier(*g_bezierCurve);
+            selectCurrentCurve(g_bezierCurve);
+        });
+    });
+    onClicked(IDC_SHORT_TANGENT, [this] { onShortTangent(); });
+    onClicked(IDC_CLOSE_OPEN, [this] {
+        paramOnly([] {
+            g_paramCurve->setClosed(!g_paramCurve->m_closed);
+            g_notLoopy = !g_paramCurve->m_closed;
+        });
+    });
+    onClicked(IDC_REVERSE, [this] { paramOnly([] { g_paramCurve->reverse(); }); });
+    onClicked(IDC_ADD_AFTER, [this] { paramOnly([] { g_paramCurve->m_addAfterMode = true; }); });
+    onClicked(IDC_SMOOTH_NORMAL, [this] {
+        paramOnly([] {
+            g_paramCurve->m_smoothNormal = !g_paramCurve->m_smoothNormal;
+            std::cout << (g_paramCurve->m_smoothNormal ? "smooth mesh normal !\n" : "no smooth mesh normal!\n");
+        });
+    });
+    onClicked(IDC_NORMAL_BALL, [this] {
+        if (!m_view)
+            return;
+        m_view->m_showNormalBall = !m_view->m_showNormalBall;
+        std::cout << (m_view->m_showNormalBall ? "show mesh normal ball!\n" : "no show mesh normal ball!\n");
+        repaintView();
+    });
+    onClicked(IDC_SHOW_MESH_NORMAL,
+              [this] { paramOnly([this] { g_paramCurve->m_showMeshNormal = isChecked(IDC_SHOW_MESH_NORMAL); }); });
+    onClicked(IDC_COLOR_SMOOTH_NORMAL, [this] {
+        paramOnly([this] { g_paramCurve->m_colorSmoothNormal = isChecked(IDC_COLOR_SMOOTH_NORMAL); });
+    });
+    onClicked(IDC_SHOW_NORMAL_CURVE, [this] {
+        paramOnly([this] { g_paramCurve->m_showNormalCurve = isChecked(IDC_SHOW_NORMAL_CURVE); });
+    });
+    onClicked(IDC_GET_EDGE_POINT, [this] {
+        paramOnly([this] {
+            g_paramCurve->m_getEdgePoint = isChecked(IDC_GET_EDGE_POINT);
+            g_paramCurve->update();
+        });
+    });
+    onClicked(IDC_SHOW_EDGE_POINT,
+              [this] { paramOnly([this] { g_paramCurve->m_showEdgePoint = isChecked(IDC_SHOW_EDGE_POINT); }); });
+    onScroll(IDC_FRAMES, [this](int, int position) { onHScroll(IDC_FRAMES, position); });
+    onScroll(IDC_TSCALE, [this](int, int position) { onHScroll(IDC_TSCALE, position); });
+}
+
+void CDLG_3DCurve::onHScroll(int id, int position)
+{
+    if (!tools())
+        return;
+    if (id == IDC_FRAMES)
+        g_framesToShow = static_cast<float>(position);
+    if (id == IDC_TSCALE) {
+        if (g_isParamCurve) {
+            g_paramCurve->m_tScale = position / 100.0f * 2.0f + 1e-8f;
+            g_paramCurve->update();
+        }
+        std::cout << "tScale=" << g_paramCurve->m_tScale << "\n";
+    }
+    repaintView();
+}
+
+void CDLG_3DCurve::synthesizeAlongCurve()
+{
+    CMultiPolygon* set = lineSet();
+    if (!set) {
+        std::cout << "no 2D document with a synthesis is open: nothing to lay along the curve.\n";
+        return;
+    }
+    CurveWallAdapter curve(g_currentCurve);
+    synthesizeAlongSpaceCurve(*set, &curve, g_wallThickness, g_doubleSide);
+}
+
+void CDLG_3DCurve::onSynth()
+{
+    if (!tools() || !g_currentCurve || g_currentCurve->numCtrlPts() < 2)
+        return;
+    synthesizeAlongCurve();
+    repaintView();
+}
+
+void CDLG_3DCurve::onFrameAlignChange()
+{
+    g_frameAlign = static_cast<float>(editNumber(IDC_FRAME_ALIGN));
+    if (!m_doc || !tools() || !g_currentCurve || g_currentCurve->numCtrlPts() <= 1 || !m_view)
+        return;
+    if (CMultiPolygon* set = m_view->synthesisSet()) {
+        CurveWallAdapter curve(g_currentCurve);
+        rebuildWalls3D(*set, &curve, g_wallThickness, g_doubleSide);
+    }
+    repaintView();
+}
+
+void CDLG_3DCurve::onUseGaussianParams()
+{
+    if (!tools() || !g_isParamCurve)
+        return;
+    exchangeData();
+    g_paramCurve->m_gaussian.ds = static_cast<double>(ds);
+    g_paramCurve->m_gaussian.num = num;
+    g_paramCurve->m_gaussian.sigma = sigma;
+    std::cout << "==========Gaussian Filter Parameterization=============\n"
+              << "ds   =" << ds << "\n"
+              << "num  =" << num << "\n"
+              << "sigma=" << sigma << "\n";
+    if (g_curveSynthing && g_currentCurve->numCtrlPts() > 1)
+        synthesizeAlongCurve();
+    repaintView();
+}
+
+void CDLG_3DCurve::onShortTangent()
+{
+    if (!tools() || g_isParamCurve)
+        return;
+    exchangeData();
+    if (rate == 0.0f)
+        return;
+    g_bezierCurve->m_rate = rate;
+    std::cout << "rate=" << rate << "\n";
+    g_bezierCurve->shortenTangents();
+    repaintView();
+}
+
+void CDLG_3DCurve::onOutput()
+{
+    if (!tools() || !g_currentCurve)
+        return;
+    CMultiPolygon* set = lineSet();
+    if (!set) {
+        std::cout << "no 2D document with a synthesis is open: nothing to output.\n";
+        return;
+    }
+    g_outTo2d = true;
+    g_outTo3d = false;
+    g_seamless = true;
+    if (curveOutputSteps().synthesizeForOutput)
+        curveOutputSteps().synthesizeForOutput(*set, !g_notLoopy, g_currentCurve->curveLength());
+    g_outTo2d = true;
+    g_outTo3d = true;
+    std::vector<std::unique_ptr<CPolygon>> pieces = collectOutputPieces(set->synthesis().m_Regions);
+    if (pieces.empty()) {
+        std::cout << "no synthesis result to output.\n";
+        return;
+    }
+    if (g_overlapAvoidance) {
+        const std::string path = curveOutputPiecesPath();
+        if (!writeOutputPiecesFile(path, pieces)) {
+            std::cout << "the pieces could not be written to " << path << ".\n";
+            return;
+        }
+        std::cout << "#Saving into: " << path << "\n"
+                  << "edit it, then press resume_output.\n";
+        return;
+    }
+    finishOutput(pieces);
+}
+
+void CDLG_3DCurve::onResumeOutput()
+{
+    if (!g_overlapAvoidance || !tools())
+        return;
+    std::vector<std::unique_ptr<CPolygon>> pieces;
+    if (!readOutputPiecesFile(curveOutputPiecesPath(), pieces) || pieces.empty())
+        return;
+    finishOutput(pieces);
+}
+
+void CDLG_3DCurve::finishOutput(const std::vector<std::unique_ptr<CPolygon>>& pieces)
+{
+    DocCurveTools* t = tools();
+    double maxArea = 100.0;
+    bool constrained = false;
+    if (curveOutputSteps().triangulationSettings)
+        curveOutputSteps().triangulationSettings(maxArea, constrained);
+    std::unique_ptr<Enriched_polyhedron> mesh =
+        buildSlabMesh(pieces, maxArea, constrained, g_wallThickness, curveOutputMeshPath());
+    if (!mesh)
+        return;
+    if (m_view)
+        m_view->storeRenderStyle(mesh.get());
+    replaceCurveMesh(*t, std::move(mesh));
+    g_outTo2d = true;
+    g_outTo3d = true;
+    repaintView();
+}
+
+void CDLG_3DCurve::onRealMesh()
+{
+    DocCurveTools* t = tools();
+    if (!t)
+        return;
+    g_realMesh = isChecked(IDC_REAL_MESH);
+    double x0 = 0.0, y0 = 0.0;
+    if (CMultiPolygon* set = m_view ? m_view->synthesisSet() : nullptr)
+        if (set->hasSynthesis() && !set->synthesis().m_ArtiGraph_V.empty()) {
+            x0 = set->synthesis().m_ArtiGraph_V[0].x;
+            y0 = set->synthesis().m_ArtiGraph_V[0].y;
+        }
+    t->bender.attach(g_paramCurve->m_curveMesh, g_currentCurve, x0, y0);
+    t->bender.bendAlongSpaceCurve();
+    repaintView();
+}
+
+void CDLG_3DCurve::onRuledSurface()
+{
+    DocCurveTools* t = tools();
+    if (!t || !m_doc)
+        return;
+    // Only the formats the mesh loader reads.
+    std::string path;
+    if (openFileDialogMultiExt(path, {"obj", "wrl", "off"}, "Load 3d Model", "")) {
+        Enriched_polyhedron* loaded = nullptr;
+        if (LoadMesh(path, loaded, false, 1.0, true) && loaded) {
+            m_doc->replaceCurrentMesh(loaded);
+            if (m_view)
+                m_view->meshChanged();
+        }
+    }
+    CMultiPolygon* set = m_view ? m_view->synthesisSet() : nullptr;
+    if (m_doc->m_pMesh && set && set->getLineNum() > 0) {
+        t->bender.attachMesh(m_doc->m_pMesh);
+        t->bender.bendAlongPlaneCurve(set->getLine(0));
+    }
+    repaintView();
+}

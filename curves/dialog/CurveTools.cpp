@@ -1,0 +1,355 @@
+#include "curves/dialog/CurveTools.h"
+
+#include <GL/gl.h>
+
+#include <iostream>
+
+#include "curves/CurveOutput.h"
+#include "curves/dialog/CurveDlg.h"
+#include "linedrawing/MultiPolygon.h"
+#include "mesh3d/MeshDrawing.h"
+#include "mesh3d/Mosk3DDoc.h"
+#include "mesh3d/Mosk3DView.h"
+#include "mesh3d/MeshPicking.h"
+#include "mesh3d/ViewHooks.h"
+#include "numerics/SmallMatrix.h"
+#include "platform/qt/ModifierKeys.h"
+#include "mesh3d/core/EnrichedPolyhedron.h"
+#include "polygon/Polygon.h"
+#include "synthesis/SynthesisGlobals.h"
+
+DocCurveTools::DocCurveTools() = default;
+
+DocCurveTools::~DocCurveTools()
+{
+    dialog.reset();
+    bindCurveSet(&curves);
+    if (curveMesh) {
+        releaseMeshFromCurves(curveMesh.get());
+        bender.releaseMesh(curveMesh.get());
+    }
+    releaseCurveSet(&curves);
+}
+
+DocCurveTools& curveToolsOf(CMosk_3Ddoc& doc)
+{
+    if (!doc.m_curveTools)
+        doc.m_curveTools = std::make_shared<DocCurveTools>();
+    auto* tools = static_cast<DocCurveTools*>(doc.m_curveTools.get());
+    bindCurveSet(&tools->curves);
+    return *tools;
+}
+
+DocCurveTools* existingCurveToolsOf(CMosk_3Ddoc& doc)
+{
+    if (!doc.m_curveTools)
+        return nullptr;
+    auto* tools = static_cast<DocCurveTools*>(doc.m_curveTools.get());
+    bindCurveSet(&tools->curves);
+    return tools;
+}
+
+void replaceCurveMesh(DocCurveTools& tools, std::unique_ptr<Enriched_polyhedron> mesh)
+{
+    bindCurveSet(&tools.curves);
+    if (tools.curveMesh) {
+        releaseMeshFromCurves(tools.curveMesh.get());
+        tools.bender.releaseMesh(tools.curveMesh.get());
+    }
+    tools.curveMesh = std::move(mesh);
+    tools.curves.paramCurve.m_curveMesh = tools.curveMesh.get();
+}
+
+void CurveWallAdapter::localFrame_s(float s, WallFrame& f)
+{
+    if (!m_curve)
+        return;
+    curveFrame c;
+    m_curve->localFrame_s(s, c);
+    f = {c.side.x, c.side.y, c.side.z, c.tangent.x, c.tangent.y, c.tangent.z, c.normal.x, c.normal.y, c.normal.z};
+}
+
+namespace {
+
+// Steps 2 and 3 of "output": the open chain re-synthesized as a strip, a closed curve's ring
+// against the target circle of its length; then the pieces assembled and regionized.
+void synthesizeForOutput(CMultiPolygon& set, bool ring, float curveLength)
+{
+    if (!ring) {
+        set.resynthesizeAllCages(true);
+        set.assembleResultPieces();
+        set.regionize(true, false);
+        return;
+    }
+    std::unique_ptr<CPolygon> circle = ringTargetCircle(curveLength);
+    g_guideCurveSet = true;
+    g_guideCurve = circle.get();
+    set.synthesizeForTarget(*circle, false);
+    set.assembleResultPieces();
+    set.regionizeLoop(false);
+    // The circle goes with this operation, and no guide curve is left set.
+    g_guideCurve = nullptr;
+    g_guideCurveSet = false;
+}
+
+}  // namespace
+
+CurveOutputSteps defaultCurveOutputSteps()
+{
+    CurveOutputSteps steps;
+    steps.synthesizeForOutput = synthesizeForOutput;
+    return steps;
+}
+
+CurveOutputSteps& curveOutputSteps()
+{
+    static CurveOutputSteps steps = defaultCurveOutputSteps();
+    return steps;
+}
+
+CMultiPolygon* linkedLineSet(CMosk_3Dview& view)
+{
+    if (CMultiPolygon* set = view.synthesisSet())
+        return set;
+    const Mesh3DViewHooks& hooks = mesh3DViewHooks();
+    if (!hooks.lineSetDocuments || !hooks.lineSetOf)
+        return nullptr;
+    for (platform::Document* doc : hooks.lineSetDocuments()) {
+        CMultiPolygon* set = hooks.lineSetOf(doc);
+        if (set && set->hasSynthesis()) {
+            view.setSynthesisLink(doc);
+            return set;
+        }
+    }
+    return nullptr;
+}
+
+namespace {
+
+DocCurveTools* toolsOfView(CMosk_3Dview& view)
+{
+    CMosk_3Ddoc* doc = view.document();
+    return doc ? existingCurveToolsOf(*doc) : nullptr;
+}
+
+Point3D toPoint(const Vec3& v) { return Point3D(v[0], v[1], v[2]); }
+
+// After a control-point edit, with "synthing" on: bend the curve mesh again ("real mesh") or lay
+// the synthesis along the edited curve.
+void synthesisRefresh(CMosk_3Dview& view, DocCurveTools& tools)
+{
+    if (!g_curveSynthing)
+        return;
+    if (g_realMesh) {
+        tools.bender.bendAlongSpaceCurve();
+    } else if (CMultiPolygon* set = linkedLineSet(view)) {
+        CurveWallAdapter curve(g_currentCurve);
+        synthesizeAlongSpaceCurve(*set, &curve, g_wallThickness, g_doubleSide);
+    }
+}
+
+bool leftControlDown()
+{
+    return platform::modifierKeys() && platform::isModifierDown(platform::VK_LCONTROL);
+}
+
+}  // namespace
+
+void storeCurveRenderStyle(CMosk_3Dview& view);
+
+// A picking click while point setting is on: a click beside the mesh's vertices adds a control
+// point where the ray meets the facet (curve on a surface, left Ctrl up), a click on a vertex adds
+// that vertex (with a tangent along the screen's x direction for the spline).
+void curveEditClick(CMosk_3Dview& view, int x, int y)
+{
+    DocCurveTools* tools = toolsOfView(view);
+    Enriched_polyhedron* mesh = view.currentMesh();
+    if (!tools || !mesh || !g_currentCurve)
+        return;
+    bool added = false;
+    Vec3 O, d;
+    if (view.m_pickType == 1) {
+        if (view.m_lastVertex == -1) {
+            if (!leftControlDown() && g_isParamCurve) {
+                view.computePickRay(x, y, O, d);
+                const int f = pickFacet(*mesh, O, d, true, view.m_frontValue, view.m_removePicks);
+                if (g_paramCurve->m_addAfterMode)
+                    g_paramCurve->addAfterSelectCtrPt(toPoint(O), f, toPoint(d));
+                else
+                    g_currentCurve->addCtrlPts(toPoint(O), f, toPoint(d));
+                added = true;
+            }
+        } else {
+            mesh->ensureIndexed();
+            const int v = view.m_lastVertex;
+            if (v < 0 || v >= static_cast<int>(mesh->m_vertexHandles.size()))
+                return;
+            const auto& p = mesh->m_vertexHandles[v]->point();
+            const auto& nv = mesh->m_vertexHandles[v]->normal();
+            const Point3D P(p.x(), p.y(), p.z()), n(nv.x(), nv.y(), nv.z());
+            if (g_isParamCurve) {
+                g_currentCurve->addCtrlPts_idx(v);
+            } else {
+                Vec3 w, q;
+                Point3D t(1, 0, 0);
+                if (view.projectPoint({P.x, P.y, P.z}, w) && view.unprojectPoint(w[0] + 1.0, w[1], w[2], q))
+                    t = (toPoint(q) - P).normalized();
+                const Point3D a = t * -20.0;
+                g_currentCurve->addCtrlPts_t(P, a - n * a.dot(n));
+            }
+            added = true;
+        }
+    } else if (g_isParamCurve && g_paramCurve->m_addAfterMode) {
+        view.computePickRay(x, y, O, d);
+        const int f = pickFacet(*mesh, O, d, true, view.m_frontValue, view.m_removePicks);
+        std::cout << "aaaaaaaaaaaaaaaaaa\n";
+        g_paramCurve->addAfterSelectCtrPt(toPoint(O), f, toPoint(d));
+        added = true;
+    }
+    if (!added)
+        return;
+    if (g_currentCurve->numCtrlPts() == 1)
+        storeCurveRenderStyle(view);
+    synthesisRefresh(view, *tools);
+}
+
+// A Ctrl drag of the selected control points: the spline's move with the screen motion, the curve
+// on a surface's selected point to where the ray meets the mesh.
+void dragControlPoints(CMosk_3Dview& view, int x, int y, int dx, int dy)
+{
+    DocCurveTools* tools = toolsOfView(view);
+    Enriched_polyhedron* mesh = view.currentMesh();
+    if (!tools || !mesh || !g_currentCurve)
+        return;
+    if (!g_isParamCurve) {
+        const float z = view.firstCamera().zoom;
+        Matrix3x3 M;
+        if (Trackball* tb = view.trackball())
+            tb->getRotation3x3(M);
+        double m[9];
+        for (int i = 0; i < 9; ++i)
+            m[i] = M[i];
+        g_currentCurve->dragSelectedCtrlPts(z != 0.0f ? dx / z : 0.0, z != 0.0f ? -dy / z : 0.0, m);
+    } else {
+        Vec3 O, d;
+        view.computePickRay(x, y, O, d);
+        const int f = pickFacet(*mesh, O, d, true, view.m_frontValue, view.m_removePicks);
+        g_currentCurve->moveCtrlPt(toPoint(O), f, toPoint(d));
+    }
+    synthesisRefresh(view, *tools);
+}
+
+void storeCurveRenderStyle(CMosk_3Dview& view)
+{
+    if (!g_currentCurve || !g_isParamCurve)
+        return;
+    const RenderStyle& v = view.m_style;
+    CurveRenderStyle& c = g_paramCurve->m_style;
+    c.blend = v.blend;
+    c.smoothShading = v.smooth;
+    c.cullFace = v.cullBack;
+    for (int k = 0; k < 4; ++k) {
+        c.lightAmbient[k] = v.lightAmbient[k];
+        c.lightDiffuse[k] = v.lightDiffuse[k];
+        c.lightSpecular[k] = v.lightSpecular[k];
+        c.frontAmbient[k] = v.frontAmbient[k];
+        c.frontDiffuse[k] = v.frontDiffuse[k];
+        c.frontSpecular[k] = v.frontSpecular[k];
+        c.frontEmission[k] = v.frontEmission[k];
+    }
+    c.shininess = v.shininess;
+}
+
+void loadCurveRenderStyle(CMosk_3Dview& view)
+{
+    if (!g_currentCurve || !g_isParamCurve || g_currentCurve->numCtrlPts() < 1)
+        return;
+    RenderStyle& v = view.m_style;
+    const CurveRenderStyle& c = g_paramCurve->m_style;
+    v.blend = c.blend;
+    v.smooth = c.smoothShading;
+    v.cullBack = c.cullFace;
+    for (int k = 0; k < 4; ++k) {
+        v.lightAmbient[k] = c.lightAmbient[k];
+        v.lightDiffuse[k] = c.lightDiffuse[k];
+        v.lightSpecular[k] = c.lightSpecular[k];
+        v.frontAmbient[k] = c.frontAmbient[k];
+        v.frontDiffuse[k] = c.frontDiffuse[k];
+        v.frontSpecular[k] = c.frontSpecular[k];
+        v.frontEmission[k] = c.frontEmission[k];
+    }
+    v.shininess = c.shininess;
+    v.halveBackMaterial();
+}
+
+void installCurveHooks()
+{
+    Mesh3DViewHooks& hooks = mesh3DViewHooks();
+    hooks.drawCurve = [](CMosk_3Dview& view) {
+        if (toolsOfView(view) && g_currentCurve)
+            g_currentCurve->draw();
+    };
+    hooks.drawNormalBall = [](CMosk_3Dview& view) {
+        if (toolsOfView(view))
+            g_paramCurve->drawNormalBall();
+    };
+    hooks.drawCurveMeshOrWalls = [](CMosk_3Dview& view) {
+        DocCurveTools* tools = toolsOfView(view);
+        if (!tools)
+            return;
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(g_curveMeshOffsetFactor, g_curveMeshOffsetUnits);
+        Enriched_polyhedron* curveMesh = g_paramCurve->m_curveMesh;
+        if (curveMesh && g_realMesh) {
+            applyMaterial(*curveMesh);
+            glDisable(GL_TEXTURE_2D);
+            drawFacets(*curveMesh, true, view.m_useNormals, false);
+        } else if (g_currentCurve && g_currentCurve->curveLength() > 0.0f) {
+            g_paramCurve->setupLighting();
+            if (CMultiPolygon* set = view.synthesisSet()) {
+                CurveWallAdapter curve(g_currentCurve);
+                drawWalls3D(*set, &curve);
+            }
+        }
+    };
+    hooks.storeStyleIntoCurve = [](CMosk_3Dview& view) {
+        if (!toolsOfView(view) || !g_isParamCurve || !g_paramCurve->m_curveColor)
+            return false;
+        view.storeRenderStyle(g_paramCurve->m_curveMesh);
+        storeCurveRenderStyle(view);
+        return true;
+    };
+    hooks.pickControlPoint = [](CMosk_3Dview& view, const Vec3& O, const Vec3& d, float radius, bool remove) {
+        if (!toolsOfView(view) || !g_currentCurve)
+            return -1;
+        Point3D dir = toPoint(d);
+        return g_currentCurve->pickCtrlPts_by_ray(toPoint(O), dir, radius, remove);
+    };
+    hooks.pickControlPointsInBox = [](CMosk_3Dview& view, const Vec3& A, const Vec3& e1, const Vec3& e2,
+                                      const Vec3& e3, bool remove) {
+        if (!toolsOfView(view) || !g_currentCurve)
+            return 0;
+        return g_currentCurve->pickCtrlPts_by_column(toPoint(A), toPoint(e1), toPoint(e2), toPoint(e3), true, remove);
+    };
+    hooks.curveEditClick = curveEditClick;
+    hooks.dragControlPoints = dragControlPoints;
+    hooks.spaceCurveCommand = [](CMosk_3Ddoc& doc) {
+        DocCurveTools& tools = curveToolsOf(doc);
+        if (!tools.dialog) {
+            tools.dialog = std::make_unique<CDLG_3DCurve>(doc.view(), &doc);
+            if (!tools.dialog->createModeless())
+                tools.dialog.reset();
+        } else {
+            tools.dialog->show();
+            tools.dialog->raise();
+        }
+        if (CMosk_3Dview* v = doc.view())
+            v->update();
+    };
+    hooks.meshReleased = [](CMosk_3Ddoc& doc, Enriched_polyhedron* mesh) {
+        if (DocCurveTools* tools = existingCurveToolsOf(doc)) {
+            releaseMeshFromCurves(mesh);
+            tools->bender.releaseMesh(mesh);
+        }
+    };
+}

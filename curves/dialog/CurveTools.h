@@ -1,0 +1,70 @@
+#pragma once
+// The space-curve tools of one 3D document (its curves, the "3d curve" dialog, the curve bender
+// and the curve mesh that "output" builds), and the hooks through which the 3D view draws and
+// edits the curves and the document reaches its tools.
+//
+// Every entry from the view, the document or the dialog binds the document's curve set first
+// (bindCurveSet), so the curve globals always name the curves of the document being worked on.
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "curves/CurveBender.h"
+#include "curves/CurveGlobals.h"
+#include "synthesis/Walls3D.h"
+
+class CDLG_3DCurve;
+class CMosk_3Ddoc;
+class CMosk_3Dview;
+class CMultiPolygon;
+class CPolygon;
+class Enriched_polyhedron;
+
+struct DocCurveTools {
+    DocCurveTools();
+    ~DocCurveTools();
+    SpaceCurveSet curves;
+    CCurveBender bender;
+    std::unique_ptr<Enriched_polyhedron> curveMesh;  // g_paramCurve's curve mesh, owned here
+    std::unique_ptr<CDLG_3DCurve> dialog;
+};
+
+// The document's tools, made on first use; the document's curve set is bound.
+DocCurveTools& curveToolsOf(CMosk_3Ddoc& doc);
+// The tools when the document has them (nothing is made); binds their set.
+DocCurveTools* existingCurveToolsOf(CMosk_3Ddoc& doc);
+// Replaces the curve mesh of g_paramCurve by `mesh` (null: none); the old one is released by the
+// curves and the bender and deleted.
+void replaceCurveMesh(DocCurveTools& tools, std::unique_ptr<Enriched_polyhedron> mesh);
+
+// A spaceCurve_Base seen as the walls' curve.
+class CurveWallAdapter : public WallCurve {
+public:
+    explicit CurveWallAdapter(spaceCurve_Base* curve) : m_curve(curve) {}
+    int numCtrlPts() const override { return m_curve ? m_curve->numCtrlPts() : 0; }
+    float curveLength() override { return m_curve ? m_curve->curveLength() : 0.0f; }
+    Point3D point_s(float s) override { return m_curve ? m_curve->point_s(s) : Point3D(); }
+    void localFrame_s(float s, WallFrame& f) override;
+
+private:
+    spaceCurve_Base* m_curve;
+};
+
+// The synthesis steps of "output" (the defaults run the cage drivers; tests replace them):
+// re-synthesize the set for a strip (open chain) or a ring of the given length and leave the
+// result's regions in the set's m_Regions.
+struct CurveOutputSteps {
+    std::function<void(CMultiPolygon&, bool ring, float curveLength)> synthesizeForOutput;
+    // The triangulation settings of the "Polygon and Region" panel (maximum area, constrained).
+    std::function<void(double& maxArea, bool& constrained)> triangulationSettings;
+};
+CurveOutputSteps& curveOutputSteps();
+CurveOutputSteps defaultCurveOutputSteps();
+
+// The line set linked to the view; when there is none (or its document closed) the view is linked
+// to the first open 2D document whose line set has a synthesis. Null when there is none.
+CMultiPolygon* linkedLineSet(CMosk_3Dview& view);
+
+// Installs the curve hooks of the 3D view and document (drawing, picking, the "space curve"
+// command, released meshes).
+void installCurveHooks();

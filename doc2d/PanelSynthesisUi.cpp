@@ -1,0 +1,420 @@
+// The panel's synthesis controls: initialisation, options, the re-run procedures' triggers,
+// ">>", the guide curve, the connection modes, scripts and result files.
+#include <algorithm>
+
+#include "app/support/FileDialogs.h"
+#include "app/support/Messages.h"
+#include "app/support/Paths.h"
+#include "doc2d/Mosk2DDoc.h"
+#include "doc2d/Mosk2DView.h"
+#include "doc2d/PanelGlobals.h"
+#include "doc2d/PanelSynthesis.h"
+#include "doc2d/PolygonRegionDlg.h"
+#include "linedrawing/MultiPolygon.h"
+#include "linedrawing/SelectionBox.h"
+#include "polygon/Polygon.h"
+#include "polygon/PolygonGlobals.h"
+#include "synthesis/SynthesisContext.h"
+#include "synthesis/SynthesisGlobals.h"
+
+namespace {
+
+std::string scriptFolder()
+{
+    return g_dataRootFolder + "image_contours/";
+}
+
+}  // namespace
+
+void CDLG_2DSpline_Setting::initSynthesisState()
+{
+    setItemText(1516, "0.8");
+    setEditText(1587, "%0.3f", thin_portal_width_thred);
+    setEditText(1595, "%0.3f", center_align_thred);
+    setEditText(1597, "%0.3f", width_diff_thred);
+    setEditText(1532, "%0.2f", g_frameAlign);
+    setCheck(1515, true);
+    setCheck(1528, true);
+    setSliderRange(1531, 0, 200);
+    setSliderPos(1531, 0);
+    setItemText(1586, "1");
+    setSliderRange(1585, 1, 70);
+    setSliderPos(1585, 1);
+    setItemText(1658, "1");
+    setSliderRange(1637, 0, 150);
+    setSliderPos(1637, 0);
+    enableItem(1637, false);
+    for (int id : {1600, 1598, 1584})
+        enableItem(id, true);
+    setCheck(1598, true);
+    setEditText(1602, "%0.1f", mosk_jumpBound);
+    setItemText(1603, "8.0");
+    setCheck(1605, true);
+    setCheck(1630, true);
+    setItemText(1607, "0.9");
+    setItemText(1609, "0.0003");
+    setItemText(1645, "0.05");
+    setItemText(1523, "0.08");
+    setEditInt(1662, g_dpCounterBound);
+    setCheck(1659, true);
+}
+
+void CDLG_2DSpline_Setting::registerSynthesis()
+{
+    onClicked(1284, [this] { onInitSynthesis(); });
+    onClicked(1509, [this] { onOutput(); });
+    onClicked(1525, [this] {
+        const bool wasOn = g_onCurve;
+        g_onCurve = !g_onCurve;
+        if (wasOn) {
+            g_closedRing = false;
+            setCheck(1631, false);
+        }
+        g_seamless = true;
+    });
+    onClicked(1533, [this] {
+        if (!g_onCurve || !lines())
+            return;
+        g_notLoopy = !isChecked(1533);
+        if (!isChecked(1533)) {
+            g_closedRing = false;
+            setCheck(1631, false);
+        }
+        if (g_synthing) {
+            synthesisDrivers().synthesizeForTarget(*lines(), m_pDoc->drawing(), 1);
+            repaint();
+        }
+    });
+    onClicked(1631, [this] {
+        g_closedRing = isChecked(1631);
+        if (g_onCurve && !g_notLoopy && g_synthing && lines()) {
+            synthesisDrivers().synthesizeForTarget(*lines(), m_pDoc->drawing(), 0);
+            repaint();
+        }
+    });
+    onClicked(1537, [this] {
+        if (!g_onCurve)
+            return;
+        onAddPolygons();
+        if (g_polygonsAdded && lineCount() > 0) {
+            g_guideCurve = lines()->getLine(lineCount() - 1);
+            g_guideCurveSet = true;
+            g_guideCurveInLines = lines();
+            synthesisDrivers().synthesizeForTarget(*lines(), nullptr, 1);
+        }
+        repaint();
+    });
+    onClicked(1541, [this] { onDelCurve(); });
+    onClicked(1542, [this] {
+        if (!g_onCurve || selectedCount() < 1)
+            return;
+        CPolygon* line = selection()->getSelectedLine(0);
+        if (!line)
+            return;
+        g_guideCurve = line;
+        g_guideCurveSet = true;
+        g_guideCurveInLines = lines();
+        synthesisDrivers().synthesizeForTarget(*lines(), nullptr, 1);
+        repaint();
+    });
+    onClicked(1596, [this] { onAuto(); });
+    onClicked(1659, [this] { onAuto(); });
+    onEditChange(1523, [this] { onChangeAutoCor(); });
+    onClicked(1604, [this] { onNext(); });
+    onClicked(1584, [this] { onConnectionMode(0); });
+    onClicked(1598, [this] { onConnectionMode(1); });
+    onClicked(1600, [this] { onConnectionMode(2); });
+    onClicked(1570, [this] {
+        if (!lines())
+            return;
+        lines()->initAllPieceMergeCost();
+        if (g_synthing)
+            rerunA(1);
+    });
+    onClicked(1588, [this] {
+        g_uniformSlicing = isChecked(1588);
+        enableItem(1474, g_uniformSlicing);
+    });
+    onClicked(1477, [this] {
+        g_seamless = isChecked(1477);
+        if (!g_synthing || !lines())
+            return;
+        if (g_seamless) {
+            bend();
+        } else {
+            lines()->restoreAllPieceShapes();
+            repaint();
+        }
+    });
+    onClicked(1605, [this] {
+        g_fairing = isChecked(1605);
+        if (!lines())
+            return;
+        if (!g_fairing && lines()->hasSynthesis()) {
+            SynthesisContext& c = lines()->synthesis();
+            if (g_connectionMode == 1)
+                c.m_Slidings = c.m_SavedSlidings;
+            else if (g_connectionMode == 2)
+                c.m_DictateOffsets = c.m_SavedDictateOffsets;
+        }
+        bend();
+    });
+    onEditChange(1607, [this] {
+        if (!editFloat(1607, g_lockWeight) || g_connectionMode != 2 || !lines())
+            return;
+        if (g_seamless)
+            synthesisDrivers().updateDeformation(*lines());
+        if (g_onCurve)
+            synthesisDrivers().synthesizeForTarget(*lines(), m_pDoc->drawing(), 1);
+        repaint();
+    });
+    onClicked(1480, [this] {
+        g_noBrokenPiece = isChecked(1480);
+        if (g_brokenPieceCount == 0 || !lines())
+            return;
+        if (g_onCurve)
+            synthesisDrivers().synthesizeForTarget(*lines(), m_pDoc->drawing(), 1);
+        else
+            synthesisDrivers().synthesizeAllCagesAndDeform(*lines());
+        repaint();
+    });
+    onClicked(1521, [this] {
+        g_singleObject = isChecked(1521);
+        if (!lines() || !m_pView)
+            return;
+        if (m_pView->m_editMode == CMosk_2Dview::kModeSynthesis || m_pView->m_editMode == CMosk_2Dview::kModePut) {
+            rerunB(1);
+        } else if (g_onCurve) {
+            synthesisDrivers().synthesizeForTarget(*lines(), m_pDoc->drawing(), 1);
+            repaint();
+        }
+    });
+    onClicked(1522, [this] {
+        g_reverseSynthesis = isChecked(1522);
+        if (!lines())
+            return;
+        SynthesisDrivers& d = synthesisDrivers();
+        if (g_singleObject) {
+            d.synthesizeSingleObjectAllCages(*lines());
+        } else {
+            d.synthesizeAllCages(*lines(), 1);
+            if (g_seamless)
+                d.updateDeformation(*lines());
+        }
+        if (g_onCurve)
+            d.synthesizeForTarget(*lines(), m_pDoc->drawing(), 1);
+        repaint();
+    });
+    onClicked(1520, [this] { onPut(); });
+    onClicked(1527, [this] {
+        g_linearRotation = 0;
+        repaint();
+    });
+    onClicked(1528, [this] {
+        g_linearRotation = 1;
+        repaint();
+    });
+    onClicked(1488, [this] {
+        m_endpointsDeform = isChecked(1488);
+        m_movingSlicing = false;
+        if (m_pView) {
+            m_pView->m_endpointsDeform = m_endpointsDeform;
+            m_pView->m_movingSlicing = false;
+        }
+        setCheck(1485, false);
+    });
+    onClicked(1490, [this] {
+        if (lines())
+            lines()->synthesis().m_freeDrag = isChecked(1490);
+    });
+    onClicked(1624, [this] { onDumpRawPiece(); });
+    onClicked(1663, [this] {
+        std::string path;
+        if (openFileDialog(path, "script", "Load Synth Parameter Script", scriptFolder(), this))
+            loadSynthParameterScript(path.c_str());
+    });
+    onClicked(1664, [this] {
+        std::string path;
+        if (saveFileDialog(path, "script", "Save Synth Parameter Script", scriptFolder(), this))
+            saveSynthParameterScript(path.c_str());
+    });
+    onClicked(1590, [this] {
+        if (lineCount() > 0)
+            lines()->analyzeResizableParts();
+        repaint();
+    });
+}
+
+void CDLG_2DSpline_Setting::onInitSynthesis()
+{
+    CMultiPolygon* set = lines();
+    if (!set || set->getLineNum() < 1)
+        return;
+    set->analyzeResizableParts();
+    if (m_pView)
+        m_pView->m_editMode = CMosk_2Dview::kModeSynthesis;
+    repaint();
+    if (g_uniformSlicing) {
+        int n = 0;
+        if (editInt(1474, n))
+            set->synthesis().m_sliceNum = n;
+    } else {
+        setEditInt(1474, set->synthesis().m_sliceNum);
+    }
+    set->initSynthesis();
+    setItemText(1589, "0.05");
+    if (m_pView)
+        m_pView->m_showCurve = false;
+    m_showCurve = false;
+    setCheck(1081, false);
+    g_showAuxData = true;
+    repaint();
+}
+
+bool CDLG_2DSpline_Setting::onNext()
+{
+    flushRerun();
+    CMultiPolygon* set = lines();
+    if (!set)
+        return false;
+    SynthesisDrivers& d = synthesisDrivers();
+    const std::vector<int> before = firstCagePath(*set);
+    for (int step = 0; step < 30 && firstCagePath(*set) == before; ++step) {
+        g_autoCor += g_autoCorStep;
+        d.synthesizeAllCages(*set, 1);
+    }
+    g_autoCorEditEnabled = false;
+    setEditText(1523, "%0.5f", g_autoCor);
+    g_autoCorEditEnabled = true;
+    if (g_onCurve)
+        d.synthesizeForTarget(*set, m_pDoc->drawing(), 0);
+    else if (g_seamless)
+        d.updateDeformation(*set);
+    repaint();
+    m_resultChanged = firstCagePath(*set) != before;
+    return m_resultChanged;
+}
+
+void CDLG_2DSpline_Setting::onChangeAutoCor()
+{
+    if (!g_autoCorEditEnabled)
+        return;
+    if (editFloat(1523, g_autoCor))
+        requestRerun(Rerun::B1);
+}
+
+void CDLG_2DSpline_Setting::onConnectionMode(int mode)
+{
+    g_connectionMode = mode;
+    switch (mode) {
+        case 0:
+            enableItem(1618, true);
+            enableItem(1619, true);
+            g_centerAlignCounted = true;
+            g_widthDiffCounted = true;
+            setCheck(1618, true);
+            setCheck(1619, true);
+            break;
+        case 1:
+            g_centerAlignCounted = false;
+            g_widthDiffCounted = false;
+            enableItem(1618, false);
+            enableItem(1619, false);
+            break;
+        default:
+            enableItem(1618, true);
+            enableItem(1619, true);
+            g_centerAlignCounted = false;
+            g_widthDiffCounted = true;
+            setCheck(1618, false);
+            setCheck(1619, true);
+            break;
+    }
+}
+
+void CDLG_2DSpline_Setting::onAuto()
+{
+    g_autoComponents = isChecked(1596);
+    g_autoHoles = isChecked(1659);
+    enableItem(1586, !g_autoComponents);
+    enableItem(1585, !g_autoComponents);
+    enableItem(1658, !g_autoHoles);
+    enableItem(1637, !g_autoHoles);
+    if (g_synthing && (g_autoComponents || g_autoHoles))
+        rerunA(0);
+}
+
+void CDLG_2DSpline_Setting::onPut()
+{
+    CMultiPolygon* set = lines();
+    if (!set || !m_pView)
+        return;
+    SynthesisDrivers& d = synthesisDrivers();
+    if (m_pView->m_editMode == CMosk_2Dview::kModePut) {
+        d.clearSlotMaps(*set);
+        if (g_singleObject) {
+            d.synthesizeSingleObjectAllCages(*set);
+        } else {
+            d.synthesizeAllCages(*set, 1);
+            if (g_seamless)
+                d.updateDeformation(*set);
+        }
+        if (g_onCurve) {
+            m_pView->m_editMode = CMosk_2Dview::kModeDrawCurve;
+            d.synthesizeForTarget(*set, m_pDoc->drawing(), 1);
+        } else {
+            m_pView->m_editMode = CMosk_2Dview::kModeSynthesis;
+        }
+    } else {
+        m_pView->m_editMode = CMosk_2Dview::kModePut;
+    }
+    g_putMode = isChecked(1520);
+    repaint();
+}
+
+void CDLG_2DSpline_Setting::onDelCurve()
+{
+    CMultiPolygon* set = lines();
+    if (!set || set->getLineNum() < 1)
+        return;
+    // Only the guide curve goes, and only when it is a line of this set.
+    if (g_guideCurve && g_guideCurveInLines == set) {
+        const auto it = std::find(set->m_lines.begin(), set->m_lines.end(), g_guideCurve);
+        if (it != set->m_lines.end()) {
+            selection()->clearSelection();
+            set->removeLine(static_cast<int>(it - set->m_lines.begin()), false);
+            if (m_pDoc)
+                m_pDoc->validatePick();
+        }
+    }
+    g_guideCurve = nullptr;
+    g_guideCurveSet = false;
+    g_guideCurveInLines = nullptr;
+    linesChanged();
+    repaintBoth();
+}
+
+void CDLG_2DSpline_Setting::onOutput()
+{
+    CMultiPolygon* set = lines();
+    if (!set || set->getLineNum() < 1)
+        return;
+    std::string path;
+    if (saveFileDialog(path, "sply", "Save Polygons", scriptFolder(), this))
+        synthesisDrivers().writeResultPolygonsFile(*set, path, 0);
+    update();
+}
+
+void CDLG_2DSpline_Setting::onDumpRawPiece()
+{
+    CMultiPolygon* set = lines();
+    if (!set || !hasSynthesisModel(*set)) {
+        showInfoMessage("There are no pieces to dump: run \"Init synthesis\" first.");
+        return;
+    }
+    g_dumpByRegion = isChecked(1498);
+    std::string path;
+    if (saveFileDialog(path, "sply", "Save Polygons", scriptFolder(), this))
+        synthesisDrivers().writePolygonsFile(*set, path);
+    update();
+}

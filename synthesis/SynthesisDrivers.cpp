@@ -1,0 +1,560 @@
+// The cage synthesis drivers: the candidate pieces and counts of a cage, the choice of solver
+// (the topology table, the cyclic solver of loops, the shortest path), the result path and one
+// result point per chosen piece, and the entry points of the view, the panel and the curve
+// dialog (a drawn target, all cages, a graph change, the "single object" loop).
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <locale>
+#include <sstream>
+
+#include "polygon/Spline2D.h"
+#include "synthesis/SynthesisContext.h"
+#include "synthesis/SynthesisDrivers.h"
+#include "synthesis/SynthesisGlobals.h"
+
+namespace {
+
+// Console text in the default float format of a C++ stream, whatever the locale.
+class Line {
+public:
+    Line() { m_os.imbue(std::locale::classic()); }
+    template <class T>
+    Line& operator<<(const T& v)
+    {
+        m_os << v;
+        return *this;
+    }
+    void toErr() { std::fputs(m_os.str().c_str(), stderr); }
+    void toOut() { std::fputs(m_os.str().c_str(), stdout); }
+
+private:
+    std::ostringstream m_os;
+};
+
+bool validCage(const SynthesisContext& S, int cage)
+{
+    return cage >= 0 && static_cast<size_t>(cage) < S.m_Piece.size();
+}
+
+template <class T>
+T at(const std::vector<T>& v, int i, T fallback = T())
+{
+    return i >= 0 && static_cast<size_t>(i) < v.size() ? v[static_cast<size_t>(i)] : fallback;
+}
+
+DPrunList runsOf(const SynthesisContext& S, int cage)
+{
+    DPrunList runs;
+    if (cage >= 0 && static_cast<size_t>(cage) < S.m_RejectedRuns.size())
+        runs.assign(S.m_RejectedRuns[static_cast<size_t>(cage)].begin(),
+                    S.m_RejectedRuns[static_cast<size_t>(cage)].end());
+    return runs;
+}
+
+SynthesisContext::CageOutcome& outcomeOf(SynthesisContext& S, int cage)
+{
+    if (S.m_cageOutcomes.size() < S.m_Piece.size())
+        S.m_cageOutcomes.resize(S.m_Piece.size());
+    return S.m_cageOutcomes[static_cast<size_t>(cage)];
+}
+
+// The path's pieces must name real pieces of the cage: anything else is dropped.
+void keepRealPieces(std::deque<int>& path, int n)
+{
+    path.erase(std::remove_if(path.begin(), path.end(), [n](int p) { return p < 1 || p > n - 2; }), path.end());
+}
+
+}  // namespace
+
+// ==== Views for the solvers ======================================================================
+
+DPpieceView pieceTopologyView(const CPiece& p)
+{
+    DPpieceView v;
+    v.width = p.m_width;
+    v.twoEnds = p.m_crossSectionOwner.size() == 2;
+    v.broken = p.m_broken != 0;
+    v.loneRegions = static_cast<int>(p.m_loneRegions.size());
+    for (const CPieceSection& s : p.m_sections) {
+        DPsectionView sv;
+        if (!s.m_crossSections.empty())
+            sv.left = s.m_crossSections[0];
+        if (v.twoEnds && s.m_crossSections.size() > 1)
+            sv.right = s.m_crossSections[1];
+        v.sections.push_back(std::move(sv));
+    }
+    for (size_t e = 0; e < 2 && e < p.m_endGroups.size(); ++e)
+        for (const EndGroup& g : p.m_endGroups[e])
+            v.endGroups[e].push_back(DPgroup{g.section, g.crossSections});
+    v.endSections1 = p.m_endSections.size() > 1 ? static_cast<int>(p.m_endSections[1].size()) : 0;
+    return v;
+}
+
+DPparams currentDPparams()
+{
+    DPparams p;
+    p.g_offsetRatio = g_offsetRatio;
+    p.mosk_jumpBound = mosk_jumpBound;
+    p.g_dpCounterBound = g_dpCounterBound;
+    p.g_autoCor = g_autoCor;
+    p.g_connectionMode = g_connectionMode;
+    p.g_backtrackOption1519 = g_backtrackOption1519;
+    p.g_noBrokenPiece = g_noBrokenPiece;
+    p.g_notLoopy = g_notLoopy;
+    p.g_singleObject = g_singleObject;
+    return p;
+}
+
+const DPcageView& cageTopologyView(SynthesisContext& S, int cage)
+{
+    if (!S.m_cageViewsValid || S.m_cageViews.size() != S.m_Piece.size()) {
+        S.m_cageViews.assign(S.m_Piece.size(), {});
+        DPpieceView start, end;
+        if (!S.m_Handle.empty())
+            start = pieceTopologyView(S.m_Handle[0]);
+        if (S.m_Handle.size() > 1)
+            end = pieceTopologyView(S.m_Handle[1]);
+        for (size_t c = 0; c < S.m_Piece.size(); ++c) {
+            DPcageView& v = S.m_cageViews[c];
+            for (const CPiece& p : S.m_Piece[c])
+                v.pieces.push_back(pieceTopologyView(p));
+            const size_t n = v.pieces.size();
+            if (c < S.m_mergeCost.size() && S.m_mergeCost[c].size() == n)
+                v.mergeCost = S.m_mergeCost[c];
+            else
+                v.mergeCost.assign(n, std::vector<float>(n, -1.0f));  // no costs: no joins
+            if (c < S.m_mergeSlide.size() && S.m_mergeSlide[c].size() == n)
+                v.mergeSlide = S.m_mergeSlide[c];
+            else
+                v.mergeSlide.assign(n, std::vector<float>(n, -10000.0f));
+            v.startHandle = start;
+            v.endHandle = end;
+        }
+        S.m_cageViewsValid = true;
+    }
+    return S.m_cageViews[static_cast<size_t>(cage)];
+}
+
+// ==== The table ==================================================================================
+
+void CMultiPolygon::solveDpTable(int cage)
+{
+    SynthesisContext& S = synthesis();
+    if (!validCage(S, cage))
+        return;
+    const int count = g_uniformSlicing ? at(S.m_cagePieceNum, cage) : at(S.m_cageMaxPieces, cage);
+    if (count <= 0)
+        return;
+    const DPcageView& view = cageTopologyView(S, cage);
+    const int n = view.size();
+    DPtable& T = S.m_DPtable;
+    T.clear();
+    T.params = currentDPparams();
+    T.nCandidates = T.nSteps = 0;
+    S.m_candidates.clear();
+    for (int p = 1; p <= n - 2; ++p)
+        if (!(g_noBrokenPiece && view.pieces[static_cast<size_t>(p)].broken))
+            S.m_candidates.push_back(p);
+    T.cost = 0.0f;
+    S.m_tableCage = cage;
+    if (g_uniformSlicing) {
+        // Equal slices: exactly `count` pieces, whose widths add up to count slice widths.
+        float w = 0.0f;
+        for (int p : S.m_candidates)
+            w = std::max(w, view.pieces[static_cast<size_t>(p)].width);
+        const float L = static_cast<float>(count) * w;
+        // Within half a slice: a chain one slice short must not count as long enough already
+        // (a chain that reaches the target is not extended).
+        T.params.g_offsetRatio = std::min(T.params.g_offsetRatio, 0.5f / static_cast<float>(count));
+        if (g_notLoopy)
+            T.solveOpen(view, S.m_candidates, count, count, L);
+        else
+            T.solveLoopy(view, S.m_candidates, count, count, L);
+        return;
+    }
+    const float L = at(S.m_cageLength, cage);
+    if (g_notLoopy)
+        T.solveOpen(view, S.m_candidates, at(S.m_cageMinPieces, cage), count, L);
+    else
+        T.solveLoopy(view, S.m_candidates, at(S.m_cageMinPieces, cage), count, L);
+}
+
+bool CMultiPolygon::printDpPath(int cage, bool rebuild)
+{
+    SynthesisContext& S = synthesis();
+    if (!validCage(S, cage))
+        return false;
+    // The table holds one cage at a time: another cage's table is never read as this one's.
+    if (rebuild || S.m_tableCage != cage)
+        solveDpTable(cage);
+    SynthesisContext::CageOutcome& outcome = outcomeOf(S, cage);
+    outcome.ran = true;
+    const int count = g_uniformSlicing ? at(S.m_cagePieceNum, cage) : at(S.m_cageMaxPieces, cage);
+    if (count <= 0) {
+        g_hasSolution = false;
+        outcome.found = false;
+        return false;
+    }
+    DPtable& T = S.m_DPtable;
+    T.params = currentDPparams();
+    float width = 0.0f;
+    bool found = false;
+    if (!g_autoComponents && !g_autoHoles)
+        found = T.backtrackFixedTopology(g_targetComponents, g_targetHoles, width, g_closedRing);
+    else if (g_autoComponents && !g_autoHoles)
+        found = T.backtrackAutoComponents(g_targetComponents, g_targetHoles, width, g_closedRing);
+    else if (!g_autoComponents && g_autoHoles)
+        found = T.backtrackAutoHoles(g_targetComponents, g_targetHoles, width, g_closedRing);
+    else
+        found = T.backtrackAutoTopology(g_targetComponents, g_targetHoles, width, g_closedRing);
+    g_hasSolution = found;
+    outcome.found = found;
+    if (!found)
+        return false;
+    g_chainWidth = width;
+    outcome.cost = T.cost;
+    outcome.components = g_targetComponents;
+    outcome.holes = g_targetHoles;
+    if (T.params.sliding())
+        S.m_Slidings = T.slidings;
+
+    if (g_backtrackOption1519) {
+        (Line() << "path length " << T.path.size() << " endInfos.size " << T.endInfos.size() << "\n").toErr();
+        Line out;
+        out << "the path:";
+        for (int e : T.path)
+            out << e << ", ";
+        out.toOut();
+        std::fputs("\n", stderr);
+        (Line() << "cost " << cage << ":" << T.cost << "\n").toErr();
+        if (g_connectionMode == 1) {
+            std::fputs("slidings:\n", stderr);
+            Line s;
+            for (float v : S.m_Slidings)
+                s << v << ", ";
+            s.toOut();
+            std::fputs("\n", stderr);
+        }
+    }
+    std::deque<int>& path = S.m_cagePath[static_cast<size_t>(cage)];
+    path.clear();
+    for (int e : T.path)
+        if (e >= 0 && static_cast<size_t>(e) < S.m_candidates.size())
+            path.push_back(S.m_candidates[static_cast<size_t>(e)]);
+    placeResultPoints();
+    return true;
+}
+
+// ==== The search solvers =========================================================================
+
+void CMultiPolygon::buildCageSearch(int cage)
+{
+    SynthesisContext& S = synthesis();
+    if (!validCage(S, cage))
+        return;
+    if (S.m_searchGraphs.size() < S.m_Piece.size())
+        S.m_searchGraphs.resize(S.m_Piece.size());
+    if (S.m_searchNodeLists.size() < S.m_Piece.size())
+        S.m_searchNodeLists.resize(S.m_Piece.size());
+    if (S.m_placeSlots.size() < S.m_Piece.size())
+        S.m_placeSlots.resize(S.m_Piece.size());
+    const DPcageView& view = cageTopologyView(S, cage);
+    ::buildCageSearch(view, at(S.m_cagePieceNum, cage), S.m_placeSlots[static_cast<size_t>(cage)], runsOf(S, cage),
+                      currentDPparams(), S.m_searchGraphs[static_cast<size_t>(cage)],
+                      S.m_searchNodeLists[static_cast<size_t>(cage)], S.m_DPsolver, S.m_candidates);
+}
+
+bool CMultiPolygon::rev_synth(int cage, bool rebuild)
+{
+    if (g_largeTable)
+        return printDpPath(cage, rebuild);
+    SynthesisContext& S = synthesis();
+    if (!validCage(S, cage))
+        return false;
+    if (rebuild)
+        buildCageSearch(cage);
+    SynthesisContext::CageOutcome& outcome = outcomeOf(S, cage);
+    outcome.ran = true;
+    outcome.found = false;
+    outcome.components = outcome.holes = -1;
+    const int P = at(S.m_cagePieceNum, cage);
+    if (P <= 0)
+        return false;
+    std::deque<int>& path = S.m_cagePath[static_cast<size_t>(cage)];
+    const int n = static_cast<int>(S.m_Piece[static_cast<size_t>(cage)].size());
+
+    if (!g_notLoopy) {
+        DPsolver& D = S.m_DPsolver;
+        if (D.nLevels > 0 && D.searchCyclicPath(D.nLevels - 1) && !D.path.empty()) {
+            path.clear();
+            for (size_t k = 0; k + 1 < D.path.size(); ++k) {
+                const int e = D.path[k];
+                if (e >= 0 && static_cast<size_t>(e) < S.m_candidates.size())
+                    path.push_back(S.m_candidates[static_cast<size_t>(e)]);
+            }
+            keepRealPieces(path, n);
+            outcome.found = true;
+            outcome.cost = D.pathCost;
+            placeResultPoints();
+            return true;
+        }
+        return false;
+    }
+
+    SearchGraph& G = S.m_searchGraphs[static_cast<size_t>(cage)];
+    const int N = static_cast<int>(G.nodes.size());
+    std::vector<float> dist;
+    std::vector<int> pred;
+    const DPparams params = currentDPparams();
+    bool ok = false;
+    if (N >= 2) {
+        auto nodeOk = [&](int v) { return v >= 0 && v < N; };
+        if (!g_reverseSynthesis) {
+            if (G.reversed) {
+                reverseSearchGraph(G);
+                G.reversed = false;
+            }
+            shortestPath(G, 0, dist, pred, runsOf(S, cage), g_singleObject, n, params);
+            if (g_backtrackOption1519)
+                (Line() << cage << ":" << dist[static_cast<size_t>(N - 1)] << "\n").toErr();
+            path.clear();
+            path.push_back(pred[static_cast<size_t>(N - 1)]);
+            for (int k = 0; k + 1 < P && nodeOk(path.front()); ++k)
+                path.push_front(pred[static_cast<size_t>(path.front())]);
+            ok = nodeOk(path.front()) && pred[static_cast<size_t>(path.front())] == 0;
+            if (ok)
+                outcome.cost = dist[static_cast<size_t>(N - 1)];
+        } else {
+            std::fputs("rev_synth..", stderr);
+            if (!G.reversed) {
+                reverseSearchGraph(G);
+                G.reversed = true;
+            }
+            DPrunList runs = runsOf(S, cage);
+            for (auto& r : runs)
+                std::reverse(r.begin(), r.end());
+            shortestPath(G, N - 1, dist, pred, runs, g_singleObject, n, params);
+            if (g_backtrackOption1519)
+                (Line() << cage << ":" << dist[0] << "\n").toErr();
+            path.clear();
+            path.push_back(pred[0]);
+            for (int k = 0; k + 1 < P && nodeOk(path.back()); ++k)
+                path.push_back(pred[static_cast<size_t>(path.back())]);
+            ok = nodeOk(path.back()) && pred[static_cast<size_t>(path.back())] == N - 1;
+            if (ok)
+                outcome.cost = dist[0];
+        }
+        if (ok)
+            for (int& v : path)
+                v = G.nodes[static_cast<size_t>(v)].piece;
+    }
+    if (!ok) {
+        (Line() << cage << " has no path\n").toErr();
+        path.clear();
+        return false;
+    }
+    outcome.found = true;
+    placeResultPoints();
+    return true;
+}
+
+// ==== Result points ==============================================================================
+
+void CMultiPolygon::placeResultPoints()
+{
+    SynthesisContext& S = synthesis();
+    const size_t cages = std::min({S.m_Piece.size(), S.m_cageAxis.size(), S.m_cagePath.size()});
+    if (S.m_resultPoints.size() < cages)
+        S.m_resultPoints.resize(cages);
+    for (size_t c = 0; c < cages; ++c) {
+        const Point2D start = S.m_cageAxis[c][0], end = S.m_cageAxis[c][1];
+        std::vector<Point2D>& pts = S.m_resultPoints[c];
+        if (g_uniformSlicing) {
+            const int count = at(S.m_cagePieceNum, static_cast<int>(c));
+            if (count <= 0)
+                continue;
+            pts.resize(static_cast<size_t>(count));
+            for (int k = 0; k < count; ++k)
+                pts[static_cast<size_t>(k)] = start + (end - start) / static_cast<double>(count) * (k + 0.5);
+            continue;
+        }
+        const std::deque<int>& path = S.m_cagePath[c];
+        if (path.empty())
+            continue;
+        const std::vector<CPiece>& pieces = S.m_Piece[c];
+        auto widthOf = [&](int p) {
+            return p >= 0 && static_cast<size_t>(p) < pieces.size() ? pieces[static_cast<size_t>(p)].m_width : 0.0f;
+        };
+        // The chain's own width: the backtracking's width belongs to the last table solved,
+        // which may be another cage's (or none, after a search solver).
+        float W = 0.0f;
+        for (int p : path)
+            W += widthOf(p);
+        if (!(W > 0.0f))
+            continue;
+        const float L = at(S.m_cageLength, static_cast<int>(c));
+        pts.resize(path.size());
+        float acc = 0.0f;
+        for (size_t k = 0; k < path.size(); ++k) {
+            const float before = acc * L / W;
+            acc += widthOf(path[k]);
+            const float after = acc * L / W;
+            const float x = static_cast<float>(start.x) + (before + after) / 2.0f;
+            pts[k] = Point2D(static_cast<double>(x), static_cast<double>(static_cast<float>(start.y)));
+        }
+    }
+}
+
+// ==== Entry points ===============================================================================
+
+void CMultiPolygon::synthesizeForTarget(const CPolygon& target, bool rebuild)
+{
+    SynthesisContext& S = synthesis();
+    if (!g_guideCurveSet || !g_guideCurve) {
+        if (target.getVertexNum() < 2)
+            return;
+        CSpline2D spline(target);
+        spline.computeCoefficients();
+        std::vector<Point2D> samples;
+        spline.sample(samples, target.closed());
+        if (samples.size() < 2)
+            return;
+        auto curve = std::make_unique<CPolygon>();
+        curve->m_closed = target.closed();
+        curve->addVertices(samples);
+        if (g_guideCurve == S.m_ownedGuideCurve.get())
+            g_guideCurve = nullptr;
+        S.m_ownedGuideCurve = std::move(curve);
+        g_guideCurve = S.m_ownedGuideCurve.get();
+    }
+    CPolygon& guide = *g_guideCurve;
+    const float L = guide.length();
+    if (!(L > 1.0f) || S.m_ArtiGraph_Vcur.size() < 2 || S.m_ArtiGraph_V.empty())
+        return;
+    S.m_selectedNode = 1;
+    const Point2D node0 = S.m_ArtiGraph_Vcur[0];
+    moveGraphNodeAlongDirection(1.0, 0.0, node0.x + static_cast<double>(L), node0.y);
+    solveGraphDeformation();
+    moveHandleCages();
+    placeResultPoints();
+    for (int c : std::vector<int>(S.m_cagesToSynthesize))
+        rev_synth(c, rebuild);
+    if (S.m_Piece.empty() || S.m_cagePath.empty())
+        return;
+    int count = 0;
+    if (g_uniformSlicing) {
+        count = at(S.m_cagePieceNum, 0);
+    } else {
+        if (at(S.m_cageMaxPieces, 0) == 0)
+            return;
+        count = static_cast<int>(S.m_cagePath[0].size());
+    }
+    if (count <= 0 || S.m_resultPoints.empty() || S.m_cageAxis.empty())
+        return;
+    // Lengths along the guide curve, measured from node 0 as built.
+    const double x0 = S.m_ArtiGraph_V[0].x;
+    const std::vector<float> ends{0.0f, static_cast<float>(S.m_cageAxis[0][1].x - x0)};
+    guide.pointsAndNormalsAtLengths(ends, S.m_TargetEndPoints, S.m_TargetEndNormals);
+    std::vector<float> lengths;
+    for (int k = 0; k < count && static_cast<size_t>(k) < S.m_resultPoints[0].size(); ++k)
+        lengths.push_back(static_cast<float>(S.m_resultPoints[0][static_cast<size_t>(k)].x - x0));
+    guide.pointsAndNormalsAtLengths(lengths, S.m_TargetPiecePoints, S.m_TargetPieceNormals);
+    if (g_seamless)
+        bendResultAlongTarget();
+}
+
+void CMultiPolygon::synthesizeAllCages(bool rebuild)
+{
+    SynthesisContext& S = synthesis();
+    for (int i = 0; i < static_cast<int>(S.m_Piece.size()); ++i)
+        rev_synth(i, rebuild);
+}
+
+void CMultiPolygon::synthesizeAllCagesAndDeform()
+{
+    SynthesisContext& S = synthesis();
+    for (int i = 0; i < static_cast<int>(S.m_Piece.size()); ++i)
+        rev_synth(i, true);
+    if (g_seamless)
+        updateDeformation();
+}
+
+void CMultiPolygon::resynthesizeAllCages(bool rebuild)
+{
+    SynthesisContext& S = synthesis();
+    solveGraphDeformation();
+    moveHandleCages();
+    placeResultPoints();
+    for (int c : std::vector<int>(S.m_cagesToSynthesize)) {
+        if (g_singleObject)
+            synthesizeSingleObject(c);
+        else
+            rev_synth(c, rebuild);
+    }
+    g_seamless = true;
+    updateDeformation();
+}
+
+void CMultiPolygon::synthesizeSingleObject(int cage)
+{
+    SynthesisContext& S = synthesis();
+    if (!validCage(S, cage))
+        return;
+    g_seamless = true;
+    rev_synth(cage, true);
+    std::deque<int> prev = S.m_cagePath[static_cast<size_t>(cage)];
+    updateDeformation();
+    const bool onCurve = g_onCurve, outTo2d = g_outTo2d;
+    g_onCurve = false;
+    g_outTo2d = true;
+    for (;;) {
+        assembleResultPieces();
+        if (!regionize(false, false))
+            break;
+        const bool found = rev_synth(cage, false);
+        updateDeformation();
+        const std::deque<int>& now = S.m_cagePath[static_cast<size_t>(cage)];
+        if (now == prev) {
+            std::fputs("dead lock!\n", stderr);
+            break;
+        }
+        prev = now;
+        if (!found) {
+            std::fputs("overkilled\n", stderr);
+            break;
+        }
+    }
+    g_onCurve = onCurve;
+    g_outTo2d = outTo2d;
+}
+
+void CMultiPolygon::synthesizeSingleObjectAllCages()
+{
+    SynthesisContext& S = synthesis();
+    for (int i = 0; i < static_cast<int>(S.m_Piece.size()); ++i)
+        synthesizeSingleObject(i);
+}
+
+// ==== Small helpers ==============================================================================
+
+void completeFrameMatrix(double m[3][3])
+{
+    const double x = m[0][0], y = m[0][1];
+    m[1][0] = y;
+    m[1][1] = -x;
+    m[1][2] = 0.0;
+    m[2][0] = 0.0;
+    m[2][1] = 0.0;
+    m[2][2] = 1.0;
+}
+
+void printDequeWithLabel(const char* label, const std::deque<int>& d)
+{
+    Line l;
+    l << (label ? label : "") << "  ";
+    for (int v : d)
+        l << v << ", ";
+    l.toErr();
+}

@@ -1,0 +1,567 @@
+// Walls along a space curve: the plain data (points and frames on the curve, 3D cut records,
+// placed pieces, tessellated surfaces, side walls) and their OpenGL lists.
+#include "synthesis/Walls3D.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/support/Messages.h"
+#include "linedrawing/MultiPolygon.h"
+#include "polygon/Polygon.h"
+#include "polygon/PolygonGlobals.h"
+#include "polygon/Tessellation.h"
+#include "synthesis/Piece.h"
+#include "synthesis/SynthesisContext.h"
+#include "synthesis/SynthesisGlobals.h"
+
+namespace {
+
+Point3D mapOffset(const Point3D& Q, const WallFrame& f, double dx, double dy, double dz)
+{
+    return Q + wallTangent(f) * dx + wallSide(f) * dy + wallNormal(f) * dz;
+}
+
+// The frame at arc length 0 is asked first: a curve that propagates its frames starts there.
+void primeFrames(WallCurve& curve)
+{
+    WallFrame f{};
+    curve.localFrame_s(0.0f, f);
+}
+
+void pointAndFrame(WallCurve& curve, float s, float h, Point3D& point, WallFrame& frame)
+{
+    curve.localFrame_s(s, frame);
+    point = curve.point_s(s) + wallNormal(frame) * h;
+}
+
+void frameSix(const WallFrame& f, double out[6])
+{
+    for (int i = 0; i < 6; ++i)
+        out[i] = f[i];  // side, then tangent
+}
+
+// Moves a junction or handle record into 3D: translated so that its first point lies at Q's x, at
+// height y - midHeight, then mapped about Q through the frame (frames too in rotation mode 1).
+void cutInto3D(CPieceCut& cut, const Point3D& Q, const WallFrame& G, float midHeight)
+{
+    if (cut.m_points.empty())
+        return;
+    const double x0 = cut.m_points[0][0];
+    translatePoints3D(cut, Q.x - x0, Q.y - midHeight, Q.z);
+    toCurveFrame(cut, Q, G);
+    if (g_linearRotation == 1)
+        framesToCurveFrame(cut, G);
+}
+
+void discardList(unsigned id)
+{
+    // A tessellation run while some OpenGL context is current compiles a list we do not keep.
+    if (id != 0)
+        glDeleteLists(id, 1);
+}
+
+bool hasStep(const std::function<void(CPiece&, CPieceCut&, CPieceCut&)>& f) { return static_cast<bool>(f); }
+
+}  // namespace
+
+WallGeometry& wallGeometry(SynthesisContext& S)
+{
+    if (!S.m_WallGeometry)
+        S.m_WallGeometry = std::make_shared<WallGeometry>();
+    return *S.m_WallGeometry;
+}
+
+WallSynthesisSteps defaultWallSynthesisSteps()
+{
+    WallSynthesisSteps steps;
+    steps.resynthesizeAllCages = [](CMultiPolygon& set, bool rebuild) { set.resynthesizeAllCages(rebuild); };
+    steps.updateDeformation = [](CMultiPolygon& set) { set.updateDeformation(); };
+    steps.deformSectionsToJoinCuts = [](CPiece& piece, CPieceCut& a, CPieceCut& b) {
+        piece.deformSectionsToJoinCuts(a, b);
+    };
+    steps.deformSectionsToHandleCuts = [](CPiece& piece, std::vector<CPieceCut>& cuts) {
+        piece.deformSectionsToHandleCuts(cuts);
+    };
+    return steps;
+}
+
+WallSynthesisSteps& wallSynthesisSteps()
+{
+    static WallSynthesisSteps steps = defaultWallSynthesisSteps();
+    return steps;
+}
+
+// ==== Cut records and pieces in 3D ================================================================
+
+void translatePoints3D(CPieceCut& cut, double dx, double dy, double dz)
+{
+    for (auto& p : cut.m_points) {
+        p[0] += dx;
+        p[1] += dy;
+        p[2] += dz;
+    }
+}
+
+void toCurveFrame(CPieceCut& cut, const Point3D& Q, const WallFrame& frame)
+{
+    for (auto& p : cut.m_points) {
+        const Point3D r = mapOffset(Q, frame, p[0] - Q.x, p[1] - Q.y, p[2] - Q.z);
+        p = {r.x, r.y, r.z};
+    }
+}
+
+void framesToCurveFrame(CPieceCut& cut, const WallFrame& frame)
+{
+    const Point3D T = wallTangent(frame), S = wallSide(frame), N = wallNormal(frame);
+    for (auto& f : cut.m_frames) {
+        for (int row = 0; row < 3; ++row) {
+            const Point3D r = T * f[3 * row] + S * f[3 * row + 1] + N * f[3 * row + 2];
+            f[3 * row] = r.x;
+            f[3 * row + 1] = r.y;
+            f[3 * row + 2] = r.z;
+        }
+    }
+}
+
+void placeRegions3D(CPiece& piece, const WallFrame& frame, const Point3D& offset, bool withSubLines)
+{
+    double f6[6];
+    frameSix(frame, f6);
+    const float ox = static_cast<float>(piece.m_refPoint[0]), oy = static_cast<float>(piece.m_refPoint[1]);
+    for (CPolygon* region : piece.m_loneRegions)
+        if (region)
+            region->to3DFramePointsOffset(f6, ox, oy, offset.x, offset.y, offset.z);
+    for (CPieceSection& section : piece.m_sections) {
+        section.holesTo3D(f6, ox, oy, offset.x, offset.y, offset.z);
+        if (withSubLines)
+            for (CPolygon* line : section.orderedSubLines())
+                if (line)
+                    line->to3DFramePointsOffset(f6, ox, oy, offset.x, offset.y, offset.z);
+    }
+}
+
+void tessellateWalls(CPiece& piece, WallPart& part, const Point3D& normal)
+{
+    for (CPieceSection& section : piece.m_sections) {
+        std::vector<CPolygon*> outers = section.orderedSubLines();
+        outers.erase(std::remove(outers.begin(), outers.end(), nullptr), outers.end());
+        discardList(tessellatePolygons(outers, section.m_outlineHoles, normal.x, normal.y, normal.z));
+        part.surfaces.push_back({g_tessTriangles, normal});
+    }
+    for (CPolygon* region : piece.m_loneRegions) {
+        if (!region)
+            continue;
+        discardList(tessellatePolygon(*region, normal.x, normal.y, normal.z));
+        part.surfaces.push_back({g_tessTriangles, normal});
+    }
+}
+
+void keepSidePoints(const CPiece& piece, std::vector<std::vector<Point3D>>& sides)
+{
+    sides.resize(piece.m_drawables.size());
+    for (size_t i = 0; i < piece.m_drawables.size(); ++i)
+        sides[i] = piece.m_drawables[i] ? piece.m_drawables[i]->m_pts3D : std::vector<Point3D>();
+}
+
+void makeSideWallQuads(const CPiece& piece, const std::vector<std::vector<Point3D>>& saved, WallPart& part)
+{
+    part.hasSideWall = true;
+    const size_t count = std::min(piece.m_drawables.size(), saved.size());
+    for (size_t i = 0; i < count; ++i) {
+        const CPolygon* d = piece.m_drawables[i];
+        if (!d)
+            continue;
+        const std::vector<Point3D>& p = d->m_pts3D;
+        const std::vector<Point3D>& q = saved[i];
+        const size_t n = std::min(p.size(), q.size());
+        if (n < 2)
+            continue;
+        auto quad = [&](size_t a, size_t b) {
+            Point3D normal = (p[b] - p[a]).cross(q[b] - p[a]);
+            normal.normalize();
+            part.sideQuads.push_back({{p[a], p[b], q[b], q[a]}, normal});
+        };
+        for (size_t b = 0; b + 1 < n; ++b)
+            quad(b, b + 1);
+        if (d->closed())
+            quad(n - 1, 0);
+    }
+}
+
+// ==== Building ====================================================================================
+
+void clearWallBuffers(CMultiPolygon& set)
+{
+    SynthesisContext& S = set.synthesis();
+    WallGeometry& G = wallGeometry(S);
+    for (auto& lists : S.m_WallPieceLists) {
+        G.listsToDelete.insert(G.listsToDelete.end(), lists.begin(), lists.end());
+        lists.clear();
+    }
+    for (auto& lists : S.m_WallHandleLists) {
+        G.listsToDelete.insert(G.listsToDelete.end(), lists.begin(), lists.end());
+        lists.clear();
+    }
+    for (WallPart& part : G.pieces)
+        part = WallPart();
+    for (WallPart& part : G.handles)
+        part = WallPart();
+    ++G.builtVersion;  // nothing to compile until the next build
+    G.compiledVersion = G.builtVersion;
+}
+
+void synthesizeAlongSpaceCurve(CMultiPolygon& set, WallCurve* curve, float thickness, bool doubleSide)
+{
+    if (!curve)
+        return;
+    SynthesisContext& S = set.synthesis();
+    S.m_WallCurveLength = curve->curveLength();
+    if (!(S.m_WallCurveLength > 1.0f))
+        return;
+    if (S.m_ArtiGraph_Vcur.size() < 2 || S.m_cagePath.empty())
+        return;
+    if (g_uniformSlicing &&
+        (S.m_cagePieceNum.empty() || S.m_cageMaxPieces.empty() || S.m_cagePieceNum[0] == 0 || S.m_cageMaxPieces[0] == 0))
+        return;
+    S.m_selectedNode = 1;
+    set.moveGraphNodeAlongDirection(1.0, 0.0, S.m_ArtiGraph_Vcur[0].x + S.m_WallCurveLength, S.m_ArtiGraph_Vcur[0].y);
+    if (wallSynthesisSteps().resynthesizeAllCages)
+        wallSynthesisSteps().resynthesizeAllCages(set, true);
+    if (S.m_cagePath.empty() || S.m_cagePath[0].empty())
+        return;
+    clearWallBuffers(set);
+    set.computeBoundingBox();
+    S.m_WallMidHeight = static_cast<float>((set.m_minY + set.m_maxY) * 0.5);
+    const size_t n = S.m_cagePath[0].size();
+    S.m_PieceArcLengths.assign(n, 0.0f);
+    S.m_WallPiecePoints.assign(n, Point3D());
+    S.m_WallPieceFrames.assign(n, WallFrame{});
+    S.m_WallPieceSides.assign(n, {});
+    S.m_JoinArcLengths.assign(n + 1, 0.0f);
+    S.m_WallJoinPoints.assign(n + 1, Point3D());
+    S.m_WallJoinFrames.assign(n + 1, WallFrame{});
+    buildWalls3D(set, *curve, thickness * 0.5f, true, doubleSide);
+    if (doubleSide)
+        buildWalls3D(set, *curve, -thickness * 0.5f, false, doubleSide);
+}
+
+void rebuildWalls3D(CMultiPolygon& set, WallCurve* curve, float thickness, bool doubleSide)
+{
+    if (!curve || curve->numCtrlPts() <= 1 || !set.hasSynthesis())
+        return;
+    SynthesisContext& S = set.synthesis();
+    if (S.m_cagePath.empty() || S.m_cagePath[0].empty() || S.m_WallPiecePoints.size() != S.m_cagePath[0].size())
+        return;
+    clearWallBuffers(set);
+    buildWalls3D(set, *curve, thickness * 0.5f, true, doubleSide);
+    if (doubleSide)
+        buildWalls3D(set, *curve, -thickness * 0.5f, false, doubleSide);
+}
+
+void buildWalls3D(CMultiPolygon& set, WallCurve& C, float h, bool firstSide, bool doubleSide)
+{
+    SynthesisContext& S = set.synthesis();
+    if (S.m_cagePath.empty() || S.m_cagePath[0].empty() || S.m_Piece.empty() || S.m_ArtiGraph_V.empty() ||
+        S.m_cageAxis.empty() || S.m_resultPoints.empty())
+        return;
+    const WallSynthesisSteps& steps = wallSynthesisSteps();
+    WallGeometry& G = wallGeometry(S);
+    const std::deque<int>& path = S.m_cagePath[0];
+    const size_t n = path.size();
+    const float L = S.m_WallCurveLength;
+    // Every arc length is measured from graph node 0, whose span to node 1 matched the curve.
+    const double origin = S.m_ArtiGraph_V[0].x;
+    const bool loop = !g_notLoopy;
+
+    S.m_PieceArcLengths.resize(n);
+    S.m_WallPiecePoints.resize(n);
+    S.m_WallPieceFrames.resize(n);
+    S.m_WallPieceSides.resize(n);
+    // 1. Piece arc lengths.
+    for (size_t j = 0; j < n; ++j) {
+        if (loop)
+            S.m_PieceArcLengths[j] = (static_cast<float>(j) + 0.5f) * (L / static_cast<float>(n));
+        else
+            S.m_PieceArcLengths[j] =
+                j < S.m_resultPoints[0].size() ? static_cast<float>(S.m_resultPoints[0][j].x - origin) : 0.0f;
+    }
+    // 2. Points and frames of the pieces.
+    primeFrames(C);
+    for (size_t j = 0; j < n; ++j)
+        pointAndFrame(C, S.m_PieceArcLengths[j], h, S.m_WallPiecePoints[j], S.m_WallPieceFrames[j]);
+    // 3. The junction and handle cuts in the plane.
+    if (steps.updateDeformation)
+        steps.updateDeformation(set);
+    // 4. Junction arc lengths, points and frames (a loop spaces them evenly, between its pieces).
+    std::vector<CPieceCut> none;
+    std::vector<CPieceCut>& joins = S.m_JoinCuts.empty() ? none : S.m_JoinCuts[0];
+    std::vector<CPieceCut>& joinsRev = S.m_JoinCutsRev.empty() ? none : S.m_JoinCutsRev[0];
+    const size_t joinCount = joins.size();
+    S.m_JoinArcLengths.resize(joinCount);
+    S.m_WallJoinPoints.resize(joinCount);
+    S.m_WallJoinFrames.resize(joinCount);
+    primeFrames(C);
+    for (size_t k = 0; k < joinCount; ++k) {
+        float s = 0.0f;
+        if (loop)
+            s = static_cast<float>(k) * (L / static_cast<float>(n));
+        else if (!joins[k].m_points.empty())
+            s = static_cast<float>(joins[k].m_points[0][0] - origin);
+        S.m_JoinArcLengths[k] = s;
+        pointAndFrame(C, s, h, S.m_WallJoinPoints[k], S.m_WallJoinFrames[k]);
+    }
+    // 5. The junction records into 3D.
+    for (size_t k = 0; k < joinCount; ++k) {
+        cutInto3D(joins[k], S.m_WallJoinPoints[k], S.m_WallJoinFrames[k], S.m_WallMidHeight);
+        if (k < joinsRev.size())
+            cutInto3D(joinsRev[k], S.m_WallJoinPoints[k], S.m_WallJoinFrames[k], S.m_WallMidHeight);
+    }
+    // 6. Handles (open chain).
+    if (!loop) {
+        primeFrames(C);
+        const size_t handles = std::min<size_t>({2, S.m_HandleCuts.size(), S.m_Handle.size(), S.m_ArtiGraph_V.size()});
+        for (size_t hh = 0; hh < handles; ++hh) {
+            if (S.m_HandleCuts[hh].empty() || S.m_HandleCuts[hh][0].m_points.empty())
+                continue;
+            const float s = static_cast<float>(S.m_HandleCuts[hh][0].m_points[0][0] - origin);
+            pointAndFrame(C, s, h, S.m_WallHandlePoints[hh], S.m_WallHandleFrames[hh]);
+            cutInto3D(S.m_HandleCuts[hh][0], S.m_WallHandlePoints[hh], S.m_WallHandleFrames[hh], S.m_WallMidHeight);
+        }
+        for (size_t hh = 0; hh < handles; ++hh) {
+            if (S.m_HandleCuts[hh].empty() || S.m_HandleCuts[hh][0].m_points.empty())
+                continue;
+            CPiece& handle = S.m_Handle[hh];
+            if (steps.deformSectionsToHandleCuts)
+                steps.deformSectionsToHandleCuts(handle, S.m_HandleCuts[hh]);
+            const Point3D P = S.m_WallHandlePoints[hh];
+            const Point3D offset(P.x - S.m_ArtiGraph_V[hh].x, P.y - S.m_ArtiGraph_V[hh].y, P.z);
+            // Only the local-frame deformation (rotation mode 1) gives the sub-lines 3D points.
+            placeRegions3D(handle, S.m_WallHandleFrames[hh], offset,
+                           !steps.deformSectionsToHandleCuts || g_linearRotation != 1);
+            const Point3D N = wallNormal(S.m_WallHandleFrames[hh]);
+            WallPart& part = G.handles[hh];
+            if (firstSide) {
+                tessellateWalls(handle, part, N);
+                keepSidePoints(handle, S.m_WallHandleSides[hh]);
+            } else {
+                tessellateWalls(handle, part, N * -1.0);
+                if (doubleSide)
+                    makeSideWallQuads(handle, S.m_WallHandleSides[hh], part);
+            }
+        }
+    }
+    // 7. The pieces.
+    if (G.pieces.size() != n)
+        G.pieces.resize(n);
+    if (S.m_WallPieceLists.size() != n)
+        S.m_WallPieceLists.resize(n);
+    std::vector<CPiece>& pieces = S.m_Piece[0];
+    for (size_t j = 0; j < n; ++j) {
+        const int p = path[j];
+        if (p < 0 || static_cast<size_t>(p) >= pieces.size())
+            continue;
+        CPiece& piece = pieces[p];
+        if (hasStep(steps.deformSectionsToJoinCuts) && !joins.empty() && !joinsRev.empty()) {
+            if (loop) {
+                CPieceCut& a = joinsRev[std::min(j % n, joinsRev.size() - 1)];
+                CPieceCut& b = joins[(j + 1) % n < joins.size() ? (j + 1) % n : 0];
+                steps.deformSectionsToJoinCuts(piece, a, b);
+            } else if (j < joinsRev.size() && j + 1 < joins.size()) {
+                steps.deformSectionsToJoinCuts(piece, joinsRev[j], joins[j + 1]);
+            }
+        }
+        const Point3D P = S.m_WallPiecePoints[j];
+        const Point3D offset(P.x - piece.m_refPoint[0], P.y - piece.m_refPoint[1], P.z);
+        placeRegions3D(piece, S.m_WallPieceFrames[j], offset,
+                       !hasStep(steps.deformSectionsToJoinCuts) || g_linearRotation != 1);
+        const Point3D N = wallNormal(S.m_WallPieceFrames[j]);
+        if (firstSide) {
+            tessellateWalls(piece, G.pieces[j], N);
+            keepSidePoints(piece, S.m_WallPieceSides[j]);
+        } else {
+            tessellateWalls(piece, G.pieces[j], N * -1.0);
+            if (doubleSide)
+                makeSideWallQuads(piece, S.m_WallPieceSides[j], G.pieces[j]);
+        }
+    }
+    ++G.builtVersion;
+}
+
+// ==== OpenGL ======================================================================================
+
+unsigned makeWallDrawList(const std::vector<WallQuad>& quads)
+{
+    const GLuint id = glGenLists(1);
+    if (id == 0) {
+        showErrorMessage(" CPiece::makeWallDrawList():failed to create a list");
+        return 0;
+    }
+    glNewList(id, GL_COMPILE);
+    glColor3f(1.0f, 0.0f, 0.0f);
+    glPointSize(10.0f);
+    glBegin(GL_QUADS);
+    for (const WallQuad& q : quads) {
+        glNormal3d(q.normal.x, q.normal.y, q.normal.z);
+        for (const Point3D& c : q.corners)
+            glVertex3d(c.x, c.y, c.z);
+    }
+    glEnd();
+    glEndList();
+    return id;
+}
+
+namespace {
+
+unsigned makeSurfaceList(const WallSurface& surface)
+{
+    const GLuint id = glGenLists(1);
+    if (id == 0) {
+        showErrorMessage(" CPiece::makeWallDrawList():failed to create a list");
+        return 0;
+    }
+    glNewList(id, GL_COMPILE);
+    glBegin(GL_TRIANGLES);
+    glNormal3d(surface.normal.x, surface.normal.y, surface.normal.z);
+    for (const Point3D& c : surface.triangles)
+        glVertex3d(c.x, c.y, c.z);
+    glEnd();
+    glEndList();
+    return id;
+}
+
+void compilePart(const WallPart& part, std::vector<unsigned>& lists)
+{
+    for (const WallSurface& s : part.surfaces)
+        if (unsigned id = makeSurfaceList(s))
+            lists.push_back(id);
+    if (part.hasSideWall)
+        if (unsigned id = makeWallDrawList(part.sideQuads))
+            lists.push_back(id);
+}
+
+void deletePending(WallGeometry& G)
+{
+    for (unsigned id : G.listsToDelete)
+        if (id != 0 && glIsList(id))
+            glDeleteLists(id, 1);
+    G.listsToDelete.clear();
+}
+
+void compileWalls(SynthesisContext& S, WallGeometry& G)
+{
+    for (auto& lists : S.m_WallPieceLists) {
+        G.listsToDelete.insert(G.listsToDelete.end(), lists.begin(), lists.end());
+        lists.clear();
+    }
+    for (auto& lists : S.m_WallHandleLists) {
+        G.listsToDelete.insert(G.listsToDelete.end(), lists.begin(), lists.end());
+        lists.clear();
+    }
+    deletePending(G);
+    if (S.m_WallPieceLists.size() != G.pieces.size())
+        S.m_WallPieceLists.resize(G.pieces.size());
+    if (S.m_WallHandleLists.size() < 2)
+        S.m_WallHandleLists.resize(2);
+    for (size_t j = 0; j < G.pieces.size(); ++j)
+        compilePart(G.pieces[j], S.m_WallPieceLists[j]);
+    for (size_t h = 0; h < 2; ++h)
+        compilePart(G.handles[h], S.m_WallHandleLists[h]);
+    G.compiledVersion = G.builtVersion;
+}
+
+void drawPoints(const std::vector<Point3D>& points, float size, float r, float g, float b)
+{
+    glPointSize(size);
+    glColor3f(r, g, b);
+    glBegin(GL_POINTS);
+    for (const Point3D& p : points)
+        glVertex3d(p.x, p.y, p.z);
+    glEnd();
+}
+
+}  // namespace
+
+void releaseWallLists(CMultiPolygon& set)
+{
+    if (!set.hasSynthesis())
+        return;
+    SynthesisContext& S = set.synthesis();
+    WallGeometry& G = wallGeometry(S);
+    for (auto& lists : S.m_WallPieceLists) {
+        G.listsToDelete.insert(G.listsToDelete.end(), lists.begin(), lists.end());
+        lists.clear();
+    }
+    for (auto& lists : S.m_WallHandleLists) {
+        G.listsToDelete.insert(G.listsToDelete.end(), lists.begin(), lists.end());
+        lists.clear();
+    }
+    deletePending(G);
+    G.compiledVersion = G.builtVersion - 1;  // compile again at the next draw
+}
+
+void drawWalls3D(CMultiPolygon& set, WallCurve* curve)
+{
+    if (!curve || curve->numCtrlPts() <= 1 || !set.hasSynthesis())
+        return;
+    SynthesisContext& S = set.synthesis();
+    WallGeometry& G = wallGeometry(S);
+    deletePending(G);
+    if (G.compiledVersion != G.builtVersion)
+        compileWalls(S, G);
+
+    if (g_showAuxData) {
+        glPushAttrib(GL_ALL_ATTRIB_BITS);
+        glDisable(GL_LIGHTING);
+        drawPoints(S.m_WallPiecePoints, 9.0f, 1.0f, 0.0f, 0.0f);
+        drawPoints(std::vector<Point3D>(S.m_WallHandlePoints.begin(), S.m_WallHandlePoints.end()), 7.0f, 0.0f, 1.0f,
+                   0.0f);
+        drawPoints(S.m_WallJoinPoints, 5.0f, 0.0f, 0.0f, 1.0f);
+        std::vector<Point3D> revPoints;
+        if (!S.m_JoinCutsRev.empty())
+            for (const CPieceCut& cut : S.m_JoinCutsRev[0])
+                for (const auto& p : cut.m_points)
+                    revPoints.emplace_back(p[0], p[1], p[2]);
+        drawPoints(revPoints, 6.0f, 1.0f, 0.0f, 1.0f);
+        glBegin(GL_LINES);
+        for (size_t j = 0; j < S.m_WallPiecePoints.size() && j < S.m_WallPieceFrames.size(); ++j) {
+            const Point3D P = S.m_WallPiecePoints[j];
+            const WallFrame& F = S.m_WallPieceFrames[j];
+            for (const Point3D& axis : {wallTangent(F), wallSide(F), wallNormal(F)}) {
+                const Point3D e = P + axis * 10.0;
+                glVertex3d(P.x, P.y, P.z);
+                glVertex3d(e.x, e.y, e.z);
+            }
+        }
+        glEnd();
+        glPopAttrib();
+    }
+    const size_t pathLength = S.m_cagePath.empty() ? 0 : S.m_cagePath[0].size();
+    if (g_showResultRegion) {
+        glPushAttrib(GL_ALL_ATTRIB_BITS);
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_CULL_FACE);
+        if (g_notLoopy)
+            for (size_t h = 0; h < S.m_WallHandleLists.size() && h < static_cast<size_t>(S.m_handleNum); ++h)
+                for (unsigned id : S.m_WallHandleLists[h])
+                    if (glIsList(id))
+                        glCallList(id);
+        for (size_t j = 0; j < pathLength && j < S.m_WallPieceLists.size(); ++j)
+            for (unsigned id : S.m_WallPieceLists[j])
+                if (glIsList(id))
+                    glCallList(id);
+        glPopAttrib();
+    }
+    if (g_showResultContour) {
+        if (g_notLoopy)
+            for (size_t h = 0; h < 2 && h < S.m_Handle.size() && h < static_cast<size_t>(S.m_handleNum); ++h)
+                S.m_Handle[h].draw3D();
+        if (!S.m_Piece.empty())
+            for (size_t j = 0; j < pathLength; ++j) {
+                const int p = S.m_cagePath[0][j];
+                if (p >= 0 && static_cast<size_t>(p) < S.m_Piece[0].size())
+                    S.m_Piece[0][p].draw3D();
+            }
+    }
+}

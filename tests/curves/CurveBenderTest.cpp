@@ -1,0 +1,188 @@
+// The curve bender: a ring along a closed curve (angle from +y toward +x becomes arc length), a
+// strip along an open curve (compressed to fit, never stretched: the factor is capped at 0.999),
+// a model along a plane polyline, and bending again starting from the saved positions.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "curves/CurveBender.h"
+#include "mesh3d/core/EnrichedPolyhedron.h"
+#include "mesh3d/core/MeshFiles.h"
+#include "platform/testing/Fakes.h"
+#include "polygon/Polygon.h"
+#include "tests/curves/MockCurves.h"
+#include "tests/support/TestUtil.h"
+
+using curvetest::StraightSpaceCurve;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// A mesh of the given points (two triangles over the first four, in this order).
+std::unique_ptr<Enriched_polyhedron> quadMesh(const std::vector<std::array<double, 3>>& p)
+{
+    qmtest::TempDir dir;
+    std::string obj;
+    for (const auto& v : p)
+        obj += "v " + std::to_string(v[0]) + " " + std::to_string(v[1]) + " " + std::to_string(v[2]) + "\n";
+    obj += "f 1 2 3\nf 1 3 4\n";
+    qmtest::writeFile(dir.file("quad.obj"), obj);
+    Enriched_polyhedron* mesh = nullptr;
+    qmtest::StdoutCapture out;
+    qmtest::StderrCapture err;
+    if (!LoadMesh(dir.file("quad.obj"), mesh, false, 1.0, true))
+        return nullptr;
+    return std::unique_ptr<Enriched_polyhedron>(mesh);
+}
+
+std::array<double, 3> vertexAt(Enriched_polyhedron& mesh, int i)
+{
+    mesh.buildHandleArrays();
+    const auto& p = mesh.m_vertexHandles[i]->point();
+    return {p.x(), p.y(), p.z()};
+}
+
+}  // namespace
+
+TEST(CurveBender, RingVerticesMapTheirAngleFromPlusYToArcLength)
+{
+    // Radius 5 at four quarter angles; z is the thickness direction.
+    auto mesh = quadMesh({{0, 5, 1}, {5, 0, 2}, {0, -5, 0}, {-5, 0, -1}});
+    ASSERT_TRUE(mesh);
+    const float L = 40.0f;
+    StraightSpaceCurve curve(L, true);
+    CCurveBender bender;
+    bender.attach(mesh.get(), &curve, 0, 0);
+    bender.bendAlongSpaceCurve();
+    // On the straight curve a vertex goes to (s, R - d, -z) with R = L / 2 pi.
+    const double R = L / (2 * kPi);
+    const struct {
+        int vertex;
+        double s, z;
+    } cases[] = {{0, 0.0, 1}, {1, L / 4.0, 2}, {2, L / 2.0, 0}, {3, 3 * L / 4.0, -1}};
+    for (const auto& c : cases) {
+        const auto v = vertexAt(*mesh, c.vertex);
+        EXPECT_NEAR(v[0], c.s, 1e-4) << c.vertex;
+        EXPECT_NEAR(v[1], R - 5.0, 1e-4) << c.vertex;
+        EXPECT_NEAR(v[2], -c.z, 1e-9) << c.vertex;
+    }
+    EXPECT_EQ(mesh->m_scale, 1.0);
+}
+
+TEST(CurveBender, AVertexOnTheRingsAxisTakesArcLengthZero)
+{
+    auto mesh = quadMesh({{0, 0, 3}, {5, 0, 0}, {0, -5, 0}, {-5, 0, 0}});
+    ASSERT_TRUE(mesh);
+    StraightSpaceCurve curve(40.0f, true);
+    CCurveBender bender;
+    bender.attach(mesh.get(), &curve, 0, 0);
+    bender.bendAlongSpaceCurve();
+    const auto v = vertexAt(*mesh, 0);
+    EXPECT_TRUE(std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]));
+    EXPECT_NEAR(v[0], 0.0, 1e-9);
+    EXPECT_NEAR(v[2], -3.0, 1e-9);
+}
+
+TEST(CurveBender, AStripIsCompressedOntoAShorterCurveAndNeverStretched)
+{
+    // A strip from x = 10 to x = 110 (100 long) with its origin at (10, 2).
+    const struct {
+        float curveLength;
+        double factor;
+    } cases[] = {
+        {50.0f, 0.5},      // shorter: compressed
+        {99.95f, 0.999},   // 0.9995 would exceed the cap
+        {400.0f, 0.999},   // longer: capped, not stretched
+        {0.0f, 0.0},       // length 0: every vertex at the start
+    };
+    for (const auto& c : cases) {
+        auto mesh = quadMesh({{10, 0, 1}, {110, 0, 1}, {110, 6, -1}, {10, 6, -1}});
+        ASSERT_TRUE(mesh);
+        StraightSpaceCurve curve(c.curveLength);
+        CCurveBender bender;
+        bender.attach(mesh.get(), &curve, 10, 2);
+        qmtest::StdoutCapture out;
+        bender.bendAlongSpaceCurve();
+        const std::string log = out.take();
+        EXPECT_NEAR(bender.lastStripFactor(), c.factor, 1e-6) << c.curveLength;
+        // Vertex (x, y, z) goes to (s, -y - y0, -z) with s = (x - x0) f.
+        const auto v1 = vertexAt(*mesh, 1);
+        EXPECT_NEAR(v1[0], 100 * c.factor, 1e-3) << c.curveLength;
+        EXPECT_NEAR(v1[1], -2.0, 1e-9);
+        EXPECT_NEAR(v1[2], -1.0, 1e-9);
+        const auto v2 = vertexAt(*mesh, 2);
+        EXPECT_NEAR(v2[1], -8.0, 1e-9);
+        EXPECT_NEAR(v2[2], 1.0, 1e-9);
+        EXPECT_EQ(log.rfind("real length=100,curve length=", 0), 0u) << log;
+        EXPECT_NE(log.find("\nmin x=0\n"), std::string::npos) << log;
+    }
+}
+
+TEST(CurveBender, BendingTwiceGivesTheSamePositions)
+{
+    auto mesh = quadMesh({{0, 5, 1}, {5, 0, 2}, {0, -5, 0}, {-5, 0, -1}});
+    ASSERT_TRUE(mesh);
+    StraightSpaceCurve curve(40.0f, true);
+    CCurveBender bender;
+    bender.attach(mesh.get(), &curve, 0, 0);
+    bender.bendAlongSpaceCurve();
+    std::vector<std::array<double, 3>> first;
+    for (int i = 0; i < 4; ++i)
+        first.push_back(vertexAt(*mesh, i));
+    // Attaching the same mesh again keeps the positions saved at the first attach.
+    bender.attach(mesh.get(), &curve, 0, 0);
+    bender.bendAlongSpaceCurve();
+    for (int i = 0; i < 4; ++i)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(vertexAt(*mesh, i)[c], first[i][c]) << i << "," << c;
+}
+
+TEST(CurveBender, AModelFollowsAPlanePolyline)
+{
+    // Band from x = 0 to x = 20 bent along the polyline (0, 0) - (30, 0) - (30, 30) (length 60):
+    // vertex (x, y, 0) goes to (P.x, -P.y, y) with P at the fraction x / 20 of the length.
+    auto mesh = quadMesh({{0, 1, 0}, {10, 2, 0}, {20, 3, 0}, {5, 4, 0}});
+    ASSERT_TRUE(mesh);
+    CPolygon line;
+    line.addVertex(0.0, 0.0);
+    line.addVertex(30.0, 0.0);
+    line.addVertex(30.0, 30.0);
+    CCurveBender bender;
+    bender.attachMesh(mesh.get());
+    qmtest::StderrCapture err;
+    bender.bendAlongPlaneCurve(&line);
+    EXPECT_EQ(err.take(), "band mesh length 20\ncurve length 60\n");
+    const struct {
+        int vertex;
+        double x, y, z;
+    } cases[] = {{0, 0, 0, 1}, {1, 30, 0, 2}, {2, 30, -30, 3}, {3, 15, 0, 4}};
+    // (The polyline's fraction stops just short of 1 and the positions are single precision.)
+    for (const auto& c : cases) {
+        const auto v = vertexAt(*mesh, c.vertex);
+        EXPECT_NEAR(v[0], c.x, 5e-3) << c.vertex;
+        EXPECT_NEAR(v[1], c.y, 5e-3) << c.vertex;
+        EXPECT_NEAR(v[2], c.z, 1e-6) << c.vertex;
+    }
+}
+
+TEST(CurveBender, NothingToBend)
+{
+    platform::testing::RecordingMessageSink sink;
+    StraightSpaceCurve curve(40.0f);
+    CCurveBender bender;
+    bender.attach(nullptr, &curve, 0, 0);
+    bender.bendAlongSpaceCurve();
+    CPolygon empty;
+    bender.bendAlongPlaneCurve(&empty);
+    bender.bendAlongPlaneCurve(nullptr);
+    // A mesh that goes away is forgotten.
+    auto mesh = quadMesh({{0, 5, 1}, {5, 0, 2}, {0, -5, 0}, {-5, 0, -1}});
+    ASSERT_TRUE(mesh);
+    bender.attach(mesh.get(), &curve, 0, 0);
+    bender.releaseMesh(mesh.get());
+    EXPECT_EQ(bender.mesh(), nullptr);
+    bender.bendAlongSpaceCurve();
+    EXPECT_TRUE(sink.messages.empty());
+}

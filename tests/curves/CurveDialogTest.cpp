@@ -1,0 +1,556 @@
+// The "3d curve" dialog through its real widgets (offscreen): its start, the gating of the
+// param-only and Bézier-only controls, the data exchange ranges, the edits that act on every
+// change, "synth" with too few control points, and the whole road: a shape in a 2D document, a
+// mesh in a 3D document, a curve drawn on the mesh, the synthesis along it, "output" (directly
+// and through the editable pieces file), the written mesh read back, and the bend.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QSlider>
+#include <QTest>
+
+#include <filesystem>
+
+#include "app/support/AppSettings.h"
+#include "curves/CurveGlobals.h"
+#include "curves/CurveOutput.h"
+#include "curves/dialog/CurveDlg.h"
+#include "curves/dialog/CurveTools.h"
+#include "doc2d/Mosk2DDoc.h"
+#include "linedrawing/MultiPolygon.h"
+#include "mesh3d/Mosk3DDoc.h"
+#include "mesh3d/Mosk3DView.h"
+#include "mesh3d/ViewHooks.h"
+#include "mesh3d/core/EnrichedPolyhedron.h"
+#include "mesh3d/core/MeshFiles.h"
+#include "platform/testing/Fakes.h"
+#include "polygon/PolygonGlobals.h"
+#include "synthesis/SynthesisContext.h"
+#include "synthesis/SynthesisGlobals.h"
+#include "synthesis/Walls3D.h"
+#include "tests/curves/SurfaceMeshUtil.h"
+#include "tests/support/TestUtil.h"
+#include "tests/synthesis/WallsTestUtil.h"
+
+using namespace curvedlg;
+
+namespace {
+
+class CurveDialog : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        resetCurveGlobals();
+        synthtest::resetAllGlobals();
+        setCurveOutputFolder(dir.path());
+        installCurveHooks();
+        previousSettings = setCurrentAppSettings(&settings);
+        wallSynthesisSteps() = WallSynthesisSteps();
+        curveOutputSteps() = CurveOutputSteps();
+        view = std::make_unique<CMosk_3Dview>();
+        view->attachDocument(&doc);
+        doc.m_pView = view.get();
+        doc.m_pMesh = curvetest::flatDisk().release();
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        doc.runCommand(doc3d::ID_SPACE_CURVE);
+    }
+    void TearDown() override
+    {
+        doc.m_curveTools.reset();
+        view.reset();
+        mesh3DViewHooks() = Mesh3DViewHooks();
+        wallSynthesisSteps() = defaultWallSynthesisSteps();
+        curveOutputSteps() = defaultCurveOutputSteps();
+        setCurveOutputFolder("");
+        resetCurveGlobals();
+        setCurrentAppSettings(previousSettings);
+    }
+    CDLG_3DCurve& dlg() { return *curveToolsOf(doc).dialog; }
+    void click(int id)
+    {
+        auto* b = qobject_cast<QAbstractButton*>(dlg().item(id));
+        ASSERT_NE(b, nullptr) << id;
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    void type(int id, const std::string& text)
+    {
+        auto* e = qobject_cast<QLineEdit*>(dlg().item(id));
+        ASSERT_NE(e, nullptr) << id;
+        e->selectAll();
+        QTest::keyClicks(e, QString::fromStdString(text));
+    }
+    // A curve across the flat disk through two rim-side vertices of ring 3 (x = 60 and x = -60).
+    void drawCurveOnMesh()
+    {
+        qmtest::StdoutCapture out;
+        g_paramCurve->addCtrlPts_idx(1 + 2 * 16 + 8);
+        g_paramCurve->addCtrlPts_idx(1 + 2 * 16 + 0);
+    }
+
+    platform::testing::RecordingMessageSink messages;
+    platform::testing::ScriptedDialogBackend dialogs;
+    MoskFalAppSettings settings;
+    MoskFalAppSettings* previousSettings = nullptr;
+    qmtest::TempDir dir;
+    CMosk_3Ddoc doc;
+    std::unique_ptr<CMosk_3Dview> view;
+};
+
+}  // namespace
+
+TEST_F(CurveDialog, StartsWithPointSettingOnAndTheCurveOnTheDocumentsMesh)
+{
+    ASSERT_TRUE(curveToolsOf(doc).dialog);
+    EXPECT_TRUE(dlg().isVisible());
+    EXPECT_EQ(dlg().windowTitle().toStdString(), "3d curve");
+    EXPECT_TRUE(view->m_settingPoints);
+    EXPECT_TRUE(view->m_showCurve);
+    EXPECT_TRUE(dlg().isChecked(IDC_SET_POINTS));
+    EXPECT_FALSE(dlg().isChecked(IDC_SHOW_CURVE));
+    EXPECT_TRUE(g_seamless);
+    EXPECT_EQ(qobject_cast<QSlider*>(dlg().item(IDC_FRAMES))->maximum(), 10000);
+    EXPECT_NE(g_paramCurve->surfaceMap(), nullptr);
+    EXPECT_EQ(g_currentCurve, g_paramCurve);
+    // A second command shows the same dialog.
+    CDLG_3DCurve* first = &dlg();
+    dlg().hide();
+    doc.runCommand(doc3d::ID_SPACE_CURVE);
+    EXPECT_EQ(&dlg(), first);
+    EXPECT_TRUE(dlg().isVisible());
+}
+
+TEST_F(CurveDialog, ParamOnlyControlsDoNothingOnTheBezierAndShortTangentNothingOnTheParamCurve)
+{
+    // With the curve on a surface current "short tangent" leaves the spline alone.
+    type(IDC_RATE, "0.25");
+    click(IDC_SHORT_TANGENT);
+    EXPECT_EQ(g_bezierCurve->m_rate, 0.5f);
+
+    click(IDC_BEZIER);
+    ASSERT_FALSE(g_isParamCurve);
+    ASSERT_EQ(g_currentCurve, g_bezierCurve);
+    const struct {
+        int id;
+        std::function<bool()> unchanged;
+    } paramOnly[] = {
+        {IDC_GAUSSIAN, [] { return !g_paramCurve->m_gaussianFilter; }},
+        {IDC_CLOSE_OPEN, [] { return !g_paramCurve->m_closed && g_notLoopy; }},
+        {IDC_ADD_AFTER, [] { return !g_paramCurve->m_addAfterMode; }},
+        {IDC_SMOOTH_NORMAL, [] { return g_paramCurve->m_smoothNormal; }},
+        {IDC_SHOW_MESH_NORMAL, [] { return !g_paramCurve->m_showMeshNormal; }},
+        {IDC_SHOW_EDGE_POINT, [] { return !g_paramCurve->m_showEdgePoint; }},
+        {IDC_CURVE_COLOR, [] { return !g_paramCurve->m_curveColor; }},
+        {IDC_TO_BEZIER, [] { return g_currentCurve == g_bezierCurve && !g_isParamCurve; }},
+    };
+    for (const auto& c : paramOnly) {
+        click(c.id);
+        EXPECT_TRUE(c.unchanged()) << c.id;
+    }
+    // "short tangent" acts on the Bézier spline.
+    click(IDC_SHORT_TANGENT);
+    EXPECT_EQ(g_bezierCurve->m_rate, 0.25f);
+
+    // Back to the curve on a surface: the same controls act (the boxes cleared first: the
+    // clicks above ticked them without effect).
+    for (int id : {IDC_GAUSSIAN, IDC_SHOW_MESH_NORMAL, IDC_SHOW_EDGE_POINT, IDC_CURVE_COLOR})
+        dlg().setCheck(id, false);
+    click(IDC_PARAM);
+    ASSERT_TRUE(g_isParamCurve);
+    qmtest::StdoutCapture out;
+    click(IDC_GAUSSIAN);
+    EXPECT_TRUE(g_paramCurve->m_gaussianFilter);
+    click(IDC_SMOOTH_NORMAL);
+    EXPECT_FALSE(g_paramCurve->m_smoothNormal);
+    click(IDC_ADD_AFTER);
+    EXPECT_TRUE(g_paramCurve->m_addAfterMode);
+    EXPECT_EQ(out.take(), "no smooth mesh normal!\n");
+    // "param curve To bezier" switches the program's choice but not the radio buttons.
+    click(IDC_TO_BEZIER);
+    EXPECT_EQ(g_currentCurve, g_bezierCurve);
+    EXPECT_FALSE(g_isParamCurve);
+    EXPECT_TRUE(dlg().isChecked(IDC_PARAM));
+}
+
+TEST_F(CurveDialog, TheEditsExchangeWithinTheirRanges)
+{
+    // Every edit at 0 and rate in range: "Use G.F. Param" sets ds, num and sigma 0.
+    type(IDC_DS, "0");
+    type(IDC_NUM, "0");
+    type(IDC_SIGMA, "0");
+    type(IDC_RATE, "0.5");
+    {
+        qmtest::StdoutCapture out;
+        click(IDC_USE_GF);
+        EXPECT_EQ(out.take(),
+                  "==========Gaussian Filter Parameterization=============\nds   =0\nnum  =0\nsigma=0\n");
+    }
+    EXPECT_EQ(g_paramCurve->m_gaussian.ds, 0.0);
+    EXPECT_EQ(g_paramCurve->m_gaussian.num, 0);
+    EXPECT_EQ(g_paramCurve->m_gaussian.sigma, 0.0);
+    EXPECT_TRUE(messages.messages.empty()) << (messages.messages.empty() ? "" : messages.messages[0].text);
+
+    // A value out of range is reported; the ones exchanged before it stay.
+    const struct {
+        const char *ds, *num, *sigma, *rate;
+        const char* message;
+        int dsAfter, numAfter;
+    } cases[] = {
+        {"7", "-1", "2", "1", "Please enter an integer between 0 and 999999999.", 7, 0},
+        {"8", "9", "3", "0.05", "Please enter a number between 0.1 and 100.", 8, 9},
+        {"1000000000", "4", "3", "1", "Please enter an integer between 0 and 999999999.", 8, 9},
+    };
+    for (const auto& c : cases) {
+        messages.messages.clear();
+        type(IDC_DS, c.ds);
+        type(IDC_NUM, c.num);
+        type(IDC_SIGMA, c.sigma);
+        type(IDC_RATE, c.rate);
+        EXPECT_FALSE(dlg().exchangeData());
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_EQ(messages.messages[0].text, c.message);
+        EXPECT_EQ(dlg().ds, c.dsAfter);
+        EXPECT_EQ(dlg().num, c.numAfter);
+    }
+}
+
+TEST_F(CurveDialog, EditsActOnEveryChange)
+{
+    const bool axes = view->m_showAxes;
+    type(IDC_WINDING, "12");  // two changes of the text
+    EXPECT_EQ(g_windingRule, 12);
+    EXPECT_EQ(view->m_showAxes, axes);
+    type(IDC_WINDING, "3");  // the selection replaced: one change
+    EXPECT_EQ(g_windingRule, 3);
+    EXPECT_EQ(view->m_showAxes, !axes);
+    type(IDC_THICKNESS, "7.5");
+    EXPECT_EQ(g_wallThickness, 7.5f);
+    type(IDC_THICKNESS, "abc");
+    EXPECT_EQ(g_wallThickness, 0.0f);
+    type(IDC_OFFSET_FACTOR, "2");
+    EXPECT_EQ(g_curveMeshOffsetFactor, 2.0f);
+    type(IDC_FRAME_ALIGN, "0.5");  // one control point at most: only stored
+    EXPECT_EQ(g_frameAlign, 0.5f);
+}
+
+TEST_F(CurveDialog, SynthWithOneControlPointDoesNothing)
+{
+    int runs = 0;
+    auto shape = synthtest::loadFixture("synth_bar_hole.sply");
+    ASSERT_TRUE(shape);
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        shape->analyzeResizableParts();
+        ASSERT_TRUE(shape->initSynthesis());
+    }
+    CMultiPolygon& set = *shape;
+    mesh3DViewHooks().lineSetDocuments = [] { return std::vector<platform::Document*>{nullptr}; };
+    mesh3DViewHooks().lineSetOf = [&set](platform::Document*) { return &set; };
+    wallSynthesisSteps().resynthesizeAllCages = [&runs](CMultiPolygon&, bool) { ++runs; };
+    {
+        qmtest::StdoutCapture out;
+        g_paramCurve->addCtrlPts_idx(1 + 2 * 16 + 8);
+    }
+    click(IDC_SYNTH);
+    EXPECT_EQ(runs, 0);
+    {
+        qmtest::StdoutCapture out;
+        g_paramCurve->addCtrlPts_idx(1 + 2 * 16 + 0);
+    }
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        click(IDC_SYNTH);
+    }
+    EXPECT_EQ(runs, 1);
+    // Without an open 2D document "synth" says so and does nothing.
+    mesh3DViewHooks().lineSetDocuments = [] { return std::vector<platform::Document*>{}; };
+    mesh3DViewHooks().lineSetOf = [](platform::Document*) { return nullptr; };
+    {
+        qmtest::StdoutCapture out;
+        click(IDC_SYNTH);
+        EXPECT_EQ(out.take(), "no 2D document with a synthesis is open: nothing to lay along the curve.\n");
+    }
+    EXPECT_EQ(runs, 1);
+}
+
+TEST_F(CurveDialog, ShapeMeshCurveSynthesisOutputAndTheMeshReadBack)
+{
+    // The shape, opened in a 2D document and initialised for synthesis.
+    CMosk_2Ddoc doc2d;
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        ASSERT_TRUE(doc2d.OnOpenDocument(qmtest::dataPath("synth_bar_hole.sply")));
+        doc2d.lines()->analyzeResizableParts();
+        ASSERT_TRUE(doc2d.lines()->initSynthesis());
+    }
+    mesh3DViewHooks().lineSetDocuments = [&doc2d] { return std::vector<platform::Document*>{&doc2d}; };
+    mesh3DViewHooks().lineSetOf = [&doc2d](platform::Document* d) {
+        return d == &doc2d ? doc2d.lines() : nullptr;
+    };
+    SynthesisContext& S = doc2d.lines()->synthesis();
+    std::vector<int> chain;
+    for (int i = 1; i + 1 < static_cast<int>(S.m_Piece[0].size()); ++i)
+        chain.push_back(i);
+    wallSynthesisSteps().resynthesizeAllCages = [&](CMultiPolygon&, bool) { wallstest::placeChain(S, chain); };
+    // The output's synthesis leaves the shape's own outline and hole as the result regions.
+    curveOutputSteps().synthesizeForOutput = [&](CMultiPolygon& set, bool ring, float length) {
+        EXPECT_FALSE(ring);
+        EXPECT_GT(length, 100.0f);
+        S.m_Regions.clear();
+        CPolygon* outer = set.getLine(0);
+        S.m_Regions.push_back(outer);
+        for (auto& hole : outer->m_holes)
+            S.m_Regions.push_back(hole.get());
+    };
+
+    // The curve on the mesh, then "synth": walls along it, the view linked to the 2D document.
+    drawCurveOnMesh();
+    ASSERT_GT(g_currentCurve->curveLength(), 100.0f);
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        click(IDC_SYNTH);
+    }
+    EXPECT_EQ(view->synthesisLink(), &doc2d);
+    EXPECT_EQ(S.m_WallPiecePoints.size(), chain.size());
+    EXPECT_FALSE(wallGeometry(S).pieces.empty());
+
+    // "output": the slab in the run's folder becomes the curve mesh.
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        click(IDC_OUTPUT);
+    }
+    DocCurveTools& tools = curveToolsOf(doc);
+    ASSERT_TRUE(tools.curveMesh);
+    EXPECT_EQ(g_paramCurve->m_curveMesh, tools.curveMesh.get());
+    EXPECT_EQ(curveOutputMeshPath(), dir.file("temp.obj"));
+    Enriched_polyhedron* readBack = nullptr;
+    {
+        qmtest::StdoutCapture out;
+        ASSERT_TRUE(LoadMesh(curveOutputMeshPath(), readBack, false, 1.0, false));
+    }
+    std::unique_ptr<Enriched_polyhedron> owned(readBack);
+    EXPECT_TRUE(readBack->is_closed());
+    EXPECT_EQ(readBack->size_of_vertices(), tools.curveMesh->size_of_vertices());
+    EXPECT_EQ(readBack->size_of_facets(), tools.curveMesh->size_of_facets());
+
+    // "real mesh" bends the slab onto the curve: the slab's length (120, the bar) is laid along
+    // the curve (length 120) from its start, so its vertices end up on the disk's plane z = 0
+    // within the shape's height and half the thickness.
+    const double flatZ = tools.curveMesh->vertices_begin()->point().z();
+    EXPECT_NEAR(std::abs(flatZ), 10.0, 1e-9);
+    {
+        qmtest::StdoutCapture out;
+        click(IDC_REAL_MESH);
+    }
+    for (auto v = tools.curveMesh->vertices_begin(); v != tools.curveMesh->vertices_end(); ++v) {
+        EXPECT_LE(std::abs(v->point().z()), 10.0 + 1e-6);
+        EXPECT_LE(std::abs(v->point().x()), 61.0);
+    }
+    EXPECT_TRUE(g_realMesh);
+    EXPECT_EQ(tools.bender.mesh(), tools.curveMesh.get());
+
+    // With overlap avoidance "output" stops at the pieces file; "resume_output" finishes it.
+    click(IDC_OVERLAP);
+    ASSERT_TRUE(g_overlapAvoidance);
+    Enriched_polyhedron* before = tools.curveMesh.get();
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        click(IDC_OUTPUT);
+        EXPECT_NE(out.take().find("#Saving into: " + dir.file("planar_straight_temp_sply.sply") + "\n"),
+                  std::string::npos);
+    }
+    EXPECT_EQ(tools.curveMesh.get(), before);
+    EXPECT_EQ(qmtest::readFile(dir.file("planar_straight_temp_sply.sply")).rfind("# PLY -- polygons file\n", 0), 0u);
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        click(IDC_RESUME_OUTPUT);
+    }
+    ASSERT_TRUE(tools.curveMesh);
+    EXPECT_EQ(g_paramCurve->m_curveMesh, tools.curveMesh.get());
+    EXPECT_EQ(tools.bender.mesh(), nullptr);  // the bent slab was replaced
+    EXPECT_TRUE(messages.messages.empty()) << (messages.messages.empty() ? "" : messages.messages[0].text);
+
+    // The 2D document goes: the view's link leaves no line set behind.
+    mesh3DViewHooks().lineSetDocuments = [] { return std::vector<platform::Document*>{}; };
+    EXPECT_EQ(view->synthesisSet(), nullptr);
+    mesh3DViewHooks().lineSetOf = [](platform::Document*) { return nullptr; };
+    {
+        qmtest::StdoutCapture out;
+        click(IDC_SYNTH);
+        EXPECT_EQ(out.take(), "no 2D document with a synthesis is open: nothing to lay along the curve.\n");
+    }
+}
+
+TEST_F(CurveDialog, RuledSurfaceOffersOnlyReadableFormatsAndReleasesTheOldMesh)
+{
+    std::vector<Enriched_polyhedron*> released;
+    const auto previous = mesh3DViewHooks().meshReleased;
+    mesh3DViewHooks().meshReleased = [&](CMosk_3Ddoc& d, Enriched_polyhedron* m) {
+        released.push_back(m);
+        previous(d, m);
+    };
+    Enriched_polyhedron* old = doc.m_pMesh;
+    dialogs.fileAnswers.push_back(qmtest::dataPath("mesh3d/two_triangles.obj"));
+    {
+        qmtest::StdoutCapture out;
+        click(IDC_RULED_SURFACE);
+    }
+    ASSERT_EQ(dialogs.fileRequests.size(), 1u);
+    EXPECT_EQ(dialogs.fileRequests[0].title, "Load 3d Model");
+    std::string patterns;
+    for (const auto& f : dialogs.fileRequests[0].filters)
+        for (const auto& p : f.patterns)
+            patterns += p + " ";
+    EXPECT_EQ(patterns.find("ply2"), std::string::npos) << patterns;
+    EXPECT_NE(patterns.find("*.obj"), std::string::npos) << patterns;
+    ASSERT_EQ(released.size(), 1u);
+    EXPECT_EQ(released[0], old);
+    ASSERT_NE(doc.m_pMesh, nullptr);
+    EXPECT_NE(doc.m_pMesh, old);
+    // The surface curve let go of the deleted mesh.
+    EXPECT_EQ(g_paramCurve->surfaceMap(), nullptr);
+}
+
+TEST_F(CurveDialog, ClickingMeshVerticesAddsControlPointsAndSynthingLaysTheSynthesisAlong)
+{
+    int runs = 0;
+    auto shape = synthtest::loadFixture("synth_bar_hole.sply");
+    ASSERT_TRUE(shape);
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        shape->analyzeResizableParts();
+        ASSERT_TRUE(shape->initSynthesis());
+    }
+    CMultiPolygon& set = *shape;
+    mesh3DViewHooks().lineSetDocuments = [] { return std::vector<platform::Document*>{nullptr}; };
+    mesh3DViewHooks().lineSetOf = [&set](platform::Document*) { return &set; };
+    wallSynthesisSteps().resynthesizeAllCages = [&runs](CMultiPolygon&, bool) { ++runs; };
+    click(IDC_SYNTHING);
+    ASSERT_TRUE(g_curveSynthing);
+    ASSERT_EQ(view->m_pickType, 1);
+    for (int v : {1 + 2 * 16 + 8, 1 + 2 * 16 + 0}) {
+        view->m_lastVertex = v;
+        qmtest::StdoutCapture out;
+        mesh3DViewHooks().curveEditClick(*view, 10, 10);
+    }
+    EXPECT_EQ(g_paramCurve->numCtrlPts(), 2);
+    EXPECT_GT(g_paramCurve->curveLength(), 100.0f);
+    // The first point had too short a curve to synthesize along; the second re-synthesized.
+    EXPECT_EQ(runs, 1);
+    // Without "synthing" an edit does not synthesize.
+    click(IDC_SYNTHING);
+    view->m_lastVertex = 1 + 3 * 16 + 4;
+    {
+        qmtest::StdoutCapture out;
+        mesh3DViewHooks().curveEditClick(*view, 10, 10);
+    }
+    EXPECT_EQ(g_paramCurve->numCtrlPts(), 3);
+    EXPECT_EQ(runs, 1);
+}
+
+TEST_F(CurveDialog, EndToEndWithTheCageDriversTheWrittenMeshReadsBackClosed)
+{
+    // The real synthesis steps: the cage drivers, the result deformation, assembly and regions.
+    wallSynthesisSteps() = defaultWallSynthesisSteps();
+    curveOutputSteps() = defaultCurveOutputSteps();
+    // The panel's start values of the wanted topology: one component, holes automatic.
+    g_targetComponents = 1;
+    g_targetHoles = 1;
+    CMosk_2Ddoc doc2d;
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        ASSERT_TRUE(doc2d.OnOpenDocument(qmtest::dataPath("synth_bar_two_holes.sply")));
+        doc2d.lines()->analyzeResizableParts();
+        ASSERT_TRUE(doc2d.lines()->initSynthesis());
+    }
+    mesh3DViewHooks().lineSetDocuments = [&doc2d] { return std::vector<platform::Document*>{&doc2d}; };
+    mesh3DViewHooks().lineSetOf = [&doc2d](platform::Document* d) {
+        return d == &doc2d ? doc2d.lines() : nullptr;
+    };
+    // A spline on the flat disk, straight along x and as long as the shape's graph (so that the
+    // chain keeps its own length).
+    SynthesisContext& S = doc2d.lines()->synthesis();
+    const double D = S.m_ArtiGraph_V[1].x - S.m_ArtiGraph_V[0].x;
+    click(IDC_BEZIER);
+    {
+        qmtest::StdoutCapture out;
+        g_bezierCurve->addCtrlPts_t(Point3D(-D / 2, 0, 0), Point3D(0.01, 0, 0));
+        g_bezierCurve->addCtrlPts_t(Point3D(D / 2, 0, 0), Point3D(0.01, 0, 0));
+    }
+    const float L = g_currentCurve->curveLength();
+    ASSERT_NEAR(L, D, 0.5);
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        click(IDC_SYNTH);
+    }
+    // The graph spans the curve's length and the chain of cage 0 lies along the curve.
+    EXPECT_NEAR(S.m_ArtiGraph_Vcur[1].x - S.m_ArtiGraph_Vcur[0].x, L, 1e-2);
+    ASSERT_FALSE(S.m_cagePath.empty());
+    ASSERT_FALSE(S.m_cagePath[0].empty());
+    EXPECT_EQ(S.m_WallPiecePoints.size(), S.m_cagePath[0].size());
+    for (const Point3D& p : S.m_WallPiecePoints) {
+        EXPECT_LE(std::abs(p.x), D / 2 + 1);
+        EXPECT_LE(std::hypot(p.y, p.z), 10.0 + 1e-3);  // at most half the thickness off the curve
+    }
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        click(IDC_OUTPUT);
+    }
+    DocCurveTools& tools = curveToolsOf(doc);
+    ASSERT_TRUE(tools.curveMesh) << (messages.messages.empty() ? "" : messages.messages[0].text);
+    Enriched_polyhedron* readBack = nullptr;
+    {
+        qmtest::StdoutCapture out;
+        ASSERT_TRUE(LoadMesh(curveOutputMeshPath(), readBack, false, 1.0, false));
+    }
+    std::unique_ptr<Enriched_polyhedron> owned(readBack);
+    EXPECT_TRUE(readBack->is_closed());
+    EXPECT_GT(readBack->size_of_facets(), 0u);
+    // The slab is as long as the synthesized strip: about the curve's length.
+    readBack->computeBoundingBox();
+    EXPECT_NEAR(readBack->m_boxMax[0] - readBack->m_boxMin[0], L, 0.25 * L);
+    EXPECT_NEAR(readBack->m_boxMax[2] - readBack->m_boxMin[2], 20.0, 1e-4);
+}
+
+TEST_F(CurveDialog, AClosedCurveOutputsARingOfItsLengthAndNothingWithoutAResult)
+{
+    CMultiPolygon set;
+    set.synthesis();
+    mesh3DViewHooks().lineSetDocuments = [] { return std::vector<platform::Document*>{nullptr}; };
+    mesh3DViewHooks().lineSetOf = [&set](platform::Document*) { return &set; };
+    std::vector<std::pair<bool, float>> calls;
+    curveOutputSteps().synthesizeForOutput = [&calls](CMultiPolygon&, bool ring, float length) {
+        calls.emplace_back(ring, length);
+    };
+    drawCurveOnMesh();
+    click(IDC_CLOSE_OPEN);
+    ASSERT_TRUE(g_paramCurve->m_closed);
+    EXPECT_FALSE(g_notLoopy);
+    {
+        qmtest::StdoutCapture out;
+        click(IDC_OUTPUT);
+        // No region came out: nothing is written or loaded.
+        EXPECT_EQ(out.take(), "no synthesis result to output.\n");
+    }
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_TRUE(calls[0].first);
+    EXPECT_EQ(calls[0].second, g_paramCurve->curveLength());
+    EXPECT_FALSE(curveToolsOf(doc).curveMesh);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("temp.obj")));
+    // "resume_output" without overlap avoidance does nothing.
+    click(IDC_RESUME_OUTPUT);
+    EXPECT_FALSE(curveToolsOf(doc).curveMesh);
+    EXPECT_TRUE(messages.messages.empty());
+}

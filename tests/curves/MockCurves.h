@@ -1,0 +1,49 @@
+#pragma once
+// A straight space curve for the bender and output tests: along +x from the origin, side +y,
+// tangent +x, normal +z, with a chosen length and closed flag.
+#include "curves/SpaceCurve.h"
+
+namespace curvetest {
+
+class StraightSpaceCurve : public spaceCurve_Base {
+public:
+    explicit StraightSpaceCurve(float length, bool closed = false, int ctrlPts = 4)
+        : m_length(length), m_ctrlPts(ctrlPts)
+    {
+        m_closed = closed ? 1 : 0;
+    }
+    int numCtrlPts() const override { return m_ctrlPts; }
+    int pickCtrlPts_by_ray(const Point3D&, Point3D&, float, bool) override { return -1; }
+    int pickCtrlPts_by_column(const Point3D&, const Point3D&, const Point3D&, const Point3D&, bool, bool) override
+    {
+        return 0;
+    }
+    bool pickCtrlPts_by_idx(int, int) override { return false; }
+    bool dump(const std::string&) override { return false; }
+    bool load(const std::string&) override { return false; }
+    Point3D in() override { return Point3D(); }
+    Point3D out() override { return Point3D(m_length, 0, 0); }
+    Point3D inNormal() override { return Point3D(0, 0, 1); }
+    Point3D outNormal() override { return Point3D(0, 0, 1); }
+    float curveLength() override { return m_length; }
+    void localFrame_t(float, curveFrame& f) override { frame(f); }
+    void localFrame_s(float, curveFrame& f) override { frame(f); }
+    Point3D point_t(float t) override { return Point3D(t * m_length, 0, 0); }
+    Point3D point_s(float s) override { return Point3D(s, 0, 0); }
+    Point3D normal_t(float) override { return Point3D(0, 0, 1); }
+    Point3D normal_s(float) override { return Point3D(0, 0, 1); }
+    void setClosed(bool closed) override { m_closed = closed ? 1 : 0; }
+    void reverse() override {}
+
+private:
+    static void frame(curveFrame& f)
+    {
+        f.side = Point3D(0, 1, 0);
+        f.tangent = Point3D(1, 0, 0);
+        f.normal = Point3D(0, 0, 1);
+    }
+    float m_length;
+    int m_ctrlPts;
+};
+
+}  // namespace curvetest

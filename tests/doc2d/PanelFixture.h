@@ -1,0 +1,97 @@
+#pragma once
+// The "Polygon and Region" panel of a 2D view, opened as the document opens it, with helpers that
+// click, type and press keys in its controls, and a spy that stands in for the synthesis drivers.
+#include <string>
+#include <vector>
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QSlider>
+
+#include "doc2d/PanelGlobals.h"
+#include "doc2d/PanelSynthesis.h"
+#include "doc2d/PolygonRegionDlg.h"
+#include "synthesis/SynthesisContext.h"
+#include "synthesis/SynthesisGlobals.h"
+#include "tests/doc2d/Doc2DFixture.h"
+#include "tests/support/TestUtil.h"
+
+// Records every driver call as a text: "all(m)", "single", "target(m)", "deform", "bend", ...
+struct DriverSpy {
+    std::vector<std::string> calls;
+    // Called after each synthesizeAllCages (tests change the result path there).
+    std::function<void(CMultiPolygon&)> afterAllCages;
+
+    void install()
+    {
+        SynthesisDrivers& d = synthesisDrivers();
+        d.synthesizeAllCages = [this](CMultiPolygon& set, int m) {
+            calls.push_back("all(" + std::to_string(m) + ")");
+            if (afterAllCages)
+                afterAllCages(set);
+        };
+        d.synthesizeSingleObjectAllCages = [this](CMultiPolygon&) { calls.push_back("single"); };
+        d.synthesizeForTarget = [this](CMultiPolygon&, CPolygon* target, int m) {
+            calls.push_back(std::string(target ? "target(" : "guide(") + std::to_string(m) + ")");
+        };
+        d.synthesizeAllCagesAndDeform = [this](CMultiPolygon&) { calls.push_back("allAndDeform"); };
+        d.updateDeformation = [this](CMultiPolygon&) { calls.push_back("deform"); };
+        d.bendResultAlongTarget = [this](CMultiPolygon&) { calls.push_back("bend"); };
+        d.clearSlotMaps = [this](CMultiPolygon&) { calls.push_back("clearSlots"); };
+    }
+};
+
+class PanelTest : public Doc2DTest {
+protected:
+    PanelTest()
+    {
+        resetSynthesisGlobals();
+        resetPanelGlobals();
+        resetSynthesisDrivers();
+        g_guideCurveInLines = nullptr;
+        doc.onShowSplineSetting();  // creates and opens the panel (view in mode 3 before)
+        dlg = view->polygonDialog();
+        EXPECT_NE(dlg, nullptr);
+        dlg->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dlg));
+    }
+    ~PanelTest() override
+    {
+        // The view owns the panel; it goes with the view.
+        view.reset();
+        resetSynthesisDrivers();
+        resetSynthesisGlobals();
+        resetPanelGlobals();
+        g_guideCurveInLines = nullptr;
+    }
+
+    QWidget* w(int id) { return dlg->item(id); }
+    void clickButton(int id)
+    {
+        auto* b = qobject_cast<QAbstractButton*>(w(id));
+        ASSERT_NE(b, nullptr) << id;
+        b->click();
+    }
+    // Types `text` into the edit as a user does (replacing what it held).
+    void type(int id, const std::string& text)
+    {
+        auto* e = qobject_cast<QLineEdit*>(w(id));
+        ASSERT_NE(e, nullptr) << id;
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Backspace);
+        QTest::keyClicks(e, QString::fromStdString(text));
+    }
+    void keyOn(int id, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QWidget* target = w(id);
+        target->setFocus();
+        QTest::keyClick(target, key, mods);
+    }
+    std::string text(int id) { return dlg->itemText(id); }
+    QSlider* slider(int id) { return qobject_cast<QSlider*>(w(id)); }
+    // Lets the coalesced re-runs happen.
+    void settle() { QCoreApplication::processEvents(); }
+
+    CDLG_2DSpline_Setting* dlg = nullptr;
+};

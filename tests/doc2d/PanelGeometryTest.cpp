@@ -1,0 +1,229 @@
+// The panel's triangulation and "3d cookie" file names, "slice once", "intersect" and "apply", and
+// the line analyses "All" and "2".
+#include <filesystem>
+
+#include "app/support/PseudoColor.h"
+#include "res/Resources.h"
+#include "tests/doc2d/PanelFixture.h"
+
+namespace {
+
+CPolygon* twoPointLine(double x0, double y0, double x1, double y1)
+{
+    auto* p = new CPolygon();
+    p->m_pts.push_back(new Point2D{x0, y0});
+    p->m_pts.push_back(new Point2D{x1, y1});
+    p->update(true);
+    return p;
+}
+
+double area(const CPolygon& p)
+{
+    double a = 0.0;
+    const size_t n = p.m_pts.size();
+    for (size_t i = 0; i < n; ++i) {
+        const Point2D& u = *p.m_pts[i];
+        const Point2D& v = *p.m_pts[(i + 1) % n];
+        a += u.x * v.y - v.x * u.y;
+    }
+    return std::abs(a) / 2.0;
+}
+
+bool exists(const std::string& path)
+{
+    return std::filesystem::exists(path);
+}
+
+}  // namespace
+
+TEST_F(PanelTest, TriangulationFilesGoBesideTheFileThatWasRead)
+{
+    qmtest::TempDir tmp;
+    const std::string sply = tmp.file("leaf.sply");
+    qmtest::writeFile(sply, qmtest::readFile(qmtest::dataPath("panel/bar.sply")));
+    dialogs.fileAnswers.push_back(sply);
+    clickButton(32868);
+    ASSERT_EQ(lines().getLineNum(), 1);
+
+    type(1198, "50");
+    clickButton(1114);
+    EXPECT_TRUE(exists(tmp.file("leaf_50.obj")));
+    EXPECT_EQ(qmtest::readFile(tmp.file("leaf_50.obj")).rfind("# vertices: ", 0), 0u);
+
+    type(1198, "1e3");
+    clickButton(1512);  // "3d cookie"
+    EXPECT_TRUE(exists(tmp.file("leaf_1e3_3dCookie.obj")));
+    EXPECT_DOUBLE_EQ(g_triangleMaxArea, 1000.0);
+
+    // "alone": one file per selected line, named with its id.
+    clickButton(1503);
+    sel().addToSelection(0);
+    type(1198, "200.0");
+    clickButton(1114);
+    EXPECT_TRUE(exists(tmp.file("leaf_0_200.0.obj")));
+    clickButton(1512);
+    EXPECT_TRUE(exists(tmp.file("leaf_0_200.0_3dCookie.obj")));
+
+    // An area that is no positive number writes nothing.
+    struct Bad {
+        const char* text;
+    };
+    for (const char* bad : {"", "abc", "0", "-5", "../7"}) {
+        SCOPED_TRACE(bad);
+        messages.messages.clear();
+        type(1198, bad);
+        clickButton(1114);
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_EQ(messages.messages[0].text,
+                  std::string("The triangle area \"") + bad + "\" is not a positive number.");
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.path()), {}), 5);
+}
+
+TEST_F(PanelTest, TriangulationWithoutAFileAsksWhereToWrite)
+{
+    addRects({{0, 0, 40, 40}});
+    qmtest::TempDir tmp;
+    dialogs.fileAnswers.push_back(tmp.file("mine.obj"));
+    clickButton(1114);
+    ASSERT_EQ(dialogs.fileRequests.size(), 1u);
+    EXPECT_TRUE(exists(tmp.file("mine_100.0.obj")));
+}
+
+TEST_F(PanelTest, SliceOnceCutsLineZeroIntoStyledStrips)
+{
+    addRects({{0, 0, 100, 50}});
+    lines().addLine(twoPointLine(30, 60, 30, -10), true);  // drawn upwards on screen: reversed
+    lines().addLine(makeRect(0, 0, 1, 1), true);           // no cut: skipped
+    lines().addLine(twoPointLine(70, -10, 70, 60), true);
+    testing::internal::CaptureStderr();
+    clickButton(1498);  // by region
+    clickButton(1484);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "2th cuts must have 2 points\n");
+    CPolygon* cut = lines().getLine(1);
+    EXPECT_LT(cut->m_pts[0]->y, cut->m_pts[1]->y);
+    EXPECT_FALSE(cut->closed());
+
+    const auto& groups = lines().m_slicePieces;
+    ASSERT_EQ(groups.size(), 3u);
+    double total = 0.0;
+    for (size_t j = 0; j < groups.size(); ++j)
+        for (CPolygon* piece : groups[j]) {
+            EXPECT_EQ(piece->m_dashStyle, static_cast<int>(j % 4));
+            EXPECT_FLOAT_EQ(piece->m_penWidth, static_cast<float>(j % 4 + 1));
+            total += area(*piece);
+        }
+    EXPECT_NEAR(total, 5000.0, 1e-6);
+
+    // "apply" moves the pieces into the set.
+    const int before = lines().getLineNum();
+    size_t pieces = 0;
+    for (const auto& g : groups)
+        pieces += g.size();
+    clickButton(1500);
+    EXPECT_EQ(lines().getLineNum(), before + static_cast<int>(pieces));
+    EXPECT_TRUE(lines().m_slicePieces.empty());
+}
+
+TEST_F(PanelTest, SliceOnceWithoutCutsKeepsTheEarlierPieces)
+{
+    addRects({{0, 0, 100, 50}});
+    lines().addLine(twoPointLine(50, -10, 50, 60), true);
+    clickButton(1498);
+    clickButton(1484);
+    ASSERT_EQ(lines().m_slicePieces.size(), 2u);
+    lines().removeLine(1, false);
+    lines().addLine(makeRect(0, 0, 1, 1), true);
+    testing::internal::CaptureStderr();
+    clickButton(1484);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "1th cuts must have 2 points\n");
+    EXPECT_EQ(lines().m_slicePieces.size(), 2u);
+}
+
+TEST_F(PanelTest, IntersectKeepsTheCommonPartAndTheRest)
+{
+    addRects({{0, 0, 40, 40}, {20, 20, 60, 60}});
+    clickButton(1498);
+    clickButton(1499);
+    const auto& groups = lines().m_slicePieces;
+    ASSERT_EQ(groups.size(), 2u);
+    double common = 0.0, rest = 0.0;
+    for (CPolygon* p : groups[0])
+        common += area(*p);
+    for (CPolygon* p : groups[1])
+        rest += area(*p);
+    EXPECT_NEAR(common, 400.0, 1e-6);
+    EXPECT_NEAR(rest, 1200.0, 1e-6);
+}
+
+TEST_F(PanelTest, ClusterAllAndTwo)
+{
+    // "2" needs exactly two selected lines.
+    lines().addLine(twoPointLine(0, 0, 50, 0), true);
+    lines().addLine(twoPointLine(0, 200, 50, 260), true);
+    lines().addLine(twoPointLine(300, 0, 350, 0), true);
+    view->setTransform(1.0f, 0.0f, 0.0f);
+    sel().addToSelection(0);
+    qmtest::StdoutCapture none;
+    clickButton(1320);
+    EXPECT_EQ(none.take(), "");
+
+    sel().addToSelection(1);
+    qmtest::StdoutCapture out;
+    clickButton(1320);
+    const std::string printed = out.take();
+    EXPECT_NE(printed.find("InValid group.\n"), std::string::npos);
+    EXPECT_EQ(lines().getLineNum(), 3);
+
+    clickButton(1311);  // "All"
+    EXPECT_FALSE(w(1322)->isEnabled());
+    EXPECT_FALSE(w(1298)->isEnabled());
+    EXPECT_TRUE(w(1325)->isEnabled());
+    EXPECT_TRUE(w(1302)->isEnabled());
+    EXPECT_TRUE(dlg->isChecked(1084));
+    EXPECT_TRUE(lines().m_colorize);
+    EXPECT_TRUE(dlg->isChecked(1442));
+    EXPECT_FALSE(dlg->isChecked(1321));
+    EXPECT_TRUE(lines().m_showInputOnly);
+    EXPECT_FALSE(lines().m_showTopLevel);
+    EXPECT_EQ(view->colorMap().type(), 7);
+}
+
+TEST_F(PanelTest, KnnSwitchesTheLabelAndTheFormatWithoutReadingTheEdit)
+{
+    type(1250, "31");  // typed, not yet taken
+    clickButton(1295);
+    EXPECT_EQ(text(1296), "K:");
+    EXPECT_EQ(text(1250), "23");
+    clickButton(1295);
+    EXPECT_EQ(text(1296), "Dist:");
+    EXPECT_EQ(text(1250), "20.00");
+    EXPECT_EQ(dlg->m_neighbourCount, 23);
+    EXPECT_FLOAT_EQ(dlg->m_neighbourDist, 20.0f);
+}
+
+TEST_F(PanelTest, SampleSliderByEditMode)
+{
+    addRects({{0, 0, 40, 40}});
+    sel().addToSelection(0);
+    sel().saveSelectedShapes();
+    auto scrollTo = [&](int pos) {
+        dlg->setSliderPos(1093, pos - 1);
+        slider(1093)->setFocus();
+        QTest::keyClick(slider(1093), Qt::Key_Right);
+    };
+    view->m_editMode = CMosk_2Dview::kModePolygon;
+    scrollTo(100);
+    EXPECT_DOUBLE_EQ(g_splineSampleStep, 5.0);
+    EXPECT_EQ(lines().getLine(0)->getVertexNum(), 4);
+
+    view->m_editMode = CMosk_2Dview::kModeDrawCurve;
+    scrollTo(25);
+    EXPECT_DOUBLE_EQ(g_splineSampleStep, 0.5);
+    EXPECT_EQ(lines().getLine(0)->getVertexNum(), 4);
+
+    view->m_editMode = CMosk_2Dview::kModePick;
+    scrollTo(100);  // twice the recorded vertex count
+    EXPECT_EQ(lines().getLine(0)->getVertexNum(), 8);
+    EXPECT_EQ(text(res::IDC_SAMPLE_BOX), "sample #V:8");
+}

@@ -1,0 +1,225 @@
+// The panel's line commands: "boundary", "holes" and "edit holes", the styles as a saved file
+// records them, "Load" with a parameter script beside the file and "Add" without, and the picks by
+// length and index with their "<=" radios.
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "tests/doc2d/PanelFixture.h"
+
+namespace {
+
+CPolygon* openLine(double x0, double y0, double x1, double y1)
+{
+    auto* p = new CPolygon();
+    p->m_pts.push_back(new Point2D{x0, y0});
+    p->m_pts.push_back(new Point2D{x1, y1});
+    p->update(true);
+    return p;
+}
+
+}  // namespace
+
+TEST_F(PanelTest, BoundaryHolesAndEditHolesRoundTrip)
+{
+    addRects({{0, 0, 100, 100}, {10, 10, 20, 20}, {30, 30, 40, 40}, {50, 50, 60, 60}});
+    CPolygon* outer = lines().getLine(0);
+    CPolygon* h1 = lines().getLine(1);
+
+    // Two selected lines: only the pick mode.
+    view->m_editMode = CMosk_2Dview::kModeMoveVertex;
+    sel().addToSelection(0);
+    sel().addToSelection(1);
+    clickButton(1502);
+    EXPECT_EQ(view->m_editMode, CMosk_2Dview::kModePick);
+    EXPECT_EQ(dlg->m_pBoundary, nullptr);
+
+    sel().clearSelection();
+    sel().addToSelection(0);
+    clickButton(1502);
+    EXPECT_EQ(dlg->m_pBoundary, outer);
+    EXPECT_EQ(sel().selected(), (std::vector<int>{1, 2, 3}));  // the selection was inverted
+
+    // Only line 1 becomes a hole first; the boundary, selected as well, is never its own hole.
+    sel().clearSelection();
+    sel().addToSelection(0);
+    sel().addToSelection(1);
+    clickButton(1187);
+    ASSERT_EQ(outer->m_holes.size(), 1u);
+    EXPECT_EQ(outer->m_holes[0].get(), h1);
+    EXPECT_EQ(lines().getLineNum(), 3);
+    EXPECT_TRUE(outer->m_bFill);
+    EXPECT_FALSE(h1->m_solid);
+
+    // A second "holes" adds to the holes the boundary has.
+    sel().clearSelection();
+    sel().addToSelection(1);
+    sel().addToSelection(2);
+    clickButton(1187);
+    EXPECT_EQ(outer->m_holes.size(), 3u);
+    EXPECT_EQ(lines().getLineNum(), 1);
+
+    // "edit holes" gives them back at the end of the set and selects everything.
+    sel().clearSelection();
+    sel().addToSelection(0);
+    clickButton(1518);
+    EXPECT_EQ(lines().getLineNum(), 4);
+    EXPECT_TRUE(outer->m_holes.empty());
+    EXPECT_FALSE(outer->m_bFill);
+    EXPECT_EQ(dlg->m_pBoundary, nullptr);
+    EXPECT_EQ(sel().getSelectedNum(), 4);
+    for (int i = 1; i < 4; ++i)
+        EXPECT_TRUE(lines().getLine(i)->m_solid);
+
+    // The saved file holds the lines as plain lines again.
+    qmtest::TempDir tmp;
+    ASSERT_TRUE(lines().savePolygons(tmp.file("a.sply").c_str()));
+}
+
+TEST_F(PanelTest, HolesRefuseOpenLinesAndForgetADeletedBoundary)
+{
+    addRects({{0, 0, 100, 100}, {10, 10, 20, 20}});
+    lines().addLine(openLine(30, 30, 40, 40), true);
+    sel().addToSelection(0);
+    clickButton(1502);
+    sel().clearSelection();
+    sel().addToSelection(1);
+    sel().addToSelection(2);
+    testing::internal::CaptureStderr();
+    clickButton(1187);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "CDLG_2DSpline_Setting::OnBtnSetHoles : hole must be closed.\n");
+    EXPECT_EQ(lines().getLineNum(), 3);
+    EXPECT_TRUE(lines().getLine(0)->m_holes.empty());
+
+    // Deleting the boundary line forgets it: "holes" then changes nothing.
+    sel().clearSelection();
+    sel().addToSelection(0);
+    clickButton(1085);
+    EXPECT_EQ(lines().getLineNum(), 2);
+    EXPECT_EQ(dlg->m_pBoundary, nullptr);
+    sel().addToSelection(0);
+    clickButton(1187);
+    EXPECT_EQ(lines().getLineNum(), 2);
+}
+
+TEST_F(PanelTest, StylesAsTheSavedRecordShowsThem)
+{
+    addRects({{0, 0, 10, 10}, {20, 0, 30, 10}});
+    sel().addToSelection(0);
+    qmtest::TempDir tmp;
+    auto recordOfLine0 = [&] {
+        const std::string path = tmp.file("s.sply");
+        EXPECT_TRUE(lines().savePolygons(path.c_str()));
+        // The style line of the first polygon: "<width>\t<dash> (r,g,b)".
+        std::istringstream in(qmtest::readFile(path));
+        for (std::string line; std::getline(in, line);) {
+            const auto tab = line.find('\t');
+            if (tab != std::string::npos && line.find('.') < tab && line.find(" (", tab) == tab + 2)
+                return line;
+        }
+        return std::string();
+    };
+
+    // The width slider (a user scroll): position 30 is width 3, with "*10" it is 30.
+    slider(1439)->setFocus();
+    dlg->setSliderPos(1439, 29);
+    QTest::keyClick(slider(1439), Qt::Key_Right);
+    EXPECT_EQ(recordOfLine0().substr(0, 8), "3.000000");
+    clickButton(1507);
+    QTest::keyClick(slider(1439), Qt::Key_Left);
+    QTest::keyClick(slider(1439), Qt::Key_Right);
+    EXPECT_EQ(recordOfLine0().substr(0, 9), "30.000000");
+    EXPECT_FLOAT_EQ(lines().getLine(1)->m_penWidth, 1.0f);  // unselected lines keep theirs
+
+    // The six dash radios, in their order of styles.
+    struct Dash {
+        int id, style;
+    };
+    for (const Dash& d : {Dash{1432, 0}, Dash{1433, 1}, Dash{1437, 2}, Dash{1434, 3}, Dash{1435, 4}, Dash{1436, 5}}) {
+        clickButton(d.id);
+        EXPECT_EQ(lines().getLine(0)->m_dashStyle, d.style) << d.id;
+        EXPECT_EQ(dlg->m_dashStyle, d.style);
+    }
+    EXPECT_EQ(recordOfLine0(), "30.000000\t5 (0,0,0)");
+
+    // Fill alpha: 300 keeps its low byte, 44.
+    type(1472, "300");
+    EXPECT_EQ(dlg->m_fillAlpha, 300);
+    EXPECT_EQ(lines().getLine(0)->fillColor() >> 24, 44u);
+    // The fill colour: the chosen colour with that alpha; the pen colour is opaque.
+    dialogs.colorAnswers.push_back(0x00332211u);  // red 0x11, green 0x22, blue 0x33
+    clickButton(1443);
+    EXPECT_EQ(lines().getLine(0)->fillColor(), 0x2c112233u);
+    dialogs.colorAnswers.push_back(0x00030201u);
+    clickButton(1441);
+    EXPECT_EQ(lines().getLine(0)->lineColor(), 0xff010203u);
+
+    // Without a selection the styles change nothing.
+    sel().clearSelection();
+    clickButton(1433);
+    EXPECT_EQ(lines().getLine(0)->m_dashStyle, 5);
+}
+
+TEST_F(PanelTest, LoadReadsTheScriptBesideTheFileAndAddDoesNot)
+{
+    qmtest::TempDir tmp;
+    const std::string sply = tmp.file("x.sply");
+    qmtest::writeFile(sply, qmtest::readFile(qmtest::dataPath("panel/bar.sply")));
+    qmtest::writeFile(tmp.file("x.script"), qmtest::readFile(qmtest::dataPath("panel/bar.script")));
+
+    dialogs.fileAnswers.push_back(sply);
+    clickButton(32870);  // "Add": lines, no script
+    EXPECT_EQ(lines().getLineNum(), 1);
+    EXPECT_TRUE(g_polygonsAdded);
+    EXPECT_FLOAT_EQ(g_stripLength, 8.0f);
+    EXPECT_FLOAT_EQ(g_autoCor, 0.08f);
+
+    dialogs.fileAnswers.push_back(sply);
+    clickButton(32868);  // "Load": replaces the lines and reads x.script
+    ASSERT_EQ(dialogs.fileRequests.size(), 2u);
+    EXPECT_EQ(dialogs.fileRequests[1].title, "Load Polygons");
+    EXPECT_EQ(lines().getLineNum(), 1);
+    EXPECT_FLOAT_EQ(g_stripLength, 12.5f);
+    EXPECT_FLOAT_EQ(g_autoCor, 0.25f);
+    EXPECT_FLOAT_EQ(mosk_jumpBound, 7.5f);
+    EXPECT_FLOAT_EQ(center_align_thred, 3.5f);
+    EXPECT_FLOAT_EQ(width_diff_thred, 4.5f);
+    EXPECT_EQ(g_dpCounterBound, 6);
+    EXPECT_TRUE(g_localFrameRebuild);
+    EXPECT_FLOAT_EQ(g_localFrameFalloff, 0.5f);
+    EXPECT_FLOAT_EQ(g_localFrameParam2, 0.75f);
+    EXPECT_FLOAT_EQ(g_frameAlign, 0.6f);
+    EXPECT_FALSE(g_resample);
+    EXPECT_TRUE(view->m_showCurve);
+    EXPECT_TRUE(messages.messages.empty());
+
+    // Without a script beside the file nothing else changes and nothing is reported.
+    resetSynthesisGlobals();
+    const std::string alone = tmp.file("y.sply");
+    qmtest::writeFile(alone, qmtest::readFile(qmtest::dataPath("panel/bar.sply")));
+    dialogs.fileAnswers.push_back(alone);
+    clickButton(32868);
+    EXPECT_FLOAT_EQ(g_stripLength, 8.0f);
+    EXPECT_TRUE(messages.messages.empty());
+}
+
+TEST_F(PanelTest, PickByLengthAndByIndexFollowTheirRadios)
+{
+    // Perimeters 40, 120, 400, 80.
+    addRects({{0, 0, 10, 10}, {0, 0, 30, 30}, {0, 0, 100, 100}, {0, 0, 20, 20}});
+    struct Case {
+        int button, edit;
+        const char* value;
+        int radio;
+        std::vector<int> picked;
+    };
+    for (const Case& c : {Case{1444, 1334, "80.0", 1005, {1, 2, 3}}, Case{1444, 1334, "80.0", 1445, {0}},
+                          Case{1446, 1450, "2", 1447, {2, 3}}, Case{1446, 1450, "2", 1448, {0, 1}},
+                          Case{1446, 1450, "99", 1447, {}}, Case{1446, 1450, "1.7", 1448, {0}}}) {
+        SCOPED_TRACE(std::string(c.value) + " " + std::to_string(c.radio));
+        type(c.edit, c.value);
+        clickButton(c.radio);
+        clickButton(c.button);
+        EXPECT_EQ(sel().selected(), c.picked);
+    }
+}

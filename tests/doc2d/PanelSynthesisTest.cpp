@@ -1,0 +1,327 @@
+// The panel's synthesis controls: the re-run procedures over the four switches, the merging of
+// re-runs while the user types, "Init synthesis", ">>", the connection modes, the scripts, the
+// guide curve and "dump raw piece".
+#include "tests/doc2d/PanelFixture.h"
+
+namespace {
+using Calls = std::vector<std::string>;
+}
+
+TEST_F(PanelTest, ReRunDispatchOverTheFourSwitches)
+{
+    DriverSpy spy;
+    spy.install();
+    doc.startDrawing();  // a target outline exists
+    struct Case {
+        bool onCurve, seamless, singleObject, synthing;
+        Calls a0, b1, bend;
+    };
+    const std::vector<Case> cases = {
+        {false, false, false, true, {"all(0)"}, {"all(1)"}, {}},
+        {false, true, false, true, {"all(0)", "deform"}, {"all(1)", "deform"}, {"deform"}},
+        {false, false, true, true, {"all(0)"}, {"single"}, {}},
+        {false, true, true, true, {"all(0)", "deform"}, {"single"}, {"deform"}},
+        {true, false, false, true, {"target(0)"}, {"target(1)"}, {"bend"}},
+        {true, true, true, true, {"target(0)"}, {"target(1)"}, {"bend"}},
+        {false, true, false, false, {}, {}, {}},
+        {true, false, true, false, {}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.onCurve << c.seamless << c.singleObject << c.synthing);
+        g_onCurve = c.onCurve;
+        g_seamless = c.seamless;
+        g_singleObject = c.singleObject;
+        g_synthing = c.synthing;
+        spy.calls.clear();
+        type(1658, "2");  // "#hole*": A(0)
+        settle();
+        EXPECT_EQ(spy.calls, c.a0);
+        spy.calls.clear();
+        type(1523, "0.1");  // "autoCor*": B(1)
+        settle();
+        EXPECT_EQ(spy.calls, c.b1);
+        spy.calls.clear();
+        type(1532, "0.5");  // "frameAlign*": bend
+        settle();
+        EXPECT_EQ(spy.calls, c.bend);
+    }
+}
+
+TEST_F(PanelTest, TypingMergesReRunsAndTheLastValueRuns)
+{
+    DriverSpy spy;
+    std::vector<float> seen;
+    spy.install();
+    synthesisDrivers().synthesizeAllCages = [&](CMultiPolygon&, int) { seen.push_back(g_autoCor); };
+    type(1523, "0.085");
+    settle();
+    EXPECT_EQ(seen, (std::vector<float>{0.085f}));
+    EXPECT_FLOAT_EQ(g_autoCor, 0.085f);
+
+    // The slider writes the edit, whose handler asks for the run.
+    seen.clear();
+    slider(1531)->setFocus();
+    QTest::keyClick(slider(1531), Qt::Key_Right);
+    QTest::keyClick(slider(1531), Qt::Key_Right);
+    settle();
+    EXPECT_EQ(text(1523), "0.010");
+    EXPECT_EQ(seen, (std::vector<float>{0.01f}));
+
+    // "synthing*" off: the option changes, nothing runs.
+    clickButton(1612);
+    EXPECT_FALSE(g_synthing);
+    seen.clear();
+    type(1523, "0.2");
+    settle();
+    EXPECT_TRUE(seen.empty());
+    EXPECT_FLOAT_EQ(g_autoCor, 0.2f);
+}
+
+TEST_F(PanelTest, InitSynthesisOrderAndSideEffects)
+{
+    // An empty set: nothing.
+    clickButton(1284);
+    EXPECT_EQ(view->m_editMode, CMosk_2Dview::kModePick);
+
+    lines().loadPolygonsFile(qmtest::dataPath("synth_bar_hole.sply").c_str(), false);
+    g_offsetRatio = 0.5f;
+    testing::internal::CaptureStderr();
+    clickButton(1284);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(view->m_editMode, CMosk_2Dview::kModeSynthesis);
+    EXPECT_EQ(text(1589), "0.05");
+    EXPECT_FLOAT_EQ(g_offsetRatio, 0.05f);
+    EXPECT_FALSE(view->m_showCurve);
+    EXPECT_FALSE(dlg->isChecked(1081));
+    EXPECT_TRUE(g_showAuxData);
+    EXPECT_FALSE(dlg->isChecked(1481));  // the box is not changed
+    EXPECT_TRUE(hasSynthesisModel(lines()));
+    // "uniform" off: the slice count of the set is shown.
+    EXPECT_EQ(text(1474), std::to_string(lines().synthesis().m_sliceNum));
+    // The resizable-part analysis runs before the initialisation.
+    EXPECT_FALSE(log.empty());
+}
+
+TEST_F(PanelTest, NextStepsUntilTheFirstCageChangesOrThirtyTimes)
+{
+    DriverSpy spy;
+    spy.install();
+    lines().synthesis().m_cagePath.assign(1, std::deque<int>{1, 2, 3});
+    int calls = 0;
+    spy.afterAllCages = [&](CMultiPolygon& set) {
+        if (++calls == 3 && !set.synthesis().m_cagePath.empty())
+            set.synthesis().m_cagePath[0] = std::deque<int>{1, 2, 2};
+    };
+    EXPECT_TRUE(view->m_recordSteps.nextResult());  // "Record Results" runs ">>"
+    EXPECT_EQ(calls, 3);
+    EXPECT_FLOAT_EQ(g_autoCor, 0.08f + 3 * 0.0003f);
+    EXPECT_EQ(text(1523), "0.08090");
+    EXPECT_TRUE(dlg->m_resultChanged);
+    EXPECT_TRUE(g_autoCorEditEnabled);
+    EXPECT_EQ(spy.calls, (Calls{"all(1)", "all(1)", "all(1)"}));  // writing the text ran nothing
+
+    // A result no step changes: 30 steps.
+    calls = 0;
+    spy.calls.clear();
+    g_seamless = true;
+    clickButton(1604);
+    EXPECT_EQ(calls, 30);
+    EXPECT_FALSE(dlg->m_resultChanged);
+    EXPECT_EQ(spy.calls.back(), "deform");
+
+    // No cage at all: the path counts as empty, 30 steps, no result change.
+    lines().synthesis().m_cagePath.clear();
+    calls = 0;
+    clickButton(1604);
+    EXPECT_EQ(calls, 30);
+    EXPECT_FALSE(dlg->m_resultChanged);
+}
+
+TEST_F(PanelTest, ConnectionModeRadios)
+{
+    struct Case {
+        int radio, mode;
+        bool centre, width, enabled, centreBox, widthBox;
+    };
+    for (const Case& c :
+         {Case{1584, 0, true, true, true, true, true}, Case{1598, 1, false, false, false, true, true},
+          Case{1600, 2, false, true, true, false, true}, Case{1598, 1, false, false, false, false, true}}) {
+        SCOPED_TRACE(c.radio);
+        clickButton(c.radio);
+        EXPECT_EQ(g_connectionMode, c.mode);
+        EXPECT_EQ(g_centerAlignCounted, c.centre);
+        EXPECT_EQ(g_widthDiffCounted, c.width);
+        EXPECT_EQ(w(1618)->isEnabled(), c.enabled);
+        EXPECT_EQ(w(1619)->isEnabled(), c.enabled);
+        EXPECT_EQ(dlg->isChecked(1618), c.centreBox);
+        EXPECT_EQ(dlg->isChecked(1619), c.widthBox);
+        EXPECT_TRUE(dlg->isChecked(c.radio));
+    }
+}
+
+TEST_F(PanelTest, SaveScriptAfterStartUpAndLoadScript)
+{
+    qmtest::TempDir tmp;
+    dialogs.fileAnswers.push_back(tmp.file("p.script"));
+    clickButton(1664);
+    ASSERT_EQ(dialogs.fileRequests.size(), 1u);
+    EXPECT_EQ(dialogs.fileRequests[0].title, "Save Synth Parameter Script");
+    EXPECT_EQ(qmtest::readFile(tmp.file("p.script")),
+              "8.000000\n0.080000\n20.000000\n99999.000000\n99999.000000\n10\n0\n"
+              "0.500000\n1.000000\n0.800000\n1\n");
+
+    dialogs.fileAnswers.push_back(qmtest::dataPath("panel/bar.script"));
+    clickButton(1663);
+    EXPECT_FLOAT_EQ(g_stripLength, 12.5f);
+    EXPECT_EQ(text(1603), "8.0");  // the edits are not refreshed
+}
+
+TEST_F(PanelTest, GuideCurveDeleteRemovesOnlyTheGuideCurve)
+{
+    DriverSpy spy;
+    spy.install();
+    addRects({{0, 0, 10, 10}, {20, 0, 30, 10}, {40, 0, 50, 10}});
+    CPolygon* guide = lines().getLine(1);
+    CPolygon* last = lines().getLine(2);
+
+    sel().addToSelection(1);
+    clickButton(1542);  // "set" without onCurve: nothing
+    EXPECT_EQ(g_guideCurve, nullptr);
+    clickButton(1525);  // onCurve
+    EXPECT_TRUE(g_onCurve);
+    EXPECT_TRUE(g_seamless);
+    clickButton(1542);
+    EXPECT_EQ(g_guideCurve, guide);
+    EXPECT_TRUE(g_guideCurveSet);
+    EXPECT_EQ(spy.calls, (Calls{"guide(1)"}));
+
+    clickButton(1541);  // "del"
+    EXPECT_EQ(lines().getLineNum(), 2);
+    EXPECT_EQ(lines().getLine(1), last);
+    EXPECT_EQ(g_guideCurve, nullptr);
+    EXPECT_FALSE(g_guideCurveSet);
+
+    // A guide curve whose line is deleted by other means is forgotten.
+    sel().clearSelection();
+    sel().addToSelection(0);
+    clickButton(1542);
+    EXPECT_EQ(g_guideCurve, lines().getLine(0));
+    clickButton(1085);
+    EXPECT_EQ(g_guideCurve, nullptr);
+
+    // Closing the window: the set keeps its lines and the curve is forgotten.
+    sel().addToSelection(0);
+    clickButton(1542);
+    EXPECT_NE(g_guideCurve, nullptr);
+    const int before = lines().getLineNum();
+    view.reset();
+    EXPECT_EQ(lines().getLineNum(), before);
+    EXPECT_EQ(g_guideCurve, nullptr);
+}
+
+TEST_F(PanelTest, DumpRawPieceNeedsAModel)
+{
+    addRects({{0, 0, 10, 10}});
+    clickButton(1624);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text, "There are no pieces to dump: run \"Init synthesis\" first.");
+    EXPECT_TRUE(dialogs.fileRequests.empty());
+}
+
+TEST_F(PanelTest, AutoCountsEnableTheirControls)
+{
+    DriverSpy spy;
+    spy.install();
+    clickButton(1659);  // "Auto" of #hole* off
+    EXPECT_FALSE(g_autoHoles);
+    EXPECT_TRUE(w(1637)->isEnabled());
+    EXPECT_TRUE(spy.calls.empty());
+    clickButton(1596);  // "Auto" of #part* on
+    EXPECT_TRUE(g_autoComponents);
+    EXPECT_FALSE(w(1586)->isEnabled());
+    EXPECT_FALSE(w(1585)->isEnabled());
+    EXPECT_EQ(spy.calls, (Calls{"all(0)"}));
+}
+
+TEST_F(PanelTest, OnCurveRowSwitches)
+{
+    DriverSpy spy;
+    spy.install();
+    // "loopy" does nothing while onCurve is off.
+    clickButton(1533);
+    EXPECT_TRUE(g_notLoopy);
+    EXPECT_TRUE(spy.calls.empty());
+    dlg->setCheck(1533, false);
+
+    clickButton(1525);
+    EXPECT_TRUE(g_onCurve);
+    EXPECT_TRUE(g_seamless);
+    EXPECT_FALSE(dlg->isChecked(1477));  // the "seamless*" box is not changed
+    clickButton(1533);                   // loopy on: synthesized along the curve
+    EXPECT_FALSE(g_notLoopy);
+    EXPECT_EQ(spy.calls, (Calls{"guide(1)"}));
+    clickButton(1631);  // closed ring
+    EXPECT_TRUE(g_closedRing);
+    EXPECT_EQ(spy.calls.size(), 2u);
+
+    g_seamless = false;
+    clickButton(1525);  // off again: the closed ring goes
+    EXPECT_FALSE(g_onCurve);
+    EXPECT_FALSE(g_closedRing);
+    EXPECT_FALSE(dlg->isChecked(1631));
+    EXPECT_TRUE(g_seamless);
+}
+
+TEST_F(PanelTest, InitSynthesisDragAndOutputWriteAResultThatReadsBack)
+{
+    ASSERT_TRUE(doc.OnOpenDocument(qmtest::dataPath("synth_bar_two_holes.sply")));
+    clickButton(1284);
+    ASSERT_EQ(view->m_editMode, CMosk_2Dview::kModeSynthesis);
+    ASSERT_TRUE(hasSynthesisModel(lines()));
+
+    // The graph drag of mode 8: node 1 moved along x, then the interactive re-synthesis.
+    SynthesisContext& S = lines().synthesis();
+    S.m_selectedNode = 1;
+    lines().moveGraphNodeAlongDirection(1.0, 0.0, S.m_ArtiGraph_V[1].x + 45.0, S.m_ArtiGraph_Vcur[1].y);
+    lines().resynthesizeAllCages(true);
+    ASSERT_FALSE(firstCagePath(lines()).empty());
+
+    qmtest::TempDir tmp;
+    dialogs.fileAnswers.push_back(tmp.file("result.sply"));
+    clickButton(1509);  // "output"
+    ASSERT_EQ(dialogs.fileRequests.size(), 1u);
+    EXPECT_EQ(dialogs.fileRequests[0].title, "Save Polygons");
+    const std::string written = qmtest::readFile(tmp.file("result.sply"));
+    EXPECT_EQ(written.rfind("# PLY -- polygons file\n# synthesis result\n\n4\n", 0), 0u);
+    CMultiPolygon back;
+    ASSERT_TRUE(back.loadPolygonsFile(tmp.file("result.sply").c_str(), false));
+    EXPECT_EQ(back.getLineNum(), 4);
+    EXPECT_TRUE(messages.messages.empty());
+
+    // ">>" and "Record Results" now step the real synthesis.
+    const float before = g_autoCor;
+    clickButton(1604);
+    EXPECT_GT(g_autoCor, before);
+    EXPECT_TRUE(view->m_recordSteps.writeResult(tmp.file("again.sply")));
+
+    // "dump raw piece" with a model writes the pieces.
+    dialogs.fileAnswers.push_back(tmp.file("raw.sply"));
+    clickButton(1624);
+    EXPECT_FALSE(qmtest::readFile(tmp.file("raw.sply")).empty());
+}
+
+TEST_F(PanelTest, AGuideCurveDeletedOutsideThePanelIsForgottenBeforeTheNextRun)
+{
+    addRects({{0, 0, 10, 10}, {20, 0, 30, 10}});
+    clickButton(1525);  // onCurve
+    sel().addToSelection(1);
+    clickButton(1542);  // "set": line 1 leads
+    ASSERT_EQ(g_guideCurve, lines().getLine(1));
+    // The view's Delete key deletes through the document.
+    doc.deleteSelected();
+    ASSERT_EQ(lines().getLineNum(), 1);
+    type(1658, "3");  // a re-run along the curve
+    settle();
+    EXPECT_EQ(g_guideCurve, nullptr);
+    EXPECT_FALSE(g_guideCurveSet);
+}

@@ -1,0 +1,283 @@
+// The synthesis canvas and the view's synthesis tools on a hand-made synthesis state: the "put"
+// tool's pinning and dragging of slots, the graph-node pick, the pieces drawn at their result
+// points, the put-mode markers and the topology status.
+#include <deque>
+
+#include "platform/gdi/Gdi.h"
+#include "synthesis/SynthesisCanvas.h"
+#include "synthesis/SynthesisContext.h"
+#include "synthesis/SynthesisGlobals.h"
+#include "tests/doc2d/Doc2DFixture.h"
+#include "tests/support/TestUtil.h"
+
+namespace {
+
+std::unique_ptr<CPolygon> rectPolygon(double x0, double y0, double x1, double y1)
+{
+    return std::unique_ptr<CPolygon>(makeRect(x0, y0, x1, y1));
+}
+
+}  // namespace
+
+class SynthesisCanvasTest : public Doc2DTest {
+protected:
+    SynthesisCanvasTest()
+    {
+        resetSynthesisGlobals();
+        resetSelectedSlotPosition();
+        lines().addLine(makeRect(-100, -100, -90, -90), true);  // the set needs a line for the view transform
+        view->setTransform(2.0f, 50.0f, 40.0f);
+        // One cage whose path places pieces 3, 5 and 7 at (0, 0), (10, 0) and (20, 0).
+        S().m_cagePath = {{3, 5, 7}};
+        S().m_resultPoints = {{{0, 0}, {10, 0}, {20, 0}}};
+        S().m_placeSlots.assign(1, {});
+    }
+    ~SynthesisCanvasTest() override
+    {
+        resetSynthesisGlobals();
+        resetSelectedSlotPosition();
+    }
+    SynthesisContext& S() { return lines().synthesis(); }
+    std::map<int, int>& pinned() { return S().m_placeSlots[0]; }
+    void press(QPoint p, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        sendMouse(view.get(), QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton, mods);
+    }
+    void moveTo(QPoint p, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        sendMouse(view.get(), QEvent::MouseMove, p, Qt::NoButton, Qt::LeftButton, mods);
+    }
+    void release(QPoint p, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        sendMouse(view.get(), QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton, mods);
+    }
+};
+
+TEST_F(SynthesisCanvasTest, PutPressPinsAndUnpinsTheNearestResultPoint)
+{
+    view->m_editMode = CMosk_2Dview::kModePut;
+    press(screen(11, 2), Qt::AltModifier);
+    EXPECT_EQ(S().m_selectedCage, 0);
+    EXPECT_EQ(S().m_selectedPathPos, 1);
+    EXPECT_EQ(S().m_selectedPiece, 5);
+    EXPECT_EQ(pinned(), (std::map<int, int>{{1, 5}}));
+    EXPECT_EQ(selectedSlotPosition(), 1);
+    release(screen(11, 2), Qt::AltModifier);  // Alt at the press keeps the slots
+    EXPECT_EQ(pinned(), (std::map<int, int>{{1, 5}}));
+    press(screen(10, 0), Qt::AltModifier);
+    EXPECT_TRUE(pinned().empty());
+    release(screen(10, 0), Qt::AltModifier);
+
+    // Farther than 20 model units from every point: nothing is selected.
+    press(screen(10, 25));
+    EXPECT_EQ(S().m_selectedCage, -1);
+    EXPECT_EQ(S().m_selectedPiece, -1);
+    release(screen(10, 25));
+}
+
+TEST_F(SynthesisCanvasTest, EqualDistancesSelectTheEarlierCageAndPosition)
+{
+    S().m_cagePath = {{3, 5}, {8, 9}};
+    S().m_resultPoints = {{{0, 0}, {10, 0}}, {{10, 10}, {30, 0}}};
+    S().m_placeSlots.assign(2, {});
+    hitTestPiece(lines(), static_cast<int>(std::lround(view->worldToScreen(10, 5).x())),
+                 static_cast<int>(std::lround(view->worldToScreen(10, 5).y())));
+    EXPECT_EQ(S().m_selectedCage, 0);
+    EXPECT_EQ(S().m_selectedPathPos, 1);
+}
+
+TEST_F(SynthesisCanvasTest, DraggingShiftsAddsOrMovesTheSlots)
+{
+    view->m_editMode = CMosk_2Dview::kModePut;
+    // Plain drag: every slot moves by the same number of positions, clamped to the path; a slot
+    // landing on a taken position is dropped.
+    pinned() = {{1, 5}};
+    press(screen(0, 0));  // pins position 0 as well
+    ASSERT_EQ(pinned(), (std::map<int, int>{{0, 3}, {1, 5}}));
+    moveTo(screen(20, 0));
+    EXPECT_EQ(pinned(), (std::map<int, int>{{2, 3}}));
+    release(screen(20, 0));
+    EXPECT_TRUE(pinned().empty());  // a plain release clears the cage's slots
+
+    // Left Shift: a new slot at the nearest position with the piece of the first slot.
+    press(screen(0, 0), Qt::ShiftModifier);
+    moveTo(screen(19, 1), Qt::ShiftModifier);
+    EXPECT_EQ(pinned(), (std::map<int, int>{{0, 3}, {2, 3}}));
+    release(screen(19, 1), Qt::ShiftModifier);
+    EXPECT_EQ(pinned(), (std::map<int, int>{{0, 3}, {2, 3}}));
+
+    // Alt: the selected slot moves.
+    pinned() = {{0, 3}};
+    press(screen(20, 0), Qt::AltModifier);  // pins 2 -> 7, selected
+    moveTo(screen(10, 0), Qt::AltModifier);
+    EXPECT_EQ(pinned(), (std::map<int, int>{{0, 3}, {1, 7}}));
+    EXPECT_EQ(selectedSlotPosition(), 1);
+    release(screen(10, 0), Qt::AltModifier);
+}
+
+TEST_F(SynthesisCanvasTest, GraphNodePressPicksTheNodeWhoseOutlineContainsThePoint)
+{
+    S().m_handleCages = {makeRect(0, 0, 10, 10), makeRect(30, 0, 40, 10)};
+    for (CPolygon* p : S().m_handleCages)
+        p->setViewTransform(2.0f, 50.0f, 40.0f);
+    view->m_editMode = CMosk_2Dview::kModeSynthesis;
+    press(screen(35, 5));
+    EXPECT_EQ(view->m_pickedNode, 1);
+    EXPECT_EQ(S().m_selectedNode, 1);
+    release(screen(35, 5));
+    EXPECT_EQ(view->m_pickedNode, -1);
+    press(screen(20, 5));
+    EXPECT_EQ(view->m_pickedNode, -1);
+    release(screen(20, 5));
+}
+
+TEST_F(SynthesisCanvasTest, PiecesAreDrawnAtTheirResultPointsWithThePutMarkers)
+{
+    // Piece 5 of cage 0: a 6 x 6 square around its reference point (0, 0).
+    S().m_Piece.assign(1, std::vector<CPiece>(8));
+    CPiece& piece = S().m_Piece[0][5];
+    piece.addOutline(rectPolygon(-3, -3, 3, 3));
+    piece.m_loneRegions = piece.m_outlines;
+    piece.m_drawables = piece.m_outlines;
+    piece.m_outlines.front()->setViewTransform(2.0f, 50.0f, 40.0f);
+    piece.m_outlines.front()->m_bFill = false;
+
+    const QColor white(255, 255, 255);
+    {
+        // At path position 1 the square is drawn around (10, 0): its left edge x = 7.
+        const QImage img = rendered();
+        EXPECT_NE(img.pixelColor(screen(7, 0)), white);
+        EXPECT_EQ(img.pixelColor(screen(-3, 0)), white);  // not where the piece was cut from
+        EXPECT_EQ(img.pixelColor(screen(10, 0)), white);
+    }
+    // The piece itself is back where it was.
+    EXPECT_DOUBLE_EQ(piece.m_outlines.front()->m_pts[0]->x, -3.0);
+
+    // "put": goldenrod markers on every placed point.
+    g_putMode = true;
+    const QImage img = rendered();
+    EXPECT_EQ(img.pixelColor(screen(20, 0) + QPoint(-4, -4)), QColor(0xda, 0xa5, 0x20));
+    EXPECT_EQ(img.pixelColor(screen(0, 0) + QPoint(4, -4)), QColor(0xda, 0xa5, 0x20));
+}
+
+TEST_F(SynthesisCanvasTest, TopologyStatusIsRedWithASolutionAndGreyWithout)
+{
+    g_targetComponents = 1;
+    g_targetHoles = 2;
+    struct Case {
+        bool solved;
+        const char* text;
+        gdi::Argb color;
+    };
+    for (const Case& c : {Case{true, "Num.Components = 1, Num.Holes = 2", 0xffff0000u},
+                          Case{false, "Num.Components = 1, Num.Holes = 2 has no solution!", 0xff808080u}}) {
+        g_hasSolution = c.solved;
+        gdi::RecordingGraphics g;
+        drawTopologyStatus(lines(), g);
+        ASSERT_EQ(g.calls.size(), 1u);
+        EXPECT_EQ(g.calls[0].text, c.text);
+        EXPECT_EQ(g.calls[0].brush.color, c.color);
+        EXPECT_EQ(g.calls[0].font.family, "Arial");
+        EXPECT_FLOAT_EQ(g.calls[0].font.pointSize, 25.0f);
+    }
+    // The canvas shows it only with the auxiliary data on.
+    gdi::RecordingGraphics quiet;
+    drawSynthesisCanvas(lines(), quiet, {});
+    EXPECT_TRUE(quiet.calls.empty());
+    g_showAuxData = true;
+    gdi::RecordingGraphics shown;
+    drawSynthesisCanvas(lines(), shown, {});
+    ASSERT_EQ(shown.calls.size(), 1u);
+    EXPECT_EQ(shown.calls[0].text, "Num.Components = 1, Num.Holes = 2 has no solution!");
+}
+
+TEST_F(SynthesisCanvasTest, PinnedPositionsBeyondAShorterPathAreSkipped)
+{
+    g_putMode = true;
+    pinned() = {{0, 3}, {2, 7}};
+    S().m_cagePath = {{3, 5}};  // the path became shorter than the pinned position 2
+    S().m_resultPoints = {{{0, 0}, {10, 0}}};
+    gdi::RecordingGraphics g;
+    drawSynthesisCanvas(lines(), g, {});
+    int orange = 0;
+    for (const auto& call : g.calls)
+        if (call.op == gdi::RecordingGraphics::Op::String && call.brush.color == 0xffff4500u)
+            ++orange;
+    EXPECT_EQ(orange, 1);
+}
+
+// "Init synthesis" run on a shape opened in the view.
+class SynthesisFixtureTest : public Doc2DTest {
+protected:
+    SynthesisFixtureTest() { resetSynthesisGlobals(); }
+    ~SynthesisFixtureTest() override { resetSynthesisGlobals(); }
+    bool openAndInit(const std::string& name)
+    {
+        if (!doc.OnOpenDocument(qmtest::dataPath(name)))
+            return false;
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        if (!g_uniformSlicing)
+            lines().analyzeResizableParts();
+        const bool ok = lines().initSynthesis();
+        view->setTransform(view->m_zoom, view->m_origin[0], view->m_origin[1]);
+        return ok;
+    }
+};
+
+TEST_F(SynthesisFixtureTest, GraphNodeDragMovesTheNodeAndResynthesizesThePath)
+{
+    g_targetComponents = 1;
+    g_targetHoles = 1;
+    ASSERT_TRUE(openAndInit("synth_bar_two_holes.sply"));
+    auto status = [this] {
+        gdi::RecordingGraphics g;
+        drawTopologyStatus(lines(), g);
+        return g.calls.empty() ? std::string() : g.calls[0].text;
+    };
+    EXPECT_EQ(status(), "Num.Components = 1, Num.Holes = 1 has no solution!");
+    const std::deque<int> pathBefore =
+        lines().synthesis().m_cagePath.empty() ? std::deque<int>() : lines().synthesis().m_cagePath[0];
+    SynthesisContext& S = lines().synthesis();
+    ASSERT_FALSE(S.m_handleCages.empty());
+    ASSERT_FALSE(S.m_nodeEdges.empty());
+    // Press inside the outline of node 1, then drag along its first edge.
+    const int node = 1;
+    CPolygon& outline = *S.m_handleCages[node];
+    outline.computeBoundingBox();
+    const QPoint at = screen((outline.m_minX + outline.m_maxX) / 2, (outline.m_minY + outline.m_maxY) / 2);
+    const Point2D dir = S.m_edgeDirs[static_cast<size_t>(S.m_nodeEdges[node][0])];
+    const Point2D before = S.m_ArtiGraph_Vcur[node];
+    view->m_editMode = CMosk_2Dview::kModeSynthesis;
+    sendMouse(view.get(), QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    ASSERT_EQ(view->m_pickedNode, node);
+    // To two slice widths (45 units) past the node's place along the edge: the cage grows by
+    // two pieces.
+    const QPoint to = screen(before.x + 45.0 * dir.x, before.y + 45.0 * dir.y);
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        sendMouse(view.get(), QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    }
+    EXPECT_NE(S.m_selectedEdge, -1);
+    const Point2D after = S.m_ArtiGraph_Vcur[node];
+    EXPECT_GT(std::hypot(after.x - before.x, after.y - before.y), 1.0);
+    // The step re-synthesized the cages: a chain of the wanted topology now fills the path.
+    ASSERT_FALSE(S.m_cagePath.empty());
+    EXPECT_NE(S.m_cagePath[0], pathBefore);
+    EXPECT_EQ(S.m_cagePath[0].size(), 6u);
+    // Found, in red; every pair of a hole's halves closes one more hole.
+    EXPECT_EQ(status(), "Num.Components = 1, Num.Holes = 3");
+    sendMouse(view.get(), QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(view->m_pickedNode, -1);
+    // The canvas draws the result, rigid or bent to its junctions, and puts the pieces back.
+    const double refX = S.m_Piece[0][1].m_refPoint[0];
+    for (bool seamless : {false, true}) {
+        g_seamless = seamless;
+        g_putMode = true;
+        const QImage img = rendered();
+        EXPECT_NE(img.pixelColor(screen(S.m_resultPoints[0][0].x, S.m_resultPoints[0][0].y) + QPoint(-4, -4)),
+                  QColor(255, 255, 255));
+    }
+    EXPECT_DOUBLE_EQ(S.m_Piece[0][1].m_refPoint[0], refX);
+}

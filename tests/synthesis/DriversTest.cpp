@@ -1,0 +1,742 @@
+// The cage synthesis drivers end to end, as the 2D document drives them: a shape is loaded,
+// its resizable parts found, the synthesis initialised, graph node 1 dragged along x to a
+// target length and every cage re-synthesized; then the path, the status and the cost, the
+// assembled and deformed result, its regions and the result files.
+#include <cmath>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "platform/testing/Fakes.h"
+#include "synthesis/SynthesisDrivers.h"
+#include "tests/synthesis/SynthesisTestUtil.h"
+
+namespace {
+
+using Outcome = SynthesisContext::CageOutcome;
+
+class Drivers : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        synthtest::resetAllGlobals();
+        // The panel's start values of the wanted topology: one component, one hole (Auto).
+        g_targetComponents = 1;
+        g_targetHoles = 1;
+    }
+    void TearDown() override { synthtest::resetAllGlobals(); }
+
+    // "Init synthesis" on a fixture (the strip decomposition first); null when refused.
+    std::unique_ptr<CMultiPolygon> init(const std::string& fixture)
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        auto set = synthtest::loadFixture(fixture);
+        if (!set)
+            return nullptr;
+        set->analyzeResizableParts();
+        if (!set->initSynthesis())
+            return nullptr;
+        return set;
+    }
+
+    // A 100 x 40 box with a 10 x 10 hole inside its second slice, five uniform slice positions
+    // (cuts at x = 2, 26, 50, 74, 98): piece 2 holds the hole whole.
+    std::unique_ptr<CMultiPolygon> initBoxWithHole()
+    {
+        auto set = std::make_unique<CMultiPolygon>();
+        auto box = synthtest::makeRect(0, 0, 100, 40);
+        auto hole = synthtest::makeRect(32, 15, 42, 25);
+        hole->reverse();  // holes run clockwise
+        box->m_holes.push_back(PolygonPtr(hole.release()));
+        box->update(true);
+        set->addLine(box.release(), true);
+        g_uniformSlicing = true;
+        set->synthesis().m_sliceNum = 5;
+        if (!set->initSynthesis())
+            return nullptr;
+        return set;
+    }
+
+    // The graph drag of the view: node 1 moved along x to (its built x + dx), then the
+    // interactive re-synthesis. Returns the error stream of the step.
+    std::string step(CMultiPolygon& set, double dx)
+    {
+        SynthesisContext& S = set.synthesis();
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        S.m_selectedNode = 1;
+        set.moveGraphNodeAlongDirection(1.0, 0.0, S.m_ArtiGraph_V[1].x + dx, S.m_ArtiGraph_Vcur[1].y);
+        set.resynthesizeAllCages(true);
+        out.take();
+        return err.take();
+    }
+
+    static std::vector<int> path(CMultiPolygon& set, int cage = 0)
+    {
+        const auto& p = set.synthesis().m_cagePath[static_cast<size_t>(cage)];
+        return std::vector<int>(p.begin(), p.end());
+    }
+
+    // Outer outlines (counterclockwise) and holes among the traced regions of the result.
+    static std::pair<int, int> collectRegions(CMultiPolygon& set)
+    {
+        qmtest::StderrCapture err;
+        set.assembleResultPieces();
+        set.regionize(true, false);
+        int outer = 0, holes = 0;
+        for (CPolygon* r : set.synthesis().m_Regions)
+            (r->isCounterClockwise() ? outer : holes) += 1;
+        return {outer, holes};
+    }
+
+    platform::testing::RecordingMessageSink sink;
+};
+
+// ==== The interactive step =========================================================================
+
+TEST_F(Drivers, OwnLengthReproducesTheTopologyLongerTargetsRepeatPiecesAndAMissIsReported)
+{
+    // The bar 120 x 30 with two holes: four slices of 22.5 between the handles (cage length 90).
+    auto set = init("synth_bar_two_holes.sply");
+    ASSERT_TRUE(set);
+    SynthesisContext& S = set->synthesis();
+
+    // Its own length: four pieces, one component with both holes.
+    step(*set, 0.0);
+    EXPECT_FLOAT_EQ(S.m_cageLength[0], 90.0f);
+    EXPECT_EQ(path(*set).size(), 4u);
+    EXPECT_TRUE(g_hasSolution);
+    const Outcome own = S.m_cageOutcomes[0];
+    EXPECT_TRUE(own.ran && own.found);
+    EXPECT_EQ(own.components, 1);
+    EXPECT_EQ(own.holes, 2);
+    EXPECT_TRUE(std::isfinite(own.cost));
+    EXPECT_EQ(collectRegions(*set), std::make_pair(1, 2));
+
+    // Two slices longer (135): six pieces; every pair of a hole's halves closes one more hole.
+    step(*set, 45.0);
+    EXPECT_NEAR(S.m_cageLength[0], 135.0f, 0.01f);
+    const std::vector<int> longer = path(*set);
+    ASSERT_EQ(longer.size(), 6u);
+    EXPECT_TRUE(g_hasSolution);
+    EXPECT_EQ(S.m_cageOutcomes[0].components, 1);
+    EXPECT_EQ(S.m_cageOutcomes[0].holes, 3);
+    EXPECT_EQ(std::set<int>(longer.begin(), longer.end()).size() < longer.size(), true);  // repeated pieces
+    EXPECT_EQ(collectRegions(*set), std::make_pair(1, 3));
+    // One result point per piece, evenly along the axis from its start.
+    ASSERT_EQ(S.m_resultPoints[0].size(), 6u);
+    for (size_t k = 1; k < 6; ++k)
+        EXPECT_NEAR(S.m_resultPoints[0][k].x - S.m_resultPoints[0][k - 1].x, 22.5, 0.01);
+
+    // 150 is no sum of slice widths within the tolerance: no chain; the result stays.
+    step(*set, 60.0);
+    EXPECT_FALSE(g_hasSolution);
+    EXPECT_TRUE(S.m_cageOutcomes[0].ran);
+    EXPECT_FALSE(S.m_cageOutcomes[0].found);
+    EXPECT_EQ(path(*set), longer);
+    EXPECT_EQ(collectRegions(*set), std::make_pair(1, 3));
+    EXPECT_TRUE(sink.messages.empty());
+}
+
+TEST_F(Drivers, TheSearchSolversPlaceFinitePointsForwardAndReversed)
+{
+    // Without the table the chosen chain's width was never set (or belonged to another cage):
+    // the points divided by it. Each cage's own path width is used.
+    for (bool reverse : {false, true}) {
+        SCOPED_TRACE(reverse ? "reverse" : "forward");
+        synthtest::resetAllGlobals();
+        g_targetComponents = 1;
+        g_targetHoles = 1;
+        g_largeTable = false;
+        g_reverseSynthesis = reverse;
+        auto set = init("synth_bar_two_holes.sply");
+        ASSERT_TRUE(set);
+        const std::string err = step(*set, 45.0);
+        EXPECT_EQ(err.find("has no path"), std::string::npos);
+        EXPECT_EQ(err.find("rev_synth..") != std::string::npos, reverse);
+        SynthesisContext& S = set->synthesis();
+        // The graph solvers place m_cagePieceNum pieces (the cage's four).
+        ASSERT_EQ(path(*set).size(), 4u);
+        for (int p : path(*set))
+            EXPECT_TRUE(p >= 1 && p <= 4);
+        ASSERT_EQ(S.m_resultPoints[0].size(), 4u);
+        for (const Point2D& p : S.m_resultPoints[0]) {
+            EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+            EXPECT_DOUBLE_EQ(p.y, 15.0);
+        }
+        // Spread over the dragged length: 4 pieces of 33.75.
+        EXPECT_NEAR(S.m_resultPoints[0][1].x - S.m_resultPoints[0][0].x, 33.75, 0.01);
+        EXPECT_EQ(g_chainWidth, 0.0f);
+        EXPECT_TRUE(S.m_cageOutcomes[0].found);
+    }
+}
+
+TEST_F(Drivers, UniformSlicingSolvesForItsPieceCountAndFillsThePathFromIt)
+{
+    // Uniform slicing used to set the solution flag without solving and to copy the path of
+    // whatever table was solved last.
+    auto set = initBoxWithHole();
+    ASSERT_TRUE(set);
+    SynthesisContext& S = set->synthesis();
+    EXPECT_TRUE(path(*set).empty());
+    step(*set, 50.0);  // cage axis 96 -> 146: six slices of 24
+    EXPECT_EQ(S.m_cagePieceNum[0], 6);
+    ASSERT_EQ(path(*set).size(), 6u);
+    EXPECT_TRUE(g_hasSolution);
+    ASSERT_EQ(S.m_resultPoints[0].size(), 6u);
+    EXPECT_NEAR(S.m_resultPoints[0][0].x, 2.0 + 146.0 / 12.0, 1e-3);
+
+    // A long chain: with the length tolerance of the options (5 %), a chain one slice short of
+    // 21 would already count as long enough and never grow to 21 pieces.
+    step(*set, 21.5 * 24.0 - 96.0);
+    EXPECT_EQ(S.m_cagePieceNum[0], 21);
+    EXPECT_EQ(path(*set).size(), 21u);
+    EXPECT_TRUE(g_hasSolution);
+
+    // A one-slice step: one piece, which cannot carry the wanted hole when it must have one.
+    g_autoHoles = false;
+    g_targetHoles = 5;
+    const std::vector<int> before = path(*set);
+    step(*set, 24.0);
+    EXPECT_FALSE(g_hasSolution);
+    EXPECT_EQ(path(*set), before);
+}
+
+TEST_F(Drivers, ATargetOutlineDrivesTheLengthThroughItsSpline)
+{
+    auto set = init("synth_bar_two_holes.sply");
+    ASSERT_TRUE(set);
+    SynthesisContext& S = set->synthesis();
+    // A straight target of length 165 (the spline through it is the same line): node 1 goes to
+    // x = 165, the cage between the handles' cuts to 135.
+    auto target = synthtest::makeLine({{0, 15}, {55, 15}, {110, 15}, {165, 15}}, false);
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        set->synthesizeForTarget(*target, true);
+    }
+    ASSERT_TRUE(g_guideCurve);
+    EXPECT_NEAR(g_guideCurve->length(), 165.0f, 0.01f);
+    EXPECT_NEAR(S.m_ArtiGraph_Vcur[1].x, 165.0, 0.5);
+    ASSERT_EQ(path(*set).size(), 6u);
+    // Target points at the pieces' lengths from node 0 (its built x is 0), normals apart.
+    ASSERT_EQ(S.m_TargetPiecePoints.size(), 6u);
+    ASSERT_EQ(S.m_TargetPieceNormals.size(), 6u);
+    for (size_t k = 0; k < 6; ++k) {
+        EXPECT_NEAR(S.m_TargetPiecePoints[k].x, S.m_resultPoints[0][k].x, 0.01);
+        EXPECT_NEAR(S.m_TargetPiecePoints[k].y, 15.0, 1e-6);
+    }
+    ASSERT_EQ(S.m_TargetEndPoints.size(), 2u);
+    ASSERT_EQ(S.m_TargetEndNormals.size(), 2u);
+    EXPECT_NEAR(S.m_TargetEndPoints[0].x, 0.0, 1e-6);
+    EXPECT_NEAR(S.m_TargetEndPoints[1].x, S.m_cageAxis[0][1].x, 0.01);
+
+    // Fewer than two vertices, or a guide curve no longer than 1: nothing happens.
+    g_guideCurve = nullptr;
+    const std::vector<int> before = path(*set);
+    auto dot = synthtest::makeLine({{5, 5}}, false);
+    set->synthesizeForTarget(*dot, true);
+    auto tiny = synthtest::makeLine({{0, 0}, {0.5, 0}}, false);
+    set->synthesizeForTarget(*tiny, true);
+    EXPECT_EQ(path(*set), before);
+}
+
+TEST_F(Drivers, OnCurveTheJunctionsAreLaidAcrossTheGuideCurve)
+{
+    g_onCurve = true;
+    auto set = init("synth_bar_two_holes.sply");
+    ASSERT_TRUE(set);
+    g_seamless = true;  // the initialisation turns it off
+    SynthesisContext& S = set->synthesis();
+    // A straight guide at 45 degrees, 165 long: node 1 goes to x = 165 as for a level target.
+    const double s = 165.0 / std::sqrt(2.0);
+    auto target = synthtest::makeLine({{0, 15}, {s / 3, 15 + s / 3}, {2 * s / 3, 15 + 2 * s / 3}, {s, 15 + s}}, false);
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        set->synthesizeForTarget(*target, true);
+    }
+    ASSERT_EQ(path(*set).size(), 6u);
+    ASSERT_EQ(S.m_JoinCuts[0].size(), 7u);
+    ASSERT_EQ(S.m_JoinTargetPoints.size(), 7u);
+    for (size_t j = 0; j < 7; ++j) {
+        const CPieceCut& c = S.m_JoinCuts[0][j];
+        ASSERT_GE(c.m_points.size(), 2u);
+        // The cut's middle (the bar's mid-height) lands on the guide ...
+        double mx = 0.0, my = 0.0;
+        for (const auto& p : c.m_points) {
+            mx += p[0];
+            my += p[1];
+        }
+        mx /= static_cast<double>(c.m_points.size());
+        my /= static_cast<double>(c.m_points.size());
+        const Point2D P = S.m_JoinTargetPoints[j];
+        EXPECT_NEAR(mx, P.x, 1e-3);
+        EXPECT_NEAR(my, P.y, 1e-3);
+        EXPECT_NEAR(P.y - 15.0, P.x, 1e-3);  // on the guide
+        // ... and the cut runs across it (perpendicular to the guide's direction (1, 1)).
+        const auto& a = c.m_points.front();
+        const auto& b = c.m_points.back();
+        EXPECT_NEAR((b[0] - a[0]) + (b[1] - a[1]), 0.0, 1e-3);
+        // Both sides of a junction carry the same points.
+        const auto& r = S.m_JoinCutsRev[0][j].m_points;
+        EXPECT_NEAR(r.back()[0], a[0], 1e-9);
+        EXPECT_NEAR(r.back()[1], a[1], 1e-9);
+    }
+    qmtest::StderrCapture err;
+    set->assembleResultPieces();
+    EXPECT_EQ(S.m_ResultPiece[0].size(), 6u);
+}
+
+TEST_F(Drivers, EveryEntryPointIsSafeWithoutAModel)
+{
+    // A set that was never initialised (or whose initialisation was refused): nothing to do.
+    CMultiPolygon set;
+    set.addLine(synthtest::makeRect(0, 0, 10, 10).release(), true);
+    auto target = synthtest::makeLine({{0, 0}, {50, 0}}, false);
+    qmtest::StdoutCapture out;
+    qmtest::StderrCapture err;
+    set.resynthesizeAllCages(true);
+    set.synthesizeAllCages(true);
+    set.synthesizeAllCagesAndDeform();
+    set.synthesizeSingleObjectAllCages();
+    set.synthesizeSingleObject(0);
+    set.synthesizeForTarget(*target, true);
+    EXPECT_FALSE(set.rev_synth(0, true));
+    EXPECT_FALSE(set.printDpPath(3, true));
+    set.placeResultPoints();
+    set.updateDeformation();
+    set.bendResultAlongTarget();
+    set.fairSlidingsOpen();
+    set.fairSlidingsLoop();
+    set.fairDictateOffsets();
+    set.assembleResultPieces();
+    EXPECT_FALSE(set.regionize(false, false));
+    set.regionizeLoop(false);
+    EXPECT_TRUE(set.synthesis().m_Regions.empty());
+    EXPECT_TRUE(sink.messages.empty());
+}
+
+// ==== Assembly and deformation =====================================================================
+
+TEST_F(Drivers, FairingOffAndLevelJunctionsGiveARigidMove)
+{
+    g_fairing = false;
+    auto set = init("synth_bar_two_holes.sply");
+    ASSERT_TRUE(set);
+    SynthesisContext& S = set->synthesis();
+    // The sub-lines of the pieces as built.
+    std::vector<std::vector<std::vector<Point2D>>> built(S.m_Piece[0].size());
+    for (size_t p = 0; p < S.m_Piece[0].size(); ++p)
+        for (const CPieceSection& s : S.m_Piece[0][p].m_sections)
+            for (const CPolygon* line : s.orderedSubLines()) {
+                std::vector<Point2D> v;
+                for (const Point2D* q : line->vertices())
+                    v.push_back(*q);
+                built[p].push_back(v);
+            }
+    step(*set, 45.0);
+    {
+        qmtest::StderrCapture err;
+        set->assembleResultPieces();
+    }
+    const std::vector<int> chain = path(*set);
+    ASSERT_EQ(S.m_ResultPiece[0].size(), chain.size());
+    for (size_t j = 0; j < chain.size(); ++j) {
+        const CPiece& src = S.m_Piece[0][static_cast<size_t>(chain[j])];
+        const Point2D d = S.m_resultPoints[0][j] - Point2D(src.m_refPoint[0], src.m_refPoint[1]);
+        size_t k = 0;
+        for (const CPieceSection& s : S.m_ResultPiece[0][j].m_sections)
+            for (const CPolygon* line : s.orderedSubLines()) {
+                const auto& ref = built[static_cast<size_t>(chain[j])][k++];
+                ASSERT_EQ(static_cast<size_t>(line->getVertexNum()), ref.size());
+                for (size_t v = 0; v < ref.size(); ++v) {
+                    EXPECT_NEAR(line->vertexAt(static_cast<int>(v))->x, ref[v].x + d.x, 1e-3);
+                    EXPECT_NEAR(line->vertexAt(static_cast<int>(v))->y, ref[v].y + d.y, 1e-3);
+                }
+            }
+    }
+}
+
+TEST_F(Drivers, JunctionRecordsAndTheFairingOfAChainWithoutSlidings)
+{
+    auto set = init("synth_bar_two_holes.sply");
+    ASSERT_TRUE(set);
+    SynthesisContext& S = set->synthesis();
+    step(*set, 45.0);
+    const size_t n = path(*set).size();
+    ASSERT_EQ(n, 6u);
+    // n + 1 junctions; point k of a record is point m-1-k of its reverse.
+    ASSERT_EQ(S.m_JoinCuts[0].size(), n + 1);
+    ASSERT_EQ(S.m_JoinCutsRev[0].size(), n + 1);
+    for (size_t j = 0; j <= n; ++j) {
+        const auto& a = S.m_JoinCuts[0][j].m_points;
+        const auto& b = S.m_JoinCutsRev[0][j].m_points;
+        ASSERT_EQ(a.size(), b.size());
+        for (size_t k = 0; k < a.size(); ++k)
+            EXPECT_EQ(a[k], b[a.size() - 1 - k]);
+    }
+    // The first junction is the start handle's cut, moved with node 0 (not at all).
+    EXPECT_EQ(S.m_HandleCuts[0][0].m_points, S.m_JoinCuts[0][0].m_points);
+    EXPECT_EQ(S.m_HandleCuts[1][0].m_points, S.m_JoinCutsRev[0][n].m_points);
+    // The last junction sits on the dragged end.
+    EXPECT_NEAR(S.m_JoinCuts[0][n].m_points[0][0], S.m_cageAxis[0][1].x, 0.01);
+
+    // Rotation mode 1 (the default): level joins of equal frames carry one frame on both sides
+    // (the cosine of their normals is above "frameAlign*"); mode 0 writes no frames.
+    for (size_t j = 0; j <= n; ++j) {
+        const auto& a = S.m_JoinCuts[0][j];
+        const auto& b = S.m_JoinCutsRev[0][j];
+        ASSERT_EQ(a.m_frames.size(), a.m_points.size());
+        const size_t m = a.m_frames.size();
+        for (size_t k = 0; k < m && j > 0 && j < n; ++k)
+            EXPECT_EQ(a.m_frames[k], b.m_frames[m - 1 - k]);
+    }
+    g_linearRotation = 0;
+    set->updateDeformation();
+    for (size_t j = 0; j <= n; ++j) {
+        EXPECT_TRUE(S.m_JoinCuts[0][j].m_frames.empty());
+        EXPECT_TRUE(S.m_JoinCutsRev[0][j].m_frames.empty());
+        EXPECT_FALSE(S.m_JoinCuts[0][j].m_points.empty());
+    }
+    g_linearRotation = 1;
+
+    // A chain left without slidings (a run in another connection mode): the fairing sizes the
+    // list itself. Level cuts give all-zero offsets and a last offset of 0.
+    S.m_Slidings.clear();
+    g_connectionMode = 1;
+    g_fairing = true;
+    set->updateDeformation();
+    ASSERT_EQ(S.m_Slidings.size(), n + 1);
+    for (float v : S.m_Slidings)
+        EXPECT_NEAR(v, 0.0f, 1e-4f);
+
+    // A cut without crossings gives its fairing row nothing to average (no division by 0):
+    // the other rows still fix every offset.
+    S.m_Handle[0].m_cutRecords[0].m_points.clear();
+    S.m_Slidings.assign(n + 1, 7.0f);
+    set->fairSlidingsOpen();
+    ASSERT_EQ(S.m_Slidings.size(), n + 1);
+    for (float v : S.m_Slidings)
+        EXPECT_NEAR(v, 0.0f, 1e-4f);
+}
+
+TEST_F(Drivers, ARepeatedPieceGivesIndependentCopies)
+{
+    auto set = init("synth_bar_two_holes.sply");
+    ASSERT_TRUE(set);
+    SynthesisContext& S = set->synthesis();
+    step(*set, 45.0);
+    const std::vector<int> chain = path(*set);
+    size_t a = 0, b = 0;
+    bool found = false;
+    for (size_t i = 0; i < chain.size() && !found; ++i)
+        for (size_t j = i + 1; j < chain.size() && !found; ++j)
+            if (chain[i] == chain[j]) {
+                a = i;
+                b = j;
+                found = true;
+            }
+    ASSERT_TRUE(found);
+    {
+        qmtest::StderrCapture err;
+        set->assembleResultPieces();
+    }
+    CPiece& A = S.m_ResultPiece[0][a];
+    CPiece& B = S.m_ResultPiece[0][b];
+    ASSERT_FALSE(A.m_drawables.empty());
+    ASSERT_EQ(A.m_drawables.size(), B.m_drawables.size());
+    for (CPolygon* p : A.m_drawables)
+        for (CPolygon* q : B.m_drawables)
+            EXPECT_NE(p, q);
+    const double bx = B.m_drawables[0]->vertexAt(0)->x;
+    A.translate(1000.0, 0.0);
+    EXPECT_DOUBLE_EQ(B.m_drawables[0]->vertexAt(0)->x, bx);
+    // Assembling again and releasing everything frees each copy once (the sanitizer checks).
+    {
+        qmtest::StderrCapture err;
+        set->assembleResultPieces();
+        set->assembleResultPieces();
+    }
+    set.reset();
+}
+
+TEST_F(Drivers, SeamlessOffMovesWholePiecesRigidly)
+{
+    auto set = init("synth_bar_two_holes.sply");
+    ASSERT_TRUE(set);
+    SynthesisContext& S = set->synthesis();
+    step(*set, 45.0);
+    g_seamless = false;
+    {
+        qmtest::StderrCapture err;
+        set->assembleResultPieces();
+    }
+    const std::vector<int> chain = path(*set);
+    for (size_t j = 0; j < chain.size(); ++j) {
+        const CPiece& src = S.m_Piece[0][static_cast<size_t>(chain[j])];
+        const CPiece& out = S.m_ResultPiece[0][j];
+        ASSERT_EQ(out.m_drawables.size(), src.m_drawables.size());
+        const double dx = S.m_resultPoints[0][j].x - src.m_refPoint[0];
+        for (size_t k = 0; k < src.m_drawables.size(); ++k)
+            EXPECT_NEAR(out.m_drawables[k]->vertexAt(0)->x, src.m_drawables[k]->vertexAt(0)->x + dx, 1e-9);
+    }
+    // The handles move with their nodes: handle 1 by the drag.
+    ASSERT_EQ(S.m_ResultHandle.size(), 2u);
+    const double d1 = S.m_ArtiGraph_Vcur[1].x - S.m_ArtiGraph_V[1].x;
+    EXPECT_NEAR(S.m_ResultHandle[1].m_drawables[0]->vertexAt(0)->x, S.m_Handle[1].m_drawables[0]->vertexAt(0)->x + d1,
+                1e-9);
+}
+
+// ==== Regions and the single-object loop ===========================================================
+
+TEST_F(Drivers, RegionsCheckModeAndASecondRunWithoutAssembly)
+{
+    auto set = init("synth_bar_two_holes.sply");
+    ASSERT_TRUE(set);
+    SynthesisContext& S = set->synthesis();
+    step(*set, 0.0);
+    qmtest::StderrCapture err;
+    set->assembleResultPieces();
+    EXPECT_FALSE(set->regionize(false, false));  // one object: nothing found
+    EXPECT_TRUE(S.m_RejectedRuns[0].empty());
+    set->assembleResultPieces();
+    EXPECT_TRUE(set->regionize(true, false));
+    EXPECT_EQ(S.m_Regions.size(), 3u);
+    // The tracing consumed the end maps: a second run traces nothing.
+    EXPECT_TRUE(set->regionize(true, false));
+    EXPECT_EQ(S.m_Regions.size(), 0u);
+    EXPECT_EQ(err.take(), "regionize..3 regions..done\nregionize..0 regions..done\n");
+}
+
+TEST_F(Drivers, ASingleObjectLoopWhoseFirstResultIsOneObjectStopsAtOnce)
+{
+    g_singleObject = true;
+    auto set = init("synth_bar_two_holes.sply");
+    ASSERT_TRUE(set);
+    const std::string err = step(*set, 45.0);
+    EXPECT_EQ(err.find("dead lock!"), std::string::npos);
+    EXPECT_EQ(err.find("overkilled"), std::string::npos);
+    EXPECT_EQ(err.find("another"), std::string::npos);
+    EXPECT_EQ(path(*set).size(), 6u);
+    EXPECT_TRUE(g_seamless);
+}
+
+TEST_F(Drivers, AClosedRingTargetWithTheCyclicSolver)
+{
+    // A loop of the bar's pieces: the cyclic solver chains m_cagePieceNum pieces that return to
+    // the first; the seam junction lies at the start of the cage's axis.
+    g_notLoopy = false;
+    g_largeTable = false;
+    auto set = init("synth_bar_two_holes.sply");
+    ASSERT_TRUE(set);
+    SynthesisContext& S = set->synthesis();
+    step(*set, 0.0);
+    const std::vector<int> ring = path(*set);
+    ASSERT_EQ(ring.size(), 4u);
+    for (int p : ring)
+        EXPECT_TRUE(p >= 1 && p <= 4);
+    ASSERT_EQ(S.m_JoinCuts[0].size(), 4u);
+    for (const auto& p : S.m_JoinCuts[0][0].m_points)
+        EXPECT_DOUBLE_EQ(p[0], S.m_cageAxis[0][0].x);
+    qmtest::StderrCapture err;
+    g_onCurve = true;
+    set->assembleResultPieces();
+    set->regionizeLoop(false);
+    // The ring's two boundaries and its holes.
+    EXPECT_GE(S.m_Regions.size(), 2u);
+}
+
+// ==== Result files =================================================================================
+
+TEST_F(Drivers, TheResultFileReadsBackWithTheCountItStates)
+{
+    auto set = init("synth_bar_two_holes.sply");
+    ASSERT_TRUE(set);
+    step(*set, 45.0);
+    qmtest::TempDir dir;
+    const std::string file = dir.file("result.sply");
+    {
+        qmtest::StderrCapture err;
+        ASSERT_TRUE(set->writeResultPolygonsFile(file.c_str(), false));
+        EXPECT_EQ(err.take(), "regionize..4 regions..done\n");
+    }
+    const std::string text = qmtest::readFile(file);
+    EXPECT_EQ(text.rfind("# PLY -- polygons file\n# synthesis result\n\n4\n", 0), 0u);
+    CMultiPolygon back;
+    {
+        qmtest::StdoutCapture out;
+        ASSERT_TRUE(back.loadPolygonsFile(file.c_str(), false));
+    }
+    EXPECT_EQ(back.getLineNum(), 4);
+    EXPECT_TRUE(sink.messages.empty());
+}
+
+TEST_F(Drivers, PieceByPieceCountsEveryRecordItWritesAlsoSectionHoles)
+{
+    auto set = initBoxWithHole();
+    ASSERT_TRUE(set);
+    SynthesisContext& S = set->synthesis();
+    // Piece 2 holds the hole as a section hole.
+    ASSERT_EQ(S.m_Piece[0][2].m_sections.size(), 1u);
+    ASSERT_EQ(S.m_Piece[0][2].m_sections[0].m_outlineHoles.size(), 1u);
+    step(*set, 26.0);  // one slice more: the cage is synthesized again
+    ASSERT_FALSE(path(*set).empty());
+    g_savePieceByPiece = true;
+    qmtest::TempDir dir;
+    const std::string file = dir.file("pieces.sply");
+    ASSERT_TRUE(set->writeResultPolygonsFile(file.c_str(), false));
+    size_t drawables = 0;
+    for (const CPiece& h : S.m_ResultHandle)
+        drawables += h.m_drawables.size();
+    for (const CPiece& p : S.m_ResultPiece[0])
+        drawables += p.m_drawables.size();
+    const std::string text = qmtest::readFile(file);
+    const std::string head = "# PLY -- polygons file\n# synthesis result\n\n" + std::to_string(drawables) + "\n";
+    EXPECT_EQ(text.rfind(head, 0), 0u);
+    CMultiPolygon back;
+    {
+        qmtest::StdoutCapture out;
+        ASSERT_TRUE(back.loadPolygonsFile(file.c_str(), false));
+    }
+    EXPECT_EQ(back.getLineNum(), static_cast<int>(drawables));
+    EXPECT_TRUE(sink.messages.empty());
+}
+
+TEST_F(Drivers, AnEmptyResultWritesTheHeaderAndZeroAndAnUnwritableFileIsReported)
+{
+    auto set = init("synth_bar_two_holes.sply");
+    ASSERT_TRUE(set);
+    // No synthesis yet: empty paths, the handles joined directly into one outline.
+    qmtest::TempDir dir;
+    qmtest::writeFile(dir.file("keep.sply"), "old");
+    qmtest::StderrCapture err;
+    const std::string bad = dir.file("no/such/folder/out.sply");
+    EXPECT_FALSE(set->writeResultPolygonsFile(bad.c_str(), false));
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_EQ(sink.messages[0].title, "ERROR");
+    EXPECT_EQ(sink.messages[0].text, "Cannot open file: " + bad + "!");
+    EXPECT_FALSE(set->writePolygonsFile(""));
+    EXPECT_EQ(sink.messages.size(), 2u);
+
+    // A result of nothing at all: a set without synthesis data.
+    CMultiPolygon empty;
+    const std::string file = dir.file("empty.sply");
+    ASSERT_TRUE(empty.writeResultPolygonsFile(file.c_str(), false));
+    EXPECT_EQ(qmtest::readFile(file), "# PLY -- polygons file\n# synthesis result\n\n0\n");
+    EXPECT_EQ(qmtest::readFile(dir.file("keep.sply")), "old");
+}
+
+TEST_F(Drivers, TheRawDumpPlacesThePiecesApart)
+{
+    auto set = init("synth_bar_two_holes.sply");
+    ASSERT_TRUE(set);
+    SynthesisContext& S = set->synthesis();
+    const size_t n = S.m_Piece[0].size();
+    const double h1 = S.m_Handle[1].m_drawables[0]->vertexAt(0)->x;
+    const double p1 = S.m_Piece[0][1].m_drawables[0]->vertexAt(0)->x;
+    qmtest::TempDir dir;
+    const std::string file = dir.file("raw.sply");
+    ASSERT_TRUE(set->writePolygonsFile(file.c_str()));
+    CMultiPolygon back;
+    {
+        qmtest::StdoutCapture out;
+        ASSERT_TRUE(back.loadPolygonsFile(file.c_str(), false));
+    }
+    size_t count = S.m_Handle[0].m_drawables.size() + S.m_Handle[1].m_drawables.size();
+    for (const CPiece& p : S.m_Piece[0])
+        count += p.m_drawables.size();
+    ASSERT_EQ(back.getLineNum(), static_cast<int>(count));
+    // Handle 0 where it stands, piece 1 at 5 x 2, handle 1 at 5 x (n + 1); the pieces move back.
+    const size_t h0 = S.m_Handle[0].m_drawables.size();
+    EXPECT_NEAR(back.getLine(static_cast<int>(h0))->vertexAt(0)->x, p1 + 10.0, 1e-5);
+    EXPECT_NEAR(back.getLine(static_cast<int>(count - 1))->vertexAt(0)->x,
+                S.m_Handle[1].m_drawables.back()->vertexAt(0)->x + 5.0 * static_cast<double>(n + 1), 1e-5);
+    EXPECT_DOUBLE_EQ(S.m_Handle[1].m_drawables[0]->vertexAt(0)->x, h1);
+    EXPECT_DOUBLE_EQ(S.m_Piece[0][1].m_drawables[0]->vertexAt(0)->x, p1);
+}
+
+TEST_F(Drivers, SeveralCagesEachSolveTheirOwnTableAndTheRegionsCloseAcrossThem)
+{
+    // A triangular ring 40 wide on the triangle layout: three cages between three handles.
+    CMultiPolygon set;
+    const Point2D A(254, 75), B(424, 365), C(83, 365);
+    const double a = (B - C).length(), b = (C - A).length(), c = (A - B).length();
+    const Point2D I = (A * a + B * b + C * c) / (a + b + c);  // the incentre
+    const double r = std::fabs((B.x - A.x) * (C.y - A.y) - (C.x - A.x) * (B.y - A.y)) / (a + b + c);
+    auto scaled = [&](double k) { return std::vector<Point2D>{I + (A - I) * k, I + (B - I) * k, I + (C - I) * k}; };
+    auto outer = synthtest::makeLine(scaled((r + 20) / r), true);
+    auto inner = synthtest::makeLine(scaled((r - 20) / r), true);
+    inner->reverse();
+    outer->m_holes.push_back(PolygonPtr(inner.release()));
+    outer->update(true);
+    set.addLine(outer.release(), true);
+    g_uniformSlicing = true;
+    g_graphLayout = 0;
+    set.synthesis().m_sliceNum = 5;
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        ASSERT_TRUE(set.initSynthesis());
+    }
+    SynthesisContext& S = set.synthesis();
+    ASSERT_EQ(S.m_Piece.size(), 3u);
+    // Slices of a cage that runs leftwards or aslant are as wide as its axis says.
+    for (size_t cg = 0; cg < 3; ++cg) {
+        ASSERT_FALSE(S.m_sliceWidths[cg].empty());
+        EXPECT_GT(S.m_sliceWidths[cg][0], 55.0f);
+    }
+    // Node 1 dragged along the level edge 1-2: cage 1 grows by a slice and is solved.
+    step(set, 60.0);
+    EXPECT_EQ(S.m_cagePieceNum[1], 5);
+    ASSERT_EQ(path(set, 1).size(), 5u);
+    for (int p : path(set, 1))
+        EXPECT_TRUE(p >= 1 && p <= 4);
+    EXPECT_TRUE(S.m_cageOutcomes[1].found);
+    ASSERT_EQ(S.m_resultPoints[1].size(), 5u);
+    // Cage 2 was solved after cage 1: asking cage 1 again without a rebuild re-solves its own
+    // table instead of reading cage 2's.
+    const std::vector<int> own = path(set, 1);
+    {
+        qmtest::StderrCapture err;
+        ASSERT_EQ(S.m_tableCage, 2);
+        EXPECT_TRUE(set.printDpPath(1, false));
+    }
+    EXPECT_EQ(S.m_tableCage, 1);
+    EXPECT_EQ(path(set, 1), own);
+
+    // The cages whose paths are empty join their handles directly: the ring's two boundaries.
+    S.m_cagePath[1].clear();
+    EXPECT_EQ(collectRegions(set), std::make_pair(1, 1));
+    EXPECT_TRUE(sink.messages.empty());
+}
+
+// ==== Small helpers ================================================================================
+
+TEST(DriverHelpers, CompleteFrameMatrixAndFrameFromDirections)
+{
+    double m[3][3] = {{0.6, 0.8, 7.0}, {9, 9, 9}, {9, 9, 9}};
+    completeFrameMatrix(m);
+    EXPECT_EQ(m[1][0], 0.8);
+    EXPECT_EQ(m[1][1], -0.6);
+    EXPECT_EQ(m[1][2], 0.0);
+    EXPECT_EQ(m[2][0], 0.0);
+    EXPECT_EQ(m[2][1], 0.0);
+    EXPECT_EQ(m[2][2], 1.0);
+    const double a[3] = {1, 0, 0}, b[3] = {0, 1, 0};
+    const LocalFrame f = CPieceCut::frameFromDirections(a, b);
+    const double r = std::sqrt(0.5);
+    EXPECT_NEAR(f[0], r, 1e-12);
+    EXPECT_NEAR(f[1], r, 1e-12);
+    EXPECT_NEAR(f[3], r, 1e-12);
+    EXPECT_NEAR(f[4], -r, 1e-12);
+    EXPECT_EQ(f[8], 1.0);
+    // Opposite directions have no mean: the first one is kept.
+    const double c[3] = {-1, 0, 0};
+    const LocalFrame g = CPieceCut::frameFromDirections(a, c);
+    EXPECT_EQ(g[0], 1.0);
+    EXPECT_EQ(g[4], -1.0);
+}
+
+}  // namespace
