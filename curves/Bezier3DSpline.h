@@ -43,6 +43,8 @@ struct FrameTransport {
     float twistAngle = 0.0f;
 };
 
+class CurveTokenReader;
+
 class Bezier3DSpline : public spaceCurve_Base {
 public:
     Bezier3DSpline() = default;
@@ -66,6 +68,8 @@ public:
     bool dump(const std::string& path) override;
     // Reads a "spacecurve" file; a file that cannot be opened or read leaves the spline as it was.
     bool load(const std::string& path) override;
+    // The same from the file's text in memory; `name` stands for the file in messages.
+    bool loadText(const std::string& text, const std::string& name);
     Point3D in() override;
     Point3D out() override;
     Point3D inNormal() override;
@@ -110,6 +114,7 @@ public:
     float m_rate = 0.5f;  // the "short tangent" factor
 
 private:
+    bool loadTokens(CurveTokenReader& reader);
     // Unit tangent, side and normal at t; see the class comment for straight pieces.
     void frenetAxes(float t, Vec3f& tangent, Vec3f& side, Vec3f& normal) const;
     Vec3f& part(BezierRecord& r, int part);

@@ -25,15 +25,12 @@ bool Bezier3DSpline::dump(const std::string& path)
     return true;
 }
 
-bool Bezier3DSpline::load(const std::string& path)
+namespace {
+
+// The records of a "spacecurve" file; false with the failure kept in the reader.
+bool readRecords(CurveTokenReader& reader, std::vector<BezierRecord>& read)
 {
-    CurveTokenReader reader;
-    if (!reader.openFile(path)) {
-        std::fprintf(stderr, "open file failure!\n");
-        return false;
-    }
     int count = 0;
-    std::vector<BezierRecord> read;
     if (reader.nextInt(count, "the number of control points")) {
         if (count < 0)
             reader.fail("the number of control points is negative");
@@ -51,7 +48,32 @@ bool Bezier3DSpline::load(const std::string& path)
             read.push_back(rec);
         }
     }
-    if (reader.failed()) {
+    return !reader.failed();
+}
+
+}  // namespace
+
+bool Bezier3DSpline::load(const std::string& path)
+{
+    CurveTokenReader reader;
+    if (!reader.openFile(path)) {
+        std::fprintf(stderr, "open file failure!\n");
+        return false;
+    }
+    return loadTokens(reader);
+}
+
+bool Bezier3DSpline::loadText(const std::string& text, const std::string& name)
+{
+    CurveTokenReader reader;
+    reader.setText(text, name);
+    return loadTokens(reader);
+}
+
+bool Bezier3DSpline::loadTokens(CurveTokenReader& reader)
+{
+    std::vector<BezierRecord> read;
+    if (!readRecords(reader, read)) {
         showWarningMessage("Bezier3DSpline::load() has quit. %s", reader.errorText().c_str());
         return false;
     }

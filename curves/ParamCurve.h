@@ -24,6 +24,7 @@
 #include "curves/MeshParamMap.h"
 
 class CPolygon;
+class CurveTokenReader;
 class Enriched_polyhedron;
 
 // The parameters of the Gaussian filter of the normals.
@@ -124,6 +125,8 @@ public:
     bool writeP3c(const std::string& path) const;
     // False (curve unchanged, message shown) when the file cannot be opened or read.
     bool readP3c(const std::string& path);
+    // The same from the file's text in memory; `name` stands for the file in messages.
+    bool readP3cText(const std::string& text, const std::string& name);
     void drawNormalBall();
     // Also derives the back material (half of each front colour) in the style block.
     void setupLighting();
@@ -155,6 +158,7 @@ public:
     CurveRenderStyle m_style;
 
 private:
+    bool readP3cTokens(CurveTokenReader& reader);
     // The parameter-domain point of a 3D hit on facet f's plane along the ray.
     bool rayHit(const Point3D& origin, int facet, const Point3D& dir, Point2D& uv) const;
     void appendCtrlPt(const Point2D& uv);

@@ -7,6 +7,14 @@
 #include "platform/core/Text.h"
 #include "polygon/Polygon.h"
 #include "polygon/PolygonText.h"
+#include "polygon/Spline2D.h"
+
+namespace {
+
+// The most samples a curve read from a file may take (at the spline sampling step).
+constexpr int kMaxP3cSamples = 200000;
+
+}  // namespace
 
 bool param3DCurve::writeP3c(const std::string& path) const
 {
@@ -28,6 +36,19 @@ bool param3DCurve::readP3c(const std::string& path)
         showWarningMessage("%s() has quit. Cannot open the file %s.", method, path.c_str());
         return false;
     }
+    return readP3cTokens(reader);
+}
+
+bool param3DCurve::readP3cText(const std::string& text, const std::string& name)
+{
+    CurveTokenReader reader;
+    reader.setText(text, name);
+    return readP3cTokens(reader);
+}
+
+bool param3DCurve::readP3cTokens(CurveTokenReader& reader)
+{
+    const char* method = "param3DCurve::readP3c";
     std::vector<Point2D> points;
     int closed = 0;
     char c = 0;
@@ -54,6 +75,21 @@ bool param3DCurve::readP3c(const std::string& path)
     }
     if (!reader.failed())
         reader.nextInt(closed, "the closed flag");
+    // Every sample of the spline through the points is mapped onto the mesh: control points
+    // strewn far apart would make millions of samples and hold the program for minutes.
+    if (!reader.failed() && points.size() >= 2) {
+        std::vector<double> xs, ys;
+        for (const Point2D& p : points) {
+            xs.push_back(p.x);
+            ys.push_back(p.y);
+        }
+        CSpline2D spline(xs.data(), ys.data(), static_cast<int>(points.size()));
+        spline.closed = closed != 0;
+        spline.computeCoefficients();
+        if (spline.totalSampleCount() > kMaxP3cSamples)
+            reader.fail(platform::formatString("the curve through these control points would take more than %d samples",
+                                               kMaxP3cSamples));
+    }
     if (reader.failed()) {
         showWarningMessage("%s() has quit. %s", method, reader.errorText().c_str());
         return false;

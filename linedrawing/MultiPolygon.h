@@ -174,6 +174,10 @@ public:
     bool loadPolygonsFile(const char* path, bool append);
     // Polyline file; a point (x, y) becomes the vertex (x, height - y).
     bool loadArcFile(const char* path, bool append, int height);
+    // The same two from the file's text in memory; `name` stands for the file in messages and
+    // becomes the set's file name.
+    bool loadPolygonsText(const std::string& text, const char* name, bool append);
+    bool loadArcText(const std::string& text, const char* name, bool append, int height);
 
     // ---- Adding lines and per-line search trees (MultiPolygonTrees.cpp) ----------------------
     // Ownership of the polygon passes to the set in every case: a refused polygon (null, or
@@ -461,4 +465,8 @@ public:
 
     // Shape-synthesis state: the set's synthesis context (owned; see SynthesisContextHandle).
     SynthesisContextHandle m_synthesis;
+
+private:
+    bool loadPolygons(PolygonTextReader& reader, const char* path, bool append);
+    bool loadArc(PolygonTextReader& reader, const char* path, bool append, int height);
 };

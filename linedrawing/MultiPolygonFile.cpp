@@ -107,6 +107,19 @@ bool CMultiPolygon::loadPolygonsFile(const char* path, bool append)
         reportOpenFailure(method, path);
         return false;
     }
+    return loadPolygons(reader, path, append);
+}
+
+bool CMultiPolygon::loadPolygonsText(const std::string& text, const char* name, bool append)
+{
+    PolygonTextReader reader;
+    reader.setText(text, name ? name : "");
+    return loadPolygons(reader, name ? name : "", append);
+}
+
+bool CMultiPolygon::loadPolygons(PolygonTextReader& reader, const char* path, bool append)
+{
+    const char* method = "CMultiPolygon::loadPolygonsFile";
     std::string line;
     int count = 0;
     if (!reader.readLine(line) || !reader.readLine(line)) {
@@ -158,6 +171,19 @@ bool CMultiPolygon::loadArcFile(const char* path, bool append, int height)
         reportOpenFailure(method, path);
         return false;
     }
+    return loadArc(reader, path, append, height);
+}
+
+bool CMultiPolygon::loadArcText(const std::string& text, const char* name, bool append, int height)
+{
+    PolygonTextReader reader;
+    reader.setText(text, name ? name : "");
+    return loadArc(reader, name ? name : "", append, height);
+}
+
+bool CMultiPolygon::loadArc(PolygonTextReader& reader, const char* path, bool append, int height)
+{
+    const char* method = "CMultiPolygon::loadArcFile";
     std::vector<std::unique_ptr<CPolygon>> read;
     std::unique_ptr<CPolygon> current;
     std::string line;

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <istream>
+#include <limits>
 #include <locale>
 #include <ostream>
 #include <sstream>
@@ -55,6 +56,11 @@ bool readCameraView(std::istream& in, CameraView& camera, std::string& error)
         }
         if (!parseDouble(line, values[i])) {
             error = "line " + std::to_string(i + 1) + ": not a number: " + line;
+            return false;
+        }
+        // The translation and the zoom are kept as floats.
+        if (i < 4 && !(std::fabs(values[i]) <= std::numeric_limits<float>::max())) {
+            error = "line " + std::to_string(i + 1) + ": out of range: " + line;
             return false;
         }
     }

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <istream>
+#include <limits>
 #include <iterator>
 #include <locale>
 #include <ostream>
@@ -110,6 +111,16 @@ void writeMaterial(std::ostream& out, const GlMaterial& m)
     out << "shin " << 1 << " " << m.shininess << "\n";
 }
 
+namespace {
+
+// The material is kept in floats: a value beyond their range is refused.
+bool fitsFloat(double v)
+{
+    return std::fabs(v) <= std::numeric_limits<float>::max();
+}
+
+}  // namespace
+
 bool readMaterial(std::istream& in, GlMaterial& m, std::string& error)
 {
     Tokens t(in);
@@ -121,7 +132,7 @@ bool readMaterial(std::istream& in, GlMaterial& m, std::string& error)
             return false;
         for (int k = 0; k < count; ++k) {
             double v;
-            if (!t.nextNumber(v))
+            if (!t.nextNumber(v) || !fitsFloat(v))
                 return false;
             c[k] = static_cast<float>(v);
         }
@@ -139,7 +150,7 @@ bool readMaterial(std::istream& in, GlMaterial& m, std::string& error)
         } else if (word == "shin") {
             long long count = 0;
             double v = 0.0;
-            if (!t.nextInt(count) || count != 1 || !t.nextNumber(v)) {
+            if (!t.nextInt(count) || count != 1 || !t.nextNumber(v) || !fitsFloat(v)) {
                 error = "Bad item: shininess!";
                 return false;
             }
@@ -156,7 +167,12 @@ unsigned materialByte(float c)
     const double scaled = static_cast<double>(c) * 255.0;
     if (!std::isfinite(scaled))
         return 0;
-    return static_cast<unsigned>(static_cast<long long>(scaled)) & 0xFFu;
+    // The low eight bits of the truncated value, also beyond the range of any integer type (where
+    // they are 0): fmod is exact, a negative remainder is the two's-complement byte.
+    double low = std::fmod(std::trunc(scaled), 256.0);
+    if (low < 0.0)
+        low += 256.0;
+    return static_cast<unsigned>(low);
 }
 
 // ---- texture coordinates

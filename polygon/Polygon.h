@@ -174,6 +174,8 @@ public:
     bool readText(PolygonTextReader& reader);
     bool writePlyPolygonsFile(const std::string& path) const;
     bool readPlyPolygonsFile(const std::string& path);
+    // The same from the file's text in memory; `name` stands for the file in messages.
+    bool readPlyPolygonsText(const std::string& text, const std::string& name);
 
     // ---- Cloning, splitting, sub-lines (PolygonClone.cpp) -----------------------------------
     std::unique_ptr<CPolygon> clone(bool verticesOnly) const;
@@ -540,6 +542,7 @@ public:
     std::vector<Point3D> m_pts3D;  // 3D points for OpenGL drawing, tessellation, export
 
 private:
+    bool readPlyPolygons(PolygonTextReader& reader);
     void initStyleFromSettings(bool withVertexColor);
     void resampleUniformUnchecked(int n, bool lossless);  // may throw std::bad_alloc
     void resampleLosslessUnchecked(int n);

@@ -280,6 +280,18 @@ bool CPolygon::readPlyPolygonsFile(const std::string& path)
     PolygonTextReader reader;
     if (!reader.openFile(path))
         return false;
+    return readPlyPolygons(reader);
+}
+
+bool CPolygon::readPlyPolygonsText(const std::string& text, const std::string& name)
+{
+    PolygonTextReader reader;
+    reader.setText(text, name);
+    return readPlyPolygons(reader);
+}
+
+bool CPolygon::readPlyPolygons(PolygonTextReader& reader)
+{
     std::string line;
     int count = 0;
     if (!reader.readLine(line) || !reader.readLine(line)) {

@@ -168,6 +168,11 @@ int loadSynthParameterScript(const char* path)
         showWarningMessage("Cannot open the parameter script %s. No parameter has changed.", path ? path : "");
         return -1;
     }
+    return readSynthParameterScript(in);
+}
+
+int readSynthParameterScript(std::istream& in)
+{
     // One reader per line, in file order; the first that fails ends the reading.
     auto floatInto = [](float& target) {
         return [&target](const std::string& line) {

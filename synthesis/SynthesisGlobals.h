@@ -8,6 +8,7 @@
 // The per-document state of the synthesis (graph, cages, pieces, results) is not here: it lives
 // in the SynthesisContext of each line set.
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 
 // The options the synthesis shares with the line deformation (g_linearRotation,
@@ -98,3 +99,5 @@ bool saveSynthParameterScript(const char* path);
 // parameters keep their values). Returns the number of values taken; -1 when the file cannot be
 // opened (reported in a warning box, nothing changes).
 int loadSynthParameterScript(const char* path);
+// The same from a stream holding the script's text.
+int readSynthParameterScript(std::istream& in);

@@ -42,8 +42,9 @@ bool parseObj(std::string_view data, MeshSoup& soup, MeshReadReport& report);
 bool parseWrl(std::string_view data, MeshSoup& soup, MeshReadReport& report);
 
 // Builds the soup into the (empty) mesh with CGAL's incremental builder: facets that cannot
-// join the surface (a repeated corner, a non-manifold edge or vertex) are skipped and reported;
-// points no facet uses are removed. On a failure of the builder itself the mesh is left empty
+// join the surface (a non-manifold edge, an orientation against a neighbour) are skipped and
+// reported; a point where separate fans of facets meet gets one copy per fan; points no facet
+// uses are removed. On a failure of the builder itself the mesh is left empty
 // and false is returned.
 bool buildMesh(const MeshSoup& soup, Enriched_polyhedron& mesh, MeshReadReport& report);
 
@@ -57,6 +58,10 @@ bool readWholeFile(const std::string& path, std::string& data);
 // receives the new mesh (what it held before is not deleted: the caller's concern) and the
 // result is true. On failure a message is shown, `mesh` is left as it was and the result is false.
 bool LoadMesh(const std::string& path, Enriched_polyhedron*& mesh, bool normalize, double factor, bool buffers);
+// LoadMesh on bytes already in memory: `path` names the mesh, stands for the file in messages and
+// chooses the reader by its extension. Nothing is read from disk and "#Loading from: " is not printed.
+bool LoadMeshFromMemory(std::string data, const std::string& path, Enriched_polyhedron*& mesh, bool normalize,
+                        double factor, bool buffers);
 
 // The writers. Positions are written as they were before the mesh's normalisation (OFF, VRML and
 // OBJ); `rotation` (3 x 3 by rows, may be null) applies to the saved points of the VRML output.

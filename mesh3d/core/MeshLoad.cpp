@@ -8,6 +8,7 @@
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <unordered_map>
 
 #include "app/support/Messages.h"
 #include "app/support/Paths.h"
@@ -91,25 +92,175 @@ bool runBuilder(SoupBuilder& builder, Enriched_polyhedron& mesh)
     return true;
 }
 
+std::uint64_t edgeKey(std::size_t a, std::size_t b)
+{
+    return (static_cast<std::uint64_t>(std::min(a, b)) << 32) | static_cast<std::uint64_t>(std::max(a, b));
+}
+
+// The facets (in file order) whose edges each join at most two facets that run along them in
+// opposite directions; a facet that would break that is skipped and reported.
+std::vector<std::size_t> facetsOnSoundEdges(const MeshSoup& soup, MeshReadReport& report)
+{
+    struct EdgeUse {
+        unsigned char facets = 0;
+        bool upward = false;    // a facet runs from the lower to the higher index
+        bool downward = false;  // a facet runs from the higher to the lower index
+    };
+    std::unordered_map<std::uint64_t, EdgeUse> edges;
+    edges.reserve(soup.corners.size());
+    std::vector<std::size_t> accepted;
+    accepted.reserve(soup.facetCount());
+    std::size_t begin = 0;
+    for (std::size_t f = 0; f < soup.facetCount(); ++f) {
+        const std::size_t end = soup.facetEnds[f];
+        bool sound = true;
+        for (std::size_t i = begin; i < end && sound; ++i) {
+            const std::size_t a = soup.corners[i], b = soup.corners[i + 1 < end ? i + 1 : begin];
+            auto it = edges.find(edgeKey(a, b));
+            if (it != edges.end())
+                sound = it->second.facets < 2 && !(a < b ? it->second.upward : it->second.downward);
+        }
+        if (!sound) {
+            report.skip(soup.facetLines[f], "the facet cannot join the surface (a non-manifold edge or vertex, "
+                                            "or an orientation against its neighbours)");
+        } else {
+            for (std::size_t i = begin; i < end; ++i) {
+                const std::size_t a = soup.corners[i], b = soup.corners[i + 1 < end ? i + 1 : begin];
+                EdgeUse& use = edges[edgeKey(a, b)];
+                ++use.facets;
+                (a < b ? use.upward : use.downward) = true;
+            }
+            accepted.push_back(f);
+        }
+        begin = end;
+    }
+    return accepted;
+}
+
+// True when some vertex holds more than one fan of facets (the fans meet only at that point). The
+// builder cannot always refuse such a facet: the result then breaks the halfedge structure's rules
+// (a vertex whose circulator misses some of its halfedges).
+bool hasNonManifoldVertex(Enriched_polyhedron& mesh)
+{
+    std::unordered_map<const void*, std::size_t> incoming;
+    for (auto h = mesh.halfedges_begin(); h != mesh.halfedges_end(); ++h)
+        ++incoming[&*h->vertex()];
+    const std::size_t limit = mesh.size_of_halfedges();
+    for (auto v = mesh.vertices_begin(); v != mesh.vertices_end(); ++v) {
+        if (v->halfedge() == Enriched_polyhedron::Halfedge_handle())
+            continue;
+        std::size_t around = 0;
+        auto c = v->vertex_begin();
+        do {
+            ++c;
+            ++around;
+        } while (c != v->vertex_begin() && around <= limit);
+        if (around != incoming[&*v])
+            return true;
+    }
+    return false;
+}
+
+// The accepted facets of `soup` with every vertex that holds several fans split: the first fan (in
+// file order) keeps the point, every other fan gets a copy of it. Facets are in one fan at a vertex
+// when they share an edge there. Returns the number of copies made.
+std::size_t splitFans(const MeshSoup& soup, const std::vector<std::size_t>& accepted, MeshSoup& out)
+{
+    out = MeshSoup();
+    out.points = soup.points;
+    // Corners of the accepted facets, one after the other.
+    std::vector<std::size_t> begins;
+    for (std::size_t f : accepted) {
+        const std::size_t begin = f == 0 ? 0 : soup.facetEnds[f - 1];
+        begins.push_back(out.corners.size());
+        out.corners.insert(out.corners.end(), soup.corners.begin() + static_cast<std::ptrdiff_t>(begin),
+                           soup.corners.begin() + static_cast<std::ptrdiff_t>(soup.facetEnds[f]));
+        out.facetEnds.push_back(out.corners.size());
+        out.facetLines.push_back(soup.facetLines[f]);
+    }
+    const std::size_t n = out.corners.size();
+    std::vector<std::size_t> parent(n);
+    for (std::size_t i = 0; i < n; ++i)
+        parent[i] = i;
+    auto find = [&parent](std::size_t i) {
+        while (parent[i] != i)
+            i = parent[i] = parent[parent[i]];
+        return i;
+    };
+    auto join = [&](std::size_t a, std::size_t b) {
+        a = find(a);
+        b = find(b);
+        if (a != b)
+            parent[std::max(a, b)] = std::min(a, b);
+    };
+    // The corners at both ends of every edge, by edge: corners sharing an end of an edge are in one fan.
+    std::unordered_map<std::uint64_t, std::pair<std::size_t, std::size_t>> first;  // edge -> corners at its low, high end
+    for (std::size_t f = 0; f < out.facetEnds.size(); ++f) {
+        const std::size_t b = begins[f], e = out.facetEnds[f];
+        for (std::size_t i = b; i < e; ++i) {
+            const std::size_t j = i + 1 < e ? i + 1 : b;
+            const std::size_t u = out.corners[i], w = out.corners[j];
+            const std::uint64_t key = edgeKey(u, w);
+            const std::pair<std::size_t, std::size_t> ends = u < w ? std::make_pair(i, j) : std::make_pair(j, i);
+            auto [it, inserted] = first.emplace(key, ends);
+            if (!inserted) {
+                join(it->second.first, ends.first);
+                join(it->second.second, ends.second);
+            }
+        }
+    }
+    // The first fan met at a point keeps it; later fans get copies.
+    std::vector<std::size_t> owner(out.pointCount(), n);
+    std::unordered_map<std::size_t, std::size_t> copies;  // fan -> its point
+    std::size_t made = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t v = out.corners[i];
+        const std::size_t fan = find(i);
+        if (owner[v] == n)
+            owner[v] = fan;
+        if (owner[v] == fan)
+            continue;
+        auto [it, inserted] = copies.emplace(fan, out.pointCount());
+        if (inserted) {
+            out.points.insert(out.points.end(), {soup.points[3 * v], soup.points[3 * v + 1], soup.points[3 * v + 2]});
+            ++made;
+        }
+        out.corners[i] = it->second;
+    }
+    return made;
+}
+
 }  // namespace
 
 bool buildMesh(const MeshSoup& soup, Enriched_polyhedron& mesh, MeshReadReport& report)
 {
     mesh.clearMesh();
-    SoupBuilder quick(soup, report, false);
+    // The builder is only given a sound soup: facets that would use an edge a third time or run
+    // along it in the same direction as another are skipped, and a point where separate fans of
+    // facets meet is given to each fan on its own. On anything else its quick pass can loop for
+    // ever or leave a broken halfedge structure.
+    MeshSoup sound;
+    const std::size_t copies = splitFans(soup, facetsOnSoundEdges(soup, report), sound);
+    SoupBuilder quick(sound, report, false);
     bool built = runBuilder(quick, mesh);
     bool removed = quick.removedVertices();
     if (!built) {
-        SoupBuilder careful(soup, report, true);
+        SoupBuilder careful(sound, report, true);
         built = runBuilder(careful, mesh);
         removed = careful.removedVertices();
+    }
+    if (built && hasNonManifoldVertex(mesh)) {
+        mesh.clearMesh();
+        built = false;
     }
     if (!built) {
         report.error = "the mesh could not be built";
         return false;
     }
+    if (copies > 0)
+        std::cerr << "LoadMesh: " << copies << " points where separate fans of facets meet were duplicated\n";
     if (removed)
-        std::cerr << "LoadMesh: " << (soup.pointCount() - mesh.size_of_vertices())
+        std::cerr << "LoadMesh: " << (sound.pointCount() - mesh.size_of_vertices())
                   << " points that no facet uses were removed\n";
     return true;
 }
@@ -185,14 +336,24 @@ void reportSkipped(const std::string& path, const MeshReadReport& report)
 
 namespace {
 
+bool supportedExtension(const std::string& extension)
+{
+    if (extension == "off" || extension == "obj" || extension == "wrl")
+        return true;
+    frameworkMessageBox("LoadMesh: extension not supported");
+    return false;
+}
+
+// Parses and builds the file's bytes; `extension` is one of the supported ones.
+bool loadMeshBytes(std::string& data, const std::string& path, const std::string& extension,
+                   Enriched_polyhedron*& mesh, bool normalize, double factor, bool buffers);
+
 bool loadMeshFile(const std::string& path, Enriched_polyhedron*& mesh, bool normalize, double factor, bool buffers)
 {
     std::cout << "#Loading from: " << path << "\n" << std::flush;
     const std::string extension = getFileExtension(path);
-    if (extension != "off" && extension != "obj" && extension != "wrl") {
-        frameworkMessageBox("LoadMesh: extension not supported");
+    if (!supportedExtension(extension))
         return false;
-    }
     std::string data;
     if (!readWholeFile(path, data)) {
         if (errno == ENOMEM)
@@ -203,6 +364,12 @@ bool loadMeshFile(const std::string& path, Enriched_polyhedron*& mesh, bool norm
             frameworkMessageBox(platform::formatString("LoadMesh: cannot open file %s", path.c_str()));
         return false;
     }
+    return loadMeshBytes(data, path, extension, mesh, normalize, factor, buffers);
+}
+
+bool loadMeshBytes(std::string& data, const std::string& path, const std::string& extension,
+                   Enriched_polyhedron*& mesh, bool normalize, double factor, bool buffers)
+{
     MeshSoup soup;
     MeshReadReport report;
     bool parsed = false;
@@ -260,6 +427,20 @@ bool LoadMesh(const std::string& path, Enriched_polyhedron*& mesh, bool normaliz
 {
     try {
         return loadMeshFile(path, mesh, normalize, factor, buffers);
+    } catch (const std::bad_alloc&) {
+        frameworkMessageBox("insuffisant memory");
+    } catch (const std::exception& e) {
+        frameworkMessageBox(platform::formatString("LoadMesh: %s: %s", path.c_str(), e.what()));
+    }
+    return false;
+}
+
+bool LoadMeshFromMemory(std::string data, const std::string& path, Enriched_polyhedron*& mesh, bool normalize,
+                        double factor, bool buffers)
+{
+    try {
+        const std::string extension = getFileExtension(path);
+        return supportedExtension(extension) && loadMeshBytes(data, path, extension, mesh, normalize, factor, buffers);
     } catch (const std::bad_alloc&) {
         frameworkMessageBox("insuffisant memory");
     } catch (const std::exception& e) {

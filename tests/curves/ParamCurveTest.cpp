@@ -494,6 +494,10 @@ TEST(ParamCurveFile, BadFilesLeaveTheCurveAsItWas)
         {"\n#\n1\n10 50\n", ", line 4: the file ends early"},
         {"\n#\n1\n10 50\ne\n", ", line 5: the file ends early"},
         {"\n#\n-3\ne\n0\n", ", line 3: the number of control points is negative"},
+        // Two points so far apart that the closed curve through them would be sampled into
+        // millions of points, each mapped onto the mesh.
+        {"\n#\n2\n10e30 0\n-2e300 0\ne\n1\n",
+         ", line 7: the curve through these control points would take more than 200000 samples"},
     };
     qmtest::TempDir dir;
     const std::string path = dir.file("bad.p3c");

@@ -62,6 +62,19 @@ TEST(MeshMalformed, EveryCaseGivesAMessageOrAValidMesh)
         {"flipped.off", "OFF\n4 2 0\n0 0 0\n1 0 0\n0 1 0\n1 1 0\n3 0 1 2\n3 1 2 3\n",
          "LoadMesh: <path>, line 8: the facet cannot join the surface (a non-manifold edge or vertex, or an orientation against its neighbours); the facet was skipped.", 1},
         {"unused.off", "OFF\n5 1 0\n0 0 0\n1 0 0\n9 9 9\n0 1 0\n8 8 8\n3 0 1 3\n", "", 1},
+        // A facet at one point, then two facets on the same three points (a closed pillow)
+        // through that point: the builder takes them all, and the point is given to each fan on
+        // its own so that the surface stays sound; every facet is kept.
+        {"pillow.off", "OFF\n5 3 0\n0 0 0\n1 0 0\n0 1 0\n-1 0 0\n0 -1 0\n3 0 3 4\n3 0 1 2\n3 0 2 1\n", "", 3},
+        // A pillow closing around a point that already has a fan, then a facet on that fan: the
+        // builder alone never finished this one.
+        {"pillowinfan.off",
+         "OFF\n8 5 0\n0 0 0\n2 0 0\n1 2 0\n0 0 1\n1 0 1\n1 1 1\n0 1 1\n1 1 0\n"
+         "3 1 3 7\n3 2 7 6\n3 0 4 7\n3 1 7 3\n3 4 6 7\n",
+         "", 5},
+        // The pillow first: the facet at its point is kept as well.
+        {"pillowfirst.off", "OFF\n5 3 0\n0 0 0\n1 0 0\n0 1 0\n-1 0 0\n0 -1 0\n3 0 1 2\n3 0 2 1\n3 0 3 4\n", "", 3},
+        {"pillow.obj", "v 0 1 0\nv 1 1 0\nv 1 1 3\nv 0 1 0\nv 2 2 2\nf 3 4 2\nf 1 2 5\nf 2 4 3\n", "", 3},
         {"points.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\n", "LoadMesh: <path> holds no facets", -1},
         {"empty.obj", "", "LoadMesh: <path> holds no facets", -1},
         {"shortv.obj", "v 0 0\nv 1 0 0\n", "LoadMesh: <path>, line 1: a point needs three coordinates", -1},

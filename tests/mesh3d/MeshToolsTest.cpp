@@ -306,6 +306,10 @@ TEST(OptionFiles, AMaterialRoundTripsAndItsBytesTruncate)
     EXPECT_EQ(materialByte(back.diffuse[0]), 191u);
     EXPECT_EQ(materialByte(1.5f), 126u);  // 382, low eight bits
     EXPECT_EQ(materialByte(0.24725f), 63u);
+    EXPECT_EQ(materialByte(-0.5f), 129u);  // -127, two's complement
+    // Beyond any integer type: the truncated value is a multiple of 256.
+    EXPECT_EQ(materialByte(8.8888e19f), 0u);
+    EXPECT_EQ(materialByte(-3.0e38f), 0u);
 }
 
 TEST(OptionFiles, TheMaterialReaderAcceptsWhatItShouldAndNamesBadItems)
@@ -326,6 +330,9 @@ TEST(OptionFiles, TheMaterialReaderAcceptsWhatItShouldAndNamesBadItems)
         {"amb 5 1 1 1 1 1\n", false, "Bad item: ambient!", 0, 0},
         {"diff\n", false, "Bad item: diffuse!", 0, 0},
         {"spec 4 0.1 zero 0 1\n", false, "Bad item: specular!", 0, 0},
+        // Finite, but beyond what the material keeps (floats).
+        {"diff 4 1e300 0 0 1\n", false, "Bad item: diffuse!", 0, 0},
+        {"shin 1 -1e39\n", false, "Bad item: shininess!", 0, 0},
     };
     for (const Case& c : cases) {
         GlMaterial m;

@@ -442,6 +442,9 @@ TEST(CameraFiles, ACameraViewFileThatEndsEarlyOrHoldsAWordChangesNothing)
         {"1\n2\n3\n4\n1\n0\n0\n0\n0\n1\n0\n0\n0\n0\n1\n0\n0\n0\n0\n", "line 20: the file ends before all 20 values"},
         {"1\n2\n3\n4\n1\n0\nzero\n0\n0\n1\n0\n0\n0\n0\n1\n0\n0\n0\n0\n1\n", "line 7: not a number: zero"},
         {"1\n2\n3\ninf\n1\n0\n0\n0\n0\n1\n0\n0\n0\n0\n1\n0\n0\n0\n0\n1\n", "line 4: not a number: inf"},
+        // Finite, but beyond what the view keeps (floats).
+        {"1e300\n2\n3\n4\n1\n0\n0\n0\n0\n1\n0\n0\n0\n0\n1\n0\n0\n0\n0\n1\n", "line 1: out of range: 1e300"},
+        {"1\n2\n3\n-4e38\n1\n0\n0\n0\n0\n1\n0\n0\n0\n0\n1\n0\n0\n0\n0\n1\n", "line 4: out of range: -4e38"},
     };
     for (const Case& c : cases) {
         CameraView cam = CameraView::create(nullptr, 100, 100, 1);
