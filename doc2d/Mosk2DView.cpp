@@ -110,13 +110,7 @@ void completeFrame(LocalFrame& f, double dx, double dy)
 
 bool leftShiftHeld(Qt::KeyboardModifiers modifiers)
 {
-    if (platform::ModifierKeyTracker* tracker = platform::modifierKeys()) {
-        if (tracker->isDown(platform::VK_LSHIFT))
-            return true;
-        if (tracker->isDown(platform::VK_RSHIFT))
-            return false;
-    }
-    return modifiers.testFlag(Qt::ShiftModifier);
+    return platform::sideHeld(platform::VK_LSHIFT, platform::VK_RSHIFT, modifiers.testFlag(Qt::ShiftModifier));
 }
 
 CMosk_2Dview::CMosk_2Dview(QWidget* parent)

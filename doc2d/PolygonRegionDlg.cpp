@@ -41,24 +41,12 @@ constexpr int kSliders[] = {1093, 1350, 1351, 1361, 1362, 1439, 1459, 1531, 1585
 
 bool leftCtrlHeld(Qt::KeyboardModifiers modifiers)
 {
-    if (platform::ModifierKeyTracker* tracker = platform::modifierKeys()) {
-        if (tracker->isDown(platform::VK_LCONTROL))
-            return true;
-        if (tracker->isDown(platform::VK_RCONTROL))
-            return false;
-    }
-    return modifiers.testFlag(Qt::ControlModifier);
+    return platform::sideHeld(platform::VK_LCONTROL, platform::VK_RCONTROL, modifiers.testFlag(Qt::ControlModifier));
 }
 
 bool rightShiftHeld(Qt::KeyboardModifiers modifiers)
 {
-    if (platform::ModifierKeyTracker* tracker = platform::modifierKeys()) {
-        if (tracker->isDown(platform::VK_RSHIFT))
-            return true;
-        if (tracker->isDown(platform::VK_LSHIFT))
-            return false;
-    }
-    return modifiers.testFlag(Qt::ShiftModifier);
+    return platform::sideHeld(platform::VK_RSHIFT, platform::VK_LSHIFT, modifiers.testFlag(Qt::ShiftModifier));
 }
 
 }  // namespace

@@ -112,4 +112,15 @@ bool isModifierDown(int virtualKey)
     return g_tracker && g_tracker->isDown(virtualKey);
 }
 
+bool sideHeld(int virtualKey, int otherSideKey, bool modifierFlag)
+{
+    if (g_tracker) {
+        if (g_tracker->isDown(virtualKey))
+            return true;
+        if (g_tracker->isDown(otherSideKey))
+            return false;
+    }
+    return modifierFlag;
+}
+
 }  // namespace platform

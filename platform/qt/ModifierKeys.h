@@ -31,5 +31,8 @@ private:
 ModifierKeyTracker* modifierKeys();
 // True when the key is held according to the installed tracker.
 bool isModifierDown(int virtualKey);
+// Whether one side of a modifier is held: the tracker decides when it has seen either side of the
+// key; otherwise the event's flag counts as that side.
+bool sideHeld(int virtualKey, int otherSideKey, bool modifierFlag);
 
 }  // namespace platform
