@@ -5,8 +5,8 @@
 #include <QMdiArea>
 #include <QResizeEvent>
 
-#include "app/support/Messages.h"
-#include "app/support/Paths.h"
+#include "support/Messages.h"
+#include "support/Paths.h"
 #include "doc2d/Mosk2DView.h"
 #include "doc2d/OptionFormView2d.h"
 #include "mesh3d/Mosk3DView.h"

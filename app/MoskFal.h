@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/RecentFileList.h"
-#include "app/support/AppSettings.h"
+#include "support/AppSettings.h"
 #include "platform/qt/CommandTarget.h"
 #include "platform/qt/DocView.h"
 

@@ -1,7 +1,7 @@
 // The "spacecurve" file of the Bézier spline.
 #include <cstdio>
 
-#include "app/support/Messages.h"
+#include "support/Messages.h"
 #include "curves/Bezier3DSpline.h"
 #include "curves/CurveTokens.h"
 #include "platform/core/Text.h"

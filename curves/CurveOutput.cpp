@@ -11,7 +11,7 @@
 
 #include <unistd.h>
 
-#include "app/support/Messages.h"
+#include "support/Messages.h"
 #include "curves/ParamCurve.h"
 #include "mesh3d/core/EnrichedPolyhedron.h"
 #include "mesh3d/core/MeshFiles.h"

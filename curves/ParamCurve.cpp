@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/support/Messages.h"
+#include "support/Messages.h"
 #include "platform/core/Text.h"
 #include "polygon/Polygon.h"
 #include "polygon/Spline2D.h"

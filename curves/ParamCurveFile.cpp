@@ -1,7 +1,7 @@
 // The ".p3c" file of the curve on a surface.
 #include <cstdio>
 
-#include "app/support/Messages.h"
+#include "support/Messages.h"
 #include "curves/CurveTokens.h"
 #include "curves/ParamCurve.h"
 #include "platform/core/Text.h"

@@ -10,8 +10,8 @@
 #include <QPen>
 #include <QRect>
 
-#include "app/support/Messages.h"
-#include "app/support/Paths.h"
+#include "support/Messages.h"
+#include "support/Paths.h"
 #include "platform/core/ReplacingFile.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/support/FileDialogs.h"
-#include "app/support/Messages.h"
-#include "app/support/Paths.h"
+#include "support/FileDialogs.h"
+#include "support/Messages.h"
+#include "support/Paths.h"
 #include "doc2d/Mosk2DView.h"
 #include "doc2d/PolygonRegionDlg.h"
 #include "doc2d/ViewImage.h"

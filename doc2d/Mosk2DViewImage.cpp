@@ -12,10 +12,10 @@
 
 #include <QPainter>
 
-#include "app/support/AppSettings.h"
-#include "app/support/FileDialogs.h"
-#include "app/support/Messages.h"
-#include "app/support/Paths.h"
+#include "support/AppSettings.h"
+#include "support/FileDialogs.h"
+#include "support/Messages.h"
+#include "support/Paths.h"
 #include "doc2d/ClosedContourDlg.h"
 #include "doc2d/ImageResize.h"
 #include "doc2d/Mosk2DDoc.h"

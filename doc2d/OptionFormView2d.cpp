@@ -6,10 +6,10 @@
 #include <QPainter>
 #include <QSlider>
 
-#include "app/support/AppSettings.h"
-#include "app/support/Messages.h"
-#include "app/support/PseudoColor.h"
-#include "app/support/gl/GLDraw.h"
+#include "support/AppSettings.h"
+#include "support/Messages.h"
+#include "support/PseudoColor.h"
+#include "support/gl/GLDraw.h"
 #include "doc2d/Doc2DGlobals.h"
 #include "doc2d/Mosk2DDoc.h"
 #include "linedrawing/MultiPolygon.h"

@@ -2,9 +2,9 @@
 // line set's analyses and shows the counts that come back.
 #include <iostream>
 
-#include "app/support/FileDialogs.h"
-#include "app/support/Paths.h"
-#include "app/support/PseudoColor.h"
+#include "support/FileDialogs.h"
+#include "support/Paths.h"
+#include "support/PseudoColor.h"
 #include "doc2d/Mosk2DDoc.h"
 #include "doc2d/Mosk2DView.h"
 #include "doc2d/PolygonRegionDlg.h"

@@ -5,10 +5,10 @@
 #include <iostream>
 #include <memory>
 
-#include "app/support/AppSettings.h"
-#include "app/support/FileDialogs.h"
-#include "app/support/Messages.h"
-#include "app/support/Paths.h"
+#include "support/AppSettings.h"
+#include "support/FileDialogs.h"
+#include "support/Messages.h"
+#include "support/Paths.h"
 #include "doc2d/Mosk2DDoc.h"
 #include "doc2d/Mosk2DView.h"
 #include "doc2d/PanelGlobals.h"

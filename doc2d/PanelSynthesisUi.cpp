@@ -2,9 +2,9 @@
 // ">>", the guide curve, the connection modes, scripts and result files.
 #include <algorithm>
 
-#include "app/support/FileDialogs.h"
-#include "app/support/Messages.h"
-#include "app/support/Paths.h"
+#include "support/FileDialogs.h"
+#include "support/Messages.h"
+#include "support/Paths.h"
 #include "doc2d/Mosk2DDoc.h"
 #include "doc2d/Mosk2DView.h"
 #include "doc2d/PanelGlobals.h"

@@ -9,7 +9,7 @@
 #include <QLineEdit>
 #include <QSlider>
 
-#include "app/support/Messages.h"
+#include "support/Messages.h"
 #include "doc2d/Doc2DGlobals.h"
 #include "doc2d/Mosk2DDoc.h"
 #include "doc2d/Mosk2DView.h"

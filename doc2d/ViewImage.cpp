@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "app/support/Messages.h"
+#include "support/Messages.h"
 #include "doc2d/ImageResize.h"
 
 CViewImage* loadViewImage(const std::string& path)

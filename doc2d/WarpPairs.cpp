@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "app/support/Messages.h"
+#include "support/Messages.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <set>
 
-#include "app/support/PseudoColor.h"
+#include "support/PseudoColor.h"
 #include "linedrawing/DrawShapes.h"
 #include "linedrawing/MultiPolygon.h"
 #include "platform/gdi/Gdi.h"

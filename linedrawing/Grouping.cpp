@@ -6,7 +6,7 @@
 #include <map>
 #include <set>
 
-#include "app/support/Messages.h"
+#include "support/Messages.h"
 #include "linedrawing/LineAnalysisUtil.h"
 #include "linedrawing/MultiPolygon.h"
 #include "numerics/Fitting.h"

@@ -7,7 +7,7 @@
 #include <deque>
 #include <set>
 
-#include "app/support/Messages.h"
+#include "support/Messages.h"
 #include "linedrawing/LineDrawingGlobals.h"
 #include "linedrawing/LineNodeGraph.h"
 #include "linedrawing/MultiPolygon.h"

@@ -4,7 +4,7 @@
 #include <limits>
 #include <memory>
 
-#include "app/support/Messages.h"
+#include "support/Messages.h"
 #include "linedrawing/LineAnalysisUtil.h"
 #include "linedrawing/LineDrawingGlobals.h"
 #include "linedrawing/MultiPolygon.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <memory>
 
-#include "app/support/Messages.h"
+#include "support/Messages.h"
 #include "linedrawing/LineDrawingGlobals.h"
 #include "linedrawing/MultiPolygon.h"
 

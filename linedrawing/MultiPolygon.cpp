@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "app/support/Messages.h"
+#include "support/Messages.h"
 #include "polygon/Triangulation.h"
 
 CMultiPolygon::CMultiPolygon() : m_fitPoints(static_cast<size_t>(kFitPointCapacity)) {}

@@ -2,7 +2,7 @@
 // pieces, and the colouring of the lines.
 #include <algorithm>
 
-#include "app/support/PseudoColor.h"
+#include "support/PseudoColor.h"
 #include "linedrawing/LineDrawingGlobals.h"
 #include "linedrawing/MultiPolygon.h"
 #include "linedrawing/NamedColors.h"

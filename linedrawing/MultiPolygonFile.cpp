@@ -14,8 +14,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/support/Messages.h"
-#include "app/support/Paths.h"
+#include "support/Messages.h"
+#include "support/Paths.h"
 #include "linedrawing/MultiPolygon.h"
 #include "platform/core/Text.h"
 #include "polygon/PolygonText.h"

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <new>
 
-#include "app/support/Messages.h"
+#include "support/Messages.h"
 #include "linedrawing/LineDrawingGlobals.h"
 #include "linedrawing/MultiPolygon.h"
 #include "platform/gdi/Gdi.h"

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <limits>
 
-#include "app/support/Messages.h"
+#include "support/Messages.h"
 #include "linedrawing/LineAnalysisUtil.h"
 #include "linedrawing/MultiPolygon.h"
 #include "numerics/Fitting.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <map>
 
-#include "app/support/Messages.h"
+#include "support/Messages.h"
 #include "linedrawing/BranchFit.h"
 #include "linedrawing/ContourGraph.h"
 #include "linedrawing/MultiPolygon.h"

@@ -5,7 +5,7 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 
-#include "app/support/PseudoColor.h"
+#include "support/PseudoColor.h"
 #include "mesh3d/core/EnrichedPolyhedron.h"
 #include "numerics/SparseMatrix.h"
 #include "numerics/SparseSolver.h"

@@ -3,7 +3,7 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 
-#include "app/support/PseudoColor.h"
+#include "support/PseudoColor.h"
 #include "mesh3d/core/EnrichedPolyhedron.h"
 
 namespace {

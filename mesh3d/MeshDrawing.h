@@ -5,7 +5,7 @@
 // when the mesh's buffer version changes. Every function needs a current compatibility context.
 #include <memory>
 
-#include "app/support/gl/GLHeaders.h"
+#include "support/gl/GLHeaders.h"
 
 class CPseudoColorRGB;
 class Enriched_polyhedron;

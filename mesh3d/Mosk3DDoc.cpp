@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/support/AppSettings.h"
-#include "app/support/FileDialogs.h"
-#include "app/support/Messages.h"
-#include "app/support/Paths.h"
+#include "support/AppSettings.h"
+#include "support/FileDialogs.h"
+#include "support/Messages.h"
+#include "support/Paths.h"
 #include "mesh3d/CameraFiles.h"
 #include "mesh3d/HarmonicField.h"
 #include "mesh3d/Mosk3DView.h"

@@ -11,12 +11,12 @@
 #include <QPainter>
 #include <QSlider>
 
-#include "app/support/AppSettings.h"
-#include "app/support/FileDialogs.h"
-#include "app/support/Messages.h"
-#include "app/support/Paths.h"
-#include "app/support/PseudoColor.h"
-#include "app/support/gl/GLDraw.h"
+#include "support/AppSettings.h"
+#include "support/FileDialogs.h"
+#include "support/Messages.h"
+#include "support/Paths.h"
+#include "support/PseudoColor.h"
+#include "support/gl/GLDraw.h"
 #include "mesh3d/MeshDrawing.h"
 #include "mesh3d/MeshPicking.h"
 #include "mesh3d/Mosk3DDoc.h"

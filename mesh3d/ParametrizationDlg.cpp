@@ -7,7 +7,7 @@
 #include <QOpenGLContext>
 #include <QTimer>
 
-#include "app/support/Messages.h"
+#include "support/Messages.h"
 #include "mesh3d/MeshDrawing.h"
 #include "mesh3d/Mosk3DView.h"
 #include "mesh3d/core/EnrichedPolyhedron.h"

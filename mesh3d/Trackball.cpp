@@ -3,8 +3,8 @@
 #include <chrono>
 #include <cmath>
 
-#include "app/support/Messages.h"
-#include "app/support/gl/GLHeaders.h"
+#include "support/Messages.h"
+#include "support/gl/GLHeaders.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/support/Messages.h"
+#include "support/Messages.h"
 #include "numerics/Pca.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <new>
 
-#include "app/support/Messages.h"
+#include "support/Messages.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/intersections.h>
 
-#include "app/support/Messages.h"
+#include "support/Messages.h"
 #include "platform/gdi/Gdi.h"
 #include "polygon/Polygon.h"
 #include "polygon/Triangulation.h"

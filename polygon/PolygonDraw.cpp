@@ -5,7 +5,7 @@
 #include <utility>
 #include <string>
 
-#include "app/support/Messages.h"
+#include "support/Messages.h"
 #include "platform/core/Text.h"
 #include "platform/gdi/Gdi.h"
 #include "polygon/Polygon.h"

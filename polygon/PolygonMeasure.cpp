@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/support/Messages.h"
+#include "support/Messages.h"
 #include "polygon/Polygon.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <ostream>
 
-#include "app/support/Messages.h"
+#include "support/Messages.h"
 #include "platform/core/Text.h"
 #include "polygon/Polygon.h"
 #include "polygon/PolygonText.h"

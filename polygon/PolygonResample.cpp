@@ -7,7 +7,7 @@
 #include <memory>
 #include <new>
 
-#include "app/support/Messages.h"
+#include "support/Messages.h"
 #include "numerics/Fitting.h"
 #include "platform/core/Text.h"
 #include "polygon/LineFitCgal.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/support/Messages.h"
+#include "support/Messages.h"
 #include "polygon/ExactGeometry.h"
 #include "polygon/Polygon.h"
 

@@ -5,7 +5,7 @@
 #include <sstream>
 
 
-#include "app/support/Messages.h"
+#include "support/Messages.h"
 #include "platform/core/ReplacingFile.h"
 #include "platform/core/Text.h"
 

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <deque>
 
-#include "app/support/Messages.h"
+#include "support/Messages.h"
 #include "polygon/Polygon.h"
 #include "polygon/PolygonGlobals.h"
 

@@ -11,7 +11,7 @@
 #include <memory>
 #include <unordered_map>
 
-#include "app/support/Messages.h"
+#include "support/Messages.h"
 #include "platform/core/ReplacingFile.h"
 #include "platform/core/Text.h"
 #include "polygon/Polygon.h"

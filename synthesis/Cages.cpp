@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/support/Messages.h"
+#include "support/Messages.h"
 #include "synthesis/SynthesisContext.h"
 #include "synthesis/SynthesisGlobals.h"
 

@@ -12,7 +12,7 @@
 
 #include <CGAL/Boolean_set_operations_2.h>
 
-#include "app/support/Messages.h"
+#include "support/Messages.h"
 #include "polygon/ExactGeometry.h"
 #include "polygon/Polygon.h"
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/support/Messages.h"
+#include "support/Messages.h"
 #include "linedrawing/LineKdTree.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/support/Messages.h"
+#include "support/Messages.h"
 #include "platform/core/Text.h"
 #include "polygon/PolygonText.h"
 #include "synthesis/SynthesisContext.h"

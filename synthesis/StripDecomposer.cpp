@@ -5,7 +5,7 @@
 #include <numeric>
 #include <set>
 
-#include "app/support/Messages.h"
+#include "support/Messages.h"
 #include "linedrawing/ContinuousSections.h"
 
 void CStripDecomposer::reset()

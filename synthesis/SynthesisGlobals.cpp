@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "app/support/Messages.h"
+#include "support/Messages.h"
 #include "platform/core/ReplacingFile.h"
 #include "platform/core/Text.h"
 

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/support/Messages.h"
+#include "support/Messages.h"
 #include "synthesis/ConsoleLine.h"
 #include "synthesis/SynthesisContext.h"
 #include "synthesis/SynthesisGlobals.h"

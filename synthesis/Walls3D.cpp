@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/support/Messages.h"
+#include "support/Messages.h"
 #include "linedrawing/MultiPolygon.h"
 #include "polygon/Polygon.h"
 #include "polygon/PolygonGlobals.h"

@@ -18,7 +18,7 @@
 #include <QPainter>
 #include <QPolygonF>
 
-#include "app/support/AppSettings.h"
+#include "support/AppSettings.h"
 #include "doc2d/Mosk2DDoc.h"
 #include "doc2d/Mosk2DView.h"
 #include "linedrawing/MultiPolygon.h"

@@ -5,9 +5,9 @@
 #include <iostream>
 #include <memory>
 
-#include "app/support/FileDialogs.h"
-#include "app/support/Messages.h"
-#include "app/support/Paths.h"
+#include "support/FileDialogs.h"
+#include "support/Messages.h"
+#include "support/Paths.h"
 #include "curves/CurveGlobals.h"
 #include "curves/CurveOutput.h"
 #include "curves/dialog/CurveTools.h"

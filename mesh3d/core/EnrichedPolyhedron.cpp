@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <iostream>
 
-#include "app/support/Messages.h"
+#include "support/Messages.h"
 
 Enriched_polyhedron::Enriched_polyhedron() = default;
 Enriched_polyhedron::~Enriched_polyhedron() = default;

@@ -10,8 +10,8 @@
 #include <memory>
 #include <unordered_map>
 
-#include "app/support/Messages.h"
-#include "app/support/Paths.h"
+#include "support/Messages.h"
+#include "support/Paths.h"
 #include "mesh3d/core/EnrichedPolyhedron.h"
 #include "mesh3d/core/MeshFiles.h"
 #include "platform/core/Text.h"

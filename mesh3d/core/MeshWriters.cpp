@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/support/Messages.h"
-#include "app/support/Paths.h"
+#include "support/Messages.h"
+#include "support/Paths.h"
 #include "mesh3d/core/EnrichedPolyhedron.h"
 #include "mesh3d/core/MeshFiles.h"
 #include "platform/core/ReplacingFile.h"

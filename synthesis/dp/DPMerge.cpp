@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "app/support/Messages.h"
+#include "support/Messages.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <iostream>
 #include <new>
 
-#include "app/support/Messages.h"
+#include "support/Messages.h"
 
 namespace {
 

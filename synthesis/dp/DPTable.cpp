@@ -17,7 +17,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "app/support/Messages.h"
+#include "support/Messages.h"
 #include "synthesis/dp/DPMerge.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/support/Stopwatch.h"
+#include "support/Stopwatch.h"
 #include "synthesis/dp/DPRepetition.h"
 #include "synthesis/dp/DPTopology.h"
 

@@ -6,7 +6,7 @@
 #include <deque>
 #include <new>
 
-#include "app/support/Messages.h"
+#include "support/Messages.h"
 #include "synthesis/dp/DPRepetition.h"
 #include "synthesis/dp/MinHeap.h"
 

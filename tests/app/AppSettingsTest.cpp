@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/support/AppSettings.h"
+#include "support/AppSettings.h"
 #include "platform/core/Profile.h"
-#include "tests/support/TestUtil.h"
+#include "tests/common/TestUtil.h"
 
 namespace {
 

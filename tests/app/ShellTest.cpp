@@ -23,10 +23,10 @@
 #include "app/ChildFrm.h"
 #include "app/MainFrm.h"
 #include "app/MoskFal.h"
-#include "app/support/FileDialogs.h"
-#include "app/support/Paths.h"
-#include "app/support/Stopwatch.h"
-#include "app/support/gl/GLBitmapFont.h"
+#include "support/FileDialogs.h"
+#include "support/Paths.h"
+#include "support/Stopwatch.h"
+#include "support/gl/GLBitmapFont.h"
 #include "doc2d/Mosk2DDoc.h"
 #include "doc2d/Mosk2DView.h"
 #include "curves/dialog/CurveTools.h"
@@ -39,7 +39,7 @@
 #include "platform/qt/QtMessageSink.h"
 #include "platform/testing/Fakes.h"
 #include "res/Resources.h"
-#include "tests/support/TestUtil.h"
+#include "tests/common/TestUtil.h"
 
 namespace {
 

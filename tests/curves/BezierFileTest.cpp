@@ -6,7 +6,7 @@
 
 #include "curves/Bezier3DSpline.h"
 #include "platform/testing/Fakes.h"
-#include "tests/support/TestUtil.h"
+#include "tests/common/TestUtil.h"
 
 using platform::testing::RecordingMessageSink;
 

@@ -12,7 +12,7 @@
 #include "platform/testing/Fakes.h"
 #include "polygon/Polygon.h"
 #include "tests/curves/MockCurves.h"
-#include "tests/support/TestUtil.h"
+#include "tests/common/TestUtil.h"
 
 using curvetest::StraightSpaceCurve;
 

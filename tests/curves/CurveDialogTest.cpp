@@ -12,7 +12,7 @@
 
 #include <filesystem>
 
-#include "app/support/AppSettings.h"
+#include "support/AppSettings.h"
 #include "curves/CurveGlobals.h"
 #include "curves/CurveOutput.h"
 #include "curves/dialog/CurveDlg.h"
@@ -30,7 +30,7 @@
 #include "synthesis/SynthesisGlobals.h"
 #include "synthesis/Walls3D.h"
 #include "tests/curves/SurfaceMeshUtil.h"
-#include "tests/support/TestUtil.h"
+#include "tests/common/TestUtil.h"
 #include "tests/synthesis/WallsTestUtil.h"
 
 using namespace curvedlg;

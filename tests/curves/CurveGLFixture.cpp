@@ -10,7 +10,7 @@
 #include <QOpenGLFramebufferObject>
 #include <QSurfaceFormat>
 
-#include "tests/support/TestUtil.h"
+#include "tests/common/TestUtil.h"
 
 namespace qmtest {
 

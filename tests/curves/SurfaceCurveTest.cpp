@@ -12,7 +12,7 @@
 #include "polygon/Polygon.h"
 #include "polygon/PolygonGlobals.h"
 #include "tests/curves/SurfaceMeshUtil.h"
-#include "tests/support/TestUtil.h"
+#include "tests/common/TestUtil.h"
 
 using platform::testing::RecordingMessageSink;
 

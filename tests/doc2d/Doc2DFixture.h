@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/support/AppSettings.h"
+#include "support/AppSettings.h"
 #include "doc2d/Doc2DGlobals.h"
 #include "doc2d/Mosk2DDoc.h"
 #include "doc2d/Mosk2DView.h"

@@ -16,8 +16,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/support/AppSettings.h"
-#include "app/support/PseudoColor.h"
+#include "support/AppSettings.h"
+#include "support/PseudoColor.h"
 #include "doc2d/Mosk2DDoc.h"
 #include "doc2d/Mosk2DView.h"
 #include "doc2d/OptionFormView2d.h"
@@ -30,7 +30,7 @@
 #include "polygon/Polygon.h"
 #include "polygon/PolygonGlobals.h"
 #include "res/Resources.h"
-#include "tests/support/TestUtil.h"
+#include "tests/common/TestUtil.h"
 
 #include "tests/doc2d/Doc2DFixture.h"
 

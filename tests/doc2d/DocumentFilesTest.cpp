@@ -4,7 +4,7 @@
 
 #include "res/Resources.h"
 #include "tests/doc2d/Doc2DFixture.h"
-#include "tests/support/TestUtil.h"
+#include "tests/common/TestUtil.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "doc2d/ScreenShot.h"
 #include "doc2d/WarpPairs.h"
 #include "platform/testing/Fakes.h"
-#include "tests/support/TestUtil.h"
+#include "tests/common/TestUtil.h"
 
 namespace {
 

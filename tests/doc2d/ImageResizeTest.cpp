@@ -10,7 +10,7 @@
 
 #include "doc2d/ImageResize.h"
 #include "platform/testing/Fakes.h"
-#include "tests/support/TestUtil.h"
+#include "tests/common/TestUtil.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "doc2d/ImageResize.h"
 #include "res/Resources.h"
 #include "tests/doc2d/Doc2DFixture.h"
-#include "tests/support/TestUtil.h"
+#include "tests/common/TestUtil.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <QComboBox>
 #include <QSlider>
 
-#include "app/support/PseudoColor.h"
-#include "app/support/gl/GLDraw.h"
+#include "support/PseudoColor.h"
+#include "support/gl/GLDraw.h"
 #include "doc2d/OptionFormView2d.h"
 #include "tests/doc2d/Doc2DFixture.h"
 

@@ -14,7 +14,7 @@
 #include "synthesis/SynthesisContext.h"
 #include "synthesis/SynthesisGlobals.h"
 #include "tests/doc2d/Doc2DFixture.h"
-#include "tests/support/TestUtil.h"
+#include "tests/common/TestUtil.h"
 
 // Records every driver call as a text: "all(m)", "single", "target(m)", "deform", "bend", ...
 struct DriverSpy {

@@ -2,7 +2,7 @@
 // the line analyses "All" and "2".
 #include <filesystem>
 
-#include "app/support/PseudoColor.h"
+#include "support/PseudoColor.h"
 #include "res/Resources.h"
 #include "tests/doc2d/PanelFixture.h"
 

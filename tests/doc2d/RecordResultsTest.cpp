@@ -6,7 +6,7 @@
 #include "doc2d/RecordResults.h"
 #include "platform/core/Text.h"
 #include "tests/doc2d/Doc2DFixture.h"
-#include "tests/support/TestUtil.h"
+#include "tests/common/TestUtil.h"
 
 namespace {
 

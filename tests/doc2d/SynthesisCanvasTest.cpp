@@ -8,7 +8,7 @@
 #include "synthesis/SynthesisContext.h"
 #include "synthesis/SynthesisGlobals.h"
 #include "tests/doc2d/Doc2DFixture.h"
-#include "tests/support/TestUtil.h"
+#include "tests/common/TestUtil.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/support/AppSettings.h"
+#include "support/AppSettings.h"
 #include "doc2d/Mosk2DDoc.h"
 #include "doc2d/Mosk2DView.h"
 #include "linedrawing/LineDrawingGlobals.h"
@@ -16,7 +16,7 @@
 #include "platform/testing/Fakes.h"
 #include "polygon/Polygon.h"
 #include "polygon/PolygonGlobals.h"
-#include "tests/support/TestUtil.h"
+#include "tests/common/TestUtil.h"
 
 namespace {
 

@@ -9,14 +9,14 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/support/AppSettings.h"
-#include "app/support/gl/GLBitmapFont.h"
+#include "support/AppSettings.h"
+#include "support/gl/GLBitmapFont.h"
 #include "mesh3d/Mosk3DDoc.h"
 #include "mesh3d/Mosk3DView.h"
 #include "mesh3d/Trackball.h"
 #include "mesh3d/core/EnrichedPolyhedron.h"
 #include "platform/testing/Fakes.h"
-#include "tests/support/TestUtil.h"
+#include "tests/common/TestUtil.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "linedrawing/MultiPolygon.h"
 #include "platform/testing/Fakes.h"
 #include "tests/linedrawing/LineSetTestUtil.h"
-#include "tests/support/TestUtil.h"
+#include "tests/common/TestUtil.h"
 
 namespace analysistest {
 

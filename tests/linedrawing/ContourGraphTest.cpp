@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "linedrawing/ContourGraph.h"
-#include "tests/support/TestUtil.h"
+#include "tests/common/TestUtil.h"
 
 namespace {
 

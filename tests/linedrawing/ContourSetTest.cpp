@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "LineSetTestUtil.h"
-#include "app/support/PseudoColor.h"
+#include "support/PseudoColor.h"
 #include "linedrawing/MultiPolygon.h"
 #include "linedrawing/NamedColors.h"
 #include "linedrawing/SelectionBox.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/testing/Fakes.h"
-#include "tests/support/TestUtil.h"
+#include "tests/common/TestUtil.h"
 
 using linesettest::makeLine;
 using platform::testing::RecordingMessageSink;

@@ -9,7 +9,7 @@
 #include "LineSetTestUtil.h"
 #include "linedrawing/MultiPolygon.h"
 #include "platform/testing/Fakes.h"
-#include "tests/support/TestUtil.h"
+#include "tests/common/TestUtil.h"
 
 using linesettest::makeLine;
 using platform::testing::RecordingMessageSink;

@@ -7,7 +7,7 @@
 
 #include "platform/testing/Fakes.h"
 #include "tests/linedrawing/LineSetTestUtil.h"
-#include "tests/support/TestUtil.h"
+#include "tests/common/TestUtil.h"
 
 using namespace linesettest;
 using platform::testing::RecordingMessageSink;

@@ -6,7 +6,7 @@
 
 #include "platform/testing/Fakes.h"
 #include "tests/linedrawing/LineSetTestUtil.h"
-#include "tests/support/TestUtil.h"
+#include "tests/common/TestUtil.h"
 
 using namespace linesettest;
 

@@ -7,12 +7,12 @@
 #include <gtest/gtest.h>
 
 #include "LineSetTestUtil.h"
-#include "app/support/PseudoColor.h"
+#include "support/PseudoColor.h"
 #include "linedrawing/MultiPolygon.h"
 #include "platform/core/Console.h"
 #include "platform/gdi/PainterGraphics.h"
 #include "platform/testing/Fakes.h"
-#include "tests/support/TestUtil.h"
+#include "tests/common/TestUtil.h"
 
 using linesettest::makeLine;
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "linedrawing/matching/PerfectMatching.h"
-#include "tests/support/TestUtil.h"
+#include "tests/common/TestUtil.h"
 
 // Lets the out-of-memory paths be exercised under AddressSanitizer.
 extern "C" const char* __asan_default_options()

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "linedrawing/RatioCycle.h"
-#include "tests/support/TestUtil.h"
+#include "tests/common/TestUtil.h"
 
 namespace {
 

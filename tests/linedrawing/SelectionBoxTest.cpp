@@ -9,7 +9,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/testing/Fakes.h"
 #include "tests/linedrawing/LineSetTestUtil.h"
-#include "tests/support/TestUtil.h"
+#include "tests/common/TestUtil.h"
 
 using namespace linesettest;
 

@@ -9,7 +9,7 @@
 
 #include "platform/core/Console.h"
 #include "platform/core/Text.h"
-#include "tests/support/TestUtil.h"
+#include "tests/common/TestUtil.h"
 
 int main(int argc, char** argv)
 {

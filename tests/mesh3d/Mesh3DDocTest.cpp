@@ -10,7 +10,7 @@
 #include "platform/testing/Fakes.h"
 #include "res/Resources.h"
 #include "tests/mesh3d/MeshTestUtil.h"
-#include "tests/support/TestUtil.h"
+#include "tests/common/TestUtil.h"
 
 TEST(Mesh3DDoc, SavesItsMeshWithoutChangingIt)
 {

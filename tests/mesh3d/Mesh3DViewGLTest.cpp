@@ -9,9 +9,9 @@
 #include <QTest>
 #include <QWheelEvent>
 
-#include "app/support/AppSettings.h"
-#include "app/support/gl/GLBitmapFont.h"
-#include "app/support/gl/Texture.h"
+#include "support/AppSettings.h"
+#include "support/gl/GLBitmapFont.h"
+#include "support/gl/Texture.h"
 #include "mesh3d/HarmonicField.h"
 #include "mesh3d/MeshPicking.h"
 #include "mesh3d/Mosk3DDoc.h"
@@ -23,7 +23,7 @@
 #include "mesh3d/core/MeshParameterization.h"
 #include "platform/testing/Fakes.h"
 #include "tests/mesh3d/MeshTestUtil.h"
-#include "tests/support/TestUtil.h"
+#include "tests/common/TestUtil.h"
 
 namespace {
 

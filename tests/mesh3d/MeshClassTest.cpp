@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "tests/mesh3d/MeshTestUtil.h"
-#include "tests/support/TestUtil.h"
+#include "tests/common/TestUtil.h"
 
 using meshtest::loadFile;
 using meshtest::loadFixture;

@@ -5,7 +5,7 @@
 #include <random>
 
 #include "tests/mesh3d/MeshTestUtil.h"
-#include "tests/support/TestUtil.h"
+#include "tests/common/TestUtil.h"
 
 using platform::testing::RecordingMessageSink;
 

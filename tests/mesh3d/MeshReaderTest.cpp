@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/mesh3d/MeshTestUtil.h"
-#include "tests/support/TestUtil.h"
+#include "tests/common/TestUtil.h"
 
 using Facets = std::vector<std::vector<std::size_t>>;
 using platform::testing::RecordingMessageSink;

@@ -1,6 +1,6 @@
 #include "tests/mesh3d/MeshTestUtil.h"
 
-#include "tests/support/TestUtil.h"
+#include "tests/common/TestUtil.h"
 
 namespace meshtest {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <sstream>
 
-#include "app/support/PseudoColor.h"
+#include "support/PseudoColor.h"
 #include "mesh3d/HarmonicField.h"
 #include "mesh3d/MeshPicking.h"
 #include "mesh3d/OptionFiles.h"
@@ -13,7 +13,7 @@
 #include "numerics/SparseMatrix.h"
 #include "platform/testing/Fakes.h"
 #include "tests/mesh3d/MeshTestUtil.h"
-#include "tests/support/TestUtil.h"
+#include "tests/common/TestUtil.h"
 
 namespace {
 

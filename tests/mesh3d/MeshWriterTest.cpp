@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "tests/mesh3d/MeshTestUtil.h"
-#include "tests/support/TestUtil.h"
+#include "tests/common/TestUtil.h"
 
 using platform::testing::RecordingMessageSink;
 

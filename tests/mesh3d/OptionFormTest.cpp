@@ -10,7 +10,7 @@
 #include <QSlider>
 #include <QTest>
 
-#include "app/support/AppSettings.h"
+#include "support/AppSettings.h"
 #include "mesh3d/Mosk3DDoc.h"
 #include "mesh3d/Mosk3DView.h"
 #include "mesh3d/OptionFormView.h"
@@ -20,7 +20,7 @@
 #include "mesh3d/core/MeshParameterization.h"
 #include "platform/testing/Fakes.h"
 #include "tests/mesh3d/MeshTestUtil.h"
-#include "tests/support/TestUtil.h"
+#include "tests/common/TestUtil.h"
 
 using namespace form3d;
 

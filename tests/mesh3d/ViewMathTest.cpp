@@ -11,7 +11,7 @@
 #include "mesh3d/Trackball.h"
 #include "platform/testing/Fakes.h"
 #include "tests/mesh3d/MeshTestUtil.h"
-#include "tests/support/TestUtil.h"
+#include "tests/common/TestUtil.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/TestUtil.h"
+#include "tests/common/TestUtil.h"
 
 namespace {
 

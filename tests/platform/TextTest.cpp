@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/TestUtil.h"
+#include "tests/common/TestUtil.h"
 
 #include "platform/core/Text.h"
 

@@ -5,7 +5,7 @@
 #include "PolygonTestUtil.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/testing/Fakes.h"
-#include "tests/support/TestUtil.h"
+#include "tests/common/TestUtil.h"
 
 using polytest::makePoly;
 using DegenerateTest = polytest::PolygonTest;

@@ -7,7 +7,7 @@
 
 #include "PolygonTestUtil.h"
 #include "platform/testing/Fakes.h"
-#include "tests/support/TestUtil.h"
+#include "tests/common/TestUtil.h"
 
 namespace exacttest {
 

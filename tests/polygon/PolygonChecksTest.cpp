@@ -1,7 +1,7 @@
 // Fold-over check, crossings with the offset twins, vertices on a line, raster mask.
 #include "PolygonTestUtil.h"
 #include "platform/testing/Fakes.h"
-#include "tests/support/TestUtil.h"
+#include "tests/common/TestUtil.h"
 
 using polytest::makePoly;
 using ChecksTest = polytest::PolygonTest;

@@ -8,7 +8,7 @@
 
 #include "platform/testing/Fakes.h"
 #include "polygon/PolygonText.h"
-#include "tests/support/TestUtil.h"
+#include "tests/common/TestUtil.h"
 
 using polytest::expectCoords;
 using polytest::makePoly;

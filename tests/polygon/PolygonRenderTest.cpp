@@ -10,7 +10,7 @@
 #include "platform/core/Console.h"
 #include "platform/gdi/PainterGraphics.h"
 #include "platform/testing/Fakes.h"
-#include "tests/support/TestUtil.h"
+#include "tests/common/TestUtil.h"
 
 using polytest::makePoly;
 

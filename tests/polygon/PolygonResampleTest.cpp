@@ -4,7 +4,7 @@
 
 #include "PolygonTestUtil.h"
 #include "platform/testing/Fakes.h"
-#include "tests/support/TestUtil.h"
+#include "tests/common/TestUtil.h"
 
 using polytest::Coords;
 using polytest::coords;

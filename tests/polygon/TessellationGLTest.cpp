@@ -18,7 +18,7 @@
 #include "polygon/Polygon.h"
 #include "polygon/PolygonGlobals.h"
 #include "polygon/Tessellation.h"
-#include "tests/support/TestUtil.h"
+#include "tests/common/TestUtil.h"
 
 namespace {
 

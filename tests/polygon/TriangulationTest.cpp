@@ -15,7 +15,7 @@
 #include "polygon/Polygon.h"
 #include "polygon/PolygonGlobals.h"
 #include "polygon/Triangulation.h"
-#include "tests/support/TestUtil.h"
+#include "tests/common/TestUtil.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "synthesis/dp/DPSolver.h"
 #include "synthesis/dp/MinHeap.h"
 #include "synthesis/dp/SearchGraph.h"
-#include "tests/support/TestUtil.h"
+#include "tests/common/TestUtil.h"
 #include "tests/synthesis/DPFixtures.h"
 
 namespace {

@@ -9,11 +9,11 @@
 #include <limits>
 #include <random>
 
-#include "app/support/Messages.h"
-#include "app/support/Stopwatch.h"
+#include "support/Messages.h"
+#include "support/Stopwatch.h"
 #include "platform/testing/Fakes.h"
 #include "synthesis/dp/DPTable.h"
-#include "tests/support/TestUtil.h"
+#include "tests/common/TestUtil.h"
 #include "tests/synthesis/DPFixtures.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include "platform/testing/Fakes.h"
 #include "synthesis/SynthesisGlobals.h"
-#include "tests/support/TestUtil.h"
+#include "tests/common/TestUtil.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/testing/Fakes.h"
-#include "app/support/Messages.h"
+#include "support/Messages.h"
 #include "tests/synthesis/SynthesisTestUtil.h"
 
 namespace {

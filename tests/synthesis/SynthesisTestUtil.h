@@ -8,7 +8,7 @@
 #include "polygon/PolygonGlobals.h"
 #include "synthesis/SynthesisContext.h"
 #include "synthesis/SynthesisGlobals.h"
-#include "tests/support/TestUtil.h"
+#include "tests/common/TestUtil.h"
 
 namespace synthtest {
 

@@ -1,10 +1,10 @@
-#include "app/support/gl/GLBitmapFont.h"
+#include "support/gl/GLBitmapFont.h"
 
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 
-#include "app/support/gl/Texture.h"
+#include "support/gl/Texture.h"
 
 std::string g_glStartFolder;
 

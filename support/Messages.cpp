@@ -1,4 +1,4 @@
-#include "app/support/Messages.h"
+#include "support/Messages.h"
 
 #include <cstdarg>
 #include <cstdlib>

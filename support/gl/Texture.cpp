@@ -1,4 +1,4 @@
-#include "app/support/gl/Texture.h"
+#include "support/gl/Texture.h"
 
 #include <cstdio>
 #include <limits>
@@ -6,7 +6,7 @@
 
 #include <FreeImage.h>
 
-#include "app/support/Messages.h"
+#include "support/Messages.h"
 
 namespace {
 

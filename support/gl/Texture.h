@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/support/gl/GLHeaders.h"
+#include "support/gl/GLHeaders.h"
 
 class CTexture {
 public:

@@ -1,4 +1,4 @@
-#include "app/support/PseudoColor.h"
+#include "support/PseudoColor.h"
 
 #include <cmath>
 #include <limits>

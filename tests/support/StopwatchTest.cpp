@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/support/Stopwatch.h"
+#include "support/Stopwatch.h"
 
 namespace {
 

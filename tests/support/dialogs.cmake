@@ -1,4 +1,4 @@
-# Paths, file dialogs, message boxes and stopwatches (app/support), and the Qt seam they run on.
+# Paths, file dialogs, message boxes and stopwatches (support), and the Qt seam they run on.
 qm_test(test_support_dialogs LABEL core SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/PathsTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FileDialogsTest.cpp

@@ -14,8 +14,8 @@
 
 #include "platform/core/Console.h"
 #include "platform/core/Text.h"
-#include "tests/app_support_gl/GLTestMain.h"
-#include "tests/support/TestUtil.h"
+#include "tests/support_gl/GLTestMain.h"
+#include "tests/common/TestUtil.h"
 
 namespace {
 

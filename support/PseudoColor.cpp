@@ -1,8 +1,8 @@
-#include "app/support/PseudoColor.h"
+#include "support/PseudoColor.h"
 
 #include <cmath>
 
-#include "app/support/Messages.h"
+#include "support/Messages.h"
 
 namespace {
 

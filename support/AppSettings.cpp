@@ -1,4 +1,4 @@
-#include "app/support/AppSettings.h"
+#include "support/AppSettings.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "app/support/gl/GLDraw.h"
+#include "support/gl/GLDraw.h"
 
 #include <algorithm>
 #include <cmath>

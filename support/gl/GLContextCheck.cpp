@@ -1,4 +1,4 @@
-#include "app/support/gl/GLHeaders.h"
+#include "support/gl/GLHeaders.h"
 
 #include <QOpenGLContext>
 

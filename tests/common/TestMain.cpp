@@ -1,5 +1,5 @@
 // gtest main shared by the core tests. Widget tests provide their own main with a QApplication
-// (see tests/support/QtTestMain.cpp).
+// (see tests/app/QtTestMain.cpp).
 #include <gtest/gtest.h>
 
 #include "platform/core/Console.h"

@@ -11,13 +11,13 @@
 
 #include <gtest/gtest.h>
 
-#include "app/support/gl/GLBitmapFont.h"
-#include "app/support/gl/GLDraw.h"
-#include "app/support/gl/Texture.h"
+#include "support/gl/GLBitmapFont.h"
+#include "support/gl/GLDraw.h"
+#include "support/gl/Texture.h"
 #include "platform/testing/Fakes.h"
-#include "tests/app_support_gl/GLTestMain.h"
-#include "tests/app_support_gl/TestImages.h"
-#include "tests/support/TestUtil.h"
+#include "tests/support_gl/GLTestMain.h"
+#include "tests/support_gl/TestImages.h"
+#include "tests/common/TestUtil.h"
 
 namespace {
 

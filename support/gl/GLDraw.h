@@ -2,7 +2,7 @@
 // Small OpenGL drawing aids: the coordinate axes, an arrow on GLU quadrics and colour conversion.
 #include <cstdint>
 
-#include "app/support/gl/GLHeaders.h"
+#include "support/gl/GLHeaders.h"
 
 // 0x00BBGGRR -> red, green, blue in 0..1.
 void colorRefToRGB(float rgb[3], std::uint32_t color);

@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/support/FileDialogs.h"
+#include "support/FileDialogs.h"
 #include "platform/testing/Fakes.h"
-#include "tests/support/TestUtil.h"
+#include "tests/common/TestUtil.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tests/support/TestUtil.h"
+#include "tests/common/TestUtil.h"
 
 #include <clocale>
 #include <cstdlib>

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/support/gl/GLHeaders.h"
+#include "support/gl/GLHeaders.h"
 
 class CTexture;
 

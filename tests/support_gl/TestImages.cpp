@@ -1,4 +1,4 @@
-#include "tests/app_support_gl/TestImages.h"
+#include "tests/support_gl/TestImages.h"
 
 #include <filesystem>
 

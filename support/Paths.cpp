@@ -1,4 +1,4 @@
-#include "app/support/Paths.h"
+#include "support/Paths.h"
 
 #include <algorithm>
 #include <cctype>

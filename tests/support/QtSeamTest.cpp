@@ -16,7 +16,7 @@
 #include "platform/core/Console.h"
 #include "platform/qt/QtDialogBackend.h"
 #include "platform/qt/QtMessageSink.h"
-#include "tests/support/TestUtil.h"
+#include "tests/common/TestUtil.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/support/FileDialogs.h"
+#include "support/FileDialogs.h"
 
 #include <algorithm>
 #include <cctype>
@@ -7,8 +7,8 @@
 #include <optional>
 #include <system_error>
 
-#include "app/support/Messages.h"
-#include "app/support/Paths.h"
+#include "support/Messages.h"
+#include "support/Paths.h"
 #include "platform/core/DialogBackend.h"
 #include "platform/core/Profile.h"
 #include "platform/core/Text.h"

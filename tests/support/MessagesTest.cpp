@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/support/Messages.h"
+#include "support/Messages.h"
 #include "platform/testing/Fakes.h"
 
 using platform::MessageKind;

@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include "app/support/FileDialogs.h"
-#include "app/support/Paths.h"
+#include "support/FileDialogs.h"
+#include "support/Paths.h"
 #include "platform/core/Profile.h"
 #include "platform/testing/Fakes.h"
-#include "tests/support/TestUtil.h"
+#include "tests/common/TestUtil.h"
 
 namespace fs = std::filesystem;
 using platform::FileDialogRequest;

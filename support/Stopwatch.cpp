@@ -1,4 +1,4 @@
-#include "app/support/Stopwatch.h"
+#include "support/Stopwatch.h"
 
 #include <chrono>
 #include <cstdio>

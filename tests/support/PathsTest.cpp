@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/support/Paths.h"
+#include "support/Paths.h"
 
 namespace {
 
