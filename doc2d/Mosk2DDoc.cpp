@@ -445,11 +445,11 @@ void CMosk_2Ddoc::savePolygons()
         return;
     CMosk_2Dview* view = renderView();
     std::string path;
-    if (!saveFileDialog(path, "sply", "Save Polygons", g_dataRootFolder + "image_contours/",
-                        view ? view->window() : nullptr))
+    // The folder of the document's file, else the data folder's contours.
+    const std::string folder = m_path.empty() ? g_dataRootFolder + "image_contours/" : documentFolder();
+    if (!saveFileDialog(path, "sply", "Save Polygons", folder, view ? view->window() : nullptr))
         return;
-    if (!m_pLines->savePolygons(path.c_str()))
-        showWarningMessage("Cannot write %s", path.c_str());
+    writeLines(path);
     repaintView();
 }
 

@@ -971,6 +971,22 @@ TEST_F(ShellTest, SaveAsRetitlesTheWindowsAndStartsInTheDocumentsFolder)
     EXPECT_TRUE(frame().executeCommand(res::ID_FILE_OPEN));
     ASSERT_EQ(dialogs.fileRequests.size(), 2u);
     EXPECT_EQ(dialogs.fileRequests[1].startFolder, dir.file("shapes"));
+
+    // Ctrl+S in the view writes the lines, from the same folder; written, they close unasked.
+    QWidget* view = frame().activeChild()->renderPane()->viewWidget();
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(view, Qt::Key_Delete);
+    const std::string emptied = dir.file("shapes/emptied.sply");
+    dialogs.fileAnswers = {emptied};
+    QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(dialogs.fileRequests.size(), 3u);
+    EXPECT_EQ(dialogs.fileRequests[2].startFolder, dir.file("shapes"));
+    EXPECT_EQ(qmtest::readFile(emptied), "# PLY -- polygons file\n# polygon set written by Quillmor\n\n0\n");
+    messages.messages.clear();
+    QTest::keyClick(view, Qt::Key_F4, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_EQ(childTitles(), std::vector<std::string>{"Mosk:Falvane"});
 }
 
 namespace {
