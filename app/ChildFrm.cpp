@@ -1,13 +1,13 @@
 #include "app/ChildFrm.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFocusEvent>
 #include <QMdiArea>
 #include <QResizeEvent>
 #include <QStyle>
-
-#include <algorithm>
 
 #include "support/Messages.h"
 #include "support/Paths.h"

@@ -186,17 +186,19 @@ void CDLG_2DSpline_Setting::onInitDialog()
     initialState();
     DoDataExchange(false);
     // Panels of other documents keep their places: a new one opens a step down and right of the
-    // last one that sits on the cascade.
+    // last one that sits on the cascade (the places asked for: a window manager moves windows
+    // by its frame).
     QPoint place(700, 74);
-    const QWidget* top = window();
     for (bool taken = true; taken;) {
         taken = false;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (w != top && w->isVisible() && dynamic_cast<CDLG_2DSpline_Setting*>(w) && w->pos() == place) {
+            if (w != this && w->isVisible() && dynamic_cast<CDLG_2DSpline_Setting*>(w) &&
+                w->property("qmPanelPlace").toPoint() == place) {
                 place += QPoint(24, 24);
                 taken = true;
             }
     }
+    setProperty("qmPanelPlace", place);
     move(place);
     setFixedSize(268, 480);
     if (m_pView)

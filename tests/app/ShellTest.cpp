@@ -840,6 +840,19 @@ const char kOneLineSply[] = "# PLY -- polygons file\n# polygon set written by Qu
                             "2.000000\t0 (0,0,0)\n0.000000 0.000000\n10.000000 0.000000\n";
 }  // namespace
 
+namespace {
+CMosk_2Dview* view2D(CChildFrame* child)
+{
+    return child ? dynamic_cast<CMosk_2Dview*>(child->renderPane()) : nullptr;
+}
+void clickItem(CDLG_2DSpline_Setting* panel, int id)
+{
+    QWidget* w = panel->item(id);
+    ASSERT_NE(w, nullptr) << id;
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(6, w->height() / 2));
+}
+}  // namespace
+
 // Closing a 2D document whose lines were changed asks "Save changes to ...?" however it is
 // closed; Cancel keeps it open, No closes it as the file was, Yes writes the lines first.
 TEST_F(ShellTest, ClosingAModifiedDocumentAsksToSaveItsChanges)
@@ -975,32 +988,22 @@ TEST_F(ShellTest, SaveAsRetitlesTheWindowsAndStartsInTheDocumentsFolder)
     // Ctrl+S in the view writes the lines, from the same folder; written, they close unasked.
     QWidget* view = frame().activeChild()->renderPane()->viewWidget();
     QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(view, Qt::Key_Delete);
-    const std::string emptied = dir.file("shapes/emptied.sply");
-    dialogs.fileAnswers = {emptied};
+    clickItem(view2D(frame().activeChild())->polygonDialog(), 1087);  // "Reverse"
+    ASSERT_TRUE(frame().activeChild()->frameDocument()->IsModified());
+    const std::string reversed = dir.file("shapes/reversed.sply");
+    dialogs.fileAnswers = {reversed};
     QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
     ASSERT_EQ(dialogs.fileRequests.size(), 3u);
     EXPECT_EQ(dialogs.fileRequests[2].startFolder, dir.file("shapes"));
-    EXPECT_EQ(qmtest::readFile(emptied), "# PLY -- polygons file\n# polygon set written by Quillmor\n\n0\n");
+    EXPECT_EQ(qmtest::readFile(reversed), "# PLY -- polygons file\n# polygon set written by Quillmor\n\n1\n\n2\t0,0\n"
+                                          "1\t(200,250,250),100\n2.000000\t0 (0,0,0)\n10.000000 0.000000\n"
+                                          "0.000000 0.000000\n");
     messages.messages.clear();
     QTest::keyClick(view, Qt::Key_F4, Qt::ControlModifier);
     QApplication::processEvents();
     EXPECT_TRUE(messages.messages.empty());
     EXPECT_EQ(childTitles(), std::vector<std::string>{"Mosk:Falvane"});
 }
-
-namespace {
-CMosk_2Dview* view2D(CChildFrame* child)
-{
-    return child ? dynamic_cast<CMosk_2Dview*>(child->renderPane()) : nullptr;
-}
-void clickItem(CDLG_2DSpline_Setting* panel, int id)
-{
-    QWidget* w = panel->item(id);
-    ASSERT_NE(w, nullptr) << id;
-    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(6, w->height() / 2));
-}
-}  // namespace
 
 // The panel works on its document's lines: it goes when the document closes, at once, and a
 // guide curve of those lines does not outlive them at exit.
