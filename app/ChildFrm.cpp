@@ -198,8 +198,12 @@ void CChildFrame::showActivated()
     QApplication::sendEvent(m_render->viewWidget(), &activation);
     if (auto* view = dynamic_cast<CMosk_2Dview*>(m_render)) {
         view->updateZoomStatus(view->m_lastMouse.x(), view->m_lastMouse.y());
-        if (CDLG_2DSpline_Setting* panel = view->polygonDialog())
+        if (CDLG_2DSpline_Setting* panel = view->polygonDialog()) {
             panel->showOptionsInForce();
+            // The active document's panel comes to the front of the others.
+            if (panel->isVisible())
+                panel->raise();
+        }
     }
 }
 
