@@ -346,10 +346,16 @@ void param3DCurve::update()
         spline.computeCoefficients();
         spline.sample(points, closed);
     }
-    if (closed && !points.empty())
+    if (closed && !points.empty()) {
         points.push_back(points.front());
-    else
-        points.push_back(*m_ctrlPolygon->lastVertex());
+    } else {
+        // The open spline's samples already end at the last control point (up to rounding); it
+        // is appended only when they do not, so the end is not sampled twice.
+        const Point2D last = *m_ctrlPolygon->lastVertex();
+        const double tolerance = 1e-9 * (1.0 + std::fabs(last.x) + std::fabs(last.y));
+        if (points.empty() || (points.back() - last).length() > tolerance)
+            points.push_back(last);
+    }
 
     m_lengths.assign(1, 0.0);
     m_samples.clear();

@@ -53,6 +53,27 @@ void buildStraight(Bezier3DSpline& s)
     s.markStale();
 }
 
+// A planar S-curve along x through (0,0,0), (100,0,0), (200,0,0), (300,0,0): the tangents
+// alternate between (1, 1, 0) and (1, -1, 0), so the curve bends the other way after each point
+// and has two inflections. Its binormal is ±z and flips at each inflection.
+void buildSCurve(Bezier3DSpline& s)
+{
+    for (int i = 0; i < 4; ++i) {
+        const double sign = i % 2 == 0 ? 1.0 : -1.0;
+        s.addCtrlPts_t(Point3D(100.0 * i, 0.0, 0.0), Point3D(-40.0, -40.0 * sign, 0.0));
+    }
+}
+
+// Frames at `count` + 1 ascending arc lengths from 0 to the end.
+std::vector<curveFrame> framesAlong(spaceCurve_Base& c, int count)
+{
+    const float length = c.curveLength();
+    std::vector<curveFrame> frames(count + 1);
+    for (int i = 0; i <= count; ++i)
+        c.localFrame_s(length * i / count, frames[i]);
+    return frames;
+}
+
 }  // namespace
 
 TEST(BezierHandles, AddWithoutC2MirrorsEveryOutgoingHandle)
@@ -266,6 +287,27 @@ TEST(BezierFrames, TransportedFramesStartContinuouslyFromTheFrameAtZero)
     // Right-handed like the Frenet frame: normal × tangent = side.
     const Point3D side = f1.normal.cross(f1.tangent);
     EXPECT_GT(side.dot(f1.side), 0.999);
+}
+
+TEST(BezierFrames, FramesStayContinuousThroughTwoInflections)
+{
+    Bezier3DSpline s;
+    buildSCurve(s);
+    ASSERT_GT(s.curveLength(), 300.0f);
+    // Coarse and fine steps: the frame of a planar curve keeps its normal on one side of the plane.
+    for (int steps : {40, 400}) {
+        SCOPED_TRACE(steps);
+        const std::vector<curveFrame> frames = framesAlong(s, steps);
+        ASSERT_NEAR(std::fabs(frames[0].normal.z), 1.0, 1e-4);
+        for (size_t i = 0; i < frames.size(); ++i) {
+            SCOPED_TRACE(i);
+            expectOrthonormal(frames[i], 1e-4);
+            EXPECT_GT(frames[i].normal.dot(frames[0].normal), 0.999);
+            if (i > 0) {
+                EXPECT_GT(frames[i].side.dot(frames[i - 1].side), 0.5);
+            }
+        }
+    }
 }
 
 TEST(BezierFrames, FrameAtZeroRestartsTheTransport)
