@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <vector>
 
 #include "curves/SpaceCurve.h"
 #include "mesh3d/core/EnrichedPolyhedron.h"
@@ -104,7 +105,17 @@ void CCurveBender::bendAlongSpaceCurve()
         m_lastFactor = f;
         std::cout << "real length=" << range << ",curve length=" << L << "\n";
         std::cout << "min x=" << xmin << "\n";
-        for (std::size_t i = 0; i < n; ++i) {
+        // A curve may carry its frames from one query to the next (the Bézier spline does): the
+        // vertices are taken from s = 0 in ascending x - x0, so each frame follows on from the
+        // one before it whatever the order of the mesh's vertices.
+        std::vector<std::size_t> order(n);
+        for (std::size_t i = 0; i < n; ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&mesh](std::size_t a, std::size_t b) {
+            return mesh.m_savedPoints[a].x() < mesh.m_savedPoints[b].x();
+        });
+        m_curve->localFrame_s(0.0f, F);
+        for (std::size_t i : order) {
             const Point& q = mesh.m_savedPoints[i];
             const float s = static_cast<float>((q.x() - m_x0) * f);
             const Point3D P = m_curve->point_s(s);

@@ -6,6 +6,9 @@
 
 #include "curves/Bezier3DSpline.h"
 #include "curves/CurveSampling.h"
+#include "tests/curves/MockCurves.h"
+
+using curvetest::buildSCurve;
 
 namespace {
 
@@ -51,17 +54,6 @@ void buildStraight(Bezier3DSpline& s)
         {{70, 0, 0}, {110, 0, 0}, {90, 0, 0}},
     };
     s.markStale();
-}
-
-// A planar S-curve along x through (0,0,0), (100,0,0), (200,0,0), (300,0,0): the tangents
-// alternate between (1, 1, 0) and (1, -1, 0), so the curve bends the other way after each point
-// and has two inflections. Its binormal is ±z and flips at each inflection.
-void buildSCurve(Bezier3DSpline& s)
-{
-    for (int i = 0; i < 4; ++i) {
-        const double sign = i % 2 == 0 ? 1.0 : -1.0;
-        s.addCtrlPts_t(Point3D(100.0 * i, 0.0, 0.0), Point3D(-40.0, -40.0 * sign, 0.0));
-    }
 }
 
 // Frames at `count` + 1 ascending arc lengths from 0 to the end.
