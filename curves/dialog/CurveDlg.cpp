@@ -198,7 +198,7 @@ void CDLG_3DCurve::bindHandlers()
     onEditChange(IDC_THICKNESS, [this] { g_wallThickness = static_cast<float>(editNumber(IDC_THICKNESS)); });
     flag(IDC_DOUBLE_SIDE, [](bool on) { g_doubleSide = on; });
     onEditChange(IDC_WINDING, [this] {
-        g_windingRule = static_cast<int>(editNumber(IDC_WINDING));
+        g_tessWindingRule = static_cast<std::int32_t>(editNumber(IDC_WINDING));
         if (m_view)
             m_view->m_showAxes = !m_view->m_showAxes;
         repaintView();

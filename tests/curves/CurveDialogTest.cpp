@@ -25,7 +25,9 @@
 #include "mesh3d/core/EnrichedPolyhedron.h"
 #include "mesh3d/core/MeshFiles.h"
 #include "platform/testing/Fakes.h"
+#include "polygon/Polygon.h"
 #include "polygon/PolygonGlobals.h"
+#include "polygon/Tessellation.h"
 #include "synthesis/SynthesisContext.h"
 #include "synthesis/SynthesisGlobals.h"
 #include "synthesis/Walls3D.h"
@@ -219,10 +221,10 @@ TEST_F(CurveDialog, EditsActOnEveryChange)
 {
     const bool axes = view->m_showAxes;
     type(IDC_WINDING, "12");  // two changes of the text
-    EXPECT_EQ(g_windingRule, 12);
+    EXPECT_EQ(g_tessWindingRule, 12);
     EXPECT_EQ(view->m_showAxes, axes);
     type(IDC_WINDING, "3");  // the selection replaced: one change
-    EXPECT_EQ(g_windingRule, 3);
+    EXPECT_EQ(g_tessWindingRule, 3);
     EXPECT_EQ(view->m_showAxes, !axes);
     type(IDC_THICKNESS, "7.5");
     EXPECT_EQ(g_wallThickness, 7.5f);
@@ -232,6 +234,39 @@ TEST_F(CurveDialog, EditsActOnEveryChange)
     EXPECT_EQ(g_curveMeshOffsetFactor, 2.0f);
     type(IDC_FRAME_ALIGN, "0.5");  // one control point at most: only stored
     EXPECT_EQ(g_frameAlign, 0.5f);
+}
+
+TEST_F(CurveDialog, WindingDecidesHowTheWallsAreFilled)
+{
+    // Two overlapping squares tessellated as one contour set: the odd rule leaves the overlap
+    // empty, the non-zero rule fills it.
+    auto square = [](double x, double y) {
+        auto p = std::make_unique<CPolygon>();
+        for (const Point2D& v : {Point2D(x, y), Point2D(x + 2, y), Point2D(x + 2, y + 2), Point2D(x, y + 2)}) {
+            p->addVertex(v.x, v.y);
+            p->push3DPoint(Point3D(v.x, v.y, 0.0));
+        }
+        p->setClosed();
+        return p;
+    };
+    auto filledArea = [&] {
+        auto a = square(0, 0), b = square(1, 1);
+        tessellatePolygons({a.get(), b.get()}, {}, 0, 0, 1);
+        double area = 0.0;
+        for (size_t i = 0; i + 2 < g_tessTriangles.size(); i += 3) {
+            const Point3D u = g_tessTriangles[i + 1] - g_tessTriangles[i], v = g_tessTriangles[i + 2] - g_tessTriangles[i];
+            area += std::fabs(u.x * v.y - u.y * v.x) * 0.5;
+        }
+        return area;
+    };
+    const struct {
+        const char* text;
+        double area;
+    } cases[] = {{"1", 7.0}, {"0", 6.0}, {"4", 1.0}};
+    for (const auto& c : cases) {
+        type(IDC_WINDING, c.text);
+        EXPECT_NEAR(filledArea(), c.area, 1e-9) << "winding: " << c.text;
+    }
 }
 
 TEST_F(CurveDialog, SynthWithOneControlPointDoesNothing)
