@@ -615,6 +615,19 @@ Point3D param3DCurve::gaussianFilterNormal(const GaussianFilterParams& params, f
     return sum / (std::sqrt(6.2831852) * params.sigma);
 }
 
+bool param3DCurve::setGaussianParams(const GaussianFilterParams& params)
+{
+    if (!(params.ds > 0.0 && std::isfinite(params.ds) && params.num > 0 && params.sigma > 0.0 &&
+          std::isfinite(params.sigma))) {
+        showWarningMessage("The Gaussian filter needs ds, num and sigma above 0 (ds=%g, num=%d, sigma=%g); the "
+                           "curve keeps ds=%g, num=%d, sigma=%g.",
+                           params.ds, params.num, params.sigma, m_gaussian.ds, m_gaussian.num, m_gaussian.sigma);
+        return false;
+    }
+    m_gaussian = params;
+    return true;
+}
+
 void param3DCurve::localFrame_s(float s, curveFrame& frame)
 {
     if (!m_map || m_samples.empty())

@@ -116,6 +116,10 @@ public:
     Point3D facetNormal_s(float s);
     // The normals around s weighted by the Gaussian kernel.
     Point3D gaussianFilterNormal(const GaussianFilterParams& params, float s);
+    // Takes the filter's parameters when ds, num and sigma are all above 0 (and finite); otherwise
+    // a warning box says so, the curve keeps its parameters and the result is false. A kernel of
+    // width 0 divides by 0 and would turn every frame into NaN.
+    bool setGaussianParams(const GaussianFilterParams& params);
 
     void deleteSelectCtrPt();
     void addAfterSelectCtrPt(const Point3D& origin, int facet, const Point3D& dir);

@@ -36,6 +36,27 @@ void pointAndFrame(WallCurve& curve, float s, float h, Point3D& point, WallFrame
     point = curve.point_s(s) + wallNormal(frame) * h;
 }
 
+bool finitePoint(const Point3D& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+bool finiteFrame(const WallFrame& f)
+{
+    return std::all_of(f.begin(), f.end(), [](double v) { return std::isfinite(v); });
+}
+
+// A curve that gives a point or a frame that is not a finite number (a curve of huge coordinates,
+// a filter of width 0) would feed NaN to every wall surface: the build is refused with a box.
+bool refuseNonFinite(float s, const Point3D& point, const WallFrame& frame)
+{
+    if (finitePoint(point) && finiteFrame(frame))
+        return false;
+    showWarningMessage("The walls are not built: the curve's point or frame at arc length %g is not finite.",
+                       static_cast<double>(s));
+    return true;
+}
+
 void frameSix(const WallFrame& f, double out[6])
 {
     for (int i = 0; i < 6; ++i)
@@ -230,6 +251,11 @@ void synthesizeAlongSpaceCurve(CMultiPolygon& set, WallCurve* curve, float thick
     S.m_WallCurveLength = curve->curveLength();
     if (!(S.m_WallCurveLength > 1.0f))
         return;
+    if (!std::isfinite(S.m_WallCurveLength)) {
+        showWarningMessage("The walls are not built: the curve's length is not a finite number.");
+        clearWallBuffers(set);
+        return;
+    }
     if (S.m_ArtiGraph_Vcur.size() < 2 || S.m_cagePath.empty())
         return;
     if (g_uniformSlicing &&
@@ -252,8 +278,7 @@ void synthesizeAlongSpaceCurve(CMultiPolygon& set, WallCurve* curve, float thick
     S.m_JoinArcLengths.assign(n + 1, 0.0f);
     S.m_WallJoinPoints.assign(n + 1, Point3D());
     S.m_WallJoinFrames.assign(n + 1, WallFrame{});
-    buildWalls3D(set, *curve, thickness * 0.5f, true, doubleSide);
-    if (doubleSide)
+    if (buildWalls3D(set, *curve, thickness * 0.5f, true, doubleSide) && doubleSide)
         buildWalls3D(set, *curve, -thickness * 0.5f, false, doubleSide);
 }
 
@@ -265,17 +290,33 @@ void rebuildWalls3D(CMultiPolygon& set, WallCurve* curve, float thickness, bool 
     if (S.m_cagePath.empty() || S.m_cagePath[0].empty() || S.m_WallPiecePoints.size() != S.m_cagePath[0].size())
         return;
     clearWallBuffers(set);
-    buildWalls3D(set, *curve, thickness * 0.5f, true, doubleSide);
-    if (doubleSide)
+    if (buildWalls3D(set, *curve, thickness * 0.5f, true, doubleSide) && doubleSide)
         buildWalls3D(set, *curve, -thickness * 0.5f, false, doubleSide);
 }
 
-void buildWalls3D(CMultiPolygon& set, WallCurve& C, float h, bool firstSide, bool doubleSide)
+namespace {
+
+// A refused build leaves no walls and no points that are not finite.
+void abandonBuild(CMultiPolygon& set)
+{
+    SynthesisContext& S = set.synthesis();
+    clearWallBuffers(set);
+    std::fill(S.m_WallPiecePoints.begin(), S.m_WallPiecePoints.end(), Point3D());
+    std::fill(S.m_WallPieceFrames.begin(), S.m_WallPieceFrames.end(), WallFrame{});
+    std::fill(S.m_WallJoinPoints.begin(), S.m_WallJoinPoints.end(), Point3D());
+    std::fill(S.m_WallJoinFrames.begin(), S.m_WallJoinFrames.end(), WallFrame{});
+    std::fill(std::begin(S.m_WallHandlePoints), std::end(S.m_WallHandlePoints), Point3D());
+    std::fill(std::begin(S.m_WallHandleFrames), std::end(S.m_WallHandleFrames), WallFrame{});
+}
+
+}  // namespace
+
+bool buildWalls3D(CMultiPolygon& set, WallCurve& C, float h, bool firstSide, bool doubleSide)
 {
     SynthesisContext& S = set.synthesis();
     if (S.m_cagePath.empty() || S.m_cagePath[0].empty() || S.m_Piece.empty() || S.m_ArtiGraph_V.empty() ||
         S.m_cageAxis.empty() || S.m_resultPoints.empty())
-        return;
+        return true;
     const WallSynthesisSteps& steps = wallSynthesisSteps();
     WallGeometry& G = wallGeometry(S);
     const std::deque<int>& path = S.m_cagePath[0];
@@ -299,8 +340,13 @@ void buildWalls3D(CMultiPolygon& set, WallCurve& C, float h, bool firstSide, boo
     }
     // 2. Points and frames of the pieces.
     primeFrames(C);
-    for (size_t j = 0; j < n; ++j)
+    for (size_t j = 0; j < n; ++j) {
         pointAndFrame(C, S.m_PieceArcLengths[j], h, S.m_WallPiecePoints[j], S.m_WallPieceFrames[j]);
+        if (refuseNonFinite(S.m_PieceArcLengths[j], S.m_WallPiecePoints[j], S.m_WallPieceFrames[j])) {
+            abandonBuild(set);
+            return false;
+        }
+    }
     // 3. The junction and handle cuts in the plane.
     if (steps.updateDeformation)
         steps.updateDeformation(set);
@@ -321,6 +367,10 @@ void buildWalls3D(CMultiPolygon& set, WallCurve& C, float h, bool firstSide, boo
             s = static_cast<float>(joins[k].m_points[0][0] - origin);
         S.m_JoinArcLengths[k] = s;
         pointAndFrame(C, s, h, S.m_WallJoinPoints[k], S.m_WallJoinFrames[k]);
+        if (refuseNonFinite(s, S.m_WallJoinPoints[k], S.m_WallJoinFrames[k])) {
+            abandonBuild(set);
+            return false;
+        }
     }
     // 5. The junction records into 3D.
     for (size_t k = 0; k < joinCount; ++k) {
@@ -337,6 +387,10 @@ void buildWalls3D(CMultiPolygon& set, WallCurve& C, float h, bool firstSide, boo
                 continue;
             const float s = static_cast<float>(S.m_HandleCuts[hh][0].m_points[0][0] - origin);
             pointAndFrame(C, s, h, S.m_WallHandlePoints[hh], S.m_WallHandleFrames[hh]);
+            if (refuseNonFinite(s, S.m_WallHandlePoints[hh], S.m_WallHandleFrames[hh])) {
+                abandonBuild(set);
+                return false;
+            }
             cutInto3D(S.m_HandleCuts[hh][0], S.m_WallHandlePoints[hh], S.m_WallHandleFrames[hh], S.m_WallMidHeight);
         }
         for (size_t hh = 0; hh < handles; ++hh) {
@@ -397,6 +451,7 @@ void buildWalls3D(CMultiPolygon& set, WallCurve& C, float h, bool firstSide, boo
         }
     }
     ++G.builtVersion;
+    return true;
 }
 
 // ==== OpenGL ======================================================================================

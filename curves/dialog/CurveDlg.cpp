@@ -364,9 +364,13 @@ void CDLG_3DCurve::onUseGaussianParams()
     if (!tools() || !g_isParamCurve)
         return;
     exchangeData();
-    g_paramCurve->m_gaussian.ds = static_cast<double>(ds);
-    g_paramCurve->m_gaussian.num = num;
-    g_paramCurve->m_gaussian.sigma = sigma;
+    GaussianFilterParams params;
+    params.ds = static_cast<double>(ds);
+    params.num = num;
+    params.sigma = sigma;
+    // Refused values (a box says which) leave the curve's filter as it was.
+    if (!g_paramCurve->setGaussianParams(params))
+        return;
     std::cout << "==========Gaussian Filter Parameterization=============\n"
               << "ds   =" << ds << "\n"
               << "num  =" << num << "\n"

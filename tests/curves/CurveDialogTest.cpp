@@ -10,6 +10,7 @@
 #include <QSlider>
 #include <QTest>
 
+#include <cmath>
 #include <filesystem>
 
 #include "support/AppSettings.h"
@@ -177,21 +178,62 @@ TEST_F(CurveDialog, ParamOnlyControlsDoNothingOnTheBezierAndShortTangentNothingO
 
 TEST_F(CurveDialog, TheEditsExchangeWithinTheirRanges)
 {
-    // Every edit at 0 and rate in range: "Use G.F. Param" sets ds, num and sigma 0.
-    type(IDC_DS, "0");
-    type(IDC_NUM, "0");
-    type(IDC_SIGMA, "0");
+    // "Use G.F. Param" takes ds, num and sigma when all are above 0.
+    type(IDC_DS, "2");
+    type(IDC_NUM, "3");
+    type(IDC_SIGMA, "1.5");
     type(IDC_RATE, "0.5");
     {
         qmtest::StdoutCapture out;
         click(IDC_USE_GF);
         EXPECT_EQ(out.take(),
-                  "==========Gaussian Filter Parameterization=============\nds   =0\nnum  =0\nsigma=0\n");
+                  "==========Gaussian Filter Parameterization=============\nds   =2\nnum  =3\nsigma=1.5\n");
     }
-    EXPECT_EQ(g_paramCurve->m_gaussian.ds, 0.0);
-    EXPECT_EQ(g_paramCurve->m_gaussian.num, 0);
-    EXPECT_EQ(g_paramCurve->m_gaussian.sigma, 0.0);
+    EXPECT_EQ(g_paramCurve->m_gaussian.ds, 2.0);
+    EXPECT_EQ(g_paramCurve->m_gaussian.num, 3);
+    EXPECT_EQ(g_paramCurve->m_gaussian.sigma, 1.5);
     EXPECT_TRUE(messages.messages.empty()) << (messages.messages.empty() ? "" : messages.messages[0].text);
+
+    // A kernel of width 0 (the edits left at 0) would make every frame NaN: refused with a box,
+    // the curve keeps its filter and its frames stay finite.
+    const struct {
+        const char *ds, *num, *sigma;
+        const char* message;
+    } refused[] = {
+        {"0", "0", "0",
+         "The Gaussian filter needs ds, num and sigma above 0 (ds=0, num=0, sigma=0); the curve keeps ds=2, num=3, "
+         "sigma=1.5."},
+        {"2", "3", "0",
+         "The Gaussian filter needs ds, num and sigma above 0 (ds=2, num=3, sigma=0); the curve keeps ds=2, num=3, "
+         "sigma=1.5."},
+        {"0", "3", "1", "The Gaussian filter needs ds, num and sigma above 0 (ds=0, num=3, sigma=1); the curve keeps "
+                        "ds=2, num=3, sigma=1.5."},
+        {"2", "0", "1", "The Gaussian filter needs ds, num and sigma above 0 (ds=2, num=0, sigma=1); the curve keeps "
+                        "ds=2, num=3, sigma=1.5."},
+    };
+    drawCurveOnMesh();
+    click(IDC_GAUSSIAN);
+    ASSERT_TRUE(g_paramCurve->m_gaussianFilter);
+    for (const auto& c : refused) {
+        messages.messages.clear();
+        type(IDC_DS, c.ds);
+        type(IDC_NUM, c.num);
+        type(IDC_SIGMA, c.sigma);
+        {
+            qmtest::StdoutCapture out;
+            click(IDC_USE_GF);
+            EXPECT_EQ(out.take(), "");
+        }
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_EQ(messages.messages[0].text, c.message);
+        EXPECT_EQ(g_paramCurve->m_gaussian.ds, 2.0);
+        EXPECT_EQ(g_paramCurve->m_gaussian.num, 3);
+        EXPECT_EQ(g_paramCurve->m_gaussian.sigma, 1.5);
+        curveFrame f;
+        g_paramCurve->localFrame_s(g_paramCurve->curveLength() * 0.5f, f);
+        EXPECT_TRUE(std::isfinite(f.normal.x) && std::isfinite(f.normal.y) && std::isfinite(f.normal.z)) << c.sigma;
+        EXPECT_NEAR(f.normal.length(), 1.0, 1e-6);
+    }
 
     // A value out of range is reported; the ones exchanged before it stay.
     const struct {
