@@ -72,6 +72,7 @@ void param3DCurve::clear()
     m_samples.clear();
     m_lengths.assign(1, 0.0);
     m_selection.clear();
+    m_selectedCtrlPt = -1;
 }
 
 // ---- Surface ----------------------------------------------------------------------------------
@@ -255,6 +256,9 @@ void param3DCurve::reverse()
     if (!m_ctrlPolygon)
         return;
     m_ctrlPolygon->reverse();
+    // The indices now name other points: nothing stays picked.
+    m_selection.clear();
+    m_selectedCtrlPt = -1;
     update();
 }
 

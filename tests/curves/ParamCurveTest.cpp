@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 
 #include "curves/CurveGlobals.h"
 #include "curves/ParamCurve.h"
@@ -449,6 +450,50 @@ TEST(ParamCurve, ToBezierOfAWavyCurveKeepsContinuousFrames)
         curveFrame f;
         spline.localFrame_s(length * i / 200.0f, f);
         EXPECT_GT(f.normal.dot(first.normal), 0.99) << i;
+    }
+}
+
+TEST(ParamCurve, ClearReadAndReverseLeaveNoPointPicked)
+{
+    // After each of these the index picked before names another point (or none): "Delete Select
+    // CtrPt" must not remove a point the user never picked.
+    qmtest::TempDir dir;
+    const std::string path = dir.file("three.p3c");
+    qmtest::writeFile(path, "\n#\n3\n10 50\n40 50\n90 60\ne\n0\n");
+    const struct {
+        const char* what;
+        std::function<void(StripCurve&)> run;
+    } cases[] = {
+        {"clear",
+         [](StripCurve& sc) {
+             sc.curve.clear();
+             sc.add(10, 50);
+             sc.add(40, 50);
+             sc.add(90, 60);
+         }},
+        {"readP3c", [&path](StripCurve& sc) { ASSERT_TRUE(sc.curve.readP3c(path)); }},
+        {"reverse", [](StripCurve& sc) { sc.curve.reverse(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StripCurve sc;
+        int picked = -2;
+        {
+            qmtest::StdoutCapture out;
+            sc.add(20, 50);
+            sc.add(50, 50);
+            sc.add(80, 50);
+            Point3D p;
+            sc.curve.ctrlPt3D(1, p);
+            Point3D down(0, 0, -1);
+            picked = sc.curve.pickCtrlPts_by_ray(p + Point3D(0, 0, 50), down, 1.0f, false);
+            c.run(sc);
+            sc.curve.deleteSelectCtrPt();
+        }
+        ASSERT_EQ(picked, 1);
+        EXPECT_EQ(sc.curve.m_selectedCtrlPt, -1);
+        EXPECT_TRUE(sc.curve.selection().empty());
+        EXPECT_EQ(sc.curve.numCtrlPts(), 3);
     }
 }
 
