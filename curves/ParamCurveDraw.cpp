@@ -117,7 +117,11 @@ void param3DCurve::drawNormalBall()
 {
     if (!m_smoothNormal || !m_normalCurve || !(m_normalCurve->curveLength() > 0.0f))
         return;
+    // Drawn off to the side in wire mode; everything it changes is put back afterwards, so what
+    // the view draws next (walls, curve mesh, borders, picks) is neither moved nor in wire mode.
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
     glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
     glTranslated(-1000.0, 0.0, 0.0);
     glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
     if (GLUquadric* q = gluNewQuadric()) {
@@ -165,6 +169,9 @@ void param3DCurve::drawNormalBall()
             vertex(unsmoothed(s) * 100.0);
         glEnd();
     }
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glPopAttrib();
 }
 
 void param3DCurve::setupLighting()

@@ -92,8 +92,49 @@ TEST(ParamCurveDraw, NormalBallOnlyWithSmoothNormals)
     c.drawNormalBall();
     const QImage image = gl().grab();
     EXPECT_GT(qmtest::CurveGLFixture::drawnPixels(image), 100);  // the wire sphere and the curve
+}
+
+TEST(ParamCurveDraw, NormalBallLeavesTheStateItFoundForWhatIsDrawnAfterIt)
+{
+    // The ball is drawn off to the side in wire mode; the walls, the curve mesh and the picks
+    // drawn after it must land where they belong, filled.
+    ASSERT_TRUE(gl().ok());
+    resetCurveGlobals();
+    param3DCurve c;
+    c.setSurfaceMap(curvetest::foldedStrip());
+    addOnFlatHalf(c, 20, 50);
+    int f;
+    double w[3];
+    ASSERT_TRUE(c.surfaceMap()->locate({150, 50}, f, w));
+    c.addCtrlPts({-10, 50, 50}, f, {1, 0, 0});
+    c.m_showMeshNormal = true;
+    c.m_colorSmoothNormal = true;
+    gl().begin(-200, 200, -200, 200);
+    glEnable(GL_LIGHTING);
+    glLineWidth(1.0f);
+    GLdouble before[16], after[16];
+    glGetDoublev(GL_MODELVIEW_MATRIX, before);
+    c.drawNormalBall();
+    glGetDoublev(GL_MODELVIEW_MATRIX, after);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(after[i], before[i]) << i;
     GLint modes[2] = {0, 0};
     glGetIntegerv(GL_POLYGON_MODE, modes);
-    EXPECT_EQ(modes[0], GL_LINE);  // left in line mode, as the view expects
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    EXPECT_EQ(modes[0], GL_FILL);
+    EXPECT_EQ(modes[1], GL_FILL);
+    EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+    GLfloat width = 0.0f;
+    glGetFloatv(GL_LINE_WIDTH, &width);
+    EXPECT_EQ(width, 1.0f);
+    // A red square over the middle quarter of the view, drawn after the ball, fills it.
+    glDisable(GL_LIGHTING);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glColor3f(1.0f, 0.0f, 0.0f);
+    glBegin(GL_QUADS);
+    glVertex3d(-100, -100, 0);
+    glVertex3d(100, -100, 0);
+    glVertex3d(100, 100, 0);
+    glVertex3d(-100, 100, 0);
+    glEnd();
+    EXPECT_GT(qmtest::CurveGLFixture::pixelsNear(gl().grab(), 255, 0, 0), 32 * 32 * 9 / 10);
 }
