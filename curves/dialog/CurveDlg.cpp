@@ -483,7 +483,10 @@ void CDLG_3DCurve::onRuledSurface()
     if (openFileDialogMultiExt(path, {"obj", "wrl", "off"}, "Load 3d Model", "")) {
         Enriched_polyhedron* loaded = nullptr;
         if (LoadMesh(path, loaded, false, 1.0, true) && loaded) {
+            // The curve goes onto the new mesh once it is bent, not before.
+            t->holdSurface = true;
             m_doc->replaceCurrentMesh(loaded);
+            t->holdSurface = false;
             if (m_view)
                 m_view->meshChanged();
         }
@@ -493,5 +496,6 @@ void CDLG_3DCurve::onRuledSurface()
         t->bender.attachMesh(m_doc->m_pMesh);
         t->bender.bendAlongPlaneCurve(set->getLine(0));
     }
+    attachCurveToCurrentMesh(*m_doc, *t);
     repaintView();
 }

@@ -60,6 +60,17 @@ void replaceCurveMesh(DocCurveTools& tools, std::unique_ptr<Enriched_polyhedron>
     tools.curves.paramCurve.m_curveMesh = tools.curveMesh.get();
 }
 
+void attachCurveToCurrentMesh(CMosk_3Ddoc& doc, DocCurveTools& tools)
+{
+    if (!tools.dialog || !doc.m_pMesh)
+        return;
+    bindCurveSet(&tools.curves);
+    const meshParamMap* map = tools.curves.paramCurve.surfaceMap();
+    if (map && map->mesh() == doc.m_pMesh)
+        return;
+    tools.curves.paramCurve.setMesh(doc.m_pMesh);
+}
+
 void CurveWallAdapter::localFrame_s(float s, WallFrame& f)
 {
     if (!m_curve)
@@ -345,6 +356,11 @@ void installCurveHooks()
         }
         if (CMosk_3Dview* v = doc.view())
             v->update();
+    };
+    hooks.currentMeshReplaced = [](CMosk_3Ddoc& doc) {
+        DocCurveTools* tools = existingCurveToolsOf(doc);
+        if (tools && !tools->holdSurface)
+            attachCurveToCurrentMesh(doc, *tools);
     };
     hooks.meshReleased = [](CMosk_3Ddoc& doc, Enriched_polyhedron* mesh) {
         if (DocCurveTools* tools = existingCurveToolsOf(doc)) {

@@ -492,8 +492,57 @@ TEST_F(CurveDialog, RuledSurfaceOffersOnlyReadableFormatsAndReleasesTheOldMesh)
     EXPECT_EQ(released[0], old);
     ASSERT_NE(doc.m_pMesh, nullptr);
     EXPECT_NE(doc.m_pMesh, old);
-    // The surface curve let go of the deleted mesh.
+    // The surface curve let go of the deleted mesh and was offered the new one, which (two
+    // separate triangles) does not flatten into a disk.
     EXPECT_EQ(g_paramCurve->surfaceMap(), nullptr);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text,
+              "The mesh has 2 borders: a curve on a surface needs a mesh that flattens into a disk (one border).");
+}
+
+TEST_F(CurveDialog, TheCurveFollowsTheDocumentsMeshWhenItIsReplaced)
+{
+    // "Load Another Mesh" replaces the document's mesh: the curve on a surface is given the new
+    // mesh (its old control points went with the old mesh), or, for a mesh that does not
+    // flatten into a disk, is left without a surface with a box saying why.
+    const struct {
+        const char* file;
+        bool attached;
+        const char* message;
+    } cases[] = {
+        {"mesh3d/triangle.off", true, nullptr},
+        {"mesh3d/tetrahedron.off", false,
+         "The mesh has no border: a curve on a surface needs a mesh that flattens into a disk."},
+        {"mesh3d/two_triangles.obj", false,
+         "The mesh has 2 borders: a curve on a surface needs a mesh that flattens into a disk (one border)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        drawCurveOnMesh();
+        messages.messages.clear();
+        {
+            qmtest::StdoutCapture out;
+            qmtest::StderrCapture err;
+            ASSERT_TRUE(doc.loadAnotherMesh(qmtest::dataPath(c.file)));
+        }
+        if (c.attached) {
+            ASSERT_NE(g_paramCurve->surfaceMap(), nullptr);
+            EXPECT_EQ(g_paramCurve->surfaceMap()->mesh(), doc.m_pMesh);
+            EXPECT_TRUE(messages.messages.empty());
+        } else {
+            EXPECT_EQ(g_paramCurve->surfaceMap(), nullptr);
+            ASSERT_EQ(messages.messages.size(), 1u);
+            EXPECT_EQ(messages.messages[0].text, c.message);
+        }
+        EXPECT_EQ(g_paramCurve->numCtrlPts(), 0);
+        // Back on a disk for the next case.
+        {
+            qmtest::StdoutCapture out;
+            doc.replaceCurrentMesh(curvetest::flatDisk().release());
+        }
+        ASSERT_NE(g_paramCurve->surfaceMap(), nullptr);
+        EXPECT_EQ(g_paramCurve->surfaceMap()->mesh(), doc.m_pMesh);
+    }
 }
 
 TEST_F(CurveDialog, ClickingMeshVerticesAddsControlPointsAndSynthingLaysTheSynthesisAlong)
