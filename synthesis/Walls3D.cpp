@@ -296,6 +296,49 @@ void rebuildWalls3D(CMultiPolygon& set, WallCurve* curve, float thickness, bool 
 
 namespace {
 
+// Handle hh of the open chain deformed to its handle cuts and placed at its point and frame on
+// the curve.
+void placeHandleOnCurve(SynthesisContext& S, size_t hh)
+{
+    const WallSynthesisSteps& steps = wallSynthesisSteps();
+    CPiece& handle = S.m_Handle[hh];
+    if (steps.deformSectionsToHandleCuts)
+        steps.deformSectionsToHandleCuts(handle, S.m_HandleCuts[hh]);
+    const Point3D P = S.m_WallHandlePoints[hh];
+    const Point3D offset(P.x - S.m_ArtiGraph_V[hh].x, P.y - S.m_ArtiGraph_V[hh].y, P.z);
+    // Only the local-frame deformation (rotation mode 1) gives the sub-lines 3D points.
+    placeRegions3D(handle, S.m_WallHandleFrames[hh], offset, !steps.deformSectionsToHandleCuts || g_linearRotation != 1);
+}
+
+// The piece at path position j of cage 0 deformed to its two junction records (those of the
+// assembly: open (rev j, j + 1), loop by index modulo n) and placed at its point and frame on the
+// curve. Nothing for a path entry that names no piece.
+void placePieceOnCurve(SynthesisContext& S, size_t j)
+{
+    const WallSynthesisSteps& steps = wallSynthesisSteps();
+    const std::deque<int>& path = S.m_cagePath[0];
+    const size_t n = path.size();
+    const int p = path[j];
+    if (p < 0 || static_cast<size_t>(p) >= S.m_Piece[0].size())
+        return;
+    CPiece& piece = S.m_Piece[0][p];
+    std::vector<CPieceCut> none;
+    std::vector<CPieceCut>& joins = S.m_JoinCuts.empty() ? none : S.m_JoinCuts[0];
+    std::vector<CPieceCut>& joinsRev = S.m_JoinCutsRev.empty() ? none : S.m_JoinCutsRev[0];
+    if (hasStep(steps.deformSectionsToJoinCuts) && !joins.empty() && !joinsRev.empty()) {
+        if (!g_notLoopy) {
+            CPieceCut& a = joinsRev[std::min(j % n, joinsRev.size() - 1)];
+            CPieceCut& b = joins[(j + 1) % n < joins.size() ? (j + 1) % n : 0];
+            steps.deformSectionsToJoinCuts(piece, a, b);
+        } else if (j < joinsRev.size() && j + 1 < joins.size()) {
+            steps.deformSectionsToJoinCuts(piece, joinsRev[j], joins[j + 1]);
+        }
+    }
+    const Point3D P = S.m_WallPiecePoints[j];
+    const Point3D offset(P.x - piece.m_refPoint[0], P.y - piece.m_refPoint[1], P.z);
+    placeRegions3D(piece, S.m_WallPieceFrames[j], offset, !hasStep(steps.deformSectionsToJoinCuts) || g_linearRotation != 1);
+}
+
 // A refused build leaves no walls and no points that are not finite.
 void abandonBuild(CMultiPolygon& set)
 {
@@ -397,13 +440,7 @@ bool buildWalls3D(CMultiPolygon& set, WallCurve& C, float h, bool firstSide, boo
             if (S.m_HandleCuts[hh].empty() || S.m_HandleCuts[hh][0].m_points.empty())
                 continue;
             CPiece& handle = S.m_Handle[hh];
-            if (steps.deformSectionsToHandleCuts)
-                steps.deformSectionsToHandleCuts(handle, S.m_HandleCuts[hh]);
-            const Point3D P = S.m_WallHandlePoints[hh];
-            const Point3D offset(P.x - S.m_ArtiGraph_V[hh].x, P.y - S.m_ArtiGraph_V[hh].y, P.z);
-            // Only the local-frame deformation (rotation mode 1) gives the sub-lines 3D points.
-            placeRegions3D(handle, S.m_WallHandleFrames[hh], offset,
-                           !steps.deformSectionsToHandleCuts || g_linearRotation != 1);
+            placeHandleOnCurve(S, hh);
             const Point3D N = wallNormal(S.m_WallHandleFrames[hh]);
             WallPart& part = G.handles[hh];
             if (firstSide) {
@@ -427,19 +464,7 @@ bool buildWalls3D(CMultiPolygon& set, WallCurve& C, float h, bool firstSide, boo
         if (p < 0 || static_cast<size_t>(p) >= pieces.size())
             continue;
         CPiece& piece = pieces[p];
-        if (hasStep(steps.deformSectionsToJoinCuts) && !joins.empty() && !joinsRev.empty()) {
-            if (loop) {
-                CPieceCut& a = joinsRev[std::min(j % n, joinsRev.size() - 1)];
-                CPieceCut& b = joins[(j + 1) % n < joins.size() ? (j + 1) % n : 0];
-                steps.deformSectionsToJoinCuts(piece, a, b);
-            } else if (j < joinsRev.size() && j + 1 < joins.size()) {
-                steps.deformSectionsToJoinCuts(piece, joinsRev[j], joins[j + 1]);
-            }
-        }
-        const Point3D P = S.m_WallPiecePoints[j];
-        const Point3D offset(P.x - piece.m_refPoint[0], P.y - piece.m_refPoint[1], P.z);
-        placeRegions3D(piece, S.m_WallPieceFrames[j], offset,
-                       !hasStep(steps.deformSectionsToJoinCuts) || g_linearRotation != 1);
+        placePieceOnCurve(S, j);
         const Point3D N = wallNormal(S.m_WallPieceFrames[j]);
         if (firstSide) {
             tessellateWalls(piece, G.pieces[j], N);
@@ -605,14 +630,24 @@ void drawWalls3D(CMultiPolygon& set, WallCurve* curve)
         glPopAttrib();
     }
     if (g_showResultContour) {
+        // Deformed and placed along the curve again at every paint, then drawn.
         if (g_notLoopy)
-            for (size_t h = 0; h < 2 && h < S.m_Handle.size() && h < static_cast<size_t>(S.m_handleNum); ++h)
+            for (size_t h = 0; h < 2 && h < S.m_Handle.size() && h < static_cast<size_t>(S.m_handleNum) &&
+                               h < S.m_HandleCuts.size() && h < S.m_ArtiGraph_V.size();
+                 ++h) {
+                if (S.m_HandleCuts[h].empty() || S.m_HandleCuts[h][0].m_points.empty())
+                    continue;
+                placeHandleOnCurve(S, h);
                 S.m_Handle[h].draw3D();
+            }
         if (!S.m_Piece.empty())
-            for (size_t j = 0; j < pathLength; ++j) {
+            for (size_t j = 0; j < pathLength && j < S.m_WallPiecePoints.size() && j < S.m_WallPieceFrames.size();
+                 ++j) {
                 const int p = S.m_cagePath[0][j];
-                if (p >= 0 && static_cast<size_t>(p) < S.m_Piece[0].size())
-                    S.m_Piece[0][p].draw3D();
+                if (p < 0 || static_cast<size_t>(p) >= S.m_Piece[0].size())
+                    continue;
+                placePieceOnCurve(S, j);
+                S.m_Piece[0][p].draw3D();
             }
     }
 }
