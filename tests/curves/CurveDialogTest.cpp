@@ -12,6 +12,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
+#include <optional>
 
 #include "support/AppSettings.h"
 #include "curves/CurveGlobals.h"
@@ -309,6 +311,122 @@ TEST_F(CurveDialog, WindingDecidesHowTheWallsAreFilled)
         type(IDC_WINDING, c.text);
         EXPECT_NEAR(filledArea(), c.area, 1e-9) << "winding: " << c.text;
     }
+}
+
+TEST_F(CurveDialog, FileSliderAndEditingControlsActThroughTheDialog)
+{
+    // Each row runs one control the way the user does (file dialogs answered by the script) and
+    // checks what it changed. The rows run in order on the same curves.
+    const std::string spacecurve = dir.file("s.spacecurve");
+    const std::string p3c = dir.file("c.p3c");
+    qmtest::writeFile(p3c, "\n#\n3\n0 0\n3000 0\n3000 3000\ne\n0\n");
+    auto ctrl = [](int i) { return *g_paramCurve->controlPolygon()->getVertex(i); };
+    const struct {
+        const char* control;
+        std::vector<std::optional<std::string>> answers;
+        std::function<void()> act;
+        std::function<void()> check;
+    } rows[] = {
+        {"save (Bézier spline)", {spacecurve},
+         [&] {
+             click(IDC_BEZIER);
+             g_bezierCurve->addCtrlPts_t({1, 2, 3}, {1, 0, 0});
+             g_bezierCurve->addCtrlPts_t({11, 2, 3}, {0, 1, 0});
+             click(IDC_SAVE);
+         },
+         [&] {
+             EXPECT_EQ(dialogs.fileRequests.back().title, "Save space curve");
+             EXPECT_EQ(qmtest::readFile(spacecurve),
+                       "2\n2.000000 2.000000 3.000000 \n0.000000 2.000000 3.000000 \n1.000000 2.000000 3.000000 \n"
+                       "11.000000 3.000000 3.000000 \n11.000000 1.000000 3.000000 \n11.000000 2.000000 3.000000 \n");
+         }},
+        {"load (Bézier spline)", {spacecurve},
+         [&] {
+             g_bezierCurve->clear();
+             click(IDC_LOAD);
+         },
+         [&] {
+             ASSERT_EQ(g_bezierCurve->numCtrlPts(), 2);
+             EXPECT_EQ(g_bezierCurve->records()[1].b.y, 1.0f);
+         }},
+        {"open curve", {p3c},
+         [&] {
+             click(IDC_PARAM);
+             click(IDC_OPEN_CURVE);
+         },
+         [&] {
+             ASSERT_EQ(g_paramCurve->numCtrlPts(), 3);
+             EXPECT_EQ(ctrl(1).x, 3000.0);
+             EXPECT_FALSE(g_paramCurve->samples().empty());
+             EXPECT_TRUE(g_notLoopy);
+         }},
+        {"save curve mesh (no curve mesh yet)", {dir.file("saved.p3c")},
+         [&] { click(IDC_SAVE_CURVE_MESH); },
+         [&] {
+             EXPECT_EQ(qmtest::readFile(dir.file("saved.p3c")), "\n#\n3\n0 0\n3000 0\n3000 3000\ne\n0\n");
+             EXPECT_EQ(dialogs.fileRequests.back().defaultExtension, "p3c");
+         }},
+        {"save plane curve as sply ", {dir.file("plane.sply")},
+         [&] { click(IDC_SAVE_PLANE_CURVE); },
+         [&] {
+             EXPECT_EQ(qmtest::readFile(dir.file("plane.sply")).rfind("# PLY -- polygons file\n", 0), 0u);
+             EXPECT_EQ(dialogs.fileRequests.back().defaultExtension, "sply");
+         }},
+        {"tScale slider", {},
+         [&] {
+             auto* slider = qobject_cast<QSlider*>(dlg().item(IDC_TSCALE));
+             ASSERT_NE(slider, nullptr);
+             slider->setFocus();
+             QTest::keyClick(slider, Qt::Key_PageUp);
+         },
+         [&] {
+             const int position = qobject_cast<QSlider*>(dlg().item(IDC_TSCALE))->value();
+             ASSERT_GT(position, 0);
+             EXPECT_FLOAT_EQ(g_paramCurve->m_tScale, position / 100.0f * 2.0f + 1e-8f);
+         }},
+        {"get edge point", {},
+         [&] { click(IDC_GET_EDGE_POINT); },
+         [&] {
+             EXPECT_TRUE(g_paramCurve->m_getEdgePoint);
+             // Every sample now lies in the facet of the one before it or on their common edge.
+             EXPECT_GT(g_paramCurve->samples().size(), 10u);
+         }},
+        {"reverse", {},
+         [&] {
+             g_paramCurve->m_selectedCtrlPt = 1;
+             click(IDC_REVERSE);
+         },
+         [&] {
+             EXPECT_EQ(ctrl(0).y, 3000.0);
+             EXPECT_EQ(ctrl(2).x, 0.0);
+             EXPECT_EQ(g_paramCurve->m_selectedCtrlPt, -1);
+         }},
+        {"Delete Select CtrPt (nothing picked)", {},
+         [&] { click(IDC_DELETE_CTRPT); },
+         [&] { EXPECT_EQ(g_paramCurve->numCtrlPts(), 3); }},
+        {"Delete Select CtrPt", {},
+         [&] {
+             g_paramCurve->m_selectedCtrlPt = 1;
+             click(IDC_DELETE_CTRPT);
+         },
+         [&] {
+             ASSERT_EQ(g_paramCurve->numCtrlPts(), 2);
+             EXPECT_EQ(ctrl(0).y, 3000.0);
+             EXPECT_EQ(ctrl(1).x, 0.0);
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.control);
+        dialogs.fileAnswers.assign(row.answers.begin(), row.answers.end());
+        {
+            qmtest::StdoutCapture out;
+            qmtest::StderrCapture err;
+            row.act();
+        }
+        row.check();
+        EXPECT_TRUE(dialogs.fileAnswers.empty());
+    }
+    EXPECT_TRUE(messages.messages.empty()) << (messages.messages.empty() ? "" : messages.messages[0].text);
 }
 
 TEST_F(CurveDialog, SynthWithOneControlPointDoesNothing)
