@@ -48,6 +48,21 @@ void curveBanner(const char* name, bool closing)
     say(std::string("___________") + name + "___________" + (closing ? "over\n" : "\n"));
 }
 
+RenderStyle param3DCurve::initialCurveStyle()
+{
+    RenderStyle s;
+    s.cullBack = false;
+    const float light[3][4] = {{0.2f, 0.2f, 0.2f, 1.0f}, {0.8f, 0.8f, 0.8f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}};
+    for (int k = 0; k < 4; ++k) {
+        s.lightAmbient[k] = light[0][k];
+        s.lightDiffuse[k] = light[1][k];
+        s.lightSpecular[k] = light[2][k];
+    }
+    s.shininess = 0.0f;
+    s.halveBackMaterial();
+    return s;
+}
+
 param3DCurve::param3DCurve() : m_lengths{0.0}
 {
     curveBanner("curve_on_surface", false);

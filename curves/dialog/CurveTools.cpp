@@ -254,43 +254,14 @@ void storeCurveRenderStyle(CMosk_3Dview& view)
 {
     if (!g_currentCurve || !g_isParamCurve)
         return;
-    const RenderStyle& v = view.m_style;
-    CurveRenderStyle& c = g_paramCurve->m_style;
-    c.blend = v.blend;
-    c.smoothShading = v.smooth;
-    c.cullFace = v.cullBack;
-    for (int k = 0; k < 4; ++k) {
-        c.lightAmbient[k] = v.lightAmbient[k];
-        c.lightDiffuse[k] = v.lightDiffuse[k];
-        c.lightSpecular[k] = v.lightSpecular[k];
-        c.frontAmbient[k] = v.frontAmbient[k];
-        c.frontDiffuse[k] = v.frontDiffuse[k];
-        c.frontSpecular[k] = v.frontSpecular[k];
-        c.frontEmission[k] = v.frontEmission[k];
-    }
-    c.shininess = v.shininess;
+    g_paramCurve->m_style.copyLitStyleFrom(view.m_style);
 }
 
 void loadCurveRenderStyle(CMosk_3Dview& view)
 {
     if (!g_currentCurve || !g_isParamCurve || g_currentCurve->numCtrlPts() < 1)
         return;
-    RenderStyle& v = view.m_style;
-    const CurveRenderStyle& c = g_paramCurve->m_style;
-    v.blend = c.blend;
-    v.smooth = c.smoothShading;
-    v.cullBack = c.cullFace;
-    for (int k = 0; k < 4; ++k) {
-        v.lightAmbient[k] = c.lightAmbient[k];
-        v.lightDiffuse[k] = c.lightDiffuse[k];
-        v.lightSpecular[k] = c.lightSpecular[k];
-        v.frontAmbient[k] = c.frontAmbient[k];
-        v.frontDiffuse[k] = c.frontDiffuse[k];
-        v.frontSpecular[k] = c.frontSpecular[k];
-        v.frontEmission[k] = c.frontEmission[k];
-    }
-    v.shininess = c.shininess;
-    v.halveBackMaterial();
+    view.m_style.copyLitStyleFrom(g_paramCurve->m_style);
 }
 
 void installCurveHooks()

@@ -21,21 +21,26 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// A mesh of the given points (two triangles over the first four, in this order).
-std::unique_ptr<Enriched_polyhedron> quadMesh(const std::vector<std::array<double, 3>>& p)
+// The mesh of an OBJ text, loaded as the program loads meshes (no normalisation).
+std::unique_ptr<Enriched_polyhedron> objMesh(const std::string& obj)
 {
     qmtest::TempDir dir;
-    std::string obj;
-    for (const auto& v : p)
-        obj += "v " + std::to_string(v[0]) + " " + std::to_string(v[1]) + " " + std::to_string(v[2]) + "\n";
-    obj += "f 1 2 3\nf 1 3 4\n";
-    qmtest::writeFile(dir.file("quad.obj"), obj);
+    qmtest::writeFile(dir.file("mesh.obj"), obj);
     Enriched_polyhedron* mesh = nullptr;
     qmtest::StdoutCapture out;
     qmtest::StderrCapture err;
-    if (!LoadMesh(dir.file("quad.obj"), mesh, false, 1.0, true))
+    if (!LoadMesh(dir.file("mesh.obj"), mesh, false, 1.0, true))
         return nullptr;
     return std::unique_ptr<Enriched_polyhedron>(mesh);
+}
+
+// A mesh of the given points (two triangles over the first four, in this order).
+std::unique_ptr<Enriched_polyhedron> quadMesh(const std::vector<std::array<double, 3>>& p)
+{
+    std::string obj;
+    for (const auto& v : p)
+        obj += "v " + std::to_string(v[0]) + " " + std::to_string(v[1]) + " " + std::to_string(v[2]) + "\n";
+    return objMesh(obj + "f 1 2 3\nf 1 3 4\n");
 }
 
 std::array<double, 3> vertexAt(Enriched_polyhedron& mesh, int i)
@@ -45,12 +50,11 @@ std::array<double, 3> vertexAt(Enriched_polyhedron& mesh, int i)
     return {p.x(), p.y(), p.z()};
 }
 
-// A strip of `columns` x 2 vertices, x = 0, 10, 20, ..., y = 0 and 8, z = 1, listed in the file in
-// the order `order` gives (order[k] is the grid vertex written k-th; grid vertex 2i + r is column
-// i, row r). Returns the mesh and, per mesh vertex, its grid vertex.
+// A strip of order.size() / 2 columns of two vertices, x = 0, 10, 20, ..., y = 0 and 8, z = 1, listed in
+// the file in the order `order` gives (order[k] is the grid vertex written k-th; grid vertex 2i + r is
+// column i, row r).
 std::unique_ptr<Enriched_polyhedron> stripMesh(const std::vector<int>& order)
 {
-    qmtest::TempDir dir;
     std::vector<int> fileIndex(order.size());
     std::string obj;
     for (size_t k = 0; k < order.size(); ++k) {
@@ -63,13 +67,7 @@ std::unique_ptr<Enriched_polyhedron> stripMesh(const std::vector<int>& order)
         obj += "f " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c) + "\n";
         obj += "f " + std::to_string(a) + " " + std::to_string(c) + " " + std::to_string(d) + "\n";
     }
-    qmtest::writeFile(dir.file("strip.obj"), obj);
-    Enriched_polyhedron* mesh = nullptr;
-    qmtest::StdoutCapture out;
-    qmtest::StderrCapture err;
-    if (!LoadMesh(dir.file("strip.obj"), mesh, false, 1.0, true))
-        return nullptr;
-    return std::unique_ptr<Enriched_polyhedron>(mesh);
+    return objMesh(obj);
 }
 
 }  // namespace
