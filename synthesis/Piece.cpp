@@ -133,6 +133,16 @@ void CPieceSection::extractSubLines()
             }
 }
 
+bool CPieceSection::isFreeVertex(int v) const
+{
+    if (!m_outline || m_outline->closed())
+        return false;
+    for (const auto& list : m_onCutVertices)
+        if (std::find(list.begin(), list.end(), v) != list.end())
+            return false;
+    return true;
+}
+
 std::vector<CPolygon*> CPieceSection::orderedSubLines() const
 {
     std::vector<CPolygon*> out;
@@ -406,6 +416,22 @@ void CPiece::analyzeSections()
             s.m_vertexRuns[static_cast<size_t>(a)][static_cast<size_t>(b)].emplace_back(p, q);
             ++s.m_runNum;
         }
+        // An open line also runs from its first vertex to its first on-cut vertex and from its
+        // last on-cut vertex to its last vertex; when those end vertices are free (on no cut), the
+        // runs are kept under the cut of their other end, as (c, c).
+        if (!closed && !onCut.empty()) {
+            const int first = onCut.front(), last = onCut.back();
+            if (first > 0) {
+                const int c = cuts[static_cast<size_t>(first)].front();
+                s.m_vertexRuns[static_cast<size_t>(c)][static_cast<size_t>(c)].emplace_back(0, first);
+                ++s.m_runNum;
+            }
+            if (last < nv - 1) {
+                const int c = cuts[static_cast<size_t>(last)].front();
+                s.m_vertexRuns[static_cast<size_t>(c)][static_cast<size_t>(c)].emplace_back(last, nv - 1);
+                ++s.m_runNum;
+            }
+        }
         // The pairs: for every cut that the outline touches, in order, (c, c) when it has runs,
         // then (c, next touched cut), then any other pair from c with runs.
         std::vector<int> C;
@@ -473,19 +499,28 @@ void CPiece::linkSectionsToCuts()
         for (const auto& [a, b] : s.m_cutPairs) {
             auto& lines = s.m_subLines[static_cast<size_t>(a)][static_cast<size_t>(b)];
             auto& crossings = s.m_subLineCrossings[static_cast<size_t>(a)][static_cast<size_t>(b)];
+            const auto& runs = s.m_vertexRuns[static_cast<size_t>(a)][static_cast<size_t>(b)];
             for (size_t i = 0; i < lines.size(); ++i) {
                 CPolygon* line = lines[i];
-                const int ia = nearest(a, line->firstVertex());
-                const int ib = nearest(b, line->lastVertex());
+                // A free end (an open line's end vertex on no cut) meets no crossing and has no
+                // entry at any cut; the entry of the other end names no other cut.
+                const bool freeStart = i < runs.size() && s.isFreeVertex(runs[i].first);
+                const bool freeEnd = i < runs.size() && s.isFreeVertex(runs[i].second);
+                const int ia = freeStart ? -1 : nearest(a, line->firstVertex());
+                const int ib = freeEnd ? -1 : nearest(b, line->lastVertex());
                 crossings.emplace_back(ia, ib);
                 line->m_solid = ia == 0 || ib == 0 || (ia >= 0 && ia == lastCrossing(a)) ||
                                 (ib >= 0 && ib == lastCrossing(b));
-                s.m_subLineEnds[static_cast<size_t>(a)].push_back(
-                    SubLineEnd{ia, true, static_cast<int>(si), static_cast<int>(i), b, ib, line});
-                s.m_subLineEnds[static_cast<size_t>(b)].push_back(
-                    SubLineEnd{ib, false, static_cast<int>(si), static_cast<int>(i), a, ia, line});
+                if (!freeStart)
+                    s.m_subLineEnds[static_cast<size_t>(a)].push_back(SubLineEnd{
+                        ia, true, static_cast<int>(si), static_cast<int>(i), freeEnd ? -1 : b, ib, line});
+                if (!freeEnd)
+                    s.m_subLineEnds[static_cast<size_t>(b)].push_back(SubLineEnd{
+                        ib, false, static_cast<int>(si), static_cast<int>(i), freeStart ? -1 : a, ia, line});
                 if (ia >= 0)
                     s.m_crossSections[static_cast<size_t>(a)].push_back(ia / 2);
+                else if (ib >= 0)
+                    s.m_crossSections[static_cast<size_t>(b)].push_back(ib / 2);
             }
         }
     }

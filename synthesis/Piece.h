@@ -96,6 +96,8 @@ public:
     void drawOutlines(gdi::Graphics& g) const;
     // Places every hole in 3D with the polygons' frame placement (frame: six doubles, A then B).
     void holesTo3D(const double frame[6], float ox, float oy, double cx, double cy, double cz);
+    // Whether vertex v of the outline is an end of an open outline lying on no cut.
+    bool isFreeVertex(int v) const;
     // Every sub-line, in m_cutPairs order.
     std::vector<CPolygon*> orderedSubLines() const;
     // The sub-line that replaced `old` in the last copy, or null.

@@ -160,6 +160,11 @@ public:
         Place cur = start;
         int pos = 0, lowest = 1, highest = -1;
         int exitCut = entry.otherCut, exitCrossing = entry.otherCrossing;
+        if (!entry.starts && entry.otherCut < 0) {
+            // A line that starts free leaves through the crossing it ends at.
+            exitCut = q;
+            exitCrossing = entry.crossing;
+        }
         for (int guard = 0; guard < 1000000; ++guard) {
             CPiece* C = piece(cur);
             if (!C || exitCut < 0 || exitCut >= static_cast<int>(C->m_cutRecords.size()) || exitCrossing < 0)
