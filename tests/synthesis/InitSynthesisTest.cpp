@@ -189,6 +189,45 @@ TEST_F(InitSynthesis, TheUniformExample)
     EXPECT_DOUBLE_EQ(S.m_handleCages[1]->getVertex(0)->x, 150.0);
 }
 
+TEST_F(InitSynthesis, AUniformSliceCountBeyondWhatTheCageHoldsIsRefusedAndChangesNothing)
+{
+    // Box 0..100 x 0..40: the cage axis runs 96 units, so at most 3 x 96 + 1 = 289 positions.
+    CMultiPolygon set;
+    set.addLine(makeRect(0, 0, 100, 40).release(), true);
+    g_uniformSlicing = true;
+    SynthesisContext& S = set.synthesis();
+    S.m_sliceNum = 5;
+    ASSERT_TRUE(init(set));
+    EXPECT_EQ(maxUniformSliceNum(set), 289);
+    const CPolygon* firstCut = S.m_cutLines[0][1];
+    for (int n : {290, 200000}) {
+        SCOPED_TRACE(n);
+        sink.messages.clear();
+        S.m_sliceNum = n;
+        EXPECT_FALSE(init(set));
+        ASSERT_EQ(sink.messages.size(), 1u);
+        EXPECT_EQ(sink.messages[0].title, "WARNING");
+        EXPECT_EQ(sink.messages[0].text,
+                  "Init synthesis: #Slice " + std::to_string(n) +
+                      " is more than this shape's cages can hold; at most 289 slice positions fit (a slice no "
+                      "narrower than a third of a unit). Nothing was changed.");
+        EXPECT_EQ(outText, "");
+        // The model of the last initialisation is whole.
+        ASSERT_EQ(S.m_Piece.size(), 1u);
+        EXPECT_EQ(S.m_Piece[0].size(), 6u);
+        EXPECT_EQ(S.m_mergeCost[0].size(), 6u);
+        ASSERT_EQ(S.m_cutLines[0].size(), 5u);
+        EXPECT_EQ(S.m_cutLines[0][1], firstCut);
+        EXPECT_NEAR(firstCut->getVertex(0)->x, 26.0, 1e-6);
+    }
+    // The limit itself is accepted.
+    sink.messages.clear();
+    S.m_sliceNum = 289;
+    ASSERT_TRUE(init(set));
+    EXPECT_EQ(S.m_Piece[0].size(), 290u);
+    EXPECT_TRUE(sink.messages.empty());
+}
+
 TEST_F(InitSynthesis, CrossingsOfACutAndTheirOrderOnBothSides)
 {
     // A diamond: the cut through its tips crosses the outline at two vertices, once each.
