@@ -7,6 +7,7 @@
 
 #include "support/Messages.h"
 #include "linedrawing/LineKdTree.h"
+#include "synthesis/SynthesisGlobals.h"
 
 namespace {
 
@@ -20,6 +21,34 @@ std::vector<std::vector<T>> table(int n)
 }
 
 }  // namespace
+
+void resampleKeepingVertices(CPolygon& line)
+{
+    const int n = line.getVertexNum();
+    if (n < 2)
+        return;
+    const auto& v = line.vertices();
+    double total = 0.0;
+    for (int k = 0; k + 1 < n; ++k)
+        total += (*v[static_cast<size_t>(k + 1)] - *v[static_cast<size_t>(k)]).length();
+    const double spacing = total / (n - 1);
+    if (!(spacing > 0.0))
+        return;
+    std::vector<Point2D> out;
+    out.push_back(*v[0]);
+    for (int k = 0; k + 1 < n; ++k) {
+        const Point2D p = *v[static_cast<size_t>(k)], q = *v[static_cast<size_t>(k + 1)];
+        // The parts of this edge, each no longer than the spacing (a tolerance keeps an edge of
+        // exactly the spacing whole).
+        const double parts = std::ceil((q - p).length() / spacing - 1e-9);
+        const int m = std::max(1, static_cast<int>(std::min(parts, 1e6)));
+        for (int t = 1; t < m; ++t)
+            out.push_back(p + (q - p) * (static_cast<double>(t) / m));
+        out.push_back(q);
+    }
+    if (static_cast<int>(out.size()) != n)
+        line.setVertexCopies(out);
+}
 
 // ==== CPieceSection ===============================================================================
 
@@ -120,11 +149,13 @@ void CPieceSection::extractSubLines()
                 std::unique_ptr<CPolygon> line = m_outline->subLine(s, e);
                 if (!line)
                     continue;
+                // "resample": every vertex of the outline stays (a uniform resampling would move
+                // the corners onto the middle of edges), and vertices are added so that no edge is
+                // longer than the uniform spacing of the line's own vertex count; the deformation
+                // then bends long straight edges smoothly.
+                if (g_resample)
+                    resampleKeepingVertices(*line);
                 line->setViewTransform(m_outline->m_scale, m_outline->m_offsetX, m_outline->m_offsetY);
-                // The "resample" option is deliberately not applied here: a uniform resampling to
-                // the line's own vertex count moves every corner of a coarse outline onto the
-                // middle of an edge (a box's corners are cut off) and turns the end directions that
-                // the joins are scored by into chords. The sub-line keeps the outline's vertices.
                 // Drawn like the outline it was cut from; its end directions serve the joins.
                 line->copyStyle(*m_outline);
                 line->computeEndDirections();

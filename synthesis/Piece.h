@@ -215,6 +215,10 @@ private:
     std::vector<std::unique_ptr<CPolygon>> m_owned;
 };
 
+// Keeps every vertex of the open line and adds vertices along its edges so that no edge is
+// longer than the line's length divided by its edge count ("resample" of the section sub-lines).
+void resampleKeepingVertices(CPolygon& line);
+
 // Rescales the values in place to [0, 1]; unchanged when their range is not above 1e-10.
 void normalizeRange(std::vector<float>& v);
 

@@ -586,31 +586,42 @@ TEST_F(Drivers, AClosedRingTargetThroughTheTable)
 
 TEST_F(Drivers, SectionSubLinesKeepTheCornersOfTheOutline)
 {
-    // "resample" is on by default, but the sub-lines of the sections keep the outline's own
-    // vertices: a uniform resampling to the same vertex count would move the corners of a coarse
-    // outline to the middle of its edges. Handle 0 of the box holds the left end (x from 0 to 2):
-    // its sub-line runs from the top crossing of cut 0 round the two left corners to the bottom
-    // crossing, and must still pass through both corners.
-    ASSERT_TRUE(g_resample);
-    auto set = initBoxWithHole();
-    ASSERT_TRUE(set);
-    const CPiece& handle = set->synthesis().m_Handle[0];
-    std::vector<Point2D> points;
-    for (const CPieceSection& sec : handle.m_sections)
-        for (CPolygon* line : sec.orderedSubLines())
-            for (int k = 0; k < line->getVertexNum(); ++k)
-                points.push_back(*line->vertexAt(k));
-    auto has = [&](double x, double y) {
-        for (const Point2D& p : points)
-            if (std::fabs(p.x - x) < 1e-6 && std::fabs(p.y - y) < 1e-6)
-                return true;
-        return false;
+    // Handle 0 of the box holds the left end (x from 0 to 2): its sub-line runs from the top
+    // crossing of cut 0 round the two left corners to the bottom crossing, 44 units over three
+    // edges. "resample" (on by default) keeps every corner and splits the 40-unit edge so that no
+    // edge is longer than the mean spacing 44 / 3; off, the sub-line is the outline's own run.
+    struct Case {
+        bool resample;
+        std::vector<Point2D> points;
     };
-    ASSERT_EQ(points.size(), 4u);
-    EXPECT_TRUE(has(2, 40));
-    EXPECT_TRUE(has(0, 40));
-    EXPECT_TRUE(has(0, 0));
-    EXPECT_TRUE(has(2, 0));
+    const double third = 40.0 / 3.0;
+    const std::vector<Case> cases{
+        {true, {{2, 40}, {0, 40}, {0, 40 - third}, {0, third}, {0, 0}, {2, 0}}},
+        {false, {{2, 40}, {0, 40}, {0, 0}, {2, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.resample);
+        synthtest::resetAllGlobals();
+        ASSERT_TRUE(g_resample);
+        g_resample = c.resample;
+        auto set = initBoxWithHole();
+        ASSERT_TRUE(set);
+        const CPiece& handle = set->synthesis().m_Handle[0];
+        ASSERT_EQ(handle.m_sections.size(), 1u);
+        const auto lines = handle.m_sections[0].orderedSubLines();
+        ASSERT_EQ(lines.size(), 1u);
+        const CPolygon* line = lines[0];
+        ASSERT_EQ(line->getVertexNum(), static_cast<int>(c.points.size()));
+        for (int k = 0; k < line->getVertexNum(); ++k) {
+            EXPECT_NEAR(line->vertexAt(k)->x, c.points[static_cast<size_t>(k)].x, 1e-6) << k;
+            EXPECT_NEAR(line->vertexAt(k)->y, c.points[static_cast<size_t>(k)].y, 1e-6) << k;
+            if (c.resample && k > 0)
+                EXPECT_LE((*line->vertexAt(k) - *line->vertexAt(k - 1)).length(), 44.0 / 3.0 + 1e-6);
+        }
+        // What the piece saved and restores is the resampled line.
+        ASSERT_FALSE(handle.m_savedVertices.empty());
+        EXPECT_EQ(handle.m_savedVertices.back().size(), c.points.size());
+    }
 }
 
 // ==== Result files =================================================================================
