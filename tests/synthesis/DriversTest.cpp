@@ -58,6 +58,54 @@ protected:
         return set;
     }
 
+    // A triangular ring 40 wide on the triangle layout: three cages between three handles, five
+    // uniform slice positions per cage.
+    std::unique_ptr<CMultiPolygon> initTriangularRing()
+    {
+        auto set = std::make_unique<CMultiPolygon>();
+        const Point2D A(254, 75), B(424, 365), C(83, 365);
+        const double a = (B - C).length(), b = (C - A).length(), c = (A - B).length();
+        const Point2D I = (A * a + B * b + C * c) / (a + b + c);  // the incentre
+        const double r = std::fabs((B.x - A.x) * (C.y - A.y) - (C.x - A.x) * (B.y - A.y)) / (a + b + c);
+        auto scaled = [&](double k) { return std::vector<Point2D>{I + (A - I) * k, I + (B - I) * k, I + (C - I) * k}; };
+        auto outer = synthtest::makeLine(scaled((r + 20) / r), true);
+        auto inner = synthtest::makeLine(scaled((r - 20) / r), true);
+        inner->reverse();
+        outer->m_holes.push_back(PolygonPtr(inner.release()));
+        outer->update(true);
+        set->addLine(outer.release(), true);
+        g_uniformSlicing = true;
+        g_graphLayout = 0;
+        set->synthesis().m_sliceNum = 5;
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        if (!set->initSynthesis())
+            return nullptr;
+        return set;
+    }
+
+    // A 100 x 60 box with an 80 x 40 hole and a bar 76 x 10 inside the hole, five uniform slice
+    // positions (cuts at x = 2, 26, 50, 74, 98): the bar never reaches the outermost crossings of
+    // a cut, so every result holds it as an island besides the box.
+    std::unique_ptr<CMultiPolygon> initBarInAHole()
+    {
+        auto set = std::make_unique<CMultiPolygon>();
+        auto box = synthtest::makeRect(0, 0, 100, 60);
+        auto hole = synthtest::makeRect(10, 10, 90, 50);
+        hole->reverse();
+        box->m_holes.push_back(PolygonPtr(hole.release()));
+        box->update(true);
+        set->addLine(box.release(), true);
+        set->addLine(synthtest::makeRect(12, 25, 88, 35).release(), true);
+        g_uniformSlicing = true;
+        set->synthesis().m_sliceNum = 5;
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        if (!set->initSynthesis())
+            return nullptr;
+        return set;
+    }
+
     // The graph drag of the view: node 1 moved along x to (its built x + dx), then the
     // interactive re-synthesis. Returns the error stream of the step.
     std::string step(CMultiPolygon& set, double dx)
@@ -523,6 +571,51 @@ TEST_F(Drivers, ASingleObjectLoopWhoseFirstResultIsOneObjectStopsAtOnce)
     EXPECT_TRUE(g_seamless);
 }
 
+TEST_F(Drivers, TheSingleObjectLoopOnAFalseAndOnARealAlarm)
+{
+    // A false alarm: the ring is one object over three cages (one outline, one hole); check mode
+    // must not take its outer outline, which spans no cage alone, for an isolated part.
+    {
+        g_singleObject = true;
+        auto ring = initTriangularRing();
+        ASSERT_TRUE(ring);
+        const std::string err = step(*ring, 60.0);
+        EXPECT_EQ(err.find("another"), std::string::npos) << err;
+        EXPECT_EQ(err.find("dead lock!"), std::string::npos);
+        const SynthesisContext& S = ring->synthesis();
+        for (size_t c = 0; c < 3; ++c) {
+            EXPECT_TRUE(S.m_RejectedRuns[c].empty()) << c;
+            EXPECT_EQ(path(*ring, static_cast<int>(c)).size(), 5u) << c;
+        }
+        {
+            qmtest::StderrCapture e;
+            ring->assembleResultPieces();
+            EXPECT_FALSE(ring->regionize(false, false));
+        }
+        EXPECT_EQ(collectRegions(*ring), std::make_pair(1, 1));
+    }
+    // A real alarm: the bar inside the hole is an island in every result. The loop rejects the
+    // island's run and searches again, under both solvers.
+    for (bool largeTable : {false, true}) {
+        SCOPED_TRACE(largeTable);
+        synthtest::resetAllGlobals();
+        // The table counts the bar as a second component.
+        g_targetComponents = largeTable ? 2 : 1;
+        g_targetHoles = 1;
+        g_singleObject = true;
+        g_largeTable = largeTable;
+        auto set = initBarInAHole();
+        ASSERT_TRUE(set);
+        const std::string err = step(*set, 30.0);  // cage axis 96 -> 126: five slices of 24
+        EXPECT_NE(err.find("another island  "), std::string::npos) << err;
+        // The new search repeats the path: the loop stops there.
+        EXPECT_NE(err.find("dead lock!\n"), std::string::npos) << err;
+        EXPECT_EQ(err.find("overkilled"), std::string::npos) << err;
+        EXPECT_FALSE(set->synthesis().m_RejectedRuns[0].empty());
+        EXPECT_EQ(path(*set).size(), 5u) << err;
+    }
+}
+
 TEST_F(Drivers, AClosedRingTargetWithTheCyclicSolver)
 {
     // A loop of the bar's pieces: the cyclic solver chains m_cagePieceNum pieces that return to
@@ -735,27 +828,9 @@ TEST_F(Drivers, TheRawDumpPlacesThePiecesApart)
 
 TEST_F(Drivers, SeveralCagesEachSolveTheirOwnTableAndTheRegionsCloseAcrossThem)
 {
-    // A triangular ring 40 wide on the triangle layout: three cages between three handles.
-    CMultiPolygon set;
-    const Point2D A(254, 75), B(424, 365), C(83, 365);
-    const double a = (B - C).length(), b = (C - A).length(), c = (A - B).length();
-    const Point2D I = (A * a + B * b + C * c) / (a + b + c);  // the incentre
-    const double r = std::fabs((B.x - A.x) * (C.y - A.y) - (C.x - A.x) * (B.y - A.y)) / (a + b + c);
-    auto scaled = [&](double k) { return std::vector<Point2D>{I + (A - I) * k, I + (B - I) * k, I + (C - I) * k}; };
-    auto outer = synthtest::makeLine(scaled((r + 20) / r), true);
-    auto inner = synthtest::makeLine(scaled((r - 20) / r), true);
-    inner->reverse();
-    outer->m_holes.push_back(PolygonPtr(inner.release()));
-    outer->update(true);
-    set.addLine(outer.release(), true);
-    g_uniformSlicing = true;
-    g_graphLayout = 0;
-    set.synthesis().m_sliceNum = 5;
-    {
-        qmtest::StdoutCapture out;
-        qmtest::StderrCapture err;
-        ASSERT_TRUE(set.initSynthesis());
-    }
+    auto ring = initTriangularRing();
+    ASSERT_TRUE(ring);
+    CMultiPolygon& set = *ring;
     SynthesisContext& S = set.synthesis();
     ASSERT_EQ(S.m_Piece.size(), 3u);
     // Slices of a cage that runs leftwards or aslant are as wide as its axis says.
