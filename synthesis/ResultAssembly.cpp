@@ -70,6 +70,18 @@ void CPieceSection::deformToCuts(const std::vector<const CPieceCut*>& cuts)
         for (size_t i = 0; i < lines.size() && i < crossings.size(); ++i) {
             CPolygon* line = lines[i];
             const auto [ia, ib] = crossings[i];
+            if (line && line->getVertexNum() > 0 && (ia < 0) != (ib < 0)) {
+                // One end free: the line follows its other end to that end's crossing.
+                const bool atStart = ia >= 0;
+                const CPieceCut* c = atStart ? ca : cb;
+                const int k = atStart ? ia : ib;
+                if (static_cast<size_t>(k) < c->m_points.size()) {
+                    const Point2D* v = atStart ? line->firstVertex() : line->lastVertex();
+                    const auto& p = c->m_points[static_cast<size_t>(k)];
+                    line->translate(p[0] - v->x, p[1] - v->y);
+                }
+                continue;
+            }
             if (!line || ia < 0 || ib < 0 || static_cast<size_t>(ia) >= ca->m_points.size() ||
                 static_cast<size_t>(ib) >= cb->m_points.size())
                 continue;

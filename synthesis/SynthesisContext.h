@@ -183,6 +183,13 @@ struct SynthesisContext {
 // them, are emptied too.
 void releaseResultPieces(SynthesisContext& S);
 
+// The largest "#Slice:" count the uniform cages of the set's graph layout can hold: no slice
+// narrower than a pixel of the strip raster (a third of a model unit) on the shortest cage, and
+// no merge table (entries x entries floats per cage) beyond kMaxMergeTableBytes. The set's
+// bounding box is recomputed; nothing of its synthesis state changes.
+constexpr double kMaxMergeTableBytes = 256.0 * 1024.0 * 1024.0;
+int maxUniformSliceNum(CMultiPolygon& set);
+
 // Deletes every polygon of the list and empties it.
 void deletePolygons(std::vector<CPolygon*>& polygons);
 

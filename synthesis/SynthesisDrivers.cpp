@@ -506,9 +506,14 @@ void CMultiPolygon::synthesizeSingleObject(int cage)
             std::fputs("dead lock!\n", stderr);
             break;
         }
+        const std::deque<int> good = prev;
         prev = now;
         if (!found) {
             std::fputs("overkilled\n", stderr);
+            // The last successful search stays the result.
+            S.m_cagePath[static_cast<size_t>(cage)] = good;
+            placeResultPoints();
+            updateDeformation();
             break;
         }
     }

@@ -73,7 +73,8 @@ extern bool g_fairing;             // true
 extern float g_frameAlign;         // 0.8: cosine threshold of the result deformation; script 10
 extern float g_lockWeight;         // 0.9
 extern bool g_seamless;            // false: deform after every synthesis
-extern bool g_resample;            // true: resample section sub-lines before deforming; script 11
+extern bool g_resample;            // true: section sub-lines keep their vertices and get more on
+                                   // edges longer than their mean spacing; script 11
 
 // ---- Guide curve, mouse modes, output ---------------------------------------------------------
 extern bool g_onCurve;             // false: synthesize along the guide curve

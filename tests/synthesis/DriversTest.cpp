@@ -58,6 +58,54 @@ protected:
         return set;
     }
 
+    // A triangular ring 40 wide on the triangle layout: three cages between three handles, five
+    // uniform slice positions per cage.
+    std::unique_ptr<CMultiPolygon> initTriangularRing()
+    {
+        auto set = std::make_unique<CMultiPolygon>();
+        const Point2D A(254, 75), B(424, 365), C(83, 365);
+        const double a = (B - C).length(), b = (C - A).length(), c = (A - B).length();
+        const Point2D I = (A * a + B * b + C * c) / (a + b + c);  // the incentre
+        const double r = std::fabs((B.x - A.x) * (C.y - A.y) - (C.x - A.x) * (B.y - A.y)) / (a + b + c);
+        auto scaled = [&](double k) { return std::vector<Point2D>{I + (A - I) * k, I + (B - I) * k, I + (C - I) * k}; };
+        auto outer = synthtest::makeLine(scaled((r + 20) / r), true);
+        auto inner = synthtest::makeLine(scaled((r - 20) / r), true);
+        inner->reverse();
+        outer->m_holes.push_back(PolygonPtr(inner.release()));
+        outer->update(true);
+        set->addLine(outer.release(), true);
+        g_uniformSlicing = true;
+        g_graphLayout = 0;
+        set->synthesis().m_sliceNum = 5;
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        if (!set->initSynthesis())
+            return nullptr;
+        return set;
+    }
+
+    // A 100 x 60 box with an 80 x 40 hole and a bar 76 x 10 inside the hole, five uniform slice
+    // positions (cuts at x = 2, 26, 50, 74, 98): the bar never reaches the outermost crossings of
+    // a cut, so every result holds it as an island besides the box.
+    std::unique_ptr<CMultiPolygon> initBarInAHole()
+    {
+        auto set = std::make_unique<CMultiPolygon>();
+        auto box = synthtest::makeRect(0, 0, 100, 60);
+        auto hole = synthtest::makeRect(10, 10, 90, 50);
+        hole->reverse();
+        box->m_holes.push_back(PolygonPtr(hole.release()));
+        box->update(true);
+        set->addLine(box.release(), true);
+        set->addLine(synthtest::makeRect(12, 25, 88, 35).release(), true);
+        g_uniformSlicing = true;
+        set->synthesis().m_sliceNum = 5;
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        if (!set->initSynthesis())
+            return nullptr;
+        return set;
+    }
+
     // The graph drag of the view: node 1 moved along x to (its built x + dx), then the
     // interactive re-synthesis. Returns the error stream of the step.
     std::string step(CMultiPolygon& set, double dx)
@@ -523,6 +571,51 @@ TEST_F(Drivers, ASingleObjectLoopWhoseFirstResultIsOneObjectStopsAtOnce)
     EXPECT_TRUE(g_seamless);
 }
 
+TEST_F(Drivers, TheSingleObjectLoopOnAFalseAndOnARealAlarm)
+{
+    // A false alarm: the ring is one object over three cages (one outline, one hole); check mode
+    // must not take its outer outline, which spans no cage alone, for an isolated part.
+    {
+        g_singleObject = true;
+        auto ring = initTriangularRing();
+        ASSERT_TRUE(ring);
+        const std::string err = step(*ring, 60.0);
+        EXPECT_EQ(err.find("another"), std::string::npos) << err;
+        EXPECT_EQ(err.find("dead lock!"), std::string::npos);
+        const SynthesisContext& S = ring->synthesis();
+        for (size_t c = 0; c < 3; ++c) {
+            EXPECT_TRUE(S.m_RejectedRuns[c].empty()) << c;
+            EXPECT_EQ(path(*ring, static_cast<int>(c)).size(), 5u) << c;
+        }
+        {
+            qmtest::StderrCapture e;
+            ring->assembleResultPieces();
+            EXPECT_FALSE(ring->regionize(false, false));
+        }
+        EXPECT_EQ(collectRegions(*ring), std::make_pair(1, 1));
+    }
+    // A real alarm: the bar inside the hole is an island in every result. The loop rejects the
+    // island's run and searches again, under both solvers.
+    for (bool largeTable : {false, true}) {
+        SCOPED_TRACE(largeTable);
+        synthtest::resetAllGlobals();
+        // The table counts the bar as a second component.
+        g_targetComponents = largeTable ? 2 : 1;
+        g_targetHoles = 1;
+        g_singleObject = true;
+        g_largeTable = largeTable;
+        auto set = initBarInAHole();
+        ASSERT_TRUE(set);
+        const std::string err = step(*set, 30.0);  // cage axis 96 -> 126: five slices of 24
+        EXPECT_NE(err.find("another island  "), std::string::npos) << err;
+        // The new search repeats the path: the loop stops there.
+        EXPECT_NE(err.find("dead lock!\n"), std::string::npos) << err;
+        EXPECT_EQ(err.find("overkilled"), std::string::npos) << err;
+        EXPECT_FALSE(set->synthesis().m_RejectedRuns[0].empty());
+        EXPECT_EQ(path(*set).size(), 5u) << err;
+    }
+}
+
 TEST_F(Drivers, AClosedRingTargetWithTheCyclicSolver)
 {
     // A loop of the bar's pieces: the cyclic solver chains m_cagePieceNum pieces that return to
@@ -586,31 +679,42 @@ TEST_F(Drivers, AClosedRingTargetThroughTheTable)
 
 TEST_F(Drivers, SectionSubLinesKeepTheCornersOfTheOutline)
 {
-    // "resample" is on by default, but the sub-lines of the sections keep the outline's own
-    // vertices: a uniform resampling to the same vertex count would move the corners of a coarse
-    // outline to the middle of its edges. Handle 0 of the box holds the left end (x from 0 to 2):
-    // its sub-line runs from the top crossing of cut 0 round the two left corners to the bottom
-    // crossing, and must still pass through both corners.
-    ASSERT_TRUE(g_resample);
-    auto set = initBoxWithHole();
-    ASSERT_TRUE(set);
-    const CPiece& handle = set->synthesis().m_Handle[0];
-    std::vector<Point2D> points;
-    for (const CPieceSection& sec : handle.m_sections)
-        for (CPolygon* line : sec.orderedSubLines())
-            for (int k = 0; k < line->getVertexNum(); ++k)
-                points.push_back(*line->vertexAt(k));
-    auto has = [&](double x, double y) {
-        for (const Point2D& p : points)
-            if (std::fabs(p.x - x) < 1e-6 && std::fabs(p.y - y) < 1e-6)
-                return true;
-        return false;
+    // Handle 0 of the box holds the left end (x from 0 to 2): its sub-line runs from the top
+    // crossing of cut 0 round the two left corners to the bottom crossing, 44 units over three
+    // edges. "resample" (on by default) keeps every corner and splits the 40-unit edge so that no
+    // edge is longer than the mean spacing 44 / 3; off, the sub-line is the outline's own run.
+    struct Case {
+        bool resample;
+        std::vector<Point2D> points;
     };
-    ASSERT_EQ(points.size(), 4u);
-    EXPECT_TRUE(has(2, 40));
-    EXPECT_TRUE(has(0, 40));
-    EXPECT_TRUE(has(0, 0));
-    EXPECT_TRUE(has(2, 0));
+    const double third = 40.0 / 3.0;
+    const std::vector<Case> cases{
+        {true, {{2, 40}, {0, 40}, {0, 40 - third}, {0, third}, {0, 0}, {2, 0}}},
+        {false, {{2, 40}, {0, 40}, {0, 0}, {2, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.resample);
+        synthtest::resetAllGlobals();
+        ASSERT_TRUE(g_resample);
+        g_resample = c.resample;
+        auto set = initBoxWithHole();
+        ASSERT_TRUE(set);
+        const CPiece& handle = set->synthesis().m_Handle[0];
+        ASSERT_EQ(handle.m_sections.size(), 1u);
+        const auto lines = handle.m_sections[0].orderedSubLines();
+        ASSERT_EQ(lines.size(), 1u);
+        const CPolygon* line = lines[0];
+        ASSERT_EQ(line->getVertexNum(), static_cast<int>(c.points.size()));
+        for (int k = 0; k < line->getVertexNum(); ++k) {
+            EXPECT_NEAR(line->vertexAt(k)->x, c.points[static_cast<size_t>(k)].x, 1e-6) << k;
+            EXPECT_NEAR(line->vertexAt(k)->y, c.points[static_cast<size_t>(k)].y, 1e-6) << k;
+            if (c.resample && k > 0)
+                EXPECT_LE((*line->vertexAt(k) - *line->vertexAt(k - 1)).length(), 44.0 / 3.0 + 1e-6);
+        }
+        // What the piece saved and restores is the resampled line.
+        ASSERT_FALSE(handle.m_savedVertices.empty());
+        EXPECT_EQ(handle.m_savedVertices.back().size(), c.points.size());
+    }
 }
 
 // ==== Result files =================================================================================
@@ -724,27 +828,9 @@ TEST_F(Drivers, TheRawDumpPlacesThePiecesApart)
 
 TEST_F(Drivers, SeveralCagesEachSolveTheirOwnTableAndTheRegionsCloseAcrossThem)
 {
-    // A triangular ring 40 wide on the triangle layout: three cages between three handles.
-    CMultiPolygon set;
-    const Point2D A(254, 75), B(424, 365), C(83, 365);
-    const double a = (B - C).length(), b = (C - A).length(), c = (A - B).length();
-    const Point2D I = (A * a + B * b + C * c) / (a + b + c);  // the incentre
-    const double r = std::fabs((B.x - A.x) * (C.y - A.y) - (C.x - A.x) * (B.y - A.y)) / (a + b + c);
-    auto scaled = [&](double k) { return std::vector<Point2D>{I + (A - I) * k, I + (B - I) * k, I + (C - I) * k}; };
-    auto outer = synthtest::makeLine(scaled((r + 20) / r), true);
-    auto inner = synthtest::makeLine(scaled((r - 20) / r), true);
-    inner->reverse();
-    outer->m_holes.push_back(PolygonPtr(inner.release()));
-    outer->update(true);
-    set.addLine(outer.release(), true);
-    g_uniformSlicing = true;
-    g_graphLayout = 0;
-    set.synthesis().m_sliceNum = 5;
-    {
-        qmtest::StdoutCapture out;
-        qmtest::StderrCapture err;
-        ASSERT_TRUE(set.initSynthesis());
-    }
+    auto ring = initTriangularRing();
+    ASSERT_TRUE(ring);
+    CMultiPolygon& set = *ring;
     SynthesisContext& S = set.synthesis();
     ASSERT_EQ(S.m_Piece.size(), 3u);
     // Slices of a cage that runs leftwards or aslant are as wide as its axis says.
