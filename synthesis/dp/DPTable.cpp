@@ -297,12 +297,19 @@ private:
     float S(int a, int b) const { return cage_.mergeSlide[static_cast<size_t>(a)][static_cast<size_t>(b)]; }
     struct Parent {
         float cost, length, slide;
-        int holes, components, index, slot, kind;
+        int holes, components, index, slot, kind, cell;
         const DPgroupSet* groups;
         // The parent's largest shift sum and the chain entry that extends it (repetition only):
         // any extension by x has a penalty of at least topSum + exp(-2 |topEntry - x|).
         float topSum;
         int topEntry;
+        // Visiting order inside the kind and the base of its lower bound: the cost plus, with a
+        // positive weight, the weighted largest shift sum (every extension pays at least that).
+        double key;
+    };
+    struct ChildRecord {
+        const DPgroupSet* groups;
+        int components, closed, holes;
     };
     void step0(float L, float tol);
     void collectParents(int t);
@@ -342,8 +349,12 @@ private:
     int nextSlots_ = 0;
     std::vector<Parent> parents_;
     KeyIds fullIds_, classIds_;
-    std::vector<int> parentStart_;
-    std::vector<float> cellMin_;  // cheapest extendable state of each cell of the previous layer
+    std::vector<int> kindStart_, kindFill_;  // the parents of kind k: [kindStart_[k], kindStart_[k+1])
+    std::vector<int> byKind_;       // parent positions by kind, in (parent cell, parent state) order
+    std::vector<int> byKindCost_;   // the same, cheapest key first inside each kind
+    std::vector<int> cellIndex_, cellOrder_;
+    std::vector<float> joinCost_, joinSlide_;  // M and S from each candidate to the piece being placed
+    std::vector<ChildRecord> childOf_;         // the child topology of each parent kind in the cell being filled
     int parentKinds_ = 0;
 };
 
@@ -371,7 +382,7 @@ void DPtable::Builder::step0(float L, float tol)
 {
     if (t_.table.empty())
         return;
-    t_.table[0].assign(static_cast<size_t>(C_), {});
+    t_.openLayer(0);
     const bool sliding = t_.params.sliding();
     for (int k = 0; k < C_; ++k) {
         const int p = cand_[static_cast<size_t>(k)];
@@ -436,16 +447,15 @@ float DPtable::Builder::directPenalty(int t, int j, int index, int i) const
 void DPtable::Builder::collectParents(int t)
 {
     // The states of layer t-1 that may be extended, with the fields the extension reads, and the
-    // id of their full topology (group set, counts): states of one id extend alike.
+    // id of their full topology (group set, counts): states of one id (kind) extend alike. Each
+    // kind lists its parents twice: in (parent cell, parent state) order and cheapest first.
     const int bound = t_.params.g_dpCounterBound;
+    const float weight = t_.params.g_autoCor;
     parents_.clear();
-    parentStart_.assign(static_cast<size_t>(C_) + 1, 0);
-    cellMin_.assign(static_cast<size_t>(C_), std::numeric_limits<float>::infinity());
     KeyIds& fullIds = fullIds_;
     fullIds.clear();
     const auto& layer = t_.table[static_cast<size_t>(t - 1)];
     for (int j = 0; j < C_; ++j) {
-        parentStart_[static_cast<size_t>(j)] = static_cast<int>(parents_.size());
         const std::vector<DPstate>& cell = layer[static_cast<size_t>(j)];
         for (size_t si = 0; si < cell.size(); ++si) {
             const DPstate& s = cell[si];
@@ -453,21 +463,41 @@ void DPtable::Builder::collectParents(int t)
                 continue;
             const CellKey full{s.groups->id, s.components, s.closedComponents, s.holes};
             const int id = fullIds.idOf(full);
-            Parent parent{s.cost, s.length, s.slide, s.holes, s.components, static_cast<int>(si), s.scratch, id,
-                          s.groups, 0.0f, -1};
+            Parent parent{s.cost, s.length, s.slide, s.holes, s.components, static_cast<int>(si), s.scratch, id, j,
+                          s.groups, 0.0f, -1, static_cast<double>(s.cost)};
             const size_t slot = static_cast<size_t>(s.scratch);
             if (repetition_ && t > 1 && prevArg_[slot] > 0) {
                 const size_t k = static_cast<size_t>(prevArg_[slot]);
                 parent.topSum = prevSums_[slot * static_cast<size_t>(t - 1) + k - 1];
                 parent.topEntry = prevChains_[slot * static_cast<size_t>(t) + k - 1];
+                if (weight > 0.0f)
+                    parent.key += static_cast<double>(weight) * static_cast<double>(parent.topSum);
             }
             parents_.push_back(parent);
-            if (s.cost < cellMin_[static_cast<size_t>(j)])
-                cellMin_[static_cast<size_t>(j)] = s.cost;
         }
     }
-    parentStart_[static_cast<size_t>(C_)] = static_cast<int>(parents_.size());
     parentKinds_ = static_cast<int>(fullIds.size());
+    // Counting sort by kind keeps the parent order inside each kind.
+    kindStart_.assign(static_cast<size_t>(parentKinds_) + 1, 0);
+    for (const Parent& p : parents_)
+        ++kindStart_[static_cast<size_t>(p.kind) + 1];
+    for (int k = 0; k < parentKinds_; ++k)
+        kindStart_[static_cast<size_t>(k) + 1] += kindStart_[static_cast<size_t>(k)];
+    byKind_.resize(parents_.size());
+    byKindCost_.resize(parents_.size());
+    std::vector<int>& fill = kindFill_;
+    fill.assign(kindStart_.begin(), kindStart_.end() - 1);
+    for (int pi = 0; pi < static_cast<int>(parents_.size()); ++pi)
+        byKind_[static_cast<size_t>(fill[static_cast<size_t>(parents_[static_cast<size_t>(pi)].kind)]++)] = pi;
+    byKindCost_ = byKind_;
+    for (int k = 0; k < parentKinds_; ++k)
+        std::sort(byKindCost_.begin() + kindStart_[static_cast<size_t>(k)],
+                  byKindCost_.begin() + kindStart_[static_cast<size_t>(k) + 1], [this](int a, int b) {
+                      const double ka = parents_[static_cast<size_t>(a)].key, kb = parents_[static_cast<size_t>(b)].key;
+                      if (std::isnan(ka) || std::isnan(kb))
+                          return std::isnan(ka) == std::isnan(kb) ? a < b : std::isnan(kb);
+                      return ka < kb || (ka == kb && a < b);
+                  });
 }
 
 bool DPtable::Builder::extend(int t, float L, float tol)
@@ -475,114 +505,133 @@ bool DPtable::Builder::extend(int t, float L, float tol)
     const DPparams& P = t_.params;
     const bool sliding = P.sliding();
     const float weight = P.g_autoCor;
+    // The penalty only adds (weight >= 0): a chain whose lower bound loses to its class's best so
+    // far is dropped, and a kind's parents are visited cheapest first so that the rest of them can
+    // be left as soon as even their lower bound loses.
     const bool prune = weight > 0.0f && !t_.directRepetitionPenalty;
+    const bool cutWalk = weight >= 0.0f && !t_.directRepetitionPenalty;
     const int bound = P.g_dpCounterBound;
     const float jumpBound = P.mosk_jumpBound;
     long long extensions = 0, penalties = 0;
     collectParents(t);
     if (parents_.empty())
         return false;
-    t_.table[static_cast<size_t>(t)].assign(static_cast<size_t>(C_), {});
+    t_.openLayer(t);
 
     // Equivalence classes of layer t (shape, counts) and, per cell, the best extension of each
-    // class so far (the cell's states are written once the cell is complete).
+    // class (the cell's states are written once the cell is complete). The result is the one of a
+    // visit in (parent cell, parent state) order: the first of the cheapest chains wins (a chain
+    // whose cost is not a number only when all are such), compared by that order's position, and
+    // a class takes its place in the cell from its earliest possible extension.
     KeyIds& classIds = classIds_;
     classIds.clear();
     struct Best {
         float cost;
         int parent, j, cls;
         int first;  // the earliest extension of the class: its state's place in the cell
+        bool costed;
     };
-    // Cells are visited from the cheapest parent cell on when a penalty is to be bounded, so that
-    // good chains come first and the rest are dropped on their bounds. The result is the one of the
-    // visit in (parent cell, parent state) order: the first of the cheapest chains wins (a chain
-    // whose cost is not a number only when all are such), compared by that order's position.
-    const bool ordered = prune;
-    std::vector<std::pair<float, int>> order;
-    std::vector<int> cellIndex;  // class -> position in `best`, -1 none
+    std::vector<int>& cellIndex = cellIndex_;  // class -> position in `best`, -1 none
+    cellIndex.clear();
     std::vector<Best> best;
     struct Child {
-        int cls = -2;  // -2 unknown, -1 over the hole bound, else the child's class
+        int cls = -2;  // -1 over the hole bound, else the child's class
         const DPgroupSet* groups = nullptr;
         int components = 0, closed = 0, holes = 0;
     };
-    std::vector<Child> childOf;
+    Child child;
+    std::vector<float>& joinCost = joinCost_;
+    std::vector<float>& joinSlide = joinSlide_;
+    joinCost.resize(static_cast<size_t>(C_));
+    joinSlide.resize(static_cast<size_t>(C_));
 
     nextSlots_ = 0;
     const size_t sumLen = static_cast<size_t>(t);
+    childOf_.resize(static_cast<size_t>(parentKinds_));
 
     for (int i = 0; i < C_; ++i) {
         const int p = cand_[static_cast<size_t>(i)];
         const float width = cage_.pieces[static_cast<size_t>(p)].width;
         std::vector<DPstate>& cell = t_.table[static_cast<size_t>(t)][static_cast<size_t>(i)];
-        childOf.assign(static_cast<size_t>(parentKinds_), Child{});
         for (const Best& b : best)
             cellIndex[static_cast<size_t>(b.cls)] = -1;
         best.clear();
-        order.clear();
+        float minJoin = std::numeric_limits<float>::infinity();
         for (int j = 0; j < C_; ++j) {
             const float c = M(cand_[static_cast<size_t>(j)], p);
-            if (c < 0.0f || parentStart_[static_cast<size_t>(j)] == parentStart_[static_cast<size_t>(j) + 1])
-                continue;
-            const float key = ordered ? cellMin_[static_cast<size_t>(j)] + c : 0.0f;
-            order.emplace_back(std::isnan(key) ? std::numeric_limits<float>::infinity() : key, j);
+            joinCost[static_cast<size_t>(j)] = c;
+            joinSlide[static_cast<size_t>(j)] = sliding ? S(cand_[static_cast<size_t>(j)], p) : 0.0f;
+            if (c >= 0.0f)
+                minJoin = std::min(minJoin, c);
         }
-        if (ordered)
-            std::stable_sort(order.begin(), order.end(),
-                             [](const std::pair<float, int>& a, const std::pair<float, int>& b) {
-                                 return a.first < b.first;
-                             });
-        for (const auto& [key, j] : order) {
-            const float c = M(cand_[static_cast<size_t>(j)], p);
-            const float jumpBase = sliding ? S(cand_[static_cast<size_t>(j)], p) : 0.0f;
-            for (int pi = parentStart_[static_cast<size_t>(j)]; pi < parentStart_[static_cast<size_t>(j) + 1]; ++pi) {
+        // Whether parent `s` may be extended by piece i at all.
+        auto feasible = [&](const Parent& s) {
+            if (joinCost[static_cast<size_t>(s.cell)] < 0.0f)
+                return false;
+            const float length = s.length + width;
+            const bool reached = std::fabs(length - L) < tol;
+            if (!reached && length > L)
+                return false;
+            return !(sliding && std::fabs(joinSlide[static_cast<size_t>(s.cell)] + s.slide) > jumpBound);
+        };
+        for (int kind = 0; kind < parentKinds_; ++kind) {
+            const int k0 = kindStart_[static_cast<size_t>(kind)], k1 = kindStart_[static_cast<size_t>(kind) + 1];
+            // The kind's earliest feasible parent, in (parent cell, parent state) order.
+            int firstPos = -1;
+            for (int k = k0; k < k1 && firstPos < 0; ++k)
+                if (feasible(parents_[static_cast<size_t>(byKind_[static_cast<size_t>(k)])]))
+                    firstPos = byKind_[static_cast<size_t>(k)];
+            if (firstPos < 0)
+                continue;
+            {
+                const Parent& s = parents_[static_cast<size_t>(firstPos)];
+                const Outcome& o = merge(s.groups, i);
+                child.holes = s.holes + o.holesAdded;
+                if (child.holes > bound)
+                    continue;
+                child.groups = o.groups;
+                child.components = s.components + o.dComponents;
+                child.closed = s.components + o.dClosed;
+                const CellKey key{o.groups->shapeKey, child.components, child.closed, child.holes};
+                child.cls = classIds.idOf(key);
+                if (static_cast<int>(cellIndex.size()) < classIds.size())
+                    cellIndex.resize(static_cast<size_t>(classIds.size()), -1);
+            }
+            // Kinds of one class may differ in labels and start groups: a state takes those of its parent's kind.
+            childOf_[static_cast<size_t>(kind)] = {child.groups, child.components, child.closed, child.holes};
+            int at = cellIndex[static_cast<size_t>(child.cls)];
+            if (at < 0) {
+                at = static_cast<int>(best.size());
+                cellIndex[static_cast<size_t>(child.cls)] = at;
+                best.push_back(Best{0.0f, -1, 0, child.cls, firstPos, false});
+            } else {
+                best[static_cast<size_t>(at)].first = std::min(best[static_cast<size_t>(at)].first, firstPos);
+            }
+            Best& incumbent = best[static_cast<size_t>(at)];
+            for (int k = k0; k < k1; ++k) {
+                const int pi = byKindCost_[static_cast<size_t>(k)];
                 const Parent& s = parents_[static_cast<size_t>(pi)];
-                const float length = s.length + width;
-                const bool reached = std::fabs(length - L) < tol;
-                if (!reached && length > L)
+                const bool bounded = incumbent.costed && !std::isnan(incumbent.cost);
+                if (cutWalk && bounded &&
+                    (s.key + static_cast<double>(minJoin)) * (1.0 - 1e-6) > static_cast<double>(incumbent.cost))
+                    break;  // this parent and every later one of the kind lose
+                if (!feasible(s))
                     continue;
-                Child& ch = childOf[static_cast<size_t>(s.kind)];
-                if (ch.cls == -2) {
-                    const Outcome& o = merge(s.groups, i);
-                    ch.holes = s.holes + o.holesAdded;
-                    if (ch.holes > bound) {
-                        ch.cls = -1;
-                    } else {
-                        ch.groups = o.groups;
-                        ch.components = s.components + o.dComponents;
-                        ch.closed = s.components + o.dClosed;
-                        const CellKey key{o.groups->shapeKey, ch.components, ch.closed, ch.holes};
-                        ch.cls = classIds.idOf(key);
-                        if (static_cast<int>(cellIndex.size()) < classIds.size())
-                            cellIndex.resize(static_cast<size_t>(classIds.size()), -1);
-                    }
-                }
-                if (ch.cls < 0)
-                    continue;
-                float slide = 0.0f;
-                if (sliding) {
-                    slide = jumpBase + s.slide;
-                    if (std::fabs(slide) > jumpBound)
-                        continue;
-                }
                 ++extensions;
-                const int at = cellIndex[static_cast<size_t>(ch.cls)];
-                Best* incumbent = at < 0 ? nullptr : &best[static_cast<size_t>(at)];
-                if (incumbent)
-                    incumbent->first = std::min(incumbent->first, pi);
+                const int j = s.cell;
+                const float c = joinCost[static_cast<size_t>(j)];
                 const float base = s.cost + c;
                 float rep = 0.0f;
                 if (weight != 0.0f) {
                     const size_t slot = static_cast<size_t>(s.slot);
                     const int* rc = repetition_ ? &prevChains_[slot * sumLen] : nullptr;
                     const float* sums = repetition_ && t > 1 ? &prevSums_[slot * (sumLen - 1)] : nullptr;
-                    // The penalty only adds: a chain no cheaper than its equivalent is dropped anyway.
-                    const bool bounded = prune && incumbent && !std::isnan(incumbent->cost);
-                    const bool winOnTie = incumbent && pi < incumbent->parent;
+                    const bool limit = prune && bounded;
+                    const bool winOnTie = incumbent.costed && pi < incumbent.parent;
                     auto loses = [&](float low) {
-                        return winOnTie ? low > incumbent->cost : !(low < incumbent->cost);
+                        return winOnTie ? low > incumbent.cost : !(low < incumbent.cost);
                     };
-                    if (bounded) {
+                    if (limit) {
                         if (loses(base))
                             continue;
                         // The parent's largest shift sum grows by one term: a lower bound at O(1).
@@ -594,30 +643,35 @@ bool DPtable::Builder::extend(int t, float L, float tol)
                         rep = directPenalty(t, j, s.index, i);
                     } else {
                         bool dropped = false;
-                        rep = boundedRepetitionMax(rc, sums, t, i, bounded, base, weight,
-                                                   bounded ? incumbent->cost : 0.0f, dropped, winOnTie);
+                        rep = boundedRepetitionMax(rc, sums, t, i, limit, base, weight, limit ? incumbent.cost : 0.0f,
+                                                   dropped, winOnTie);
                         if (dropped)
                             continue;
                     }
                 }
                 const float cost = base + weight * rep;
-                if (!incumbent) {
-                    cellIndex[static_cast<size_t>(ch.cls)] = static_cast<int>(best.size());
-                    best.push_back(Best{cost, pi, j, ch.cls, pi});
-                } else if (better(cost, pi, incumbent->cost, incumbent->parent)) {
-                    incumbent->cost = cost;
-                    incumbent->parent = pi;
-                    incumbent->j = j;
+                if (!incumbent.costed || better(cost, pi, incumbent.cost, incumbent.parent)) {
+                    incumbent.cost = cost;
+                    incumbent.parent = pi;
+                    incumbent.j = j;
+                    incumbent.costed = true;
                 }
             }
         }
         // The cell's states, in the order their classes first appeared.
-        if (ordered)
-            std::sort(best.begin(), best.end(), [](const Best& a, const Best& b) { return a.first < b.first; });
-        for (const Best& b : best) {
+        std::vector<int>& order = cellOrder_;
+        order.resize(best.size());
+        for (size_t k = 0; k < best.size(); ++k)
+            order[k] = static_cast<int>(k);
+        std::sort(order.begin(), order.end(), [&best](int a, int b) {
+            return best[static_cast<size_t>(a)].first < best[static_cast<size_t>(b)].first;
+        });
+        cell.reserve(best.size());  // one allocation per cell
+        for (int k : order) {
+            const Best& b = best[static_cast<size_t>(k)];
             countStateAllocation();
             const Parent& s = parents_[static_cast<size_t>(b.parent)];
-            const Child& ch = childOf[static_cast<size_t>(s.kind)];
+            const ChildRecord& ch = childOf_[static_cast<size_t>(s.kind)];
             DPstate st;
             st.cost = b.cost;
             st.holes = ch.holes;
@@ -823,7 +877,7 @@ void DPtable::solve(bool loopy, const DPcageView& cage, const std::vector<int>& 
     stats = Stats();
     outOfMemory = false;
     endInfos.clear();
-    table.clear();
+    recycleCells();
     m_groupPool.clear();
     const int T = std::max(steps, 0);
     const int C = static_cast<int>(candidates.size());
@@ -854,6 +908,8 @@ void DPtable::solve(bool loopy, const DPcageView& cage, const std::vector<int>& 
     } catch (const std::bad_alloc&) {
         table.clear();
         table.shrink_to_fit();
+        m_spareCells.clear();
+        m_spareCells.shrink_to_fit();
         endInfos.clear();
         endInfos.shrink_to_fit();
         m_groupPool.clear();
@@ -865,6 +921,28 @@ void DPtable::solve(bool loopy, const DPcageView& cage, const std::vector<int>& 
     }
     if (log)
         std::cout << "time for solving Dp : " << milliseconds(m_clock.elapsed()) << "ms\n" << std::flush;
+}
+
+void DPtable::recycleCells()
+{
+    for (auto& layer : table)
+        for (auto& cell : layer) {
+            cell.clear();
+            m_spareCells.push_back(std::move(cell));
+        }
+    table.clear();
+}
+
+void DPtable::openLayer(int t)
+{
+    auto& layer = table[static_cast<size_t>(t)];
+    layer.resize(static_cast<size_t>(nCandidates));
+    for (auto& cell : layer) {
+        if (m_spareCells.empty())
+            break;
+        cell = std::move(m_spareCells.back());
+        m_spareCells.pop_back();
+    }
 }
 
 std::vector<int> DPtable::chainOf(int step, int cell, int index) const

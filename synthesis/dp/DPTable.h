@@ -115,7 +115,14 @@ private:
     template <class Eligible>
     bool backtrack(Eligible eligible, bool ringOnly, int& chosen);
 
+    // Empties the table, keeping the cells' storage for the next solve: filling a table then
+    // allocates (almost) nothing, where fresh cells would cost one allocation each.
+    void recycleCells();
+    // Gives layer t its C empty cells, recycled ones first.
+    void openLayer(int t);
+
     StopwatchWin32 m_clock;
+    std::vector<std::vector<DPstate>> m_spareCells;  // emptied cells of earlier solves
     std::vector<std::unique_ptr<DPgroupSet>> m_groupPool;  // owned group sets of the last solve
 };
 
