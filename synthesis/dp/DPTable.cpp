@@ -314,8 +314,9 @@ private:
     void step0(float L, float tol);
     void collectParents(int t);
     bool extend(int t, float L, float tol);
-    float boundedRepetitionMax(const int* rc, const float* sums, int t, int x, bool bounded, float base, float weight,
-                               float incumbent, bool& dropped, bool winOnTie) const;
+    float boundedRepetitionMax(const int* rc, const float* sums, const int* near, int nearCount, int t, int x,
+                               bool bounded, float base, float weight, float incumbent, bool& dropped,
+                               bool winOnTie) const;
     void buildChains(int t);
     void complete(int minSteps, int T);
     float directPenalty(int t, int j, int index, int i) const;
@@ -346,12 +347,16 @@ private:
     std::vector<int> prevChains_, nextChains_;
     std::vector<float> prevSums_, nextSums_;
     std::vector<int> prevArg_, nextArg_;    // the shift of the layer's states' largest sum (0: none)
+    // The positions k-1 of the shifts k that can still hold the largest sum after one more entry,
+    // by slot: [nearAt, nearEnd) of the near list.
+    std::vector<int> prevNear_, nextNear_, prevNearAt_, nextNearAt_, prevNearEnd_, nextNearEnd_;
     int nextSlots_ = 0;
     std::vector<Parent> parents_;
     KeyIds fullIds_, classIds_;
     std::vector<int> kindStart_, kindFill_;  // the parents of kind k: [kindStart_[k], kindStart_[k+1])
     std::vector<int> byKind_;       // parent positions by kind, in (parent cell, parent state) order
     std::vector<int> byKindCost_;   // the same, cheapest key first inside each kind
+    std::vector<int> kindOrder_;    // the kinds, the one with the cheapest key first
     std::vector<int> cellIndex_, cellOrder_;
     std::vector<float> joinCost_, joinSlide_;  // M and S from each candidate to the piece being placed
     std::vector<ChildRecord> childOf_;         // the child topology of each parent kind in the cell being filled
@@ -374,6 +379,9 @@ void DPtable::Builder::notePeak()
     b += (prevChains_.capacity() + nextChains_.capacity()) * sizeof(int);
     b += (prevSums_.capacity() + nextSums_.capacity()) * sizeof(float);
     b += (prevArg_.capacity() + nextArg_.capacity()) * sizeof(int);
+    b += (prevNear_.capacity() + nextNear_.capacity() + prevNearAt_.capacity() + nextNearAt_.capacity() +
+          prevNearEnd_.capacity() + nextNearEnd_.capacity()) *
+         sizeof(int);
     b += parents_.capacity() * sizeof(Parent);
     t_.stats.peakBytes = std::max(t_.stats.peakBytes, b);
 }
@@ -431,6 +439,8 @@ void DPtable::Builder::step0(float L, float tol)
         nextChains_.clear();
         prevSums_.clear();
         prevArg_.assign(static_cast<size_t>(nextSlots_), 0);
+        prevNearAt_.assign(static_cast<size_t>(nextSlots_), 0);
+        prevNearEnd_.assign(static_cast<size_t>(nextSlots_), 0);
     }
 }
 
@@ -498,6 +508,15 @@ void DPtable::Builder::collectParents(int t)
                           return std::isnan(ka) == std::isnan(kb) ? a < b : std::isnan(kb);
                       return ka < kb || (ka == kb && a < b);
                   });
+    // Kinds with the cheapest parents first: their classes get good incumbents early.
+    kindOrder_.resize(static_cast<size_t>(parentKinds_));
+    for (int k = 0; k < parentKinds_; ++k)
+        kindOrder_[static_cast<size_t>(k)] = k;
+    auto lowest = [this](int kind) {
+        const double key = parents_[static_cast<size_t>(byKindCost_[static_cast<size_t>(kindStart_[static_cast<size_t>(kind)])])].key;
+        return std::isnan(key) ? std::numeric_limits<double>::infinity() : key;
+    };
+    std::stable_sort(kindOrder_.begin(), kindOrder_.end(), [&](int a, int b) { return lowest(a) < lowest(b); });
 }
 
 bool DPtable::Builder::extend(int t, float L, float tol)
@@ -574,7 +593,7 @@ bool DPtable::Builder::extend(int t, float L, float tol)
                 return false;
             return !(sliding && std::fabs(joinSlide[static_cast<size_t>(s.cell)] + s.slide) > jumpBound);
         };
-        for (int kind = 0; kind < parentKinds_; ++kind) {
+        for (const int kind : kindOrder_) {
             const int k0 = kindStart_[static_cast<size_t>(kind)], k1 = kindStart_[static_cast<size_t>(kind) + 1];
             // The kind's earliest feasible parent, in (parent cell, parent state) order.
             int firstPos = -1;
@@ -643,8 +662,9 @@ bool DPtable::Builder::extend(int t, float L, float tol)
                         rep = directPenalty(t, j, s.index, i);
                     } else {
                         bool dropped = false;
-                        rep = boundedRepetitionMax(rc, sums, t, i, limit, base, weight, limit ? incumbent.cost : 0.0f,
-                                                   dropped, winOnTie);
+                        const int* near = prevNear_.data() + prevNearAt_[slot];
+                        rep = boundedRepetitionMax(rc, sums, near, prevNearEnd_[slot] - prevNearAt_[slot], t, i, limit,
+                                                   base, weight, limit ? incumbent.cost : 0.0f, dropped, winOnTie);
                         if (dropped)
                             continue;
                     }
@@ -694,39 +714,40 @@ bool DPtable::Builder::extend(int t, float L, float tol)
     return true;
 }
 
-// The largest shift sum of the chain extended by x (shifts 1..t). With `bounded`, stops as soon
-// as the cost base + weight x (the largest so far) can no longer beat `incumbent` (equal it, with
-// winOnTie): the penalty only grows, so the chain would be dropped (`dropped` set).
-float DPtable::Builder::boundedRepetitionMax(const int* rc, const float* sums, int t, int x, bool bounded, float base,
-                                             float weight, float incumbent, bool& dropped, bool winOnTie) const
+// The largest shift sum of the chain extended by x (shifts 1..t). Only the parent's shifts in
+// `near` (its largest sum and those within 1 of it, as positions k-1) and the new shift t can be
+// the largest: a term adds at most exp(0) = 1, so no other sum can pass the largest one. With
+// `bounded`, stops as soon as the cost base + weight x (the largest so far) can no longer beat
+// `incumbent` (equal it, with winOnTie): the penalty only grows, so the chain would be dropped
+// (`dropped` set).
+float DPtable::Builder::boundedRepetitionMax(const int* rc, const float* sums, const int* near, int nearCount, int t,
+                                             int x, bool bounded, float base, float weight, float incumbent,
+                                             bool& dropped, bool winOnTie) const
 {
-    float b0 = 0.0f, b1 = 0.0f, b2 = 0.0f, b3 = 0.0f;
-    const int full = t - 1;  // shifts 1..t-1 extend a parent sum
-    int k = 0;
-    while (k < full) {
-        const int end = std::min(full, k + 16);
-        for (; k + 4 <= end; k += 4) {
-            b0 = std::max(b0, sums[k] + exp_(std::abs(rc[k] - x)));
-            b1 = std::max(b1, sums[k + 1] + exp_(std::abs(rc[k + 1] - x)));
-            b2 = std::max(b2, sums[k + 2] + exp_(std::abs(rc[k + 2] - x)));
-            b3 = std::max(b3, sums[k + 3] + exp_(std::abs(rc[k + 3] - x)));
+    float b0 = 0.0f + exp_(std::abs(rc[t - 1] - x)), b1 = 0.0f;  // shift t: the first entry against x
+    int m = 0;
+    while (m < nearCount) {
+        const int end = std::min(nearCount, m + 16);
+        for (; m + 2 <= end; m += 2) {
+            const int k0 = near[m], k1 = near[m + 1];
+            b0 = std::max(b0, sums[k0] + exp_(std::abs(rc[k0] - x)));
+            b1 = std::max(b1, sums[k1] + exp_(std::abs(rc[k1] - x)));
         }
-        for (; k < end; ++k)
-            b0 = std::max(b0, sums[k] + exp_(std::abs(rc[k] - x)));
-        if (bounded) {
-            const float low = base + weight * std::max(std::max(b0, b1), std::max(b2, b3));
+        for (; m < end; ++m)
+            b0 = std::max(b0, sums[near[m]] + exp_(std::abs(rc[near[m]] - x)));
+        if (bounded && m < nearCount) {
+            const float low = base + weight * std::max(b0, b1);
             if (winOnTie ? low > incumbent : !(low < incumbent)) {
                 dropped = true;
                 return 0.0f;
             }
         }
     }
-    b0 = std::max(b0, 0.0f + exp_(std::abs(rc[t - 1] - x)));  // shift t: the first entry against x
-    return std::max(std::max(b0, b1), std::max(b2, b3));
+    return std::max(b0, b1);
 }
 
-// Chains of layer t, last entry first (the state's own cell, then its parent's chain), and their
-// shift sums, from the parents'.
+// Chains of layer t, last entry first (the state's own cell, then its parent's chain), their
+// shift sums from the parents', the shift of the largest sum and the shifts near it.
 void DPtable::Builder::buildChains(int t)
 {
     const size_t len = static_cast<size_t>(t) + 1;
@@ -734,6 +755,10 @@ void DPtable::Builder::buildChains(int t)
     nextChains_.resize(static_cast<size_t>(nextSlots_) * len);
     nextSums_.resize(static_cast<size_t>(nextSlots_) * (len - 1));
     nextArg_.resize(static_cast<size_t>(nextSlots_));
+    nextNearAt_.resize(static_cast<size_t>(nextSlots_));
+    nextNearEnd_.resize(static_cast<size_t>(nextSlots_));
+    nextNear_.resize(static_cast<size_t>(nextSlots_) * (len - 1));
+    size_t nearUsed = 0;
     const auto& layer = t_.table[static_cast<size_t>(t)];
     const auto& below = t_.table[static_cast<size_t>(t - 1)];
     const int bound = t_.params.g_dpCounterBound;
@@ -748,17 +773,33 @@ void DPtable::Builder::buildChains(int t)
             std::copy(in, in + (len - 1), out + 1);
             const float* sums = t > 1 ? &prevSums_[static_cast<size_t>(parent.scratch) * (len - 2)] : nullptr;
             float* own = &nextSums_[static_cast<size_t>(s.scratch) * (len - 1)];
-            extendRepetitionSums(exp_, in, sums, t, i, own, 1, 0);
-            int arg = 1;
-            for (int k = 2; k <= t; ++k)
-                if (own[k - 1] > own[arg - 1])
+            // One pass: the sums, the largest one and the shifts that may still pass it (a shift
+            // is kept when it comes within 1 of the largest sum so far: a few too many at worst).
+            int* near = nextNear_.data() + nearUsed;
+            int count = 0, arg = 1;
+            float top = -1.0f;
+            for (int k = 1; k <= t; ++k) {
+                const float v = (k < t ? sums[k - 1] : 0.0f) + exp_(std::abs(in[k - 1] - i));
+                own[k - 1] = v;
+                if (v + 1.0f > top)
+                    near[count++] = k - 1;
+                if (v > top) {
+                    top = v;
                     arg = k;
+                }
+            }
             nextArg_[static_cast<size_t>(s.scratch)] = arg;
+            nextNearAt_[static_cast<size_t>(s.scratch)] = static_cast<int>(nearUsed);
+            nearUsed += static_cast<size_t>(count);
+            nextNearEnd_[static_cast<size_t>(s.scratch)] = static_cast<int>(nearUsed);
         }
     notePeak();
     prevChains_.swap(nextChains_);
     prevSums_.swap(nextSums_);
     prevArg_.swap(nextArg_);
+    prevNear_.swap(nextNear_);
+    prevNearAt_.swap(nextNearAt_);
+    prevNearEnd_.swap(nextNearEnd_);
 }
 
 void DPtable::Builder::complete(int minSteps, int T)
