@@ -66,9 +66,13 @@ struct CellKeyHash {
 // CellKey -> dense id, open addressing; ids count up from 0 in insertion order.
 class KeyIds {
 public:
+    // Forgets every key; the slots stay allocated for the next layer.
     void clear()
     {
-        m_slots.assign(64, Slot{});
+        if (m_slots.size() < 64)
+            m_slots.assign(64, Slot{});
+        else if (m_count > 0)
+            std::fill(m_slots.begin(), m_slots.end(), Slot{});
         m_count = 0;
     }
     int size() const { return m_count; }
@@ -173,12 +177,29 @@ void DPstate::closeLoop()
 
 // ---- the builder of one solve ----
 
+// The storage of a builder's work buffers between solves.
+struct DPtable::Work {
+    std::vector<int> ints[14];
+    std::vector<float> floats[4];
+};
+
 class DPtable::Builder {
 public:
     Builder(DPtable& owner, const DPcageView& cage, const std::vector<int>& cand, bool loopy)
         : t_(owner), cage_(cage), cand_(cand), loopy_(loopy), C_(static_cast<int>(cand.size()))
     {
+        if (t_.m_work)
+            swapWork(*t_.m_work);
     }
+    // The work buffers go back to the table: the next solve fills them without allocating.
+    ~Builder()
+    {
+        if (!t_.m_work)
+            t_.m_work = std::make_unique<Work>();
+        swapWork(*t_.m_work);
+    }
+    Builder(const Builder&) = delete;
+    Builder& operator=(const Builder&) = delete;
 
     struct Outcome {
         const DPgroupSet* groups = nullptr;
@@ -253,6 +274,20 @@ public:
     }
 
     void run(int minSteps, int T, float L);
+
+    void swapWork(Work& w)
+    {
+        std::vector<int>* ints[] = {&prevChains_, &nextChains_, &prevArg_,     &nextArg_,     &prevNear_,
+                                    &nextNear_,   &prevNearAt_, &nextNearAt_,  &prevNearEnd_, &nextNearEnd_,
+                                    &byKind_,     &byKindCost_, &cellIndex_,   &cellOrder_};
+        std::vector<float>* floats[] = {&prevSums_, &nextSums_, &joinCost_, &joinSlide_};
+        static_assert(sizeof(ints) / sizeof(ints[0]) == sizeof(Work::ints) / sizeof(Work::ints[0]), "");
+        static_assert(sizeof(floats) / sizeof(floats[0]) == sizeof(Work::floats) / sizeof(Work::floats[0]), "");
+        for (size_t k = 0; k < sizeof(ints) / sizeof(ints[0]); ++k)
+            ints[k]->swap(w.ints[k]);
+        for (size_t k = 0; k < sizeof(floats) / sizeof(floats[0]); ++k)
+            floats[k]->swap(w.floats[k]);
+    }
 
     // Keeps the messages gathered by `raised` (emptying it) that this solve has not met yet, so
     // that each text reaches the solve's collector once, however many merges raise it.
@@ -391,6 +426,7 @@ void DPtable::Builder::step0(float L, float tol)
     if (t_.table.empty())
         return;
     t_.openLayer(0);
+    nextChains_.clear();  // the buffers may hold an earlier solve's contents
     const bool sliding = t_.params.sliding();
     for (int k = 0; k < C_; ++k) {
         const int p = cand_[static_cast<size_t>(k)];
@@ -891,6 +927,10 @@ DPtable::DPtable()
     if (!m_clock.running())
         m_clock.start();
 }
+
+DPtable::~DPtable() = default;
+DPtable::DPtable(DPtable&&) noexcept = default;
+DPtable& DPtable::operator=(DPtable&&) noexcept = default;
 
 void DPtable::clear()
 {

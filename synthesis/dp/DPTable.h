@@ -61,6 +61,9 @@ struct DPendInfo : DPstate {
 class DPtable {
 public:
     DPtable();
+    ~DPtable();
+    DPtable(DPtable&&) noexcept;
+    DPtable& operator=(DPtable&&) noexcept;
 
     int nCandidates = 0;  // C
     int nSteps = 0;       // T
@@ -109,6 +112,8 @@ public:
 private:
     class Builder;
     friend class Builder;
+    struct Work;
+    std::unique_ptr<Work> m_work;  // the work buffers of the last solve, kept for the next one
 
     void solve(bool loopy, const DPcageView& cage, const std::vector<int>& candidates, int minSteps, int steps,
                float L);
