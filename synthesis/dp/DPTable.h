@@ -61,6 +61,9 @@ struct DPendInfo : DPstate {
 class DPtable {
 public:
     DPtable();
+    ~DPtable();
+    DPtable(DPtable&&) noexcept;
+    DPtable& operator=(DPtable&&) noexcept;
 
     int nCandidates = 0;  // C
     int nSteps = 0;       // T
@@ -109,13 +112,22 @@ public:
 private:
     class Builder;
     friend class Builder;
+    struct Work;
+    std::unique_ptr<Work> m_work;  // the work buffers of the last solve, kept for the next one
 
     void solve(bool loopy, const DPcageView& cage, const std::vector<int>& candidates, int minSteps, int steps,
                float L);
     template <class Eligible>
     bool backtrack(Eligible eligible, bool ringOnly, int& chosen);
 
+    // Empties the table, keeping the cells' storage for the next solve: filling a table then
+    // allocates (almost) nothing, where fresh cells would cost one allocation each.
+    void recycleCells();
+    // Gives layer t its C empty cells, recycled ones first.
+    void openLayer(int t);
+
     StopwatchWin32 m_clock;
+    std::vector<std::vector<DPstate>> m_spareCells;  // emptied cells of earlier solves
     std::vector<std::unique_ptr<DPgroupSet>> m_groupPool;  // owned group sets of the last solve
 };
 

@@ -448,6 +448,57 @@ TEST(DPtableRepetition, IncrementalTableCostsEqualTheDirectFormulaBitForBit)
     }
 }
 
+TEST(DPtableReuse, ASolveAfterOthersOnTheSameTableEqualsAFreshTable)
+{
+    // A table keeps its cells and work buffers from one solve to the next: whatever the earlier
+    // solves were (other cages, sizes, weights, open or loopy), every state and complete chain
+    // must be the one a new table gives.
+    std::mt19937 rng(77);
+    DPtable reused;
+    for (int trial = 0; trial < 40; ++trial) {
+        SCOPED_TRACE(trial);
+        const DPcageView cage = dpfix::randomCage(rng, 4 + trial % 7, 4.0f, 9.0f, 0.15);
+        const std::vector<int> cand = dpfix::realPieces(cage);
+        DPtable fresh;
+        for (DPtable* t : {&reused, &fresh}) {
+            t->params = DPparams();
+            t->params.g_autoCor = trial % 3 == 0 ? 0.0f : trial % 3 == 1 ? 0.08f : 0.5f;
+            t->params.mosk_jumpBound = trial % 4 == 0 ? 4.0f : 1e9f;
+            t->params.g_dpCounterBound = trial % 4;
+            const int T = 3 + (trial * 5) % 9;
+            const float L = 5.5f * static_cast<float>(2 + trial % 7);
+            if (trial % 2)
+                t->solveLoopy(cage, cand, 1, T, L);
+            else
+                t->solveOpen(cage, cand, 1, T, L);
+        }
+        ASSERT_EQ(reused.table.size(), fresh.table.size());
+        for (size_t step = 0; step < fresh.table.size(); ++step) {
+            ASSERT_EQ(reused.table[step].size(), fresh.table[step].size());
+            for (size_t cell = 0; cell < fresh.table[step].size(); ++cell) {
+                const auto &a = reused.table[step][cell], &b = fresh.table[step][cell];
+                ASSERT_EQ(a.size(), b.size()) << step << " " << cell;
+                for (size_t k = 0; k < a.size(); ++k) {
+                    ASSERT_EQ(bits(a[k].cost), bits(b[k].cost)) << step << " " << cell << " " << k;
+                    ASSERT_EQ(a[k].parentCell, b[k].parentCell);
+                    ASSERT_EQ(a[k].parentIndex, b[k].parentIndex);
+                    ASSERT_EQ(a[k].holes, b[k].holes);
+                    ASSERT_EQ(a[k].components, b[k].components);
+                    ASSERT_EQ(a[k].openGroups(), b[k].openGroups());
+                    ASSERT_EQ(a[k].startGroups(), b[k].startGroups());
+                }
+            }
+        }
+        ASSERT_EQ(reused.endInfos.size(), fresh.endInfos.size());
+        for (size_t k = 0; k < fresh.endInfos.size(); ++k) {
+            ASSERT_EQ(bits(reused.endInfos[k].cost), bits(fresh.endInfos[k].cost)) << k;
+            ASSERT_EQ(reused.endInfos[k].step, fresh.endInfos[k].step);
+            ASSERT_EQ(reused.endInfos[k].parentCell, fresh.endInfos[k].parentCell);
+            ASSERT_EQ(reused.endInfos[k].parentIndex, fresh.endInfos[k].parentIndex);
+        }
+    }
+}
+
 TEST(DPtableRepetition, TiesGoToTheFirstChainInParentOrder)
 {
     // Three candidates, costs in quarters and mirrored chains (candidates 0 and 2 lie equally far
