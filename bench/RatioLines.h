@@ -61,8 +61,15 @@ public:
     }
 
 private:
+    // Arguments in numeric order: a shorter string of digits is the smaller number.
+    struct ArgOrder {
+        bool operator()(const std::string& a, const std::string& b) const
+        {
+            return a.size() != b.size() ? a.size() < b.size() : a < b;
+        }
+    };
     std::vector<Pair> m_pairs;
-    std::map<std::string, std::map<std::string, double>> m_ms;
+    std::map<std::string, std::map<std::string, double, ArgOrder>> m_ms;
 };
 
 inline int runWithRatioLines(int argc, char** argv, std::vector<Pair> pairs)
