@@ -580,6 +580,36 @@ void make_half_cycle(MatchGraph* g, int t, int x, int y, int e)
     dissolve_tree(g, t);
 }
 
+// Splits the list of member m of blossom b (the members carry mark stamp): the half-edges to
+// another member stay on m's list, the others take b as their head and move to the end of b's
+// list, whose last link is *tail. f(h, between) sees every half-edge first. Returns the new last
+// link of b's list (not yet closed with -1).
+template <class F>
+int* split_member_list(MatchGraph* g, int m, int b, int stamp, int* tail, F&& f)
+{
+    MatchNode* nodes = g->nodes;
+    MatchEdge* edges = g->edges;
+    int* keep = &nodes[m].first;
+    for (int h = nodes[m].first; h != -1;) {
+        MatchEdge& E = edges[h >> 1];
+        int side = h & 1;
+        int next = E.next[side];
+        bool between = nodes[E.head[1 - side]].mark == stamp;
+        f(h, between);
+        if (between) {
+            *keep = h;
+            keep = &E.next[side];
+        } else {
+            E.head[side] = b;
+            *tail = h;
+            tail = &E.next[side];
+        }
+        h = next;
+    }
+    *keep = -1;
+    return tail;
+}
+
 // Shrinks the odd cycle closed by edge e between outer nodes x and y of tree t into a new outer
 // blossom; returns it.
 int shrink(MatchGraph* g, int t, int x, int y, int e)
@@ -637,26 +667,16 @@ int shrink(MatchGraph* g, int t, int x, int y, int e)
         match_int o = offset_of(g, m);
         bool inner = nodes[m].label == LABEL_INNER;
         nodes[m].y += o;
-        int* keep = &nodes[m].first;
-        for (int h = nodes[m].first; h != -1;) {
+        tail = split_member_list(g, m, b, stamp, tail, [edges, o, eps, inner, &moved](int h, bool between) {
             MatchEdge& E = edges[h >> 1];
-            int side = h & 1;
-            int next = E.next[side];
-            if (nodes[E.head[1 - side]].mark == stamp) {
+            if (between) {
                 E.slack -= o;
-                *keep = h;
-                keep = &E.next[side];
-            } else {
-                E.slack += eps - o;
-                E.head[side] = b;
-                *tail = h;
-                tail = &E.next[side];
-                if (inner)
-                    moved.push_back(h);
+                return;
             }
-            h = next;
-        }
-        *keep = -1;
+            E.slack += eps - o;
+            if (inner)
+                moved.push_back(h);
+        });
     }
     *tail = -1;
     for (int i = 0; i < k; ++i) {
@@ -1145,22 +1165,7 @@ int lift_edges(MatchGraph* g, int blossom)
     while (*tail != -1)
         tail = &edges[*tail >> 1].next[*tail & 1];
     do {
-        int* keep = &nodes[member].first;
-        for (int h = nodes[member].first; h != -1;) {
-            MatchEdge& E = edges[h >> 1];
-            int side = h & 1;
-            int next = E.next[side];
-            if (nodes[E.head[1 - side]].mark == stamp) {
-                *keep = h;
-                keep = &E.next[side];
-            } else {
-                E.head[side] = blossom;
-                *tail = h;
-                tail = &E.next[side];
-            }
-            h = next;
-        }
-        *keep = -1;
+        tail = split_member_list(g, member, blossom, stamp, tail, [](int, bool) {});
         member = nodes[member].blossom_sibling;
     } while (member != first);
     *tail = -1;
