@@ -2,6 +2,7 @@
 // document template's handling of a failed open, File Save and File Save As.
 #include <filesystem>
 
+#include "doc2d/ViewImage.h"
 #include "res/Resources.h"
 #include "tests/doc2d/Doc2DFixture.h"
 #include "tests/common/TestUtil.h"
@@ -183,4 +184,40 @@ TEST_F(DocumentFilesTest, SaveAsWritesToTheChosenPathAndAPolylineDocumentAsks)
     EXPECT_FALSE(doc.OnSaveDocument(dir.file("no/such/folder/x.sply")));
     ASSERT_FALSE(messages.messages.empty());
     EXPECT_NE(messages.messages.back().text.find("x.sply"), std::string::npos);
+}
+
+// A document of lines with a background image saves its lines over their file; the image is
+// saved only by its own command. A document of an image saves the image, and a failure to write
+// it is a message box.
+TEST_F(DocumentFilesTest, SaveWritesTheLinesUnderABackgroundImageAndReportsAFailedImageSave)
+{
+    const std::string path = dir.file("square.sply");
+    qmtest::writeFile(path, kSquareSply);
+    ASSERT_TRUE(doc.OnOpenDocument(path));
+    view->setImage(loadViewImage(qmtest::dataPath("images/grey_3x2.png")));
+    ASSERT_NE(view->image(), nullptr);
+    sel().addToSelection(0);
+    sel().translateSelection(5.0, 0.0);
+    messages.questionAnswer = platform::kYes;
+    EXPECT_TRUE(doc.runCommand(res::ID_FILE_SAVE));
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text, "Overwrite original files?");
+    CMosk_2Ddoc reread;
+    ASSERT_TRUE(reread.OnOpenDocument(path));
+    ASSERT_EQ(reread.lines()->getLineNum(), 1);
+    EXPECT_DOUBLE_EQ(reread.lines()->getLine(0)->m_pts[0]->x, 5.0);
+
+    // An image document whose image cannot be written says so in a box.
+    const std::string png = dir.file("grey.png");
+    qmtest::writeFile(png, qmtest::readFile(qmtest::dataPath("images/grey_3x2.png")));
+    CMosk_2Ddoc imageDoc;
+    CMosk_2Dview imageView;
+    imageView.attachDocument(&imageDoc);
+    ASSERT_TRUE(imageDoc.OnOpenDocument(png));
+    ASSERT_NE(imageView.image(), nullptr);
+    messages.messages.clear();
+    EXPECT_FALSE(imageDoc.OnSaveDocument(dir.file("no/such/folder/x.png")));
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text, "Cannot write " + dir.file("no/such/folder/x.png"));
+    EXPECT_TRUE(imageDoc.OnSaveDocument(dir.file("copy.png")));
 }
