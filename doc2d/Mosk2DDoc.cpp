@@ -145,11 +145,21 @@ bool CMosk_2Ddoc::OnOpenDocument(const std::string& path)
     return true;
 }
 
+bool CMosk_2Ddoc::savesImage() const
+{
+    const CMosk_2Dview* view = renderView();
+    return view && view->image() && m_ext != "sply" && m_ext != "arc";
+}
+
 bool CMosk_2Ddoc::OnSaveDocument(const std::string& path)
 {
-    CMosk_2Dview* view = renderView();
-    if (view && view->image())
-        return view->image()->save(path);
+    if (savesImage()) {
+        if (!renderView()->image()->save(path)) {
+            showWarningMessage("Cannot write %s", path.c_str());
+            return false;
+        }
+        return true;
+    }
     return writeLines(path);
 }
 
@@ -197,8 +207,7 @@ bool CMosk_2Ddoc::DoFileSave()
 
 void CMosk_2Ddoc::onFileSave()
 {
-    CMosk_2Dview* view = renderView();
-    const bool image = view && view->image();
+    const bool image = savesImage();
     if (m_path.empty() || (!image && m_ext != "sply")) {
         // Nothing of this kind was opened: a polyline file is not written back as one.
         onFileSaveAs();
@@ -213,7 +222,7 @@ void CMosk_2Ddoc::onFileSave()
 void CMosk_2Ddoc::onFileSaveAs()
 {
     CMosk_2Dview* view = renderView();
-    const bool image = view && view->image();
+    const bool image = savesImage();
     std::string path;
     const std::string ext = image ? m_ext : std::string("sply");
     if (!saveFileDialog(path, ext, image ? "Save Image" : "Save Polygons", documentFolder(),

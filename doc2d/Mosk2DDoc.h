@@ -76,6 +76,9 @@ public:
     void onCloseContourDetection();
 
     CMosk_2Dview* renderView() const;
+    // True when the document stands for the image its view shows (opened as an image, or new
+    // with an image loaded); a document of lines with an image under them saves its lines.
+    bool savesImage() const;
     CMultiPolygon* lines() const { return m_pLines.get(); }
     CSelectionBox* selection() const { return m_pSelection.get(); }
     CPolygon* drawing() const { return m_pDrawing.get(); }

@@ -119,13 +119,6 @@ CDLG_2DSpline_Setting::CDLG_2DSpline_Setting(CMosk_2Dview* view, QWidget* owner)
 CDLG_2DSpline_Setting::~CDLG_2DSpline_Setting()
 {
     m_rerunTimer.stop();
-    // The guide curve may be a line of this document's set, which goes with the document: forget
-    // it, but leave the set itself alone.
-    if (g_guideCurve && lines() && g_guideCurveInLines == lines()) {
-        g_guideCurve = nullptr;
-        g_guideCurveSet = false;
-        g_guideCurveInLines = nullptr;
-    }
     if (m_pView && m_pView->m_recordSteps.complete())
         m_pView->m_recordSteps = RecordResultsSteps{};
 }
@@ -652,13 +645,6 @@ void CDLG_2DSpline_Setting::linesChanged()
 {
     // The boundary may have been deleted or handed over; holes are made again from a new one.
     m_pBoundary = nullptr;
-    validateGuideCurve();
-}
-
-void CDLG_2DSpline_Setting::validateGuideCurve()
-{
-    if (CMultiPolygon* set = lines())
-        forgetStaleGuideCurve(*set);
 }
 
 bool CDLG_2DSpline_Setting::editFloat(int id, float& value) const

@@ -142,9 +142,8 @@ private:
     int selectedCount() const;
     void repaint();
     void repaintBoth();
-    // The line set changed: forget the boundary and a guide curve that is no longer in the set.
+    // The line set changed: forget the boundary (it may be gone).
     void linesChanged();
-    void validateGuideCurve();
     bool focusInEdit() const;
 
     // Typed numbers in the classic locale; false (value untouched) for text that is no number.

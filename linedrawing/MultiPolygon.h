@@ -70,6 +70,8 @@ struct SynthesisContextOps {
     void (*destroy)(SynthesisContext*);
     void (*reset)(SynthesisContext&);
     void (*setViewTransform)(SynthesisContext&, float scale, float offsetX, float offsetY);
+    // A line leaves the set (deleted or handed to a caller): the context forgets it.
+    void (*forgetLine)(SynthesisContext&, const CPolygon* line);
 };
 
 class SynthesisContextHandle {
@@ -218,6 +220,9 @@ public:
     // Empties what an initialisation rebuilds (see SynthesisContext::reset); forgets the guide curve.
     void resetSynthesis();
     void setSynthesisViewTransform();
+    // Tells the synthesis context that `line` leaves the set. Every removal of a line runs it,
+    // so that no synthesis state (the guide curve) keeps pointing at a line that is gone.
+    void forgetSynthesisLine(const CPolygon* line);
     bool hasSynthesis() const { return m_synthesis.get() != nullptr; }
     // The set's context, made on first use (synthesis/SynthesisContext.cpp).
     SynthesisContext& synthesis();

@@ -153,8 +153,26 @@ struct SynthesisContext {
 
     // ==== Target outline =========================================================================
     std::vector<Point2D> m_TargetPiecePoints, m_TargetPieceNormals, m_TargetEndPoints, m_TargetEndNormals;
-    // The guide curve fitted through a drawn target (g_guideCurve points at it while it is current).
+    // The guide curve: the target outline along which the result is laid. It is a line of this
+    // set (taken by the panel's "set" or "load"; not owned) or the curve fitted through a drawn
+    // target (m_ownedGuideCurve), or a curve a caller holds for the length of one operation.
+    // Removing a line from the set forgets it when it is that line (forgetLine); the reset
+    // forgets it too, but keeps m_guideCurveSet.
+    CPolygon* m_guideCurve = nullptr;
+    bool m_guideCurveSet = false;
     std::unique_ptr<CPolygon> m_ownedGuideCurve;
+    // Makes `curve` the guide curve (null: none), with m_guideCurveSet following.
+    void setGuideCurve(CPolygon* curve)
+    {
+        m_guideCurve = curve;
+        m_guideCurveSet = curve != nullptr;
+    }
+    // Forgets the guide curve when it is `line` (a line leaving the set).
+    void forgetLine(const CPolygon* line)
+    {
+        if (line && m_guideCurve == line)
+            setGuideCurve(nullptr);
+    }
     std::vector<float> m_JoinArcLengths;
     std::vector<Point2D> m_JoinTargetPoints, m_JoinTargetNormals;
     std::array<Point2D, 2> m_HandleTargetPoints{}, m_HandleTargetNormals{};

@@ -398,7 +398,7 @@ void CMultiPolygon::placeResultPoints()
 void CMultiPolygon::synthesizeForTarget(const CPolygon& target, bool rebuild)
 {
     SynthesisContext& S = synthesis();
-    if (!g_guideCurveSet || !g_guideCurve) {
+    if (!S.m_guideCurveSet || !S.m_guideCurve) {
         if (target.getVertexNum() < 2)
             return;
         CSpline2D spline(target);
@@ -410,12 +410,12 @@ void CMultiPolygon::synthesizeForTarget(const CPolygon& target, bool rebuild)
         auto curve = std::make_unique<CPolygon>();
         curve->m_closed = target.closed();
         curve->addVertices(samples);
-        if (g_guideCurve == S.m_ownedGuideCurve.get())
-            g_guideCurve = nullptr;
+        if (S.m_guideCurve == S.m_ownedGuideCurve.get())
+            S.m_guideCurve = nullptr;
         S.m_ownedGuideCurve = std::move(curve);
-        g_guideCurve = S.m_ownedGuideCurve.get();
+        S.m_guideCurve = S.m_ownedGuideCurve.get();
     }
-    CPolygon& guide = *g_guideCurve;
+    CPolygon& guide = *S.m_guideCurve;
     const float L = guide.length();
     if (!(L > 1.0f) || S.m_ArtiGraph_Vcur.size() < 2 || S.m_ArtiGraph_V.empty())
         return;

@@ -78,8 +78,7 @@ extern bool g_resample;            // true: section sub-lines keep their vertice
 
 // ---- Guide curve, mouse modes, output ---------------------------------------------------------
 extern bool g_onCurve;             // false: synthesize along the guide curve
-extern CPolygon* g_guideCurve;     // null: the target outline (not owned when a line of a set)
-extern bool g_guideCurveSet;       // false
+// The guide curve itself is per line set: SynthesisContext::m_guideCurve.
 extern bool g_editGuideCurve;      // false
 extern bool g_putMode;             // false
 extern bool g_savePieceByPiece;    // false

@@ -16,6 +16,7 @@
 #include "platform/qt/ModifierKeys.h"
 #include "mesh3d/core/EnrichedPolyhedron.h"
 #include "polygon/Polygon.h"
+#include "synthesis/SynthesisContext.h"
 #include "synthesis/SynthesisGlobals.h"
 
 DocCurveTools::DocCurveTools() = default;
@@ -93,14 +94,13 @@ void synthesizeForOutput(CMultiPolygon& set, bool ring, float curveLength)
         return;
     }
     std::unique_ptr<CPolygon> circle = ringTargetCircle(curveLength);
-    g_guideCurveSet = true;
-    g_guideCurve = circle.get();
+    SynthesisContext& S = set.synthesis();
+    S.setGuideCurve(circle.get());
     set.synthesizeForTarget(*circle, false);
     set.assembleResultPieces();
     set.regionizeLoop(false);
     // The circle goes with this operation, and no guide curve is left set.
-    g_guideCurve = nullptr;
-    g_guideCurveSet = false;
+    S.setGuideCurve(nullptr);
 }
 
 }  // namespace

@@ -264,8 +264,8 @@ TEST_F(Drivers, ATargetOutlineDrivesTheLengthThroughItsSpline)
         qmtest::StderrCapture err;
         set->synthesizeForTarget(*target, true);
     }
-    ASSERT_TRUE(g_guideCurve);
-    EXPECT_NEAR(g_guideCurve->length(), 165.0f, 0.01f);
+    ASSERT_TRUE(S.m_guideCurve);
+    EXPECT_NEAR(S.m_guideCurve->length(), 165.0f, 0.01f);
     EXPECT_NEAR(S.m_ArtiGraph_Vcur[1].x, 165.0, 0.5);
     ASSERT_EQ(path(*set).size(), 6u);
     // Target points at the pieces' lengths from node 0 (its built x is 0), normals apart.
@@ -281,7 +281,7 @@ TEST_F(Drivers, ATargetOutlineDrivesTheLengthThroughItsSpline)
     EXPECT_NEAR(S.m_TargetEndPoints[1].x, S.m_cageAxis[0][1].x, 0.01);
 
     // Fewer than two vertices, or a guide curve no longer than 1: nothing happens.
-    g_guideCurve = nullptr;
+    S.m_guideCurve = nullptr;
     const std::vector<int> before = path(*set);
     auto dot = synthtest::makeLine({{5, 5}}, false);
     set->synthesizeForTarget(*dot, true);
