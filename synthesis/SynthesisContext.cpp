@@ -99,6 +99,8 @@ void SynthesisContext::reset()
     m_cageViews.clear();
     m_cageViewsValid = false;
     m_tableCage = -1;
+    m_solverCage = -1;
+    m_candidatesCage = -1;
     m_cageOutcomes.clear();
     m_DPtable.clear();
     // A guide curve taken from a line of a set stays in its set; the synthesis only forgets it.

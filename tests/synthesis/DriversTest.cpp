@@ -59,8 +59,9 @@ protected:
     }
 
     // A triangular ring 40 wide on the triangle layout: three cages between three handles, five
-    // uniform slice positions per cage.
-    std::unique_ptr<CMultiPolygon> initTriangularRing()
+    // uniform slice positions per cage; with `holeInCage1` a small hole across a cut of the level
+    // cage 1 sets that cage apart from the other two.
+    std::unique_ptr<CMultiPolygon> initTriangularRing(bool holeInCage1 = false)
     {
         auto set = std::make_unique<CMultiPolygon>();
         const Point2D A(254, 75), B(424, 365), C(83, 365);
@@ -72,6 +73,11 @@ protected:
         auto inner = synthtest::makeLine(scaled((r - 20) / r), true);
         inner->reverse();
         outer->m_holes.push_back(PolygonPtr(inner.release()));
+        if (holeInCage1) {
+            auto hole = synthtest::makeRect(300, 360, 326, 370);  // across the cut at x = 313.2
+            hole->reverse();
+            outer->m_holes.push_back(PolygonPtr(hole.release()));
+        }
         outer->update(true);
         set->addLine(outer.release(), true);
         g_uniformSlicing = true;
@@ -614,6 +620,55 @@ TEST_F(Drivers, TheSingleObjectLoopOnAFalseAndOnARealAlarm)
         EXPECT_FALSE(set->synthesis().m_RejectedRuns[0].empty());
         EXPECT_EQ(path(*set).size(), 5u) << err;
     }
+}
+
+TEST_F(Drivers, ARerunWithoutRebuildUsesTheSolverStateOfItsOwnCage)
+{
+    auto ring = initTriangularRing(true);
+    ASSERT_TRUE(ring);
+    CMultiPolygon& set = *ring;
+    SynthesisContext& S = set.synthesis();
+    step(set, 60.0);
+    qmtest::StderrCapture err;
+    // The cyclic solver ("large table" off, "loopy" on), each cage set up afresh.
+    g_largeTable = false;
+    g_notLoopy = false;
+    std::vector<std::vector<int>> own(3);
+    std::vector<float> cost(3);
+    for (int c = 0; c < 3; ++c) {
+        S.m_cagePath[static_cast<size_t>(c)].clear();
+        set.rev_synth(c, true);
+        own[static_cast<size_t>(c)] = path(set, c);
+        cost[static_cast<size_t>(c)] = S.m_cageOutcomes[static_cast<size_t>(c)].cost;
+    }
+    // The hole across a cut leaves cage 1 without a closed chain; the others have one.
+    EXPECT_TRUE(own[1].empty());
+    EXPECT_EQ(own[0].size(), 5u);
+    EXPECT_EQ(own[2].size(), 5u);
+    // Asked again without a rebuild, each right after another cage's set-up.
+    for (int c = 0; c < 3; ++c) {
+        SCOPED_TRACE(c);
+        const int other = (c + 1) % 3;
+        set.rev_synth(other, true);
+        S.m_cagePath[static_cast<size_t>(c)].clear();
+        set.rev_synth(c, false);
+        EXPECT_EQ(path(set, c), own[static_cast<size_t>(c)]);
+        EXPECT_EQ(S.m_cageOutcomes[static_cast<size_t>(c)].cost, cost[static_cast<size_t>(c)]);
+    }
+    // The table reads its own cage's candidates even after the cyclic solver refilled the list.
+    g_largeTable = true;
+    g_notLoopy = true;
+    ASSERT_TRUE(set.printDpPath(1, true));
+    const std::vector<int> table = path(set, 1);
+    g_largeTable = false;
+    g_notLoopy = false;
+    set.rev_synth(2, true);
+    EXPECT_EQ(S.m_candidatesCage, 2);
+    g_largeTable = true;
+    g_notLoopy = true;
+    EXPECT_TRUE(set.printDpPath(1, false));
+    EXPECT_EQ(path(set, 1), table);
+    EXPECT_EQ(S.m_candidatesCage, 1);
 }
 
 TEST_F(Drivers, AClosedRingTargetWithTheCyclicSolver)
