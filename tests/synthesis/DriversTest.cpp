@@ -849,7 +849,29 @@ TEST_F(Drivers, AnEmptyResultWritesTheHeaderAndZeroAndAnUnwritableFileIsReported
     const std::string file = dir.file("empty.sply");
     ASSERT_TRUE(empty.writeResultPolygonsFile(file.c_str(), false));
     EXPECT_EQ(qmtest::readFile(file), "# PLY -- polygons file\n# synthesis result\n\n0\n");
-    EXPECT_EQ(qmtest::readFile(dir.file("keep.sply")), "old");
+
+    // Writes onto an existing file that fail leave it as it was: a raw dump without pieces, and
+    // a result holding a coordinate that is not a finite number (piece by piece and by region).
+    const std::string keep = dir.file("keep.sply");
+    sink.messages.clear();
+    EXPECT_FALSE(empty.writePolygonsFile(keep.c_str()));
+    EXPECT_EQ(qmtest::readFile(keep), "old");
+    set->synthesis().m_Handle[0].m_drawables[0]->vertexAt(0)->x = std::nan("");
+    for (bool pieceByPiece : {true, false}) {
+        SCOPED_TRACE(pieceByPiece);
+        g_savePieceByPiece = pieceByPiece;
+        EXPECT_FALSE(set->writeResultPolygonsFile(keep.c_str(), false));
+        EXPECT_EQ(qmtest::readFile(keep), "old");
+    }
+    ASSERT_EQ(sink.messages.size(), 3u);
+    EXPECT_EQ(sink.messages[0].text,
+              "CMultiPolygon::writePolygonsFile() has quit. There are no pieces: run Init synthesis first; " + keep +
+                  " is not written.");
+    EXPECT_EQ(sink.messages[1].text,
+              "CMultiPolygon::writeResultPolygonsFile() has quit. A result polygon has a coordinate that is not a "
+              "finite number; " +
+                  keep + " is not written.");
+    EXPECT_EQ(sink.messages[2].text, sink.messages[1].text);
 }
 
 TEST_F(Drivers, TheRawDumpPlacesThePiecesApart)
