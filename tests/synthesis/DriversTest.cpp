@@ -671,6 +671,45 @@ TEST_F(Drivers, ARerunWithoutRebuildUsesTheSolverStateOfItsOwnCage)
     EXPECT_EQ(S.m_candidatesCage, 1);
 }
 
+TEST_F(Drivers, HandleCagesFollowTheirNodesByTheStepSinceTheLastMove)
+{
+    auto set = initBoxWithHole();
+    ASSERT_TRUE(set);
+    SynthesisContext& S = set->synthesis();
+    ASSERT_EQ(S.m_handleCages.size(), 2u);
+    auto corner = [&](size_t h) { return *S.m_handleCages[h]->vertexAt(0); };
+    const Point2D c0 = corner(0), c1 = corner(1);
+    const Point2D node1 = S.m_ArtiGraph_V[1];
+    struct Move {
+        bool selected;
+        Point2D nodeShift;  // node 1's place relative to where it was built
+        Point2D expected;   // handle 1's cage relative to where it was built
+    };
+    const std::vector<Move> moves{
+        {false, {30, 5}, {0, 0}},  // no node selected: nothing moves
+        {true, {30, 5}, {30, 5}},
+        {true, {30, 5}, {30, 5}},  // the same place again: no second step
+        {true, {-10, 0}, {-10, 0}},
+        {true, {0, 0}, {0, 0}},
+    };
+    for (size_t k = 0; k < moves.size(); ++k) {
+        SCOPED_TRACE(k);
+        S.m_selectedNode = moves[k].selected ? 1 : -1;
+        S.m_ArtiGraph_Vcur[1] = node1 + moves[k].nodeShift;
+        set->moveHandleCages();
+        EXPECT_NEAR(corner(1).x, c1.x + moves[k].expected.x, 1e-9);
+        EXPECT_NEAR(corner(1).y, c1.y + moves[k].expected.y, 1e-9);
+        EXPECT_EQ(corner(0).x, c0.x);
+        EXPECT_EQ(corner(0).y, c0.y);
+    }
+    // Open chains only: "loopy" leaves the cages where they are.
+    g_notLoopy = false;
+    S.m_selectedNode = 1;
+    S.m_ArtiGraph_Vcur[1] = node1 + Point2D(7, 0);
+    set->moveHandleCages();
+    EXPECT_EQ(corner(1).x, c1.x);
+}
+
 TEST_F(Drivers, AClosedRingTargetWithTheCyclicSolver)
 {
     // A loop of the bar's pieces: the cyclic solver chains m_cagePieceNum pieces that return to
