@@ -2,6 +2,7 @@
 // its resizable parts found, the synthesis initialised, graph node 1 dragged along x to a
 // target length and every cage re-synthesized; then the path, the status and the cost, the
 // assembled and deformed result, its regions and the result files.
+#include <array>
 #include <cmath>
 #include <set>
 
@@ -40,23 +41,30 @@ protected:
         return set;
     }
 
-    // A 100 x 40 box with a 10 x 10 hole inside its second slice, five uniform slice positions
-    // (cuts at x = 2, 26, 50, 74, 98): piece 2 holds the hole whole.
-    std::unique_ptr<CMultiPolygon> initBoxWithHole()
+    // A box from the origin with one clockwise hole, and any further lines, initialised with
+    // five uniform slice positions (cuts at x = 2% ... 98% of the box); null when refused.
+    static std::unique_ptr<CMultiPolygon> initBoxWithHoleUniform(double w, double h, std::array<double, 4> hole,
+                                                                 std::unique_ptr<CPolygon> extra = nullptr)
     {
         auto set = std::make_unique<CMultiPolygon>();
-        auto box = synthtest::makeRect(0, 0, 100, 40);
-        auto hole = synthtest::makeRect(32, 15, 42, 25);
-        hole->reverse();  // holes run clockwise
-        box->m_holes.push_back(PolygonPtr(hole.release()));
+        auto box = synthtest::makeRect(0, 0, w, h);
+        auto inner = synthtest::makeRect(hole[0], hole[1], hole[2], hole[3]);
+        inner->reverse();  // holes run clockwise
+        box->m_holes.push_back(PolygonPtr(inner.release()));
         box->update(true);
         set->addLine(box.release(), true);
+        if (extra)
+            set->addLine(extra.release(), true);
         g_uniformSlicing = true;
         set->synthesis().m_sliceNum = 5;
         if (!set->initSynthesis())
             return nullptr;
         return set;
     }
+
+    // A 100 x 40 box with a 10 x 10 hole inside its second slice, five uniform slice positions
+    // (cuts at x = 2, 26, 50, 74, 98): piece 2 holds the hole whole.
+    std::unique_ptr<CMultiPolygon> initBoxWithHole() { return initBoxWithHoleUniform(100, 40, {32, 15, 42, 25}); }
 
     // A triangular ring 40 wide on the triangle layout: three cages between three handles, five
     // uniform slice positions per cage; with `holeInCage1` a small hole across a cut of the level
@@ -95,21 +103,9 @@ protected:
     // a cut, so every result holds it as an island besides the box.
     std::unique_ptr<CMultiPolygon> initBarInAHole()
     {
-        auto set = std::make_unique<CMultiPolygon>();
-        auto box = synthtest::makeRect(0, 0, 100, 60);
-        auto hole = synthtest::makeRect(10, 10, 90, 50);
-        hole->reverse();
-        box->m_holes.push_back(PolygonPtr(hole.release()));
-        box->update(true);
-        set->addLine(box.release(), true);
-        set->addLine(synthtest::makeRect(12, 25, 88, 35).release(), true);
-        g_uniformSlicing = true;
-        set->synthesis().m_sliceNum = 5;
         qmtest::StdoutCapture out;
         qmtest::StderrCapture err;
-        if (!set->initSynthesis())
-            return nullptr;
-        return set;
+        return initBoxWithHoleUniform(100, 60, {10, 10, 90, 50}, synthtest::makeRect(12, 25, 88, 35));
     }
 
     // The graph drag of the view: node 1 moved along x to (its built x + dx), then the
