@@ -100,6 +100,8 @@ void SynthesisContext::reset()
     m_cageViews.clear();
     m_cageViewsValid = false;
     m_tableCage = -1;
+    m_solverCage = -1;
+    m_candidatesCage = -1;
     m_cageOutcomes.clear();
     m_DPtable.clear();
     // A guide curve taken from a line of the set stays in the set; the synthesis only forgets it.

@@ -131,7 +131,9 @@ struct SynthesisContext {
     // once per initialisation or merge-cost set-up (cageViewsValid false: build again).
     std::vector<DPcageView> m_cageViews;
     bool m_cageViewsValid = false;
-    int m_tableCage = -1;  // the cage whose table m_DPtable holds; -1 none
+    int m_tableCage = -1;       // the cage whose table m_DPtable holds; -1 none
+    int m_solverCage = -1;      // the cage m_DPsolver was set up for; -1 none
+    int m_candidatesCage = -1;  // the cage m_candidates was filled for; -1 none
 
     // The outcome of the last synthesis of each cage, for the canvas and the panel.
     struct CageOutcome {

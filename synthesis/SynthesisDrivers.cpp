@@ -145,6 +145,7 @@ void CMultiPolygon::solveDpTable(int cage)
             S.m_candidates.push_back(p);
     T.cost = 0.0f;
     S.m_tableCage = cage;
+    S.m_candidatesCage = cage;
     if (g_uniformSlicing) {
         // Equal slices: exactly `count` pieces, whose widths add up to count slice widths.
         float w = 0.0f;
@@ -172,8 +173,9 @@ bool CMultiPolygon::printDpPath(int cage, bool rebuild)
     SynthesisContext& S = synthesis();
     if (!validCage(S, cage))
         return false;
-    // The table holds one cage at a time: another cage's table is never read as this one's.
-    if (rebuild || S.m_tableCage != cage)
+    // The table holds one cage at a time: another cage's table is never read as this one's, nor
+    // a candidate list that the cyclic solver refilled for another cage since.
+    if (rebuild || S.m_tableCage != cage || S.m_candidatesCage != cage)
         solveDpTable(cage);
     SynthesisContext::CageOutcome& outcome = outcomeOf(S, cage);
     outcome.ran = true;
@@ -250,6 +252,10 @@ void CMultiPolygon::buildCageSearch(int cage)
     ::buildCageSearch(view, at(S.m_cagePieceNum, cage), S.m_placeSlots[static_cast<size_t>(cage)], runsOf(S, cage),
                       currentDPparams(), S.m_searchGraphs[static_cast<size_t>(cage)],
                       S.m_searchNodeLists[static_cast<size_t>(cage)], S.m_DPsolver, S.m_candidates);
+    if (!g_notLoopy) {
+        S.m_solverCage = cage;
+        S.m_candidatesCage = cage;
+    }
 }
 
 bool CMultiPolygon::rev_synth(int cage, bool rebuild)
@@ -259,7 +265,8 @@ bool CMultiPolygon::rev_synth(int cage, bool rebuild)
     SynthesisContext& S = synthesis();
     if (!validCage(S, cage))
         return false;
-    if (rebuild)
+    // The cyclic solver and the candidate list hold one cage at a time, like the table.
+    if (rebuild || (!g_notLoopy && (S.m_solverCage != cage || S.m_candidatesCage != cage)))
         buildCageSearch(cage);
     SynthesisContext::CageOutcome& outcome = outcomeOf(S, cage);
     outcome.ran = true;

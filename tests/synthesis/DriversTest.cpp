@@ -2,6 +2,7 @@
 // its resizable parts found, the synthesis initialised, graph node 1 dragged along x to a
 // target length and every cage re-synthesized; then the path, the status and the cost, the
 // assembled and deformed result, its regions and the result files.
+#include <array>
 #include <cmath>
 #include <set>
 
@@ -40,17 +41,20 @@ protected:
         return set;
     }
 
-    // A 100 x 40 box with a 10 x 10 hole inside its second slice, five uniform slice positions
-    // (cuts at x = 2, 26, 50, 74, 98): piece 2 holds the hole whole.
-    std::unique_ptr<CMultiPolygon> initBoxWithHole()
+    // A box from the origin with one clockwise hole, and any further lines, initialised with
+    // five uniform slice positions (cuts at x = 2% ... 98% of the box); null when refused.
+    static std::unique_ptr<CMultiPolygon> initBoxWithHoleUniform(double w, double h, std::array<double, 4> hole,
+                                                                 std::unique_ptr<CPolygon> extra = nullptr)
     {
         auto set = std::make_unique<CMultiPolygon>();
-        auto box = synthtest::makeRect(0, 0, 100, 40);
-        auto hole = synthtest::makeRect(32, 15, 42, 25);
-        hole->reverse();  // holes run clockwise
-        box->m_holes.push_back(PolygonPtr(hole.release()));
+        auto box = synthtest::makeRect(0, 0, w, h);
+        auto inner = synthtest::makeRect(hole[0], hole[1], hole[2], hole[3]);
+        inner->reverse();  // holes run clockwise
+        box->m_holes.push_back(PolygonPtr(inner.release()));
         box->update(true);
         set->addLine(box.release(), true);
+        if (extra)
+            set->addLine(extra.release(), true);
         g_uniformSlicing = true;
         set->synthesis().m_sliceNum = 5;
         if (!set->initSynthesis())
@@ -58,9 +62,14 @@ protected:
         return set;
     }
 
+    // A 100 x 40 box with a 10 x 10 hole inside its second slice, five uniform slice positions
+    // (cuts at x = 2, 26, 50, 74, 98): piece 2 holds the hole whole.
+    std::unique_ptr<CMultiPolygon> initBoxWithHole() { return initBoxWithHoleUniform(100, 40, {32, 15, 42, 25}); }
+
     // A triangular ring 40 wide on the triangle layout: three cages between three handles, five
-    // uniform slice positions per cage.
-    std::unique_ptr<CMultiPolygon> initTriangularRing()
+    // uniform slice positions per cage; with `holeInCage1` a small hole across a cut of the level
+    // cage 1 sets that cage apart from the other two.
+    std::unique_ptr<CMultiPolygon> initTriangularRing(bool holeInCage1 = false)
     {
         auto set = std::make_unique<CMultiPolygon>();
         const Point2D A(254, 75), B(424, 365), C(83, 365);
@@ -72,6 +81,11 @@ protected:
         auto inner = synthtest::makeLine(scaled((r - 20) / r), true);
         inner->reverse();
         outer->m_holes.push_back(PolygonPtr(inner.release()));
+        if (holeInCage1) {
+            auto hole = synthtest::makeRect(300, 360, 326, 370);  // across the cut at x = 313.2
+            hole->reverse();
+            outer->m_holes.push_back(PolygonPtr(hole.release()));
+        }
         outer->update(true);
         set->addLine(outer.release(), true);
         g_uniformSlicing = true;
@@ -89,21 +103,9 @@ protected:
     // a cut, so every result holds it as an island besides the box.
     std::unique_ptr<CMultiPolygon> initBarInAHole()
     {
-        auto set = std::make_unique<CMultiPolygon>();
-        auto box = synthtest::makeRect(0, 0, 100, 60);
-        auto hole = synthtest::makeRect(10, 10, 90, 50);
-        hole->reverse();
-        box->m_holes.push_back(PolygonPtr(hole.release()));
-        box->update(true);
-        set->addLine(box.release(), true);
-        set->addLine(synthtest::makeRect(12, 25, 88, 35).release(), true);
-        g_uniformSlicing = true;
-        set->synthesis().m_sliceNum = 5;
         qmtest::StdoutCapture out;
         qmtest::StderrCapture err;
-        if (!set->initSynthesis())
-            return nullptr;
-        return set;
+        return initBoxWithHoleUniform(100, 60, {10, 10, 90, 50}, synthtest::makeRect(12, 25, 88, 35));
     }
 
     // The graph drag of the view: node 1 moved along x to (its built x + dx), then the
@@ -616,6 +618,94 @@ TEST_F(Drivers, TheSingleObjectLoopOnAFalseAndOnARealAlarm)
     }
 }
 
+TEST_F(Drivers, ARerunWithoutRebuildUsesTheSolverStateOfItsOwnCage)
+{
+    auto ring = initTriangularRing(true);
+    ASSERT_TRUE(ring);
+    CMultiPolygon& set = *ring;
+    SynthesisContext& S = set.synthesis();
+    step(set, 60.0);
+    qmtest::StderrCapture err;
+    // The cyclic solver ("large table" off, "loopy" on), each cage set up afresh.
+    g_largeTable = false;
+    g_notLoopy = false;
+    std::vector<std::vector<int>> own(3);
+    std::vector<float> cost(3);
+    for (int c = 0; c < 3; ++c) {
+        S.m_cagePath[static_cast<size_t>(c)].clear();
+        set.rev_synth(c, true);
+        own[static_cast<size_t>(c)] = path(set, c);
+        cost[static_cast<size_t>(c)] = S.m_cageOutcomes[static_cast<size_t>(c)].cost;
+    }
+    // The hole across a cut leaves cage 1 without a closed chain; the others have one.
+    EXPECT_TRUE(own[1].empty());
+    EXPECT_EQ(own[0].size(), 5u);
+    EXPECT_EQ(own[2].size(), 5u);
+    // Asked again without a rebuild, each right after another cage's set-up.
+    for (int c = 0; c < 3; ++c) {
+        SCOPED_TRACE(c);
+        const int other = (c + 1) % 3;
+        set.rev_synth(other, true);
+        S.m_cagePath[static_cast<size_t>(c)].clear();
+        set.rev_synth(c, false);
+        EXPECT_EQ(path(set, c), own[static_cast<size_t>(c)]);
+        EXPECT_EQ(S.m_cageOutcomes[static_cast<size_t>(c)].cost, cost[static_cast<size_t>(c)]);
+    }
+    // The table reads its own cage's candidates even after the cyclic solver refilled the list.
+    g_largeTable = true;
+    g_notLoopy = true;
+    ASSERT_TRUE(set.printDpPath(1, true));
+    const std::vector<int> table = path(set, 1);
+    g_largeTable = false;
+    g_notLoopy = false;
+    set.rev_synth(2, true);
+    EXPECT_EQ(S.m_candidatesCage, 2);
+    g_largeTable = true;
+    g_notLoopy = true;
+    EXPECT_TRUE(set.printDpPath(1, false));
+    EXPECT_EQ(path(set, 1), table);
+    EXPECT_EQ(S.m_candidatesCage, 1);
+}
+
+TEST_F(Drivers, HandleCagesFollowTheirNodesByTheStepSinceTheLastMove)
+{
+    auto set = initBoxWithHole();
+    ASSERT_TRUE(set);
+    SynthesisContext& S = set->synthesis();
+    ASSERT_EQ(S.m_handleCages.size(), 2u);
+    auto corner = [&](size_t h) { return *S.m_handleCages[h]->vertexAt(0); };
+    const Point2D c0 = corner(0), c1 = corner(1);
+    const Point2D node1 = S.m_ArtiGraph_V[1];
+    struct Move {
+        bool selected;
+        Point2D nodeShift;  // node 1's place relative to where it was built
+        Point2D expected;   // handle 1's cage relative to where it was built
+    };
+    const std::vector<Move> moves{
+        {false, {30, 5}, {0, 0}},  // no node selected: nothing moves
+        {true, {30, 5}, {30, 5}},
+        {true, {30, 5}, {30, 5}},  // the same place again: no second step
+        {true, {-10, 0}, {-10, 0}},
+        {true, {0, 0}, {0, 0}},
+    };
+    for (size_t k = 0; k < moves.size(); ++k) {
+        SCOPED_TRACE(k);
+        S.m_selectedNode = moves[k].selected ? 1 : -1;
+        S.m_ArtiGraph_Vcur[1] = node1 + moves[k].nodeShift;
+        set->moveHandleCages();
+        EXPECT_NEAR(corner(1).x, c1.x + moves[k].expected.x, 1e-9);
+        EXPECT_NEAR(corner(1).y, c1.y + moves[k].expected.y, 1e-9);
+        EXPECT_EQ(corner(0).x, c0.x);
+        EXPECT_EQ(corner(0).y, c0.y);
+    }
+    // Open chains only: "loopy" leaves the cages where they are.
+    g_notLoopy = false;
+    S.m_selectedNode = 1;
+    S.m_ArtiGraph_Vcur[1] = node1 + Point2D(7, 0);
+    set->moveHandleCages();
+    EXPECT_EQ(corner(1).x, c1.x);
+}
+
 TEST_F(Drivers, AClosedRingTargetWithTheCyclicSolver)
 {
     // A loop of the bar's pieces: the cyclic solver chains m_cagePieceNum pieces that return to
@@ -794,7 +884,29 @@ TEST_F(Drivers, AnEmptyResultWritesTheHeaderAndZeroAndAnUnwritableFileIsReported
     const std::string file = dir.file("empty.sply");
     ASSERT_TRUE(empty.writeResultPolygonsFile(file.c_str(), false));
     EXPECT_EQ(qmtest::readFile(file), "# PLY -- polygons file\n# synthesis result\n\n0\n");
-    EXPECT_EQ(qmtest::readFile(dir.file("keep.sply")), "old");
+
+    // Writes onto an existing file that fail leave it as it was: a raw dump without pieces, and
+    // a result holding a coordinate that is not a finite number (piece by piece and by region).
+    const std::string keep = dir.file("keep.sply");
+    sink.messages.clear();
+    EXPECT_FALSE(empty.writePolygonsFile(keep.c_str()));
+    EXPECT_EQ(qmtest::readFile(keep), "old");
+    set->synthesis().m_Handle[0].m_drawables[0]->vertexAt(0)->x = std::nan("");
+    for (bool pieceByPiece : {true, false}) {
+        SCOPED_TRACE(pieceByPiece);
+        g_savePieceByPiece = pieceByPiece;
+        EXPECT_FALSE(set->writeResultPolygonsFile(keep.c_str(), false));
+        EXPECT_EQ(qmtest::readFile(keep), "old");
+    }
+    ASSERT_EQ(sink.messages.size(), 3u);
+    EXPECT_EQ(sink.messages[0].text,
+              "CMultiPolygon::writePolygonsFile() has quit. There are no pieces: run Init synthesis first; " + keep +
+                  " is not written.");
+    EXPECT_EQ(sink.messages[1].text,
+              "CMultiPolygon::writeResultPolygonsFile() has quit. A result polygon has a coordinate that is not a "
+              "finite number; " +
+                  keep + " is not written.");
+    EXPECT_EQ(sink.messages[2].text, sink.messages[1].text);
 }
 
 TEST_F(Drivers, TheRawDumpPlacesThePiecesApart)
