@@ -499,6 +499,79 @@ TEST(DPtableReuse, ASolveAfterOthersOnTheSameTableEqualsAFreshTable)
     }
 }
 
+TEST(DPtableReuse, KeptLayersOfADragGiveTheFreshSolve)
+{
+    // A drag solves one cage again and again with another step count and target length: the
+    // layers no chain of which comes near either length are kept. Whatever the sequence (longer,
+    // shorter, much shorter, other options in between), the table must be the fresh one.
+    std::mt19937 rng(91);
+    int keptSome = 0;
+    for (int cageNo = 0; cageNo < 12; ++cageNo) {
+        DPcageView cage = dpfix::randomCage(rng, 5 + cageNo % 9, 4.0f, 9.0f, 0.15);
+        if (cageNo % 3 == 0)
+            for (DPpieceView& p : cage.pieces)
+                p.width = 5.0f;  // equal slices, as the uniform slicing gives
+        const std::vector<int> cand = dpfix::realPieces(cage);
+        const bool loopy = cageNo % 4 == 3;
+        DPtable reused;
+        reused.reuseLayers = true;
+        const int steps[] = {20, 21, 20, 8, 30, 29, 30, 30, 3, 25, 24, 25};
+        for (int drag = 0; drag < 12; ++drag) {
+            SCOPED_TRACE(testing::Message() << "cage " << cageNo << " drag " << drag);
+            const int T = steps[drag];
+            const float L = (cageNo % 3 == 0 ? 5.0f : 6.5f) * static_cast<float>(T);
+            DPtable fresh;
+            for (DPtable* t : {&reused, &fresh}) {
+                t->params = DPparams();
+                t->params.g_dpCounterBound = cageNo % 4;
+                t->params.mosk_jumpBound = cageNo % 2 ? 1e9f : 6.0f;
+                t->params.g_offsetRatio = std::min(0.05f, 0.5f / static_cast<float>(T));
+                if (drag == 9)
+                    t->params.g_dpCounterBound = 5;  // another option: nothing may be kept
+                if (loopy)
+                    t->solveLoopy(cage, cand, T, T, L);
+                else
+                    t->solveOpen(cage, cand, T, T, L);
+            }
+            ASSERT_EQ(reused.table.size(), fresh.table.size());
+            for (size_t step = 0; step < fresh.table.size(); ++step) {
+                ASSERT_EQ(reused.table[step].size(), fresh.table[step].size()) << step;
+                for (size_t cell = 0; cell < fresh.table[step].size(); ++cell) {
+                    const auto &a = reused.table[step][cell], &b = fresh.table[step][cell];
+                    ASSERT_EQ(a.size(), b.size()) << step << " " << cell;
+                    for (size_t k = 0; k < a.size(); ++k) {
+                        ASSERT_EQ(bits(a[k].cost), bits(b[k].cost)) << step << " " << cell << " " << k;
+                        ASSERT_EQ(bits(a[k].length), bits(b[k].length));
+                        ASSERT_EQ(bits(a[k].slide), bits(b[k].slide));
+                        ASSERT_EQ(a[k].reached, b[k].reached);
+                        ASSERT_EQ(a[k].parentCell, b[k].parentCell);
+                        ASSERT_EQ(a[k].parentIndex, b[k].parentIndex);
+                        ASSERT_EQ(a[k].holes, b[k].holes);
+                        ASSERT_EQ(a[k].components, b[k].components);
+                        ASSERT_EQ(a[k].closedComponents, b[k].closedComponents);
+                        ASSERT_EQ(a[k].openGroups(), b[k].openGroups());
+                        ASSERT_EQ(a[k].startGroups(), b[k].startGroups());
+                    }
+                }
+            }
+            ASSERT_EQ(reused.endInfos.size(), fresh.endInfos.size());
+            for (size_t k = 0; k < fresh.endInfos.size(); ++k) {
+                const DPendInfo &a = reused.endInfos[k], &b = fresh.endInfos[k];
+                ASSERT_EQ(bits(a.cost), bits(b.cost)) << k;
+                ASSERT_EQ(a.step, b.step);
+                ASSERT_EQ(a.parentCell, b.parentCell);
+                ASSERT_EQ(a.parentIndex, b.parentIndex);
+                ASSERT_EQ(a.holes, b.holes);
+                ASSERT_EQ(a.components, b.components);
+                ASSERT_EQ(a.isRing, b.isRing);
+            }
+            EXPECT_EQ(reused.stats.states, fresh.stats.states);
+            keptSome += reused.stats.extensions < fresh.stats.extensions ? 1 : 0;
+        }
+    }
+    EXPECT_GT(keptSome, 30);  // the layers were indeed kept in most drag steps
+}
+
 TEST(DPtableRepetition, TiesGoToTheFirstChainInParentOrder)
 {
     // Three candidates, costs in quarters and mirrored chains (candidates 0 and 2 lie equally far
