@@ -136,8 +136,8 @@ void CMultiPolygon::solveDpTable(int cage)
     const DPcageView& view = cageTopologyView(S, cage);
     const int n = view.size();
     DPtable& T = S.m_DPtable;
-    T.clear();
     T.params = currentDPparams();
+    T.reuseLayers = true;  // a drag changes only the step count and the length: most layers stay
     T.nCandidates = T.nSteps = 0;
     S.m_candidates.clear();
     for (int p = 1; p <= n - 2; ++p)

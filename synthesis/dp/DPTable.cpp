@@ -177,10 +177,37 @@ void DPstate::closeLoop()
 
 // ---- the builder of one solve ----
 
-// The storage of a builder's work buffers between solves.
+namespace {
+// What a piece's merge with a group set gives.
+struct MergeOutcome {
+    const DPgroupSet* groups = nullptr;
+    int dComponents = 0;  // new components - previous components
+    int dClosed = 0;      // new closed count - previous components
+    int holesAdded = 0;
+};
+}  // namespace
+
+// The storage of a builder's work buffers between solves, and what the layers kept for the next
+// solve need: the interned group sets' ids and the memoised merges, and the largest length each
+// layer could reach.
 struct DPtable::Work {
     std::vector<int> ints[14];
     std::vector<float> floats[4];
+    std::map<std::vector<int>, int> setIds;
+    std::map<std::vector<std::vector<int>>, int> shapeIds;
+    std::vector<int> memo, closureMemo;
+    std::vector<MergeOutcome> outcomes;
+    std::vector<DPloopClosure> closures;
+    bool quiet = true;  // the solve raised no message
+
+    // The inputs of the kept layers (all but the target length and its tolerance).
+    bool valid = false;
+    bool loopy = false;
+    DPcageView cage;
+    std::vector<int> candidates;
+    DPparams params;
+    float L = 0.0f, tol = 0.0f;
+    std::vector<float> reach;  // per layer: no chain of the layer is longer
 };
 
 class DPtable::Builder {
@@ -201,12 +228,7 @@ public:
     Builder(const Builder&) = delete;
     Builder& operator=(const Builder&) = delete;
 
-    struct Outcome {
-        const DPgroupSet* groups = nullptr;
-        int dComponents = 0;  // new components - previous components
-        int dClosed = 0;      // new closed count - previous components
-        int holesAdded = 0;
-    };
+    using Outcome = MergeOutcome;
 
     const DPgroupSet* intern(std::vector<DPgroup>&& open, std::vector<DPgroup>&& start)
     {
@@ -287,7 +309,34 @@ public:
             ints[k]->swap(w.ints[k]);
         for (size_t k = 0; k < sizeof(floats) / sizeof(floats[0]); ++k)
             floats[k]->swap(w.floats[k]);
+        setIds_.swap(w.setIds);
+        shapeIds_.swap(w.shapeIds);
+        memo_.swap(w.memo);
+        closureMemo_.swap(w.closureMemo);
+        outcomes_.swap(w.outcomes);
+        closures_.swap(w.closures);
+        std::swap(reach_, w.reach);
     }
+    // Forgets the interned group sets and merges (the table's group pool is emptied with them).
+    void forgetInterned()
+    {
+        setIds_.clear();
+        shapeIds_.clear();
+        memo_.clear();
+        closureMemo_.clear();
+        outcomes_.clear();
+        closures_.clear();
+    }
+    bool quiet() const { return relayed_.empty(); }
+    float widestCandidate() const
+    {
+        float w = -std::numeric_limits<float>::infinity();
+        for (int k = 0; k < C_; ++k)
+            w = std::max(w, cage_.pieces[static_cast<size_t>(cand_[static_cast<size_t>(k)])].width);
+        return w;
+    }
+    // Fills layers `from`..T-1 (the earlier ones are kept from the last solve) and the complete chains.
+    void resume(int from, int minSteps, int T, float L);
 
     // Keeps the messages gathered by `raised` (emptying it) that this solve has not met yet, so
     // that each text reaches the solve's collector once, however many merges raise it.
@@ -392,10 +441,12 @@ private:
     std::vector<int> byKind_;       // parent positions by kind, in (parent cell, parent state) order
     std::vector<int> byKindCost_;   // the same, cheapest key first inside each kind
     std::vector<int> kindOrder_;    // the kinds, the one with the cheapest key first
+    std::vector<float> reach_;      // per layer: no chain of the layer is longer
     std::vector<int> cellIndex_, cellOrder_;
     std::vector<float> joinCost_, joinSlide_;  // M and S from each candidate to the piece being placed
     std::vector<ChildRecord> childOf_;         // the child topology of each parent kind in the cell being filled
     int parentKinds_ = 0;
+    float widest_ = 0.0f;  // the widest candidate
 };
 
 void DPtable::Builder::notePeak()
@@ -427,6 +478,9 @@ void DPtable::Builder::step0(float L, float tol)
         return;
     t_.openLayer(0);
     nextChains_.clear();  // the buffers may hold an earlier solve's contents
+    reach_.assign(t_.table.size(), 0.0f);
+    widest_ = widestCandidate();
+    reach_[0] = widest_;
     const bool sliding = t_.params.sliding();
     for (int k = 0; k < C_; ++k) {
         const int p = cand_[static_cast<size_t>(k)];
@@ -523,6 +577,10 @@ void DPtable::Builder::collectParents(int t)
         }
     }
     parentKinds_ = static_cast<int>(fullIds.size());
+    float longest = -std::numeric_limits<float>::infinity();
+    for (const Parent& p : parents_)
+        longest = std::max(longest, p.length);
+    reach_[static_cast<size_t>(t)] = longest + widest_;
     // Counting sort by kind keeps the parent order inside each kind.
     kindStart_.assign(static_cast<size_t>(parentKinds_) + 1, 0);
     for (const Parent& p : parents_)
@@ -910,7 +968,19 @@ void DPtable::Builder::run(int minSteps, int T, float L)
         exp_.ensure(C_);
     step0(L, tol);
     notePeak();
-    for (int t = 1; t < T; ++t) {
+    resume(1, minSteps, T, L);
+}
+
+void DPtable::Builder::resume(int from, int minSteps, int T, float L)
+{
+    const float tol = t_.params.g_offsetRatio * L;
+    if (from > 1) {
+        // Layers 0..from-1 come from the last solve (no repetition weight: no chain buffers).
+        widest_ = widestCandidate();
+        reach_.resize(t_.table.size(), 0.0f);
+        notePeak();
+    }
+    for (int t = from; t < T; ++t) {
         if (!extend(t, L, tol))
             break;  // no chain can be extended: the later layers stay without cells
         if (!repetition_)
@@ -934,6 +1004,8 @@ DPtable& DPtable::operator=(DPtable&&) noexcept = default;
 
 void DPtable::clear()
 {
+    if (m_work)
+        m_work->valid = false;
     table.clear();
     nCandidates = 0;
     nSteps = 0;
@@ -958,10 +1030,22 @@ void DPtable::solve(bool loopy, const DPcageView& cage, const std::vector<int>& 
     stats = Stats();
     outOfMemory = false;
     endInfos.clear();
-    recycleCells();
-    m_groupPool.clear();
     const int T = std::max(steps, 0);
     const int C = static_cast<int>(candidates.size());
+    const int kept = keptLayers(loopy, cage, candidates, T, L);
+    if (kept > 0) {
+        for (size_t t = static_cast<size_t>(kept); t < table.size(); ++t)
+            for (auto& cell : table[t]) {
+                cell.clear();
+                m_spareCells.push_back(std::move(cell));
+            }
+        table.resize(static_cast<size_t>(kept));
+    } else {
+        recycleCells();
+        m_groupPool.clear();
+        if (m_work)
+            m_work->valid = false;
+    }
     nSteps = T;
     nCandidates = C;
     // The merges' warnings and any failure below reach the user as one box when the solve ends.
@@ -970,23 +1054,46 @@ void DPtable::solve(bool loopy, const DPcageView& cage, const std::vector<int>& 
         if (!cage.consistent(candidates) || cage.size() < (loopy ? 1 : 2)) {
             showErrorMessage("The synthesis table was given inconsistent cage data (%d pieces, %d candidates).",
                              cage.size(), C);
-            table.clear();
+            recycleCells();
+            m_groupPool.clear();
+            if (m_work)
+                m_work->valid = false;
             return;
         }
-        table.assign(static_cast<size_t>(T), {});  // each layer gets its C cells once it is reached
+        table.resize(static_cast<size_t>(T));  // each new layer gets its C cells once it is reached
         if (log) {
             std::cout << "time for clear Dp table: " << milliseconds(m_clock.elapsed()) << "ms\n" << std::flush;
             m_clock.start();
         }
         Builder builder(*this, cage, candidates, loopy);
+        if (kept == 0)
+            builder.forgetInterned();
         try {
-            builder.run(minSteps, T, L);
+            if (kept > 0)
+                builder.resume(kept, minSteps, T, L);
+            else
+                builder.run(minSteps, T, L);
         } catch (...) {
             builder.flushRelayed();
             throw;
         }
         builder.flushRelayed();
+        if (!m_work)
+            m_work = std::make_unique<Work>();
+        Work& w = *m_work;
+        w.quiet = kept > 0 ? w.quiet && builder.quiet() : builder.quiet();
+        w.valid = reuseLayers && w.quiet && params.g_autoCor == 0.0f && !directRepetitionPenalty;
+        if (w.valid && kept == 0) {
+            w.loopy = loopy;
+            w.cage = cage;
+            w.candidates = candidates;
+            w.params = params;
+        }
+        w.L = L;
+        w.tol = params.g_offsetRatio * L;
     } catch (const std::bad_alloc&) {
+        if (m_work)
+            m_work->valid = false;
         table.clear();
         table.shrink_to_fit();
         m_spareCells.clear();
@@ -1002,6 +1109,68 @@ void DPtable::solve(bool loopy, const DPcageView& cage, const std::vector<int>& 
     }
     if (log)
         std::cout << "time for solving Dp : " << milliseconds(m_clock.elapsed()) << "ms\n" << std::flush;
+}
+
+namespace {
+
+bool samePiece(const DPpieceView& a, const DPpieceView& b)
+{
+    if (!(a.width == b.width) || a.twoEnds != b.twoEnds || a.broken != b.broken || a.loneRegions != b.loneRegions ||
+        a.endSections1 != b.endSections1 || a.sections.size() != b.sections.size() ||
+        a.endGroups[0] != b.endGroups[0] || a.endGroups[1] != b.endGroups[1])
+        return false;
+    for (size_t k = 0; k < a.sections.size(); ++k)
+        if (a.sections[k].left != b.sections[k].left || a.sections[k].right != b.sections[k].right)
+            return false;
+    return true;
+}
+
+bool sameCage(const DPcageView& a, const DPcageView& b)
+{
+    if (a.mergeCost != b.mergeCost || a.mergeSlide != b.mergeSlide || a.pieces.size() != b.pieces.size() ||
+        !samePiece(a.startHandle, b.startHandle) || !samePiece(a.endHandle, b.endHandle))
+        return false;
+    for (size_t k = 0; k < a.pieces.size(); ++k)
+        if (!samePiece(a.pieces[k], b.pieces[k]))
+            return false;
+    return true;
+}
+
+// The options a layer's contents depend on, all but the length tolerance.
+bool sameOptions(const DPparams& a, const DPparams& b)
+{
+    return a.mosk_jumpBound == b.mosk_jumpBound && a.g_dpCounterBound == b.g_dpCounterBound &&
+           a.g_autoCor == b.g_autoCor && a.g_connectionMode == b.g_connectionMode;
+}
+
+// True when no chain of a layer that reaches at most `reach` is near or past the target L:
+// none is reached and none is dropped for its length.
+bool belowTarget(float reach, float L, float tol)
+{
+    return tol > 0.0f && reach - L <= -tol;
+}
+
+}  // namespace
+
+int DPtable::keptLayers(bool loopy, const DPcageView& cage, const std::vector<int>& candidates, int T, float L) const
+{
+    // A layer holds the same states whatever the target length as long as no chain up to it comes
+    // near that length: such leading layers of the last solve are kept when only the target
+    // length or the step count changed (a drag of the graph).
+    if (!reuseLayers || !m_work || !m_work->valid || loopy != m_work->loopy || params.g_autoCor != 0.0f ||
+        directRepetitionPenalty || !sameOptions(params, m_work->params) || candidates != m_work->candidates ||
+        !sameCage(cage, m_work->cage))
+        return 0;
+    const Work& w = *m_work;
+    const float tol = params.g_offsetRatio * L;
+    int kept = 0;
+    const int layers = std::min({T, static_cast<int>(table.size()), static_cast<int>(w.reach.size())});
+    while (kept < layers && !table[static_cast<size_t>(kept)].empty() &&
+           belowTarget(w.reach[static_cast<size_t>(kept)], w.L, w.tol) &&
+           belowTarget(w.reach[static_cast<size_t>(kept)], L, tol))
+        ++kept;
+    // The first layer that changes is rebuilt from the one before it.
+    return kept >= 2 ? kept : 0;
 }
 
 void DPtable::recycleCells()
