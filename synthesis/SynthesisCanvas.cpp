@@ -187,10 +187,10 @@ void drawStripBoundary(const StripBoundary& b, gdi::Graphics& g, float scale, fl
     g.drawLine(pen, b.x1 * scale + offsetX, b.y0 * scale + offsetY, b.x1 * scale + offsetX, b.y1 * scale + offsetY);
 }
 
-void drawTopologyStatus(CMultiPolygon&, gdi::Graphics& g)
+void drawTopologyStatus(CMultiPolygon& set, gdi::Graphics& g)
 {
     const gdi::Font font{"Arial", 25.0f, gdi::FontStyleRegular};
-    if (g_hasSolution)
+    if (set.hasSynthesis() && set.synthesis().m_hasSolution)
         g.drawString(platform::formatString("Num.Components = %d, Num.Holes = %d", g_targetComponents, g_targetHoles),
                      -1, font, PointF(50.0f, 50.0f), gdi::Brush::solid(kStatusRed));
     else

@@ -103,6 +103,7 @@ void SynthesisContext::reset()
     m_solverCage = -1;
     m_candidatesCage = -1;
     m_cageOutcomes.clear();
+    m_hasSolution = false;
     m_DPtable.clear();
     // A guide curve taken from a line of the set stays in the set; the synthesis only forgets it.
     m_guideCurve = nullptr;

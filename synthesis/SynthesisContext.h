@@ -144,6 +144,9 @@ struct SynthesisContext {
         int holes = -1;       // the solver that ran: the shortest path and the cyclic solver)
     };
     std::vector<CageOutcome> m_cageOutcomes;
+    // This set's copy of g_hasSolution: the canvas's status line of a set tells its own last
+    // backtracking, not another document's.
+    bool m_hasSolution = false;
 
     std::vector<std::vector<CPieceCut>> m_JoinCuts, m_JoinCutsRev;  // per cage
     std::vector<std::vector<CPieceCut>> m_HandleCuts;               // per node

@@ -181,7 +181,7 @@ bool CMultiPolygon::printDpPath(int cage, bool rebuild)
     outcome.ran = true;
     const int count = g_uniformSlicing ? at(S.m_cagePieceNum, cage) : at(S.m_cageMaxPieces, cage);
     if (count <= 0) {
-        g_hasSolution = false;
+        g_hasSolution = S.m_hasSolution = false;
         outcome.found = false;
         return false;
     }
@@ -197,7 +197,7 @@ bool CMultiPolygon::printDpPath(int cage, bool rebuild)
         found = T.backtrackAutoHoles(g_targetComponents, g_targetHoles, width, g_closedRing);
     else
         found = T.backtrackAutoTopology(g_targetComponents, g_targetHoles, width, g_closedRing);
-    g_hasSolution = found;
+    g_hasSolution = S.m_hasSolution = found;
     outcome.found = found;
     if (!found)
         return false;

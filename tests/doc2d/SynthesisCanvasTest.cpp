@@ -190,7 +190,7 @@ TEST_F(SynthesisCanvasTest, TopologyStatusIsRedWithASolutionAndGreyWithout)
     };
     for (const Case& c : {Case{true, "Num.Components = 1, Num.Holes = 2", 0xffff0000u},
                           Case{false, "Num.Components = 1, Num.Holes = 2 has no solution!", 0xff808080u}}) {
-        g_hasSolution = c.solved;
+        S().m_hasSolution = c.solved;
         gdi::RecordingGraphics g;
         drawTopologyStatus(lines(), g);
         ASSERT_EQ(g.calls.size(), 1u);
@@ -208,6 +208,27 @@ TEST_F(SynthesisCanvasTest, TopologyStatusIsRedWithASolutionAndGreyWithout)
     drawSynthesisCanvas(lines(), shown, {});
     ASSERT_EQ(shown.calls.size(), 1u);
     EXPECT_EQ(shown.calls[0].text, "Num.Components = 1, Num.Holes = 2 has no solution!");
+}
+
+// Two documents: the red line of the one whose synthesis found a chain does not show on the
+// other, whose set found none.
+TEST_F(SynthesisCanvasTest, EachSetsStatusLineTellsItsOwnResult)
+{
+    g_targetComponents = 1;
+    g_targetHoles = 0;
+    S().m_hasSolution = true;
+    g_hasSolution = true;  // the last backtracking of any document chose a chain
+    CMultiPolygon other;
+    other.synthesis();
+    gdi::RecordingGraphics mine, theirs;
+    drawTopologyStatus(lines(), mine);
+    drawTopologyStatus(other, theirs);
+    ASSERT_EQ(mine.calls.size(), 1u);
+    EXPECT_EQ(mine.calls[0].text, "Num.Components = 1, Num.Holes = 0");
+    EXPECT_EQ(mine.calls[0].brush.color, 0xffff0000u);
+    ASSERT_EQ(theirs.calls.size(), 1u);
+    EXPECT_EQ(theirs.calls[0].text, "Num.Components = 1, Num.Holes = 0 has no solution!");
+    EXPECT_EQ(theirs.calls[0].brush.color, 0xff808080u);
 }
 
 TEST_F(SynthesisCanvasTest, PinnedPositionsBeyondAShorterPathAreSkipped)

@@ -157,6 +157,7 @@ TEST_F(Drivers, OwnLengthReproducesTheTopologyLongerTargetsRepeatPiecesAndAMissI
     EXPECT_FLOAT_EQ(S.m_cageLength[0], 90.0f);
     EXPECT_EQ(path(*set).size(), 4u);
     EXPECT_TRUE(g_hasSolution);
+    EXPECT_TRUE(S.m_hasSolution);  // the set keeps its own answer for its status line
     const Outcome own = S.m_cageOutcomes[0];
     EXPECT_TRUE(own.ran && own.found);
     EXPECT_EQ(own.components, 1);
@@ -182,6 +183,7 @@ TEST_F(Drivers, OwnLengthReproducesTheTopologyLongerTargetsRepeatPiecesAndAMissI
     // 150 is no sum of slice widths within the tolerance: no chain; the result stays.
     step(*set, 60.0);
     EXPECT_FALSE(g_hasSolution);
+    EXPECT_FALSE(S.m_hasSolution);
     EXPECT_TRUE(S.m_cageOutcomes[0].ran);
     EXPECT_FALSE(S.m_cageOutcomes[0].found);
     EXPECT_EQ(path(*set), longer);
