@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <exception>
@@ -76,8 +77,9 @@ private:
     bool m_removed = false;
 };
 
-// One pass of the builder; false when it failed (the mesh is then empty).
-bool runBuilder(SoupBuilder& builder, Enriched_polyhedron& mesh)
+// One pass of a builder; false when it failed (the mesh is then empty).
+template <class Builder>
+bool runBuilder(Builder& builder, Enriched_polyhedron& mesh)
 {
     try {
         mesh.delegate(builder);
@@ -92,10 +94,42 @@ bool runBuilder(SoupBuilder& builder, Enriched_polyhedron& mesh)
     return true;
 }
 
-std::uint64_t edgeKey(std::size_t a, std::size_t b)
-{
-    return (static_cast<std::uint64_t>(std::min(a, b)) << 32) | static_cast<std::uint64_t>(std::max(a, b));
-}
+// The edges met so far, each with a value of type Use, found through the lower of its two end
+// points: every point heads a short chain of the edges that run from it to higher points.
+template <class Use>
+class EdgeTable {
+public:
+    EdgeTable(std::size_t pointCount, std::size_t expected) : m_heads(pointCount, none) { m_entries.reserve(expected); }
+
+    // The edge's value, or null when the edge was not met yet.
+    Use* find(std::size_t a, std::size_t b)
+    {
+        const std::size_t high = std::max(a, b);
+        for (std::size_t i = m_heads[std::min(a, b)]; i != none; i = m_entries[i].next)
+            if (m_entries[i].high == high)
+                return &m_entries[i].use;
+        return nullptr;
+    }
+
+    // A new edge (not met yet) with its value.
+    Use& add(std::size_t a, std::size_t b, const Use& use)
+    {
+        std::size_t& head = m_heads[std::min(a, b)];
+        m_entries.push_back(Entry{std::max(a, b), head, use});
+        head = m_entries.size() - 1;
+        return m_entries.back().use;
+    }
+
+private:
+    static constexpr std::size_t none = static_cast<std::size_t>(-1);
+    struct Entry {
+        std::size_t high;
+        std::size_t next;
+        Use use;
+    };
+    std::vector<std::size_t> m_heads;
+    std::vector<Entry> m_entries;
+};
 
 // The facets (in file order) whose edges each join at most two facets that run along them in
 // opposite directions; a facet that would break that is skipped and reported.
@@ -106,8 +140,7 @@ std::vector<std::size_t> facetsOnSoundEdges(const MeshSoup& soup, MeshReadReport
         bool upward = false;    // a facet runs from the lower to the higher index
         bool downward = false;  // a facet runs from the higher to the lower index
     };
-    std::unordered_map<std::uint64_t, EdgeUse> edges;
-    edges.reserve(soup.corners.size());
+    EdgeTable<EdgeUse> edges(soup.pointCount(), soup.corners.size());
     std::vector<std::size_t> accepted;
     accepted.reserve(soup.facetCount());
     std::size_t begin = 0;
@@ -116,9 +149,8 @@ std::vector<std::size_t> facetsOnSoundEdges(const MeshSoup& soup, MeshReadReport
         bool sound = true;
         for (std::size_t i = begin; i < end && sound; ++i) {
             const std::size_t a = soup.corners[i], b = soup.corners[i + 1 < end ? i + 1 : begin];
-            auto it = edges.find(edgeKey(a, b));
-            if (it != edges.end())
-                sound = it->second.facets < 2 && !(a < b ? it->second.upward : it->second.downward);
+            if (const EdgeUse* use = edges.find(a, b))
+                sound = use->facets < 2 && !(a < b ? use->upward : use->downward);
         }
         if (!sound) {
             report.skip(soup.facetLines[f], "the facet cannot join the surface (a non-manifold edge or vertex, "
@@ -126,7 +158,8 @@ std::vector<std::size_t> facetsOnSoundEdges(const MeshSoup& soup, MeshReadReport
         } else {
             for (std::size_t i = begin; i < end; ++i) {
                 const std::size_t a = soup.corners[i], b = soup.corners[i + 1 < end ? i + 1 : begin];
-                EdgeUse& use = edges[edgeKey(a, b)];
+                EdgeUse* found = edges.find(a, b);
+                EdgeUse& use = found ? *found : edges.add(a, b, EdgeUse());
                 ++use.facets;
                 (a < b ? use.upward : use.downward) = true;
             }
@@ -142,9 +175,13 @@ std::vector<std::size_t> facetsOnSoundEdges(const MeshSoup& soup, MeshReadReport
 // (a vertex whose circulator misses some of its halfedges).
 bool hasNonManifoldVertex(Enriched_polyhedron& mesh)
 {
-    std::unordered_map<const void*, std::size_t> incoming;
+    // The vertices are numbered here for the count (the load numbers them again later).
+    int number = 0;
+    for (auto v = mesh.vertices_begin(); v != mesh.vertices_end(); ++v)
+        v->index() = number++;
+    std::vector<std::size_t> incoming(mesh.size_of_vertices(), 0);
     for (auto h = mesh.halfedges_begin(); h != mesh.halfedges_end(); ++h)
-        ++incoming[&*h->vertex()];
+        ++incoming[static_cast<std::size_t>(h->vertex()->index())];
     const std::size_t limit = mesh.size_of_halfedges();
     for (auto v = mesh.vertices_begin(); v != mesh.vertices_end(); ++v) {
         if (v->halfedge() == Enriched_polyhedron::Halfedge_handle())
@@ -155,7 +192,7 @@ bool hasNonManifoldVertex(Enriched_polyhedron& mesh)
             ++c;
             ++around;
         } while (c != v->vertex_begin() && around <= limit);
-        if (around != incoming[&*v])
+        if (around != incoming[static_cast<std::size_t>(v->index())])
             return true;
     }
     return false;
@@ -194,18 +231,19 @@ std::size_t splitFans(const MeshSoup& soup, const std::vector<std::size_t>& acce
             parent[std::max(a, b)] = std::min(a, b);
     };
     // The corners at both ends of every edge, by edge: corners sharing an end of an edge are in one fan.
-    std::unordered_map<std::uint64_t, std::pair<std::size_t, std::size_t>> first;  // edge -> corners at its low, high end
+    // edge -> corners at its low, high end
+    EdgeTable<std::pair<std::size_t, std::size_t>> first(soup.pointCount(), n);
     for (std::size_t f = 0; f < out.facetEnds.size(); ++f) {
         const std::size_t b = begins[f], e = out.facetEnds[f];
         for (std::size_t i = b; i < e; ++i) {
             const std::size_t j = i + 1 < e ? i + 1 : b;
             const std::size_t u = out.corners[i], w = out.corners[j];
-            const std::uint64_t key = edgeKey(u, w);
             const std::pair<std::size_t, std::size_t> ends = u < w ? std::make_pair(i, j) : std::make_pair(j, i);
-            auto [it, inserted] = first.emplace(key, ends);
-            if (!inserted) {
-                join(it->second.first, ends.first);
-                join(it->second.second, ends.second);
+            if (const auto* met = first.find(u, w)) {
+                join(met->first, ends.first);
+                join(met->second, ends.second);
+            } else {
+                first.add(u, w, ends);
             }
         }
     }
@@ -230,6 +268,116 @@ std::size_t splitFans(const MeshSoup& soup, const std::vector<std::size_t>& acce
     return made;
 }
 
+// Builds the halfedge structure straight from a sound soup (every edge joins at most two facets
+// running along it in opposite directions, every point holds one fan of facets) in one pass over
+// the facets. The items come out as the incremental builder makes them from the same soup:
+// vertices in file order without the unused ones, facets in file order, a new edge's pair of
+// halfedges when its first facet meets it (the facet's halfedge first), a vertex's halfedge the
+// one entering it in its last facet, a facet's halfedge the one entering its first corner. The
+// border halfedges are linked once every facet is in. Anything else leaves `failed()` set.
+class DirectBuilder : public CGAL::Modifier_base<HDS> {
+public:
+    explicit DirectBuilder(const MeshSoup& soup) : m_soup(soup) {}
+
+    void operator()(HDS& hds) override
+    {
+        using Halfedge_handle = HDS::Halfedge_handle;
+        const CGAL::HalfedgeDS_items_decorator<HDS> links;
+        const std::size_t points = m_soup.pointCount();
+        std::vector<char> used(points, 0);
+        for (std::size_t c : m_soup.corners)
+            used[c] = 1;
+        std::vector<HDS::Vertex_handle> vertices(points);
+        for (std::size_t i = 0; i < points; ++i) {
+            if (!used[i]) {
+                m_removed = true;
+                continue;
+            }
+            const double* p = &m_soup.points[3 * i];
+            vertices[i] = hds.vertices_push_back(HDS::Vertex(Enriched_polyhedron::Point(p[0], p[1], p[2])));
+        }
+        // Edge -> the halfedge made by its first facet.
+        EdgeTable<Halfedge_handle> edges(points, m_soup.corners.size());
+        std::size_t borders = 0;
+        std::vector<Halfedge_handle> around;
+        std::size_t begin = 0;
+        for (std::size_t f = 0; f < m_soup.facetCount(); ++f) {
+            const std::size_t end = m_soup.facetEnds[f];
+            HDS::Face_handle facet = hds.faces_push_back(HDS::Face());
+            around.clear();
+            for (std::size_t i = begin; i < end; ++i) {
+                const std::size_t a = m_soup.corners[i], b = m_soup.corners[i + 1 < end ? i + 1 : begin];
+                Halfedge_handle h;
+                if (Halfedge_handle* met = edges.find(a, b)) {
+                    h = (*met)->opposite();
+                    if (h->vertex() != vertices[b] || !h->is_border()) {
+                        m_failed = true;
+                        return;
+                    }
+                    --borders;
+                } else {
+                    h = hds.edges_push_back(HDS::Halfedge(), HDS::Halfedge());
+                    links.set_vertex(h, vertices[b]);
+                    links.set_vertex(h->opposite(), vertices[a]);
+                    edges.add(a, b, h);
+                    ++borders;
+                }
+                links.set_face(h, facet);
+                links.set_vertex_halfedge(vertices[b], h);
+                around.push_back(h);
+            }
+            for (std::size_t k = 0; k < around.size(); ++k) {
+                Halfedge_handle next = around[k + 1 < around.size() ? k + 1 : 0];
+                around[k]->HBase::set_next(next);
+                links.set_prev(next, around[k]);
+            }
+            links.set_face_halfedge(facet, around.back());
+            begin = end;
+        }
+        linkBorders(hds, borders);
+    }
+
+    bool failed() const { return m_failed; }
+    bool removedVertices() const { return m_removed; }
+
+private:
+    using HBase = HDS::Halfedge::Base;
+
+    // Each border halfedge goes on to the border halfedge leaving the vertex it enters; a vertex
+    // with more than one border halfedge leaving it fails the build.
+    void linkBorders(HDS& hds, std::size_t borders)
+    {
+        using Halfedge_handle = HDS::Halfedge_handle;
+        const CGAL::HalfedgeDS_items_decorator<HDS> links;
+        int number = 0;
+        for (auto v = hds.vertices_begin(); v != hds.vertices_end(); ++v)
+            v->index() = number++;
+        std::vector<Halfedge_handle> leaving(static_cast<std::size_t>(number));
+        std::vector<Halfedge_handle> border;
+        border.reserve(borders);
+        for (auto h = hds.halfedges_begin(); h != hds.halfedges_end(); ++h) {
+            if (!h->is_border())
+                continue;
+            Halfedge_handle& out = leaving[static_cast<std::size_t>(h->opposite()->vertex()->index())];
+            if (out != Halfedge_handle()) {
+                m_failed = true;
+                return;
+            }
+            out = h;
+            border.push_back(h);
+        }
+        for (Halfedge_handle h : border) {
+            Halfedge_handle next = leaving[static_cast<std::size_t>(h->vertex()->index())];
+            h->HBase::set_next(next);
+            links.set_prev(next, h);
+        }
+    }
+
+    const MeshSoup& m_soup;
+    bool m_failed = false;
+    bool m_removed = false;
+};
+
 }  // namespace
 
 bool buildMesh(const MeshSoup& soup, Enriched_polyhedron& mesh, MeshReadReport& report)
@@ -241,9 +389,15 @@ bool buildMesh(const MeshSoup& soup, Enriched_polyhedron& mesh, MeshReadReport& 
     // ever or leave a broken halfedge structure.
     MeshSoup sound;
     const std::size_t copies = splitFans(soup, facetsOnSoundEdges(soup, report), sound);
-    SoupBuilder quick(sound, report, false);
-    bool built = runBuilder(quick, mesh);
-    bool removed = quick.removedVertices();
+    DirectBuilder direct(sound);
+    bool built = runBuilder(direct, mesh);
+    bool removed = direct.removedVertices();
+    if (!built) {
+        // Not expected on a sound soup; the incremental builder then decides as it always did.
+        SoupBuilder quick(sound, report, false);
+        built = runBuilder(quick, mesh);
+        removed = quick.removedVertices();
+    }
     if (!built) {
         SoupBuilder careful(sound, report, true);
         built = runBuilder(careful, mesh);

@@ -17,6 +17,18 @@ Vector unitOrZero(const Vector& v)
     return v / static_cast<double>(length);
 }
 
+// The normal of h's facet times its weight at h's vertex: 1, the facet's area (weighting 1) or
+// the facet's angle at the vertex (weighting 2).
+Vector weightedFacetNormal(Enriched_polyhedron::Halfedge_handle h, int weighting)
+{
+    double w = 1.0;
+    if (weighting == 1)
+        w = h->facet()->area();
+    else if (weighting == 2)
+        w = h->prev()->angle();
+    return h->facet()->normal() * w;
+}
+
 }  // namespace
 
 void Enriched_polyhedron::computeFacetNormals()
@@ -95,14 +107,8 @@ Enriched_polyhedron::Vector Enriched_polyhedron::vertexNormal(Halfedge_handle st
         return sum;
     Halfedge_handle h = start;
     do {
-        if (!h->is_border()) {
-            double w = 1.0;
-            if (weighting == 1)
-                w = h->facet()->area();
-            else if (weighting == 2)
-                w = h->prev()->angle();
-            sum = sum + h->facet()->normal() * w;
-        }
+        if (!h->is_border())
+            sum = sum + weightedFacetNormal(h, weighting);
         h = h->next()->opposite();
     } while (h != start);
     return unitOrZero(sum);
@@ -134,8 +140,8 @@ void Enriched_polyhedron::computeCornerNormals(bool withVertexNormals, int weigh
                 v->normal() = Vector(0.0, 0.0, 0.0);
             continue;
         }
-        if (withVertexNormals)
-            v->normal() = vertexNormal(start, weighting);
+        // The vertex normal is summed in the walk below, in the order vertexNormal sums it.
+        Vector vertexSum(0.0, 0.0, 0.0);
         around.clear();
         splits.clear();
         std::size_t smoothest = 0;
@@ -145,6 +151,8 @@ void Enriched_polyhedron::computeCornerNormals(bool withVertexNormals, int weigh
         do {
             const std::size_t k = around.size();
             around.push_back(h);
+            if (withVertexNormals && !h->is_border())
+                vertexSum = vertexSum + weightedFacetNormal(h, weighting);
             if (!h->is_border() && !h->opposite()->is_border()) {
                 const double d = h->facet()->normal() * h->opposite()->facet()->normal();
                 if (d < threshold) {
@@ -159,6 +167,8 @@ void Enriched_polyhedron::computeCornerNormals(bool withVertexNormals, int weigh
             }
             h = h->next()->opposite();
         } while (h != start && around.size() <= size_of_halfedges());
+        if (withVertexNormals)
+            v->normal() = unitOrZero(vertexSum);
 
         if (splits.size() == 1 && haveSmoothest) {
             splits.push_back(smoothest);

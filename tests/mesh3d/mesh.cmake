@@ -5,4 +5,5 @@ qm_test(test_mesh_core LABEL core SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/MeshReaderTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MeshWriterTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MeshMalformedTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MeshBuildTest.cpp
   DEPS qm_mesh)
