@@ -1,6 +1,9 @@
 #include "numerics/SparseSolver.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <limits>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -324,6 +327,55 @@ bool SparseSolver::solve(const double* b, double* x, int nrhs)
         }
     }
     return true;
+}
+
+bool SparseSolver::solveNear(const CsrMatrix& A, const double* b, double* x, int maxCorrections)
+{
+    if (!m_factorized || !m_native || !b || !x || b == x || A.mtype != m_mtype || !usesUmfpack(m_mtype) ||
+        A.oneBased || A.nrows != m_n || A.ncols != m_n || A.rowStarts != m_m.rowStarts || A.colIdx != m_m.colIdx)
+        return false;
+    const std::size_t n = static_cast<std::size_t>(m_n);
+    if (n == 0)
+        return true;
+    double normA = 0.0, normB = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        double row = 0.0;
+        for (int k = A.rowStarts[i]; k < A.rowStarts[i + 1]; ++k)
+            row += std::fabs(A.values[k]);
+        normA = std::max(normA, row);
+        normB = std::max(normB, std::fabs(b[i]));
+    }
+    if (!std::isfinite(normA))
+        return false;
+    if (!solve(b, x))
+        return false;
+    std::vector<double> r(n), dx(n);
+    double previous = std::numeric_limits<double>::infinity();
+    for (int step = 0;; ++step) {
+        multiplyCsrVector(A, x, r.data());
+        double normR = 0.0, normX = 0.0;
+        for (std::size_t i = 0; i < n; ++i) {
+            r[i] = b[i] - r[i];
+            normR = std::max(normR, std::fabs(r[i]));
+            normX = std::max(normX, std::fabs(x[i]));
+        }
+        if (!std::isfinite(normR) || !std::isfinite(normX))
+            return false;
+        const double target = 1e-14 * (normA * normX + normB);
+        if (normR <= target)
+            return true;
+        // Give up as soon as the rate seen so far (a digit per correction at least) would not
+        // reach the target within maxCorrections: a refactorisation is cheaper then.
+        if (step >= maxCorrections || normR > 0.1 * previous)
+            return false;
+        if (step > 0 && step + std::log(target / normR) / std::log(normR / previous) > maxCorrections)
+            return false;
+        previous = normR;
+        if (!solve(r.data(), dx.data()))
+            return false;
+        for (std::size_t i = 0; i < n; ++i)
+            x[i] += dx[i];
+    }
 }
 
 bool SparseLeastSquares::factorize(const CsrMatrix& A)

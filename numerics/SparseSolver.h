@@ -40,6 +40,15 @@ public:
     // factorisation is redone then, which gives the same factors as a fresh factorize(A).
     // Otherwise the same as factorize(A). A failure leaves no factorisation held.
     bool refactorize(const CsrMatrix& A);
+    // Solves A x = b (one right-hand side) for a matrix A with the held matrix's type, order and
+    // pattern but other values, using the held factorisation as a preconditioner: x starts from
+    // the held solve and is corrected with it until the residual is at rounding level,
+    //   |b - A x|inf <= 1e-14 (|A|inf |x|inf + |b|inf),
+    // so that x agrees with a fresh factorisation of A up to rounding. false, with x unspecified,
+    // when A does not fit the factorisation held or the corrections do not reach that within
+    // maxCorrections steps (the caller then refactorises A); the held factorisation is kept.
+    // General matrices (UMFPACK) only: false for the symmetric types.
+    bool solveNear(const CsrMatrix& A, const double* b, double* x, int maxCorrections);
     // Solves for nrhs right-hand sides: b and x hold nrhs blocks of n values. false when no
     // factorisation is held (nothing is written to x then).
     bool solve(const double* b, double* x, int nrhs = 1);

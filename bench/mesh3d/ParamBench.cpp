@@ -199,9 +199,12 @@ void compare(benchmark::State& state, Ours ours, Direct direct)
     state.counters["ratio"] = directTotal > 0.0 ? oursTotal / directTotal : 0.0;
 }
 
+// range(1): the step in ten-thousandths of the weight (the slider's unit): 10 for a key step,
+// 500 for a drag across a twentieth of the range.
 void BM_FixedBorderResolve(benchmark::State& state)
 {
     Enriched_polyhedron* mesh = disk(static_cast<int>(state.range(0)));
+    const double step = state.range(1) / 10000.0;
     MeshParameterization p(mesh);
     p.setupFixedBorder();
     p.solveFixedBorder();
@@ -211,7 +214,7 @@ void BM_FixedBorderResolve(benchmark::State& state)
     compare(
         state,
         [&] {
-            p.m_w = (w = w == 0.5 ? 0.501 : 0.5);  // a slider step: a new weight, one factorisation
+            p.m_w = (w = w == 0.5 ? 0.5 + step : 0.5);  // a slider step: a new weight
             return p.solveFixedBorder();
         },
         [&] {
@@ -270,7 +273,12 @@ void BM_HarmonicSphere(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_FixedBorderSetup)->Arg(10000)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FixedBorderResolve)->Arg(10000)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_FixedBorderResolve)
+    ->Args({10000, 10})
+    ->Args({25000, 10})
+    ->Args({100000, 10})
+    ->Args({25000, 500})
+    ->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_NaturalBorder)->Arg(10000)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_HarmonicDisk)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_HarmonicSphere)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime();

@@ -17,6 +17,10 @@
 
 namespace {
 
+// Corrections a slider step may take with the factorisation of an earlier weight (each costs
+// about a twentieth of a numerical factorisation) before the matrix is refactorised.
+constexpr int kNearCorrections = 4;
+
 double cotangent(double angle)
 {
     return std::cos(angle) / std::sin(angle);
@@ -267,8 +271,17 @@ bool MeshParameterization::solveCombined(const RowMat& a, const RowMat& b, int n
         }
         c.rowStarts.push_back(static_cast<int>(c.colIdx.size()));
     }
-    // A new weight keeps the pattern (unless an entry vanishes): the analysis of the last solve
-    // is reused and only the numerical factorisation is redone.
+    // A new weight keeps the pattern (unless an entry vanishes). A small step is solved with the
+    // factorisation held, corrected to rounding level; a larger one reuses the analysis of the
+    // last solve and redoes only the numerical factorisation.
+    bool near = m_solver.isFactorized();
+    for (std::size_t k = 0; near && k < rhs.size(); ++k)
+        near = m_solver.solveNear(c, rhs[k], out[k], kNearCorrections);
+    for (std::size_t k = 0; near && k < rhs.size(); ++k)
+        for (int i = 0; near && i < n; ++i)
+            near = std::isfinite(out[k][i]);
+    if (near)
+        return true;
     ++m_factorizations;
     if (!m_solver.refactorize(c))
         return false;

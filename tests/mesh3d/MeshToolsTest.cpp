@@ -441,3 +441,32 @@ TEST(OptionFiles, PickedElementErrorsNameTheirLine)
         EXPECT_EQ(mesh->m_pickedVertices, c.vertices) << c.text;
     }
 }
+
+TEST(Parameterization, SliderStepsGiveTheFreshSolveOfTheirWeight)
+{
+    auto mesh = meshFromOff(diskOff(12, 40));
+    ASSERT_TRUE(mesh);
+    MeshParameterization p(mesh.get());
+    ASSERT_TRUE(p.setupFixedBorder());
+    ASSERT_TRUE(p.solveFixedBorder());
+    EXPECT_EQ(p.m_factorizations, 1);
+    // Small steps reuse the factorisation held; larger ones refactorise.
+    const struct {
+        double w;
+        bool refactorises;
+    } steps[] = {{0.5001, false}, {0.51, false}, {0.6, true}, {0.0, true}, {0.02, false}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.w);
+        const int before = p.m_factorizations;
+        p.m_w = step.w;
+        ASSERT_TRUE(p.solveFixedBorder());
+        EXPECT_EQ(p.m_factorizations - before, step.refactorises ? 1 : 0);
+        std::vector<double> u(p.m_vertexCount), v(p.m_vertexCount);
+        ASSERT_TRUE(solveSparseSystem(p.m_combined, p.m_bu.data(), u.data()));
+        ASSERT_TRUE(solveSparseSystem(p.m_combined, p.m_bv.data(), v.data()));
+        for (int i = 0; i < p.m_vertexCount; ++i) {
+            EXPECT_NEAR(p.m_u[i], u[i], 1e-12) << i;
+            EXPECT_NEAR(p.m_v[i], v[i], 1e-12) << i;
+        }
+    }
+}

@@ -456,3 +456,48 @@ TEST(BlasThreads, PolicyIsAppliedAndCanBeRestored)
 }
 
 }  // namespace
+
+TEST_F(SparseSolverTest, SolvingNearTheHeldFactorisationAgreesWithAFreshOneOrDeclines)
+{
+    const CsrMatrix held = bandMatrix(0.2, 11);
+    Doubles b(40);
+    for (int i = 0; i < 40; ++i)
+        b[i] = std::sin(1.0 + i);
+    SparseSolver fromHeld;
+    ASSERT_TRUE(fromHeld.factorize(held));
+    Doubles heldAnswer(40);
+    ASSERT_TRUE(fromHeld.solve(b.data(), heldAnswer.data()));
+    const int live = SparseSolver::liveFactorizations();
+    struct Case {
+        double w;
+        int corrections;
+        bool solved;
+    };
+    // Near weights are corrected to rounding level; a far one, or too few corrections allowed,
+    // is declined.
+    const Case cases[] = {{0.2, 4, true}, {0.201, 4, true}, {0.25, 8, true}, {0.201, 0, false}, {3.0, 4, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.w);
+        SCOPED_TRACE(c.corrections);
+        const CsrMatrix A = bandMatrix(c.w, 11);
+        Doubles x(40, 0.0), want(40);
+        EXPECT_EQ(fromHeld.solveNear(A, b.data(), x.data(), c.corrections), c.solved);
+        ASSERT_TRUE(solveSparseSystem(A, b.data(), want.data()));
+        if (c.solved)
+            for (int i = 0; i < 40; ++i)
+                EXPECT_NEAR(x[i], want[i], 1e-13 * std::fabs(want[i]) + 1e-15) << i;
+        // The held factorisation is kept whatever the outcome.
+        EXPECT_TRUE(fromHeld.isFactorized());
+        EXPECT_EQ(SparseSolver::liveFactorizations(), live);
+        ASSERT_TRUE(fromHeld.solve(b.data(), x.data()));
+        EXPECT_EQ(x, heldAnswer);
+    }
+    // Another pattern, the symmetric type and no factorisation held are declined.
+    Doubles x(40);
+    const CsrMatrix wider = csrOf(std::vector<Doubles>(40, Doubles(40, 1.0)), 11);
+    EXPECT_FALSE(fromHeld.solveNear(wider, b.data(), x.data(), 4));
+    SparseSolver symmetric;
+    ASSERT_TRUE(symmetric.factorize(bandMatrix(0.2, -2)));
+    EXPECT_FALSE(symmetric.solveNear(bandMatrix(0.201, -2), b.data(), x.data(), 4));
+    EXPECT_FALSE(SparseSolver().solveNear(held, b.data(), x.data(), 4));
+}
