@@ -13,6 +13,10 @@ if(QM_SANITIZE)
   target_link_options(qm_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+# QM_UNITY_TESTS (on by default) compiles each test program as one translation unit; off gives
+# the plain per-file build.
+option(QM_UNITY_TESTS "Compile each test program as one translation unit" ON)
+
 # qm_library(<name> [DEPS ...] [AUTOMOC])
 # A static library of every .cpp/.h in the calling folder (recursively).
 function(qm_library name)
@@ -37,6 +41,11 @@ function(qm_test name)
   target_link_libraries(${name} PRIVATE qm_options qm_testsupport ${ARG_DEPS} GTest::gtest GTest::gmock)
   if(ARG_AUTOMOC)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  endif()
+  # One translation unit per test program: the test framework, Qt and CGAL headers are parsed and
+  # their templates compiled once per program instead of once per file.
+  if(QM_UNITY_TESTS)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
   endif()
   set(env "QM_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data" "QM_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
     "ASAN_OPTIONS=detect_leaks=1" "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp"

@@ -2,6 +2,7 @@
 // Helpers shared by the exact-geometry files (CGAL code only): conversions between Point2D and
 // exact points, cleaning of rings and an orientation test that tolerates repeated vertices.
 #include <cmath>
+#include <list>
 #include <string>
 
 #include "polygon/ExactPolygon.h"
@@ -69,8 +70,15 @@ inline CGAL::Orientation ringOrientation(const ExactPolygon2& ring)
 // Boolean operation: a phrase after "p " / "q ", or empty when it can (PolygonRegionCheck.cpp).
 std::string regionProblem(const CPolygon& poly, const ExactPolygonWithHoles& cleaned);
 
+// The exact Boolean operations on two valid regions (ExactBooleans.cpp, the only unit that compiles
+// CGAL's polygon-set operations): the regions of p n q, respectively p - q, are appended to `out`.
+void intersectRegions(const ExactPolygonWithHoles& p, const ExactPolygonWithHoles& q,
+                      std::list<ExactPolygonWithHoles>& out);
+void subtractRegions(const ExactPolygonWithHoles& p, const ExactPolygonWithHoles& q,
+                     std::list<ExactPolygonWithHoles>& out);
+
 // The bare CGAL intersection and difference, without any of the preparation and checks of
-// intersectRegion: the reference of the benchmarks (PolygonBoolean.cpp). Returns the numbers of
+// intersectRegion: the reference of the benchmarks (ExactBooleans.cpp). Returns the numbers of
 // regions delivered.
 void rawIntersectionAndDifference(const ExactPolygonWithHoles& p, const ExactPolygonWithHoles& q, size_t& interCount,
                                   size_t& diffCount);

@@ -15,8 +15,6 @@
 // GCC's optimiser reports a false uninitialised read inside CGAL's Epic_converter here.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
-#include <CGAL/Boolean_set_operations_2.h>
-
 #include "support/Messages.h"
 #include "polygon/ExactGeometry.h"
 #include "polygon/Polygon.h"
@@ -56,8 +54,8 @@ bool exactBoolean(CPolygon& p, const ExactPolygonWithHoles* q, std::vector<CPoly
         }
         std::list<ExactPolygonWithHoles> inters, diffs;
         if (q) {
-            CGAL::intersection(pc, *q, std::back_inserter(inters));
-            CGAL::difference(pc, *q, std::back_inserter(diffs));
+            intersectRegions(pc, *q, inters);
+            subtractRegions(pc, *q, diffs);
         } else {
             diffs.push_back(pc);
         }
@@ -192,14 +190,4 @@ void CPolygon::sliceRegion(const CPolygon* sliceLn, std::vector<CPolygon*>& firs
     }
     sliceRegionByLine(sliceLn->vertexAt(0)->x, sliceLn->vertexAt(0)->y, sliceLn->vertexAt(1)->x,
                       sliceLn->vertexAt(1)->y, first, second);
-}
-
-void exactgeom::rawIntersectionAndDifference(const ExactPolygonWithHoles& p, const ExactPolygonWithHoles& q,
-                                             size_t& interCount, size_t& diffCount)
-{
-    std::list<ExactPolygonWithHoles> inters, diffs;
-    CGAL::intersection(p, q, std::back_inserter(inters));
-    CGAL::difference(p, q, std::back_inserter(diffs));
-    interCount = inters.size();
-    diffCount = diffs.size();
 }

@@ -10,8 +10,6 @@
 // GCC's optimiser reports a false uninitialised read inside CGAL's Epic_converter here.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
-#include <CGAL/Boolean_set_operations_2.h>
-
 #include "support/Messages.h"
 #include "polygon/ExactGeometry.h"
 #include "polygon/Polygon.h"
@@ -164,7 +162,7 @@ std::vector<CPolygon*> intersectExact(const ExactPolygonWithHoles& region, const
                 ExactPolygon2 cut;
                 if (!cutterPolygon(c, r, cut))
                     continue;  // a cutter without area keeps nothing
-                CGAL::intersection(r, ExactPolygonWithHoles(cut), std::back_inserter(next));
+                intersectRegions(r, ExactPolygonWithHoles(cut), next);
             }
             current.swap(next);
             if (current.empty())
@@ -211,7 +209,7 @@ RegionList clipAll(const RegionList& regions, const ConvexCutter& cutter)
     for (const ExactPolygonWithHoles& r : regions) {
         ExactPolygon2 cut;
         if (cutterPolygon(cutter, r, cut))
-            CGAL::intersection(r, ExactPolygonWithHoles(cut), std::back_inserter(out));
+            intersectRegions(r, ExactPolygonWithHoles(cut), out);
     }
     return out;
 }

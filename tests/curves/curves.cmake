@@ -6,6 +6,8 @@ qm_test(test_curves_spline LABEL core SOURCES
   DEPS qm_curves)
 
 # Drawing of the curves in a real OpenGL context (under Xvfb).
+# ParamCurveDrawTest.cpp has its own gl(): compiled on its own.
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/ParamCurveDrawTest.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 qm_test(test_curves_spline_gl LABEL gl SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/BezierDrawTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ParamCurveDrawTest.cpp

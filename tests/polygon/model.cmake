@@ -1,3 +1,5 @@
+# PolygonTransformTest.cpp has its own kPi: compiled on its own.
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/PolygonTransformTest.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 qm_test(test_polygon_model LABEL core SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/PointTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PolygonModelTest.cpp
