@@ -72,7 +72,7 @@ CMultiPolygon* CDLG_3DCurve::lineSet() { return m_view ? linkedLineSet(*m_view) 
 void CDLG_3DCurve::repaintView()
 {
     if (m_view)
-        m_view->update();
+        m_view->repaintNow();  // the GL canvas, not only the host widget
 }
 
 bool CDLG_3DCurve::createModeless()
