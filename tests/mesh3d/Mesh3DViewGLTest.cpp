@@ -491,6 +491,10 @@ TEST_F(View3D, TheParameterizationPreviewZoomsPansAndResets)
     ASSERT_TRUE(doc.m_pParamDlg);
     CDLG_Parametrization& dlg = *doc.m_pParamDlg;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    // A tool window of the view's window: it stays above it after clicks in the view.
+    EXPECT_EQ(dlg.windowType(), Qt::Tool);
+    ASSERT_NE(dlg.windowHandle(), nullptr);
+    EXPECT_EQ(dlg.windowHandle()->transientParent(), view->window()->windowHandle());
     dlg.onDo();
     COpenGLControl* preview = dlg.preview();
     ASSERT_NE(preview, nullptr);
