@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSlider>
+#include <QSplitter>
 
 #include "support/AppSettings.h"
 #include "support/FileDialogs.h"
@@ -156,6 +157,8 @@ const std::vector<PredefinedMaterial>& predefinedMaterials()
 COptionFormView::COptionFormView(QWidget* parent) : platform::TemplateForm(formTemplate(), parent)
 {
     connectControls();
+    // The whole form stays visible below the view: its pane never shrinks below the form.
+    setMinimumHeight(height());
 }
 
 Enriched_polyhedron* COptionFormView::mesh() const
@@ -306,6 +309,10 @@ void COptionFormView::OnInitialUpdate()
 {
     if (m_pView)
         m_pView->setOptionView(this);
+    // In the window's splitter the form's pane cannot be collapsed away (a resize of the window
+    // gives the view all the height it can, not the form's share).
+    if (auto* splitter = qobject_cast<QSplitter*>(parentWidget()))
+        splitter->setCollapsible(splitter->indexOf(this), false);
     m_initialised = true;
     MoskFalAppSettings* app = currentAppSettings();
     CMosk_3Dview* v = m_pView.data();

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
+#include <QSplitter>
 #include <QTest>
 
 #include "support/AppSettings.h"
@@ -159,6 +160,34 @@ TEST_F(Form3D, PickTypesAndPicksById)
     form->onSelchangePickType();
     EXPECT_EQ(view->m_mode, kModeTrackball);
     EXPECT_EQ(form->pickInfo(), " ");
+}
+
+TEST_F(Form3D, TheFormKeepsItsHeightBelowTheViewInASplitter)
+{
+    // As a 3D window lays out its panes: the splitter gives the view all the height at every
+    // resize; the form must stay whole below it.
+    QSplitter splitter(Qt::Vertical);
+    splitter.setChildrenCollapsible(true);
+    CMosk_3Dview paneView;
+    COptionFormView paneForm;
+    splitter.addWidget(&paneView);
+    splitter.addWidget(&paneForm);
+    paneView.setOptionView(&paneForm);
+    paneForm.OnInitialUpdate();
+    const int formHeight = COptionFormView().height();  // the form as laid out
+    ASSERT_GT(formHeight, 100);
+    splitter.resize(800, 700);
+    splitter.show();
+    for (const int h : {700, 600, 900}) {
+        splitter.resize(800, h);
+        splitter.setSizes({h, 0});
+        EXPECT_GE(paneForm.height(), formHeight) << h;
+        EXPECT_GT(paneView.height(), 0);
+    }
+    paneView.setOptionView(nullptr);
+    splitter.hide();
+    paneForm.setParent(nullptr);
+    paneView.setParent(nullptr);
 }
 
 TEST_F(Form3D, PickingCurvePointsById)
