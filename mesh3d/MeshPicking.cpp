@@ -429,39 +429,42 @@ CameraMatrices pickMatrices(bool ortho, int w, int h, const CameraView& camera)
     return m;
 }
 
-bool eyePoint(const CameraMatrices& m, Vec3& out)
+namespace {
+
+// out = the point that the OpenGL matrix M maps to the homogeneous point v (false when M is
+// singular or the result lies at infinity).
+bool inverseTransform(const double M[16], const double v[4], Vec3& out)
 {
     Matrix4x4 a, inv;
-    a.setFromArray(m.modelView);
+    a.setFromArray(M);
     if (a.determinant() == 0.0)
         return false;
-    inv.setInverse(a);
-    const double origin[4] = {0.0, 0.0, 0.0, 1.0};
+    inv.setInverse(a);  // index-wise inverse = inverse of the OpenGL matrix, in the same order
     double r[4];
-    glTransform(inv.a, origin, r);
+    glTransform(inv.a, v, r);
     if (r[3] == 0.0)
         return false;
     out = {r[0] / r[3], r[1] / r[3], r[2] / r[3]};
     return true;
 }
 
+}  // namespace
+
+bool eyePoint(const CameraMatrices& m, Vec3& out)
+{
+    const double origin[4] = {0.0, 0.0, 0.0, 1.0};
+    return inverseTransform(m.modelView, origin, out);
+}
+
 bool unprojectPoint(const CameraMatrices& m, double wx, double wy, double wz, Vec3& out)
 {
+    if (m.viewport[2] == 0 || m.viewport[3] == 0)
+        return false;
     double pm[16];
     glMultiply(m.projection, m.modelView, pm);
-    Matrix4x4 a, inv;
-    a.setFromArray(pm);
-    if (a.determinant() == 0.0 || m.viewport[2] == 0 || m.viewport[3] == 0)
-        return false;
-    inv.setInverse(a);  // index-wise inverse = inverse of the OpenGL matrix, in the same order
     const double ndc[4] = {2.0 * (wx - m.viewport[0]) / m.viewport[2] - 1.0,
                            2.0 * (wy - m.viewport[1]) / m.viewport[3] - 1.0, 2.0 * wz - 1.0, 1.0};
-    double r[4];
-    glTransform(inv.a, ndc, r);
-    if (r[3] == 0.0)
-        return false;
-    out = {r[0] / r[3], r[1] / r[3], r[2] / r[3]};
-    return true;
+    return inverseTransform(pm, ndc, out);
 }
 
 bool projectPoint(const CameraMatrices& m, const Vec3& p, Vec3& out)
