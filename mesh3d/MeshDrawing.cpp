@@ -183,30 +183,35 @@ void drawFacets(const Enriched_polyhedron& mesh, bool smooth, bool useNormals, b
     glEnd();
 }
 
+void drawWithEdges(const Enriched_polyhedron& mesh, bool smooth, bool useTexCoords)
+{
+    glPushAttrib(GL_ENABLE_BIT | GL_LIGHTING_BIT | GL_POLYGON_BIT | GL_LINE_BIT | GL_CURRENT_BIT);
+    glEnable(GL_LIGHTING);
+    drawFacets(mesh, smooth, true, useTexCoords);
+    glDisable(GL_LIGHTING);
+    glColor3f(0.45f, 0.45f, 0.45f);
+    glLineWidth(1.3f);
+    glBegin(GL_LINES);
+    for (const auto& f : mesh.m_facetHandles) {
+        auto h = f->halfedge();
+        const auto start = h;
+        do {
+            vertex(h->vertex()->point());
+            vertex(h->opposite()->vertex()->point());
+            h = h->next();
+        } while (h != start);
+    }
+    glEnd();
+    glPopAttrib();
+}
+
 void drawWithEdges(Enriched_polyhedron& mesh, MeshGLObjects& gl, bool smooth, bool useTexCoords)
 {
     gl.sync(mesh);
     if (!gl.m_edgesList) {
         gl.m_edgesList = glGenLists(1);
         glNewList(gl.m_edgesList, GL_COMPILE);
-        glPushAttrib(GL_ENABLE_BIT | GL_LIGHTING_BIT | GL_POLYGON_BIT | GL_LINE_BIT | GL_CURRENT_BIT);
-        glEnable(GL_LIGHTING);
-        drawFacets(mesh, smooth, true, useTexCoords);
-        glDisable(GL_LIGHTING);
-        glColor3f(0.45f, 0.45f, 0.45f);
-        glLineWidth(1.3f);
-        glBegin(GL_LINES);
-        for (const auto& f : mesh.m_facetHandles) {
-            auto h = f->halfedge();
-            const auto start = h;
-            do {
-                vertex(h->vertex()->point());
-                vertex(h->opposite()->vertex()->point());
-                h = h->next();
-            } while (h != start);
-        }
-        glEnd();
-        glPopAttrib();
+        drawWithEdges(mesh, smooth, useTexCoords);
         glEndList();
     }
     glCallList(gl.m_edgesList);
@@ -350,7 +355,8 @@ void drawBoundingBox(const Enriched_polyhedron& mesh)
     const BoxDrawing& box = mesh.greyBoxDrawing();
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     glDisable(GL_LIGHTING);
-    glColor3f(0.5f, 0.5f, 0.5f);
+    glColor3f(0.75f, 0.75f, 0.75f);
+    glLineWidth(4.0f);
     glBegin(GL_LINES);
     for (const BoxSegment& s : box.marks) {
         glVertex3dv(s.a.data());

@@ -60,6 +60,8 @@ void drawFacet(const Enriched_polyhedron& mesh, int facet, bool smooth, bool use
 void drawFacets(const Enriched_polyhedron& mesh, bool smooth, bool useNormals, bool useTexCoords);
 // Lit facets and grey edge lines, compiled once into a list per mesh version.
 void drawWithEdges(Enriched_polyhedron& mesh, MeshGLObjects& gl, bool smooth, bool useTexCoords);
+// The same in immediate mode (meshes that change between paints, such as the curve mesh).
+void drawWithEdges(const Enriched_polyhedron& mesh, bool smooth, bool useTexCoords);
 void drawPickedVertices(const Enriched_polyhedron& mesh, MeshGLObjects& gl, float radius);
 void drawPickedEdges(const Enriched_polyhedron& mesh);
 void drawPickedFacets(const Enriched_polyhedron& mesh, bool smooth, bool useNormals);

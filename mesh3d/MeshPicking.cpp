@@ -60,10 +60,28 @@ void updatePick(std::vector<int>& list, int& tag, int id, bool remove)
     }
 }
 
-// The front and profile tests of an item with normal n at P (e = P - origin).
-bool passesTests(const Vec3& n, const Vec3& e, const PickTests& t)
+// The distance of an orthographic pick origin from the model: what the front value is measured
+// against.
+constexpr double kFrontReach = 1e8;
+
+// The vector the front and profile tests measure: P - origin, or with an eye the line of sight
+// from the eye to P stretched to the orthographic reach.
+Vec3 frontVector(const Vec3& P, const Vec3& origin, const Vec3* eye)
 {
-    const double ne = dot(n, e);
+    if (!eye)
+        return sub(P, origin);
+    Vec3 e = sub(P, *eye);
+    const double len = std::sqrt(dot(e, e));
+    if (len > 0.0)
+        for (double& c : e)
+            c *= kFrontReach / len;
+    return e;
+}
+
+// The front and profile tests of an item with normal n at P (origin: the pick origin).
+bool passesTests(const Vec3& n, const Vec3& P, const Vec3& origin, const PickTests& t)
+{
+    const double ne = dot(n, frontVector(P, origin, t.eye));
     if (t.front)
         return !(ne > t.frontValue);
     if (t.profile)
@@ -99,7 +117,7 @@ void identity(double m[16])
 
 }  // namespace
 
-int pickVertex(Mesh& mesh, const Vec3& O, Vec3 d, float r2, bool front, float frontValue, bool remove)
+int pickVertex(Mesh& mesh, const Vec3& O, Vec3 d, float r2, bool front, float frontValue, bool remove, const Vec3* eye)
 {
     mesh.ensureIndexed();
     normalizeIfLong(d);
@@ -112,7 +130,7 @@ int pickVertex(Mesh& mesh, const Vec3& O, Vec3 d, float r2, bool front, float fr
         const double t = dot(e, d);
         if (!(t > 0.0 && t < best))
             continue;
-        if (front && dot(toVec(v->normal()), e) > frontValue)
+        if (front && dot(toVec(v->normal()), frontVector(p, O, eye)) > frontValue)
             continue;
         const Vec3 q = {O[0] + t * d[0], O[1] + t * d[1], O[2] + t * d[2]};
         const Vec3 off = sub(p, q);
@@ -218,7 +236,7 @@ void forVerticesInBox(Mesh& mesh, const Vec3& A, const Vec3& e1, const Vec3& e2,
     mesh.ensureIndexed();
     for (const auto& v : mesh.m_vertexHandles) {
         const Vec3 p = toVec(v->point());
-        if (inPickPrism(p, A, e1, e2, e3) && passesTests(toVec(v->normal()), sub(p, A), t))
+        if (inPickPrism(p, A, e1, e2, e3) && passesTests(toVec(v->normal()), p, A, t))
             visit(v->index());
     }
 }
@@ -238,7 +256,7 @@ void forFacetsInBox(Mesh& mesh, const Vec3& A, const Vec3& e1, const Vec3& e2, c
             inside = inside && inPickPrism(p, A, e1, e2, e3);
             third = p;
         }
-        if (inside && passesTests(toVec(f->normal()), sub(third, A), t))
+        if (inside && passesTests(toVec(f->normal()), third, A, t))
             visit(static_cast<int>(pos));
     }
 }
@@ -411,23 +429,42 @@ CameraMatrices pickMatrices(bool ortho, int w, int h, const CameraView& camera)
     return m;
 }
 
-bool unprojectPoint(const CameraMatrices& m, double wx, double wy, double wz, Vec3& out)
+namespace {
+
+// out = the point that the OpenGL matrix M maps to the homogeneous point v (false when M is
+// singular or the result lies at infinity).
+bool inverseTransform(const double M[16], const double v[4], Vec3& out)
 {
-    double pm[16];
-    glMultiply(m.projection, m.modelView, pm);
     Matrix4x4 a, inv;
-    a.setFromArray(pm);
-    if (a.determinant() == 0.0 || m.viewport[2] == 0 || m.viewport[3] == 0)
+    a.setFromArray(M);
+    if (a.determinant() == 0.0)
         return false;
     inv.setInverse(a);  // index-wise inverse = inverse of the OpenGL matrix, in the same order
-    const double ndc[4] = {2.0 * (wx - m.viewport[0]) / m.viewport[2] - 1.0,
-                           2.0 * (wy - m.viewport[1]) / m.viewport[3] - 1.0, 2.0 * wz - 1.0, 1.0};
     double r[4];
-    glTransform(inv.a, ndc, r);
+    glTransform(inv.a, v, r);
     if (r[3] == 0.0)
         return false;
     out = {r[0] / r[3], r[1] / r[3], r[2] / r[3]};
     return true;
+}
+
+}  // namespace
+
+bool eyePoint(const CameraMatrices& m, Vec3& out)
+{
+    const double origin[4] = {0.0, 0.0, 0.0, 1.0};
+    return inverseTransform(m.modelView, origin, out);
+}
+
+bool unprojectPoint(const CameraMatrices& m, double wx, double wy, double wz, Vec3& out)
+{
+    if (m.viewport[2] == 0 || m.viewport[3] == 0)
+        return false;
+    double pm[16];
+    glMultiply(m.projection, m.modelView, pm);
+    const double ndc[4] = {2.0 * (wx - m.viewport[0]) / m.viewport[2] - 1.0,
+                           2.0 * (wy - m.viewport[1]) / m.viewport[3] - 1.0, 2.0 * wz - 1.0, 1.0};
+    return inverseTransform(pm, ndc, out);
 }
 
 bool projectPoint(const CameraMatrices& m, const Vec3& p, Vec3& out)

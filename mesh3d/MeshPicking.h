@@ -26,12 +26,19 @@ struct PickTests {
     bool profile = false;  // keep items with low < normal . (P - origin) < high
     float profileLow = -10.0f;
     float profileHigh = 10.0f;
+    // The eye of a perspective camera (model coordinates). Without it the front and profile tests
+    // measure from the pick origin, which an orthographic camera puts 1e8 units before the model;
+    // with it they measure along the line of sight from the eye, scaled to that same length, so the
+    // front value means the same in both projections.
+    const Vec3* eye = nullptr;
 };
 
 // Nearest vertex to the ray within the squared distance `r2` that is also nearer to the eye than
 // every vertex kept before; adds it (or with `remove` removes it) from the picked vertices.
 // `d` need not be normalised. Returns the vertex index or -1.
-int pickVertex(Enriched_polyhedron& mesh, const Vec3& O, Vec3 d, float r2, bool front, float frontValue, bool remove);
+// `eye`: see PickTests::eye.
+int pickVertex(Enriched_polyhedron& mesh, const Vec3& O, Vec3 d, float r2, bool front, float frontValue, bool remove,
+               const Vec3* eye = nullptr);
 // Nearest facet hit by the ray (first three corners, Moeller-Trumbore); facets seen edge-on are
 // not hit. Returns the facet index or -1.
 int pickFacet(Enriched_polyhedron& mesh, const Vec3& O, const Vec3& d, bool front, float frontValue, bool remove);
@@ -80,6 +87,8 @@ void cameraModelView(double out[16], bool ortho, const CameraView& camera, bool 
 // or 0.01..1e8 (perspective), the model-view without the camera's z.
 CameraMatrices pickMatrices(bool ortho, int w, int h, const CameraView& camera);
 
+// The eye in model coordinates (false for a singular model-view).
+bool eyePoint(const CameraMatrices& m, Vec3& out);
 // Window point (x right, y up, depth 0..1) to model point, and back; false for a singular matrix.
 bool unprojectPoint(const CameraMatrices& m, double wx, double wy, double wz, Vec3& out);
 bool projectPoint(const CameraMatrices& m, const Vec3& p, Vec3& out);

@@ -83,7 +83,16 @@ bool CMosk_3Ddoc::OnOpenDocument(const std::string& path)
     const std::string ext = getFileExtension(path);
     if (ext != "obj" && ext != "off" && ext != "wrl" && ext != "ply")
         return false;
-    return LoadMesh(path, m_pMesh, true, m_normalizeFactor, true);
+    if (!LoadMesh(path, m_pMesh, true, m_normalizeFactor, true))
+        return false;
+    fitViewToMesh();
+    return true;
+}
+
+void CMosk_3Ddoc::fitViewToMesh()
+{
+    if (CMosk_3Dview* v = view())
+        v->fitMeshInView();
 }
 
 bool CMosk_3Ddoc::OnSaveDocument(const std::string& path)
@@ -180,6 +189,7 @@ bool CMosk_3Ddoc::loadAnotherMesh(const std::string& path)
     if (!LoadMesh(path, loaded, true, m_normalizeFactor, true) || !loaded)
         return false;
     replaceCurrentMesh(loaded);
+    fitViewToMesh();
     return true;
 }
 
@@ -236,6 +246,7 @@ void CMosk_3Ddoc::batchLoadMesh(const std::string& folder)
         releaseAllMeshes();
         m_meshPool = std::move(loaded);
         m_pMesh = m_meshPool.front();
+        fitViewToMesh();
     }
     std::printf("%d mesh files have been loaded.\n", count);
     invalidateView();
@@ -323,8 +334,11 @@ void CMosk_3Ddoc::onParametrization()
         }
         m_pParameterization = std::move(param);
     }
-    if (!m_pParamDlg)  // owned by the document, so a top-level window of its own
+    if (!m_pParamDlg) {  // owned by the document, a tool window above the view's window
         m_pParamDlg = std::make_unique<CDLG_Parametrization>(view());
+        if (CMosk_3Dview* v = view())
+            v->keepAboveMainWindow(m_pParamDlg.get());
+    }
     if (m_pParamDlg->parameterization() != m_pParameterization.get())
         m_pParamDlg->setParameterization(m_pParameterization.get());
     m_pParamDlg->show();
@@ -339,6 +353,13 @@ void CMosk_3Ddoc::onHarmonicFieldBuild()
     if (!m_pHarmonicField)
         m_pHarmonicField = std::make_unique<HarmonicField>(m_pMesh);
     if (!m_pHarmonicField->build()) {
+        // The colours of an earlier build do not belong to the failed field any more.
+        if (CMosk_3Dview* v = view()) {
+            if (v->makeCurrent())
+                m_pHarmonicField->releaseBuffer();
+            v->m_pHarmonicField = nullptr;
+        }
+        invalidateView();
         showErrorMessage("The harmonic field could not be solved on this mesh.");
         return;
     }

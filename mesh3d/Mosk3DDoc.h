@@ -92,4 +92,7 @@ public:
 private:
     void registerCommands();
     void invalidateView();
+    // A newly opened or loaded mesh: the view's camera fits it (a mesh about 1 unit across would
+    // otherwise be a dot of one pixel).
+    void fitViewToMesh();
 };

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 
 #include <QFocusEvent>
 #include <QGuiApplication>
@@ -20,6 +21,7 @@
 #include <QResizeEvent>
 #include <QTimer>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include "support/AppSettings.h"
 #include "support/FileDialogs.h"
@@ -320,8 +322,13 @@ void CMosk_3Dview::OnSize(int w, int h)
         m_orthoWidth = static_cast<float>(w);
         m_orthoHeight = static_cast<float>(h);
     }
+    if (m_fitPending)
+        applyFit();
     if (!m_glReady)
         return;
+    // The projection radios call this from the form, where another context may be current.
+    if (m_canvas && QOpenGLContext::currentContext() != m_canvas->context())
+        m_canvas->makeCurrent();
     setProjection();
     if (m_pixelOrthoList)
         glDeleteLists(m_pixelOrthoList, 1);
@@ -445,6 +452,8 @@ void CMosk_3Dview::drawScene()
     glTranslatef(cam.translation[0], cam.translation[1], cam.translation[2]);
     cam.trackball->apply();
     glScalef(cam.zoom, cam.zoom, cam.zoom);
+    // The zoom scales the normals too: keep them unit length so lighting holds at every zoom.
+    glEnable(GL_NORMALIZE);
 
     glPushAttrib(GL_DEPTH_BUFFER_BIT);
     const bool seeThrough = m_style.blend && m_style.alpha < 0.9f;
@@ -715,6 +724,92 @@ void CMosk_3Dview::resetCamera()
     m_zoomAtMiddleDown = 1.0f;
 }
 
+void CMosk_3Dview::fitMeshInView()
+{
+    m_fitPending = true;
+    applyFit();
+}
+
+bool CMosk_3Dview::applyFit()
+{
+    const Enriched_polyhedron* mesh = currentMesh();
+    if (!mesh || m_wndWidth <= 0 || m_wndHeight <= 0)
+        return false;
+    m_fitPending = false;
+    CameraView& cam = currentCamera();
+    double R[16];
+    cam.trackball->getMatrix(R);
+    auto turn = [&R](double x, double y, double z) -> Vec3 {
+        return {R[0] * x + R[4] * y + R[8] * z, R[1] * x + R[5] * y + R[9] * z, R[2] * x + R[6] * y + R[10] * z};
+    };
+    const Vec3 centre = {(mesh->m_boxMin[0] + mesh->m_boxMax[0]) * 0.5, (mesh->m_boxMin[1] + mesh->m_boxMax[1]) * 0.5,
+                         (mesh->m_boxMin[2] + mesh->m_boxMax[2]) * 0.5};
+    // The box fills this share of the view's width or height, whichever is reached first.
+    constexpr double kFill = 0.8;
+    const double w = m_wndWidth, h = m_wndHeight;
+    const double t = std::tan(25.0 * 0.5 * kDegToRad);
+    const double depth = m_ortho ? 0.0 : 18.0 - cam.translation[2];
+    double zoom = std::numeric_limits<double>::infinity();
+    auto bound = [&zoom](double num, double den) {
+        if (den > 1e-300)
+            zoom = std::min(zoom, num / den);
+    };
+    for (int i = 0; i < 8; ++i) {
+        const Vec3 c = turn(((i & 1) ? mesh->m_boxMax[0] : mesh->m_boxMin[0]) - centre[0],
+                            ((i & 2) ? mesh->m_boxMax[1] : mesh->m_boxMin[1]) - centre[1],
+                            ((i & 4) ? mesh->m_boxMax[2] : mesh->m_boxMin[2]) - centre[2]);
+        if (m_ortho) {
+            bound(kFill * w * 0.5, std::fabs(c[0]));
+            bound(kFill * h * 0.5, std::fabs(c[1]));
+        } else {
+            // A corner at eye depth D - zoom z must project inside kFill of the half view:
+            // zoom |x| <= kFill t a (D - zoom z), a the aspect for x and 1 for y.
+            const double a = w / h;
+            bound(kFill * t * a * depth, std::fabs(c[0]) + kFill * t * a * c[2]);
+            bound(kFill * t * depth, std::fabs(c[1]) + kFill * t * c[2]);
+            bound(0.5 * depth, c[2]);  // the nearest corner stays well before the eye
+        }
+    }
+    if (!std::isfinite(zoom) || zoom <= 0.0)
+        return true;  // a single point: nothing to fit
+    cam.zoom = static_cast<float>(zoom);
+    const Vec3 c = turn(centre[0], centre[1], centre[2]);
+    cam.translation[0] = static_cast<float>(-zoom * c[0]);
+    cam.translation[1] = static_cast<float>(-zoom * c[1]);
+    m_zoomAtMiddleDown = cam.zoom;
+    repaintNow();
+    return true;
+}
+
+double CMosk_3Dview::eyeUnitsPerPixel(const Vec3* at) const
+{
+    if (m_ortho || m_wndHeight <= 0)
+        return 1.0;
+    const CameraView& cam = m_cameras.front();
+    double depth = 18.0 - cam.translation[2];
+    if (at) {
+        double mv[16];
+        cameraModelView(mv, false, cam, true);
+        depth = -(mv[2] * (*at)[0] + mv[6] * (*at)[1] + mv[10] * (*at)[2] + mv[14]);
+    }
+    if (depth <= 0.0)
+        depth = 18.0;
+    return 2.0 * depth * std::tan(25.0 * 0.5 * kDegToRad) / m_wndHeight;
+}
+
+double CMosk_3Dview::modelUnitsPerPixel(const Vec3* at) const
+{
+    const float z = m_cameras.front().zoom;
+    return z != 0.0f ? eyeUnitsPerPixel(at) / z : 0.0;
+}
+
+const Vec3* CMosk_3Dview::perspectiveEye(Vec3& storage) const
+{
+    if (m_ortho || !eyePoint(cameraMatrices(), storage))
+        return nullptr;
+    return &storage;
+}
+
 void CMosk_3Dview::nextCamera()
 {
     setCurrentCamera((m_cameraIndex + 1) % static_cast<int>(m_cameras.size()));
@@ -733,7 +828,8 @@ void CMosk_3Dview::OnLButtonDown(int x, int y, Keys keys)
             m_bandStart[1] = m_bandEnd[1] = y;
             m_removePicks = keys.alt;
             pickAt(x, y);
-            if (m_settingPoints && mesh3DViewHooks().curveEditClick)
+            // Point setting, and the curve's add-after mode while point setting is off.
+            if (mesh3DViewHooks().curveEditClick)
                 mesh3DViewHooks().curveEditClick(*this, x, y);
         }
         repaintNow();
@@ -794,13 +890,28 @@ void CMosk_3Dview::OnMouseMove(int x, int y, int buttons, Keys keys)
     if (left && m_mode == kModePicking && mesh) {
         if (keys.leftCtrl) {
             const int dx = x - m_lastMousePoint[0], dy = y - m_lastMousePoint[1];
-            const float z = m_cameras.front().zoom;
             if (m_pickType == 1) {
                 if (mesh->m_pickedVertices.empty())
                     return;  // nothing moves; the previous mouse point stays
+                // The picked vertices move in the plane at their depth, following the mouse.
+                mesh->ensureIndexed();
+                Vec3 centre{0.0, 0.0, 0.0};
+                int n = 0;
+                for (int id : mesh->m_pickedVertices) {
+                    if (id < 0 || id >= static_cast<int>(mesh->m_vertexHandles.size()))
+                        continue;
+                    const auto& p = mesh->m_vertexHandles[id]->point();
+                    centre[0] += p.x();
+                    centre[1] += p.y();
+                    centre[2] += p.z();
+                    ++n;
+                }
+                for (double& c : centre)
+                    c /= std::max(n, 1);
+                const double s = modelUnitsPerPixel(&centre);
                 Matrix3x3 M;
                 m_pTrackball->getRotation3x3(M);
-                movePickedVertices(*mesh, z != 0.0f ? dx / z : 0.0, z != 0.0f ? -dy / z : 0.0, M);
+                movePickedVertices(*mesh, dx * s, -dy * s, M);
                 mesh->computeBoundingBox();
                 mesh->buildVertexBuffers(false);
             } else if (m_pickType == 10 && mesh3DViewHooks().dragControlPoints) {
@@ -816,11 +927,14 @@ void CMosk_3Dview::OnMouseMove(int x, int y, int buttons, Keys keys)
         m_pTrackball->drag(x, y);
         repaintNow();
     } else if (middle && !left) {
-        const double cx = m_middleDownPoint[0] - m_wndWidth * 0.5, cy = m_wndHeight * 0.5 - m_middleDownPoint[1];
+        const double u = eyeUnitsPerPixel();
+        const double cx = (m_middleDownPoint[0] - m_wndWidth * 0.5) * u,
+                     cy = (m_wndHeight * 0.5 - m_middleDownPoint[1]) * u;
         currentCamera().middleDrag(cx, cy, m_middleDownPoint[1], y, keys.ctrl, m_wheelStep, m_zoomAtMiddleDown);
         repaintNow();
     } else if (right && !left && !middle) {
-        currentCamera().pan(m_rightDragPoint[0], m_rightDragPoint[1], x, y, m_panStep);
+        currentCamera().pan(m_rightDragPoint[0], m_rightDragPoint[1], x, y,
+                            static_cast<float>(m_panStep * eyeUnitsPerPixel()));
         m_rightDragPoint[0] = x;
         m_rightDragPoint[1] = y;
         repaintNow();
@@ -833,7 +947,10 @@ void CMosk_3Dview::OnMouseMove(int x, int y, int buttons, Keys keys)
 
 void CMosk_3Dview::OnMouseWheel(int delta, Keys keys)
 {
-    const double cx = m_cursorPoint[0] - m_wndWidth * 0.5, cy = m_wndHeight * 0.5 - m_cursorPoint[1];
+    // The centred cursor in eye units (pixels in orthographic; in perspective the plane through
+    // the model's origin), so the point under the cursor stays there in both projections.
+    const double u = eyeUnitsPerPixel();
+    const double cx = (m_cursorPoint[0] - m_wndWidth * 0.5) * u, cy = (m_wndHeight * 0.5 - m_cursorPoint[1]) * u;
     currentCamera().wheel(cx, cy, delta, keys.ctrl, m_wheelStep);
     repaintNow();
 }
@@ -887,11 +1004,12 @@ void CMosk_3Dview::pickAt(int x, int y)
     Enriched_polyhedron* mesh = currentMesh();
     if (!mesh)
         return;
-    Vec3 O, d;
+    Vec3 O, d, eyeStorage;
     computePickRay(x, y, O, d);
+    const Vec3* eye = perspectiveEye(eyeStorage);
     switch (m_pickType) {
         case 1:
-            m_lastVertex = pickVertex(*mesh, O, d, m_pickRadius, m_frontClip, m_frontValue, m_removePicks);
+            m_lastVertex = pickVertex(*mesh, O, d, m_pickRadius, m_frontClip, m_frontValue, m_removePicks, eye);
             m_vertexCount = static_cast<int>(mesh->m_pickedVertices.size());
             updatePickInfo("V", m_lastVertex, m_vertexCount);
             break;
@@ -929,6 +1047,8 @@ void CMosk_3Dview::pickInRectangle(int x0, int y0, int x1, int y1)
     tests.profile = m_profileClip;
     tests.profileLow = m_profileLow;
     tests.profileHigh = m_profileHigh;
+    Vec3 eyeStorage;
+    tests.eye = perspectiveEye(eyeStorage);
     auto vertices = [&] {
         if (m_removePicks)
             unpickVerticesInBox(*mesh, A, e1, e2, e3, tests);
@@ -1148,6 +1268,28 @@ void CMosk_3Dview::onLoadTextureImage()
     glEnable(GL_TEXTURE_2D);
     m_pTexture->setParameters(GL_LINEAR, GL_LINEAR, GL_REPEAT, GL_REPEAT, GL_MODULATE);
     m_pTexture->bind();
+}
+
+void CMosk_3Dview::keepAboveMainWindow(QWidget* dialog)
+{
+    QWidget* owner = window();
+    if (!dialog || !owner || owner == dialog)
+        return;
+    const bool shown = dialog->isVisible();
+    dialog->setWindowFlag(Qt::Tool, true);  // hides a shown window
+    dialog->winId();
+    owner->winId();
+    if (dialog->windowHandle() && owner->windowHandle())
+        dialog->windowHandle()->setTransientParent(owner->windowHandle());
+    if (shown)
+        dialog->show();
+}
+
+void CMosk_3Dview::colorMapChanged()
+{
+    if (m_pHarmonicField && m_pHarmonicField->m_colorBuffer && makeCurrent())
+        m_pHarmonicField->uploadColors(*m_pColorMap);
+    repaintNow();
 }
 
 void CMosk_3Dview::meshChanged()

@@ -98,6 +98,13 @@ public:
     // ---- cameras (the paint uses the first camera; F1 moves the current one)
     void resetCamera();
     void nextCamera();
+    // Sets the current camera's zoom (and centres the mesh) so the current mesh's box, as the
+    // camera turns it, fills most of the view in the current projection. Without a size yet the
+    // fit waits for the first resize; without a mesh it does nothing.
+    void fitMeshInView();
+    // Model units per window pixel for a point at `at` (null: the model's origin) with the first
+    // camera: what a mouse motion of one pixel moves something at that depth by.
+    double modelUnitsPerPixel(const Vec3* at = nullptr) const;
     CameraView& currentCamera() { return m_cameras[m_cameraIndex]; }
     CameraView& firstCamera() { return m_cameras.front(); }
     Trackball* trackball() const { return m_pTrackball; }
@@ -133,6 +140,11 @@ public:
     void onTogglePicking();
     void onSpin(int mode);
     void showWindowSize(int w, int h);
+    // Makes `dialog` a tool window of the window this view is in, so it stays above it (also
+    // after clicks in the view); the dialog keeps its own owner in the program.
+    void keepAboveMainWindow(QWidget* dialog);
+    // The colour map changed: the harmonic field's colours are made again with it.
+    void colorMapChanged();
     // The document's mesh changed (loaded, replaced, deleted): drop the GL objects made from it.
     void meshChanged();
 
@@ -224,6 +236,12 @@ private:
     void registerCommands();
     void setCurrentCamera(int index);
     void setProjection();
+    bool applyFit();
+    // Eye units per window pixel in the plane at the eye depth of the model point `at` (null:
+    // the model's origin); 1 in the orthographic projection.
+    double eyeUnitsPerPixel(const Vec3* at = nullptr) const;
+    // The eye in model coordinates in perspective (for the front test); null in orthographic.
+    const Vec3* perspectiveEye(Vec3& storage) const;
     void drawBackgroundImage();
     void drawRubberBand();
     void drawScene();
@@ -237,4 +255,5 @@ private:
     unsigned m_pixelOrthoList = 0;
     platform::Document* m_synthesisDocument = nullptr;  // compared only; see synthesisSet()
     bool m_leftDown = false;
+    bool m_fitPending = false;
 };

@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSlider>
+#include <QSplitter>
 
 #include "support/AppSettings.h"
 #include "support/FileDialogs.h"
@@ -156,6 +157,8 @@ const std::vector<PredefinedMaterial>& predefinedMaterials()
 COptionFormView::COptionFormView(QWidget* parent) : platform::TemplateForm(formTemplate(), parent)
 {
     connectControls();
+    // The whole form stays visible below the view: its pane never shrinks below the form.
+    setMinimumHeight(height());
 }
 
 Enriched_polyhedron* COptionFormView::mesh() const
@@ -256,7 +259,7 @@ void COptionFormView::connectControls()
             if (!m_pView)
                 return;
             m_pView->m_ortho = id == IDC_ORTHO;
-            m_pView->OnSize(m_pView->width(), m_pView->height());
+            m_pView->OnSize(m_pView->width(), m_pView->height());  // makes the view's context current
             repaintView();
         });
     onClicked(IDC_TRANSPARENCY, [this] { onTransparency(); });
@@ -306,6 +309,10 @@ void COptionFormView::OnInitialUpdate()
 {
     if (m_pView)
         m_pView->setOptionView(this);
+    // In the window's splitter the form's pane cannot be collapsed away (a resize of the window
+    // gives the view all the height it can, not the form's share).
+    if (auto* splitter = qobject_cast<QSplitter*>(parentWidget()))
+        splitter->setCollapsible(splitter->indexOf(this), false);
     m_initialised = true;
     MoskFalAppSettings* app = currentAppSettings();
     CMosk_3Dview* v = m_pView.data();
@@ -521,8 +528,10 @@ void COptionFormView::disableTransparency()
 
 void COptionFormView::applyColorRange()
 {
-    if (m_pView)
+    if (m_pView) {
         m_pView->m_pColorMap->setColorRange(sliderPos(IDC_RANGE_LOW) / 100.0, sliderPos(IDC_RANGE_HIGH) / 100.0);
+        m_pView->colorMapChanged();
+    }
     update();
 }
 
@@ -542,10 +551,8 @@ void COptionFormView::onTransparency()
     RenderStyle& s = m_pView->m_style;
     s.blend = !s.blend;
     enableItem(IDC_ALPHA, s.blend);
-    if (!s.blend) {
-        setSliderPos(IDC_ALPHA, 50);
-        m_pView->setAlpha(1.0f);
-    }
+    if (!s.blend)
+        setSliderPos(IDC_ALPHA, 50);  // the alpha itself stays (a saved material keeps it)
     applyTransparency();
     setCheck(IDC_TRANSPARENCY, s.blend);
     repaintView();
@@ -614,6 +621,7 @@ void COptionFormView::onSelchangeColorMap()
     if (MoskFalAppSettings* app = currentAppSettings())
         app->m_pseudoColorType = sel;
     update();
+    m_pView->colorMapChanged();
     repaintView();
 }
 
@@ -747,6 +755,18 @@ void COptionFormView::pickById()
                 text = platform::formatString("E idx: %d\nE amt: %d\n", id, v.m_edgeCount);
             }
             break;
+        case 10: {
+            // "index,part": the integer before the first comma and the one after the last comma.
+            const std::size_t first = t.find(','), last = t.rfind(',');
+            const int part = last == std::string::npos ? 0 : std::atoi(t.c_str() + last + 1);
+            const int index = std::atoi(t.substr(0, first).c_str());
+            const auto& pickHook = mesh3DViewHooks().pickControlPointById;
+            if (pickHook && pickHook(v, index, part)) {
+                v.m_lastCurvePoint = id;
+                text = platform::formatString("3d curve tangent pt idx: %d", v.m_lastCurvePoint);
+            }
+            break;
+        }
         default:
             break;
     }

@@ -30,8 +30,11 @@ struct Mesh3DViewHooks {
     std::function<int(CMosk_3Dview&, const Vec3& O, const Vec3& d, float radius, bool remove)> pickControlPoint;
     std::function<int(CMosk_3Dview&, const Vec3& A, const Vec3& e1, const Vec3& e2, const Vec3& e3, bool remove)>
         pickControlPointsInBox;
-    // A picking click while point setting is on (x, y window point); a Ctrl drag of picked control
-    // points by (dx, dy) pixels.
+    // Pick by id of pick type 10: part `part` (0, 1 or 2) of control point `index`; false when
+    // either is out of range.
+    std::function<bool(CMosk_3Dview&, int index, int part)> pickControlPointById;
+    // A picking click (x, y window point): point setting, or the add-after mode while point
+    // setting is off; a Ctrl drag of picked control points by (dx, dy) pixels.
     std::function<void(CMosk_3Dview&, int x, int y)> curveEditClick;
     std::function<void(CMosk_3Dview&, int x, int y, int dx, int dy)> dragControlPoints;
     // The "space curve" command of a 3D document.

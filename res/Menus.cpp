@@ -8,7 +8,8 @@ using platform::MenuData;
 using platform::MenuItemData;
 using Item = MenuItemData;
 
-std::vector<Item> fileMenuItems(bool document)
+// `print`: the 3D document's print commands, which its view serves.
+std::vector<Item> fileMenuItems(bool document, bool print = false)
 {
     std::vector<Item> items = {
         Item::command(ID_FILE_NEW, "新建(&N)\tCtrl+N"),
@@ -20,6 +21,10 @@ std::vector<Item> fileMenuItems(bool document)
         items.push_back(Item::command(ID_FILE_SAVE_AS, "另存为(&A)..."));
     }
     items.push_back(Item::separator());
+    if (print) {
+        items.push_back(Item::command(ID_FILE_PRINT, "打印(&P)...\tCtrl+P"));
+        items.push_back(Item::command(ID_FILE_PRINT_PREVIEW, "打印预览(&V)"));
+    }
     items.push_back(Item::command(ID_FILE_PRINT_SETUP, "打印设置(&R)..."));
     items.push_back(Item::separator());
     items.push_back(Item::command(ID_REMEMBER_CURRENT_DIRECTORY, "是否记忆当前目录"));
@@ -155,7 +160,7 @@ Item meshToolsMenu()
 MenuData makeDocumentMenu(int id, bool is3D)
 {
     MenuData menu{id,
-                  {Item::popup("文件(&F)", fileMenuItems(true)), editMenu(),
+                  {Item::popup("文件(&F)", fileMenuItems(true, is3D)), editMenu(),
                    Item::popup("查看(&V)", viewMenuItems(is3D)), windowMenu(), helpMenu()}};
     if (!is3D) {
         menu.popups.insert(menu.popups.begin() + 2, selectionMenu());

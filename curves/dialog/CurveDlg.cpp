@@ -72,7 +72,7 @@ CMultiPolygon* CDLG_3DCurve::lineSet() { return m_view ? linkedLineSet(*m_view) 
 void CDLG_3DCurve::repaintView()
 {
     if (m_view)
-        m_view->update();
+        m_view->repaintNow();  // the GL canvas, not only the host widget
 }
 
 bool CDLG_3DCurve::createModeless()
@@ -333,6 +333,7 @@ void CDLG_3DCurve::synthesizeAlongCurve()
     CMultiPolygon* set = lineSet();
     if (!set) {
         std::cout << "no 2D document with a synthesis is open: nothing to lay along the curve.\n";
+        showInfoMessage("no 2D document with a synthesis is open: nothing to lay along the curve.");
         return;
     }
     CurveWallAdapter curve(g_currentCurve);
@@ -412,6 +413,7 @@ void CDLG_3DCurve::onOutput()
     std::vector<std::unique_ptr<CPolygon>> pieces = collectOutputPieces(set->synthesis().m_Regions);
     if (pieces.empty()) {
         std::cout << "no synthesis result to output.\n";
+        showInfoMessage("no synthesis result to output.");
         return;
     }
     if (g_overlapAvoidance) {

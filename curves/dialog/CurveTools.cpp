@@ -179,7 +179,7 @@ void curveEditClick(CMosk_3Dview& view, int x, int y)
         return;
     bool added = false;
     Vec3 O, d;
-    if (view.m_pickType == 1) {
+    if (view.m_settingPoints && view.m_pickType == 1) {
         if (view.m_lastVertex == -1) {
             if (!leftControlDown() && g_isParamCurve) {
                 view.computePickRay(x, y, O, d);
@@ -233,14 +233,15 @@ void dragControlPoints(CMosk_3Dview& view, int x, int y, int dx, int dy)
     if (!tools || !mesh || !g_currentCurve)
         return;
     if (!g_isParamCurve) {
-        const float z = view.firstCamera().zoom;
+        // The points follow the mouse in the plane through the model's origin.
+        const double s = view.modelUnitsPerPixel();
         Matrix3x3 M;
         if (Trackball* tb = view.trackball())
             tb->getRotation3x3(M);
         double m[9];
         for (int i = 0; i < 9; ++i)
             m[i] = M[i];
-        g_currentCurve->dragSelectedCtrlPts(z != 0.0f ? dx / z : 0.0, z != 0.0f ? -dy / z : 0.0, m);
+        g_currentCurve->dragSelectedCtrlPts(dx * s, -dy * s, m);
     } else {
         Vec3 O, d;
         view.computePickRay(x, y, O, d);
@@ -284,8 +285,12 @@ void installCurveHooks()
         Enriched_polyhedron* curveMesh = g_paramCurve->m_curveMesh;
         if (curveMesh && g_realMesh) {
             applyMaterial(*curveMesh);
-            glDisable(GL_TEXTURE_2D);
-            drawFacets(*curveMesh, true, view.m_useNormals, false);
+            if (view.m_facesAndEdges) {
+                drawWithEdges(*curveMesh, true, false);
+            } else {
+                glDisable(GL_TEXTURE_2D);
+                drawFacets(*curveMesh, true, view.m_useNormals, false);
+            }
         } else if (g_currentCurve && g_currentCurve->curveLength() > 0.0f) {
             g_paramCurve->setupLighting();
             if (CMultiPolygon* set = view.synthesisSet()) {
@@ -313,12 +318,17 @@ void installCurveHooks()
             return 0;
         return g_currentCurve->pickCtrlPts_by_column(toPoint(A), toPoint(e1), toPoint(e2), toPoint(e3), true, remove);
     };
+    hooks.pickControlPointById = [](CMosk_3Dview& view, int index, int part) {
+        return toolsOfView(view) && g_currentCurve && g_currentCurve->pickCtrlPts_by_idx(index, part);
+    };
     hooks.curveEditClick = curveEditClick;
     hooks.dragControlPoints = dragControlPoints;
     hooks.spaceCurveCommand = [](CMosk_3Ddoc& doc) {
         DocCurveTools& tools = curveToolsOf(doc);
         if (!tools.dialog) {
             tools.dialog = std::make_unique<CDLG_3DCurve>(doc.view(), &doc);
+            if (CMosk_3Dview* v = doc.view())
+                v->keepAboveMainWindow(tools.dialog.get());
             if (!tools.dialog->createModeless())
                 tools.dialog.reset();
         } else {
@@ -326,7 +336,7 @@ void installCurveHooks()
             tools.dialog->raise();
         }
         if (CMosk_3Dview* v = doc.view())
-            v->update();
+            v->repaintNow();
     };
     hooks.currentMeshReplaced = [](CMosk_3Ddoc& doc) {
         DocCurveTools* tools = existingCurveToolsOf(doc);

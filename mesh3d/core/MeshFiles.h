@@ -48,8 +48,9 @@ bool parseWrl(std::string_view data, MeshSoup& soup, MeshReadReport& report);
 // and false is returned.
 bool buildMesh(const MeshSoup& soup, Enriched_polyhedron& mesh, MeshReadReport& report);
 
-// Reads a whole file; false (and errno kept) when it cannot be opened or read.
-bool readWholeFile(const std::string& path, std::string& data);
+// Reads a whole file; false (and errno kept) when it cannot be opened or read; `opened` tells
+// which of the two failed.
+bool readWholeFile(const std::string& path, std::string& data, bool* opened = nullptr);
 
 // Loads a mesh file (extension "off", "obj" or "wrl", any case): prints "#Loading from: <path>",
 // builds a new mesh, names it, normalises it when asked (with `factor`, see

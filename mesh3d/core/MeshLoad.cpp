@@ -419,9 +419,11 @@ bool buildMesh(const MeshSoup& soup, Enriched_polyhedron& mesh, MeshReadReport& 
     return true;
 }
 
-bool readWholeFile(const std::string& path, std::string& data)
+bool readWholeFile(const std::string& path, std::string& data, bool* opened)
 {
     std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (opened)
+        *opened = file != nullptr;
     if (!file)
         return false;
     struct stat info;
@@ -509,9 +511,12 @@ bool loadMeshFile(const std::string& path, Enriched_polyhedron*& mesh, bool norm
     if (!supportedExtension(extension))
         return false;
     std::string data;
-    if (!readWholeFile(path, data)) {
+    bool opened = false;
+    if (!readWholeFile(path, data, &opened)) {
         if (errno == ENOMEM)
             frameworkMessageBox("insuffisant memory");
+        else if (extension == "wrl" && opened)
+            frameworkMessageBox(platform::formatString("Error during reading %d", fileErrorCause(errno)));
         else if (extension == "wrl")
             frameworkMessageBox(platform::formatString("File could not be opened %d", fileErrorCause(errno)));
         else

@@ -435,6 +435,13 @@ bool readNumberList(WrlLexer& lex, std::vector<T>& out, std::size_t loneCount, C
 {
     std::string_view t = lex.next();
     if (t != "[") {
+        T first;
+        if (t.empty() || !convert(t, first)) {
+            // Neither a list nor a lone value: the list's bracket is missing.
+            bad.clear();
+            badLine = lex.line();
+            return false;
+        }
         for (std::size_t i = 0; i < loneCount; ++i) {
             T value;
             if (i > 0)
@@ -458,6 +465,17 @@ bool readNumberList(WrlLexer& lex, std::vector<T>& out, std::size_t loneCount, C
         out.push_back(value);
     }
     return true;
+}
+
+// A list that could not be read: a bad value (`bad` holds it) or no list at all.
+void failList(MeshReadReport& report, int line, const char* what, const std::string& bad)
+{
+    if (bad.empty()) {
+        report.error = "WRL_parser: [ not found!";
+        report.standalone = true;
+    } else {
+        report.fail(line, what + quoted(bad));
+    }
 }
 
 }  // namespace
@@ -526,7 +544,7 @@ bool parseWrl(std::string_view data, MeshSoup& soup, MeshReadReport& report)
                     if (t == "point") {
                         pointLine = lex.line();
                         if (!readNumberList<double>(lex, points, 3, toDouble, bad, badLine)) {
-                            report.fail(badLine, "bad coordinate " + quoted(bad));
+                            failList(report, badLine, "bad coordinate ", bad);
                             return false;
                         }
                         havePoints = true;
@@ -537,7 +555,7 @@ bool parseWrl(std::string_view data, MeshSoup& soup, MeshReadReport& report)
             } else if (t == "coordIndex") {
                 indexLine = lex.line();
                 if (!readNumberList<long long>(lex, indices, 1, toInteger, bad, badLine)) {
-                    report.fail(badLine, "bad index " + quoted(bad));
+                    failList(report, badLine, "bad index ", bad);
                     return false;
                 }
                 haveIndices = true;

@@ -469,6 +469,10 @@ TEST_F(CurveDialog, SynthWithOneControlPointDoesNothing)
         EXPECT_EQ(out.take(), "no 2D document with a synthesis is open: nothing to lay along the curve.\n");
     }
     EXPECT_EQ(runs, 1);
+    // The user is told in a box as well.
+    ASSERT_FALSE(messages.messages.empty());
+    EXPECT_EQ(messages.messages.back().title, "Information");
+    EXPECT_EQ(messages.messages.back().text, "no 2D document with a synthesis is open: nothing to lay along the curve.");
 }
 
 TEST_F(CurveDialog, ShapeMeshCurveSynthesisOutputAndTheMeshReadBack)
@@ -793,8 +797,12 @@ TEST_F(CurveDialog, AClosedCurveOutputsARingOfItsLengthAndNothingWithoutAResult)
     EXPECT_EQ(calls[0].second, g_paramCurve->curveLength());
     EXPECT_FALSE(curveToolsOf(doc).curveMesh);
     EXPECT_FALSE(std::filesystem::exists(dir.file("temp.obj")));
+    // The missing result is said in a box too.
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].title, "Information");
+    EXPECT_EQ(messages.messages[0].text, "no synthesis result to output.");
     // "resume_output" without overlap avoidance does nothing.
     click(IDC_RESUME_OUTPUT);
     EXPECT_FALSE(curveToolsOf(doc).curveMesh);
-    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_EQ(messages.messages.size(), 1u);
 }

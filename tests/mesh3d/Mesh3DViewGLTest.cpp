@@ -3,8 +3,12 @@
 // replaced under a live view.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QMouseEvent>
+#include <QOpenGLContext>
+#include <QWindow>
 #include <QOpenGLWidget>
 #include <QTest>
 #include <QWheelEvent>
@@ -18,6 +22,8 @@
 #include "mesh3d/Mosk3DView.h"
 #include "mesh3d/OptionFormView.h"
 #include "mesh3d/ParametrizationDlg.h"
+#include "mesh3d/ViewHooks.h"
+#include "res/Resources.h"
 #include "mesh3d/core/EnrichedPolyhedron.h"
 #include "mesh3d/core/MeshFiles.h"
 #include "mesh3d/core/MeshParameterization.h"
@@ -38,6 +44,40 @@ const char* kTwoSquares =
     "3 0 1 2\n3 0 2 3\n3 4 5 6\n3 4 6 7\n";
 // The picking fan: corners at +-5, tips at +-50.
 const char* kFan = "OFF\n6 4 0\n-5 -5 0\n5 -5 0\n5 5 0\n-5 5 0\n50 0 0\n-50 0 0\n3 0 1 2\n3 0 2 3\n3 1 4 2\n3 3 5 0\n";
+
+// A UV sphere of radius r about the origin, poles on the z axis (vertex 0 the pole at +z), with
+// `stacks` x `slices` quads split into triangles: the size of a scanned or normalised mesh.
+std::string sphereOff(double r, int stacks, int slices)
+{
+    std::string v, f;
+    int nv = 0, nf = 0;
+    auto add = [&](double x, double y, double z) {
+        v += std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z) + "\n";
+        ++nv;
+    };
+    add(0, 0, r);
+    for (int i = 1; i < stacks; ++i)
+        for (int j = 0; j < slices; ++j) {
+            const double th = M_PI * i / stacks, ph = 2 * M_PI * j / slices;
+            add(r * std::sin(th) * std::cos(ph), r * std::sin(th) * std::sin(ph), r * std::cos(th));
+        }
+    add(0, 0, -r);
+    auto ring = [slices](int i, int j) { return 1 + (i - 1) * slices + (j % slices); };
+    auto tri = [&](int a, int b, int c) {
+        f += "3 " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c) + "\n";
+        ++nf;
+    };
+    for (int j = 0; j < slices; ++j)
+        tri(0, ring(1, j), ring(1, j + 1));
+    for (int i = 1; i + 1 < stacks; ++i)
+        for (int j = 0; j < slices; ++j) {
+            tri(ring(i, j), ring(i + 1, j), ring(i + 1, j + 1));
+            tri(ring(i, j), ring(i + 1, j + 1), ring(i, j + 1));
+        }
+    for (int j = 0; j < slices; ++j)
+        tri(nv - 1, ring(stacks - 1, j + 1), ring(stacks - 1, j));
+    return "OFF\n" + std::to_string(nv) + " " + std::to_string(nf) + " 0\n" + v + f;
+}
 
 class View3D : public ::testing::Test {
 protected:
@@ -72,6 +112,37 @@ protected:
         out.take();
     }
     QImage grab() { return view->grabFrame().convertToFormat(QImage::Format_RGB32); }
+    // Opens `off` as the document's file, as the application does.
+    void open(const std::string& off)
+    {
+        qmtest::writeFile(dir.file("open.off"), off);
+        doc.releaseAllMeshes();  // a document opens once; the test reopens in the same one
+        qmtest::StdoutCapture out;
+        ASSERT_TRUE(doc.OnOpenDocument(dir.file("open.off")));
+        out.take();
+    }
+    void perspective()
+    {
+        view->m_ortho = false;
+        view->OnSize(kSize, kSize);
+    }
+    // The window point (y downwards) of model point p with the first camera.
+    QPointF windowPoint(const Vec3& p)
+    {
+        Vec3 w{};
+        EXPECT_TRUE(view->projectPoint(p, w));
+        return {w[0], kSize - w[1]};
+    }
+    // The box of the lit pixels (null when none).
+    static QRect litBox(const QImage& img)
+    {
+        QRect box;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if ((img.pixel(x, y) & 0xFFFFFF) != 0)
+                    box |= QRect(x, y, 1, 1);
+        return box;
+    }
     static int countNotBlack(const QImage& img)
     {
         int n = 0;
@@ -251,12 +322,21 @@ TEST_F(View3D, PrintingSendsTheRenderedFrame)
 {
     load(kSquare);
     view->m_showAxes = false;
-    QImage printed;
-    CMosk_3Dview::printFrameHook() = [&printed](const QImage& frame) { printed = frame; };
-    view->runCommand(57607);
-    CMosk_3Dview::printFrameHook() = nullptr;
-    ASSERT_EQ(printed.size(), QSize(kSize, kSize));
-    EXPECT_EQ(printed.convertToFormat(QImage::Format_RGB32), grab());
+    // The 3D document's file menu offers both print commands, and the view serves both.
+    std::vector<std::pair<int, std::string>> file;
+    for (const auto& item : res::menu(res::IDR_Mosk_3DTYPE).popups.at(0).children)
+        file.emplace_back(item.id, item.text);
+    const std::vector<std::pair<int, std::string>> printItems = {
+        {57607, "打印(&P)...\tCtrl+P"}, {57609, "打印预览(&V)"}, {57606, "打印设置(&R)..."}};
+    EXPECT_NE(std::search(file.begin(), file.end(), printItems.begin(), printItems.end()), file.end());
+    for (const int id : {57607, 57609}) {
+        QImage printed;
+        CMosk_3Dview::printFrameHook() = [&printed](const QImage& frame) { printed = frame; };
+        view->runCommand(id);
+        CMosk_3Dview::printFrameHook() = nullptr;
+        ASSERT_EQ(printed.size(), QSize(kSize, kSize)) << id;
+        EXPECT_EQ(printed.convertToFormat(QImage::Format_RGB32), grab()) << id;
+    }
 }
 
 TEST_F(View3D, BlendingBelowAlpha0point9DrawsWithoutTheDepthTest)
@@ -411,6 +491,10 @@ TEST_F(View3D, TheParameterizationPreviewZoomsPansAndResets)
     ASSERT_TRUE(doc.m_pParamDlg);
     CDLG_Parametrization& dlg = *doc.m_pParamDlg;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    // A tool window of the view's window: it stays above it after clicks in the view.
+    EXPECT_EQ(dlg.windowType(), Qt::Tool);
+    ASSERT_NE(dlg.windowHandle(), nullptr);
+    EXPECT_EQ(dlg.windowHandle()->transientParent(), view->window()->windowHandle());
     dlg.onDo();
     COpenGLControl* preview = dlg.preview();
     ASSERT_NE(preview, nullptr);
@@ -438,4 +522,243 @@ TEST_F(View3D, TheParameterizationPreviewZoomsPansAndResets)
     EXPECT_EQ(preview->m_zoom, 1.0f);
     EXPECT_EQ(preview->m_panX, 0.0f);
     dlg.hide();
+}
+
+TEST_F(View3D, AnOpenedMeshOfOneUnitFillsMostOfTheViewInBothProjections)
+{
+    view->m_showAxes = false;
+    for (const bool ortho : {true, false}) {
+        SCOPED_TRACE(ortho ? "orthographic" : "perspective");
+        view->resetCamera();
+        view->m_ortho = ortho;
+        view->OnSize(kSize, kSize);
+        open(sphereOff(0.5, 12, 16));
+        const QRect box = litBox(grab());
+        // The sphere's outline spans most of the 200-pixel view, centred.
+        EXPECT_GT(box.width(), kSize * 6 / 10);
+        EXPECT_LT(box.width(), kSize * 95 / 100);
+        EXPECT_GT(box.height(), kSize * 6 / 10);
+        EXPECT_NEAR(box.center().x(), kSize / 2, 3);
+        EXPECT_NEAR(box.center().y(), kSize / 2, 3);
+    }
+    // "Load Another Mesh" fits again: a mesh 100 times smaller fills the view the same way.
+    const QRect before = litBox(grab());
+    qmtest::writeFile(dir.file("small.off"), sphereOff(0.005, 12, 16));
+    qmtest::StdoutCapture out;
+    ASSERT_TRUE(doc.loadAnotherMesh(dir.file("small.off")));
+    out.take();
+    EXPECT_NEAR(litBox(grab()).width(), before.width(), 2);
+}
+
+TEST_F(View3D, AMeshOpenedBeforeItsViewHasASizeIsFittedAtTheFirstSize)
+{
+    CMosk_3Ddoc other;
+    CMosk_3Dview late;
+    late.attachDocument(&other);
+    qmtest::writeFile(dir.file("s.off"), sphereOff(0.5, 8, 8));
+    qmtest::StdoutCapture out;
+    ASSERT_TRUE(other.OnOpenDocument(dir.file("s.off")));
+    out.take();
+    EXPECT_EQ(late.firstCamera().zoom, 1.0f);  // no size yet
+    late.resize(kSize, kSize);
+    late.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&late));
+    late.grabFrame();
+    EXPECT_NEAR(late.firstCamera().zoom, 0.8f * kSize / 2 / 0.5f, 1.0f);
+}
+
+TEST_F(View3D, LightingIsTheSameAtEveryZoom)
+{
+    // A square of one unit at zoom 150 and one of 100 units at zoom 1.5 cover the same pixels and
+    // must be lit the same.
+    view->m_showAxes = false;
+    load("OFF\n4 2 0\n-0.5 -0.5 0\n0.5 -0.5 0\n0.5 0.5 0\n-0.5 0.5 0\n3 0 1 2\n3 0 2 3\n");
+    view->firstCamera().zoom = 150.0f;
+    const QRgb small = grab().pixel(kSize / 2 + 10, kSize / 2 + 10);
+    qmtest::writeFile(dir.file("large.off"), kSquare);
+    {
+        qmtest::StdoutCapture out;
+        ASSERT_TRUE(doc.loadAnotherMesh(dir.file("large.off")));
+        out.take();
+    }
+    view->firstCamera().zoom = 1.5f;
+    view->firstCamera().translation[0] = view->firstCamera().translation[1] = 0.0f;
+    const QRgb large = grab().pixel(kSize / 2 + 10, kSize / 2 + 10);
+    EXPECT_GT(qRed(large) + qGreen(large) + qBlue(large), 150);
+    EXPECT_NEAR(qRed(small), qRed(large), 3);
+    EXPECT_NEAR(qGreen(small), qGreen(large), 3);
+    EXPECT_NEAR(qBlue(small), qBlue(large), 3);
+}
+
+TEST_F(View3D, PerspectiveWheelKeepsThePointUnderTheCursor)
+{
+    perspective();
+    view->m_showAxes = false;
+    open(sphereOff(0.5, 12, 16));
+    // The point of the model's mid plane under the cursor, 30 pixels right of and 20 above the centre.
+    const int cx = kSize / 2 + 30, cy = kSize / 2 - 20;
+    Vec3 O, d;
+    view->computePickRay(cx, cy, O, d);
+    const double t = -O[2] / d[2];
+    const Vec3 q = {O[0] + t * d[0], O[1] + t * d[1], 0.0};
+    mouse(QEvent::MouseMove, cx, cy, Qt::NoButton, Qt::NoButton);
+    const float zoom = view->firstCamera().zoom;
+    for (const int delta : {120, 120, -120 * 3}) {
+        QWheelEvent wheel(QPointF(cx, cy), view->canvas()->mapToGlobal(QPointF(cx, cy)), QPoint(), QPoint(0, delta),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view->canvas(), &wheel);
+        const QPointF w = windowPoint(q);
+        EXPECT_NEAR(w.x(), cx, 0.5) << delta;
+        EXPECT_NEAR(w.y(), cy, 0.5) << delta;
+    }
+    EXPECT_NEAR(view->firstCamera().zoom, zoom - 0.2f, 1e-4);
+    // The sphere is still in the view, about where it was.
+    const QRect box = litBox(grab());
+    EXPECT_TRUE(box.contains(kSize / 2, kSize / 2));
+
+    // A right drag moves the model with the mouse: its centre follows by the same pixels.
+    mouse(QEvent::MouseButtonPress, 100, 100, Qt::RightButton, Qt::RightButton);
+    mouse(QEvent::MouseMove, 110, 95, Qt::NoButton, Qt::RightButton);
+    mouse(QEvent::MouseButtonRelease, 110, 95, Qt::RightButton, Qt::NoButton);
+    const QPointF before = windowPoint({0, 0, 0});
+    view->resetCamera();
+    view->fitMeshInView();
+    const QPointF centre = windowPoint({0, 0, 0});
+    EXPECT_NEAR(before.x() - centre.x(), 0.0, 40.0);  // not thrown out of the 200-pixel view
+}
+
+TEST_F(View3D, PerspectivePicksTheVertexUnderTheMouseWithTheFrontTestOn)
+{
+    perspective();
+    open(sphereOff(0.5, 12, 16));
+    view->firstCamera().zoom = 5.0f;
+    view->firstCamera().translation[0] = view->firstCamera().translation[1] = 0.0f;
+    view->runCommand(view3d::ID_PICKING);
+    ASSERT_TRUE(view->m_frontClip);
+    // The pole facing the eye (vertex 0); its twin on the far side faces away.
+    const QPointF w = windowPoint({0, 0, 0.5});
+    mouse(QEvent::MouseButtonPress, qRound(w.x()), qRound(w.y()), Qt::LeftButton, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, qRound(w.x()), qRound(w.y()), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(view->m_lastVertex, 0);
+    EXPECT_EQ(view->m_pickInfo, "V idx: 0\nV amt: 1\n");
+    // The back pole lies on the same line of sight as the front one: with the front test a
+    // rectangle around the centre takes the front pole only.
+    view->OnLButtonDown(kSize / 2 - 3, kSize / 2 - 3);
+    view->OnMouseMove(kSize / 2 + 3, kSize / 2 + 3, Qt::LeftButton);
+    view->OnLButtonUp(kSize / 2 + 3, kSize / 2 + 3);
+    const int back = static_cast<int>(doc.m_pMesh->m_vertexHandles.size()) - 1;
+    const auto& picked = doc.m_pMesh->m_pickedVertices;
+    EXPECT_EQ(std::count(picked.begin(), picked.end(), back), 0);
+    EXPECT_EQ(std::count(picked.begin(), picked.end(), 0), 1);
+}
+
+TEST_F(View3D, PerspectiveCtrlDragMovesPickedVerticesWithTheMouse)
+{
+    perspective();
+    open(sphereOff(0.5, 12, 16));
+    view->runCommand(view3d::ID_PICKING);
+    const QPointF start = windowPoint({0, 0, 0.5});
+    const int x = qRound(start.x()), y = qRound(start.y());
+    view->OnMouseMove(x, y, 0);
+    view->OnLButtonDown(x, y);
+    ASSERT_EQ(view->m_lastVertex, 0);
+    ViewKeys ctrl;
+    ctrl.ctrl = ctrl.leftCtrl = true;
+    view->OnMouseMove(x + 40, y - 25, Qt::LeftButton, ctrl);
+    view->OnLButtonUp(x + 40, y - 25);
+    const auto& p = doc.m_pMesh->m_vertexHandles[0]->point();
+    const QPointF moved = windowPoint({p.x(), p.y(), p.z()});
+    EXPECT_NEAR(moved.x(), start.x() + 40, 0.5);
+    EXPECT_NEAR(moved.y(), start.y() - 25, 0.5);
+    EXPECT_DOUBLE_EQ(p.z(), 0.5);  // in the plane facing the eye
+}
+
+TEST_F(View3D, TheProjectionRadiosWorkWhateverContextIsCurrent)
+{
+    load(kSquare);
+    view->m_showAxes = false;
+    COptionFormView form;
+    view->setOptionView(&form);
+    form.OnInitialUpdate();
+    form.show();
+    for (const int id : {form3d::IDC_PERSPECTIVE, form3d::IDC_ORTHO}) {
+        // The form is clicked while no context (or another window's) is current.
+        if (QOpenGLContext* c = QOpenGLContext::currentContext())
+            c->doneCurrent();
+        QTest::mouseClick(qobject_cast<QAbstractButton*>(form.item(id)), Qt::LeftButton);
+        EXPECT_EQ(view->m_ortho, id == form3d::IDC_ORTHO);
+        // The rubber band is drawn in window pixels through the list the resize made.
+        view->m_rubberBand = true;
+        view->m_bandStart[0] = 20;
+        view->m_bandStart[1] = 20;
+        view->m_bandEnd[0] = 180;
+        view->m_bandEnd[1] = 180;
+        const QImage img = grab();
+        view->m_rubberBand = false;
+        int band = 0;
+        for (int yy = 15; yy < 26; ++yy)
+            band += qGray(img.pixel(100, yy)) > 200;
+        EXPECT_GE(band, 1) << id;
+    }
+    // Perspective then orthographic again: the square is back at one unit per pixel.
+    EXPECT_GE(countNotBlack(grab()), 99 * 99);
+    view->setOptionView(nullptr);
+}
+
+TEST_F(View3D, TheBoundingBoxMarksAreLightGreyAndWide)
+{
+    // A pyramid on the 100 x 100 square with its apex 70 units behind: the box's smallest side is
+    // 70, so its corner marks are 10 units long.
+    load("OFF\n5 6 0\n-50 -50 0\n50 -50 0\n50 50 0\n-50 50 0\n0 0 -70\n"
+         "3 0 1 2\n3 0 2 3\n3 1 0 4\n3 2 1 4\n3 3 2 4\n3 0 3 4\n");
+    view->m_showAxes = false;
+    const QImage plain = grab();
+    view->runCommand(view3d::ID_SHOW_BOX);
+    const QImage img = grab();
+    // The mark along x from the corner (-50, -50): window row 150, columns 50..60; a line of width
+    // 4 covers two rows on either side of the box edge, over the mesh and beside it.
+    int grey = 0;
+    for (int y = 146; y <= 154; ++y) {
+        const QRgb c = img.pixel(55, y);
+        grey += std::abs(qRed(c) - 191) <= 3 && std::abs(qGreen(c) - 191) <= 3 && std::abs(qBlue(c) - 191) <= 3;
+    }
+    EXPECT_EQ(grey, 4);
+    EXPECT_EQ(img.pixel(55, 140), plain.pixel(55, 140));
+}
+
+TEST_F(View3D, APickingClickReachesTheCurveWithPointSettingOff)
+{
+    load(kFan);
+    std::vector<std::pair<int, int>> clicks;
+    Mesh3DViewHooks& hooks = mesh3DViewHooks();
+    const auto saved = hooks.curveEditClick;
+    hooks.curveEditClick = [&clicks](CMosk_3Dview&, int x, int y) { clicks.emplace_back(x, y); };
+    view->runCommand(view3d::ID_PICKING);
+    for (const bool setting : {true, false}) {
+        view->m_settingPoints = setting;
+        view->OnLButtonDown(105, 95);
+        view->OnLButtonUp(105, 95);
+    }
+    hooks.curveEditClick = saved;
+    EXPECT_EQ(clicks, (std::vector<std::pair<int, int>>{{105, 95}, {105, 95}}));
+}
+
+TEST_F(View3D, TheHarmonicColoursFollowTheColourMap)
+{
+    load(kSquare);
+    view->m_showAxes = false;
+    COptionFormView form;
+    view->setOptionView(&form);
+    form.OnInitialUpdate();
+    pickVertexById(*doc.m_pMesh, 0);
+    doc.runCommand(doc3d::ID_HARMONIC_BUILD);
+    const QPoint nearPicked(kSize / 2 - 45, kSize / 2 + 45);
+    const QRgb jet = grab().pixel(nearPicked);
+    auto* maps = qobject_cast<QComboBox*>(form.item(form3d::IDC_COLOR_MAP));
+    maps->setCurrentIndex(3);  // "Bone": greys, chosen as the user does
+    emit maps->activated(3);
+    const QRgb bone = grab().pixel(nearPicked);
+    EXPECT_NE(jet, bone);
+    EXPECT_NEAR(qRed(bone), qBlue(bone), 40);
+    view->setOptionView(nullptr);
 }

@@ -96,6 +96,13 @@ TEST(MeshMalformed, EveryCaseGivesAMessageOrAValidMesh)
          "LoadMesh: <path>, line 2: only an inline \"coord Coordinate\" node is supported, not \"USE\"", -1},
         {"unclosed.wrl", "#VRML V2.0 utf8\nShape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0 1 0 0 0 1 0 ",
          "WRL_parser: coordIndex not found!", -1},
+        {"nopointlist.wrl", "#VRML V2.0 utf8\nShape { geometry IndexedFaceSet { coord Coordinate { point ] } } }",
+         "WRL_parser: [ not found!", -1},
+        {"noindexlist.wrl", "#VRML V2.0 utf8\nShape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0 ] }\n"
+                            "coordIndex }}",
+         "WRL_parser: [ not found!", -1},
+        {"endsatpoint.wrl", "#VRML V2.0 utf8\nShape { geometry IndexedFaceSet { coord Coordinate { point",
+         "WRL_parser: [ not found!", -1},
     };
     qmtest::TempDir dir;
     for (const BadFile& c : cases) {

@@ -1,4 +1,6 @@
 // The mesh readers: OBJ facet lines, VRML shapes, OFF facets, and LoadMesh's preparation.
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "tests/mesh3d/MeshTestUtil.h"
@@ -233,7 +235,13 @@ TEST(LoadMesh, UnsupportedExtensionLeavesThePointerAlone)
     EXPECT_FALSE(LoadMesh("/no/such/folder/a.off", mesh, true, 1.0, true));
     EXPECT_FALSE(LoadMesh("/no/such/folder/a.wrl", mesh, true, 1.0, true));
     EXPECT_EQ(mesh, &previous);
+    // A folder named like a mesh opens but cannot be read.
+    qmtest::TempDir dir;
+    std::filesystem::create_directory(dir.file("folder.wrl"));
+    EXPECT_FALSE(LoadMesh(dir.file("folder.wrl"), mesh, true, 1.0, true));
+    EXPECT_EQ(mesh, &previous);
     EXPECT_EQ(meshtest::texts(sink), "LoadMesh: extension not supported | "
                                      "LoadMesh: cannot open file /no/such/folder/a.off | "
-                                     "File could not be opened 2");
+                                     "File could not be opened 2 | "
+                                     "Error during reading 5");
 }

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
+#include <QSplitter>
 #include <QTest>
 
 #include "support/AppSettings.h"
@@ -15,6 +16,7 @@
 #include "mesh3d/Mosk3DView.h"
 #include "mesh3d/OptionFormView.h"
 #include "mesh3d/ParametrizationDlg.h"
+#include "mesh3d/ViewHooks.h"
 #include "mesh3d/core/EnrichedPolyhedron.h"
 #include "mesh3d/core/MeshFiles.h"
 #include "mesh3d/core/MeshParameterization.h"
@@ -158,6 +160,88 @@ TEST_F(Form3D, PickTypesAndPicksById)
     form->onSelchangePickType();
     EXPECT_EQ(view->m_mode, kModeTrackball);
     EXPECT_EQ(form->pickInfo(), " ");
+}
+
+TEST_F(Form3D, TheFormKeepsItsHeightBelowTheViewInASplitter)
+{
+    // As a 3D window lays out its panes: the splitter gives the view all the height at every
+    // resize; the form must stay whole below it.
+    QSplitter splitter(Qt::Vertical);
+    splitter.setChildrenCollapsible(true);
+    CMosk_3Dview paneView;
+    COptionFormView paneForm;
+    splitter.addWidget(&paneView);
+    splitter.addWidget(&paneForm);
+    paneView.setOptionView(&paneForm);
+    paneForm.OnInitialUpdate();
+    const int formHeight = COptionFormView().height();  // the form as laid out
+    ASSERT_GT(formHeight, 100);
+    splitter.resize(800, 700);
+    splitter.show();
+    for (const int h : {700, 600, 900}) {
+        splitter.resize(800, h);
+        splitter.setSizes({h, 0});
+        EXPECT_GE(paneForm.height(), formHeight) << h;
+        EXPECT_GT(paneView.height(), 0);
+    }
+    paneView.setOptionView(nullptr);
+    splitter.hide();
+    paneForm.setParent(nullptr);
+    paneView.setParent(nullptr);
+}
+
+TEST_F(Form3D, PickingCurvePointsById)
+{
+    load("mesh3d/tetrahedron.off");
+    std::vector<std::pair<int, int>> asked;
+    bool accept = true;
+    Mesh3DViewHooks& hooks = mesh3DViewHooks();
+    const auto saved = hooks.pickControlPointById;
+    hooks.pickControlPointById = [&](CMosk_3Dview&, int index, int part) {
+        asked.emplace_back(index, part);
+        return accept;
+    };
+    form->setCurSel(IDC_PICK_TYPE, 9);  // "9.SpaceCurveTangentPoint"
+    form->onSelchangePickType();
+    ASSERT_EQ(view->m_pickType, 10);
+    QLineEdit* byId = qobject_cast<QLineEdit*>(form->item(IDC_BY_ID));
+    ASSERT_TRUE(byId->isEnabled());
+    // "index,part": part 1 of control point 3; the last comma gives the part.
+    const struct {
+        const char* text;
+        bool accepted;
+        std::pair<int, int> asked;
+        const char* info;
+    } cases[] = {{"3,1", true, {3, 1}, "3d curve tangent pt idx: 3"},
+                 {"12", true, {12, 0}, "3d curve tangent pt idx: 12"},
+                 {"5,0,2", true, {5, 2}, "3d curve tangent pt idx: 5"},
+                 {"7,2", false, {7, 2}, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        accept = c.accepted;
+        asked.clear();
+        byId->setText(QString::fromUtf8(c.text));
+        QTest::keyClick(byId, Qt::Key_Return);
+        EXPECT_EQ(asked, (std::vector<std::pair<int, int>>{c.asked}));
+        EXPECT_EQ(form->pickInfo(), c.info);
+    }
+    EXPECT_EQ(view->m_lastCurvePoint, 5);  // the last accepted pick
+    hooks.pickControlPointById = saved;
+}
+
+TEST_F(Form3D, TurningTransparencyOffKeepsTheAlpha)
+{
+    form->onTransparency();
+    QSlider* alpha = slider(IDC_ALPHA);
+    alpha->setFocus();
+    step(alpha, Qt::Key_PageDown);
+    const float chosen = view->m_style.alpha;
+    EXPECT_NE(chosen, 0.5f);
+    form->onTransparency();
+    EXPECT_FALSE(view->m_style.blend);
+    EXPECT_EQ(form->sliderPos(IDC_ALPHA), 50);
+    EXPECT_FLOAT_EQ(view->m_style.alpha, chosen);  // a material saved now keeps it
+    EXPECT_FLOAT_EQ(view->m_style.frontDiffuse[3], chosen);
 }
 
 TEST_F(Form3D, TransparencyAndRenderModes)

@@ -457,34 +457,56 @@ TEST(CameraFiles, ACameraViewFileThatEndsEarlyOrHoldsAWordChangesNothing)
     }
 }
 
-TEST(CameraFiles, TheVertexProjectionHasOneLinePerVertexAndUnturnedNormals)
+TEST(CameraFiles, TheVertexProjectionHasOneLinePerVertexAndNormalsTurnedAsOpenGLTurnsThem)
 {
     auto mesh = meshtest::loadFixture("tetrahedron.off");
     ASSERT_TRUE(mesh);
-    CameraView cam = CameraView::create(nullptr, 200, 100, 1);
-    Matrix3x3 R;
-    cam.trackball->getRotation3x3(R);
-    std::ostringstream out;
-    writeVertexProjection(out, *mesh, pickMatrices(true, 200, 100, cam), R);
-    std::istringstream in(out.str());
-    std::string line;
-    std::getline(in, line);
-    EXPECT_EQ(line, "Vertex Projection");
-    std::getline(in, line);
-    EXPECT_EQ(line, "4");
-    int rows = 0;
-    while (std::getline(in, line)) {
-        std::istringstream row(line);
-        double wx, wy, wz, nx, ny, nz;
-        ASSERT_TRUE(row >> wx >> wy >> wz >> nx >> ny >> nz) << line;
-        const auto v = mesh->m_vertexHandles[rows];
-        EXPECT_NEAR(wx, 100.0 + v->point().x(), 1e-4);
-        EXPECT_NEAR(wy, 50.0 + v->point().y(), 1e-4);
-        EXPECT_NEAR(nx, v->normal().x(), 1e-5);
-        EXPECT_NEAR(ny, v->normal().y(), 1e-5);
-        EXPECT_NEAR(nz, v->normal().z(), 1e-5);
-        EXPECT_EQ(line.front(), ' ');
-        ++rows;
+    // Unturned, a quarter turn about y (x goes to -z) and a turn about an oblique axis: a
+    // transposed rotation would show in the last two.
+    const struct {
+        double angle;
+        Vec3d axis;
+    } turns[] = {{0.0, {0, 0, 0}}, {90.0, {0, 1, 0}}, {40.0, {1, 2, 3}}};
+    for (const auto& turn : turns) {
+        SCOPED_TRACE(turn.angle);
+        CameraView cam = CameraView::create(nullptr, 200, 100, 1);
+        cam.trackball->m_angle = turn.angle;
+        cam.trackball->m_axis = turn.axis;
+        cam.trackball->composeStep();
+        double M[16];
+        cam.trackball->getMatrix(M);  // what OpenGL multiplies onto the model-view
+        if (turn.angle == 90.0) {
+            EXPECT_NEAR(M[2], -1.0, 1e-12);  // x goes to -z
+        }
+        Matrix3x3 R;
+        cam.trackball->getRotation3x3(R);
+        const CameraMatrices m = pickMatrices(true, 200, 100, cam);
+        std::ostringstream out;
+        writeVertexProjection(out, *mesh, m, R);
+        std::istringstream in(out.str());
+        std::string line;
+        std::getline(in, line);
+        EXPECT_EQ(line, "Vertex Projection");
+        std::getline(in, line);
+        EXPECT_EQ(line, "4");
+        int rows = 0;
+        while (std::getline(in, line)) {
+            std::istringstream row(line);
+            double wx, wy, wz, nx, ny, nz;
+            ASSERT_TRUE(row >> wx >> wy >> wz >> nx >> ny >> nz) << line;
+            const auto v = mesh->m_vertexHandles[rows];
+            const auto& p = v->point();
+            const auto& n = v->normal();
+            // The point turned by M lands at the window centre plus its x and y (zoom 1); the
+            // file holds six significant digits.
+            EXPECT_NEAR(wx, 100.0 + M[0] * p.x() + M[4] * p.y() + M[8] * p.z(), 1e-3);
+            EXPECT_NEAR(wy, 50.0 + M[1] * p.x() + M[5] * p.y() + M[9] * p.z(), 1e-3);
+            EXPECT_NEAR(nx, M[0] * n.x() + M[4] * n.y() + M[8] * n.z(), 1e-5);
+            EXPECT_NEAR(ny, M[1] * n.x() + M[5] * n.y() + M[9] * n.z(), 1e-5);
+            EXPECT_NEAR(nz, M[2] * n.x() + M[6] * n.y() + M[10] * n.z(), 1e-5);
+            EXPECT_EQ(line.front(), ' ');
+            ++rows;
+        }
+        EXPECT_EQ(rows, 4);
     }
-    EXPECT_EQ(rows, 4);
 }
