@@ -46,6 +46,8 @@ function(qm_test name)
   # their templates compiled once per program instead of once per file.
   if(QM_UNITY_TESTS)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+    # Fixtures in one file's anonymous namespace used by a test class of the shared unit.
+    target_compile_options(${name} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
   endif()
   set(env "QM_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data" "QM_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
     "ASAN_OPTIONS=detect_leaks=1" "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp"
