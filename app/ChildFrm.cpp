@@ -1,14 +1,20 @@
 #include "app/ChildFrm.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QMdiArea>
 #include <QResizeEvent>
+#include <QStyle>
 
 #include "support/Messages.h"
 #include "support/Paths.h"
 #include "doc2d/Mosk2DView.h"
 #include "doc2d/OptionFormView2d.h"
+#include "doc2d/PolygonRegionDlg.h"
+#include "platform/core/StatusPanes.h"
 #include "mesh3d/Mosk3DView.h"
 #include "mesh3d/OptionFormView.h"
 
@@ -50,6 +56,10 @@ PaneFactories PaneFactories::defaults()
 }
 
 // ---- CChildFrame
+
+namespace {
+const QSize kMinRestoredSize(640, 480);
+}  // namespace
 
 bool CChildFrame::isMeshPath(const std::string& path)
 {
@@ -117,8 +127,26 @@ platform::ViewBase* CChildFrame::activeView() const
 
 void CChildFrame::activateFrame(int showCommand)
 {
-    // Every child opens maximised.
+    // Every child opens maximised; restored, it has a usable size of its own: the whole area
+    // when it is the only window, else a step down the cascade of the others.
     (void)showCommand;
+    if (QMdiArea* area = mdiArea(); area && !isMaximized()) {
+        QSize whole = area->viewport()->size();
+        if (whole.width() < kMinRestoredSize.width() || whole.height() < kMinRestoredSize.height())
+            whole = whole.expandedTo(kMinRestoredSize);  // the area is not laid out yet
+        int others = 0;
+        for (QMdiSubWindow* w : area->subWindowList())
+            others += w != this ? 1 : 0;
+        if (others == 0) {
+            setGeometry(QRect(QPoint(0, 0), whole));
+        } else {
+            const int step = std::max(16, style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this));
+            const QSize size = (whole * 3 / 4).expandedTo(kMinRestoredSize * 3 / 4);
+            const int room = std::max(1, std::min(whole.width() - size.width(), whole.height() - size.height()) / step);
+            const int k = others % (room + 1);
+            setGeometry(QRect(QPoint(k * step, k * step), size));
+        }
+    }
     showMaximized();
     if (mdiArea())
         mdiArea()->setActiveSubWindow(this);
@@ -149,8 +177,40 @@ void CChildFrame::closeEvent(QCloseEvent* event)
         return;
     }
     event->ignore();
-    if (doc->frames().size() <= 1 && !doc->isClosing())
-        doc->OnCloseDocument();  // destroys this frame
-    else
+    if (doc->frames().size() <= 1 && !doc->isClosing()) {
+        // The document goes with its last window: a modified one asks first.
+        if (doc->SaveModified())
+            doc->OnCloseDocument();  // destroys this frame
+    } else {
         destroyFrame();
+    }
+}
+
+void CChildFrame::showActivated()
+{
+    platform::Document* doc = frameDocument();
+    if (!doc || doc->isClosing() || !m_render)
+        return;
+    for (int pane = 1; pane <= 8; ++pane)
+        platform::setStatusPaneText(pane, "");
+    // The views write their texts on activation.
+    QFocusEvent activation(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(m_render->viewWidget(), &activation);
+    if (auto* view = dynamic_cast<CMosk_2Dview*>(m_render)) {
+        view->updateZoomStatus(view->m_lastMouse.x(), view->m_lastMouse.y());
+        if (CDLG_2DSpline_Setting* panel = view->polygonDialog()) {
+            panel->showOptionsInForce();
+            // The active document's panel comes to the front of the others.
+            if (panel->isVisible())
+                panel->raise();
+        }
+    }
+}
+
+void CChildFrame::documentRenamed()
+{
+    if (platform::Document* doc = frameDocument()) {
+        m_title = doc->GetPathName();
+        setWindowTitle(QString::fromStdString(m_title));
+    }
 }

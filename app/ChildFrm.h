@@ -41,6 +41,11 @@ public:
     platform::ViewBase* activeView() const override;
     void activateFrame(int showCommand = -1) override;
     void destroyFrame() override;
+    // Titles the window with the document's new path.
+    void documentRenamed() override;
+    // The window became the active one: the status bar shows its document's texts at once
+    // (nothing of the window active before stays), and its panel the options in force.
+    void showActivated();
 
     platform::ViewBase* renderPane() const { return m_render; }
     platform::ViewBase* commandPane() const { return m_command; }

@@ -26,6 +26,7 @@
 #include <QUrl>
 
 #include "app/MoskFal.h"
+#include "doc2d/Mosk2DDoc.h"
 #include "platform/qt/Accelerators.h"
 #include "res/Resources.h"
 
@@ -52,6 +53,15 @@ QIcon toolIcon(int id)
     p.setFont(f);
     p.drawText(QRect(0, 0, 19, 19), Qt::AlignCenter, glyph);
     return QIcon(pm);
+}
+
+// A button's tip is its command's prompt; the panel's button, which has none, names the panel.
+QString toolTipOf(int id)
+{
+    const QString prompt = QString::fromStdString(res::loadString(id));
+    if (prompt.isEmpty() && id == doc2d_cmd::ID_SHOW_SPLINE_SETTING)
+        return QStringLiteral("Polygon and Region");
+    return prompt;
 }
 
 bool isTextInput(const QWidget* w)
@@ -142,7 +152,7 @@ CMainFrame::CMainFrame(CMoskFalApp& app) : m_app(app)
              [this](platform::CmdUI& ui) { ui.setCheck(m_wndStatusBar && !m_wndStatusBar->isHidden()); });
     onCommand(res::ID_FILE_CLOSE, [this] {
         if (CChildFrame* child = activeChild())
-            if (platform::Document* doc = child->frameDocument())
+            if (platform::Document* doc = child->frameDocument(); doc && doc->SaveModified())
                 doc->OnCloseDocument();
     });
     onUpdate(res::ID_FILE_CLOSE, [this](platform::CmdUI& ui) { ui.enable(activeChild() != nullptr); });
@@ -181,9 +191,11 @@ bool CMainFrame::LoadFrame()
     m_mdiArea = new QMdiArea(this);
     m_mdiArea->setViewMode(QMdiArea::SubWindowView);
     setCentralWidget(m_mdiArea);
-    QObject::connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) {
+    QObject::connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
         updateFrameMenu();
         updateToolBars();
+        if (auto* child = dynamic_cast<CChildFrame*>(w))
+            child->showActivated();
     });
 
     m_wndToolBar = new QToolBar(this);
@@ -199,7 +211,7 @@ bool CMainFrame::LoadFrame()
         }
         QAction* a = m_wndToolBar->addAction(toolIcon(id), QString::fromStdString(res::loadString(id)));
         a->setProperty("qmCommandId", id);
-        a->setToolTip(QString::fromStdString(res::loadString(id)));
+        a->setToolTip(toolTipOf(id));
         a->setStatusTip(QString::fromStdString(res::loadString(id)));
         QObject::connect(a, &QAction::triggered, this, [this, id] { executeCommand(id); });
     }
@@ -532,6 +544,8 @@ CChildFrame* CMainFrame::createChildFrame(platform::DocTemplate&, platform::Docu
         return nullptr;
     }
     m_mdiArea->addSubWindow(child);
+    // A renamed document retitles the main window too.
+    QObject::connect(child, &QWidget::windowTitleChanged, this, [this] { updateTitle(); });
     return child;
 }
 
@@ -601,6 +615,11 @@ bool CMainFrame::event(QEvent* event)
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
+    // A modified document may keep the window open; a termination signal asks nothing.
+    if (!m_closing && !m_app.terminationRequested() && !m_app.saveAllModified()) {
+        event->ignore();
+        return;
+    }
     if (!m_closing) {
         m_closing = true;
         m_app.closeAllDocuments();

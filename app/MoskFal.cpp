@@ -257,6 +257,9 @@ platform::Document* CMoskFalApp::openDocumentRouted(const std::string& path)
         const std::filesystem::path full = std::filesystem::absolute(path, ec);
         m_recentFiles.add(ec ? path : full.lexically_normal().string());
     }
+    // Every 2D document has its own panel, open with its window.
+    if (auto* doc2D = dynamic_cast<CMosk_2Ddoc*>(doc))
+        doc2D->onShowSplineSetting();
     if (m_pMainWnd) {
         m_pMainWnd->updateFrameMenu();
         m_pMainWnd->updateToolBars();
@@ -272,10 +275,16 @@ void CMoskFalApp::closeAllDocuments()
         m_template3D->closeAllDocuments();
 }
 
+bool CMoskFalApp::saveAllModified()
+{
+    return (!m_template2D || m_template2D->saveAllModified()) && (!m_template3D || m_template3D->saveAllModified());
+}
+
 void CMoskFalApp::onFileNew()
 {
     if (m_template2D)
-        m_template2D->OpenDocumentFile("");
+        if (auto* doc2D = dynamic_cast<CMosk_2Ddoc*>(m_template2D->OpenDocumentFile("")))
+            doc2D->onShowSplineSetting();
     if (m_pMainWnd)
         m_pMainWnd->updateFrameMenu();
 }
@@ -288,7 +297,12 @@ void CMoskFalApp::onFileOpen()
     request.filters = filtersFromFilterString(m_openFilter);
     request.fileMustExist = true;
     request.owner = m_pMainWnd.get();
-    request.startFolder = g_rememberCurrentDirectory ? std::string() : openDialogDataFolder();
+    // The active document's folder, else the data folder.
+    std::string folder;
+    if (CChildFrame* child = m_pMainWnd ? m_pMainWnd->activeChild() : nullptr)
+        if (platform::Document* doc = child->frameDocument())
+            folder = getFileFolder(doc->GetPathName());
+    request.startFolder = g_rememberCurrentDirectory ? std::string() : folder.empty() ? openDialogDataFolder() : folder;
     std::optional<std::string> path = platform::dialogBackend().getFile(request);
     if (path && !path->empty())
         openDocumentRouted(*path);

@@ -52,6 +52,8 @@ public:
     platform::Document* openDocumentRouted(const std::string& path);
     platform::DocTemplate* templateForPath(const std::string& path) const;
     void closeAllDocuments();
+    // Asks every modified document whether to save it; false when one answered Cancel.
+    bool saveAllModified();
 
     CMainFrame* mainFrame() const { return m_pMainWnd.get(); }
     RecentFileList& recentFiles() { return m_recentFiles; }

@@ -46,6 +46,18 @@ Vec3f anyPerpendicular(const Vec3f& v)
     return normalize3f(v.cross(axis));
 }
 
+// a - b brought into [-pi, pi].
+float angleDifference(float a, float b)
+{
+    constexpr float kTwoPi = 6.28318530717958647692f;
+    float d = std::fmod(a - b, kTwoPi);
+    if (d > kTwoPi / 2.0f)
+        d -= kTwoPi;
+    else if (d < -kTwoPi / 2.0f)
+        d += kTwoPi;
+    return d;
+}
+
 }  // namespace
 
 void Bezier3DSpline::clear()
@@ -349,11 +361,18 @@ void Bezier3DSpline::transportFrame(float s, curveFrame& frame, FrameTransport& 
         state.lastFrame = frame;
         return;
     }
-    const Vec3f b = toVec3f(normal_s(s));
+    // The binormal of the frame the twist is applied to (frenetAxes' stand-in on straight pieces,
+    // so that the twist measured here is the one that turns Bn onto the last normal).
+    const Vec3f b = Bn;
     const Vec3f t0 = normalize3f(toVec3f(state.lastFrame.tangent));
     const Vec3f bPerp = b - t0 * t0.dot(b);
     const float phi = signedAngle(toVec3f(state.lastFrame.normal), bPerp, t0);
-    if (state.lastArcLength < s && curveLength() * std::fabs(phi) / (s - state.lastArcLength) > 1.0f)
+    // The twist follows phi when the frame would otherwise turn faster than the curve allows: at
+    // an inflection the Frenet frame flips by half a turn and the twist takes it up. The turn is
+    // measured against the current twist, not against zero, so that a flip back (the next
+    // inflection) brings the twist back too.
+    if (state.lastArcLength < s &&
+        curveLength() * std::fabs(angleDifference(phi, state.twistAngle)) / (s - state.lastArcLength) > 1.0f)
         state.twistAngle = phi;
     const float theta = state.twistAngle;
     const Vec3f normal = normalize3f(N * std::sin(theta) + Bn * std::cos(theta));

@@ -1,4 +1,5 @@
 // The "spacecurve" file of the Bézier spline.
+#include <cmath>
 #include <cstdio>
 
 #include "support/Messages.h"
@@ -27,8 +28,38 @@ bool Bezier3DSpline::dump(const std::string& path)
 
 namespace {
 
-// The records of a "spacecurve" file; false with the failure kept in the reader.
-bool readRecords(CurveTokenReader& reader, std::vector<BezierRecord>& read)
+// The first record from which the curve through `records` cannot be measured or framed: a
+// sample, a cumulative length or a frame that is not finite (coordinates near the float range
+// overflow in the chords and the derivatives). -1 when the whole curve is finite.
+int firstNonFiniteRecord(const std::vector<BezierRecord>& records)
+{
+    const int n = static_cast<int>(records.size());
+    if (n < 2)
+        return -1;
+    Bezier3DSpline probe;
+    probe.records() = records;
+    probe.markStale();
+    auto finite = [](const Point3D& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); };
+    const std::vector<float>& table = probe.curve().table();
+    for (int i = 0; i < CubicBezierCurve::kTableSize; ++i) {
+        const float t = static_cast<float>(i) / (CubicBezierCurve::kTableSize - 1);
+        curveFrame f;
+        probe.localFrame_t(t, f);
+        if (std::isfinite(table[i]) && finite(probe.point_t(t)) && finite(f.side) && finite(f.tangent) &&
+            finite(f.normal))
+            continue;
+        int segment = 0;
+        float u = 0.0f;
+        probe.curve().locate(t, segment, u);
+        // A failure right at a point belongs to the segment that ends there.
+        return (u > 0.0f || segment == 0) ? segment + 1 : segment;
+    }
+    return -1;
+}
+
+// The records of a "spacecurve" file; false with the failure kept in the reader. `lines` receives
+// the line of each record's last value.
+bool readRecords(CurveTokenReader& reader, std::vector<BezierRecord>& read, std::vector<int>& lines)
 {
     int count = 0;
     if (reader.nextInt(count, "the number of control points")) {
@@ -46,7 +77,13 @@ bool readRecords(CurveTokenReader& reader, std::vector<BezierRecord>& read)
                     !reader.nextFloat(p->z, "a number"))
                     break;
             read.push_back(rec);
+            lines.push_back(reader.lastLine());
         }
+    }
+    if (!reader.failed()) {
+        const int bad = firstNonFiniteRecord(read);
+        if (bad >= 0)
+            reader.failAtLine(lines[bad], "the curve's length or frames are not finite numbers up to this control point");
     }
     return !reader.failed();
 }
@@ -73,7 +110,8 @@ bool Bezier3DSpline::loadText(const std::string& text, const std::string& name)
 bool Bezier3DSpline::loadTokens(CurveTokenReader& reader)
 {
     std::vector<BezierRecord> read;
-    if (!readRecords(reader, read)) {
+    std::vector<int> lines;
+    if (!readRecords(reader, read, lines)) {
         showWarningMessage("Bezier3DSpline::load() has quit. %s", reader.errorText().c_str());
         return false;
     }

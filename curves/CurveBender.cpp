@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <vector>
 
 #include "curves/SpaceCurve.h"
 #include "mesh3d/core/EnrichedPolyhedron.h"
@@ -16,6 +17,16 @@ constexpr double kPi = 3.14159265358979323846;
 
 // The largest strip factor: an open curve longer than the strip never stretches it.
 constexpr double kMaxStripFactor = 0.999;
+
+// The indices of `keys` in ascending order of their keys (equal keys keep their order).
+std::vector<std::size_t> ascendingOrder(const std::vector<float>& keys)
+{
+    std::vector<std::size_t> order(keys.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&keys](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+    return order;
+}
 
 }  // namespace
 
@@ -67,9 +78,10 @@ void CCurveBender::bendAlongSpaceCurve()
 
     if (m_curve->m_closed) {
         const double R = L / (2.0 * kPi);
+        std::vector<float> arc(n);
         for (std::size_t i = 0; i < n; ++i) {
             const Point& q = mesh.m_savedPoints[i];
-            const double x = q.x(), y = q.y(), z = q.z();
+            const double x = q.x(), y = q.y();
             const double d = std::sqrt(x * x + y * y);
             // The angle from +y toward +x in [0, 2 pi); a vertex on the axis takes angle 0.
             double theta = 0.0;
@@ -80,10 +92,16 @@ void CCurveBender::bendAlongSpaceCurve()
                 else if (x < 0.0)
                     theta += 2.0 * kPi;
             }
-            const float s = static_cast<float>(theta / (2.0 * kPi) * L);
-            const Point3D P = m_curve->point_s(s);
-            m_curve->localFrame_s(s, F);
-            const Point3D p = P + F.side * (R - d) - F.normal * z;
+            arc[i] = static_cast<float>(theta / (2.0 * kPi) * L);
+        }
+        // As for the strip: the frames are asked from s = 0 in ascending arc length.
+        m_curve->localFrame_s(0.0f, F);
+        for (std::size_t i : ascendingOrder(arc)) {
+            const Point& q = mesh.m_savedPoints[i];
+            const double d = std::sqrt(q.x() * q.x() + q.y() * q.y());
+            const Point3D P = m_curve->point_s(arc[i]);
+            m_curve->localFrame_s(arc[i], F);
+            const Point3D p = P + F.side * (R - d) - F.normal * q.z();
             mesh.m_vertexHandles[i]->point() = Point(p.x, p.y, p.z);
         }
     } else {
@@ -104,7 +122,14 @@ void CCurveBender::bendAlongSpaceCurve()
         m_lastFactor = f;
         std::cout << "real length=" << range << ",curve length=" << L << "\n";
         std::cout << "min x=" << xmin << "\n";
-        for (std::size_t i = 0; i < n; ++i) {
+        // A curve may carry its frames from one query to the next (the Bézier spline does): the
+        // vertices are taken from s = 0 in ascending x - x0, so each frame follows on from the
+        // one before it whatever the order of the mesh's vertices.
+        std::vector<float> xs(n);
+        for (std::size_t i = 0; i < n; ++i)
+            xs[i] = static_cast<float>(mesh.m_savedPoints[i].x());
+        m_curve->localFrame_s(0.0f, F);
+        for (std::size_t i : ascendingOrder(xs)) {
             const Point& q = mesh.m_savedPoints[i];
             const float s = static_cast<float>((q.x() - m_x0) * f);
             const Point3D P = m_curve->point_s(s);

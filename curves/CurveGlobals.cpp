@@ -44,7 +44,6 @@ bool g_isParamCurve = true;
 
 float g_wallThickness = 20.0f;
 bool g_doubleSide = false;
-int g_windingRule = 0;
 bool g_curveSynthing = false;
 bool g_overlapAvoidance = false;
 bool g_realMesh = false;
@@ -115,7 +114,6 @@ void resetCurveGlobals()
 {
     g_wallThickness = 20.0f;
     g_doubleSide = false;
-    g_windingRule = 0;
     g_curveSynthing = false;
     g_overlapAvoidance = false;
     g_realMesh = false;

@@ -31,10 +31,10 @@ extern param3DCurve* g_paramCurve;
 extern spaceCurve_Base* g_currentCurve;
 extern bool g_isParamCurve;
 
-// Switches of the curve dialog (process-wide).
+// Switches of the curve dialog (process-wide). Its "winding:" edit sets the tessellation's own
+// g_tessWindingRule (polygon/PolygonGlobals.h).
 extern float g_wallThickness;           // 20: synthesis walls and extruded curve mesh ("thickness:")
 extern bool g_doubleSide;               // false: walls also at minus half the thickness ("double side")
-extern int g_windingRule;               // 0: tessellation winding rule, 0 odd, 1 nonzero, 2 positive, 3 negative
 extern bool g_curveSynthing;            // false: re-synthesize or re-bend after a control-point edit ("synthing")
 extern bool g_overlapAvoidance;         // false: "output" stops at a temporary polygon file
 extern bool g_realMesh;                 // false: the view draws the curve mesh instead of the walls ("real mesh")

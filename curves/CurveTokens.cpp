@@ -116,6 +116,15 @@ void CurveTokenReader::fail(const std::string& reason)
         m_failedLine = m_tokens[m_next - 1].line;
 }
 
+void CurveTokenReader::failAtLine(int line, const std::string& reason)
+{
+    if (m_failed)
+        return;
+    m_failed = true;
+    m_reason = reason;
+    m_failedLine = line;
+}
+
 std::string CurveTokenReader::errorText() const
 {
     return platform::formatString("%s, line %d: %s", m_name.c_str(), m_failedLine, m_reason.c_str());

@@ -24,6 +24,10 @@ public:
 
     // Records a failure at the line of the last token read (the first failure wins).
     void fail(const std::string& reason);
+    // The same at a given line.
+    void failAtLine(int line, const std::string& reason);
+    // The line of the last token read (1 before any).
+    int lastLine() const { return m_next == 0 || m_tokens.empty() ? 1 : m_tokens[m_next - 1].line; }
     bool failed() const { return m_failed; }
     // "<name>, line <n>: <reason>"
     std::string errorText() const;

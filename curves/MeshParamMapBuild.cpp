@@ -37,6 +37,13 @@ bool meshParamMap::build(Enriched_polyhedron* mesh, std::string& error)
                 " borders: a curve on a surface needs a mesh that flattens into a disk (one border).";
         return false;
     }
+    // One border is not enough: a second piece (closed, so without a border of its own) or a
+    // handle would be flattened onto the same disk, its facets over the others.
+    std::string why;
+    if (!param->isDisk(&why)) {
+        error = why;
+        return false;
+    }
     param->m_R = kBorderRadius;
     param->setupFixedBorder();
     if (!param->solveFixedBorder()) {

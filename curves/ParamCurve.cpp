@@ -48,6 +48,21 @@ void curveBanner(const char* name, bool closing)
     say(std::string("___________") + name + "___________" + (closing ? "over\n" : "\n"));
 }
 
+RenderStyle param3DCurve::initialCurveStyle()
+{
+    RenderStyle s;
+    s.cullBack = false;
+    const float light[3][4] = {{0.2f, 0.2f, 0.2f, 1.0f}, {0.8f, 0.8f, 0.8f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}};
+    for (int k = 0; k < 4; ++k) {
+        s.lightAmbient[k] = light[0][k];
+        s.lightDiffuse[k] = light[1][k];
+        s.lightSpecular[k] = light[2][k];
+    }
+    s.shininess = 0.0f;
+    s.halveBackMaterial();
+    return s;
+}
+
 param3DCurve::param3DCurve() : m_lengths{0.0}
 {
     curveBanner("curve_on_surface", false);
@@ -72,6 +87,7 @@ void param3DCurve::clear()
     m_samples.clear();
     m_lengths.assign(1, 0.0);
     m_selection.clear();
+    m_selectedCtrlPt = -1;
 }
 
 // ---- Surface ----------------------------------------------------------------------------------
@@ -255,6 +271,9 @@ void param3DCurve::reverse()
     if (!m_ctrlPolygon)
         return;
     m_ctrlPolygon->reverse();
+    // The indices now name other points: nothing stays picked.
+    m_selection.clear();
+    m_selectedCtrlPt = -1;
     update();
 }
 
@@ -346,10 +365,16 @@ void param3DCurve::update()
         spline.computeCoefficients();
         spline.sample(points, closed);
     }
-    if (closed && !points.empty())
+    if (closed && !points.empty()) {
         points.push_back(points.front());
-    else
-        points.push_back(*m_ctrlPolygon->lastVertex());
+    } else {
+        // The open spline's samples already end at the last control point (up to rounding); it
+        // is appended only when they do not, so the end is not sampled twice.
+        const Point2D last = *m_ctrlPolygon->lastVertex();
+        const double tolerance = 1e-9 * (1.0 + std::fabs(last.x) + std::fabs(last.y));
+        if (points.empty() || (points.back() - last).length() > tolerance)
+            points.push_back(last);
+    }
 
     m_lengths.assign(1, 0.0);
     m_samples.clear();
@@ -607,6 +632,19 @@ Point3D param3DCurve::gaussianFilterNormal(const GaussianFilterParams& params, f
         sum = sum + normal_s(si) * weight;
     }
     return sum / (std::sqrt(6.2831852) * params.sigma);
+}
+
+bool param3DCurve::setGaussianParams(const GaussianFilterParams& params)
+{
+    if (!(params.ds > 0.0 && std::isfinite(params.ds) && params.num > 0 && params.sigma > 0.0 &&
+          std::isfinite(params.sigma))) {
+        showWarningMessage("The Gaussian filter needs ds, num and sigma above 0 (ds=%g, num=%d, sigma=%g); the "
+                           "curve keeps ds=%g, num=%d, sigma=%g.",
+                           params.ds, params.num, params.sigma, m_gaussian.ds, m_gaussian.num, m_gaussian.sigma);
+        return false;
+    }
+    m_gaussian = params;
+    return true;
 }
 
 void param3DCurve::localFrame_s(float s, curveFrame& frame)

@@ -22,6 +22,7 @@
 
 #include "curves/Bezier3DSpline.h"
 #include "curves/MeshParamMap.h"
+#include "mesh3d/core/RenderStyle.h"
 
 class CPolygon;
 class CurveTokenReader;
@@ -32,26 +33,6 @@ struct GaussianFilterParams {
     double ds = 5.0;     // arc-length step between taps
     int num = 5;         // taps on each side
     double sigma = 0.5;  // kernel width
-};
-
-// The render settings the 3D view copies into the curve before it draws the walls along it.
-struct CurveRenderStyle {
-    bool blend = false;
-    bool smoothShading = true;
-    bool cullFace = false;
-    float lightAmbient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
-    float lightDiffuse[4] = {0.8f, 0.8f, 0.8f, 1.0f};
-    float lightSpecular[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    float frontAmbient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
-    float frontDiffuse[4] = {0.8f, 0.8f, 0.8f, 1.0f};
-    float frontSpecular[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    float frontEmission[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    float shininess = 0.0f;
-    // Half of each front colour, all four components (setupLighting derives them).
-    float backAmbient[4] = {0.1f, 0.1f, 0.1f, 0.5f};
-    float backDiffuse[4] = {0.4f, 0.4f, 0.4f, 0.5f};
-    float backSpecular[4] = {0.0f, 0.0f, 0.0f, 0.5f};
-    float backEmission[4] = {0.0f, 0.0f, 0.0f, 0.5f};
 };
 
 // Writes "___________<name>___________\n" (opening) or "...___________over\n" (closing) to the console.
@@ -116,6 +97,10 @@ public:
     Point3D facetNormal_s(float s);
     // The normals around s weighted by the Gaussian kernel.
     Point3D gaussianFilterNormal(const GaussianFilterParams& params, float s);
+    // Takes the filter's parameters when ds, num and sigma are all above 0 (and finite); otherwise
+    // a warning box says so, the curve keeps its parameters and the result is false. A kernel of
+    // width 0 divides by 0 and would turn every frame into NaN.
+    bool setGaussianParams(const GaussianFilterParams& params);
 
     void deleteSelectCtrPt();
     void addAfterSelectCtrPt(const Point3D& origin, int facet, const Point3D& dir);
@@ -155,9 +140,12 @@ public:
     bool m_getEdgePoint = false;
     bool m_showEdgePoint = false;
     bool m_curveColor = false;
-    CurveRenderStyle m_style;
+    // The view's render style, kept for the walls along the curve (RenderStyle::copyLitStyleFrom
+    // both ways); until the view stores its own, no culling and a dim light.
+    RenderStyle m_style = initialCurveStyle();
 
 private:
+    static RenderStyle initialCurveStyle();
     bool readP3cTokens(CurveTokenReader& reader);
     // The parameter-domain point of a 3D hit on facet f's plane along the ray.
     bool rayHit(const Point3D& origin, int facet, const Point3D& dir, Point2D& uv) const;

@@ -6,6 +6,7 @@
 #include "curves/CurveGlobals.h"
 #include "curves/CurveSampling.h"
 #include "curves/ParamCurve.h"
+#include "mesh3d/core/RenderStyleGL.h"
 
 namespace {
 
@@ -117,7 +118,11 @@ void param3DCurve::drawNormalBall()
 {
     if (!m_smoothNormal || !m_normalCurve || !(m_normalCurve->curveLength() > 0.0f))
         return;
+    // Drawn off to the side in wire mode; everything it changes is put back afterwards, so what
+    // the view draws next (walls, curve mesh, borders, picks) is neither moved nor in wire mode.
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
     glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
     glTranslated(-1000.0, 0.0, 0.0);
     glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
     if (GLUquadric* q = gluNewQuadric()) {
@@ -165,44 +170,13 @@ void param3DCurve::drawNormalBall()
             vertex(unsmoothed(s) * 100.0);
         glEnd();
     }
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glPopAttrib();
 }
 
 void param3DCurve::setupLighting()
 {
-    CurveRenderStyle& st = m_style;
-    if (st.cullFace)
-        glEnable(GL_CULL_FACE);
-    else
-        glDisable(GL_CULL_FACE);
     glFrontFace(GL_CCW);
-    glLightfv(GL_LIGHT0, GL_AMBIENT, st.lightAmbient);
-    glLightfv(GL_LIGHT0, GL_DIFFUSE, st.lightDiffuse);
-    glLightfv(GL_LIGHT0, GL_SPECULAR, st.lightSpecular);
-    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
-    glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, GL_TRUE);
-    glMaterialfv(GL_FRONT, GL_AMBIENT, st.frontAmbient);
-    glMaterialfv(GL_FRONT, GL_DIFFUSE, st.frontDiffuse);
-    glMaterialfv(GL_FRONT, GL_SPECULAR, st.frontSpecular);
-    glMaterialfv(GL_FRONT, GL_EMISSION, st.frontEmission);
-    for (int i = 0; i < 4; ++i) {
-        st.backAmbient[i] = st.frontAmbient[i] * 0.5f;
-        st.backDiffuse[i] = st.frontDiffuse[i] * 0.5f;
-        st.backSpecular[i] = st.frontSpecular[i] * 0.5f;
-        st.backEmission[i] = st.frontEmission[i] * 0.5f;
-    }
-    glMaterialfv(GL_BACK, GL_AMBIENT, st.backAmbient);
-    glMaterialfv(GL_BACK, GL_DIFFUSE, st.backDiffuse);
-    glMaterialfv(GL_BACK, GL_SPECULAR, st.backSpecular);
-    glMaterialfv(GL_BACK, GL_EMISSION, st.backEmission);
-    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, st.shininess);
-    glEnable(GL_LIGHT0);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    if (st.blend)
-        glEnable(GL_BLEND);
-    else
-        glDisable(GL_BLEND);
-    glShadeModel(st.smoothShading ? GL_SMOOTH : GL_FLAT);
+    applyRenderStyle(m_style);
 }

@@ -101,6 +101,7 @@ bool param3DCurve::readP3cTokens(CurveTokenReader& reader)
         m_ctrlPolygon->vertices().push_back(new Point2D(p));
     m_ctrlPolygon->update(true);
     m_selection.clear();
+    m_selectedCtrlPt = -1;  // the points picked before are gone
     m_closed = closed != 0 ? 1 : 0;
     update();
     return true;

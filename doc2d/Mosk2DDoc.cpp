@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "support/FileDialogs.h"
@@ -23,6 +24,52 @@ namespace {
 
 constexpr double kQuarterTurn = 1.5707963267948966;
 
+// A hash of what a polygon file keeps of the lines (vertices, holes, closed flags): equal hashes
+// mean that writing the lines again would change nothing.
+class Fingerprint {
+public:
+    void add(std::uint64_t v)
+    {
+        m_h ^= v;
+        m_h *= 0x100000001b3ull;
+    }
+    void add(double d)
+    {
+        std::uint64_t bits = 0;
+        static_assert(sizeof bits == sizeof d);
+        std::memcpy(&bits, &d, sizeof bits);
+        add(bits);
+    }
+    void add(const CPolygon& line)
+    {
+        add(static_cast<std::uint64_t>(line.getVertexNum()));
+        add(static_cast<std::uint64_t>(line.closed() ? 1 : 0));
+        for (int i = 0; i < line.getVertexNum(); ++i)
+            if (const Point2D* p = line.getVertex(i)) {
+                add(p->x);
+                add(p->y);
+            }
+        add(static_cast<std::uint64_t>(line.m_holes.size()));
+        for (const auto& hole : line.m_holes)
+            if (hole)
+                add(*hole);
+    }
+    std::uint64_t value() const { return m_h; }
+
+private:
+    std::uint64_t m_h = 0xcbf29ce484222325ull;
+};
+
+std::uint64_t fingerprintOf(const CMultiPolygon& lines)
+{
+    Fingerprint f;
+    f.add(static_cast<std::uint64_t>(lines.getLineNum()));
+    for (int i = 0; i < lines.getLineNum(); ++i)
+        if (const CPolygon* line = lines.getLine(i))
+            f.add(*line);
+    return f.value();
+}
+
 // The texts of the status bar are written only while there is a bar to show them.
 void setPane(int pane, const std::string& text)
 {
@@ -39,6 +86,7 @@ CMosk_2Ddoc::CMosk_2Ddoc()
     m_pLines->setViewTransform(1.0f, 0.0f, 0.0f);
     m_pSelection->setOwner(m_pLines.get());
     m_pLines->m_pSelBox = m_pSelection.get();
+    markSaved();
     registerSelectionCommands();
     registerImageCommands();
     onCommand(res::ID_FILE_SAVE, [this] { onFileSave(); });
@@ -48,6 +96,7 @@ CMosk_2Ddoc::CMosk_2Ddoc()
 
 CMosk_2Ddoc::~CMosk_2Ddoc()
 {
+    destroyPanel();
     m_pDrawing.reset();
     // The set first (it only points at the box), then the box.
     m_pLines.reset();
@@ -57,6 +106,7 @@ CMosk_2Ddoc::~CMosk_2Ddoc()
 bool CMosk_2Ddoc::OnNewDocument()
 {
     m_path.clear();
+    markSaved();
     return true;
 }
 
@@ -91,25 +141,73 @@ bool CMosk_2Ddoc::OnOpenDocument(const std::string& path)
         if (CMosk_2Dview* view = renderView())
             view->fitToLines();
     updateLineStatus();
+    markSaved();
     return true;
+}
+
+bool CMosk_2Ddoc::savesImage() const
+{
+    const CMosk_2Dview* view = renderView();
+    return view && view->image() && m_ext != "sply" && m_ext != "arc";
 }
 
 bool CMosk_2Ddoc::OnSaveDocument(const std::string& path)
 {
-    CMosk_2Dview* view = renderView();
-    if (view && view->image())
-        return view->image()->save(path);
+    if (savesImage()) {
+        if (!renderView()->image()->save(path)) {
+            showWarningMessage("Cannot write %s", path.c_str());
+            return false;
+        }
+        return true;
+    }
+    return writeLines(path);
+}
+
+bool CMosk_2Ddoc::writeLines(const std::string& path)
+{
     if (!m_pLines->savePolygons(path.c_str())) {
         showWarningMessage("Cannot write %s", path.c_str());
         return false;
     }
+    markSaved();
+    return true;
+}
+
+void CMosk_2Ddoc::markSaved()
+{
+    m_savedFingerprint = fingerprintOf(*m_pLines);
+}
+
+bool CMosk_2Ddoc::IsModified() const
+{
+    return fingerprintOf(*m_pLines) != m_savedFingerprint;
+}
+
+std::string CMosk_2Ddoc::documentFolder() const
+{
+    const std::string folder = m_path.empty() ? std::string() : getFileFolder(m_path);
+    return folder.empty() ? openDialogDataFolder() : folder;
+}
+
+bool CMosk_2Ddoc::DoFileSave()
+{
+    if (m_ext == "sply" && !m_path.empty())
+        return writeLines(m_path);
+    CMosk_2Dview* view = renderView();
+    std::string path;
+    if (!saveFileDialog(path, "sply", "Save Polygons", documentFolder(), view ? view->window() : nullptr))
+        return false;
+    if (!writeLines(path))
+        return false;
+    // A document of no polygon file now stands for the one it was saved as.
+    if (!(view && view->image()))
+        renameDocument(path, "sply");
     return true;
 }
 
 void CMosk_2Ddoc::onFileSave()
 {
-    CMosk_2Dview* view = renderView();
-    const bool image = view && view->image();
+    const bool image = savesImage();
     if (m_path.empty() || (!image && m_ext != "sply")) {
         // Nothing of this kind was opened: a polyline file is not written back as one.
         onFileSaveAs();
@@ -124,17 +222,15 @@ void CMosk_2Ddoc::onFileSave()
 void CMosk_2Ddoc::onFileSaveAs()
 {
     CMosk_2Dview* view = renderView();
-    const bool image = view && view->image();
+    const bool image = savesImage();
     std::string path;
     const std::string ext = image ? m_ext : std::string("sply");
-    if (!saveFileDialog(path, ext, image ? "Save Image" : "Save Polygons", openDialogDataFolder(),
+    if (!saveFileDialog(path, ext, image ? "Save Image" : "Save Polygons", documentFolder(),
                         view ? view->window() : nullptr))
         return;
-    if (OnSaveDocument(path) && !image && m_ext != "sply") {
-        // The document now stands for the polygon file it was saved as.
-        m_path = path;
-        m_ext = "sply";
-    }
+    // The document now stands for the file it was saved as, and its windows say so.
+    if (OnSaveDocument(path))
+        renameDocument(path, ext);
 }
 
 void CMosk_2Ddoc::OnCloseDocument()
@@ -142,7 +238,25 @@ void CMosk_2Ddoc::OnCloseDocument()
     m_bClosing = true;
     if (platform::MainFrameServices* frame = platform::mainFrame(); frame && frame->isFullScreen())
         frame->leaveFullScreen();
+    destroyPanel();
     platform::Document::OnCloseDocument();
+}
+
+void CMosk_2Ddoc::destroyPanel()
+{
+    for (platform::ViewBase* v : views())
+        if (auto* view = dynamic_cast<CMosk_2Dview*>(v))
+            delete view->polygonDialog();
+}
+
+void CMosk_2Ddoc::renameDocument(const std::string& path, const std::string& ext)
+{
+    m_path = path;
+    m_ext = ext;
+    renameTo(path);
+    if (CMosk_2Dview* view = renderView())
+        if (CDLG_2DSpline_Setting* panel = view->polygonDialog())
+            panel->updateTitle();
 }
 
 CMosk_2Dview* CMosk_2Ddoc::renderView() const
@@ -340,11 +454,11 @@ void CMosk_2Ddoc::savePolygons()
         return;
     CMosk_2Dview* view = renderView();
     std::string path;
-    if (!saveFileDialog(path, "sply", "Save Polygons", g_dataRootFolder + "image_contours/",
-                        view ? view->window() : nullptr))
+    // The folder of the document's file, else the data folder's contours.
+    const std::string folder = m_path.empty() ? g_dataRootFolder + "image_contours/" : documentFolder();
+    if (!saveFileDialog(path, "sply", "Save Polygons", folder, view ? view->window() : nullptr))
         return;
-    if (!m_pLines->savePolygons(path.c_str()))
-        showWarningMessage("Cannot write %s", path.c_str());
+    writeLines(path);
     repaintView();
 }
 

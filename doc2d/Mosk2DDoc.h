@@ -2,6 +2,7 @@
 // The 2D document: the line/polygon set of one 2D window, its selection, the outline being drawn
 // (also the target outline of the synthesis), the picked line and vertex, and the document texts
 // of the status bar.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -56,6 +57,11 @@ public:
     bool OnSaveDocument(const std::string& path);
     // Leaves full screen first when the main frame is in it, then closes.
     void OnCloseDocument() override;
+    // The lines differ from what was last opened or written.
+    bool IsModified() const override;
+    // Writes the lines to the opened polygon file, or to a ".sply" file asked for when the
+    // document has none (then the document stands for it). False when cancelled or not written.
+    bool DoFileSave() override;
 
     // File Save: after "Overwrite original files?" is confirmed, writes over the opened image or
     // polygon file; a document without such a file asks for a path (File Save As).
@@ -70,6 +76,9 @@ public:
     void onCloseContourDetection();
 
     CMosk_2Dview* renderView() const;
+    // True when the document stands for the image its view shows (opened as an image, or new
+    // with an image loaded); a document of lines with an image under them saves its lines.
+    bool savesImage() const;
     CMultiPolygon* lines() const { return m_pLines.get(); }
     CSelectionBox* selection() const { return m_pSelection.get(); }
     CPolygon* drawing() const { return m_pDrawing.get(); }
@@ -126,6 +135,16 @@ private:
     void registerSelectionCommands();
     void registerImageCommands();  // Mosk2DViewImage.cpp
     void repaintView();
+    // Writes the lines to `path` (a failure is reported); the current lines count as saved.
+    bool writeLines(const std::string& path);
+    // The lines as they are now count as the saved state.
+    void markSaved();
+    // Where the document's file dialogs start: the folder of its file, else the data folder.
+    std::string documentFolder() const;
+    // The document now stands for `path`: its windows and its panel are retitled.
+    void renameDocument(const std::string& path, const std::string& ext);
+    // The view's panel works on this document: it goes first, while the document is whole.
+    void destroyPanel();
     // Finishes the outline being drawn as the view's drawing mode wants it, and selects "Pick".
     void switchToPick();
     // Renumbers the selected lines after lines were added or removed.
@@ -135,4 +154,5 @@ private:
     std::unique_ptr<CMultiPolygon> m_pLines;
     std::unique_ptr<CSelectionBox> m_pSelection;
     std::unique_ptr<CPolygon> m_pDrawing;
+    std::uint64_t m_savedFingerprint = 0;
 };

@@ -39,6 +39,17 @@ constexpr int kNoHandle = 11;
 constexpr int kInsideLine = 10;
 // Commands of the view.
 constexpr int kCmdShowImage = 32973;
+// Buttons of the "Polygon and Region" panel that keys of the view press.
+constexpr int kPanelLoad = 32868;
+constexpr int kPanelPolygon = 1070;
+constexpr int kPanelDrawCurve = 1071;
+constexpr int kPanelRectangle = 1072;
+constexpr int kPanelEllipse = 1073;
+constexpr int kPanelPick = 1074;
+constexpr int kPanelMoveV = 1075;
+constexpr int kPanelLink2 = 1352;
+constexpr int kPanelSliceOnce = 1484;
+constexpr int kPanelIntersect = 1499;
 constexpr int kCmdShowGrid = 1062;
 // Free space around a fitted line set, in pixels.
 constexpr int kFitMargin = 20;
@@ -751,6 +762,9 @@ void CMosk_2Dview::movePick(const QPoint& pt, bool shift)
         m_dragLast = pt;
     } else if (m_dragging) {
         applyHandleDrag(doc->m_hitHandle, m_dragLast, pt, shift);
+        // "moving slicing": the moved lines are intersected again at every step.
+        if (doc->m_hitHandle == kInsideLine && m_movingSlicing)
+            pressPanelButton(kPanelIntersect);
         if (doc2d_synth::editGuideCurve() && doc2d_synth::onCurve())
             doc2d_synth::synthesizeForTarget(*doc->lines(), doc->drawing());
         m_dragLast = pt;
@@ -875,6 +889,9 @@ void CMosk_2Dview::moveMoveVertex(const QPoint& pt)
         else if (m_moveAlongY)
             x = static_cast<int>(std::lround(cur.X));
         line->moveVertexScreenInt(doc->m_pickedVertex, x, y);
+        // "moving slicing": the shape is cut again along the moved cut at every step.
+        if (m_movingSlicing)
+            pressPanelButton(kPanelSliceOnce);
         const bool endVertex = doc->m_pickedVertex == 0 || doc->m_pickedVertex == n - 1;
         if (m_endpointsDeform && endVertex && n >= 2) {
             const QPointF w = screenToWorld(x, y);
@@ -905,6 +922,9 @@ void CMosk_2Dview::moveMoveVertex(const QPoint& pt)
 void CMosk_2Dview::releaseMoveVertex(const QPoint& pt)
 {
     CMosk_2Ddoc* doc = document();
+    // A grabbed end arrow is let go with the button, whatever the press did.
+    g_startArrowGrabbed = false;
+    g_endArrowGrabbed = false;
     if (pt == m_lButtonDownPt || !m_dragging) {
         m_dragging = false;
         return;
@@ -1159,6 +1179,14 @@ void CMosk_2Dview::wheelEvent(QWheelEvent* event)
 
 // ---- keys
 
+bool CMosk_2Dview::pressPanelButton(int id)
+{
+    auto* button = polygonDialog() ? qobject_cast<QAbstractButton*>(polygonDialog()->item(id)) : nullptr;
+    if (button)
+        button->click();
+    return button != nullptr;
+}
+
 bool CMosk_2Dview::handleKey(int key, bool ctrl)
 {
     CMosk_2Ddoc* doc = document();
@@ -1167,6 +1195,16 @@ bool CMosk_2Dview::handleKey(int key, bool ctrl)
     CSelectionBox& sel = *doc->selection();
     bool consumed = false;
     auto listed = [this] { m_dragging = false; };
+    auto tool = [&](int panelButton, int mode) {
+        listed();
+        if (!pressPanelButton(panelButton))
+            selectTool(mode);
+    };
+    auto loadLines = [&] {
+        listed();
+        if (!pressPanelButton(kPanelLoad))
+            doc->loadPolygons();
+    };
     if (ctrl) {
         consumed = true;
         switch (key) {
@@ -1179,8 +1217,7 @@ bool CMosk_2Dview::handleKey(int key, bool ctrl)
                 doc->splitPickedLine();
                 break;
             case Qt::Key_L:
-                listed();
-                doc->loadPolygons();
+                loadLines();
                 break;
             case Qt::Key_Q:
                 listed();
@@ -1201,40 +1238,31 @@ bool CMosk_2Dview::handleKey(int key, bool ctrl)
     } else {
         switch (key) {
             case Qt::Key_S:
-                listed();
-                selectTool(kModePick);
+                tool(kPanelPick, kModePick);
                 break;
             case Qt::Key_0:
-                listed();
-                doc->loadPolygons();
+                loadLines();
                 break;
             case Qt::Key_1:
-                listed();
-                selectTool(kModePolygon);
+                tool(kPanelPolygon, kModePolygon);
                 break;
             case Qt::Key_2:
-                listed();
-                selectTool(kModeDrawCurve);
+                tool(kPanelDrawCurve, kModeDrawCurve);
                 break;
             case Qt::Key_3:
-                listed();
-                selectTool(kModeRectangle);
+                tool(kPanelRectangle, kModeRectangle);
                 break;
             case Qt::Key_4:
-                listed();
-                selectTool(kModeEllipse);
+                tool(kPanelEllipse, kModeEllipse);
                 break;
             case Qt::Key_M:
-                listed();
-                selectTool(kModeMoveVertex);
+                tool(kPanelMoveV, kModeMoveVertex);
                 break;
             case Qt::Key_L:
                 listed();
-                // The panel's "Lnk2" also forgets its boundary and a guide curve that the join
-                // removed; without a panel the document joins the pair itself.
-                if (auto* button = polygonDialog() ? qobject_cast<QAbstractButton*>(polygonDialog()->item(1352)) : nullptr)
-                    button->click();
-                else
+                // The panel's "Lnk2" also forgets its boundary; without a panel the document
+                // joins the pair itself.
+                if (!pressPanelButton(kPanelLink2))
                     doc->linkSelectedPair();
                 break;
             default:

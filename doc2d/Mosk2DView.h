@@ -73,6 +73,9 @@ public:
     void setTransform(float zoom, float originX, float originY);
     // Origin (0, 0), zoom 1.
     void resetTransform();
+    // Hands the zoom and origin in force on to the line set (its synthesis polygons with it), the
+    // drawn outline and the selection's screen handles, after something placed them otherwise.
+    void handTransformOn();
     // Fits the line set's bounding box into the client area (kept fitted through resizes until
     // the transform is set otherwise). Nothing for an empty set.
     void fitToLines();
@@ -205,8 +208,10 @@ private:
     bool m_warpPairAdded = false;
 
     bool handleKey(int key, bool ctrl);
+    // Clicks the button `id` of the "Polygon and Region" panel, as the user would (the panel
+    // runs all it does for it); false when there is no panel.
+    bool pressPanelButton(int id);
     void applyFit();
-    void handTransformOn();
     void rebuildDisplayImage();
 
     QPointer<COptionFormView2d> m_pOptionView;

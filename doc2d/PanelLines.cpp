@@ -350,6 +350,9 @@ void CDLG_2DSpline_Setting::registerLineCommands()
 
 bool CDLG_2DSpline_Setting::readLinesFile(bool append, std::string& path)
 {
+    // Each "Add" tells only about itself: a cancelled or failed one added nothing.
+    if (append)
+        g_polygonsAdded = false;
     if (!openFileDialogMultiExt(path, {"sply", "arc"}, "Load Polygons", g_dataRootFolder + "image_contours/"))
         return false;
     if (append)
@@ -546,7 +549,6 @@ void CDLG_2DSpline_Setting::onSetHoles()
     m_pBoundary->m_bFill = true;
     sel->detachSelectedLines();  // the holes belong to the boundary now
     m_holes.clear();
-    validateGuideCurve();
     if (m_pDoc) {
         m_pDoc->validatePick();
         m_pDoc->updateLineStatus();

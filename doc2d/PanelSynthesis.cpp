@@ -6,35 +6,18 @@
 #include "synthesis/SynthesisContext.h"
 #include "synthesis/SynthesisGlobals.h"
 
-CMultiPolygon* g_guideCurveInLines = nullptr;
-
-void forgetStaleGuideCurve(CMultiPolygon& lines)
-{
-    if (!g_guideCurve || g_guideCurveInLines != &lines)
-        return;
-    for (CPolygon* line : lines.m_lines)
-        if (line == g_guideCurve)
-            return;
-    g_guideCurve = nullptr;
-    g_guideCurveSet = false;
-    g_guideCurveInLines = nullptr;
-}
-
 namespace {
 
 SynthesisDrivers libraryDrivers()
 {
     SynthesisDrivers d;
     d.synthesizeAllCages = [](CMultiPolygon& set, int mode) {
-        forgetStaleGuideCurve(set);
         set.synthesizeAllCages(mode != 0);
     };
     d.synthesizeSingleObjectAllCages = [](CMultiPolygon& set) {
-        forgetStaleGuideCurve(set);
         set.synthesizeSingleObjectAllCages();
     };
     d.synthesizeForTarget = [](CMultiPolygon& set, CPolygon* target, int mode) {
-        forgetStaleGuideCurve(set);
         // Without a target the guide curve set by "set" or "load" leads.
         if (target) {
             set.synthesizeForTarget(*target, mode != 0);
@@ -44,15 +27,12 @@ SynthesisDrivers libraryDrivers()
         }
     };
     d.synthesizeAllCagesAndDeform = [](CMultiPolygon& set) {
-        forgetStaleGuideCurve(set);
         set.synthesizeAllCagesAndDeform();
     };
     d.updateDeformation = [](CMultiPolygon& set) {
-        forgetStaleGuideCurve(set);
         set.updateDeformation();
     };
     d.bendResultAlongTarget = [](CMultiPolygon& set) {
-        forgetStaleGuideCurve(set);
         set.bendResultAlongTarget();
     };
     d.clearSlotMaps = [](CMultiPolygon& set) {

@@ -26,13 +26,6 @@ struct SynthesisDrivers {
     std::function<bool(CMultiPolygon&, const std::string& path)> writePolygonsFile;
 };
 
-// The line set that holds g_guideCurve as one of its lines (null when the curve is elsewhere or
-// there is none); the panel of that set forgets the curve when the line goes or the set closes.
-extern CMultiPolygon* g_guideCurveInLines;
-// Forgets the guide curve when it was a line of `lines` that is gone (deleted by any command).
-// Every driver entry runs it first.
-void forgetStaleGuideCurve(CMultiPolygon& lines);
-
 // The drivers in force; they start as the line set's own operations.
 SynthesisDrivers& synthesisDrivers();
 // Puts the library's drivers back (tests that installed spies call it).

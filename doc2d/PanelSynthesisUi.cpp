@@ -97,9 +97,7 @@ void CDLG_2DSpline_Setting::registerSynthesis()
             return;
         onAddPolygons();
         if (g_polygonsAdded && lineCount() > 0) {
-            g_guideCurve = lines()->getLine(lineCount() - 1);
-            g_guideCurveSet = true;
-            g_guideCurveInLines = lines();
+            lines()->synthesis().setGuideCurve(lines()->getLine(lineCount() - 1));
             synthesisDrivers().synthesizeForTarget(*lines(), nullptr, 1);
         }
         repaint();
@@ -111,9 +109,7 @@ void CDLG_2DSpline_Setting::registerSynthesis()
         CPolygon* line = selection()->getSelectedLine(0);
         if (!line)
             return;
-        g_guideCurve = line;
-        g_guideCurveSet = true;
-        g_guideCurveInLines = lines();
+        lines()->synthesis().setGuideCurve(line);
         synthesisDrivers().synthesizeForTarget(*lines(), nullptr, 1);
         repaint();
     });
@@ -262,6 +258,10 @@ void CDLG_2DSpline_Setting::onInitSynthesis()
         setEditInt(1474, set->synthesis().m_sliceNum);
     }
     set->initSynthesis();
+    // The analysis above drew the set in the identity view: the lines and the new cages and
+    // pieces go back to the view's zoom and origin before anything is painted.
+    if (m_pView)
+        m_pView->handTransformOn();
     setItemText(1589, "0.05");
     if (m_pView)
         m_pView->m_showCurve = false;
@@ -378,18 +378,15 @@ void CDLG_2DSpline_Setting::onDelCurve()
     if (!set || set->getLineNum() < 1)
         return;
     // Only the guide curve goes, and only when it is a line of this set.
-    if (g_guideCurve && g_guideCurveInLines == set) {
-        const auto it = std::find(set->m_lines.begin(), set->m_lines.end(), g_guideCurve);
-        if (it != set->m_lines.end()) {
-            selection()->clearSelection();
-            set->removeLine(static_cast<int>(it - set->m_lines.begin()), false);
-            if (m_pDoc)
-                m_pDoc->validatePick();
-        }
+    SynthesisContext& S = set->synthesis();
+    const auto it = std::find(set->m_lines.begin(), set->m_lines.end(), S.m_guideCurve);
+    if (S.m_guideCurve && it != set->m_lines.end()) {
+        selection()->clearSelection();
+        set->removeLine(static_cast<int>(it - set->m_lines.begin()), false);
+        if (m_pDoc)
+            m_pDoc->validatePick();
     }
-    g_guideCurve = nullptr;
-    g_guideCurveSet = false;
-    g_guideCurveInLines = nullptr;
+    S.setGuideCurve(nullptr);
     linesChanged();
     repaintBoth();
 }

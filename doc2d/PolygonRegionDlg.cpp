@@ -119,13 +119,6 @@ CDLG_2DSpline_Setting::CDLG_2DSpline_Setting(CMosk_2Dview* view, QWidget* owner)
 CDLG_2DSpline_Setting::~CDLG_2DSpline_Setting()
 {
     m_rerunTimer.stop();
-    // The guide curve may be a line of this document's set, which goes with the document: forget
-    // it, but leave the set itself alone.
-    if (g_guideCurve && lines() && g_guideCurveInLines == lines()) {
-        g_guideCurve = nullptr;
-        g_guideCurveSet = false;
-        g_guideCurveInLines = nullptr;
-    }
     if (m_pView && m_pView->m_recordSteps.complete())
         m_pView->m_recordSteps = RecordResultsSteps{};
 }
@@ -181,13 +174,69 @@ void CDLG_2DSpline_Setting::installRecordSteps()
 void CDLG_2DSpline_Setting::onInitDialog()
 {
     m_pDoc = m_pView ? m_pView->document() : nullptr;
+    updateTitle();
     selectToolRadio(m_pView ? m_pView->m_editMode : 0);
     initialState();
     DoDataExchange(false);
-    move(700, 74);
+    // Panels of other documents keep their places: a new one opens a step down and right of the
+    // last one that sits on the cascade (the places asked for: a window manager moves windows
+    // by its frame).
+    QPoint place(700, 74);
+    for (bool taken = true; taken;) {
+        taken = false;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != this && w->isVisible() && dynamic_cast<CDLG_2DSpline_Setting*>(w) &&
+                w->property("qmPanelPlace").toPoint() == place) {
+                place += QPoint(24, 24);
+                taken = true;
+            }
+    }
+    setProperty("qmPanelPlace", place);
+    move(place);
     setFixedSize(268, 480);
     if (m_pView)
         m_pView->m_editMode = CMosk_2Dview::kModePick;
+}
+
+void CDLG_2DSpline_Setting::updateTitle()
+{
+    QString title = QStringLiteral("Polygon and Region");
+    if (m_pDoc && !m_pDoc->GetTitle().empty())
+        title += QStringLiteral(" - ") + QString::fromStdString(m_pDoc->GetTitle());
+    setWindowTitle(title);
+}
+
+void CDLG_2DSpline_Setting::showEvent(QShowEvent* event)
+{
+    platform::TemplateDialog::showEvent(event);  // the first show initialises the panel
+    showOptionsInForce();
+}
+
+void CDLG_2DSpline_Setting::showOptionsInForce()
+{
+    for (const PanelOption& option : panelOptions())
+        if (bool* const* b = std::get_if<bool*>(&option.variable))
+            setCheck(option.id, **b);
+    const std::pair<int, bool> boxes[] = {
+        {1525, g_onCurve},         {1533, !g_notLoopy},       {1631, g_closedRing},
+        {1477, g_seamless},        {1605, g_fairing},         {1480, g_noBrokenPiece},
+        {1521, g_singleObject},    {1522, g_reverseSynthesis}, {1520, g_putMode},
+        {1527, g_linearRotation == 0}, {1528, g_linearRotation == 1}, {1584, g_connectionMode == 0},
+        {1598, g_connectionMode == 1}, {1600, g_connectionMode == 2},
+    };
+    for (const auto& [id, on] : boxes)
+        setCheck(id, on);
+    // A box that turns over here takes the controls it governs with it, as a click on it does.
+    auto follow = [this](int id, bool on, std::initializer_list<int> governed, bool enabledWhenOn) {
+        if (isChecked(id) == on)
+            return;
+        setCheck(id, on);
+        for (int g : governed)
+            enableItem(g, on == enabledWhenOn);
+    };
+    follow(1596, g_autoComponents, {1586, 1585}, false);
+    follow(1659, g_autoHoles, {1658, 1637}, false);
+    follow(1588, g_uniformSlicing, {1474}, true);
 }
 
 void CDLG_2DSpline_Setting::initialState()
@@ -271,9 +320,7 @@ void CDLG_2DSpline_Setting::initialState()
     m_endpointsDeform = false;
     initSynthesisState();
     // Every option box shows its option, so that one click always changes it.
-    for (const PanelOption& option : panelOptions())
-        if (bool* const* b = std::get_if<bool*>(&option.variable))
-            setCheck(option.id, **b);
+    showOptionsInForce();
 }
 
 bool CDLG_2DSpline_Setting::DoDataExchange(bool saveAndValidate)
@@ -598,13 +645,6 @@ void CDLG_2DSpline_Setting::linesChanged()
 {
     // The boundary may have been deleted or handed over; holes are made again from a new one.
     m_pBoundary = nullptr;
-    validateGuideCurve();
-}
-
-void CDLG_2DSpline_Setting::validateGuideCurve()
-{
-    if (CMultiPolygon* set = lines())
-        forgetStaleGuideCurve(*set);
 }
 
 bool CDLG_2DSpline_Setting::editFloat(int id, float& value) const

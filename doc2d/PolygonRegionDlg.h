@@ -39,6 +39,12 @@ public:
     void OnCancel();
     void accept() override { OnOK(); }
     void reject() override { OnCancel(); }
+    // "Polygon and Region - " and the title of the panel's document.
+    void updateTitle();
+    // The boxes and radios of the process-wide options show the values in force (another
+    // document's panel may have changed them); run when the panel is shown or its document
+    // becomes active.
+    void showOptionsInForce();
     // A scroll notification of a slider (code 0..8) with the slider that has the keyboard focus.
     void OnHScroll(int code, int sliderId);
     // The panel's shortcuts (true when the key was used up).
@@ -117,6 +123,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -135,9 +142,8 @@ private:
     int selectedCount() const;
     void repaint();
     void repaintBoth();
-    // The line set changed: forget the boundary and a guide curve that is no longer in the set.
+    // The line set changed: forget the boundary (it may be gone).
     void linesChanged();
-    void validateGuideCurve();
     bool focusInEdit() const;
 
     // Typed numbers in the classic locale; false (value untouched) for text that is no number.

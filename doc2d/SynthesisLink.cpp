@@ -35,10 +35,20 @@ int linearRotation()
 
 void synthesizeForTarget(CMultiPolygon& lines, CPolygon* target)
 {
-    // A target needs two vertices for its spline; a set never initialised has nothing to fit.
-    if (!target || target->getVertexNum() < 2 || !lines.hasSynthesis())
+    // A set never initialised has nothing to fit.
+    if (!lines.hasSynthesis())
         return;
-    lines.synthesizeForTarget(*target, true);
+    if (target) {
+        // A target needs two vertices for its spline.
+        if (target->getVertexNum() >= 2)
+            lines.synthesizeForTarget(*target, true);
+        return;
+    }
+    // No outline is being drawn: along the guide curve, when there is one.
+    if (lines.synthesis().m_guideCurve) {
+        const CPolygon none;
+        lines.synthesizeForTarget(none, true);
+    }
 }
 
 int pickGraphNode(CMultiPolygon& lines, int x, int y)

@@ -29,7 +29,8 @@ bool onCurve();
 bool editGuideCurve();
 int linearRotation();
 
-// Re-synthesizes against the drawn outline (the target); nothing without a target.
+// Re-synthesizes against the drawn outline (the target); without one (null), along the line
+// set's guide curve when it has one.
 void synthesizeForTarget(CMultiPolygon& lines, CPolygon* target);
 
 // Graph-node drag: the node whose outline contains the screen point (-1: none; the line set's

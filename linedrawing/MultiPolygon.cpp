@@ -23,8 +23,10 @@ CMultiPolygon::~CMultiPolygon()
 void CMultiPolygon::reset()
 {
     // 1. The lines, last first.
-    for (auto it = m_lines.rbegin(); it != m_lines.rend(); ++it)
+    for (auto it = m_lines.rbegin(); it != m_lines.rend(); ++it) {
+        forgetSynthesisLine(*it);
         delete *it;
+    }
     m_lines.clear();
     // 2. Pair matrices (m_colinearMat keeps its content).
     m_segDistMat.clear();
@@ -119,6 +121,7 @@ void CMultiPolygon::removePolygons(std::vector<int> indices, bool keep)
         }
     }
     for (int idx : indices) {
+        forgetSynthesisLine(m_lines[static_cast<size_t>(idx)]);
         if (!keep)
             delete m_lines[static_cast<size_t>(idx)];
         m_lines.erase(m_lines.begin() + idx);

@@ -70,6 +70,8 @@ struct SynthesisContextOps {
     void (*destroy)(SynthesisContext*);
     void (*reset)(SynthesisContext&);
     void (*setViewTransform)(SynthesisContext&, float scale, float offsetX, float offsetY);
+    // A line leaves the set (deleted or handed to a caller): the context forgets it.
+    void (*forgetLine)(SynthesisContext&, const CPolygon* line);
 };
 
 class SynthesisContextHandle {
@@ -200,11 +202,12 @@ public:
     // 1 for the integer model points inside the lines' regions (holes cut out), row-major over
     // the truncated bounding box: width (int) maxX - (int) minX + 1, height likewise, cell
     // (c, r) at r * width + c for the model point ((int) minX + c, (int) minY + r). The mask is
-    // in MODEL coordinates whatever the view transform, and it covers EVERY line: a closed line
-    // its region, an open line the region of its implicitly closed outline (the synthesis's
-    // strip decomposition relies on both). A set without vertices gives an empty 0 x 0 mask.
-    // The mask image is written (to the temporary folder) only when the debug setting asks.
-    void rasterizeRegion(std::vector<int>& mask, int& width, int& height);
+    // in MODEL coordinates whatever the view transform. It covers every closed line's region,
+    // and, unless `closedOnly` (the strip decomposition), the region of every open line's
+    // implicitly closed outline; the box is that of all lines either way. A set without
+    // vertices gives an empty 0 x 0 mask. The mask image is written (to the temporary folder)
+    // only when the debug setting asks.
+    void rasterizeRegion(std::vector<int>& mask, int& width, int& height, bool closedOnly = false);
     // New closed hull polygon (owned by the caller); null for an empty list or no vertices.
     CPolygon* convexHullOfPolygons(const std::vector<CPolygon*>& polygons) const;
     // Of the listed lines, of all lines when `lines` is null.
@@ -217,6 +220,9 @@ public:
     // Empties what an initialisation rebuilds (see SynthesisContext::reset); forgets the guide curve.
     void resetSynthesis();
     void setSynthesisViewTransform();
+    // Tells the synthesis context that `line` leaves the set. Every removal of a line runs it,
+    // so that no synthesis state (the guide curve) keeps pointing at a line that is gone.
+    void forgetSynthesisLine(const CPolygon* line);
     bool hasSynthesis() const { return m_synthesis.get() != nullptr; }
     // The set's context, made on first use (synthesis/SynthesisContext.cpp).
     SynthesisContext& synthesis();

@@ -64,11 +64,6 @@ bool allWritable(const std::vector<const CPolygon*>& polygons, const char* metho
     return true;
 }
 
-void reportOpenFailure(const char* method, const char* path)
-{
-    showWarningMessage("%s() has quit. Cannot open the file %s.", method, path);
-}
-
 }  // namespace
 
 bool CMultiPolygon::savePolygons(const char* path) const
@@ -104,7 +99,7 @@ bool CMultiPolygon::loadPolygonsFile(const char* path, bool append)
         return false;
     PolygonTextReader reader;
     if (!reader.openFile(path)) {
-        reportOpenFailure(method, path);
+        PolygonTextReader::reportOpenFailure(method, path);
         return false;
     }
     return loadPolygons(reader, path, append);
@@ -168,7 +163,7 @@ bool CMultiPolygon::loadArcFile(const char* path, bool append, int height)
         return false;
     PolygonTextReader reader;
     if (!reader.openFile(path)) {
-        reportOpenFailure(method, path);
+        PolygonTextReader::reportOpenFailure(method, path);
         return false;
     }
     return loadArc(reader, path, append, height);

@@ -106,7 +106,7 @@ void writeDebugMask(const std::vector<int>& mask, int width, int height)
 
 }  // namespace
 
-void CMultiPolygon::rasterizeRegion(std::vector<int>& mask, int& width, int& height)
+void CMultiPolygon::rasterizeRegion(std::vector<int>& mask, int& width, int& height, bool closedOnly)
 {
     mask.clear();
     width = height = 0;
@@ -136,7 +136,7 @@ void CMultiPolygon::rasterizeRegion(std::vector<int>& mask, int& width, int& hei
     // The union of the lines' regions, sampled at the integer model points; each line is
     // tested only over its own box.
     for (const CPolygon* line : m_lines) {
-        if (line->getVertexNum() < 3)
+        if (line->getVertexNum() < 3 || (closedOnly && !line->closed()))
             continue;  // encloses nothing
         double bx0 = line->vertices()[0]->x, bx1 = bx0, by0 = line->vertices()[0]->y, by1 = by0;
         for (const Point2D* p : line->vertices()) {

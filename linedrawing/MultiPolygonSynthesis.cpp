@@ -13,3 +13,10 @@ void CMultiPolygon::setSynthesisViewTransform()
     if (SynthesisContext* c = m_synthesis.get())
         m_synthesis.ops()->setViewTransform(*c, m_scale, m_offsetX, m_offsetY);
 }
+
+void CMultiPolygon::forgetSynthesisLine(const CPolygon* line)
+{
+    SynthesisContext* c = m_synthesis.get();
+    if (c && m_synthesis.ops()->forgetLine)
+        m_synthesis.ops()->forgetLine(*c, line);
+}

@@ -145,6 +145,7 @@ void CMultiPolygon::fitSwitchmanDirections(double R, double angDiff)
         A->m_pts.clear();
         for (Point2D* p : moved)
             B->m_pts.push_back(p);
+        forgetSynthesisLine(A);
         delete A;
         for (int k = e + 1; k < count; ++k) {
             SwitchEntry& F = entries[k];

@@ -103,48 +103,9 @@ bool MeshGLObjects::sync(Enriched_polyhedron& mesh)
 
 // ---- drawing
 
-void applyLitMaterial(RenderStyle& s)
-{
-    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
-    glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, GL_TRUE);
-    glMaterialfv(GL_FRONT, GL_AMBIENT, s.frontAmbient);
-    glMaterialfv(GL_FRONT, GL_DIFFUSE, s.frontDiffuse);
-    glMaterialfv(GL_FRONT, GL_SPECULAR, s.frontSpecular);
-    glMaterialfv(GL_FRONT, GL_EMISSION, s.frontEmission);
-    s.halveBackMaterial();
-    glMaterialfv(GL_BACK, GL_AMBIENT, s.backAmbient);
-    glMaterialfv(GL_BACK, GL_DIFFUSE, s.backDiffuse);
-    glMaterialfv(GL_BACK, GL_SPECULAR, s.backSpecular);
-    glMaterialfv(GL_BACK, GL_EMISSION, s.backEmission);
-    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, s.shininess);
-    glEnable(GL_LIGHT0);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-}
-
-void applyBlendAndShading(const RenderStyle& s)
-{
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    if (s.blend)
-        glEnable(GL_BLEND);
-    else
-        glDisable(GL_BLEND);
-    glShadeModel(s.smooth ? GL_SMOOTH : GL_FLAT);
-}
-
 void applyMaterial(Enriched_polyhedron& mesh)
 {
-    RenderStyle& s = mesh.m_renderStyle;
-    if (s.cullBack)
-        glEnable(GL_CULL_FACE);
-    else
-        glDisable(GL_CULL_FACE);
-    glLightfv(GL_LIGHT0, GL_AMBIENT, s.lightAmbient);
-    glLightfv(GL_LIGHT0, GL_DIFFUSE, s.lightDiffuse);
-    glLightfv(GL_LIGHT0, GL_SPECULAR, s.lightSpecular);
-    applyLitMaterial(s);
-    applyBlendAndShading(s);
+    applyRenderStyle(mesh.m_renderStyle);
 }
 
 namespace {

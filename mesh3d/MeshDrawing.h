@@ -5,6 +5,7 @@
 // when the mesh's buffer version changes. Every function needs a current compatibility context.
 #include <memory>
 
+#include "mesh3d/core/RenderStyleGL.h"
 #include "support/gl/GLHeaders.h"
 
 class CPseudoColorRGB;
@@ -49,11 +50,8 @@ private:
     int m_indexCount = 0;
 };
 
-// Two-sided lighting with a local viewer, the front material of the style and its back at half
-// strength, light 0 and lighting on, and the depth test with GL_LEQUAL.
-void applyLitMaterial(RenderStyle& style);
-// Alpha blending as the style asks (source alpha over the rest) and its shade model.
-void applyBlendAndShading(const RenderStyle& style);
+// The mesh's render style (applyRenderStyle, RenderStyleGL.h, which also holds the lit material
+// and the blending the view sets up on its own).
 void applyMaterial(Enriched_polyhedron& mesh);
 void drawVertexBuffers(Enriched_polyhedron& mesh, MeshGLObjects& gl);
 void drawVertexBuffersWithEdges(Enriched_polyhedron& mesh, MeshGLObjects& gl);

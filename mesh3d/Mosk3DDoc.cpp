@@ -205,6 +205,8 @@ void CMosk_3Ddoc::replaceCurrentMesh(Enriched_polyhedron* loaded)
         delete old;
     }
     m_pMesh = loaded;
+    if (mesh3DViewHooks().currentMeshReplaced)
+        mesh3DViewHooks().currentMeshReplaced(*this);
 }
 
 void CMosk_3Ddoc::onLoadAnotherMesh()

@@ -185,6 +185,11 @@ CMosk_3Dview::~CMosk_3Dview()
 bool CMosk_3Dview::openGLAvailable()
 {
     static const bool available = [] {
+        // The offscreen platform composes widgets in plain memory: an OpenGL widget gets no frame
+        // buffer there, even when the platform can make a context (through GLX when a display is
+        // reachable), and flushing one crashes. Such a view shows its note instead.
+        if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+            return false;
         QOpenGLContext probe;
         return probe.create();
     }();

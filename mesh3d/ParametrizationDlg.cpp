@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include <QAbstractSlider>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QTimer>
@@ -196,6 +197,12 @@ CDLG_Parametrization::CDLG_Parametrization(CMosk_3Dview* view, QWidget* parent)
         m_preview = new COpenGLControl(view, this);
         if (QWidget* domain = item(IDC_DOMAIN))
             m_preview->setGeometry(domain->geometry());
+    } else if (auto* domain = qobject_cast<QLabel*>(item(IDC_DOMAIN))) {
+        // No OpenGL frame buffer on this platform: the preview's place shows a note instead.
+        domain->setText(QStringLiteral("OpenGL is not available: the preview cannot draw."));
+        domain->setAlignment(Qt::AlignCenter);
+        domain->setWordWrap(true);
+        domain->show();
     }
     onScroll(IDC_WEIGHT, [this](int, int) { onWeightSlider(); });
     onScroll(IDC_SCALE_U, [this](int, int) { onScaleU(); });

@@ -41,6 +41,8 @@ struct Mesh3DViewHooks {
     std::function<void(CMosk_3Ddoc&)> spaceCurveCommand;
     // A document is about to delete `mesh` (replaced or closed): drop every reference to it.
     std::function<void(CMosk_3Ddoc&, Enriched_polyhedron* mesh)> meshReleased;
+    // The document's current mesh was replaced by another (m_pMesh is the new one).
+    std::function<void(CMosk_3Ddoc&)> currentMeshReplaced;
     // The open 2D documents whose line sets can be laid along a curve, and the line set of one of
     // them (null when it is not open any more: the pointer is only compared, never followed).
     std::function<std::vector<platform::Document*>()> lineSetDocuments;

@@ -183,18 +183,6 @@ bool SparseSolver::factorizeHeld()
             reportFailure("\nERROR during symbolic factorization: %d", m_error);
             return false;
         }
-        const int ok = cholmod_factorize(&view, native->factor, &cc);
-        if (!ok || cc.status != CHOLMOD_OK || native->factor->minor < native->factor->n) {
-            m_error = cc.status != CHOLMOD_OK ? cc.status : CHOLMOD_NOT_POSDEF;
-            reportFailure("\nERROR during numerical factorization: %d", m_error);
-            return false;
-        }
-        const double rcond = cholmod_rcond(native->factor, &cc);
-        if (m_n > 0 && !(rcond >= kSingularRcond)) {
-            m_error = CHOLMOD_NOT_POSDEF;
-            reportFailure("\nERROR during numerical factorization: %d", m_error);
-            return false;
-        }
     } else if (usesUmfpack(m_mtype)) {
         umfpack_di_defaults(native->control);
         native->control[UMFPACK_PRL] = g_sparseSolverMessageLevel;
@@ -206,23 +194,10 @@ bool SparseSolver::factorizeHeld()
         const int* Ap = m_m.rowStarts.data();
         const int* Ai = m_m.colIdx.data();
         const double* Ax = m_m.values.data();
-        int status = umfpack_di_symbolic(m_n, m_n, Ap, Ai, Ax, &native->symbolic, native->control, native->info);
+        const int status = umfpack_di_symbolic(m_n, m_n, Ap, Ai, Ax, &native->symbolic, native->control, native->info);
         if (status != UMFPACK_OK) {
             m_error = status;
             reportFailure("\nERROR during symbolic factorization: %d", m_error);
-            return false;
-        }
-        status = umfpack_di_numeric(Ap, Ai, Ax, native->symbolic, &native->numeric, native->control, native->info);
-        if (status != UMFPACK_OK) {
-            // UMFPACK_WARNING_singular_matrix included: a singular matrix has no solution to give.
-            m_error = status;
-            reportFailure("\nERROR during numerical factorization: %d", m_error);
-            return false;
-        }
-        const double rcond = native->info[UMFPACK_RCOND];
-        if (m_n > 0 && !(rcond >= kSingularRcond)) {
-            m_error = UMFPACK_WARNING_singular_matrix;
-            reportFailure("\nERROR during numerical factorization: %d", m_error);
             return false;
         }
     } else {
@@ -230,10 +205,67 @@ bool SparseSolver::factorizeHeld()
         reportFailure("\nERROR during symbolic factorization: %d", m_error);
         return false;
     }
+    if (!factorizeNumeric(*native))
+        return false;
 
     m_native = std::move(native);
     m_factorized = true;
     g_liveFactorizations.fetch_add(1);
+    return true;
+}
+
+// The numerical factorisation of the held matrix on the analysis in native (a factor from an
+// earlier numerical factorisation is replaced).
+bool SparseSolver::factorizeNumeric(Native& native)
+{
+    if (usesCholmod(m_mtype)) {
+        cholmod_common& cc = native.common;
+        cholmod_sparse view = Native::lowerView(m_m);
+        const int ok = cholmod_factorize(&view, native.factor, &cc);
+        if (!ok || cc.status != CHOLMOD_OK || native.factor->minor < native.factor->n) {
+            m_error = cc.status != CHOLMOD_OK ? cc.status : CHOLMOD_NOT_POSDEF;
+            reportFailure("\nERROR during numerical factorization: %d", m_error);
+            return false;
+        }
+        const double rcond = cholmod_rcond(native.factor, &cc);
+        if (m_n > 0 && !(rcond >= kSingularRcond)) {
+            m_error = CHOLMOD_NOT_POSDEF;
+            reportFailure("\nERROR during numerical factorization: %d", m_error);
+            return false;
+        }
+        return true;
+    }
+    if (native.numeric)
+        umfpack_di_free_numeric(&native.numeric);
+    const int status = umfpack_di_numeric(m_m.rowStarts.data(), m_m.colIdx.data(), m_m.values.data(),
+                                          native.symbolic, &native.numeric, native.control, native.info);
+    if (status != UMFPACK_OK) {
+        // UMFPACK_WARNING_singular_matrix included: a singular matrix has no solution to give.
+        m_error = status;
+        reportFailure("\nERROR during numerical factorization: %d", m_error);
+        return false;
+    }
+    const double rcond = native.info[UMFPACK_RCOND];
+    if (m_n > 0 && !(rcond >= kSingularRcond)) {
+        m_error = UMFPACK_WARNING_singular_matrix;
+        reportFailure("\nERROR during numerical factorization: %d", m_error);
+        return false;
+    }
+    return true;
+}
+
+bool SparseSolver::refactorize(const CsrMatrix& A)
+{
+    if (!m_factorized || !m_native || &A == &m_m || A.mtype != m_mtype || A.oneBased || A.nrows != m_n ||
+        A.ncols != m_n || A.rowStarts != m_m.rowStarts || A.colIdx != m_m.colIdx || !A.isWellFormed())
+        return factorize(A);
+    m_m.values = A.values;
+    m_error = 0;
+    applyBlasThreadPolicy();
+    if (!factorizeNumeric(*m_native)) {
+        release();
+        return false;
+    }
     return true;
 }
 

@@ -35,6 +35,11 @@ public:
     // A factorisation held before is released first.
     bool factorize(const CsrMatrix& A);
     bool factorize();
+    // Factorises A, keeping the analysis of the factorisation held when A has the held matrix's
+    // type, order and pattern (the same row starts and column indices): only the numerical
+    // factorisation is redone then, which gives the same factors as a fresh factorize(A).
+    // Otherwise the same as factorize(A). A failure leaves no factorisation held.
+    bool refactorize(const CsrMatrix& A);
     // Solves for nrhs right-hand sides: b and x hold nrhs blocks of n values. false when no
     // factorisation is held (nothing is written to x then).
     bool solve(const double* b, double* x, int nrhs = 1);
@@ -57,6 +62,7 @@ private:
     struct Native;
 
     bool factorizeHeld();
+    bool factorizeNumeric(Native& native);
 
     CsrMatrix m_m;
     bool m_factorized = false;

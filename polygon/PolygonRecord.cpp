@@ -278,8 +278,10 @@ bool CPolygon::writePlyPolygonsFile(const std::string& path) const
 bool CPolygon::readPlyPolygonsFile(const std::string& path)
 {
     PolygonTextReader reader;
-    if (!reader.openFile(path))
+    if (!reader.openFile(path)) {
+        PolygonTextReader::reportOpenFailure("CPolygon::readPlyPolygonsFile", path);
         return false;
+    }
     return readPlyPolygons(reader);
 }
 

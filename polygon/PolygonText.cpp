@@ -87,6 +87,11 @@ void PolygonTextReader::report(const char* method) const
     showWarningMessage("%s() has quit. %s", method, errorText().c_str());
 }
 
+void PolygonTextReader::reportOpenFailure(const char* method, const std::string& path)
+{
+    showWarningMessage("%s() has quit. Cannot open the file %s.", method, path.c_str());
+}
+
 bool writeTextFileReplacing(const std::string& path, const std::string& content)
 {
     return platform::writeFileReplacing(path, content);

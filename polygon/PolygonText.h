@@ -36,6 +36,9 @@ public:
     std::string errorText() const;
     // Shows the failure in a warning box: "<method>() has quit. <name>, line <n>: <reason>".
     void report(const char* method) const;
+    // Shows a file that cannot be opened in a warning box: "<method>() has quit. Cannot open the
+    // file <path>."
+    static void reportOpenFailure(const char* method, const std::string& path);
 
 private:
     std::vector<std::string> m_lines;

@@ -8,6 +8,7 @@
 
 #include <QOpenGLContext>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <deque>
 
@@ -210,9 +211,28 @@ std::vector<OuterContour> outerContours(const std::vector<const CPolygon*>& oute
     return contours;
 }
 
+bool finiteInput(const std::vector<const CPolygon*>& outers, const std::vector<const CPolygon*>& holes, double nx,
+                 double ny, double nz)
+{
+    auto finite = [](const CPolygon* p) {
+        return std::all_of(p->m_pts3D.begin(), p->m_pts3D.end(), [](const Point3D& v) {
+            return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+        });
+    };
+    return std::isfinite(nx) && std::isfinite(ny) && std::isfinite(nz) &&
+           std::all_of(outers.begin(), outers.end(), finite) && std::all_of(holes.begin(), holes.end(), finite);
+}
+
 unsigned int runTessellation(const std::vector<const CPolygon*>& outers, const std::vector<const CPolygon*>& holes,
                              double nx, double ny, double nz)
 {
+    // GLU would be handed NaN or infinite coordinates: nothing is tessellated.
+    if (!finiteInput(outers, holes, nx, ny, nz)) {
+        g_tessTriangles.clear();
+        showWarningMessage("The polygon is not tessellated: a point or the normal has a coordinate that is not a "
+                           "finite number.");
+        return 0;
+    }
     if (!CPolygon::tesslate_gl())
         return 0;
 

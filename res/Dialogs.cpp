@@ -299,6 +299,7 @@ std::string loadString(int id)
         {32976, "Set anchor to be the lower-right handle"},
         {32977, "Set anchor to be the upper-right handle"},
         {32978, "Set anchor to be the center"},
+        {32979, "Set anchor to be the selected vertex"},
         {32980, "Set anchor to be the first vertex"},
         {32981, "Align lefts with 1st(top) object"},
         {32982, "Align rights with 1st(top) object"},
@@ -312,6 +313,11 @@ std::string loadString(int id)
         {32990, "Distribute vertically between 1st(top) and last(bottom) objects"},
         {32991, "Left turn 90"},
         {32992, "Right turn 90"},
+        {32993, "Y mirror"},
+        {32994, "X mirror"},
+        {32995, "Move along X"},
+        {32996, "Move along Y"},
+        {57603, "保存活动文档\n保存"},
     };
     auto it = strings.find(id);
     return it == strings.end() ? std::string() : it->second;

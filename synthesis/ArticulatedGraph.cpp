@@ -93,6 +93,24 @@ Layout builtInLayout(int id, const CMultiPolygon& set)
 
 }  // namespace
 
+int maxUniformSliceNum(CMultiPolygon& set)
+{
+    // A cage of k slice positions has k - 1 slices and two end entries: k + 1 entries.
+    const double tableEntries = std::floor(std::sqrt(kMaxMergeTableBytes / sizeof(float)));
+    double limit = tableEntries - 1.0;
+    if (set.computeBoundingBox()) {
+        const Layout L = builtInLayout(g_graphLayout, set);
+        for (size_t e = 0; e < L.edges.size() && e < L.params.size(); ++e) {
+            const auto [a, b] = L.edges[e];
+            const double length = (L.nodes[static_cast<size_t>(b)] - L.nodes[static_cast<size_t>(a)]).length() *
+                                  (1.0 - static_cast<double>(L.params[e][1]) - static_cast<double>(L.params[e][2]));
+            // The strip raster samples three pixels per model unit.
+            limit = std::min(limit, std::floor(3.0 * std::max(length, 0.0)) + 1.0);
+        }
+    }
+    return static_cast<int>(limit);
+}
+
 void CMultiPolygon::initAritulatedGraph()
 {
     SynthesisContext& S = synthesis();

@@ -16,8 +16,10 @@ bool tangentAt(CPiece& piece, int end, int k, Point2D& t)
 {
     if (end < 0 || end >= static_cast<int>(piece.m_endMaps.size()))
         return false;
-    auto it = piece.m_endMaps[static_cast<size_t>(end)].find(k);
-    if (it == piece.m_endMaps[static_cast<size_t>(end)].end() || !it->second.line)
+    // The first of equal keys (insertion order), whatever the library's find returns.
+    const auto range = piece.m_endMaps[static_cast<size_t>(end)].equal_range(k);
+    const auto it = range.first;
+    if (it == range.second || !it->second.line)
         return false;
     CPolygon* line = it->second.line;
     if (!line->m_endDirsValid)

@@ -7,6 +7,7 @@
 
 #include "support/Messages.h"
 #include "linedrawing/LineKdTree.h"
+#include "synthesis/SynthesisGlobals.h"
 
 namespace {
 
@@ -20,6 +21,34 @@ std::vector<std::vector<T>> table(int n)
 }
 
 }  // namespace
+
+void resampleKeepingVertices(CPolygon& line)
+{
+    const int n = line.getVertexNum();
+    if (n < 2)
+        return;
+    const auto& v = line.vertices();
+    double total = 0.0;
+    for (int k = 0; k + 1 < n; ++k)
+        total += (*v[static_cast<size_t>(k + 1)] - *v[static_cast<size_t>(k)]).length();
+    const double spacing = total / (n - 1);
+    if (!(spacing > 0.0))
+        return;
+    std::vector<Point2D> out;
+    out.push_back(*v[0]);
+    for (int k = 0; k + 1 < n; ++k) {
+        const Point2D p = *v[static_cast<size_t>(k)], q = *v[static_cast<size_t>(k + 1)];
+        // The parts of this edge, each no longer than the spacing (a tolerance keeps an edge of
+        // exactly the spacing whole).
+        const double parts = std::ceil((q - p).length() / spacing - 1e-9);
+        const int m = std::max(1, static_cast<int>(std::min(parts, 1e6)));
+        for (int t = 1; t < m; ++t)
+            out.push_back(p + (q - p) * (static_cast<double>(t) / m));
+        out.push_back(q);
+    }
+    if (static_cast<int>(out.size()) != n)
+        line.setVertexCopies(out);
+}
 
 // ==== CPieceSection ===============================================================================
 
@@ -120,17 +149,29 @@ void CPieceSection::extractSubLines()
                 std::unique_ptr<CPolygon> line = m_outline->subLine(s, e);
                 if (!line)
                     continue;
+                // "resample": every vertex of the outline stays (a uniform resampling would move
+                // the corners onto the middle of edges), and vertices are added so that no edge is
+                // longer than the uniform spacing of the line's own vertex count; the deformation
+                // then bends long straight edges smoothly.
+                if (g_resample)
+                    resampleKeepingVertices(*line);
                 line->setViewTransform(m_outline->m_scale, m_outline->m_offsetX, m_outline->m_offsetY);
-                // The "resample" option is deliberately not applied here: a uniform resampling to
-                // the line's own vertex count moves every corner of a coarse outline onto the
-                // middle of an edge (a box's corners are cut off) and turns the end directions that
-                // the joins are scored by into chords. The sub-line keeps the outline's vertices.
                 // Drawn like the outline it was cut from; its end directions serve the joins.
                 line->copyStyle(*m_outline);
                 line->computeEndDirections();
                 m_subLines[static_cast<size_t>(a)][static_cast<size_t>(b)].push_back(line.get());
                 m_ownedLines.push_back(std::move(line));
             }
+}
+
+bool CPieceSection::isFreeVertex(int v) const
+{
+    if (!m_outline || m_outline->closed())
+        return false;
+    for (const auto& list : m_onCutVertices)
+        if (std::find(list.begin(), list.end(), v) != list.end())
+            return false;
+    return true;
 }
 
 std::vector<CPolygon*> CPieceSection::orderedSubLines() const
@@ -406,6 +447,22 @@ void CPiece::analyzeSections()
             s.m_vertexRuns[static_cast<size_t>(a)][static_cast<size_t>(b)].emplace_back(p, q);
             ++s.m_runNum;
         }
+        // An open line also runs from its first vertex to its first on-cut vertex and from its
+        // last on-cut vertex to its last vertex; when those end vertices are free (on no cut), the
+        // runs are kept under the cut of their other end, as (c, c).
+        if (!closed && !onCut.empty()) {
+            const int first = onCut.front(), last = onCut.back();
+            if (first > 0) {
+                const int c = cuts[static_cast<size_t>(first)].front();
+                s.m_vertexRuns[static_cast<size_t>(c)][static_cast<size_t>(c)].emplace_back(0, first);
+                ++s.m_runNum;
+            }
+            if (last < nv - 1) {
+                const int c = cuts[static_cast<size_t>(last)].front();
+                s.m_vertexRuns[static_cast<size_t>(c)][static_cast<size_t>(c)].emplace_back(last, nv - 1);
+                ++s.m_runNum;
+            }
+        }
         // The pairs: for every cut that the outline touches, in order, (c, c) when it has runs,
         // then (c, next touched cut), then any other pair from c with runs.
         std::vector<int> C;
@@ -473,19 +530,28 @@ void CPiece::linkSectionsToCuts()
         for (const auto& [a, b] : s.m_cutPairs) {
             auto& lines = s.m_subLines[static_cast<size_t>(a)][static_cast<size_t>(b)];
             auto& crossings = s.m_subLineCrossings[static_cast<size_t>(a)][static_cast<size_t>(b)];
+            const auto& runs = s.m_vertexRuns[static_cast<size_t>(a)][static_cast<size_t>(b)];
             for (size_t i = 0; i < lines.size(); ++i) {
                 CPolygon* line = lines[i];
-                const int ia = nearest(a, line->firstVertex());
-                const int ib = nearest(b, line->lastVertex());
+                // A free end (an open line's end vertex on no cut) meets no crossing and has no
+                // entry at any cut; the entry of the other end names no other cut.
+                const bool freeStart = i < runs.size() && s.isFreeVertex(runs[i].first);
+                const bool freeEnd = i < runs.size() && s.isFreeVertex(runs[i].second);
+                const int ia = freeStart ? -1 : nearest(a, line->firstVertex());
+                const int ib = freeEnd ? -1 : nearest(b, line->lastVertex());
                 crossings.emplace_back(ia, ib);
                 line->m_solid = ia == 0 || ib == 0 || (ia >= 0 && ia == lastCrossing(a)) ||
                                 (ib >= 0 && ib == lastCrossing(b));
-                s.m_subLineEnds[static_cast<size_t>(a)].push_back(
-                    SubLineEnd{ia, true, static_cast<int>(si), static_cast<int>(i), b, ib, line});
-                s.m_subLineEnds[static_cast<size_t>(b)].push_back(
-                    SubLineEnd{ib, false, static_cast<int>(si), static_cast<int>(i), a, ia, line});
+                if (!freeStart)
+                    s.m_subLineEnds[static_cast<size_t>(a)].push_back(SubLineEnd{
+                        ia, true, static_cast<int>(si), static_cast<int>(i), freeEnd ? -1 : b, ib, line});
+                if (!freeEnd)
+                    s.m_subLineEnds[static_cast<size_t>(b)].push_back(SubLineEnd{
+                        ib, false, static_cast<int>(si), static_cast<int>(i), freeStart ? -1 : a, ia, line});
                 if (ia >= 0)
                     s.m_crossSections[static_cast<size_t>(a)].push_back(ia / 2);
+                else if (ib >= 0)
+                    s.m_crossSections[static_cast<size_t>(b)].push_back(ib / 2);
             }
         }
     }

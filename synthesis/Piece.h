@@ -96,6 +96,8 @@ public:
     void drawOutlines(gdi::Graphics& g) const;
     // Places every hole in 3D with the polygons' frame placement (frame: six doubles, A then B).
     void holesTo3D(const double frame[6], float ox, float oy, double cx, double cy, double cz);
+    // Whether vertex v of the outline is an end of an open outline lying on no cut.
+    bool isFreeVertex(int v) const;
     // Every sub-line, in m_cutPairs order.
     std::vector<CPolygon*> orderedSubLines() const;
     // The sub-line that replaced `old` in the last copy, or null.
@@ -212,6 +214,10 @@ private:
 
     std::vector<std::unique_ptr<CPolygon>> m_owned;
 };
+
+// Keeps every vertex of the open line and adds vertices along its edges so that no edge is
+// longer than the line's length divided by its edge count ("resample" of the section sub-lines).
+void resampleKeepingVertices(CPolygon& line);
 
 // Rescales the values in place to [0, 1]; unchanged when their range is not above 1e-10.
 void normalizeRange(std::vector<float>& v);

@@ -70,6 +70,18 @@ void CPieceSection::deformToCuts(const std::vector<const CPieceCut*>& cuts)
         for (size_t i = 0; i < lines.size() && i < crossings.size(); ++i) {
             CPolygon* line = lines[i];
             const auto [ia, ib] = crossings[i];
+            if (line && line->getVertexNum() > 0 && (ia < 0) != (ib < 0)) {
+                // One end free: the line follows its other end to that end's crossing.
+                const bool atStart = ia >= 0;
+                const CPieceCut* c = atStart ? ca : cb;
+                const int k = atStart ? ia : ib;
+                if (static_cast<size_t>(k) < c->m_points.size()) {
+                    const Point2D* v = atStart ? line->firstVertex() : line->lastVertex();
+                    const auto& p = c->m_points[static_cast<size_t>(k)];
+                    line->translate(p[0] - v->x, p[1] - v->y);
+                }
+                continue;
+            }
             if (!line || ia < 0 || ib < 0 || static_cast<size_t>(ia) >= ca->m_points.size() ||
                 static_cast<size_t>(ib) >= cb->m_points.size())
                 continue;
@@ -556,12 +568,12 @@ void placeOnCurve(CPieceCut& cut, const Point2D& P, const Point2D& N, double yc,
 void CMultiPolygon::bendResultAlongTarget()
 {
     SynthesisContext& S = synthesis();
-    if (S.m_cagePath.empty() || S.m_cagePath[0].empty() || !g_guideCurve || S.m_ArtiGraph_V.empty())
+    if (S.m_cagePath.empty() || S.m_cagePath[0].empty() || !S.m_guideCurve || S.m_ArtiGraph_V.empty())
         return;
     updateDeformation();
     if (S.m_JoinCuts.empty())
         return;
-    CPolygon& guide = *g_guideCurve;
+    CPolygon& guide = *S.m_guideCurve;
     const float L = guide.length();
     const double x0 = S.m_ArtiGraph_V[0].x;
     S.m_JoinArcLengths.clear();
@@ -602,7 +614,7 @@ void CMultiPolygon::assembleResultPieces()
         S.m_ResultPiece.resize(S.m_Piece.size());
     for (auto& r : S.m_ResultPiece)
         r.clear();
-    const bool onCurve = g_onCurve && g_guideCurve;
+    const bool onCurve = g_onCurve && S.m_guideCurve;
 
     // A placed copy: the source's sections and regions, its reference point and width.
     auto placeCopy = [](CPiece& out, const CPiece& src) {
@@ -651,8 +663,8 @@ void CMultiPolygon::assembleResultPieces()
             if (onCurve && h < 2 && h < S.m_ArtiGraph_V.size()) {
                 d = S.m_HandleTargetPoints[h] - S.m_ArtiGraph_V[h];
                 Point2D N;
-                const int v = h == 0 ? 0 : g_guideCurve->getVertexNum() - 1;
-                g_guideCurve->vertexNormal(v, N);
+                const int v = h == 0 ? 0 : S.m_guideCurve->getVertexNum() - 1;
+                S.m_guideCurve->vertexNormal(v, N);
                 a = angleOfNormal(N);
             }
             CPiece& out = S.m_ResultHandle[h];

@@ -160,6 +160,11 @@ public:
         Place cur = start;
         int pos = 0, lowest = 1, highest = -1;
         int exitCut = entry.otherCut, exitCrossing = entry.otherCrossing;
+        if (!entry.starts && entry.otherCut < 0) {
+            // A line that starts free leaves through the crossing it ends at.
+            exitCut = q;
+            exitCrossing = entry.crossing;
+        }
         for (int guard = 0; guard < 1000000; ++guard) {
             CPiece* C = piece(cur);
             if (!C || exitCut < 0 || exitCut >= static_cast<int>(C->m_cutRecords.size()) || exitCrossing < 0)
@@ -186,8 +191,10 @@ public:
             if (!N || entered < 0 || entered >= static_cast<int>(N->m_endMaps.size()))
                 break;
             auto& nmap = N->m_endMaps[static_cast<size_t>(entered)];
-            auto found = nmap.find(m - 1 - exitCrossing);
-            if (found == nmap.end() || found->second.line == S0 || !found->second.line)
+            // The first of equal keys (insertion order), whatever the library's find returns.
+            const auto range = nmap.equal_range(m - 1 - exitCrossing);
+            auto found = range.first;
+            if (found == range.second || found->second.line == S0 || !found->second.line)
                 break;
             const SubLineEnd e = found->second;
             CPolygon* S = e.line;
@@ -257,6 +264,15 @@ bool CMultiPolygon::regionize(bool collect, bool with3D)
     const size_t cages = std::min({S.m_Piece.size(), S.m_ArtiGraph_E.size(), S.m_cagePath.size()});
     if (S.m_RejectedRuns.size() < cages)
         S.m_RejectedRuns.resize(cages);
+    // Check mode judges the whole assembled result: an outer outline that does not span its cage
+    // is an isolated part only when the result has another outer outline besides it (one outline
+    // round a ring of several cages spans none of them alone).
+    int outerOutlines = 0;
+    struct Candidate {
+        size_t cage;
+        std::deque<int> run;
+    };
+    std::vector<Candidate> isolated;
     for (size_t c = 0; c < cages; ++c) {
         const auto& e = S.m_ArtiGraph_E[c];
         const int n = c < S.m_ResultPiece.size() ? static_cast<int>(S.m_ResultPiece[c].size()) : 0;
@@ -288,17 +304,21 @@ bool CMultiPolygon::regionize(bool collect, bool with3D)
                         printRun("another island", run);
                         return true;
                     }
-                    if (static_cast<int>(run.size()) != n + 2) {
-                        S.m_RejectedRuns[c].push_back(run);
-                        printRun("another isolated part", run);
-                        return true;
-                    }
+                    ++outerOutlines;
+                    if (static_cast<int>(run.size()) != n + 2)
+                        isolated.push_back({c, run});
                 }
             }
         }
     }
-    if (!collect)
-        return false;
+    if (!collect) {
+        if (outerOutlines < 2 || isolated.empty())
+            return false;
+        const Candidate& part = isolated.front();
+        S.m_RejectedRuns[part.cage].push_back(part.run);
+        printRun("another isolated part", part.run);
+        return true;
+    }
     finishRegions(S);
     return true;
 }

@@ -13,7 +13,8 @@ void decompose(SynthesisContext& S, CMultiPolygon& source)
 {
     CStripDecomposer& d = S.m_stripDecomposer;
     d.reset();
-    source.rasterizeRegion(d.m_mask, d.m_width, d.m_height);
+    // The closed lines only: an open stroke beside the shape bounds no region to slice.
+    source.rasterizeRegion(d.m_mask, d.m_width, d.m_height, true);
     d.scanStrips_v();
     d.resizableDecompose_v();
 }

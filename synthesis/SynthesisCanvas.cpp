@@ -124,8 +124,20 @@ void fillRegion(const CPieceSection& section, gdi::Graphics& g)
         if (hole && hole->m_screenPts.size() >= 3)
             path.addPolygon(hole->m_screenPts);
     if (outline->m_bTextureFill) {
-        // The outline's own texture fill and outline (nothing without a loaded texture).
-        outline->fillPath(g);
+        // The section's own path, placed and bent as the result is, filled with the outline's
+        // texture and stroked with its pen (nothing without a loaded texture).
+        if (!outline->m_textureBrush || !outline->m_textureBrush->image)
+            return;
+        g.fillPath(gdi::Brush::textured(std::static_pointer_cast<const gdi::Texture>(outline->m_textureBrush->image)),
+                   path);
+        if (const PolygonPen* p = outline->m_pen.get()) {
+            gdi::Pen pen(p->color, p->width);
+            pen.dashStyle = p->dashStyle;
+            pen.cap = gdi::LineCap::Round;
+            pen.join = gdi::LineJoin::Round;
+            std::vector<PointF> ring = section.m_screenPoints;
+            g.drawPolygon(pen, ring);
+        }
         return;
     }
     const gdi::Argb fill = outline->m_fillBrush ? outline->m_fillBrush->color : outline->fillColor();
@@ -191,39 +203,47 @@ void drawSynthesisCanvas(CMultiPolygon& set, gdi::Graphics& g, const SynthesisCa
 {
     if (!set.hasSynthesis())
         return;
-    SynthesisContext& S = set.synthesis();
+    if (g_onCurve)
+        drawOnCurveCanvas(set, g, flags);
+    else
+        drawPlacedPieces(set, g, flags);
+    // The "put" markers go above the pieces: their fills would hide them.
+    if (g_putMode)
+        drawPutMarkers(set, g);
+}
 
-    if (g_putMode) {
-        const gdi::Brush gold = gdi::Brush::solid(kGoldenrod);
-        for (size_t i = 0; i < S.m_cagePath.size(); ++i)
-            for (size_t j = 0; j < S.m_cagePath[i].size(); ++j) {
-                Point2D p;
-                if (!placedPoint(S, i, j, p))
-                    continue;
-                const float sx = modelToScreenX(set, static_cast<float>(p.x));
-                const float sy = modelToScreenY(set, static_cast<float>(p.y));
-                g.fillRectangle(gold, sx - 5.0f, sy - 5.0f, 10.0f, 10.0f);
-                drawPieceIndex(g, S.m_cagePath[i][j], sx, sy, kGoldenrod);
-            }
-        for (size_t i = 0; i < S.m_cagePath.size() && i < S.m_placeSlots.size(); ++i) {
-            if (S.m_cagePath[i].size() < S.m_placeSlots[i].size())
+void drawPutMarkers(CMultiPolygon& set, gdi::Graphics& g)
+{
+    SynthesisContext& S = set.synthesis();
+    const gdi::Brush gold = gdi::Brush::solid(kGoldenrod);
+    for (size_t i = 0; i < S.m_cagePath.size(); ++i)
+        for (size_t j = 0; j < S.m_cagePath[i].size(); ++j) {
+            Point2D p;
+            if (!placedPoint(S, i, j, p))
                 continue;
-            for (const auto& [U, piece] : S.m_placeSlots[i]) {
-                (void)piece;
-                // A pinned position beyond a shorter path names no piece: skipped.
-                Point2D p;
-                if (U < 0 || static_cast<size_t>(U) >= S.m_cagePath[i].size() || !placedPoint(S, i, U, p))
-                    continue;
-                drawPieceIndex(g, S.m_cagePath[i][static_cast<size_t>(U)], modelToScreenX(set, static_cast<float>(p.x)),
-                               modelToScreenY(set, static_cast<float>(p.y)), kOrangeRed);
-            }
+            const float sx = modelToScreenX(set, static_cast<float>(p.x));
+            const float sy = modelToScreenY(set, static_cast<float>(p.y));
+            g.fillRectangle(gold, sx - 5.0f, sy - 5.0f, 10.0f, 10.0f);
+            drawPieceIndex(g, S.m_cagePath[i][j], sx, sy, kGoldenrod);
+        }
+    for (size_t i = 0; i < S.m_cagePath.size() && i < S.m_placeSlots.size(); ++i) {
+        if (S.m_cagePath[i].size() < S.m_placeSlots[i].size())
+            continue;
+        for (const auto& [U, piece] : S.m_placeSlots[i]) {
+            (void)piece;
+            // A pinned position beyond a shorter path names no piece: skipped.
+            Point2D p;
+            if (U < 0 || static_cast<size_t>(U) >= S.m_cagePath[i].size() || !placedPoint(S, i, U, p))
+                continue;
+            drawPieceIndex(g, S.m_cagePath[i][static_cast<size_t>(U)], modelToScreenX(set, static_cast<float>(p.x)),
+                           modelToScreenY(set, static_cast<float>(p.y)), kOrangeRed);
         }
     }
+}
 
-    if (g_onCurve) {
-        drawOnCurveCanvas(set, g, flags);
-        return;
-    }
+void drawPlacedPieces(CMultiPolygon& set, gdi::Graphics& g, const SynthesisCanvasFlags& flags)
+{
+    SynthesisContext& S = set.synthesis();
 
     // The handles at their current nodes; in sliding mode handle 1 follows the last offset.
     const bool sliding = g_connectionMode == 1;
@@ -284,16 +304,17 @@ void drawOnCurveCanvas(CMultiPolygon& set, gdi::Graphics& g, const SynthesisCanv
 {
     if (g_showAuxData)
         drawTopologyStatus(set, g);
-    if (!g_guideCurve || !set.hasSynthesis())
+    if (!set.hasSynthesis())
         return;
     SynthesisContext& S = set.synthesis();
-    if (S.m_cagePath.empty() || S.m_cagePath[0].empty())
+    if (!S.m_guideCurve || S.m_cagePath.empty() || S.m_cagePath[0].empty())
         return;
     // The handles turn with the guide curve's normals at its ends.
-    const int last = g_guideCurve->getVertexNum() - 1;
+    const CPolygon& guide = *S.m_guideCurve;
+    const int last = guide.getVertexNum() - 1;
     Point2D endNormals[2];
-    g_guideCurve->vertexNormal(0, endNormals[0]);
-    g_guideCurve->vertexNormal(std::max(0, last), endNormals[1]);
+    guide.vertexNormal(0, endNormals[0]);
+    guide.vertexNormal(std::max(0, last), endNormals[1]);
 
     if (g_notLoopy) {
         for (size_t h = 0;

@@ -28,6 +28,12 @@ struct SynthesisCanvasFlags {
 void drawSynthesisCanvas(CMultiPolygon& set, gdi::Graphics& g, const SynthesisCanvasFlags& flags);
 // The on-curve variant (cage 0 along the guide curve), called by drawSynthesisCanvas.
 void drawOnCurveCanvas(CMultiPolygon& set, gdi::Graphics& g, const SynthesisCanvasFlags& flags);
+// The handles and pieces at their result points, the handle outlines, the strip boundaries and
+// the status: the canvas off the guide curve, called by drawSynthesisCanvas.
+void drawPlacedPieces(CMultiPolygon& set, gdi::Graphics& g, const SynthesisCanvasFlags& flags);
+// "put": a goldenrod square and index at every placed position, the pinned ones' index in
+// orange-red; drawn above the pieces.
+void drawPutMarkers(CMultiPolygon& set, gdi::Graphics& g);
 // "Num.Components = %d, Num.Holes = %d" in red, or with " has no solution!" in grey.
 void drawTopologyStatus(CMultiPolygon& set, gdi::Graphics& g);
 // A piece: its section fills and lone regions (region), their outlines (contour), then its

@@ -19,7 +19,12 @@ void placeContext(SynthesisContext& c, float scale, float dx, float dy)
     c.setViewTransform(scale, dx, dy);
 }
 
-const SynthesisContextOps kContextOps{&destroyContext, &resetContext, &placeContext};
+void forgetContextLine(SynthesisContext& c, const CPolygon* line)
+{
+    c.forgetLine(line);
+}
+
+const SynthesisContextOps kContextOps{&destroyContext, &resetContext, &placeContext, &forgetContextLine};
 
 void emptyPolygons(const std::vector<CPolygon*>& polygons)
 {
@@ -59,10 +64,6 @@ SynthesisContext& CMultiPolygon::synthesis()
 
 SynthesisContext::~SynthesisContext()
 {
-    if (m_ownedGuideCurve && g_guideCurve == m_ownedGuideCurve.get()) {
-        g_guideCurve = nullptr;
-        g_guideCurveSet = false;
-    }
     // The results point into the pieces' polygons: they go first.
     m_Regions.clear();
     m_ResultPiece.clear();
@@ -99,10 +100,12 @@ void SynthesisContext::reset()
     m_cageViews.clear();
     m_cageViewsValid = false;
     m_tableCage = -1;
+    m_solverCage = -1;
+    m_candidatesCage = -1;
     m_cageOutcomes.clear();
     m_DPtable.clear();
-    // A guide curve taken from a line of a set stays in its set; the synthesis only forgets it.
-    g_guideCurve = nullptr;
+    // A guide curve taken from a line of the set stays in the set; the synthesis only forgets it.
+    m_guideCurve = nullptr;
 }
 
 void SynthesisContext::setViewTransform(float scale, float dx, float dy)

@@ -131,7 +131,9 @@ struct SynthesisContext {
     // once per initialisation or merge-cost set-up (cageViewsValid false: build again).
     std::vector<DPcageView> m_cageViews;
     bool m_cageViewsValid = false;
-    int m_tableCage = -1;  // the cage whose table m_DPtable holds; -1 none
+    int m_tableCage = -1;       // the cage whose table m_DPtable holds; -1 none
+    int m_solverCage = -1;      // the cage m_DPsolver was set up for; -1 none
+    int m_candidatesCage = -1;  // the cage m_candidates was filled for; -1 none
 
     // The outcome of the last synthesis of each cage, for the canvas and the panel.
     struct CageOutcome {
@@ -153,8 +155,26 @@ struct SynthesisContext {
 
     // ==== Target outline =========================================================================
     std::vector<Point2D> m_TargetPiecePoints, m_TargetPieceNormals, m_TargetEndPoints, m_TargetEndNormals;
-    // The guide curve fitted through a drawn target (g_guideCurve points at it while it is current).
+    // The guide curve: the target outline along which the result is laid. It is a line of this
+    // set (taken by the panel's "set" or "load"; not owned) or the curve fitted through a drawn
+    // target (m_ownedGuideCurve), or a curve a caller holds for the length of one operation.
+    // Removing a line from the set forgets it when it is that line (forgetLine); the reset
+    // forgets it too, but keeps m_guideCurveSet.
+    CPolygon* m_guideCurve = nullptr;
+    bool m_guideCurveSet = false;
     std::unique_ptr<CPolygon> m_ownedGuideCurve;
+    // Makes `curve` the guide curve (null: none), with m_guideCurveSet following.
+    void setGuideCurve(CPolygon* curve)
+    {
+        m_guideCurve = curve;
+        m_guideCurveSet = curve != nullptr;
+    }
+    // Forgets the guide curve when it is `line` (a line leaving the set).
+    void forgetLine(const CPolygon* line)
+    {
+        if (line && m_guideCurve == line)
+            setGuideCurve(nullptr);
+    }
     std::vector<float> m_JoinArcLengths;
     std::vector<Point2D> m_JoinTargetPoints, m_JoinTargetNormals;
     std::array<Point2D, 2> m_HandleTargetPoints{}, m_HandleTargetNormals{};
@@ -182,6 +202,13 @@ struct SynthesisContext {
 // entries stay, empty), before the result is put together again. The regions, which point into
 // them, are emptied too.
 void releaseResultPieces(SynthesisContext& S);
+
+// The largest "#Slice:" count the uniform cages of the set's graph layout can hold: no slice
+// narrower than a pixel of the strip raster (a third of a model unit) on the shortest cage, and
+// no merge table (entries x entries floats per cage) beyond kMaxMergeTableBytes. The set's
+// bounding box is recomputed; nothing of its synthesis state changes.
+constexpr double kMaxMergeTableBytes = 256.0 * 1024.0 * 1024.0;
+int maxUniformSliceNum(CMultiPolygon& set);
 
 // Deletes every polygon of the list and empties it.
 void deletePolygons(std::vector<CPolygon*>& polygons);

@@ -136,8 +136,8 @@ void CMultiPolygon::solveDpTable(int cage)
     const DPcageView& view = cageTopologyView(S, cage);
     const int n = view.size();
     DPtable& T = S.m_DPtable;
-    T.clear();
     T.params = currentDPparams();
+    T.reuseLayers = true;  // a drag changes only the step count and the length: most layers stay
     T.nCandidates = T.nSteps = 0;
     S.m_candidates.clear();
     for (int p = 1; p <= n - 2; ++p)
@@ -145,6 +145,7 @@ void CMultiPolygon::solveDpTable(int cage)
             S.m_candidates.push_back(p);
     T.cost = 0.0f;
     S.m_tableCage = cage;
+    S.m_candidatesCage = cage;
     if (g_uniformSlicing) {
         // Equal slices: exactly `count` pieces, whose widths add up to count slice widths.
         float w = 0.0f;
@@ -172,8 +173,9 @@ bool CMultiPolygon::printDpPath(int cage, bool rebuild)
     SynthesisContext& S = synthesis();
     if (!validCage(S, cage))
         return false;
-    // The table holds one cage at a time: another cage's table is never read as this one's.
-    if (rebuild || S.m_tableCage != cage)
+    // The table holds one cage at a time: another cage's table is never read as this one's, nor
+    // a candidate list that the cyclic solver refilled for another cage since.
+    if (rebuild || S.m_tableCage != cage || S.m_candidatesCage != cage)
         solveDpTable(cage);
     SynthesisContext::CageOutcome& outcome = outcomeOf(S, cage);
     outcome.ran = true;
@@ -250,6 +252,10 @@ void CMultiPolygon::buildCageSearch(int cage)
     ::buildCageSearch(view, at(S.m_cagePieceNum, cage), S.m_placeSlots[static_cast<size_t>(cage)], runsOf(S, cage),
                       currentDPparams(), S.m_searchGraphs[static_cast<size_t>(cage)],
                       S.m_searchNodeLists[static_cast<size_t>(cage)], S.m_DPsolver, S.m_candidates);
+    if (!g_notLoopy) {
+        S.m_solverCage = cage;
+        S.m_candidatesCage = cage;
+    }
 }
 
 bool CMultiPolygon::rev_synth(int cage, bool rebuild)
@@ -259,7 +265,8 @@ bool CMultiPolygon::rev_synth(int cage, bool rebuild)
     SynthesisContext& S = synthesis();
     if (!validCage(S, cage))
         return false;
-    if (rebuild)
+    // The cyclic solver and the candidate list hold one cage at a time, like the table.
+    if (rebuild || (!g_notLoopy && (S.m_solverCage != cage || S.m_candidatesCage != cage)))
         buildCageSearch(cage);
     SynthesisContext::CageOutcome& outcome = outcomeOf(S, cage);
     outcome.ran = true;
@@ -398,7 +405,7 @@ void CMultiPolygon::placeResultPoints()
 void CMultiPolygon::synthesizeForTarget(const CPolygon& target, bool rebuild)
 {
     SynthesisContext& S = synthesis();
-    if (!g_guideCurveSet || !g_guideCurve) {
+    if (!S.m_guideCurveSet || !S.m_guideCurve) {
         if (target.getVertexNum() < 2)
             return;
         CSpline2D spline(target);
@@ -410,12 +417,12 @@ void CMultiPolygon::synthesizeForTarget(const CPolygon& target, bool rebuild)
         auto curve = std::make_unique<CPolygon>();
         curve->m_closed = target.closed();
         curve->addVertices(samples);
-        if (g_guideCurve == S.m_ownedGuideCurve.get())
-            g_guideCurve = nullptr;
+        if (S.m_guideCurve == S.m_ownedGuideCurve.get())
+            S.m_guideCurve = nullptr;
         S.m_ownedGuideCurve = std::move(curve);
-        g_guideCurve = S.m_ownedGuideCurve.get();
+        S.m_guideCurve = S.m_ownedGuideCurve.get();
     }
-    CPolygon& guide = *g_guideCurve;
+    CPolygon& guide = *S.m_guideCurve;
     const float L = guide.length();
     if (!(L > 1.0f) || S.m_ArtiGraph_Vcur.size() < 2 || S.m_ArtiGraph_V.empty())
         return;
@@ -506,9 +513,14 @@ void CMultiPolygon::synthesizeSingleObject(int cage)
             std::fputs("dead lock!\n", stderr);
             break;
         }
+        const std::deque<int> good = prev;
         prev = now;
         if (!found) {
             std::fputs("overkilled\n", stderr);
+            // The last successful search stays the result.
+            S.m_cagePath[static_cast<size_t>(cage)] = good;
+            placeResultPoints();
+            updateDeformation();
             break;
         }
     }

@@ -61,8 +61,6 @@ bool g_seamless = false;
 bool g_resample = true;
 
 bool g_onCurve = false;
-CPolygon* g_guideCurve = nullptr;
-bool g_guideCurveSet = false;
 bool g_editGuideCurve = false;
 bool g_putMode = false;
 bool g_savePieceByPiece = false;
@@ -123,8 +121,6 @@ void resetSynthesisGlobals()
     g_resample = true;
 
     g_onCurve = false;
-    g_guideCurve = nullptr;
-    g_guideCurveSet = false;
     g_editGuideCurve = false;
     g_putMode = false;
     g_savePieceByPiece = false;

@@ -73,12 +73,12 @@ extern bool g_fairing;             // true
 extern float g_frameAlign;         // 0.8: cosine threshold of the result deformation; script 10
 extern float g_lockWeight;         // 0.9
 extern bool g_seamless;            // false: deform after every synthesis
-extern bool g_resample;            // true: resample section sub-lines before deforming; script 11
+extern bool g_resample;            // true: section sub-lines keep their vertices and get more on
+                                   // edges longer than their mean spacing; script 11
 
 // ---- Guide curve, mouse modes, output ---------------------------------------------------------
 extern bool g_onCurve;             // false: synthesize along the guide curve
-extern CPolygon* g_guideCurve;     // null: the target outline (not owned when a line of a set)
-extern bool g_guideCurveSet;       // false
+// The guide curve itself is per line set: SynthesisContext::m_guideCurve.
 extern bool g_editGuideCurve;      // false
 extern bool g_putMode;             // false
 extern bool g_savePieceByPiece;    // false

@@ -67,6 +67,16 @@ bool CMultiPolygon::initSynthesis()
     // Every box the steps raise (a refused region, an odd crossing count, lone regions) is
     // gathered into one box for the whole initialisation.
     MessageCollector messages("Init synthesis");
+    if (g_uniformSlicing) {
+        // Refused before anything is reset: the model stays as it was.
+        const int limit = maxUniformSliceNum(*this);
+        if (synthesis().m_sliceNum > limit) {
+            showWarningMessage("Init synthesis: #Slice %d is more than this shape's cages can hold; at most %d slice "
+                               "positions fit (a slice no narrower than a third of a unit). Nothing was changed.",
+                               synthesis().m_sliceNum, limit);
+            return false;
+        }
+    }
     g_seamless = false;
     resetSynthesis();
     SynthesisContext& S = synthesis();

@@ -36,6 +36,27 @@ void pointAndFrame(WallCurve& curve, float s, float h, Point3D& point, WallFrame
     point = curve.point_s(s) + wallNormal(frame) * h;
 }
 
+bool finitePoint(const Point3D& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+bool finiteFrame(const WallFrame& f)
+{
+    return std::all_of(f.begin(), f.end(), [](double v) { return std::isfinite(v); });
+}
+
+// A curve that gives a point or a frame that is not a finite number (a curve of huge coordinates,
+// a filter of width 0) would feed NaN to every wall surface: the build is refused with a box.
+bool refuseNonFinite(float s, const Point3D& point, const WallFrame& frame)
+{
+    if (finitePoint(point) && finiteFrame(frame))
+        return false;
+    showWarningMessage("The walls are not built: the curve's point or frame at arc length %g is not finite.",
+                       static_cast<double>(s));
+    return true;
+}
+
 void frameSix(const WallFrame& f, double out[6])
 {
     for (int i = 0; i < 6; ++i)
@@ -230,6 +251,11 @@ void synthesizeAlongSpaceCurve(CMultiPolygon& set, WallCurve* curve, float thick
     S.m_WallCurveLength = curve->curveLength();
     if (!(S.m_WallCurveLength > 1.0f))
         return;
+    if (!std::isfinite(S.m_WallCurveLength)) {
+        showWarningMessage("The walls are not built: the curve's length is not a finite number.");
+        clearWallBuffers(set);
+        return;
+    }
     if (S.m_ArtiGraph_Vcur.size() < 2 || S.m_cagePath.empty())
         return;
     if (g_uniformSlicing &&
@@ -252,8 +278,7 @@ void synthesizeAlongSpaceCurve(CMultiPolygon& set, WallCurve* curve, float thick
     S.m_JoinArcLengths.assign(n + 1, 0.0f);
     S.m_WallJoinPoints.assign(n + 1, Point3D());
     S.m_WallJoinFrames.assign(n + 1, WallFrame{});
-    buildWalls3D(set, *curve, thickness * 0.5f, true, doubleSide);
-    if (doubleSide)
+    if (buildWalls3D(set, *curve, thickness * 0.5f, true, doubleSide) && doubleSide)
         buildWalls3D(set, *curve, -thickness * 0.5f, false, doubleSide);
 }
 
@@ -265,17 +290,76 @@ void rebuildWalls3D(CMultiPolygon& set, WallCurve* curve, float thickness, bool 
     if (S.m_cagePath.empty() || S.m_cagePath[0].empty() || S.m_WallPiecePoints.size() != S.m_cagePath[0].size())
         return;
     clearWallBuffers(set);
-    buildWalls3D(set, *curve, thickness * 0.5f, true, doubleSide);
-    if (doubleSide)
+    if (buildWalls3D(set, *curve, thickness * 0.5f, true, doubleSide) && doubleSide)
         buildWalls3D(set, *curve, -thickness * 0.5f, false, doubleSide);
 }
 
-void buildWalls3D(CMultiPolygon& set, WallCurve& C, float h, bool firstSide, bool doubleSide)
+namespace {
+
+// Handle hh of the open chain deformed to its handle cuts and placed at its point and frame on
+// the curve.
+void placeHandleOnCurve(SynthesisContext& S, size_t hh)
+{
+    const WallSynthesisSteps& steps = wallSynthesisSteps();
+    CPiece& handle = S.m_Handle[hh];
+    if (steps.deformSectionsToHandleCuts)
+        steps.deformSectionsToHandleCuts(handle, S.m_HandleCuts[hh]);
+    const Point3D P = S.m_WallHandlePoints[hh];
+    const Point3D offset(P.x - S.m_ArtiGraph_V[hh].x, P.y - S.m_ArtiGraph_V[hh].y, P.z);
+    // Only the local-frame deformation (rotation mode 1) gives the sub-lines 3D points.
+    placeRegions3D(handle, S.m_WallHandleFrames[hh], offset, !steps.deformSectionsToHandleCuts || g_linearRotation != 1);
+}
+
+// The piece at path position j of cage 0 deformed to its two junction records (those of the
+// assembly: open (rev j, j + 1), loop by index modulo n) and placed at its point and frame on the
+// curve. Nothing for a path entry that names no piece.
+void placePieceOnCurve(SynthesisContext& S, size_t j)
+{
+    const WallSynthesisSteps& steps = wallSynthesisSteps();
+    const std::deque<int>& path = S.m_cagePath[0];
+    const size_t n = path.size();
+    const int p = path[j];
+    if (p < 0 || static_cast<size_t>(p) >= S.m_Piece[0].size())
+        return;
+    CPiece& piece = S.m_Piece[0][p];
+    std::vector<CPieceCut> none;
+    std::vector<CPieceCut>& joins = S.m_JoinCuts.empty() ? none : S.m_JoinCuts[0];
+    std::vector<CPieceCut>& joinsRev = S.m_JoinCutsRev.empty() ? none : S.m_JoinCutsRev[0];
+    if (hasStep(steps.deformSectionsToJoinCuts) && !joins.empty() && !joinsRev.empty()) {
+        if (!g_notLoopy) {
+            CPieceCut& a = joinsRev[std::min(j % n, joinsRev.size() - 1)];
+            CPieceCut& b = joins[(j + 1) % n < joins.size() ? (j + 1) % n : 0];
+            steps.deformSectionsToJoinCuts(piece, a, b);
+        } else if (j < joinsRev.size() && j + 1 < joins.size()) {
+            steps.deformSectionsToJoinCuts(piece, joinsRev[j], joins[j + 1]);
+        }
+    }
+    const Point3D P = S.m_WallPiecePoints[j];
+    const Point3D offset(P.x - piece.m_refPoint[0], P.y - piece.m_refPoint[1], P.z);
+    placeRegions3D(piece, S.m_WallPieceFrames[j], offset, !hasStep(steps.deformSectionsToJoinCuts) || g_linearRotation != 1);
+}
+
+// A refused build leaves no walls and no points that are not finite.
+void abandonBuild(CMultiPolygon& set)
+{
+    SynthesisContext& S = set.synthesis();
+    clearWallBuffers(set);
+    std::fill(S.m_WallPiecePoints.begin(), S.m_WallPiecePoints.end(), Point3D());
+    std::fill(S.m_WallPieceFrames.begin(), S.m_WallPieceFrames.end(), WallFrame{});
+    std::fill(S.m_WallJoinPoints.begin(), S.m_WallJoinPoints.end(), Point3D());
+    std::fill(S.m_WallJoinFrames.begin(), S.m_WallJoinFrames.end(), WallFrame{});
+    std::fill(std::begin(S.m_WallHandlePoints), std::end(S.m_WallHandlePoints), Point3D());
+    std::fill(std::begin(S.m_WallHandleFrames), std::end(S.m_WallHandleFrames), WallFrame{});
+}
+
+}  // namespace
+
+bool buildWalls3D(CMultiPolygon& set, WallCurve& C, float h, bool firstSide, bool doubleSide)
 {
     SynthesisContext& S = set.synthesis();
     if (S.m_cagePath.empty() || S.m_cagePath[0].empty() || S.m_Piece.empty() || S.m_ArtiGraph_V.empty() ||
         S.m_cageAxis.empty() || S.m_resultPoints.empty())
-        return;
+        return true;
     const WallSynthesisSteps& steps = wallSynthesisSteps();
     WallGeometry& G = wallGeometry(S);
     const std::deque<int>& path = S.m_cagePath[0];
@@ -299,8 +383,13 @@ void buildWalls3D(CMultiPolygon& set, WallCurve& C, float h, bool firstSide, boo
     }
     // 2. Points and frames of the pieces.
     primeFrames(C);
-    for (size_t j = 0; j < n; ++j)
+    for (size_t j = 0; j < n; ++j) {
         pointAndFrame(C, S.m_PieceArcLengths[j], h, S.m_WallPiecePoints[j], S.m_WallPieceFrames[j]);
+        if (refuseNonFinite(S.m_PieceArcLengths[j], S.m_WallPiecePoints[j], S.m_WallPieceFrames[j])) {
+            abandonBuild(set);
+            return false;
+        }
+    }
     // 3. The junction and handle cuts in the plane.
     if (steps.updateDeformation)
         steps.updateDeformation(set);
@@ -321,6 +410,10 @@ void buildWalls3D(CMultiPolygon& set, WallCurve& C, float h, bool firstSide, boo
             s = static_cast<float>(joins[k].m_points[0][0] - origin);
         S.m_JoinArcLengths[k] = s;
         pointAndFrame(C, s, h, S.m_WallJoinPoints[k], S.m_WallJoinFrames[k]);
+        if (refuseNonFinite(s, S.m_WallJoinPoints[k], S.m_WallJoinFrames[k])) {
+            abandonBuild(set);
+            return false;
+        }
     }
     // 5. The junction records into 3D.
     for (size_t k = 0; k < joinCount; ++k) {
@@ -337,19 +430,17 @@ void buildWalls3D(CMultiPolygon& set, WallCurve& C, float h, bool firstSide, boo
                 continue;
             const float s = static_cast<float>(S.m_HandleCuts[hh][0].m_points[0][0] - origin);
             pointAndFrame(C, s, h, S.m_WallHandlePoints[hh], S.m_WallHandleFrames[hh]);
+            if (refuseNonFinite(s, S.m_WallHandlePoints[hh], S.m_WallHandleFrames[hh])) {
+                abandonBuild(set);
+                return false;
+            }
             cutInto3D(S.m_HandleCuts[hh][0], S.m_WallHandlePoints[hh], S.m_WallHandleFrames[hh], S.m_WallMidHeight);
         }
         for (size_t hh = 0; hh < handles; ++hh) {
             if (S.m_HandleCuts[hh].empty() || S.m_HandleCuts[hh][0].m_points.empty())
                 continue;
             CPiece& handle = S.m_Handle[hh];
-            if (steps.deformSectionsToHandleCuts)
-                steps.deformSectionsToHandleCuts(handle, S.m_HandleCuts[hh]);
-            const Point3D P = S.m_WallHandlePoints[hh];
-            const Point3D offset(P.x - S.m_ArtiGraph_V[hh].x, P.y - S.m_ArtiGraph_V[hh].y, P.z);
-            // Only the local-frame deformation (rotation mode 1) gives the sub-lines 3D points.
-            placeRegions3D(handle, S.m_WallHandleFrames[hh], offset,
-                           !steps.deformSectionsToHandleCuts || g_linearRotation != 1);
+            placeHandleOnCurve(S, hh);
             const Point3D N = wallNormal(S.m_WallHandleFrames[hh]);
             WallPart& part = G.handles[hh];
             if (firstSide) {
@@ -373,19 +464,7 @@ void buildWalls3D(CMultiPolygon& set, WallCurve& C, float h, bool firstSide, boo
         if (p < 0 || static_cast<size_t>(p) >= pieces.size())
             continue;
         CPiece& piece = pieces[p];
-        if (hasStep(steps.deformSectionsToJoinCuts) && !joins.empty() && !joinsRev.empty()) {
-            if (loop) {
-                CPieceCut& a = joinsRev[std::min(j % n, joinsRev.size() - 1)];
-                CPieceCut& b = joins[(j + 1) % n < joins.size() ? (j + 1) % n : 0];
-                steps.deformSectionsToJoinCuts(piece, a, b);
-            } else if (j < joinsRev.size() && j + 1 < joins.size()) {
-                steps.deformSectionsToJoinCuts(piece, joinsRev[j], joins[j + 1]);
-            }
-        }
-        const Point3D P = S.m_WallPiecePoints[j];
-        const Point3D offset(P.x - piece.m_refPoint[0], P.y - piece.m_refPoint[1], P.z);
-        placeRegions3D(piece, S.m_WallPieceFrames[j], offset,
-                       !hasStep(steps.deformSectionsToJoinCuts) || g_linearRotation != 1);
+        placePieceOnCurve(S, j);
         const Point3D N = wallNormal(S.m_WallPieceFrames[j]);
         if (firstSide) {
             tessellateWalls(piece, G.pieces[j], N);
@@ -397,6 +476,7 @@ void buildWalls3D(CMultiPolygon& set, WallCurve& C, float h, bool firstSide, boo
         }
     }
     ++G.builtVersion;
+    return true;
 }
 
 // ==== OpenGL ======================================================================================
@@ -550,14 +630,24 @@ void drawWalls3D(CMultiPolygon& set, WallCurve* curve)
         glPopAttrib();
     }
     if (g_showResultContour) {
+        // Deformed and placed along the curve again at every paint, then drawn.
         if (g_notLoopy)
-            for (size_t h = 0; h < 2 && h < S.m_Handle.size() && h < static_cast<size_t>(S.m_handleNum); ++h)
+            for (size_t h = 0; h < 2 && h < S.m_Handle.size() && h < static_cast<size_t>(S.m_handleNum) &&
+                               h < S.m_HandleCuts.size() && h < S.m_ArtiGraph_V.size();
+                 ++h) {
+                if (S.m_HandleCuts[h].empty() || S.m_HandleCuts[h][0].m_points.empty())
+                    continue;
+                placeHandleOnCurve(S, h);
                 S.m_Handle[h].draw3D();
+            }
         if (!S.m_Piece.empty())
-            for (size_t j = 0; j < pathLength; ++j) {
+            for (size_t j = 0; j < pathLength && j < S.m_WallPiecePoints.size() && j < S.m_WallPieceFrames.size();
+                 ++j) {
                 const int p = S.m_cagePath[0][j];
-                if (p >= 0 && static_cast<size_t>(p) < S.m_Piece[0].size())
-                    S.m_Piece[0][p].draw3D();
+                if (p < 0 || static_cast<size_t>(p) >= S.m_Piece[0].size())
+                    continue;
+                placePieceOnCurve(S, j);
+                S.m_Piece[0][p].draw3D();
             }
     }
 }

@@ -106,8 +106,9 @@ void makeSideWallQuads(const CPiece& piece, const std::vector<std::vector<Point3
 // doubleSide). Nothing for a curve of length 1 or less, an unset graph or an empty path.
 void synthesizeAlongSpaceCurve(CMultiPolygon& set, WallCurve* curve, float thickness, bool doubleSide);
 // One wall side at offset h along the normal (the first side, or the second with its side wall
-// when doubleSide).
-void buildWalls3D(CMultiPolygon& set, WallCurve& curve, float h, bool firstSide, bool doubleSide);
+// when doubleSide). False when the curve gave a point or frame that is not finite: a box says so
+// and no walls are left.
+bool buildWalls3D(CMultiPolygon& set, WallCurve& curve, float h, bool firstSide, bool doubleSide);
 // Empties the wall data; the compiled lists are deleted at the next drawWalls3D.
 void clearWallBuffers(CMultiPolygon& set);
 // Rebuilds the walls of the last run (the "frameAlign" edit): clears them and builds both sides.

@@ -13,6 +13,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/RatioLines.h"
 #include "linedrawing/LineDrawingGlobals.h"
 #include "linedrawing/LineNodeGraph.h"
 #include "linedrawing/MultiPolygon.h"
@@ -214,4 +215,8 @@ BENCHMARK(BM_Collapse)->Arg(250)->Arg(1000)->Arg(2000)->Iterations(1)->Unit(benc
 BENCHMARK(BM_HierarchyAll)->Arg(250)->Arg(1000)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AttractionPass)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return benchratio::runWithRatioLines(
+        argc, argv, {{"segment-distance matrix", "BM_SegmentDistanceMatrix", "BM_SegmentDistanceMatrixReference"}});
+}

@@ -1,11 +1,16 @@
 // Closed-contour detection on synthetic drawings of 500, 2,000 and 5,000 fragments: the time to
 // build the gap graph, and the time of one ratio iteration (weights, building the matching graph,
-// the perfect matching and the labelling of the best cycle).
+// the perfect matching and the labelling of the best cycle). The iteration is compared in the same
+// run with LEMON's weighted perfect matching of the same graph (graph building and matching); its
+// ratio is printed as a counter.
 #include <benchmark/benchmark.h>
+#include <lemon/list_graph.h>
+#include <lemon/matching.h>
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -105,7 +110,10 @@ void BM_RatioIterationMatching(benchmark::State& state)
     }
     std::vector<int> labels(static_cast<std::size_t>(m));
     ratio_int S = 0, C = 0, A = 0;
+    using clock = std::chrono::steady_clock;
+    double ours = 0.0, lemon = 0.0;
     for (auto _ : state) {
+        const auto t0 = clock::now();
         matching::MatchGraph g;
         std::memset(&g, 0, sizeof(g));
         if (matching::build_graph(&g, n, m, ends, weights.data()) != 0 || matching::perfect_matching(&g) != 0) {
@@ -113,8 +121,39 @@ void BM_RatioIterationMatching(benchmark::State& state)
             state.SkipWithError("matching failed");
             break;
         }
+        ratio_int matched = 0;
+        for (int v = 0; v < n; ++v)
+            matched += weights[static_cast<std::size_t>(g.nodes[v].match)];
         match_labelling(&g, weights.data(), doubledCost.data(), weights.data(), type, &S, &C, &A, labels.data());
         matching::free_graph(&g);
+        const auto t1 = clock::now();
+        // The reference: the same graph's minimum-weight perfect matching by LEMON (loops left
+        // out: they are never matched).
+        lemon::ListGraph lg;
+        std::vector<lemon::ListGraph::Node> nodes;
+        nodes.reserve(static_cast<std::size_t>(n));
+        for (int v = 0; v < n; ++v)
+            nodes.push_back(lg.addNode());
+        lemon::ListGraph::EdgeMap<long long> w(lg);
+        for (int e = 0; e < m; ++e)
+            if (ends[2 * e] != ends[2 * e + 1])
+                w[lg.addEdge(nodes[ends[2 * e]], nodes[ends[2 * e + 1]])] = -static_cast<long long>(weights[e]);
+        lemon::MaxWeightedPerfectMatching<lemon::ListGraph, lemon::ListGraph::EdgeMap<long long>> reference(lg, w);
+        const bool solved = reference.run();
+        const auto t2 = clock::now();
+        if (!solved || -reference.matchingWeight() != matched / 2) {
+            state.SkipWithError("the two matchings differ in weight");
+            break;
+        }
+        const double s = std::chrono::duration<double>(t1 - t0).count();
+        ours += s;
+        lemon += std::chrono::duration<double>(t2 - t1).count();
+        state.SetIterationTime(s);
+    }
+    if (state.iterations() > 0) {
+        state.counters["ours_ms"] = 1e3 * ours / static_cast<double>(state.iterations());
+        state.counters["lemon_ms"] = 1e3 * lemon / static_cast<double>(state.iterations());
+        state.counters["ratio"] = lemon > 0 ? ours / lemon : 0.0;
     }
     state.counters["nodes"] = n;
     state.counters["edges"] = m;
@@ -142,7 +181,7 @@ void BM_FindFiveContours(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_BuildContourGraph)->Arg(500)->Arg(2000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RatioIterationMatching)->Arg(500)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RatioIterationMatching)->Arg(500)->Arg(2000)->Arg(5000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindFiveContours)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

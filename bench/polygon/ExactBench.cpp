@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/RatioLines.h"
 #include "polygon/ExactGeometry.h"
 #include "polygon/Polygon.h"
 
@@ -228,4 +229,11 @@ BENCHMARK(BM_Intersect_Ours)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::k
 BENCHMARK(BM_Intersect_RawCgal)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Slice_Ours)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Slice_RawCgal)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return benchratio::runWithRatioLines(argc, argv,
+                                         {{"intersect", "BM_Intersect_Ours", "BM_Intersect_RawCgal"},
+                                          {"slice", "BM_Slice_Ours", "BM_Slice_RawCgal"},
+                                          {"intersect with holes", "BM_HolesIntersect_Ours", "BM_HolesIntersect_RawCgal"},
+                                          {"slice with holes", "BM_HolesSlice_Ours", "BM_HolesSlice_RawCgal"}});
+}

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/RatioLines.h"
 #include "platform/core/Text.h"
 #include "polygon/Polygon.h"
 #include "polygon/PolygonText.h"
@@ -64,4 +65,7 @@ void BM_ReferenceSscanf(benchmark::State& state)
 
 BENCHMARK(BM_ReadRecord)->Arg(1000)->Arg(20000);
 BENCHMARK(BM_ReferenceSscanf)->Arg(1000)->Arg(20000);
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return benchratio::runWithRatioLines(argc, argv, {{"read record", "BM_ReadRecord", "BM_ReferenceSscanf"}});
+}

@@ -3,8 +3,10 @@
 // backtracking, the result points and the deformation of the junctions). Shapes: a wavy bar with
 // two holes of 100 and 1,000 vertices, cut into 10 and 40 uniform slices; targets of 10, 100 and
 // 300 steps (pieces). The drag alternates between T and T - 1 pieces so that every step solves.
-// The reference in the same run is the table alone (CMultiPolygon::printDpPath with a rebuild):
-// counter "table_share" is its part of the step. Goal: under 33 ms per step for T <= 100.
+// The reference in the same run is a table solved from scratch and backtracked alone
+// (CMultiPolygon::printDpPath with a rebuild, no layers kept from the step): counter
+// "table_share" is its time against the step's (above 1 when the step keeps layers).
+// Goal: under 16 ms per step for T <= 100 and under 33 ms for T <= 300.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -83,9 +85,10 @@ void BM_InteractiveStep(benchmark::State& state)
         const auto t1 = Clock::now();
         total += std::chrono::duration<double>(t1 - t0).count();
         solved += g_hasSolution ? 1 : 0;
-        // The reference: the same cage's table solve and backtracking alone.
+        // The reference: the same cage's table solve from scratch and backtracking alone.
         state.PauseTiming();
         const auto r0 = Clock::now();
+        p.set->synthesis().m_DPtable.clear();  // no layers kept from the step
         p.set->printDpPath(0, true);
         table += std::chrono::duration<double>(Clock::now() - r0).count();
         state.ResumeTiming();

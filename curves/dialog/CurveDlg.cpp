@@ -198,7 +198,7 @@ void CDLG_3DCurve::bindHandlers()
     onEditChange(IDC_THICKNESS, [this] { g_wallThickness = static_cast<float>(editNumber(IDC_THICKNESS)); });
     flag(IDC_DOUBLE_SIDE, [](bool on) { g_doubleSide = on; });
     onEditChange(IDC_WINDING, [this] {
-        g_windingRule = static_cast<int>(editNumber(IDC_WINDING));
+        g_tessWindingRule = static_cast<std::int32_t>(editNumber(IDC_WINDING));
         if (m_view)
             m_view->m_showAxes = !m_view->m_showAxes;
         repaintView();
@@ -365,9 +365,13 @@ void CDLG_3DCurve::onUseGaussianParams()
     if (!tools() || !g_isParamCurve)
         return;
     exchangeData();
-    g_paramCurve->m_gaussian.ds = static_cast<double>(ds);
-    g_paramCurve->m_gaussian.num = num;
-    g_paramCurve->m_gaussian.sigma = sigma;
+    GaussianFilterParams params;
+    params.ds = static_cast<double>(ds);
+    params.num = num;
+    params.sigma = sigma;
+    // Refused values (a box says which) leave the curve's filter as it was.
+    if (!g_paramCurve->setGaussianParams(params))
+        return;
     std::cout << "==========Gaussian Filter Parameterization=============\n"
               << "ds   =" << ds << "\n"
               << "num  =" << num << "\n"
@@ -481,7 +485,10 @@ void CDLG_3DCurve::onRuledSurface()
     if (openFileDialogMultiExt(path, {"obj", "wrl", "off"}, "Load 3d Model", "")) {
         Enriched_polyhedron* loaded = nullptr;
         if (LoadMesh(path, loaded, false, 1.0, true) && loaded) {
+            // The curve goes onto the new mesh once it is bent, not before.
+            t->holdSurface = true;
             m_doc->replaceCurrentMesh(loaded);
+            t->holdSurface = false;
             if (m_view)
                 m_view->meshChanged();
         }
@@ -491,5 +498,6 @@ void CDLG_3DCurve::onRuledSurface()
         t->bender.attachMesh(m_doc->m_pMesh);
         t->bender.bendAlongPlaneCurve(set->getLine(0));
     }
+    attachCurveToCurrentMesh(*m_doc, *t);
     repaintView();
 }

@@ -16,6 +16,7 @@
 #include "platform/qt/ModifierKeys.h"
 #include "mesh3d/core/EnrichedPolyhedron.h"
 #include "polygon/Polygon.h"
+#include "synthesis/SynthesisContext.h"
 #include "synthesis/SynthesisGlobals.h"
 
 DocCurveTools::DocCurveTools() = default;
@@ -60,6 +61,17 @@ void replaceCurveMesh(DocCurveTools& tools, std::unique_ptr<Enriched_polyhedron>
     tools.curves.paramCurve.m_curveMesh = tools.curveMesh.get();
 }
 
+void attachCurveToCurrentMesh(CMosk_3Ddoc& doc, DocCurveTools& tools)
+{
+    if (!tools.dialog || !doc.m_pMesh)
+        return;
+    bindCurveSet(&tools.curves);
+    const meshParamMap* map = tools.curves.paramCurve.surfaceMap();
+    if (map && map->mesh() == doc.m_pMesh)
+        return;
+    tools.curves.paramCurve.setMesh(doc.m_pMesh);
+}
+
 void CurveWallAdapter::localFrame_s(float s, WallFrame& f)
 {
     if (!m_curve)
@@ -82,14 +94,13 @@ void synthesizeForOutput(CMultiPolygon& set, bool ring, float curveLength)
         return;
     }
     std::unique_ptr<CPolygon> circle = ringTargetCircle(curveLength);
-    g_guideCurveSet = true;
-    g_guideCurve = circle.get();
+    SynthesisContext& S = set.synthesis();
+    S.setGuideCurve(circle.get());
     set.synthesizeForTarget(*circle, false);
     set.assembleResultPieces();
     set.regionizeLoop(false);
     // The circle goes with this operation, and no guide curve is left set.
-    g_guideCurve = nullptr;
-    g_guideCurveSet = false;
+    S.setGuideCurve(nullptr);
 }
 
 }  // namespace
@@ -244,43 +255,14 @@ void storeCurveRenderStyle(CMosk_3Dview& view)
 {
     if (!g_currentCurve || !g_isParamCurve)
         return;
-    const RenderStyle& v = view.m_style;
-    CurveRenderStyle& c = g_paramCurve->m_style;
-    c.blend = v.blend;
-    c.smoothShading = v.smooth;
-    c.cullFace = v.cullBack;
-    for (int k = 0; k < 4; ++k) {
-        c.lightAmbient[k] = v.lightAmbient[k];
-        c.lightDiffuse[k] = v.lightDiffuse[k];
-        c.lightSpecular[k] = v.lightSpecular[k];
-        c.frontAmbient[k] = v.frontAmbient[k];
-        c.frontDiffuse[k] = v.frontDiffuse[k];
-        c.frontSpecular[k] = v.frontSpecular[k];
-        c.frontEmission[k] = v.frontEmission[k];
-    }
-    c.shininess = v.shininess;
+    g_paramCurve->m_style.copyLitStyleFrom(view.m_style);
 }
 
 void loadCurveRenderStyle(CMosk_3Dview& view)
 {
     if (!g_currentCurve || !g_isParamCurve || g_currentCurve->numCtrlPts() < 1)
         return;
-    RenderStyle& v = view.m_style;
-    const CurveRenderStyle& c = g_paramCurve->m_style;
-    v.blend = c.blend;
-    v.smooth = c.smoothShading;
-    v.cullBack = c.cullFace;
-    for (int k = 0; k < 4; ++k) {
-        v.lightAmbient[k] = c.lightAmbient[k];
-        v.lightDiffuse[k] = c.lightDiffuse[k];
-        v.lightSpecular[k] = c.lightSpecular[k];
-        v.frontAmbient[k] = c.frontAmbient[k];
-        v.frontDiffuse[k] = c.frontDiffuse[k];
-        v.frontSpecular[k] = c.frontSpecular[k];
-        v.frontEmission[k] = c.frontEmission[k];
-    }
-    v.shininess = c.shininess;
-    v.halveBackMaterial();
+    view.m_style.copyLitStyleFrom(g_paramCurve->m_style);
 }
 
 void installCurveHooks()
@@ -355,6 +337,11 @@ void installCurveHooks()
         }
         if (CMosk_3Dview* v = doc.view())
             v->repaintNow();
+    };
+    hooks.currentMeshReplaced = [](CMosk_3Ddoc& doc) {
+        DocCurveTools* tools = existingCurveToolsOf(doc);
+        if (tools && !tools->holdSurface)
+            attachCurveToCurrentMesh(doc, *tools);
     };
     hooks.meshReleased = [](CMosk_3Ddoc& doc, Enriched_polyhedron* mesh) {
         if (DocCurveTools* tools = existingCurveToolsOf(doc)) {

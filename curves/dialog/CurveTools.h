@@ -27,6 +27,9 @@ struct DocCurveTools {
     CCurveBender bender;
     std::unique_ptr<Enriched_polyhedron> curveMesh;  // g_paramCurve's curve mesh, owned here
     std::unique_ptr<CDLG_3DCurve> dialog;
+    // While set, a replaced document mesh is not given to the curve on a surface (the caller
+    // gives it once it is done with the mesh).
+    bool holdSurface = false;
 };
 
 // The document's tools, made on first use; the document's curve set is bound.
@@ -36,6 +39,10 @@ DocCurveTools* existingCurveToolsOf(CMosk_3Ddoc& doc);
 // Replaces the curve mesh of g_paramCurve by `mesh` (null: none); the old one is released by the
 // curves and the bender and deleted.
 void replaceCurveMesh(DocCurveTools& tools, std::unique_ptr<Enriched_polyhedron> mesh);
+
+// Gives the curve on a surface the document's current mesh, once the dialog has put the curve on
+// the document's meshes; a mesh that cannot carry it leaves it without a surface, with a box.
+void attachCurveToCurrentMesh(CMosk_3Ddoc& doc, DocCurveTools& tools);
 
 // A spaceCurve_Base seen as the walls' curve.
 class CurveWallAdapter : public WallCurve {

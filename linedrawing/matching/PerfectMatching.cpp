@@ -15,34 +15,6 @@ const int GROW_AUGMENTED = 2;
 
 inline bool is_blossom(const MatchGraph* g, int x) { return x >= g->n; }
 
-// The real nodes inside outermost node x, into g->buf_reals; returns their count.
-int collect_reals(MatchGraph* g, int x)
-{
-    int* out = g->buf_reals;
-    if (!is_blossom(g, x)) {
-        out[0] = x;
-        return 1;
-    }
-    int* stack = g->buf_stack;
-    int count = 0;
-    int sp = 0;
-    stack[sp++] = x;
-    while (sp > 0) {
-        int b = stack[--sp];
-        if (!is_blossom(g, b)) {
-            out[count++] = b;
-            continue;
-        }
-        int first = g->nodes[b].blossom_member;
-        int c = first;
-        do {
-            stack[sp++] = c;
-            c = g->nodes[c].blossom_sibling;
-        } while (c != first);
-    }
-    return count;
-}
-
 // The nodes of the tree rooted at root, into g->buf_tree; returns their count.
 int collect_tree(MatchGraph* g, int root)
 {
@@ -90,38 +62,6 @@ void clear_tree_fields(MatchNode& x)
     x.parent_edge = -1;
     x.tree = -1;
     x.label = LABEL_NONE;
-}
-
-// --- work queue of outer nodes -------------------------------------------------------------
-
-struct Queue {
-    int head = 0;
-    int tail = 0;
-};
-
-void enqueue(MatchGraph* g, Queue& q, int x)
-{
-    if (g->nodes[x].in_queue)
-        return;
-    g->nodes[x].in_queue = 1;
-    g->queue[q.tail] = x;
-    q.tail = (q.tail + 1) % (g->node_capacity + 1);
-}
-
-int dequeue(MatchGraph* g, Queue& q)
-{
-    if (q.head == q.tail)
-        return -1;
-    int x = g->queue[q.head];
-    q.head = (q.head + 1) % (g->node_capacity + 1);
-    g->nodes[x].in_queue = 0;
-    return x;
-}
-
-void drain(MatchGraph* g, Queue& q)
-{
-    while (dequeue(g, q) != -1) {
-    }
 }
 
 // --- lazy duals and the priority queues of the trees -------------------------------------------
@@ -195,7 +135,7 @@ struct TreeQueues {
     MinHeap own_edges;
     MinHeap blossoms;
     std::vector<int> pairs;
-    std::vector<int> tight_ends;  // real nodes (marked dirty) at the outer end of a newly tight edge
+    std::vector<int> tight;  // half-edges from an outer node made tight by the last dual change
 };
 
 // The edges between two trees lo < hi: outer to outer, outer in lo to inner in hi, outer in hi
@@ -218,9 +158,10 @@ struct DualQueues {
     int alive;                      // live trees
     std::vector<int> cluster;       // per tree: the first tree of its cluster
     std::vector<match_int> change;  // per tree: the dual change of the current step
-    std::vector<int> stack;         // scratch of for_each_half_edge (the scans use buf_reals)
-    std::vector<int> moved;         // scratch: edges whose queue changed
-    std::vector<int> turned_outer;  // the members of the last shrink that were inner
+    std::vector<int> moved;         // the half-edges (blossom side) that the last shrink turned
+                                    // from an inner member's into the new outer blossom's
+    std::vector<int> work;          // half-edges waiting for a scan from their side, in order
+    std::size_t work_head = 0;
 };
 
 namespace {
@@ -267,34 +208,28 @@ inline match_int true_slack(const MatchGraph* g, int e)
     return E.slack - offset_of(g, E.head[0]) - offset_of(g, E.head[1]);
 }
 
-// Calls f(h) for every half-edge h of the real nodes inside outermost node x. Leaves the work
-// arrays of collect_reals alone: the scans call this while they walk buf_reals.
+// Calls f(h) for every half-edge h on the list of node x: the edges whose head on that side is x.
+// For an outermost node these are the edges leaving it; the edges inside a blossom stay on the
+// lists of the members they join.
 template <class F>
 void for_each_half_edge(MatchGraph* g, int x, F&& f)
 {
-    if (!is_blossom(g, x)) {
-        for (int h = g->nodes[x].first; h != -1; h = g->edges[h >> 1].next[h & 1])
-            f(h);
-        return;
-    }
-    std::vector<int>& stack = g->queues->stack;
-    stack.clear();
-    stack.push_back(x);
-    while (!stack.empty()) {
-        int b = stack.back();
-        stack.pop_back();
-        if (!is_blossom(g, b)) {
-            for (int h = g->nodes[b].first; h != -1; h = g->edges[h >> 1].next[h & 1])
-                f(h);
-            continue;
-        }
-        int first = g->nodes[b].blossom_member;
-        int c = first;
-        do {
-            stack.push_back(c);
-            c = g->nodes[c].blossom_sibling;
-        } while (c != first);
-    }
+    for (int h = g->nodes[x].first; h != -1; h = g->edges[h >> 1].next[h & 1])
+        f(h);
+}
+
+// Queues every half-edge of outer node x for a scan from x's side.
+void queue_scan(MatchGraph* g, int x)
+{
+    std::vector<int>& work = g->queues->work;
+    for (int h = g->nodes[x].first; h != -1; h = g->edges[h >> 1].next[h & 1])
+        work.push_back(h);
+}
+
+void clear_work(MatchGraph* g)
+{
+    g->queues->work.clear();
+    g->queues->work_head = 0;
 }
 
 inline bool outer_in(const MatchGraph* g, int x, int t)
@@ -443,13 +378,6 @@ void leave_tree(MatchGraph* g, int x)
     });
 }
 
-// Unlists the tight ends of a tree.
-void clear_tight_ends(MatchGraph* g, TreeQueues& T)
-{
-    for (int r : T.tight_ends)
-        g->nodes[r].dirty = 0;
-    T.tight_ends.clear();
-}
 
 // Empties the queues of a dissolved tree and of its pairs.
 void drop_tree_queues(MatchGraph* g, int t)
@@ -467,15 +395,15 @@ void drop_tree_queues(MatchGraph* g, int t)
         q.pair_of.erase(((unsigned long long)(unsigned)P.lo << 32) | (unsigned)P.hi);
     }
     T.pairs.clear();
-    clear_tight_ends(g, T);
+    T.tight.clear();
     T.free_edges.clear();
     T.own_edges.clear();
     T.blossoms.clear();
 }
 
-// Lists the real ends inside outer nodes of the valid entries of edge heap h with a key of at
-// most limit: the dual change just made these edges tight, and the next pass of the tree scans
-// those real nodes (not the whole blossoms around them).
+// Lists, from each outer end, the valid entries of edge heap h with a key of at most limit: the
+// dual change just made these edges tight, and the next pass of the tree scans those edges (not
+// the whole nodes around them).
 void mark_tight(MatchGraph* g, const MinHeap& h, match_int limit)
 {
     h.visit_at_most(limit, [g, &h](const HeapEntry& entry) {
@@ -484,11 +412,8 @@ void mark_tight(MatchGraph* g, const MinHeap& h, match_int limit)
         const MatchEdge& E = g->edges[entry.id];
         for (int s = 0; s < 2; ++s) {
             const MatchNode& X = g->nodes[E.head[s]];
-            MatchNode& R = g->nodes[E.ends[s]];
-            if (X.tree != -1 && X.label == LABEL_OUTER && !R.dirty) {
-                R.dirty = 1;
-                g->queues->trees[(std::size_t)X.tree].tight_ends.push_back(E.ends[s]);
-            }
+            if (X.tree != -1 && X.label == LABEL_OUTER)
+                g->queues->trees[(std::size_t)X.tree].tight.push_back(2 * entry.id + s);
         }
     });
 }
@@ -655,6 +580,36 @@ void make_half_cycle(MatchGraph* g, int t, int x, int y, int e)
     dissolve_tree(g, t);
 }
 
+// Splits the list of member m of blossom b (the members carry mark stamp): the half-edges to
+// another member stay on m's list, the others take b as their head and move to the end of b's
+// list, whose last link is *tail. f(h, between) sees every half-edge first. Returns the new last
+// link of b's list (not yet closed with -1).
+template <class F>
+int* split_member_list(MatchGraph* g, int m, int b, int stamp, int* tail, F&& f)
+{
+    MatchNode* nodes = g->nodes;
+    MatchEdge* edges = g->edges;
+    int* keep = &nodes[m].first;
+    for (int h = nodes[m].first; h != -1;) {
+        MatchEdge& E = edges[h >> 1];
+        int side = h & 1;
+        int next = E.next[side];
+        bool between = nodes[E.head[1 - side]].mark == stamp;
+        f(h, between);
+        if (between) {
+            *keep = h;
+            keep = &E.next[side];
+        } else {
+            E.head[side] = b;
+            *tail = h;
+            tail = &E.next[side];
+        }
+        h = next;
+    }
+    *keep = -1;
+    return tail;
+}
+
 // Shrinks the odd cycle closed by edge e between outer nodes x and y of tree t into a new outer
 // blossom; returns it.
 int shrink(MatchGraph* g, int t, int x, int y, int e)
@@ -696,41 +651,34 @@ int shrink(MatchGraph* g, int t, int x, int y, int e)
             c = next;
         }
     }
-    // One pass over the members' edges lifts them to the blossom (as lift_edges does). The
-    // members' duals freeze at their true values; edges inside the blossom keep their true
-    // slacks, edges leaving it follow the blossom (outer) from now on. Those that left an inner
-    // member change queues.
+    // One pass over the members' lists moves the edges leaving the blossom to the blossom's list
+    // (as lift_edges does); the edges between two members stay where they are. The members'
+    // duals freeze at their true values; edges between members keep their true slacks, edges
+    // leaving the blossom follow it (outer) from now on. Those that left an inner member change
+    // queues and wait for a scan.
     match_int eps = g->trees[t].eps;
-    g->nodes[b].mark = stamp;
     std::vector<int>& moved = g->queues->moved;
     moved.clear();
-    g->queues->turned_outer.clear();
+    MatchNode* nodes = g->nodes;
+    MatchEdge* edges = g->edges;
+    int* tail = &nodes[b].first;
     for (int i = 0; i < k; ++i) {
         int m = seq[i];
         match_int o = offset_of(g, m);
-        bool inner = g->nodes[m].label == LABEL_INNER;
-        if (inner)
-            g->queues->turned_outer.push_back(m);
-        g->nodes[m].y += o;
-        for_each_half_edge(g, m, [g, b, m, o, eps, stamp, inner, &moved](int h) {
-            MatchEdge& E = g->edges[h >> 1];
-            E.head[h & 1] = b;
-            int other = E.head[1 - (h & 1)];
-            if (other == m) {
-                // An edge inside m: its other side is lifted later in this walk and takes o off
-                // again (as for an edge to another member); inside m it keeps its slack.
-                E.slack += o;
+        bool inner = nodes[m].label == LABEL_INNER;
+        nodes[m].y += o;
+        tail = split_member_list(g, m, b, stamp, tail, [edges, o, eps, inner, &moved](int h, bool between) {
+            MatchEdge& E = edges[h >> 1];
+            if (between) {
+                E.slack -= o;
                 return;
             }
-            if (g->nodes[other].mark == stamp) {
-                E.slack -= o;
-            } else {
-                E.slack += eps - o;
-                if (inner)
-                    moved.push_back(h >> 1);
-            }
+            E.slack += eps - o;
+            if (inner)
+                moved.push_back(h);
         });
     }
+    *tail = -1;
     for (int i = 0; i < k; ++i) {
         MatchNode& s = g->nodes[seq[i]];
         s.blossom_parent = b;
@@ -739,8 +687,8 @@ int shrink(MatchGraph* g, int t, int x, int y, int e)
         clear_tree_fields(s);
     }
     g->nodes[b].y = -eps;
-    for (int e : moved)
-        classify_edge(g, e);
+    for (int h : moved)
+        classify_edge(g, h >> 1);
     return b;
 }
 
@@ -771,9 +719,9 @@ bool record_expand(ExpandList* el, int b)
     return true;
 }
 
-// Shrinks the recorded cycles; new blossoms go into the queue. Large cycles first when there
-// are more than four.
-void process_shrinks(MatchGraph* g, int t, ShrinkList* sl, MatchStats* stats, Queue& q)
+// Shrinks the recorded cycles; the edges that a shrink turns outer wait for a scan. Large cycles
+// first when there are more than four.
+void process_shrinks(MatchGraph* g, int t, ShrinkList* sl, MatchStats* stats)
 {
     int count = sl->length;
     int* order = sl->data + 6 * sl->capacity;
@@ -799,16 +747,16 @@ void process_shrinks(MatchGraph* g, int t, ShrinkList* sl, MatchStats* stats, Qu
         int e = d[3];
         int hx = g->edges[e].head[0];
         int hy = g->edges[e].head[1];
-        if (hx == hy)
+        if (hx == hy || g->nodes[hx].blossom_parent != -1 || g->nodes[hy].blossom_parent != -1)
             continue;  // both ends already in one blossom
         int b = shrink(g, t, hx, hy, e);
         if (b < 0)
             continue;
         ++stats->shrinks;
-        // The members that were outer were scanned or are still queued; the inner ones are
-        // outer now and need their scan.
-        for (int m : g->queues->turned_outer)
-            enqueue(g, q, m);
+        // The edges of the members that were outer were scanned or are still queued; those of
+        // the inner ones leave an outer node now and need their scan.
+        std::vector<int>& work = g->queues->work;
+        work.insert(work.end(), g->queues->moved.begin(), g->queues->moved.end());
     }
     sl->length = 0;
 }
@@ -1051,6 +999,26 @@ int forest_loop(MatchGraph* g, MatchStats* stats, ShrinkList* sl, ExpandList* el
 
 }  // namespace
 
+// Every node's list holds the half-edges whose head on that side is the node. Without blossoms
+// these are the incidence lists of the real nodes, in reverse input order; loops are left out
+// (a loop can never be matched).
+static void link_incidence_lists(MatchGraph* g)
+{
+    for (int i = 0; i < g->node_capacity; ++i)
+        g->nodes[i].first = -1;
+    for (int e = 0; e < g->m; ++e) {
+        MatchEdge& E = g->edges[e];
+        E.next[0] = E.next[1] = -1;
+        int u = E.ends[0], v = E.ends[1];
+        if (u == v)
+            continue;
+        E.next[0] = g->nodes[u].first;
+        g->nodes[u].first = 2 * e;
+        E.next[1] = g->nodes[v].first;
+        g->nodes[v].first = 2 * e + 1;
+    }
+}
+
 // --- allocation --------------------------------------------------------------------------------
 
 void* guarded_alloc(std::size_t size)
@@ -1084,8 +1052,8 @@ void free_graph(MatchGraph* g)
 {
     if (!g)
         return;
-    void* arrays[] = {g->nodes, g->edges, g->buf_stack, g->buf_reals, g->buf_tree,
-                      g->buf_tree_stack, g->buf_seq, g->buf_link, g->queue, g->trees};
+    void* arrays[] = {g->nodes, g->edges, g->buf_tree,
+                      g->buf_tree_stack, g->buf_seq, g->buf_link, g->trees};
     for (void* p : arrays)
         if (p)
             guarded_free(p);
@@ -1132,8 +1100,7 @@ int build_graph(MatchGraph* g, int n, int m, const int* ends, const match_int* w
     g->nodes = (MatchNode*)guarded_alloc(sizeof(MatchNode) * (std::size_t)node_cap);
     if (g->nodes)
         g->edges = (MatchEdge*)guarded_alloc(sizeof(MatchEdge) * (std::size_t)(edge_cap > 0 ? edge_cap : 1));
-    int** bufs[] = {&g->buf_stack, &g->buf_reals, &g->buf_tree, &g->buf_tree_stack, &g->buf_link,
-                    &g->queue};
+    int** bufs[] = {&g->buf_tree, &g->buf_tree_stack, &g->buf_link};
     bool ok = g->nodes && g->edges;
     for (int** b : bufs) {
         if (!ok)
@@ -1162,8 +1129,6 @@ int build_graph(MatchGraph* g, int n, int m, const int* ends, const match_int* w
         x.blossom_member = -1;
         x.y = 0;
         x.state = STATE_EXPOSED;
-        x.in_queue = 0;
-        x.dirty = 0;
         x.mark = 0;
         x.free_next = (i >= n && i + 1 < g->node_capacity) ? i + 1 : -1;
     }
@@ -1177,41 +1142,53 @@ int build_graph(MatchGraph* g, int n, int m, const int* ends, const match_int* w
     }
     for (int e = 0; e < m; ++e) {
         MatchEdge& E = g->edges[e];
-        int u = ends[2 * e];
-        int v = ends[2 * e + 1];
-        E.ends[0] = E.head[0] = u;
-        E.ends[1] = E.head[1] = v;
+        E.ends[0] = E.head[0] = ends[2 * e];
+        E.ends[1] = E.head[1] = ends[2 * e + 1];
         E.slack = 2 * weights[e];
-        if (u == v)
-            continue;  // a loop can never be matched
-        E.next[0] = g->nodes[u].first;
-        g->nodes[u].first = 2 * e;
-        E.next[1] = g->nodes[v].first;
-        g->nodes[v].first = 2 * e + 1;
     }
+    link_incidence_lists(g);
     return 0;
 }
 
 int lift_edges(MatchGraph* g, int blossom)
 {
-    int count = collect_reals(g, blossom);
-    for (int i = 0; i < count; ++i)
-        for (int h = g->nodes[g->buf_reals[i]].first; h != -1; h = g->edges[h >> 1].next[h & 1])
-            g->edges[h >> 1].head[h & 1] = blossom;
+    MatchNode* nodes = g->nodes;
+    MatchEdge* edges = g->edges;
+    int stamp = ++g->stamp;
+    int first = nodes[blossom].blossom_member;
+    int member = first;
+    do {
+        nodes[member].mark = stamp;
+        member = nodes[member].blossom_sibling;
+    } while (member != first);
+    int* tail = &nodes[blossom].first;
+    while (*tail != -1)
+        tail = &edges[*tail >> 1].next[*tail & 1];
+    do {
+        tail = split_member_list(g, member, blossom, stamp, tail, [](int, bool) {});
+        member = nodes[member].blossom_sibling;
+    } while (member != first);
+    *tail = -1;
     return 0;
 }
 
 int lower_edges(MatchGraph* g, int blossom)
 {
-    int first = g->nodes[blossom].blossom_member;
-    int member = first;
-    do {
-        int count = collect_reals(g, member);
-        for (int i = 0; i < count; ++i)
-            for (int h = g->nodes[g->buf_reals[i]].first; h != -1; h = g->edges[h >> 1].next[h & 1])
-                g->edges[h >> 1].head[h & 1] = member;
-        member = g->nodes[member].blossom_sibling;
-    } while (member != first);
+    MatchNode* nodes = g->nodes;
+    MatchEdge* edges = g->edges;
+    for (int h = nodes[blossom].first; h != -1;) {
+        MatchEdge& E = edges[h >> 1];
+        int side = h & 1;
+        int next = E.next[side];
+        int member = E.ends[side];
+        while (nodes[member].blossom_parent != blossom)
+            member = nodes[member].blossom_parent;
+        E.head[side] = member;
+        E.next[side] = nodes[member].first;
+        nodes[member].first = h;
+        h = next;
+    }
+    nodes[blossom].first = -1;
     return 0;
 }
 
@@ -1300,7 +1277,7 @@ int grow_tree(MatchGraph* g, int t, int fractional, MatchStats* stats, ShrinkLis
 {
     MatchNode* nodes = g->nodes;
     MatchEdge* edges = g->edges;
-    Queue q;
+    std::vector<int>& work = g->queues->work;
     for (;;) {
         // A pass: scan every outer node of the tree.
         sl->length = 0;
@@ -1309,100 +1286,95 @@ int grow_tree(MatchGraph* g, int t, int fractional, MatchStats* stats, ShrinkLis
         // a change of the forest's structure every outer node does.
         bool full = g->trees[t].full_scan != 0;
         g->trees[t].full_scan = 1;
+        clear_work(g);
         int count = collect_tree(g, g->trees[t].root);
         for (int i = 0; i < count; ++i) {
             int x = g->buf_tree[i];
             if (nodes[x].label == LABEL_OUTER) {
                 if (full)
-                    enqueue(g, q, x);
+                    queue_scan(g, x);
             } else if (is_blossom(g, x) && true_y(g, x) == 0) {
                 record_expand(el, x);
             }
         }
         TreeQueues& TQ = g->queues->trees[(std::size_t)t];
         if (!full)
-            for (int r : TQ.tight_ends)
-                enqueue(g, q, r);
-        clear_tight_ends(g, TQ);
+            work.insert(work.end(), TQ.tight.begin(), TQ.tight.end());
+        TQ.tight.clear();
         bool dropped_shrinks = false;
         for (;;) {
-            int queued;
-            while ((queued = dequeue(g, q)) != -1) {
-                // A node shrunk into a blossom after it was queued is scanned for the blossom.
-                int x = queued;
-                while (nodes[x].blossom_parent != -1)
-                    x = nodes[x].blossom_parent;
-                if (nodes[x].label != LABEL_OUTER || nodes[x].tree != t)
+            while (g->queues->work_head < work.size()) {
+                // Each half-edge is scanned from the node that holds it on its side now: a node
+                // shrunk into a blossom after its edges were queued hands them to the blossom,
+                // and an edge that ended up inside a blossom is skipped.
+                int h = work[g->queues->work_head++];
+                int e = h >> 1;
+                int x = edges[e].head[h & 1];
+                if (nodes[x].blossom_parent != -1 || nodes[x].label != LABEL_OUTER ||
+                    nodes[x].tree != t)
                     continue;
-                int nreals = collect_reals(g, queued);
-                for (int i = 0; i < nreals; ++i) {
-                    for (int h = nodes[g->buf_reals[i]].first; h != -1;
-                         h = edges[h >> 1].next[h & 1]) {
-                        int e = h >> 1;
-                        int y = edges[e].head[1 - (h & 1)];
-                        if (y == x || true_slack(g, e) != 0)
-                            continue;
-                        MatchNode& Y = nodes[y];
-                        if (Y.tree == -1) {
-                            bool exposed = fractional ? Y.state == STATE_EXPOSED : Y.match == -1;
-                            if (exposed || (fractional && Y.state == STATE_HALF)) {
-                                if (!exposed)
-                                    match_cycle_from(g, y);
-                                Y.match = e;
-                                Y.state = STATE_MATCHED;
-                                augment_path(g, x, e);
-                                dissolve_tree(g, t);
-                                drain(g, q);
-                                ++stats->augments;
-                                g->round_events = 1;
-                                if (!fractional)
-                                    g->exposed -= 2;
-                                return GROW_AUGMENTED;
-                            }
-                            // Grow: y becomes an inner child, its mate an outer grandchild.
-                            int z = other_end(g, Y.match, y);
-                            add_child(g, x, y);
-                            Y.parent_edge = e;
-                            Y.tree = t;
-                            Y.label = LABEL_INNER;
-                            add_child(g, y, z);
-                            nodes[z].parent_edge = Y.match;
-                            nodes[z].tree = t;
-                            nodes[z].label = LABEL_OUTER;
-                            join_tree(g, y);
-                            join_tree(g, z);
-                            enqueue(g, q, z);
-                            ++stats->grows;
-                            if (!fractional && is_blossom(g, y) && true_y(g, y) == 0)
-                                record_expand(el, y);
-                        } else if (Y.label == LABEL_OUTER) {
-                            if (Y.tree == t) {
-                                if (fractional) {
-                                    make_half_cycle(g, t, x, y, e);
-                                    drain(g, q);
-                                    ++stats->augments;
-                                    return GROW_AUGMENTED;
-                                }
-                                if (!record_shrink(g, sl, x, y, e))
-                                    dropped_shrinks = true;
-                            } else {
-                                int t2 = Y.tree;
-                                augment_path(g, x, e);
-                                augment_path(g, y, e);
-                                dissolve_tree(g, t);
-                                dissolve_tree(g, t2);
-                                drain(g, q);
-                                ++stats->augments;
-                                g->round_events = 1;
-                                g->exposed -= 2;
-                                return GROW_AUGMENTED;
-                            }
+                int y = edges[e].head[1 - (h & 1)];
+                if (y == x || true_slack(g, e) != 0)
+                    continue;
+                MatchNode& Y = nodes[y];
+                if (Y.tree == -1) {
+                    bool exposed = fractional ? Y.state == STATE_EXPOSED : Y.match == -1;
+                    if (exposed || (fractional && Y.state == STATE_HALF)) {
+                        if (!exposed)
+                            match_cycle_from(g, y);
+                        Y.match = e;
+                        Y.state = STATE_MATCHED;
+                        augment_path(g, x, e);
+                        dissolve_tree(g, t);
+                        clear_work(g);
+                        ++stats->augments;
+                        g->round_events = 1;
+                        if (!fractional)
+                            g->exposed -= 2;
+                        return GROW_AUGMENTED;
+                    }
+                    // Grow: y becomes an inner child, its mate an outer grandchild.
+                    int z = other_end(g, Y.match, y);
+                    add_child(g, x, y);
+                    Y.parent_edge = e;
+                    Y.tree = t;
+                    Y.label = LABEL_INNER;
+                    add_child(g, y, z);
+                    nodes[z].parent_edge = Y.match;
+                    nodes[z].tree = t;
+                    nodes[z].label = LABEL_OUTER;
+                    join_tree(g, y);
+                    join_tree(g, z);
+                    queue_scan(g, z);
+                    ++stats->grows;
+                    if (!fractional && is_blossom(g, y) && true_y(g, y) == 0)
+                        record_expand(el, y);
+                } else if (Y.label == LABEL_OUTER) {
+                    if (Y.tree == t) {
+                        if (fractional) {
+                            make_half_cycle(g, t, x, y, e);
+                            clear_work(g);
+                            ++stats->augments;
+                            return GROW_AUGMENTED;
                         }
+                        if (!record_shrink(g, sl, x, y, e))
+                            dropped_shrinks = true;
+                    } else {
+                        int t2 = Y.tree;
+                        augment_path(g, x, e);
+                        augment_path(g, y, e);
+                        dissolve_tree(g, t);
+                        dissolve_tree(g, t2);
+                        clear_work(g);
+                        ++stats->augments;
+                        g->round_events = 1;
+                        g->exposed -= 2;
+                        return GROW_AUGMENTED;
                     }
                 }
             }
             if (sl->length > 0) {
-                process_shrinks(g, t, sl, stats, q);
+                process_shrinks(g, t, sl, stats);
                 continue;
             }
             if (dropped_shrinks) {
@@ -1410,7 +1382,7 @@ int grow_tree(MatchGraph* g, int t, int fractional, MatchStats* stats, ShrinkLis
                 int c = collect_tree(g, g->trees[t].root);
                 for (int i = 0; i < c; ++i)
                     if (nodes[g->buf_tree[i]].label == LABEL_OUTER)
-                        enqueue(g, q, g->buf_tree[i]);
+                        queue_scan(g, g->buf_tree[i]);
                 continue;
             }
             break;
@@ -1743,6 +1715,7 @@ int expand_all_blossoms(MatchGraph* g)
         E.head[0] = E.ends[0];
         E.head[1] = E.ends[1];
     }
+    link_incidence_lists(g);
     return 0;
 }
 

@@ -41,8 +41,10 @@ enum { STRATEGY_MORE_IN_FOREST = 0, STRATEGY_FOREST = 1, STRATEGY_TREE = 2 };
 
 // A node: the n real nodes come first, then n/2 + 1 blossom slots chained into a free list.
 struct MatchNode {
-    int first;           // head half-edge of the incidence list (real nodes); half-edge 2e is the
-                         // ends[0] side of edge e, 2e + 1 the ends[1] side
+    int first;           // head half-edge of the node's list: the half-edges whose head is this
+                         // node (for an outermost node, the edges leaving it; edges inside a
+                         // blossom stay with the members they join); half-edge 2e is the ends[0]
+                         // side of edge e, 2e + 1 the ends[1] side
     int match;           // matched edge, -1 when none (for a blossom: the edge leaving its base)
     int parent;          // alternating tree: parent node, -1 for a root
     int first_child;
@@ -56,9 +58,6 @@ struct MatchNode {
     int tree;            // the tree this node belongs to, -1 when none
     unsigned char state; // STATE_EXPOSED, STATE_HALF (on a half-matched odd cycle), STATE_MATCHED
     unsigned char label; // LABEL_NONE, LABEL_OUTER, LABEL_INNER
-    unsigned char in_queue;
-    unsigned char dirty; // real node inside an outer node, with an edge made tight by the last
-                         // dual change (listed for the next scan)
     int mark;            // scratch for path marking
     int free_next;       // free list of blossom slots; list of exposed real nodes
 };
@@ -67,8 +66,9 @@ struct MatchEdge {
     match_int slack;     // 2 * weight - duals of the sets holding exactly one end
     int number;          // the edge's number in the input order
     unsigned char value; // 0, 1 = matched, 2 = half on an odd cycle
-    int next[2];         // next half-edge in the incidence lists of ends[0] and ends[1]
-    int head[2];         // current ends: the outermost blossoms holding ends[0] and ends[1]
+    int next[2];         // next half-edge in the lists of head[0] and head[1]
+    int head[2];         // current ends: the outermost blossoms holding ends[0] and ends[1], or
+                         // for an edge inside a blossom the two members it joins
     int ends[2];         // the end nodes passed to build_graph
 };
 
@@ -81,7 +81,7 @@ struct MatchTree {
     int processed;
     int cluster_head;    // for a cluster's root: its first tree
     int next_in_cluster;
-    int full_scan;       // scan every outer node next time (else only the dirty ones)
+    int full_scan;       // scan every outer node next time (else only the newly tight edges)
     match_int eps;       // dual change accumulated since the tree started
 };
 
@@ -126,13 +126,10 @@ struct MatchGraph {
     int solved;          // perfect_matching has run; a second call returns its status again
     int solve_status;
     // Work arrays of node_capacity (+1) ints, allocated with the graph.
-    int* buf_stack;
-    int* buf_reals;
     int* buf_tree;
     int* buf_tree_stack;
     int* buf_seq;
     int* buf_link;
-    int* queue;
     struct DualQueues* queues;  // priority queues of the trees while a phase runs
 };
 

@@ -267,12 +267,13 @@ bool MeshParameterization::solveCombined(const RowMat& a, const RowMat& b, int n
         }
         c.rowStarts.push_back(static_cast<int>(c.colIdx.size()));
     }
-    SparseSolver solver;
+    // A new weight keeps the pattern (unless an entry vanishes): the analysis of the last solve
+    // is reused and only the numerical factorisation is redone.
     ++m_factorizations;
-    if (!solver.factorize(c))
+    if (!m_solver.refactorize(c))
         return false;
     for (std::size_t k = 0; k < rhs.size(); ++k) {
-        if (!solver.solve(rhs[k], out[k]))
+        if (!m_solver.solve(rhs[k], out[k]))
             return false;
         for (int i = 0; i < n; ++i)
             if (!std::isfinite(out[k][i]))

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "numerics/SparseMatrix.h"
+#include "numerics/SparseSolver.h"
 
 class Enriched_polyhedron;
 
@@ -85,8 +86,8 @@ public:
     RowMat m_naturalAuthalic;
     std::vector<double> m_naturalRhs, m_naturalSolution;
     std::vector<std::pair<int, int>> m_pinned;  // one pair per border loop
-    // Factorisations kept for the last weight, so a repeated solve with the same weight only
-    // solves; a new weight factorises once.
+    // Every solve factorises once; while the pattern stays (a new weight), on the analysis of the
+    // last solve, redoing the numerical factorisation only.
     int m_factorizations = 0;  // counts factorisations (for tests and benches)
 
 private:
@@ -101,6 +102,7 @@ private:
     bool solveCombined(const RowMat& a, const RowMat& b, int n, const std::vector<double*>& rhs,
                        const std::vector<double*>& out);
     Blend m_blend;
+    SparseSolver m_solver;  // the factorisation of the last solve
     Enriched_polyhedron* m_source;
     std::unique_ptr<Enriched_polyhedron> m_flat;
 };

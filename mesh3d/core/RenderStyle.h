@@ -24,6 +24,27 @@ struct RenderStyle {
     float shininess = 60.0f;
     float alpha = 1.0f;
 
+    // The part of a style that a curve keeps for the walls along it and gives back to the view:
+    // blending, shading, culling, light 0's colours and the front material (the back derived
+    // from it). The background, the light's position and the alpha stay.
+    void copyLitStyleFrom(const RenderStyle& o)
+    {
+        blend = o.blend;
+        smooth = o.smooth;
+        cullBack = o.cullBack;
+        for (int k = 0; k < 4; ++k) {
+            lightAmbient[k] = o.lightAmbient[k];
+            lightDiffuse[k] = o.lightDiffuse[k];
+            lightSpecular[k] = o.lightSpecular[k];
+            frontAmbient[k] = o.frontAmbient[k];
+            frontDiffuse[k] = o.frontDiffuse[k];
+            frontSpecular[k] = o.frontSpecular[k];
+            frontEmission[k] = o.frontEmission[k];
+        }
+        shininess = o.shininess;
+        halveBackMaterial();
+    }
+
     // Each back colour becomes half its front colour (all four components).
     void halveBackMaterial()
     {

@@ -10,17 +10,19 @@ enum class MessageKind {
     Warning,      // "WARNING", warning icon
     Error,        // "ERROR", error icon
     Framework,    // the framework's fixed-text boxes (application title, exclamation icon)
-    Question      // a yes/no question; show() returns kYes or kNo
+    Question,     // a yes/no question; show() returns kYes or kNo
+    YesNoCancel   // a yes/no/cancel question; show() returns kYes, kNo or kCancel
 };
 
 constexpr int kOk = 1;
+constexpr int kCancel = 2;
 constexpr int kYes = 6;
 constexpr int kNo = 7;
 
 class MessageSink {
 public:
     virtual ~MessageSink() = default;
-    // Shows one box and returns the button pressed (kOk, kYes or kNo).
+    // Shows one box and returns the button pressed (kOk, kYes, kNo or kCancel).
     virtual int show(MessageKind kind, const std::string& title, const std::string& text) = 0;
 };
 

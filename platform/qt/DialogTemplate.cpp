@@ -57,7 +57,10 @@ void DialogItems::buildControls(QWidget* host, const DialogTemplate& tmpl)
                 break;
             }
             case ControlKind::GroupBox:
+                // A box only frames the controls around which it stands: it goes below all of
+                // them (templates list it after its controls), so that their clicks reach them.
                 w = new QGroupBox(caption, host);
+                w->lower();
                 break;
             case ControlKind::PushButton:
             case ControlKind::DefPushButton: {

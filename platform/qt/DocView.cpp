@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/core/MessageSink.h"
 #include "platform/core/Text.h"
 
 namespace platform {
@@ -72,6 +73,29 @@ void Document::OnCloseDocument()
         f->destroyFrame();
     if (m_template)
         m_template->removeDocument(this);  // deletes this
+}
+
+bool Document::SaveModified()
+{
+    if (!IsModified())
+        return true;
+    const std::string& name = m_title.empty() ? m_pathName : m_title;
+    switch (messageSink().show(MessageKind::YesNoCancel, applicationTitle(), "Save changes to " + name + "?")) {
+        case kYes:
+            return DoFileSave();
+        case kNo:
+            return true;
+        default:
+            return false;
+    }
+}
+
+void Document::renameTo(const std::string& path)
+{
+    m_pathName = path;
+    m_title = path.substr(path.find_last_of('/') + 1);
+    for (DocFrame* f : std::vector<DocFrame*>(m_frames))
+        f->documentRenamed();
 }
 
 // ---- DocFrame
@@ -172,6 +196,14 @@ void DocTemplate::removeDocument(Document* doc)
     std::unique_ptr<Document> dying = std::move(*it);
     m_documents.erase(it);
     dying.reset();
+}
+
+bool DocTemplate::saveAllModified()
+{
+    for (Document* d : documents())
+        if (!d->SaveModified())
+            return false;
+    return true;
 }
 
 void DocTemplate::closeAllDocuments()

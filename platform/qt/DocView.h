@@ -47,6 +47,18 @@ public:
     // Destroys every frame of the document and deletes it; overrides call this last.
     virtual void OnCloseDocument();
 
+    // True while the document holds changes that its file does not.
+    virtual bool IsModified() const { return false; }
+    // Saves under the current name, asking for one when there is none; true once written.
+    virtual bool DoFileSave() { return false; }
+    // Before the document closes: a modified document asks "Save changes to <title>?" with Yes
+    // (save; a failed or cancelled save keeps it open), No (discard) and Cancel. True when the
+    // document may close.
+    virtual bool SaveModified();
+    // The document now stands for `path` (after a save under a new name): path, title (its file
+    // name) and the titles of its frames follow.
+    void renameTo(const std::string& path);
+
     const std::string& GetPathName() const { return m_pathName; }
     void SetPathName(const std::string& path) { m_pathName = path; }
     const std::string& GetTitle() const { return m_title; }
@@ -82,6 +94,8 @@ public:
     virtual void activateFrame(int showCommand = -1) = 0;
     // Removes the frame at once and deletes it later; it no longer belongs to its document.
     virtual void destroyFrame() = 0;
+    // The document was renamed (Document::renameTo).
+    virtual void documentRenamed() {}
 
 private:
     Document* m_document = nullptr;
@@ -103,6 +117,8 @@ public:
     std::vector<Document*> documents() const;
     // Closes every document (OnCloseDocument each).
     void closeAllDocuments();
+    // SaveModified for every document; false as soon as one answers Cancel.
+    bool saveAllModified();
 
 private:
     friend class Document;

@@ -35,6 +35,10 @@ bool PaneStatusBar::setPaneText(int index, const std::string& text)
     if (!l)
         return false;
     l->setText(QString::fromStdString(text));
+    // A pane that is narrower than its text widens to show all of it (it never narrows, so that
+    // the panes do not jump about as the texts change).
+    if (index > 0 && l->sizeHint().width() > l->width())
+        l->setFixedWidth(l->sizeHint().width());
     if (l->isVisible())
         l->repaint();
     return true;

@@ -23,8 +23,17 @@ int QtMessageSink::show(MessageKind kind, const std::string& title, const std::s
             icon = QMessageBox::Warning;
             break;
         case MessageKind::Question:
+        case MessageKind::YesNoCancel:
             icon = QMessageBox::Question;
             break;
+    }
+    if (kind == MessageKind::YesNoCancel) {
+        QMessageBox box(QMessageBox::Warning, QString::fromStdString(title), QString::fromStdString(text),
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QApplication::activeWindow());
+        box.setDefaultButton(QMessageBox::Yes);
+        box.setEscapeButton(QMessageBox::Cancel);
+        const int pressed = box.exec();
+        return pressed == QMessageBox::Yes ? kYes : pressed == QMessageBox::No ? kNo : kCancel;
     }
     const bool question = kind == MessageKind::Question;
     QMessageBox box(icon, QString::fromStdString(title), QString::fromStdString(text),

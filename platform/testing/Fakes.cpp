@@ -12,6 +12,8 @@ RecordingMessageSink::~RecordingMessageSink()
 int RecordingMessageSink::show(MessageKind kind, const std::string& title, const std::string& text)
 {
     messages.push_back({kind, title, text});
+    if (kind == MessageKind::YesNoCancel)
+        return saveAnswer;
     return kind == MessageKind::Question ? questionAnswer : kOk;
 }
 

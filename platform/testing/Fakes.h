@@ -15,7 +15,8 @@ struct RecordedMessage {
     std::string text;
 };
 
-// Records every box; answers questions with `questionAnswer`.
+// Records every box; answers yes/no questions with `questionAnswer` and yes/no/cancel ones with
+// `saveAnswer`.
 class RecordingMessageSink final : public MessageSink {
 public:
     RecordingMessageSink();
@@ -24,6 +25,7 @@ public:
 
     std::vector<RecordedMessage> messages;
     int questionAnswer = kYes;
+    int saveAnswer = kCancel;
 
 private:
     MessageSink* m_previous;

@@ -66,9 +66,13 @@ struct CellKeyHash {
 // CellKey -> dense id, open addressing; ids count up from 0 in insertion order.
 class KeyIds {
 public:
+    // Forgets every key; the slots stay allocated for the next layer.
     void clear()
     {
-        m_slots.assign(64, Slot{});
+        if (m_slots.size() < 64)
+            m_slots.assign(64, Slot{});
+        else if (m_count > 0)
+            std::fill(m_slots.begin(), m_slots.end(), Slot{});
         m_count = 0;
     }
     int size() const { return m_count; }
@@ -173,19 +177,58 @@ void DPstate::closeLoop()
 
 // ---- the builder of one solve ----
 
+namespace {
+// What a piece's merge with a group set gives.
+struct MergeOutcome {
+    const DPgroupSet* groups = nullptr;
+    int dComponents = 0;  // new components - previous components
+    int dClosed = 0;      // new closed count - previous components
+    int holesAdded = 0;
+};
+}  // namespace
+
+// The storage of a builder's work buffers between solves, and what the layers kept for the next
+// solve need: the interned group sets' ids and the memoised merges, and the largest length each
+// layer could reach.
+struct DPtable::Work {
+    std::vector<int> ints[14];
+    std::vector<float> floats[4];
+    std::map<std::vector<int>, int> setIds;
+    std::map<std::vector<std::vector<int>>, int> shapeIds;
+    std::vector<int> memo, closureMemo;
+    std::vector<MergeOutcome> outcomes;
+    std::vector<DPloopClosure> closures;
+    bool quiet = true;  // the solve raised no message
+
+    // The inputs of the kept layers (all but the target length and its tolerance).
+    bool valid = false;
+    bool loopy = false;
+    DPcageView cage;
+    std::vector<int> candidates;
+    DPparams params;
+    float L = 0.0f, tol = 0.0f;
+    std::vector<float> reach;  // per layer: no chain of the layer is longer
+};
+
 class DPtable::Builder {
 public:
     Builder(DPtable& owner, const DPcageView& cage, const std::vector<int>& cand, bool loopy)
         : t_(owner), cage_(cage), cand_(cand), loopy_(loopy), C_(static_cast<int>(cand.size()))
     {
+        if (t_.m_work)
+            swapWork(*t_.m_work);
     }
+    // The work buffers go back to the table: the next solve fills them without allocating.
+    ~Builder()
+    {
+        if (!t_.m_work)
+            t_.m_work = std::make_unique<Work>();
+        swapWork(*t_.m_work);
+    }
+    Builder(const Builder&) = delete;
+    Builder& operator=(const Builder&) = delete;
 
-    struct Outcome {
-        const DPgroupSet* groups = nullptr;
-        int dComponents = 0;  // new components - previous components
-        int dClosed = 0;      // new closed count - previous components
-        int holesAdded = 0;
-    };
+    using Outcome = MergeOutcome;
 
     const DPgroupSet* intern(std::vector<DPgroup>&& open, std::vector<DPgroup>&& start)
     {
@@ -254,6 +297,47 @@ public:
 
     void run(int minSteps, int T, float L);
 
+    void swapWork(Work& w)
+    {
+        std::vector<int>* ints[] = {&prevChains_, &nextChains_, &prevArg_,     &nextArg_,     &prevNear_,
+                                    &nextNear_,   &prevNearAt_, &nextNearAt_,  &prevNearEnd_, &nextNearEnd_,
+                                    &byKind_,     &byKindCost_, &cellIndex_,   &cellOrder_};
+        std::vector<float>* floats[] = {&prevSums_, &nextSums_, &joinCost_, &joinSlide_};
+        static_assert(sizeof(ints) / sizeof(ints[0]) == sizeof(Work::ints) / sizeof(Work::ints[0]), "");
+        static_assert(sizeof(floats) / sizeof(floats[0]) == sizeof(Work::floats) / sizeof(Work::floats[0]), "");
+        for (size_t k = 0; k < sizeof(ints) / sizeof(ints[0]); ++k)
+            ints[k]->swap(w.ints[k]);
+        for (size_t k = 0; k < sizeof(floats) / sizeof(floats[0]); ++k)
+            floats[k]->swap(w.floats[k]);
+        setIds_.swap(w.setIds);
+        shapeIds_.swap(w.shapeIds);
+        memo_.swap(w.memo);
+        closureMemo_.swap(w.closureMemo);
+        outcomes_.swap(w.outcomes);
+        closures_.swap(w.closures);
+        std::swap(reach_, w.reach);
+    }
+    // Forgets the interned group sets and merges (the table's group pool is emptied with them).
+    void forgetInterned()
+    {
+        setIds_.clear();
+        shapeIds_.clear();
+        memo_.clear();
+        closureMemo_.clear();
+        outcomes_.clear();
+        closures_.clear();
+    }
+    bool quiet() const { return relayed_.empty(); }
+    float widestCandidate() const
+    {
+        float w = -std::numeric_limits<float>::infinity();
+        for (int k = 0; k < C_; ++k)
+            w = std::max(w, cage_.pieces[static_cast<size_t>(cand_[static_cast<size_t>(k)])].width);
+        return w;
+    }
+    // Fills layers `from`..T-1 (the earlier ones are kept from the last solve) and the complete chains.
+    void resume(int from, int minSteps, int T, float L);
+
     // Keeps the messages gathered by `raised` (emptying it) that this solve has not met yet, so
     // that each text reaches the solve's collector once, however many merges raise it.
     void relay(MessageCollector& raised)
@@ -297,18 +381,26 @@ private:
     float S(int a, int b) const { return cage_.mergeSlide[static_cast<size_t>(a)][static_cast<size_t>(b)]; }
     struct Parent {
         float cost, length, slide;
-        int holes, components, index, slot, kind;
+        int holes, components, index, slot, kind, cell;
         const DPgroupSet* groups;
         // The parent's largest shift sum and the chain entry that extends it (repetition only):
         // any extension by x has a penalty of at least topSum + exp(-2 |topEntry - x|).
         float topSum;
         int topEntry;
+        // Visiting order inside the kind and the base of its lower bound: the cost plus, with a
+        // positive weight, the weighted largest shift sum (every extension pays at least that).
+        double key;
+    };
+    struct ChildRecord {
+        const DPgroupSet* groups;
+        int components, closed, holes;
     };
     void step0(float L, float tol);
     void collectParents(int t);
     bool extend(int t, float L, float tol);
-    float boundedRepetitionMax(const int* rc, const float* sums, int t, int x, bool bounded, float base, float weight,
-                               float incumbent, bool& dropped, bool winOnTie) const;
+    float boundedRepetitionMax(const int* rc, const float* sums, const int* near, int nearCount, int t, int x,
+                               bool bounded, float base, float weight, float incumbent, bool& dropped,
+                               bool winOnTie) const;
     void buildChains(int t);
     void complete(int minSteps, int T);
     float directPenalty(int t, int j, int index, int i) const;
@@ -339,12 +431,22 @@ private:
     std::vector<int> prevChains_, nextChains_;
     std::vector<float> prevSums_, nextSums_;
     std::vector<int> prevArg_, nextArg_;    // the shift of the layer's states' largest sum (0: none)
+    // The positions k-1 of the shifts k that can still hold the largest sum after one more entry,
+    // by slot: [nearAt, nearEnd) of the near list.
+    std::vector<int> prevNear_, nextNear_, prevNearAt_, nextNearAt_, prevNearEnd_, nextNearEnd_;
     int nextSlots_ = 0;
     std::vector<Parent> parents_;
     KeyIds fullIds_, classIds_;
-    std::vector<int> parentStart_;
-    std::vector<float> cellMin_;  // cheapest extendable state of each cell of the previous layer
+    std::vector<int> kindStart_, kindFill_;  // the parents of kind k: [kindStart_[k], kindStart_[k+1])
+    std::vector<int> byKind_;       // parent positions by kind, in (parent cell, parent state) order
+    std::vector<int> byKindCost_;   // the same, cheapest key first inside each kind
+    std::vector<int> kindOrder_;    // the kinds, the one with the cheapest key first
+    std::vector<float> reach_;      // per layer: no chain of the layer is longer
+    std::vector<int> cellIndex_, cellOrder_;
+    std::vector<float> joinCost_, joinSlide_;  // M and S from each candidate to the piece being placed
+    std::vector<ChildRecord> childOf_;         // the child topology of each parent kind in the cell being filled
     int parentKinds_ = 0;
+    float widest_ = 0.0f;  // the widest candidate
 };
 
 void DPtable::Builder::notePeak()
@@ -363,6 +465,9 @@ void DPtable::Builder::notePeak()
     b += (prevChains_.capacity() + nextChains_.capacity()) * sizeof(int);
     b += (prevSums_.capacity() + nextSums_.capacity()) * sizeof(float);
     b += (prevArg_.capacity() + nextArg_.capacity()) * sizeof(int);
+    b += (prevNear_.capacity() + nextNear_.capacity() + prevNearAt_.capacity() + nextNearAt_.capacity() +
+          prevNearEnd_.capacity() + nextNearEnd_.capacity()) *
+         sizeof(int);
     b += parents_.capacity() * sizeof(Parent);
     t_.stats.peakBytes = std::max(t_.stats.peakBytes, b);
 }
@@ -371,7 +476,11 @@ void DPtable::Builder::step0(float L, float tol)
 {
     if (t_.table.empty())
         return;
-    t_.table[0].assign(static_cast<size_t>(C_), {});
+    t_.openLayer(0);
+    nextChains_.clear();  // the buffers may hold an earlier solve's contents
+    reach_.assign(t_.table.size(), 0.0f);
+    widest_ = widestCandidate();
+    reach_[0] = widest_;
     const bool sliding = t_.params.sliding();
     for (int k = 0; k < C_; ++k) {
         const int p = cand_[static_cast<size_t>(k)];
@@ -420,6 +529,8 @@ void DPtable::Builder::step0(float L, float tol)
         nextChains_.clear();
         prevSums_.clear();
         prevArg_.assign(static_cast<size_t>(nextSlots_), 0);
+        prevNearAt_.assign(static_cast<size_t>(nextSlots_), 0);
+        prevNearEnd_.assign(static_cast<size_t>(nextSlots_), 0);
     }
 }
 
@@ -436,16 +547,15 @@ float DPtable::Builder::directPenalty(int t, int j, int index, int i) const
 void DPtable::Builder::collectParents(int t)
 {
     // The states of layer t-1 that may be extended, with the fields the extension reads, and the
-    // id of their full topology (group set, counts): states of one id extend alike.
+    // id of their full topology (group set, counts): states of one id (kind) extend alike. Each
+    // kind lists its parents twice: in (parent cell, parent state) order and cheapest first.
     const int bound = t_.params.g_dpCounterBound;
+    const float weight = t_.params.g_autoCor;
     parents_.clear();
-    parentStart_.assign(static_cast<size_t>(C_) + 1, 0);
-    cellMin_.assign(static_cast<size_t>(C_), std::numeric_limits<float>::infinity());
     KeyIds& fullIds = fullIds_;
     fullIds.clear();
     const auto& layer = t_.table[static_cast<size_t>(t - 1)];
     for (int j = 0; j < C_; ++j) {
-        parentStart_[static_cast<size_t>(j)] = static_cast<int>(parents_.size());
         const std::vector<DPstate>& cell = layer[static_cast<size_t>(j)];
         for (size_t si = 0; si < cell.size(); ++si) {
             const DPstate& s = cell[si];
@@ -453,21 +563,54 @@ void DPtable::Builder::collectParents(int t)
                 continue;
             const CellKey full{s.groups->id, s.components, s.closedComponents, s.holes};
             const int id = fullIds.idOf(full);
-            Parent parent{s.cost, s.length, s.slide, s.holes, s.components, static_cast<int>(si), s.scratch, id,
-                          s.groups, 0.0f, -1};
+            Parent parent{s.cost, s.length, s.slide, s.holes, s.components, static_cast<int>(si), s.scratch, id, j,
+                          s.groups, 0.0f, -1, static_cast<double>(s.cost)};
             const size_t slot = static_cast<size_t>(s.scratch);
             if (repetition_ && t > 1 && prevArg_[slot] > 0) {
                 const size_t k = static_cast<size_t>(prevArg_[slot]);
                 parent.topSum = prevSums_[slot * static_cast<size_t>(t - 1) + k - 1];
                 parent.topEntry = prevChains_[slot * static_cast<size_t>(t) + k - 1];
+                if (weight > 0.0f)
+                    parent.key += static_cast<double>(weight) * static_cast<double>(parent.topSum);
             }
             parents_.push_back(parent);
-            if (s.cost < cellMin_[static_cast<size_t>(j)])
-                cellMin_[static_cast<size_t>(j)] = s.cost;
         }
     }
-    parentStart_[static_cast<size_t>(C_)] = static_cast<int>(parents_.size());
     parentKinds_ = static_cast<int>(fullIds.size());
+    float longest = -std::numeric_limits<float>::infinity();
+    for (const Parent& p : parents_)
+        longest = std::max(longest, p.length);
+    reach_[static_cast<size_t>(t)] = longest + widest_;
+    // Counting sort by kind keeps the parent order inside each kind.
+    kindStart_.assign(static_cast<size_t>(parentKinds_) + 1, 0);
+    for (const Parent& p : parents_)
+        ++kindStart_[static_cast<size_t>(p.kind) + 1];
+    for (int k = 0; k < parentKinds_; ++k)
+        kindStart_[static_cast<size_t>(k) + 1] += kindStart_[static_cast<size_t>(k)];
+    byKind_.resize(parents_.size());
+    byKindCost_.resize(parents_.size());
+    std::vector<int>& fill = kindFill_;
+    fill.assign(kindStart_.begin(), kindStart_.end() - 1);
+    for (int pi = 0; pi < static_cast<int>(parents_.size()); ++pi)
+        byKind_[static_cast<size_t>(fill[static_cast<size_t>(parents_[static_cast<size_t>(pi)].kind)]++)] = pi;
+    byKindCost_ = byKind_;
+    for (int k = 0; k < parentKinds_; ++k)
+        std::sort(byKindCost_.begin() + kindStart_[static_cast<size_t>(k)],
+                  byKindCost_.begin() + kindStart_[static_cast<size_t>(k) + 1], [this](int a, int b) {
+                      const double ka = parents_[static_cast<size_t>(a)].key, kb = parents_[static_cast<size_t>(b)].key;
+                      if (std::isnan(ka) || std::isnan(kb))
+                          return std::isnan(ka) == std::isnan(kb) ? a < b : std::isnan(kb);
+                      return ka < kb || (ka == kb && a < b);
+                  });
+    // Kinds with the cheapest parents first: their classes get good incumbents early.
+    kindOrder_.resize(static_cast<size_t>(parentKinds_));
+    for (int k = 0; k < parentKinds_; ++k)
+        kindOrder_[static_cast<size_t>(k)] = k;
+    auto lowest = [this](int kind) {
+        const double key = parents_[static_cast<size_t>(byKindCost_[static_cast<size_t>(kindStart_[static_cast<size_t>(kind)])])].key;
+        return std::isnan(key) ? std::numeric_limits<double>::infinity() : key;
+    };
+    std::stable_sort(kindOrder_.begin(), kindOrder_.end(), [&](int a, int b) { return lowest(a) < lowest(b); });
 }
 
 bool DPtable::Builder::extend(int t, float L, float tol)
@@ -475,114 +618,133 @@ bool DPtable::Builder::extend(int t, float L, float tol)
     const DPparams& P = t_.params;
     const bool sliding = P.sliding();
     const float weight = P.g_autoCor;
+    // The penalty only adds (weight >= 0): a chain whose lower bound loses to its class's best so
+    // far is dropped, and a kind's parents are visited cheapest first so that the rest of them can
+    // be left as soon as even their lower bound loses.
     const bool prune = weight > 0.0f && !t_.directRepetitionPenalty;
+    const bool cutWalk = weight >= 0.0f && !t_.directRepetitionPenalty;
     const int bound = P.g_dpCounterBound;
     const float jumpBound = P.mosk_jumpBound;
     long long extensions = 0, penalties = 0;
     collectParents(t);
     if (parents_.empty())
         return false;
-    t_.table[static_cast<size_t>(t)].assign(static_cast<size_t>(C_), {});
+    t_.openLayer(t);
 
     // Equivalence classes of layer t (shape, counts) and, per cell, the best extension of each
-    // class so far (the cell's states are written once the cell is complete).
+    // class (the cell's states are written once the cell is complete). The result is the one of a
+    // visit in (parent cell, parent state) order: the first of the cheapest chains wins (a chain
+    // whose cost is not a number only when all are such), compared by that order's position, and
+    // a class takes its place in the cell from its earliest possible extension.
     KeyIds& classIds = classIds_;
     classIds.clear();
     struct Best {
         float cost;
         int parent, j, cls;
         int first;  // the earliest extension of the class: its state's place in the cell
+        bool costed;
     };
-    // Cells are visited from the cheapest parent cell on when a penalty is to be bounded, so that
-    // good chains come first and the rest are dropped on their bounds. The result is the one of the
-    // visit in (parent cell, parent state) order: the first of the cheapest chains wins (a chain
-    // whose cost is not a number only when all are such), compared by that order's position.
-    const bool ordered = prune;
-    std::vector<std::pair<float, int>> order;
-    std::vector<int> cellIndex;  // class -> position in `best`, -1 none
+    std::vector<int>& cellIndex = cellIndex_;  // class -> position in `best`, -1 none
+    cellIndex.clear();
     std::vector<Best> best;
     struct Child {
-        int cls = -2;  // -2 unknown, -1 over the hole bound, else the child's class
+        int cls = -2;  // -1 over the hole bound, else the child's class
         const DPgroupSet* groups = nullptr;
         int components = 0, closed = 0, holes = 0;
     };
-    std::vector<Child> childOf;
+    Child child;
+    std::vector<float>& joinCost = joinCost_;
+    std::vector<float>& joinSlide = joinSlide_;
+    joinCost.resize(static_cast<size_t>(C_));
+    joinSlide.resize(static_cast<size_t>(C_));
 
     nextSlots_ = 0;
     const size_t sumLen = static_cast<size_t>(t);
+    childOf_.resize(static_cast<size_t>(parentKinds_));
 
     for (int i = 0; i < C_; ++i) {
         const int p = cand_[static_cast<size_t>(i)];
         const float width = cage_.pieces[static_cast<size_t>(p)].width;
         std::vector<DPstate>& cell = t_.table[static_cast<size_t>(t)][static_cast<size_t>(i)];
-        childOf.assign(static_cast<size_t>(parentKinds_), Child{});
         for (const Best& b : best)
             cellIndex[static_cast<size_t>(b.cls)] = -1;
         best.clear();
-        order.clear();
+        float minJoin = std::numeric_limits<float>::infinity();
         for (int j = 0; j < C_; ++j) {
             const float c = M(cand_[static_cast<size_t>(j)], p);
-            if (c < 0.0f || parentStart_[static_cast<size_t>(j)] == parentStart_[static_cast<size_t>(j) + 1])
-                continue;
-            const float key = ordered ? cellMin_[static_cast<size_t>(j)] + c : 0.0f;
-            order.emplace_back(std::isnan(key) ? std::numeric_limits<float>::infinity() : key, j);
+            joinCost[static_cast<size_t>(j)] = c;
+            joinSlide[static_cast<size_t>(j)] = sliding ? S(cand_[static_cast<size_t>(j)], p) : 0.0f;
+            if (c >= 0.0f)
+                minJoin = std::min(minJoin, c);
         }
-        if (ordered)
-            std::stable_sort(order.begin(), order.end(),
-                             [](const std::pair<float, int>& a, const std::pair<float, int>& b) {
-                                 return a.first < b.first;
-                             });
-        for (const auto& [key, j] : order) {
-            const float c = M(cand_[static_cast<size_t>(j)], p);
-            const float jumpBase = sliding ? S(cand_[static_cast<size_t>(j)], p) : 0.0f;
-            for (int pi = parentStart_[static_cast<size_t>(j)]; pi < parentStart_[static_cast<size_t>(j) + 1]; ++pi) {
+        // Whether parent `s` may be extended by piece i at all.
+        auto feasible = [&](const Parent& s) {
+            if (joinCost[static_cast<size_t>(s.cell)] < 0.0f)
+                return false;
+            const float length = s.length + width;
+            const bool reached = std::fabs(length - L) < tol;
+            if (!reached && length > L)
+                return false;
+            return !(sliding && std::fabs(joinSlide[static_cast<size_t>(s.cell)] + s.slide) > jumpBound);
+        };
+        for (const int kind : kindOrder_) {
+            const int k0 = kindStart_[static_cast<size_t>(kind)], k1 = kindStart_[static_cast<size_t>(kind) + 1];
+            // The kind's earliest feasible parent, in (parent cell, parent state) order.
+            int firstPos = -1;
+            for (int k = k0; k < k1 && firstPos < 0; ++k)
+                if (feasible(parents_[static_cast<size_t>(byKind_[static_cast<size_t>(k)])]))
+                    firstPos = byKind_[static_cast<size_t>(k)];
+            if (firstPos < 0)
+                continue;
+            {
+                const Parent& s = parents_[static_cast<size_t>(firstPos)];
+                const Outcome& o = merge(s.groups, i);
+                child.holes = s.holes + o.holesAdded;
+                if (child.holes > bound)
+                    continue;
+                child.groups = o.groups;
+                child.components = s.components + o.dComponents;
+                child.closed = s.components + o.dClosed;
+                const CellKey key{o.groups->shapeKey, child.components, child.closed, child.holes};
+                child.cls = classIds.idOf(key);
+                if (static_cast<int>(cellIndex.size()) < classIds.size())
+                    cellIndex.resize(static_cast<size_t>(classIds.size()), -1);
+            }
+            // Kinds of one class may differ in labels and start groups: a state takes those of its parent's kind.
+            childOf_[static_cast<size_t>(kind)] = {child.groups, child.components, child.closed, child.holes};
+            int at = cellIndex[static_cast<size_t>(child.cls)];
+            if (at < 0) {
+                at = static_cast<int>(best.size());
+                cellIndex[static_cast<size_t>(child.cls)] = at;
+                best.push_back(Best{0.0f, -1, 0, child.cls, firstPos, false});
+            } else {
+                best[static_cast<size_t>(at)].first = std::min(best[static_cast<size_t>(at)].first, firstPos);
+            }
+            Best& incumbent = best[static_cast<size_t>(at)];
+            for (int k = k0; k < k1; ++k) {
+                const int pi = byKindCost_[static_cast<size_t>(k)];
                 const Parent& s = parents_[static_cast<size_t>(pi)];
-                const float length = s.length + width;
-                const bool reached = std::fabs(length - L) < tol;
-                if (!reached && length > L)
+                const bool bounded = incumbent.costed && !std::isnan(incumbent.cost);
+                if (cutWalk && bounded &&
+                    (s.key + static_cast<double>(minJoin)) * (1.0 - 1e-6) > static_cast<double>(incumbent.cost))
+                    break;  // this parent and every later one of the kind lose
+                if (!feasible(s))
                     continue;
-                Child& ch = childOf[static_cast<size_t>(s.kind)];
-                if (ch.cls == -2) {
-                    const Outcome& o = merge(s.groups, i);
-                    ch.holes = s.holes + o.holesAdded;
-                    if (ch.holes > bound) {
-                        ch.cls = -1;
-                    } else {
-                        ch.groups = o.groups;
-                        ch.components = s.components + o.dComponents;
-                        ch.closed = s.components + o.dClosed;
-                        const CellKey key{o.groups->shapeKey, ch.components, ch.closed, ch.holes};
-                        ch.cls = classIds.idOf(key);
-                        if (static_cast<int>(cellIndex.size()) < classIds.size())
-                            cellIndex.resize(static_cast<size_t>(classIds.size()), -1);
-                    }
-                }
-                if (ch.cls < 0)
-                    continue;
-                float slide = 0.0f;
-                if (sliding) {
-                    slide = jumpBase + s.slide;
-                    if (std::fabs(slide) > jumpBound)
-                        continue;
-                }
                 ++extensions;
-                const int at = cellIndex[static_cast<size_t>(ch.cls)];
-                Best* incumbent = at < 0 ? nullptr : &best[static_cast<size_t>(at)];
-                if (incumbent)
-                    incumbent->first = std::min(incumbent->first, pi);
+                const int j = s.cell;
+                const float c = joinCost[static_cast<size_t>(j)];
                 const float base = s.cost + c;
                 float rep = 0.0f;
                 if (weight != 0.0f) {
                     const size_t slot = static_cast<size_t>(s.slot);
                     const int* rc = repetition_ ? &prevChains_[slot * sumLen] : nullptr;
                     const float* sums = repetition_ && t > 1 ? &prevSums_[slot * (sumLen - 1)] : nullptr;
-                    // The penalty only adds: a chain no cheaper than its equivalent is dropped anyway.
-                    const bool bounded = prune && incumbent && !std::isnan(incumbent->cost);
-                    const bool winOnTie = incumbent && pi < incumbent->parent;
+                    const bool limit = prune && bounded;
+                    const bool winOnTie = incumbent.costed && pi < incumbent.parent;
                     auto loses = [&](float low) {
-                        return winOnTie ? low > incumbent->cost : !(low < incumbent->cost);
+                        return winOnTie ? low > incumbent.cost : !(low < incumbent.cost);
                     };
-                    if (bounded) {
+                    if (limit) {
                         if (loses(base))
                             continue;
                         // The parent's largest shift sum grows by one term: a lower bound at O(1).
@@ -594,30 +756,36 @@ bool DPtable::Builder::extend(int t, float L, float tol)
                         rep = directPenalty(t, j, s.index, i);
                     } else {
                         bool dropped = false;
-                        rep = boundedRepetitionMax(rc, sums, t, i, bounded, base, weight,
-                                                   bounded ? incumbent->cost : 0.0f, dropped, winOnTie);
+                        const int* near = prevNear_.data() + prevNearAt_[slot];
+                        rep = boundedRepetitionMax(rc, sums, near, prevNearEnd_[slot] - prevNearAt_[slot], t, i, limit,
+                                                   base, weight, limit ? incumbent.cost : 0.0f, dropped, winOnTie);
                         if (dropped)
                             continue;
                     }
                 }
                 const float cost = base + weight * rep;
-                if (!incumbent) {
-                    cellIndex[static_cast<size_t>(ch.cls)] = static_cast<int>(best.size());
-                    best.push_back(Best{cost, pi, j, ch.cls, pi});
-                } else if (better(cost, pi, incumbent->cost, incumbent->parent)) {
-                    incumbent->cost = cost;
-                    incumbent->parent = pi;
-                    incumbent->j = j;
+                if (!incumbent.costed || better(cost, pi, incumbent.cost, incumbent.parent)) {
+                    incumbent.cost = cost;
+                    incumbent.parent = pi;
+                    incumbent.j = j;
+                    incumbent.costed = true;
                 }
             }
         }
         // The cell's states, in the order their classes first appeared.
-        if (ordered)
-            std::sort(best.begin(), best.end(), [](const Best& a, const Best& b) { return a.first < b.first; });
-        for (const Best& b : best) {
+        std::vector<int>& order = cellOrder_;
+        order.resize(best.size());
+        for (size_t k = 0; k < best.size(); ++k)
+            order[k] = static_cast<int>(k);
+        std::sort(order.begin(), order.end(), [&best](int a, int b) {
+            return best[static_cast<size_t>(a)].first < best[static_cast<size_t>(b)].first;
+        });
+        cell.reserve(best.size());  // one allocation per cell
+        for (int k : order) {
+            const Best& b = best[static_cast<size_t>(k)];
             countStateAllocation();
             const Parent& s = parents_[static_cast<size_t>(b.parent)];
-            const Child& ch = childOf[static_cast<size_t>(s.kind)];
+            const ChildRecord& ch = childOf_[static_cast<size_t>(s.kind)];
             DPstate st;
             st.cost = b.cost;
             st.holes = ch.holes;
@@ -640,39 +808,40 @@ bool DPtable::Builder::extend(int t, float L, float tol)
     return true;
 }
 
-// The largest shift sum of the chain extended by x (shifts 1..t). With `bounded`, stops as soon
-// as the cost base + weight x (the largest so far) can no longer beat `incumbent` (equal it, with
-// winOnTie): the penalty only grows, so the chain would be dropped (`dropped` set).
-float DPtable::Builder::boundedRepetitionMax(const int* rc, const float* sums, int t, int x, bool bounded, float base,
-                                             float weight, float incumbent, bool& dropped, bool winOnTie) const
+// The largest shift sum of the chain extended by x (shifts 1..t). Only the parent's shifts in
+// `near` (its largest sum and those within 1 of it, as positions k-1) and the new shift t can be
+// the largest: a term adds at most exp(0) = 1, so no other sum can pass the largest one. With
+// `bounded`, stops as soon as the cost base + weight x (the largest so far) can no longer beat
+// `incumbent` (equal it, with winOnTie): the penalty only grows, so the chain would be dropped
+// (`dropped` set).
+float DPtable::Builder::boundedRepetitionMax(const int* rc, const float* sums, const int* near, int nearCount, int t,
+                                             int x, bool bounded, float base, float weight, float incumbent,
+                                             bool& dropped, bool winOnTie) const
 {
-    float b0 = 0.0f, b1 = 0.0f, b2 = 0.0f, b3 = 0.0f;
-    const int full = t - 1;  // shifts 1..t-1 extend a parent sum
-    int k = 0;
-    while (k < full) {
-        const int end = std::min(full, k + 16);
-        for (; k + 4 <= end; k += 4) {
-            b0 = std::max(b0, sums[k] + exp_(std::abs(rc[k] - x)));
-            b1 = std::max(b1, sums[k + 1] + exp_(std::abs(rc[k + 1] - x)));
-            b2 = std::max(b2, sums[k + 2] + exp_(std::abs(rc[k + 2] - x)));
-            b3 = std::max(b3, sums[k + 3] + exp_(std::abs(rc[k + 3] - x)));
+    float b0 = 0.0f + exp_(std::abs(rc[t - 1] - x)), b1 = 0.0f;  // shift t: the first entry against x
+    int m = 0;
+    while (m < nearCount) {
+        const int end = std::min(nearCount, m + 16);
+        for (; m + 2 <= end; m += 2) {
+            const int k0 = near[m], k1 = near[m + 1];
+            b0 = std::max(b0, sums[k0] + exp_(std::abs(rc[k0] - x)));
+            b1 = std::max(b1, sums[k1] + exp_(std::abs(rc[k1] - x)));
         }
-        for (; k < end; ++k)
-            b0 = std::max(b0, sums[k] + exp_(std::abs(rc[k] - x)));
-        if (bounded) {
-            const float low = base + weight * std::max(std::max(b0, b1), std::max(b2, b3));
+        for (; m < end; ++m)
+            b0 = std::max(b0, sums[near[m]] + exp_(std::abs(rc[near[m]] - x)));
+        if (bounded && m < nearCount) {
+            const float low = base + weight * std::max(b0, b1);
             if (winOnTie ? low > incumbent : !(low < incumbent)) {
                 dropped = true;
                 return 0.0f;
             }
         }
     }
-    b0 = std::max(b0, 0.0f + exp_(std::abs(rc[t - 1] - x)));  // shift t: the first entry against x
-    return std::max(std::max(b0, b1), std::max(b2, b3));
+    return std::max(b0, b1);
 }
 
-// Chains of layer t, last entry first (the state's own cell, then its parent's chain), and their
-// shift sums, from the parents'.
+// Chains of layer t, last entry first (the state's own cell, then its parent's chain), their
+// shift sums from the parents', the shift of the largest sum and the shifts near it.
 void DPtable::Builder::buildChains(int t)
 {
     const size_t len = static_cast<size_t>(t) + 1;
@@ -680,6 +849,10 @@ void DPtable::Builder::buildChains(int t)
     nextChains_.resize(static_cast<size_t>(nextSlots_) * len);
     nextSums_.resize(static_cast<size_t>(nextSlots_) * (len - 1));
     nextArg_.resize(static_cast<size_t>(nextSlots_));
+    nextNearAt_.resize(static_cast<size_t>(nextSlots_));
+    nextNearEnd_.resize(static_cast<size_t>(nextSlots_));
+    nextNear_.resize(static_cast<size_t>(nextSlots_) * (len - 1));
+    size_t nearUsed = 0;
     const auto& layer = t_.table[static_cast<size_t>(t)];
     const auto& below = t_.table[static_cast<size_t>(t - 1)];
     const int bound = t_.params.g_dpCounterBound;
@@ -694,17 +867,33 @@ void DPtable::Builder::buildChains(int t)
             std::copy(in, in + (len - 1), out + 1);
             const float* sums = t > 1 ? &prevSums_[static_cast<size_t>(parent.scratch) * (len - 2)] : nullptr;
             float* own = &nextSums_[static_cast<size_t>(s.scratch) * (len - 1)];
-            extendRepetitionSums(exp_, in, sums, t, i, own, 1, 0);
-            int arg = 1;
-            for (int k = 2; k <= t; ++k)
-                if (own[k - 1] > own[arg - 1])
+            // One pass: the sums, the largest one and the shifts that may still pass it (a shift
+            // is kept when it comes within 1 of the largest sum so far: a few too many at worst).
+            int* near = nextNear_.data() + nearUsed;
+            int count = 0, arg = 1;
+            float top = -1.0f;
+            for (int k = 1; k <= t; ++k) {
+                const float v = (k < t ? sums[k - 1] : 0.0f) + exp_(std::abs(in[k - 1] - i));
+                own[k - 1] = v;
+                if (v + 1.0f > top)
+                    near[count++] = k - 1;
+                if (v > top) {
+                    top = v;
                     arg = k;
+                }
+            }
             nextArg_[static_cast<size_t>(s.scratch)] = arg;
+            nextNearAt_[static_cast<size_t>(s.scratch)] = static_cast<int>(nearUsed);
+            nearUsed += static_cast<size_t>(count);
+            nextNearEnd_[static_cast<size_t>(s.scratch)] = static_cast<int>(nearUsed);
         }
     notePeak();
     prevChains_.swap(nextChains_);
     prevSums_.swap(nextSums_);
     prevArg_.swap(nextArg_);
+    prevNear_.swap(nextNear_);
+    prevNearAt_.swap(nextNearAt_);
+    prevNearEnd_.swap(nextNearEnd_);
 }
 
 void DPtable::Builder::complete(int minSteps, int T)
@@ -779,7 +968,19 @@ void DPtable::Builder::run(int minSteps, int T, float L)
         exp_.ensure(C_);
     step0(L, tol);
     notePeak();
-    for (int t = 1; t < T; ++t) {
+    resume(1, minSteps, T, L);
+}
+
+void DPtable::Builder::resume(int from, int minSteps, int T, float L)
+{
+    const float tol = t_.params.g_offsetRatio * L;
+    if (from > 1) {
+        // Layers 0..from-1 come from the last solve (no repetition weight: no chain buffers).
+        widest_ = widestCandidate();
+        reach_.resize(t_.table.size(), 0.0f);
+        notePeak();
+    }
+    for (int t = from; t < T; ++t) {
         if (!extend(t, L, tol))
             break;  // no chain can be extended: the later layers stay without cells
         if (!repetition_)
@@ -797,8 +998,14 @@ DPtable::DPtable()
         m_clock.start();
 }
 
+DPtable::~DPtable() = default;
+DPtable::DPtable(DPtable&&) noexcept = default;
+DPtable& DPtable::operator=(DPtable&&) noexcept = default;
+
 void DPtable::clear()
 {
+    if (m_work)
+        m_work->valid = false;
     table.clear();
     nCandidates = 0;
     nSteps = 0;
@@ -823,10 +1030,22 @@ void DPtable::solve(bool loopy, const DPcageView& cage, const std::vector<int>& 
     stats = Stats();
     outOfMemory = false;
     endInfos.clear();
-    table.clear();
-    m_groupPool.clear();
     const int T = std::max(steps, 0);
     const int C = static_cast<int>(candidates.size());
+    const int kept = keptLayers(loopy, cage, candidates, T, L);
+    if (kept > 0) {
+        for (size_t t = static_cast<size_t>(kept); t < table.size(); ++t)
+            for (auto& cell : table[t]) {
+                cell.clear();
+                m_spareCells.push_back(std::move(cell));
+            }
+        table.resize(static_cast<size_t>(kept));
+    } else {
+        recycleCells();
+        m_groupPool.clear();
+        if (m_work)
+            m_work->valid = false;
+    }
     nSteps = T;
     nCandidates = C;
     // The merges' warnings and any failure below reach the user as one box when the solve ends.
@@ -835,25 +1054,50 @@ void DPtable::solve(bool loopy, const DPcageView& cage, const std::vector<int>& 
         if (!cage.consistent(candidates) || cage.size() < (loopy ? 1 : 2)) {
             showErrorMessage("The synthesis table was given inconsistent cage data (%d pieces, %d candidates).",
                              cage.size(), C);
-            table.clear();
+            recycleCells();
+            m_groupPool.clear();
+            if (m_work)
+                m_work->valid = false;
             return;
         }
-        table.assign(static_cast<size_t>(T), {});  // each layer gets its C cells once it is reached
+        table.resize(static_cast<size_t>(T));  // each new layer gets its C cells once it is reached
         if (log) {
             std::cout << "time for clear Dp table: " << milliseconds(m_clock.elapsed()) << "ms\n" << std::flush;
             m_clock.start();
         }
         Builder builder(*this, cage, candidates, loopy);
+        if (kept == 0)
+            builder.forgetInterned();
         try {
-            builder.run(minSteps, T, L);
+            if (kept > 0)
+                builder.resume(kept, minSteps, T, L);
+            else
+                builder.run(minSteps, T, L);
         } catch (...) {
             builder.flushRelayed();
             throw;
         }
         builder.flushRelayed();
+        if (!m_work)
+            m_work = std::make_unique<Work>();
+        Work& w = *m_work;
+        w.quiet = kept > 0 ? w.quiet && builder.quiet() : builder.quiet();
+        w.valid = reuseLayers && w.quiet && params.g_autoCor == 0.0f && !directRepetitionPenalty;
+        if (w.valid && kept == 0) {
+            w.loopy = loopy;
+            w.cage = cage;
+            w.candidates = candidates;
+            w.params = params;
+        }
+        w.L = L;
+        w.tol = params.g_offsetRatio * L;
     } catch (const std::bad_alloc&) {
+        if (m_work)
+            m_work->valid = false;
         table.clear();
         table.shrink_to_fit();
+        m_spareCells.clear();
+        m_spareCells.shrink_to_fit();
         endInfos.clear();
         endInfos.shrink_to_fit();
         m_groupPool.clear();
@@ -865,6 +1109,90 @@ void DPtable::solve(bool loopy, const DPcageView& cage, const std::vector<int>& 
     }
     if (log)
         std::cout << "time for solving Dp : " << milliseconds(m_clock.elapsed()) << "ms\n" << std::flush;
+}
+
+namespace {
+
+bool samePiece(const DPpieceView& a, const DPpieceView& b)
+{
+    if (!(a.width == b.width) || a.twoEnds != b.twoEnds || a.broken != b.broken || a.loneRegions != b.loneRegions ||
+        a.endSections1 != b.endSections1 || a.sections.size() != b.sections.size() ||
+        a.endGroups[0] != b.endGroups[0] || a.endGroups[1] != b.endGroups[1])
+        return false;
+    for (size_t k = 0; k < a.sections.size(); ++k)
+        if (a.sections[k].left != b.sections[k].left || a.sections[k].right != b.sections[k].right)
+            return false;
+    return true;
+}
+
+bool sameCage(const DPcageView& a, const DPcageView& b)
+{
+    if (a.mergeCost != b.mergeCost || a.mergeSlide != b.mergeSlide || a.pieces.size() != b.pieces.size() ||
+        !samePiece(a.startHandle, b.startHandle) || !samePiece(a.endHandle, b.endHandle))
+        return false;
+    for (size_t k = 0; k < a.pieces.size(); ++k)
+        if (!samePiece(a.pieces[k], b.pieces[k]))
+            return false;
+    return true;
+}
+
+// The options a layer's contents depend on, all but the length tolerance.
+bool sameOptions(const DPparams& a, const DPparams& b)
+{
+    return a.mosk_jumpBound == b.mosk_jumpBound && a.g_dpCounterBound == b.g_dpCounterBound &&
+           a.g_autoCor == b.g_autoCor && a.g_connectionMode == b.g_connectionMode;
+}
+
+// True when no chain of a layer that reaches at most `reach` is near or past the target L:
+// none is reached and none is dropped for its length.
+bool belowTarget(float reach, float L, float tol)
+{
+    return tol > 0.0f && reach - L <= -tol;
+}
+
+}  // namespace
+
+int DPtable::keptLayers(bool loopy, const DPcageView& cage, const std::vector<int>& candidates, int T, float L) const
+{
+    // A layer holds the same states whatever the target length as long as no chain up to it comes
+    // near that length: such leading layers of the last solve are kept when only the target
+    // length or the step count changed (a drag of the graph).
+    if (!reuseLayers || !m_work || !m_work->valid || loopy != m_work->loopy || params.g_autoCor != 0.0f ||
+        directRepetitionPenalty || !sameOptions(params, m_work->params) || candidates != m_work->candidates ||
+        !sameCage(cage, m_work->cage))
+        return 0;
+    const Work& w = *m_work;
+    const float tol = params.g_offsetRatio * L;
+    int kept = 0;
+    const int layers = std::min({T, static_cast<int>(table.size()), static_cast<int>(w.reach.size())});
+    while (kept < layers && !table[static_cast<size_t>(kept)].empty() &&
+           belowTarget(w.reach[static_cast<size_t>(kept)], w.L, w.tol) &&
+           belowTarget(w.reach[static_cast<size_t>(kept)], L, tol))
+        ++kept;
+    // The first layer that changes is rebuilt from the one before it.
+    return kept >= 2 ? kept : 0;
+}
+
+void DPtable::recycleCells()
+{
+    for (auto& layer : table)
+        for (auto& cell : layer) {
+            cell.clear();
+            m_spareCells.push_back(std::move(cell));
+        }
+    table.clear();
+}
+
+void DPtable::openLayer(int t)
+{
+    auto& layer = table[static_cast<size_t>(t)];
+    layer.resize(static_cast<size_t>(nCandidates));
+    for (auto& cell : layer) {
+        if (m_spareCells.empty())
+            break;
+        cell = std::move(m_spareCells.back());
+        m_spareCells.pop_back();
+    }
 }
 
 std::vector<int> DPtable::chainOf(int step, int cell, int index) const

@@ -61,6 +61,9 @@ struct DPendInfo : DPstate {
 class DPtable {
 public:
     DPtable();
+    ~DPtable();
+    DPtable(DPtable&&) noexcept;
+    DPtable& operator=(DPtable&&) noexcept;
 
     int nCandidates = 0;  // C
     int nSteps = 0;       // T
@@ -75,6 +78,10 @@ public:
     // Computes the repetition penalty with the direct formula over the whole chain for every new
     // state (reference for tests and benchmarks). Same results, O(length^2) per state.
     bool directRepetitionPenalty = false;
+    // Keeps the leading layers of the last solve when the next one differs only in its step count
+    // and target length, with no repetition weight, and no chain of those layers comes near
+    // either target length (a drag step): the same results as a fresh solve, most layers not rebuilt.
+    bool reuseLayers = false;
 
     struct Stats {
         long long states = 0;        // states stored in the table after the solve
@@ -109,13 +116,24 @@ public:
 private:
     class Builder;
     friend class Builder;
+    struct Work;
+    std::unique_ptr<Work> m_work;  // the work buffers of the last solve, kept for the next one
 
     void solve(bool loopy, const DPcageView& cage, const std::vector<int>& candidates, int minSteps, int steps,
                float L);
     template <class Eligible>
     bool backtrack(Eligible eligible, bool ringOnly, int& chosen);
 
+    // Empties the table, keeping the cells' storage for the next solve: filling a table then
+    // allocates (almost) nothing, where fresh cells would cost one allocation each.
+    void recycleCells();
+    // The number of leading layers of the last solve that the next solve may keep (0: none).
+    int keptLayers(bool loopy, const DPcageView& cage, const std::vector<int>& candidates, int T, float L) const;
+    // Gives layer t its C empty cells, recycled ones first.
+    void openLayer(int t);
+
     StopwatchWin32 m_clock;
+    std::vector<std::vector<DPstate>> m_spareCells;  // emptied cells of earlier solves
     std::vector<std::unique_ptr<DPgroupSet>> m_groupPool;  // owned group sets of the last solve
 };
 

@@ -326,6 +326,27 @@ TEST(PaneStatusBar, PaneTextsAreReadBackAndUnknownPanesRefused)
     EXPECT_EQ(bar.paneText(1), "zoom 2");
 }
 
+// A text longer than its pane's indicator is shown whole: the pane widens and stays wide.
+TEST(PaneStatusBar, APaneWidensToShowAllOfItsText)
+{
+    PaneStatusBar bar({std::string(29, '-'), std::string(20, '-')});
+    bar.resize(1200, 24);
+    bar.show();
+    QLabel* zoom = bar.pane(1);
+    const int indicatorWidth = zoom->width();
+    const QString text = QStringLiteral(" Zoom:1.600,O(-109.8,-76.2)");
+    ASSERT_GT(zoom->fontMetrics().horizontalAdvance(text) + 2 * zoom->frameWidth(), indicatorWidth);
+    EXPECT_TRUE(bar.setPaneText(1, text.toStdString()));
+    QApplication::processEvents();
+    EXPECT_GE(zoom->contentsRect().width(), zoom->fontMetrics().horizontalAdvance(text));
+    const int widened = zoom->width();
+    // A shorter text later leaves the pane as wide as it became; a short one never narrows it.
+    EXPECT_TRUE(bar.setPaneText(1, " Zoom:1.000,O(0.0,0.0)"));
+    EXPECT_EQ(zoom->width(), widened);
+    EXPECT_TRUE(bar.setPaneText(2, "x"));
+    EXPECT_EQ(bar.pane(2)->width(), QFontMetrics(bar.font()).horizontalAdvance(QString(20, QLatin1Char('-'))) + 6);
+}
+
 // ---- modifier keys
 
 TEST(ModifierKeys, LeftAndRightKeysAreToldApart)

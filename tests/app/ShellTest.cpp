@@ -1,9 +1,14 @@
 // The application shell on the offscreen platform: start-up, open routing, drops, the
 // recent-file list, menus, key order, full screen, closing and the settings written at exit.
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <set>
 
+#include <QAbstractButton>
+#include <QHelpEvent>
 #include <QKeyEvent>
+#include <QToolTip>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
@@ -33,12 +38,14 @@
 #include "doc2d/OptionFormView2d.h"
 #include "doc2d/PanelGlobals.h"
 #include "doc2d/PolygonRegionDlg.h"
+#include "linedrawing/MultiPolygon.h"
 #include "mesh3d/Mosk3DDoc.h"
 #include "platform/core/Profile.h"
 #include "platform/core/StatusPanes.h"
 #include "platform/qt/QtMessageSink.h"
 #include "platform/testing/Fakes.h"
 #include "res/Resources.h"
+#include "synthesis/SynthesisGlobals.h"
 #include "tests/common/TestUtil.h"
 
 namespace {
@@ -142,7 +149,7 @@ TEST_F(ShellTest, StartUpShowsOneEmpty2DDocumentWithItsDialogInFullScreen)
     ASSERT_NE(view, nullptr);
     ASSERT_NE(view->polygonDialog(), nullptr);
     EXPECT_TRUE(view->polygonDialog()->isVisible());
-    EXPECT_EQ(view->polygonDialog()->windowTitle(), QStringLiteral("Polygon and Region"));
+    EXPECT_EQ(view->polygonDialog()->windowTitle(), QStringLiteral("Polygon and Region - Untitled1"));
     EXPECT_EQ(view->m_editMode, 6);  // the panel opens in "Pick"
     EXPECT_EQ(view->optionView()->m_pView, view);
     EXPECT_TRUE(frame().isFullScreen());
@@ -454,6 +461,8 @@ TEST_F(ShellTest, F12WithoutAChildDoesNothing)
 TEST_F(ShellTest, Closing3DDocumentInFullScreenEmptiesPanesAndLeavesFullScreen)
 {
     start();
+    // Alone: no other window becomes active and writes its own texts.
+    app->template2D()->closeAllDocuments();
     platform::Document* doc = app->openDocumentRouted(file("a.obj"));
     ASSERT_NE(doc, nullptr);
     frame().leaveFullScreen();
@@ -824,4 +833,387 @@ TEST_F(ShellTest, TheViewsCtrlSAndCtrlQActOnceInThe2DWindow)
     EXPECT_TRUE(frame().executeCommand(res::ID_FILE_SAVE));
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_EQ(messages.messages[0].text, "Overwrite original files?");
+}
+
+namespace {
+const char kOneLineSply[] = "# PLY -- polygons file\n# polygon set written by Quillmor\n\n1\n\n2\t0,0\n1\t(200,250,250),100\n"
+                            "2.000000\t0 (0,0,0)\n0.000000 0.000000\n10.000000 0.000000\n";
+}  // namespace
+
+namespace {
+CMosk_2Dview* view2D(CChildFrame* child)
+{
+    return child ? dynamic_cast<CMosk_2Dview*>(child->renderPane()) : nullptr;
+}
+void clickItem(CDLG_2DSpline_Setting* panel, int id)
+{
+    QWidget* w = panel->item(id);
+    ASSERT_NE(w, nullptr) << id;
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(6, w->height() / 2));
+}
+}  // namespace
+
+// Closing a 2D document whose lines were changed asks "Save changes to ...?" however it is
+// closed; Cancel keeps it open, No closes it as the file was, Yes writes the lines first.
+TEST_F(ShellTest, ClosingAModifiedDocumentAsksToSaveItsChanges)
+{
+    enum class How { CtrlF4, CloseBox, FileClose, Exit };
+    struct Case {
+        const char* name;
+        How how;
+        int answer;
+        bool closed;
+        bool written;
+    } cases[] = {
+        {"Ctrl+F4, Cancel", How::CtrlF4, platform::kCancel, false, false},
+        {"close box, Cancel", How::CloseBox, platform::kCancel, false, false},
+        {"File Close, Cancel", How::FileClose, platform::kCancel, false, false},
+        {"File Exit, Cancel", How::Exit, platform::kCancel, false, false},
+        {"Ctrl+F4, No", How::CtrlF4, platform::kNo, true, false},
+        {"close box, Yes", How::CloseBox, platform::kYes, true, true},
+        {"File Exit, No", How::Exit, platform::kNo, true, false},
+        {"File Exit, Yes", How::Exit, platform::kYes, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start();
+        frame().leaveFullScreen();
+        const std::string shape = dir.file("shape.sply");
+        qmtest::writeFile(shape, kOneLineSply);
+        auto* doc = dynamic_cast<CMosk_2Ddoc*>(app->openDocumentRouted(shape));
+        ASSERT_NE(doc, nullptr);
+        QWidget* view = frame().activeChild()->renderPane()->viewWidget();
+        // Ctrl+A, Delete: the line is gone from the window, not from the file.
+        QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(view, Qt::Key_Delete);
+        ASSERT_EQ(doc->lines()->getLineNum(), 0);
+        messages.messages.clear();
+        messages.saveAnswer = c.answer;
+
+        switch (c.how) {
+            case How::CtrlF4:
+                QTest::keyClick(view, Qt::Key_F4, Qt::ControlModifier);
+                break;
+            case How::CloseBox:
+                frame().activeChild()->close();
+                break;
+            case How::FileClose:
+                frame().executeCommand(res::ID_FILE_CLOSE);
+                break;
+            case How::Exit:
+                frame().executeCommand(res::ID_APP_EXIT);
+                break;
+        }
+        QApplication::processEvents();
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_EQ(messages.messages[0].kind, platform::MessageKind::YesNoCancel);
+        EXPECT_EQ(messages.messages[0].text, "Save changes to shape.sply?");
+        const std::vector<platform::Document*> docs = app->template2D()->documents();
+        EXPECT_EQ(std::find(docs.begin(), docs.end(), doc) == docs.end(), c.closed);
+        if (!c.closed) {
+            EXPECT_EQ(childTitles(), (std::vector<std::string>{"Mosk:Falvane", shape}));
+            EXPECT_TRUE(frame().isVisible());
+        }
+        if (c.written)
+            EXPECT_EQ(qmtest::readFile(shape), "# PLY -- polygons file\n# polygon set written by Quillmor\n\n0\n");
+        else
+            EXPECT_EQ(qmtest::readFile(shape), kOneLineSply);
+        app.reset();
+    }
+}
+
+TEST_F(ShellTest, UnchangedDocumentsCloseWithoutAQuestionAndAnUntitledOneAsksForAFile)
+{
+    start();
+    frame().leaveFullScreen();
+    const std::string shape = dir.file("shape.sply");
+    qmtest::writeFile(shape, kOneLineSply);
+    ASSERT_NE(app->openDocumentRouted(shape), nullptr);
+    // Opened and looked at only: closes at once.
+    QTest::keyClick(frame().activeChild()->renderPane()->viewWidget(), Qt::Key_F4, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_EQ(childTitles(), std::vector<std::string>{"Mosk:Falvane"});
+
+    // The start-up document gets a line from the panel's "Add"; Yes asks where to save it.
+    auto* doc = dynamic_cast<CMosk_2Ddoc*>(app->template2D()->documents().front());
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(doc->lines()->loadPolygonsFile(shape.c_str(), true));
+    messages.saveAnswer = platform::kYes;
+    dialogs.fileAnswers = {std::nullopt};
+    QTest::keyClick(frame().activeChild()->renderPane()->viewWidget(), Qt::Key_F4, Qt::ControlModifier);
+    QApplication::processEvents();
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text, "Save changes to Untitled1?");
+    ASSERT_EQ(dialogs.fileRequests.size(), 1u);
+    EXPECT_EQ(dialogs.fileRequests[0].title, "Save Polygons");
+    // The save was cancelled: the document stays.
+    EXPECT_EQ(childTitles(), std::vector<std::string>{"Mosk:Falvane"});
+
+    // Saved this time: the window is titled with the new file, and it closes.
+    const std::string saved = dir.file("drawn.sply");
+    dialogs.fileAnswers = {saved};
+    frame().executeCommand(res::ID_FILE_CLOSE);
+    QApplication::processEvents();
+    EXPECT_TRUE(childTitles().empty());
+    EXPECT_EQ(qmtest::readFile(saved), kOneLineSply);
+}
+
+// Save As: the windows name the new file, and its dialog starts in the document's folder.
+TEST_F(ShellTest, SaveAsRetitlesTheWindowsAndStartsInTheDocumentsFolder)
+{
+    start();
+    frame().leaveFullScreen();
+    std::filesystem::create_directories(dir.file("shapes"));
+    const std::string shape = dir.file("shapes/shape.sply");
+    qmtest::writeFile(shape, kOneLineSply);
+    ASSERT_NE(app->openDocumentRouted(shape), nullptr);
+    const std::string copy = dir.file("shapes/copy.sply");
+    dialogs.fileAnswers = {copy};
+    EXPECT_TRUE(frame().executeCommand(res::ID_FILE_SAVE_AS));
+    ASSERT_EQ(dialogs.fileRequests.size(), 1u);
+    EXPECT_EQ(dialogs.fileRequests[0].startFolder, dir.file("shapes"));
+    EXPECT_EQ(qmtest::readFile(copy), kOneLineSply);
+    EXPECT_EQ(frame().activeChild()->title(), copy);
+    EXPECT_EQ(frame().activeChild()->windowTitle().toStdString(), copy);
+    EXPECT_EQ(frame().windowTitle().toStdString(), "Falvane@2013 - [" + copy + "]");
+    EXPECT_EQ(frame().activeChild()->frameDocument()->GetTitle(), "copy.sply");
+
+    // File Open starts in the active document's folder too.
+    dialogs.fileAnswers = {std::nullopt};
+    EXPECT_TRUE(frame().executeCommand(res::ID_FILE_OPEN));
+    ASSERT_EQ(dialogs.fileRequests.size(), 2u);
+    EXPECT_EQ(dialogs.fileRequests[1].startFolder, dir.file("shapes"));
+
+    // Ctrl+S in the view writes the lines, from the same folder; written, they close unasked.
+    QWidget* view = frame().activeChild()->renderPane()->viewWidget();
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    clickItem(view2D(frame().activeChild())->polygonDialog(), 1087);  // "Reverse"
+    ASSERT_TRUE(frame().activeChild()->frameDocument()->IsModified());
+    const std::string reversed = dir.file("shapes/reversed.sply");
+    dialogs.fileAnswers = {reversed};
+    QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(dialogs.fileRequests.size(), 3u);
+    EXPECT_EQ(dialogs.fileRequests[2].startFolder, dir.file("shapes"));
+    EXPECT_EQ(qmtest::readFile(reversed), "# PLY -- polygons file\n# polygon set written by Quillmor\n\n1\n\n2\t0,0\n"
+                                          "1\t(200,250,250),100\n2.000000\t0 (0,0,0)\n10.000000 0.000000\n"
+                                          "0.000000 0.000000\n");
+    messages.messages.clear();
+    QTest::keyClick(view, Qt::Key_F4, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_EQ(childTitles(), std::vector<std::string>{"Mosk:Falvane"});
+}
+
+// The panel works on its document's lines: it goes when the document closes, at once, and a
+// guide curve of those lines does not outlive them at exit.
+TEST_F(ShellTest, APanelGoesWithItsDocument)
+{
+    resetSynthesisGlobals();
+    start();
+    frame().leaveFullScreen();
+    const std::string shape = dir.file("shape.sply");
+    qmtest::writeFile(shape, kOneLineSply);
+    ASSERT_NE(app->openDocumentRouted(shape), nullptr);
+    CMosk_2Dview* view = view2D(frame().activeChild());
+    ASSERT_NE(view, nullptr);
+    QPointer<CDLG_2DSpline_Setting> panel = view->polygonDialog();
+    ASSERT_FALSE(panel.isNull());
+    EXPECT_TRUE(panel->isVisible());
+
+    QTest::keyClick(view, Qt::Key_F4, Qt::ControlModifier);
+    EXPECT_TRUE(panel.isNull());
+    // Had it stayed, its "All" would reach the closed document's lines.
+    if (panel)
+        clickItem(panel, 1086);
+    QApplication::processEvents();
+    EXPECT_EQ(childTitles(), std::vector<std::string>{"Mosk:Falvane"});
+
+    // The guide curve: "onCurve" ticked, the line selected and "set" in the opened shape's panel.
+    ASSERT_NE(app->openDocumentRouted(shape), nullptr);
+    view = view2D(frame().activeChild());
+    panel = view->polygonDialog();
+    ASSERT_FALSE(panel.isNull());
+    clickItem(panel, 1525);
+    ASSERT_TRUE(g_onCurve);
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    clickItem(panel, 1542);
+    ASSERT_NE(g_guideCurve, nullptr);
+    // Exit: the documents go before the windows.
+    app.reset();
+    EXPECT_EQ(g_guideCurve, nullptr);
+    resetSynthesisGlobals();
+}
+
+// Each 2D document has its own panel, titled with the document's name and opened a step away
+// from the others; "Init synthesis" in it works on its own document.
+TEST_F(ShellTest, EachDocumentHasItsOwnPanel)
+{
+    resetSynthesisGlobals();
+    resetPanelGlobals();
+    start();
+    frame().leaveFullScreen();
+    CDLG_2DSpline_Setting* first = view2D(frame().activeChild())->polygonDialog();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->windowTitle(), QStringLiteral("Polygon and Region - Untitled1"));
+
+    const std::string shape = dir.file("shape.sply");
+    qmtest::writeFile(shape, kOneLineSply);
+    auto* doc = dynamic_cast<CMosk_2Ddoc*>(app->openDocumentRouted(shape));
+    ASSERT_NE(doc, nullptr);
+    CDLG_2DSpline_Setting* second = view2D(frame().activeChild())->polygonDialog();
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(second, first);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_TRUE(second->isVisible());
+    EXPECT_EQ(second->windowTitle(), QStringLiteral("Polygon and Region - shape.sply"));
+    EXPECT_EQ(second->pos(), first->pos() + QPoint(24, 24));
+
+    clickItem(second, 1284);  // "Init synthesis"
+    EXPECT_TRUE(doc->lines()->hasSynthesis());
+    EXPECT_EQ(view2D(frame().activeChild())->m_editMode, CMosk_2Dview::kModeSynthesis);
+
+    // Save As names the new file in the panel too.
+    const std::string copy = dir.file("copy.sply");
+    dialogs.fileAnswers = {copy};
+    EXPECT_TRUE(frame().executeCommand(res::ID_FILE_SAVE_AS));
+    EXPECT_EQ(second->windowTitle(), QStringLiteral("Polygon and Region - copy.sply"));
+    app.reset();
+    resetSynthesisGlobals();
+    resetPanelGlobals();
+}
+
+// The synthesis options are one set for the process: a panel shows them as they are in force
+// when it opens and when its document becomes active again.
+TEST_F(ShellTest, PanelsShowTheOptionsInForce)
+{
+    resetSynthesisGlobals();
+    resetPanelGlobals();
+    start();
+    frame().leaveFullScreen();
+    CChildFrame* startChild = frame().activeChild();
+    CDLG_2DSpline_Setting* first = view2D(startChild)->polygonDialog();
+    auto checked = [](CDLG_2DSpline_Setting* panel, int id) {
+        auto* b = qobject_cast<QAbstractButton*>(panel->item(id));
+        return b && b->isChecked();
+    };
+    ASSERT_TRUE(checked(first, 1659));
+    clickItem(first, 1659);  // "#hole*" "Auto" off
+    ASSERT_FALSE(g_autoHoles);
+    clickItem(first, 1493);  // "region" off
+    ASSERT_FALSE(g_showResultRegion);
+
+    const std::string shape = dir.file("shape.sply");
+    qmtest::writeFile(shape, kOneLineSply);
+    ASSERT_NE(app->openDocumentRouted(shape), nullptr);
+    CDLG_2DSpline_Setting* second = view2D(frame().activeChild())->polygonDialog();
+    EXPECT_FALSE(checked(second, 1659));
+    EXPECT_TRUE(second->item(1658)->isEnabled());
+    EXPECT_FALSE(checked(second, 1493));
+
+    // Changed in the second panel; the first shows it once its document is active again.
+    clickItem(second, 1659);
+    ASSERT_TRUE(g_autoHoles);
+    frame().mdiArea()->setActiveSubWindow(startChild);
+    EXPECT_TRUE(checked(first, 1659));
+    EXPECT_FALSE(first->item(1658)->isEnabled());
+    app.reset();
+    resetSynthesisGlobals();
+    resetPanelGlobals();
+}
+
+// The status bar shows the active document's texts as soon as its window is active.
+TEST_F(ShellTest, StatusPanesFollowTheActiveDocumentAtOnce)
+{
+    start();
+    frame().leaveFullScreen();
+    CChildFrame* startChild = frame().activeChild();
+    const std::string shape = dir.file("shape.sply");
+    qmtest::writeFile(shape, kOneLineSply);
+    ASSERT_NE(app->openDocumentRouted(shape), nullptr);
+    CChildFrame* shapeChild = frame().activeChild();
+    CMosk_2Dview* shapeView = view2D(shapeChild);
+    shapeView->setTransform(1.6f, -109.8f, -76.2f);
+    frame().mdiArea()->setActiveSubWindow(shapeChild);
+    frame().mdiArea()->setActiveSubWindow(startChild);
+    CMosk_2Dview* startView = view2D(startChild);
+    startView->setTransform(2.0f, 10.0f, 20.0f);
+    frame().mdiArea()->setActiveSubWindow(shapeChild);
+    EXPECT_EQ(frame().m_wndStatusBar->paneText(1), " Zoom:1.600,O(-109.8,-76.2)");
+    EXPECT_EQ(frame().m_wndStatusBar->paneText(8), " #Lines:1, #allV:2");
+    frame().mdiArea()->setActiveSubWindow(startChild);
+    EXPECT_EQ(frame().m_wndStatusBar->paneText(1), " Zoom:2.000,O(10.0,20.0)");
+    EXPECT_EQ(frame().m_wndStatusBar->paneText(8), " #Lines:0, #allV:0");
+    // The whole zoom text fits its pane.
+    QLabel* zoom = frame().m_wndStatusBar->pane(1);
+    frame().mdiArea()->setActiveSubWindow(shapeChild);
+    EXPECT_GE(zoom->contentsRect().width(), zoom->fontMetrics().horizontalAdvance(zoom->text()));
+    // Closing the active window: the one left active shows its own texts.
+    QTest::keyClick(shapeView, Qt::Key_F4, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(frame().m_wndStatusBar->paneText(1), " Zoom:2.000,O(10.0,20.0)");
+    EXPECT_EQ(frame().m_wndStatusBar->paneText(8), " #Lines:0, #allV:0");
+}
+
+// Restored (not maximised), a document window is a usable window: the whole area when it is the
+// only one, a step down the cascade otherwise; closing a maximised one leaves the others usable.
+TEST_F(ShellTest, RestoredDocumentWindowsHaveAUsableSize)
+{
+    start();
+    frame().leaveFullScreen();
+    frame().resize(1200, 900);
+    QApplication::processEvents();
+    CChildFrame* startChild = frame().activeChild();
+    startChild->showNormal();
+    QApplication::processEvents();
+    EXPECT_GE(startChild->width(), 400);
+    EXPECT_GE(startChild->height(), 300);
+
+    const std::string shape = dir.file("shape.sply");
+    qmtest::writeFile(shape, kOneLineSply);
+    ASSERT_NE(app->openDocumentRouted(shape), nullptr);
+    CChildFrame* shapeChild = frame().activeChild();
+    ASSERT_NE(shapeChild, startChild);
+    EXPECT_TRUE(shapeChild->isMaximized());
+    shapeChild->showNormal();
+    QApplication::processEvents();
+    EXPECT_GE(shapeChild->width(), 400);
+    EXPECT_GE(shapeChild->height(), 300);
+    EXPECT_NE(shapeChild->pos(), startChild->pos());
+    EXPECT_GE(view2D(shapeChild)->height(), 200);
+
+    // Maximised, then closed: the window left behind is still a window.
+    shapeChild->showMaximized();
+    QTest::keyClick(view2D(shapeChild), Qt::Key_F4, Qt::ControlModifier);
+    QApplication::processEvents();
+    ASSERT_EQ(frame().childFrames().size(), 1u);
+    CChildFrame* left = frame().childFrames().front();
+    left->showNormal();
+    QApplication::processEvents();
+    EXPECT_GE(left->height(), 300);
+    EXPECT_GE(view2D(left)->height(), 200);
+}
+
+// Pointing at a tool-bar button shows its prompt as the tip; the panel's button names the panel.
+TEST_F(ShellTest, ToolBarButtonsShowTheirPromptsAsTips)
+{
+    start();
+    frame().leaveFullScreen();
+    frame().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame()));
+    std::map<int, std::string> tips;
+    for (QAction* a : frame().m_wndToolBar->actions()) {
+        const int id = a->property("qmCommandId").toInt();
+        QWidget* button = frame().m_wndToolBar->widgetForAction(a);
+        if (id == 0 || !button)
+            continue;
+        QHelpEvent help(QEvent::ToolTip, button->rect().center(), button->mapToGlobal(button->rect().center()));
+        QApplication::sendEvent(button, &help);
+        tips[id] = QToolTip::isVisible() ? QToolTip::text().toStdString() : std::string();
+        QToolTip::hideText();
+    }
+    EXPECT_EQ(tips[32774], "初始化CG");
+    EXPECT_EQ(tips[32780], "拾取");
+    EXPECT_EQ(tips[32832], "绕Z轴旋转");
+    EXPECT_EQ(tips[32883], "Polygon and Region");
 }

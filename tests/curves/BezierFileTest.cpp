@@ -118,6 +118,15 @@ TEST(BezierFile, MalformedFilesAreRefusedWithTheLineAndLeaveTheSplineAsItWas)
         {"1\n1 2 3\n4 5 6\n7 8 nan\n", ", line 4: expected a number, found \"nan\""},
         {"1\n1 2 3\n4 5 6\n7 8 1,5\n", ", line 4: expected a number, found \"1,5\""},
         {"2\n1 2 3\n4 5 6\n7 8 9\n1 2 3\n4 5 6\n7 8\n", ", line 1: 2 control points do not fit in the rest of the file"},
+        // Values near the float range: the chords overflow (length inf) or the derivatives do
+        // (frames NaN); the line is that of the control point the curve breaks down at.
+        {"2\n-3e38 0 0\n-3e38 0 0\n-3e38 0 0\n3e38 0 0\n3e38 0 0\n3e38 0 0\n",
+         ", line 7: the curve's length or frames are not finite numbers up to this control point"},
+        {"2\n0 0 0\n0 0 0\n0 0 0\n3e38 1 0\n3e38 1 0\n3e38 1 0\n",
+         ", line 7: the curve's length or frames are not finite numbers up to this control point"},
+        {"3\n0 0 0\n0 0 0\n0 0 0\n10 0 0\n20 5 0\n15 2 0\n"
+         "2e38 0 0\n2e38 0 0\n3e38 1 0\n",
+         ", line 10: the curve's length or frames are not finite numbers up to this control point"},
     };
     qmtest::TempDir dir;
     const std::string path = dir.file("x.spacecurve");

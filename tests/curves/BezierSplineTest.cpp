@@ -6,6 +6,9 @@
 
 #include "curves/Bezier3DSpline.h"
 #include "curves/CurveSampling.h"
+#include "tests/curves/MockCurves.h"
+
+using curvetest::buildSCurve;
 
 namespace {
 
@@ -51,6 +54,16 @@ void buildStraight(Bezier3DSpline& s)
         {{70, 0, 0}, {110, 0, 0}, {90, 0, 0}},
     };
     s.markStale();
+}
+
+// Frames at `count` + 1 ascending arc lengths from 0 to the end.
+std::vector<curveFrame> framesAlong(spaceCurve_Base& c, int count)
+{
+    const float length = c.curveLength();
+    std::vector<curveFrame> frames(count + 1);
+    for (int i = 0; i <= count; ++i)
+        c.localFrame_s(length * i / count, frames[i]);
+    return frames;
 }
 
 }  // namespace
@@ -266,6 +279,27 @@ TEST(BezierFrames, TransportedFramesStartContinuouslyFromTheFrameAtZero)
     // Right-handed like the Frenet frame: normal × tangent = side.
     const Point3D side = f1.normal.cross(f1.tangent);
     EXPECT_GT(side.dot(f1.side), 0.999);
+}
+
+TEST(BezierFrames, FramesStayContinuousThroughTwoInflections)
+{
+    Bezier3DSpline s;
+    buildSCurve(s);
+    ASSERT_GT(s.curveLength(), 300.0f);
+    // Coarse and fine steps: the frame of a planar curve keeps its normal on one side of the plane.
+    for (int steps : {40, 400}) {
+        SCOPED_TRACE(steps);
+        const std::vector<curveFrame> frames = framesAlong(s, steps);
+        ASSERT_NEAR(std::fabs(frames[0].normal.z), 1.0, 1e-4);
+        for (size_t i = 0; i < frames.size(); ++i) {
+            SCOPED_TRACE(i);
+            expectOrthonormal(frames[i], 1e-4);
+            EXPECT_GT(frames[i].normal.dot(frames[0].normal), 0.999);
+            if (i > 0) {
+                EXPECT_GT(frames[i].side.dot(frames[i - 1].side), 0.5);
+            }
+        }
+    }
 }
 
 TEST(BezierFrames, FrameAtZeroRestartsTheTransport)

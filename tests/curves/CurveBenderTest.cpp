@@ -14,27 +14,33 @@
 #include "tests/curves/MockCurves.h"
 #include "tests/common/TestUtil.h"
 
+using curvetest::buildSCurve;
 using curvetest::StraightSpaceCurve;
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// A mesh of the given points (two triangles over the first four, in this order).
-std::unique_ptr<Enriched_polyhedron> quadMesh(const std::vector<std::array<double, 3>>& p)
+// The mesh of an OBJ text, loaded as the program loads meshes (no normalisation).
+std::unique_ptr<Enriched_polyhedron> objMesh(const std::string& obj)
 {
     qmtest::TempDir dir;
-    std::string obj;
-    for (const auto& v : p)
-        obj += "v " + std::to_string(v[0]) + " " + std::to_string(v[1]) + " " + std::to_string(v[2]) + "\n";
-    obj += "f 1 2 3\nf 1 3 4\n";
-    qmtest::writeFile(dir.file("quad.obj"), obj);
+    qmtest::writeFile(dir.file("mesh.obj"), obj);
     Enriched_polyhedron* mesh = nullptr;
     qmtest::StdoutCapture out;
     qmtest::StderrCapture err;
-    if (!LoadMesh(dir.file("quad.obj"), mesh, false, 1.0, true))
+    if (!LoadMesh(dir.file("mesh.obj"), mesh, false, 1.0, true))
         return nullptr;
     return std::unique_ptr<Enriched_polyhedron>(mesh);
+}
+
+// A mesh of the given points (two triangles over the first four, in this order).
+std::unique_ptr<Enriched_polyhedron> quadMesh(const std::vector<std::array<double, 3>>& p)
+{
+    std::string obj;
+    for (const auto& v : p)
+        obj += "v " + std::to_string(v[0]) + " " + std::to_string(v[1]) + " " + std::to_string(v[2]) + "\n";
+    return objMesh(obj + "f 1 2 3\nf 1 3 4\n");
 }
 
 std::array<double, 3> vertexAt(Enriched_polyhedron& mesh, int i)
@@ -44,7 +50,75 @@ std::array<double, 3> vertexAt(Enriched_polyhedron& mesh, int i)
     return {p.x(), p.y(), p.z()};
 }
 
+// A band of order.size() / 2 columns of two vertices at z = 1, listed in the file in the order
+// `order` gives (order[k] is the grid vertex written k-th; grid vertex 2i + r is column i, row r).
+// A strip: x = 0, 10, 20, ..., y = 0 and 8. A ring (closed around): column i at the angle
+// 2 pi i / columns from +y toward +x, row r at the distance 20 + 8 r from the axis.
+std::unique_ptr<Enriched_polyhedron> bandMesh(const std::vector<int>& order, bool ring)
+{
+    const int columns = static_cast<int>(order.size() / 2);
+    std::vector<int> fileIndex(order.size());
+    std::string obj;
+    for (size_t k = 0; k < order.size(); ++k) {
+        const int g = order[k], i = g / 2, r = g % 2;
+        fileIndex[g] = static_cast<int>(k) + 1;
+        const double a = 2 * kPi * i / columns, d = 20.0 + 8.0 * r;
+        const double x = ring ? d * std::sin(a) : 10.0 * i, y = ring ? d * std::cos(a) : 8.0 * r;
+        obj += "v " + std::to_string(x) + " " + std::to_string(y) + " 1\n";
+    }
+    for (int i = 0; i < (ring ? columns : columns - 1); ++i) {
+        const int next = (i + 1) % columns;
+        const int a = fileIndex[2 * i], b = fileIndex[2 * next], c = fileIndex[2 * next + 1], d = fileIndex[2 * i + 1];
+        obj += "f " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c) + "\n";
+        obj += "f " + std::to_string(a) + " " + std::to_string(c) + " " + std::to_string(d) + "\n";
+    }
+    return objMesh(obj);
+}
+
 }  // namespace
+
+TEST(CurveBender, ABandFollowsTurningFramesWhateverTheVertexOrder)
+{
+    // The S-curve's frames turn over at its two inflections; the frames are carried from s = 0 in
+    // ascending arc length, so where a vertex lands must not depend on where it is in the mesh:
+    // a strip along the open curve, a ring along the curve closed.
+    const int columns = 20, count = 2 * columns;
+    std::vector<int> inOrder(count), shuffled(count);
+    for (int g = 0; g < count; ++g) {
+        inOrder[g] = g;
+        shuffled[g] = (g * 17 + 5) % count;  // 17 is prime to 40: a permutation
+    }
+    for (bool ring : {false, true}) {
+        SCOPED_TRACE(ring ? "ring" : "strip");
+        std::vector<std::array<double, 3>> expected(count);
+        for (const std::vector<int>* order : {&inOrder, &shuffled}) {
+            auto mesh = bandMesh(*order, ring);
+            ASSERT_TRUE(mesh);
+            Bezier3DSpline curve;
+            buildSCurve(curve);
+            curve.setClosed(ring);
+            CCurveBender bender;
+            bender.attach(mesh.get(), &curve, 0, 0);
+            {
+                qmtest::StdoutCapture out;
+                bender.bendAlongSpaceCurve();
+            }
+            for (int k = 0; k < count; ++k) {
+                const int g = (*order)[k];
+                const auto v = vertexAt(*mesh, k);
+                if (order == &inOrder) {
+                    expected[g] = v;
+                    continue;
+                }
+                for (int c = 0; c < 3; ++c)
+                    EXPECT_NEAR(v[c], expected[g][c], 1e-3) << "grid vertex " << g << ", coordinate " << c;
+            }
+        }
+        // In order, the band lies flat in the curve's plane, its thickness along one normal.
+        for (int g = 0; g < count; ++g)
+            EXPECT_NEAR(expected[g][2], expected[0][2], 1e-3) << g;
+    }
+}
 
 TEST(CurveBender, RingVerticesMapTheirAngleFromPlusYToArcLength)
 {

@@ -10,7 +10,10 @@
 #include <QSlider>
 #include <QTest>
 
+#include <cmath>
 #include <filesystem>
+#include <functional>
+#include <optional>
 
 #include "support/AppSettings.h"
 #include "curves/CurveGlobals.h"
@@ -25,7 +28,9 @@
 #include "mesh3d/core/EnrichedPolyhedron.h"
 #include "mesh3d/core/MeshFiles.h"
 #include "platform/testing/Fakes.h"
+#include "polygon/Polygon.h"
 #include "polygon/PolygonGlobals.h"
+#include "polygon/Tessellation.h"
 #include "synthesis/SynthesisContext.h"
 #include "synthesis/SynthesisGlobals.h"
 #include "synthesis/Walls3D.h"
@@ -175,21 +180,62 @@ TEST_F(CurveDialog, ParamOnlyControlsDoNothingOnTheBezierAndShortTangentNothingO
 
 TEST_F(CurveDialog, TheEditsExchangeWithinTheirRanges)
 {
-    // Every edit at 0 and rate in range: "Use G.F. Param" sets ds, num and sigma 0.
-    type(IDC_DS, "0");
-    type(IDC_NUM, "0");
-    type(IDC_SIGMA, "0");
+    // "Use G.F. Param" takes ds, num and sigma when all are above 0.
+    type(IDC_DS, "2");
+    type(IDC_NUM, "3");
+    type(IDC_SIGMA, "1.5");
     type(IDC_RATE, "0.5");
     {
         qmtest::StdoutCapture out;
         click(IDC_USE_GF);
         EXPECT_EQ(out.take(),
-                  "==========Gaussian Filter Parameterization=============\nds   =0\nnum  =0\nsigma=0\n");
+                  "==========Gaussian Filter Parameterization=============\nds   =2\nnum  =3\nsigma=1.5\n");
     }
-    EXPECT_EQ(g_paramCurve->m_gaussian.ds, 0.0);
-    EXPECT_EQ(g_paramCurve->m_gaussian.num, 0);
-    EXPECT_EQ(g_paramCurve->m_gaussian.sigma, 0.0);
+    EXPECT_EQ(g_paramCurve->m_gaussian.ds, 2.0);
+    EXPECT_EQ(g_paramCurve->m_gaussian.num, 3);
+    EXPECT_EQ(g_paramCurve->m_gaussian.sigma, 1.5);
     EXPECT_TRUE(messages.messages.empty()) << (messages.messages.empty() ? "" : messages.messages[0].text);
+
+    // A kernel of width 0 (the edits left at 0) would make every frame NaN: refused with a box,
+    // the curve keeps its filter and its frames stay finite.
+    const struct {
+        const char *ds, *num, *sigma;
+        const char* message;
+    } refused[] = {
+        {"0", "0", "0",
+         "The Gaussian filter needs ds, num and sigma above 0 (ds=0, num=0, sigma=0); the curve keeps ds=2, num=3, "
+         "sigma=1.5."},
+        {"2", "3", "0",
+         "The Gaussian filter needs ds, num and sigma above 0 (ds=2, num=3, sigma=0); the curve keeps ds=2, num=3, "
+         "sigma=1.5."},
+        {"0", "3", "1", "The Gaussian filter needs ds, num and sigma above 0 (ds=0, num=3, sigma=1); the curve keeps "
+                        "ds=2, num=3, sigma=1.5."},
+        {"2", "0", "1", "The Gaussian filter needs ds, num and sigma above 0 (ds=2, num=0, sigma=1); the curve keeps "
+                        "ds=2, num=3, sigma=1.5."},
+    };
+    drawCurveOnMesh();
+    click(IDC_GAUSSIAN);
+    ASSERT_TRUE(g_paramCurve->m_gaussianFilter);
+    for (const auto& c : refused) {
+        messages.messages.clear();
+        type(IDC_DS, c.ds);
+        type(IDC_NUM, c.num);
+        type(IDC_SIGMA, c.sigma);
+        {
+            qmtest::StdoutCapture out;
+            click(IDC_USE_GF);
+            EXPECT_EQ(out.take(), "");
+        }
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_EQ(messages.messages[0].text, c.message);
+        EXPECT_EQ(g_paramCurve->m_gaussian.ds, 2.0);
+        EXPECT_EQ(g_paramCurve->m_gaussian.num, 3);
+        EXPECT_EQ(g_paramCurve->m_gaussian.sigma, 1.5);
+        curveFrame f;
+        g_paramCurve->localFrame_s(g_paramCurve->curveLength() * 0.5f, f);
+        EXPECT_TRUE(std::isfinite(f.normal.x) && std::isfinite(f.normal.y) && std::isfinite(f.normal.z)) << c.sigma;
+        EXPECT_NEAR(f.normal.length(), 1.0, 1e-6);
+    }
 
     // A value out of range is reported; the ones exchanged before it stay.
     const struct {
@@ -219,10 +265,10 @@ TEST_F(CurveDialog, EditsActOnEveryChange)
 {
     const bool axes = view->m_showAxes;
     type(IDC_WINDING, "12");  // two changes of the text
-    EXPECT_EQ(g_windingRule, 12);
+    EXPECT_EQ(g_tessWindingRule, 12);
     EXPECT_EQ(view->m_showAxes, axes);
     type(IDC_WINDING, "3");  // the selection replaced: one change
-    EXPECT_EQ(g_windingRule, 3);
+    EXPECT_EQ(g_tessWindingRule, 3);
     EXPECT_EQ(view->m_showAxes, !axes);
     type(IDC_THICKNESS, "7.5");
     EXPECT_EQ(g_wallThickness, 7.5f);
@@ -232,6 +278,155 @@ TEST_F(CurveDialog, EditsActOnEveryChange)
     EXPECT_EQ(g_curveMeshOffsetFactor, 2.0f);
     type(IDC_FRAME_ALIGN, "0.5");  // one control point at most: only stored
     EXPECT_EQ(g_frameAlign, 0.5f);
+}
+
+TEST_F(CurveDialog, WindingDecidesHowTheWallsAreFilled)
+{
+    // Two overlapping squares tessellated as one contour set: the odd rule leaves the overlap
+    // empty, the non-zero rule fills it.
+    auto square = [](double x, double y) {
+        auto p = std::make_unique<CPolygon>();
+        for (const Point2D& v : {Point2D(x, y), Point2D(x + 2, y), Point2D(x + 2, y + 2), Point2D(x, y + 2)}) {
+            p->addVertex(v.x, v.y);
+            p->push3DPoint(Point3D(v.x, v.y, 0.0));
+        }
+        p->setClosed();
+        return p;
+    };
+    auto filledArea = [&] {
+        auto a = square(0, 0), b = square(1, 1);
+        tessellatePolygons({a.get(), b.get()}, {}, 0, 0, 1);
+        double area = 0.0;
+        for (size_t i = 0; i + 2 < g_tessTriangles.size(); i += 3) {
+            const Point3D u = g_tessTriangles[i + 1] - g_tessTriangles[i], v = g_tessTriangles[i + 2] - g_tessTriangles[i];
+            area += std::fabs(u.x * v.y - u.y * v.x) * 0.5;
+        }
+        return area;
+    };
+    const struct {
+        const char* text;
+        double area;
+    } cases[] = {{"1", 7.0}, {"0", 6.0}, {"4", 1.0}};
+    for (const auto& c : cases) {
+        type(IDC_WINDING, c.text);
+        EXPECT_NEAR(filledArea(), c.area, 1e-9) << "winding: " << c.text;
+    }
+}
+
+TEST_F(CurveDialog, FileSliderAndEditingControlsActThroughTheDialog)
+{
+    // Each row runs one control the way the user does (file dialogs answered by the script) and
+    // checks what it changed. The rows run in order on the same curves.
+    const std::string spacecurve = dir.file("s.spacecurve");
+    const std::string p3c = dir.file("c.p3c");
+    qmtest::writeFile(p3c, "\n#\n3\n0 0\n3000 0\n3000 3000\ne\n0\n");
+    auto ctrl = [](int i) { return *g_paramCurve->controlPolygon()->getVertex(i); };
+    const struct {
+        const char* control;
+        std::vector<std::optional<std::string>> answers;
+        std::function<void()> act;
+        std::function<void()> check;
+    } rows[] = {
+        {"save (Bézier spline)", {spacecurve},
+         [&] {
+             click(IDC_BEZIER);
+             g_bezierCurve->addCtrlPts_t({1, 2, 3}, {1, 0, 0});
+             g_bezierCurve->addCtrlPts_t({11, 2, 3}, {0, 1, 0});
+             click(IDC_SAVE);
+         },
+         [&] {
+             EXPECT_EQ(dialogs.fileRequests.back().title, "Save space curve");
+             EXPECT_EQ(qmtest::readFile(spacecurve),
+                       "2\n2.000000 2.000000 3.000000 \n0.000000 2.000000 3.000000 \n1.000000 2.000000 3.000000 \n"
+                       "11.000000 3.000000 3.000000 \n11.000000 1.000000 3.000000 \n11.000000 2.000000 3.000000 \n");
+         }},
+        {"load (Bézier spline)", {spacecurve},
+         [&] {
+             g_bezierCurve->clear();
+             click(IDC_LOAD);
+         },
+         [&] {
+             ASSERT_EQ(g_bezierCurve->numCtrlPts(), 2);
+             EXPECT_EQ(g_bezierCurve->records()[1].b.y, 1.0f);
+         }},
+        {"open curve", {p3c},
+         [&] {
+             click(IDC_PARAM);
+             click(IDC_OPEN_CURVE);
+         },
+         [&] {
+             ASSERT_EQ(g_paramCurve->numCtrlPts(), 3);
+             EXPECT_EQ(ctrl(1).x, 3000.0);
+             EXPECT_FALSE(g_paramCurve->samples().empty());
+             EXPECT_TRUE(g_notLoopy);
+         }},
+        {"save curve mesh (no curve mesh yet)", {dir.file("saved.p3c")},
+         [&] { click(IDC_SAVE_CURVE_MESH); },
+         [&] {
+             EXPECT_EQ(qmtest::readFile(dir.file("saved.p3c")), "\n#\n3\n0 0\n3000 0\n3000 3000\ne\n0\n");
+             EXPECT_EQ(dialogs.fileRequests.back().defaultExtension, "p3c");
+         }},
+        {"save plane curve as sply ", {dir.file("plane.sply")},
+         [&] { click(IDC_SAVE_PLANE_CURVE); },
+         [&] {
+             EXPECT_EQ(qmtest::readFile(dir.file("plane.sply")).rfind("# PLY -- polygons file\n", 0), 0u);
+             EXPECT_EQ(dialogs.fileRequests.back().defaultExtension, "sply");
+         }},
+        {"tScale slider", {},
+         [&] {
+             auto* slider = qobject_cast<QSlider*>(dlg().item(IDC_TSCALE));
+             ASSERT_NE(slider, nullptr);
+             slider->setFocus();
+             QTest::keyClick(slider, Qt::Key_PageUp);
+         },
+         [&] {
+             const int position = qobject_cast<QSlider*>(dlg().item(IDC_TSCALE))->value();
+             ASSERT_GT(position, 0);
+             EXPECT_FLOAT_EQ(g_paramCurve->m_tScale, position / 100.0f * 2.0f + 1e-8f);
+         }},
+        {"get edge point", {},
+         [&] { click(IDC_GET_EDGE_POINT); },
+         [&] {
+             EXPECT_TRUE(g_paramCurve->m_getEdgePoint);
+             // Every sample now lies in the facet of the one before it or on their common edge.
+             EXPECT_GT(g_paramCurve->samples().size(), 10u);
+         }},
+        {"reverse", {},
+         [&] {
+             g_paramCurve->m_selectedCtrlPt = 1;
+             click(IDC_REVERSE);
+         },
+         [&] {
+             EXPECT_EQ(ctrl(0).y, 3000.0);
+             EXPECT_EQ(ctrl(2).x, 0.0);
+             EXPECT_EQ(g_paramCurve->m_selectedCtrlPt, -1);
+         }},
+        {"Delete Select CtrPt (nothing picked)", {},
+         [&] { click(IDC_DELETE_CTRPT); },
+         [&] { EXPECT_EQ(g_paramCurve->numCtrlPts(), 3); }},
+        {"Delete Select CtrPt", {},
+         [&] {
+             g_paramCurve->m_selectedCtrlPt = 1;
+             click(IDC_DELETE_CTRPT);
+         },
+         [&] {
+             ASSERT_EQ(g_paramCurve->numCtrlPts(), 2);
+             EXPECT_EQ(ctrl(0).y, 3000.0);
+             EXPECT_EQ(ctrl(1).x, 0.0);
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.control);
+        dialogs.fileAnswers.assign(row.answers.begin(), row.answers.end());
+        {
+            qmtest::StdoutCapture out;
+            qmtest::StderrCapture err;
+            row.act();
+        }
+        row.check();
+        EXPECT_TRUE(dialogs.fileAnswers.empty());
+    }
+    EXPECT_TRUE(messages.messages.empty()) << (messages.messages.empty() ? "" : messages.messages[0].text);
 }
 
 TEST_F(CurveDialog, SynthWithOneControlPointDoesNothing)
@@ -419,8 +614,57 @@ TEST_F(CurveDialog, RuledSurfaceOffersOnlyReadableFormatsAndReleasesTheOldMesh)
     EXPECT_EQ(released[0], old);
     ASSERT_NE(doc.m_pMesh, nullptr);
     EXPECT_NE(doc.m_pMesh, old);
-    // The surface curve let go of the deleted mesh.
+    // The surface curve let go of the deleted mesh and was offered the new one, which (two
+    // separate triangles) does not flatten into a disk.
     EXPECT_EQ(g_paramCurve->surfaceMap(), nullptr);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text,
+              "The mesh has 2 borders: a curve on a surface needs a mesh that flattens into a disk (one border).");
+}
+
+TEST_F(CurveDialog, TheCurveFollowsTheDocumentsMeshWhenItIsReplaced)
+{
+    // "Load Another Mesh" replaces the document's mesh: the curve on a surface is given the new
+    // mesh (its old control points went with the old mesh), or, for a mesh that does not
+    // flatten into a disk, is left without a surface with a box saying why.
+    const struct {
+        const char* file;
+        bool attached;
+        const char* message;
+    } cases[] = {
+        {"mesh3d/triangle.off", true, nullptr},
+        {"mesh3d/tetrahedron.off", false,
+         "The mesh has no border: a curve on a surface needs a mesh that flattens into a disk."},
+        {"mesh3d/two_triangles.obj", false,
+         "The mesh has 2 borders: a curve on a surface needs a mesh that flattens into a disk (one border)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        drawCurveOnMesh();
+        messages.messages.clear();
+        {
+            qmtest::StdoutCapture out;
+            qmtest::StderrCapture err;
+            ASSERT_TRUE(doc.loadAnotherMesh(qmtest::dataPath(c.file)));
+        }
+        if (c.attached) {
+            ASSERT_NE(g_paramCurve->surfaceMap(), nullptr);
+            EXPECT_EQ(g_paramCurve->surfaceMap()->mesh(), doc.m_pMesh);
+            EXPECT_TRUE(messages.messages.empty());
+        } else {
+            EXPECT_EQ(g_paramCurve->surfaceMap(), nullptr);
+            ASSERT_EQ(messages.messages.size(), 1u);
+            EXPECT_EQ(messages.messages[0].text, c.message);
+        }
+        EXPECT_EQ(g_paramCurve->numCtrlPts(), 0);
+        // Back on a disk for the next case.
+        {
+            qmtest::StdoutCapture out;
+            doc.replaceCurrentMesh(curvetest::flatDisk().release());
+        }
+        ASSERT_NE(g_paramCurve->surfaceMap(), nullptr);
+        EXPECT_EQ(g_paramCurve->surfaceMap()->mesh(), doc.m_pMesh);
+    }
 }
 
 TEST_F(CurveDialog, ClickingMeshVerticesAddsControlPointsAndSynthingLaysTheSynthesisAlong)

@@ -15,7 +15,6 @@ TEST(CurveGlobals, Defaults)
     resetCurveGlobals();
     EXPECT_EQ(g_wallThickness, 20.0f);
     EXPECT_FALSE(g_doubleSide);
-    EXPECT_EQ(g_windingRule, 0);
     EXPECT_FALSE(g_curveSynthing);
     EXPECT_FALSE(g_overlapAvoidance);
     EXPECT_FALSE(g_realMesh);

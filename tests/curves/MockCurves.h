@@ -1,6 +1,7 @@
 #pragma once
 // A straight space curve for the bender and output tests: along +x from the origin, side +y,
 // tangent +x, normal +z, with a chosen length and closed flag.
+#include "curves/Bezier3DSpline.h"
 #include "curves/SpaceCurve.h"
 
 namespace curvetest {
@@ -45,5 +46,16 @@ private:
     float m_length;
     int m_ctrlPts;
 };
+
+// A planar S-curve along x through (0,0,0), (100,0,0), (200,0,0), (300,0,0): the tangents
+// alternate between (1, 1, 0) and (1, -1, 0), so the curve bends the other way after each point
+// and has two inflections. Its binormal is ±z and flips at each inflection.
+inline void buildSCurve(Bezier3DSpline& s)
+{
+    for (int i = 0; i < 4; ++i) {
+        const double sign = i % 2 == 0 ? 1.0 : -1.0;
+        s.addCtrlPts_t(Point3D(100.0 * i, 0.0, 0.0), Point3D(-40.0, -40.0 * sign, 0.0));
+    }
+}
 
 }  // namespace curvetest

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 
 #include "curves/CurveGlobals.h"
 #include "curves/ParamCurve.h"
@@ -164,14 +165,14 @@ TEST(ParamCurve, SamplesFollowTheSurfaceAndTheLengthIsTheDomainLength)
     EXPECT_EQ(sc.curve.out().z, samples.back().z);
 
     // With edge points every facet crossing gets a sample on the edge: the polyline runs on the
-    // surface and its length is the domain length (plus 0.001 for the last control point, which
-    // repeats the last spline sample).
+    // surface and its length is the domain length; the end is sampled once.
     sc.curve.m_getEdgePoint = true;
     sc.curve.update();
     const std::vector<curveSample>& walked = sc.curve.samples();
     expectOnStrip(walked);
     EXPECT_GT(walked.size(), samples.size() + 10);
-    EXPECT_NEAR(sc.curve.curveLength(), 148.001, 1e-3);
+    EXPECT_NEAR(sc.curve.curveLength(), 148.0, 1e-6);
+    EXPECT_GT((walked.back().point() - walked[walked.size() - 2].point()).length(), 1e-3);
     const meshParamMap& map = *sc.curve.surfaceMap();
     bool onFold = false;
     for (size_t i = 1; i < walked.size(); ++i) {
@@ -429,6 +430,71 @@ TEST(ParamCurve, ToBezierAndTwoIndependentSplines)
     sc.curve.update();
     EXPECT_EQ(g_bezierCurve->numCtrlPts(), 1);
     resetCurveGlobals();
+}
+
+TEST(ParamCurve, ToBezierOfAWavyCurveKeepsContinuousFrames)
+{
+    // A wave on the flat half with two inflections: the spline made from it is planar (z = 0) and
+    // its transported normal stays on one side of the plane from end to end.
+    StripCurve sc;
+    for (const auto& [u, v] : {std::pair{5.0, 50.0}, {30.0, 20.0}, {55.0, 80.0}, {80.0, 20.0}, {95.0, 50.0}})
+        sc.add(u, v);
+    Bezier3DSpline spline;
+    sc.curve.toBezier(spline);
+    ASSERT_GE(spline.numCtrlPts(), 5);
+    const float length = spline.curveLength();
+    curveFrame first;
+    spline.localFrame_s(0.0f, first);
+    ASSERT_NEAR(std::fabs(first.normal.z), 1.0, 1e-3);
+    for (int i = 1; i <= 200; ++i) {
+        curveFrame f;
+        spline.localFrame_s(length * i / 200.0f, f);
+        EXPECT_GT(f.normal.dot(first.normal), 0.99) << i;
+    }
+}
+
+TEST(ParamCurve, ClearReadAndReverseLeaveNoPointPicked)
+{
+    // After each of these the index picked before names another point (or none): "Delete Select
+    // CtrPt" must not remove a point the user never picked.
+    qmtest::TempDir dir;
+    const std::string path = dir.file("three.p3c");
+    qmtest::writeFile(path, "\n#\n3\n10 50\n40 50\n90 60\ne\n0\n");
+    const struct {
+        const char* what;
+        std::function<void(StripCurve&)> run;
+    } cases[] = {
+        {"clear",
+         [](StripCurve& sc) {
+             sc.curve.clear();
+             sc.add(10, 50);
+             sc.add(40, 50);
+             sc.add(90, 60);
+         }},
+        {"readP3c", [&path](StripCurve& sc) { ASSERT_TRUE(sc.curve.readP3c(path)); }},
+        {"reverse", [](StripCurve& sc) { sc.curve.reverse(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StripCurve sc;
+        int picked = -2;
+        {
+            qmtest::StdoutCapture out;
+            sc.add(20, 50);
+            sc.add(50, 50);
+            sc.add(80, 50);
+            Point3D p;
+            sc.curve.ctrlPt3D(1, p);
+            Point3D down(0, 0, -1);
+            picked = sc.curve.pickCtrlPts_by_ray(p + Point3D(0, 0, 50), down, 1.0f, false);
+            c.run(sc);
+            sc.curve.deleteSelectCtrPt();
+        }
+        ASSERT_EQ(picked, 1);
+        EXPECT_EQ(sc.curve.m_selectedCtrlPt, -1);
+        EXPECT_TRUE(sc.curve.selection().empty());
+        EXPECT_EQ(sc.curve.numCtrlPts(), 3);
+    }
 }
 
 TEST(ParamCurve, NewSurfaceDropsTheControlPoints)

@@ -139,6 +139,34 @@ TEST(SurfaceMap, MeshesThatCannotBeFlattenedAreRefused)
     auto annulus = curvetest::meshFromSoup(ring);
     ASSERT_TRUE(annulus);
 
+    // A disk and, apart from it, a closed tetrahedron: one border, two pieces.
+    MeshSoup diskAndTetra;
+    diskAndTetra.points = {0, 0, 0, 10, 0, 0, 0, 10, 0, 50, 0, 0, 51, 0, 0, 50, 1, 0, 50, 0, 1};
+    curvetest::addFacet(diskAndTetra, {0, 1, 2});
+    curvetest::addFacet(diskAndTetra, {3, 5, 4});
+    curvetest::addFacet(diskAndTetra, {3, 4, 6});
+    curvetest::addFacet(diskAndTetra, {4, 5, 6});
+    curvetest::addFacet(diskAndTetra, {3, 6, 5});
+    auto twoPieces = curvetest::meshFromSoup(diskAndTetra);
+    ASSERT_TRUE(twoPieces);
+
+    // A torus of 4 x 4 quads with one triangle taken out: one piece, one border, one handle.
+    MeshSoup torus;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            const double a = i * M_PI / 2, b = j * M_PI / 2, r = 30.0 + 10.0 * std::cos(b);
+            torus.points.insert(torus.points.end(), {r * std::cos(a), r * std::sin(a), 10.0 * std::sin(b)});
+        }
+    auto id = [](std::size_t i, std::size_t j) { return 4 * (i % 4) + j % 4; };
+    for (std::size_t i = 0; i < 4; ++i)
+        for (std::size_t j = 0; j < 4; ++j) {
+            curvetest::addFacet(torus, {id(i, j), id(i + 1, j), id(i + 1, j + 1)});
+            if (i + j > 0)
+                curvetest::addFacet(torus, {id(i, j), id(i + 1, j + 1), id(i, j + 1)});
+        }
+    auto punctured = curvetest::meshFromSoup(torus);
+    ASSERT_TRUE(punctured);
+
     resetPolygonGlobals();
     auto disk = curvetest::flatDisk();
     param3DCurve curve;
@@ -156,6 +184,8 @@ TEST(SurfaceMap, MeshesThatCannotBeFlattenedAreRefused)
         {quadMesh.get(), "The mesh has polygon facets: a curve on a surface needs a triangle mesh."},
         {closedMesh.get(), "The mesh has no border: a curve on a surface needs a mesh that flattens into a disk."},
         {annulus.get(), "The mesh has 2 borders: a curve on a surface needs a mesh that flattens into a disk (one border)."},
+        {twoPieces.get(), "The mesh has 2 components: only a mesh shaped like a disk (one piece) can be flattened."},
+        {punctured.get(), "The mesh has handles (Euler characteristic -1): only a mesh shaped like a disk can be flattened."},
     };
     for (const Case& c : cases) {
         RecordingMessageSink sink;

@@ -340,3 +340,18 @@ TEST_F(Doc2DTest, AFileTheReaderRefusesFailsTheOpenAndKeepsTheDocument)
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_NE(messages.messages[0].text.find("bad.sply"), std::string::npos) << messages.messages[0].text;
 }
+
+// The string table holds the texts of the selection commands and of File Save.
+TEST(Doc2DStrings, SelectionCommandsAndFileSaveHaveTheirTexts)
+{
+    const std::map<int, std::string> expected = {
+        {32979, "Set anchor to be the selected vertex"},
+        {32993, "Y mirror"},
+        {32994, "X mirror"},
+        {32995, "Move along X"},
+        {32996, "Move along Y"},
+        {57603, "保存活动文档\n保存"},
+    };
+    for (const auto& [id, text] : expected)
+        EXPECT_EQ(res::loadString(id), text) << id;
+}

@@ -2,6 +2,7 @@
 // document template's handling of a failed open, File Save and File Save As.
 #include <filesystem>
 
+#include "doc2d/ViewImage.h"
 #include "res/Resources.h"
 #include "tests/doc2d/Doc2DFixture.h"
 #include "tests/common/TestUtil.h"
@@ -52,6 +53,24 @@ public:
 
 class DocumentFilesTest : public Doc2DTest {
 protected:
+    // Opens a copy of the square as square.sply and moves it by 5 in x; returns the file's path.
+    std::string openMovedSquare()
+    {
+        const std::string path = dir.file("square.sply");
+        qmtest::writeFile(path, kSquareSply);
+        EXPECT_TRUE(doc.OnOpenDocument(path));
+        sel().addToSelection(0);
+        sel().translateSelection(5.0, 0.0);
+        return path;
+    }
+    // The file holds the square moved by 5 in x.
+    void expectMovedSquare(const std::string& path)
+    {
+        CMosk_2Ddoc reread;
+        ASSERT_TRUE(reread.OnOpenDocument(path));
+        ASSERT_EQ(reread.lines()->getLineNum(), 1);
+        EXPECT_DOUBLE_EQ(reread.lines()->getLine(0)->m_pts[0]->x, 5.0);
+    }
     qmtest::TempDir dir;
 };
 
@@ -131,12 +150,8 @@ TEST_F(DocumentFilesTest, AFailedOpenLeavesNoDocumentBehind)
 
 TEST_F(DocumentFilesTest, SaveWritesThePolygonFileAfterAskingToOverwrite)
 {
-    const std::string path = dir.file("square.sply");
-    qmtest::writeFile(path, kSquareSply);
-    ASSERT_TRUE(doc.OnOpenDocument(path));
-    const std::string original = qmtest::readFile(path);
-    sel().addToSelection(0);
-    sel().translateSelection(5.0, 0.0);
+    const std::string path = openMovedSquare();
+    const std::string original = kSquareSply;
 
     // Declined: the file stays.
     messages.questionAnswer = platform::kNo;
@@ -149,9 +164,7 @@ TEST_F(DocumentFilesTest, SaveWritesThePolygonFileAfterAskingToOverwrite)
     messages.questionAnswer = platform::kYes;
     EXPECT_TRUE(doc.runCommand(res::ID_FILE_SAVE));
     EXPECT_NE(qmtest::readFile(path), original);
-    CMosk_2Ddoc reread;
-    ASSERT_TRUE(reread.OnOpenDocument(path));
-    EXPECT_DOUBLE_EQ(reread.lines()->getLine(0)->m_pts[0]->x, 5.0);
+    expectMovedSquare(path);
     // No temporary file is left beside it.
     int files = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path()))
@@ -183,4 +196,33 @@ TEST_F(DocumentFilesTest, SaveAsWritesToTheChosenPathAndAPolylineDocumentAsks)
     EXPECT_FALSE(doc.OnSaveDocument(dir.file("no/such/folder/x.sply")));
     ASSERT_FALSE(messages.messages.empty());
     EXPECT_NE(messages.messages.back().text.find("x.sply"), std::string::npos);
+}
+
+// A document of lines with a background image saves its lines over their file; the image is
+// saved only by its own command. A document of an image saves the image, and a failure to write
+// it is a message box.
+TEST_F(DocumentFilesTest, SaveWritesTheLinesUnderABackgroundImageAndReportsAFailedImageSave)
+{
+    const std::string path = openMovedSquare();
+    view->setImage(loadViewImage(qmtest::dataPath("images/grey_3x2.png")));
+    ASSERT_NE(view->image(), nullptr);
+    messages.questionAnswer = platform::kYes;
+    EXPECT_TRUE(doc.runCommand(res::ID_FILE_SAVE));
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text, "Overwrite original files?");
+    expectMovedSquare(path);
+
+    // An image document whose image cannot be written says so in a box.
+    const std::string png = dir.file("grey.png");
+    qmtest::writeFile(png, qmtest::readFile(qmtest::dataPath("images/grey_3x2.png")));
+    CMosk_2Ddoc imageDoc;
+    CMosk_2Dview imageView;
+    imageView.attachDocument(&imageDoc);
+    ASSERT_TRUE(imageDoc.OnOpenDocument(png));
+    ASSERT_NE(imageView.image(), nullptr);
+    messages.messages.clear();
+    EXPECT_FALSE(imageDoc.OnSaveDocument(dir.file("no/such/folder/x.png")));
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text, "Cannot write " + dir.file("no/such/folder/x.png"));
+    EXPECT_TRUE(imageDoc.OnSaveDocument(dir.file("copy.png")));
 }

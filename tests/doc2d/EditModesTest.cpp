@@ -402,6 +402,30 @@ TEST_F(EditModesTest, EndPointDeformationBendsTheLineAfterItsDraggedEnd)
     EXPECT_EQ(doc.m_pickedLine, 0);
 }
 
+// A grabbed end arrow is let go at the release: a later vertex drag moves the vertex, also once
+// "endpoints deform" is off (the press then grabs no arrow).
+TEST_F(EditModesTest, AnEndArrowLetGoAtTheReleaseBendsNoLaterVertexDrag)
+{
+    lines().addLine(makeOpenLine({{0, 0}, {10, 0}, {20, 0}, {30, 0}, {40, 0}}), true);
+    view->setTransform(2.0f, 50.0f, 40.0f);
+    view->m_editMode = CMosk_2Dview::kModeMoveVertex;
+    view->m_endpointsDeform = true;
+    click(screen(40, 0));  // picks the line; the next press gives it its end frames
+    click(screen(40, 0));
+    const CPolygon& line = *lines().getLine(0);
+    ASSERT_GE(line.m_localFrames.size(), 2u);
+    const QPointF start = view->worldToScreen(0.0, 0.0);
+    const QPoint tip(static_cast<int>(std::lround(start.x() + 30.0 * line.m_localFrames.front()[0])),
+                     static_cast<int>(std::lround(start.y() + 30.0 * line.m_localFrames.front()[1])));
+    click(tip);  // grabs the start arrow and lets it go
+    EXPECT_FALSE(g_startArrowGrabbed);
+    EXPECT_FALSE(g_endArrowGrabbed);
+
+    view->m_endpointsDeform = false;
+    drag(view.get(), screen(20, 0), screen(20, 10));
+    expectVertices(line, {{0, 0}, {10, 0}, {20, 10}, {30, 0}, {40, 0}}, 1e-9);
+}
+
 TEST_F(EditModesTest, InvertFinishesTheOutlineAndKeepsThePick)
 {
     addRects({{0, 0, 10, 10}, {20, 0, 30, 10}, {40, 0, 50, 10}});

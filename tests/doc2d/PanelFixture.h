@@ -48,7 +48,6 @@ protected:
         resetSynthesisGlobals();
         resetPanelGlobals();
         resetSynthesisDrivers();
-        g_guideCurveInLines = nullptr;
         doc.onShowSplineSetting();  // creates and opens the panel (view in mode 3 before)
         dlg = view->polygonDialog();
         EXPECT_NE(dlg, nullptr);
@@ -62,8 +61,10 @@ protected:
         resetSynthesisDrivers();
         resetSynthesisGlobals();
         resetPanelGlobals();
-        g_guideCurveInLines = nullptr;
     }
+    // The guide curve of the document's line set and whether one is set.
+    CPolygon* guideCurve() { return lines().synthesis().m_guideCurve; }
+    bool guideCurveSet() { return lines().synthesis().m_guideCurveSet; }
 
     QWidget* w(int id) { return dlg->item(id); }
     void clickButton(int id)

@@ -269,3 +269,70 @@ TEST_F(PanelTest, SidesAreAtLeastThree)
         EXPECT_EQ(view->m_regularSides, sides) << typed;
     }
 }
+
+// A click of the mouse on a check box inside a group box reaches the check box: the box is below
+// the controls it frames. The click goes to the window at the box's place, as the pointer does.
+TEST_F(PanelTest, MouseClicksReachTheCheckBoxesOfABoxedGroup)
+{
+    struct Box {
+        int id;
+        bool* option;
+    };
+    for (const Box& b : {Box{1493, &g_showResultRegion}, Box{1481, &g_showAuxData}, Box{1508, &g_showResultHandle},
+                         Box{1492, &g_showResultContour}}) {
+        SCOPED_TRACE(b.id);
+        QWidget* box = w(b.id);
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(box->isVisible());
+        const QPoint at = box->mapTo(dlg, box->rect().center());
+        EXPECT_EQ(dlg->childAt(at), box);
+        const bool before = dlg->isChecked(b.id);
+        QTest::mouseClick(dlg->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+        EXPECT_NE(dlg->isChecked(b.id), before);
+        EXPECT_EQ(*b.option, !before);
+    }
+}
+
+// The view's tool keys move the panel's tool radios with the tool; 0 and Ctrl+L run the panel's
+// "Load", which reads the script beside the file and resets the boxes it resets.
+TEST_F(PanelTest, TheViewsToolAndLoadKeysGoThroughThePanel)
+{
+    struct Case {
+        Qt::Key key;
+        int mode;
+        int radio;  // the radio that is on (0: none)
+    };
+    for (const Case& c : {Case{Qt::Key_1, CMosk_2Dview::kModePolygon, 1070},
+                          Case{Qt::Key_2, CMosk_2Dview::kModeDrawCurve, 1071},
+                          Case{Qt::Key_3, CMosk_2Dview::kModeRectangle, 1072},
+                          Case{Qt::Key_4, CMosk_2Dview::kModeEllipse, 1073}, Case{Qt::Key_S, CMosk_2Dview::kModePick, 0},
+                          Case{Qt::Key_3, CMosk_2Dview::kModeRectangle, 1072},
+                          Case{Qt::Key_M, CMosk_2Dview::kModeMoveVertex, 0}}) {
+        SCOPED_TRACE(c.key);
+        QTest::keyClick(view.get(), c.key);
+        EXPECT_EQ(view->m_editMode, c.mode);
+        for (int radio : {1070, 1071, 1072, 1073})
+            EXPECT_EQ(dlg->isChecked(radio), radio == c.radio) << radio;
+    }
+
+    qmtest::TempDir tmp;
+    const std::string sply = tmp.file("x.sply");
+    qmtest::writeFile(sply, qmtest::readFile(qmtest::dataPath("panel/bar.sply")));
+    qmtest::writeFile(tmp.file("x.script"), qmtest::readFile(qmtest::dataPath("panel/bar.script")));
+    struct Load {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+    };
+    for (const Load& l : {Load{Qt::Key_0, Qt::NoModifier}, Load{Qt::Key_L, Qt::ControlModifier}}) {
+        SCOPED_TRACE(l.key);
+        resetSynthesisGlobals();
+        dlg->setCheck(1302, true);
+        dialogs.fileAnswers.push_back(sply);
+        QTest::keyClick(view.get(), l.key, l.mods);
+        ASSERT_FALSE(dialogs.fileRequests.empty());
+        EXPECT_EQ(dialogs.fileRequests.back().title, "Load Polygons");
+        EXPECT_EQ(lines().getLineNum(), 1);
+        EXPECT_FLOAT_EQ(g_stripLength, 12.5f);  // from x.script
+        EXPECT_FALSE(dlg->isChecked(1302));
+    }
+}

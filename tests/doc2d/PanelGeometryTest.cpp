@@ -227,3 +227,46 @@ TEST_F(PanelTest, SampleSliderByEditMode)
     EXPECT_EQ(lines().getLine(0)->getVertexNum(), 8);
     EXPECT_EQ(text(res::IDC_SAMPLE_BOX), "sample #V:8");
 }
+
+// "moving slicing": moving a selected line in "Pick" intersects again at every step, dragging a
+// vertex in "Move V" slices again; with the box off neither runs.
+TEST_F(PanelTest, MovingSlicingReRunsIntersectAndSliceOnceWhileDragging)
+{
+    addRects({{0, 0, 40, 40}, {20, 20, 60, 60}});
+    clickButton(1498);  // by region
+    auto commonArea = [this] {
+        double a = 0.0;
+        if (!lines().m_slicePieces.empty())
+            for (CPolygon* p : lines().m_slicePieces[0])
+                a += area(*p);
+        return a;
+    };
+    // Box off: moving the second square slices nothing.
+    view->selectTool(CMosk_2Dview::kModePick);
+    sel().addToSelection(1);
+    drag(view.get(), screen(50, 50), screen(45, 45));
+    EXPECT_TRUE(lines().m_slicePieces.empty());
+
+    clickButton(1485);  // "moving slicing"
+    ASSERT_TRUE(view->m_movingSlicing);
+    sel().clearSelection();
+    sel().addToSelection(1);
+    drag(view.get(), screen(50, 50), screen(55, 55));  // the square back to (20..60, 20..60)
+    ASSERT_EQ(lines().m_slicePieces.size(), 2u);
+    EXPECT_NEAR(commonArea(), 400.0, 1e-6);
+
+    // "Move V" on a cut: the bar is sliced again along the moved cut.
+    lines().reset();
+    addRects({{0, 0, 100, 50}});
+    lines().addLine(twoPointLine(50, -10, 50, 60), true);
+    view->setTransform(2.0f, 50.0f, 40.0f);
+    view->selectTool(CMosk_2Dview::kModeMoveVertex);
+    drag(view.get(), screen(50, 60), screen(30, 60));
+    const auto& groups = lines().m_slicePieces;
+    ASSERT_EQ(groups.size(), 2u);
+    double first = 0.0;
+    for (CPolygon* p : groups[0])
+        first += area(*p);
+    EXPECT_GT(first, 0.0);
+    EXPECT_LT(first, 5000.0);
+}

@@ -1,6 +1,9 @@
 // The panel's synthesis controls: the re-run procedures over the four switches, the merging of
 // re-runs while the user types, "Init synthesis", ">>", the connection modes, the scripts, the
 // guide curve and "dump raw piece".
+#include <algorithm>
+#include <functional>
+
 #include "tests/doc2d/PanelFixture.h"
 
 namespace {
@@ -186,37 +189,39 @@ TEST_F(PanelTest, GuideCurveDeleteRemovesOnlyTheGuideCurve)
 
     sel().addToSelection(1);
     clickButton(1542);  // "set" without onCurve: nothing
-    EXPECT_EQ(g_guideCurve, nullptr);
+    EXPECT_EQ(guideCurve(), nullptr);
     clickButton(1525);  // onCurve
     EXPECT_TRUE(g_onCurve);
     EXPECT_TRUE(g_seamless);
     clickButton(1542);
-    EXPECT_EQ(g_guideCurve, guide);
-    EXPECT_TRUE(g_guideCurveSet);
+    EXPECT_EQ(guideCurve(), guide);
+    EXPECT_TRUE(guideCurveSet());
     EXPECT_EQ(spy.calls, (Calls{"guide(1)"}));
 
     clickButton(1541);  // "del"
     EXPECT_EQ(lines().getLineNum(), 2);
     EXPECT_EQ(lines().getLine(1), last);
-    EXPECT_EQ(g_guideCurve, nullptr);
-    EXPECT_FALSE(g_guideCurveSet);
+    EXPECT_EQ(guideCurve(), nullptr);
+    EXPECT_FALSE(guideCurveSet());
 
     // A guide curve whose line is deleted by other means is forgotten.
     sel().clearSelection();
     sel().addToSelection(0);
     clickButton(1542);
-    EXPECT_EQ(g_guideCurve, lines().getLine(0));
+    EXPECT_EQ(guideCurve(), lines().getLine(0));
     clickButton(1085);
-    EXPECT_EQ(g_guideCurve, nullptr);
+    EXPECT_EQ(guideCurve(), nullptr);
 
-    // Closing the window: the set keeps its lines and the curve is forgotten.
+    // Closing the window: the set keeps its lines and its guide curve, which is one of them.
     sel().addToSelection(0);
     clickButton(1542);
-    EXPECT_NE(g_guideCurve, nullptr);
+    CPolygon* kept = guideCurve();
+    ASSERT_NE(kept, nullptr);
     const int before = lines().getLineNum();
     view.reset();
     EXPECT_EQ(lines().getLineNum(), before);
-    EXPECT_EQ(g_guideCurve, nullptr);
+    EXPECT_EQ(guideCurve(), kept);
+    EXPECT_EQ(lines().getLine(0), kept);
 }
 
 TEST_F(PanelTest, DumpRawPieceNeedsAModel)
@@ -316,12 +321,152 @@ TEST_F(PanelTest, AGuideCurveDeletedOutsideThePanelIsForgottenBeforeTheNextRun)
     clickButton(1525);  // onCurve
     sel().addToSelection(1);
     clickButton(1542);  // "set": line 1 leads
-    ASSERT_EQ(g_guideCurve, lines().getLine(1));
+    ASSERT_EQ(guideCurve(), lines().getLine(1));
     // The view's Delete key deletes through the document.
     doc.deleteSelected();
     ASSERT_EQ(lines().getLineNum(), 1);
     type(1658, "3");  // a re-run along the curve
     settle();
-    EXPECT_EQ(g_guideCurve, nullptr);
-    EXPECT_FALSE(g_guideCurveSet);
+    EXPECT_EQ(guideCurve(), nullptr);
+    EXPECT_FALSE(guideCurveSet());
+}
+
+// The bar of synth_bar_two_holes.sply initialised for synthesis, with a straight guide curve of
+// length 165 below it taken by "set" along which the result is laid.
+class GuideCurveTest : public PanelTest {
+protected:
+    CPolygon* initAlongGuide()
+    {
+        EXPECT_TRUE(doc.OnOpenDocument(qmtest::dataPath("synth_bar_two_holes.sply")));
+        view->setTransform(2.0f, 20.0f, 20.0f);
+        clickButton(1284);  // "Init synthesis"
+        EXPECT_TRUE(hasSynthesisModel(lines()));
+        if (!g_onCurve)
+            clickButton(1525);  // "onCurve"
+        EXPECT_TRUE(g_onCurve);
+        CPolygon* line = new CPolygon();
+        line->m_pts = {new Point2D(0.0, 60.0), new Point2D(165.0, 60.0)};
+        line->update(true);
+        lines().addLine(line, true);
+        view->setTransform(2.0f, 20.0f, 20.0f);
+        sel().clearSelection();
+        sel().addToSelection(lines().getLineNum() - 1);
+        clickButton(1542);  // "set"
+        EXPECT_EQ(guideCurve(), line);
+        EXPECT_FALSE(firstCagePath(lines()).empty());
+        return line;
+    }
+    // Length of the synthesized shape: from node 0 to node 1 of the graph.
+    double graphLength()
+    {
+        const SynthesisContext& S = lines().synthesis();
+        return S.m_ArtiGraph_Vcur[1].x - S.m_ArtiGraph_Vcur[0].x;
+    }
+};
+
+// The guide curve is a line of the set: removing it by any command of the view forgets it, so the
+// next paint of the along-the-curve canvas reads no freed line (run under the address sanitizer).
+TEST_F(GuideCurveTest, RemovingTheGuideCurveLineInTheViewForgetsItBeforeThePaint)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> remove;
+    };
+    const std::vector<Case> cases = {
+        {"Ctrl+A, Delete",
+         [this] {
+             QTest::keyClick(view.get(), Qt::Key_S);  // the pick tool
+             QTest::keyClick(view.get(), Qt::Key_A, Qt::ControlModifier);
+             QTest::keyClick(view.get(), Qt::Key_Delete);
+         }},
+        {"Ctrl-click erasing down to one vertex",
+         [this] {
+             QTest::keyClick(view.get(), Qt::Key_M);  // "Move V"
+             const Point2D a = *guideCurve()->getVertex(0);
+             click(screen(a.x, a.y), Qt::ControlModifier);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPolygon* line = initAlongGuide();
+        rendered();
+        c.remove();
+        EXPECT_EQ(std::find(lines().m_lines.begin(), lines().m_lines.end(), line), lines().m_lines.end());
+        EXPECT_EQ(guideCurve(), nullptr);
+        EXPECT_FALSE(guideCurveSet());
+        rendered();  // the canvas draws without the curve
+        view->selectTool(CMosk_2Dview::kModePick);
+    }
+}
+
+// With "edit" ticked, dragging a vertex of the guide curve in "Move V" lays the result along the
+// changed curve, without any outline being drawn.
+TEST_F(GuideCurveTest, EditingTheGuideCurveResynthesizesAlongIt)
+{
+    CPolygon* guide = initAlongGuide();
+    EXPECT_NEAR(graphLength(), 165.0, 0.5);
+    clickButton(1540);  // "edit"
+    ASSERT_TRUE(g_editGuideCurve);
+    ASSERT_EQ(doc.drawing(), nullptr);
+    QTest::keyClick(view.get(), Qt::Key_M);
+    drag(view.get(), screen(165, 60), screen(200, 60));
+    EXPECT_NEAR(guide->m_pts[1]->x, 200.0, 0.5);
+    EXPECT_NEAR(graphLength(), 200.0, 0.5);
+}
+
+// "load" of the onCurve row takes the last line as the guide curve only when its own "Add" read a
+// file: a cancelled "Add" after an earlier one leaves no guide curve.
+TEST_F(PanelTest, LoadAfterACancelledAddTakesNoGuideCurve)
+{
+    DriverSpy spy;
+    spy.install();
+    qmtest::TempDir tmp;
+    const std::string sply = tmp.file("bar.sply");
+    qmtest::writeFile(sply, qmtest::readFile(qmtest::dataPath("panel/bar.sply")));
+    dialogs.fileAnswers.push_back(sply);
+    clickButton(32870);  // "Add" reads the bar
+    ASSERT_EQ(lines().getLineNum(), 1);
+
+    clickButton(1525);  // "onCurve"
+    spy.calls.clear();
+    dialogs.fileAnswers.push_back(std::nullopt);  // the file dialog of "load" is cancelled
+    clickButton(1537);  // "load"
+    EXPECT_EQ(lines().getLineNum(), 1);
+    EXPECT_EQ(guideCurve(), nullptr);
+    EXPECT_FALSE(guideCurveSet());
+    EXPECT_TRUE(spy.calls.empty());
+
+    // A "load" that reads a file takes its last line.
+    dialogs.fileAnswers.push_back(sply);
+    clickButton(1537);
+    ASSERT_EQ(lines().getLineNum(), 2);
+    EXPECT_EQ(guideCurve(), lines().getLine(1));
+    EXPECT_EQ(spy.calls, (Calls{"guide(1)"}));
+}
+
+namespace {
+// True when every pixel of the rectangle is the white background.
+bool blank(const QImage& img, const QRect& r)
+{
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if ((img.pixel(x, y) & 0xFFFFFFu) != 0xFFFFFFu)
+                return false;
+    return true;
+}
+}  // namespace
+
+// Right after "Init synthesis" the canvas is drawn in the view's zoom and origin: the cages stand
+// where the bar is on the screen, and nothing is drawn at the model's own scale in the corner.
+TEST_F(PanelTest, TheCanvasAfterInitSynthesisUsesTheViewsTransform)
+{
+    ASSERT_TRUE(doc.OnOpenDocument(qmtest::dataPath("synth_bar_two_holes.sply")));
+    view->setTransform(1.5f, 150.0f, 140.0f);  // the bar 120 x 30 on (150..330, 140..185)
+    clickButton(1284);  // "Init synthesis"
+    ASSERT_TRUE(hasSynthesisModel(lines()));
+    ASSERT_FALSE(view->m_showCurve);  // only the canvas draws
+    g_showAuxData = false;             // without the status text in the corner
+    const QImage img = rendered();
+    EXPECT_TRUE(blank(img, QRect(0, 0, 70, 60)));  // where the model's own scale would put them
+    EXPECT_FALSE(blank(img, QRect(150, 140, 180, 45)));
 }

@@ -4,6 +4,7 @@
 #include <deque>
 
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/PainterGraphics.h"
 #include "synthesis/SynthesisCanvas.h"
 #include "synthesis/SynthesisContext.h"
 #include "synthesis/SynthesisGlobals.h"
@@ -160,6 +161,24 @@ TEST_F(SynthesisCanvasTest, PiecesAreDrawnAtTheirResultPointsWithThePutMarkers)
     EXPECT_EQ(img.pixelColor(screen(0, 0) + QPoint(4, -4)), QColor(0xda, 0xa5, 0x20));
 }
 
+// The "put" markers are painted above the fills of the result: an opaque filled outline over
+// the placed points hides none of them.
+TEST_F(SynthesisCanvasTest, PutMarkersStayAboveTheFills)
+{
+    CPolygon* cover = makeRect(-10, -10, 30, 10);
+    cover->setFillColor(0xff0000ffu);  // opaque blue
+    cover->m_bFill = true;
+    cover->setViewTransform(2.0f, 50.0f, 40.0f);
+    S().m_handleCages.push_back(cover);  // owned by the context
+    g_showResultHandle = true;
+    g_putMode = true;
+    const QImage img = rendered();
+    const QColor gold(0xda, 0xa5, 0x20);
+    for (double x : {0.0, 10.0, 20.0})
+        EXPECT_EQ(img.pixelColor(screen(x, 0) + QPoint(4, -4)), gold) << x;
+    EXPECT_EQ(img.pixelColor(screen(25, 5)), QColor(0, 0, 255));  // the fill is drawn
+}
+
 TEST_F(SynthesisCanvasTest, TopologyStatusIsRedWithASolutionAndGreyWithout)
 {
     g_targetComponents = 1;
@@ -280,4 +299,33 @@ TEST_F(SynthesisFixtureTest, GraphNodeDragMovesTheNodeAndResynthesizesThePath)
                   QColor(255, 255, 255));
     }
     EXPECT_DOUBLE_EQ(S.m_Piece[0][1].m_refPoint[0], refX);
+}
+
+// A textured region is filled where the section stands on the screen (placed and bent as the
+// result is), not along its source outline's path.
+TEST(SynthesisCanvasRegions, ATexturedRegionIsFilledAtTheSectionsPlace)
+{
+    qmtest::TempDir tmp;
+    QImage red(4, 4, QImage::Format_ARGB32);
+    red.fill(QColor(255, 0, 0));
+    ASSERT_TRUE(red.save(QString::fromStdString(tmp.file("red.png"))));
+    // The source outline on (10..30, 10..30); the section's screen points on (60..90, 40..70).
+    std::unique_ptr<CPolygon> outline(makeRect(10, 10, 30, 30));
+    outline->setViewTransform(1.0f, 0.0f, 0.0f);
+    ASSERT_TRUE(outline->setTextureFromFile(tmp.file("red.png")));
+    outline->m_bTextureFill = true;
+    outline->m_bFill = true;
+    CPieceSection section;
+    section.m_outline = outline.get();
+    section.m_screenPoints = {PointF(60, 40), PointF(90, 40), PointF(90, 70), PointF(60, 70)};
+
+    QImage img(120, 100, QImage::Format_ARGB32);
+    img.fill(Qt::white);
+    {
+        QPainter painter(&img);
+        gdi::PainterGraphics g(painter);
+        fillRegion(section, g);
+    }
+    EXPECT_EQ(img.pixelColor(75, 55), QColor(255, 0, 0));
+    EXPECT_EQ(img.pixelColor(20, 20), QColor(255, 255, 255));
 }

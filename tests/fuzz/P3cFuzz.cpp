@@ -1,5 +1,6 @@
 // A ".p3c" file through the reader of the curve on a surface, on a small flat disk mesh, so that
 // the control points read are also sampled and mapped onto the surface.
+#include <cmath>
 #include <memory>
 
 #include "curves/CurveGlobals.h"
@@ -49,12 +50,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!read && curve.numCtrlPts() != 0)
         qmfuzz::broken("a failed read changed the curve");
     if (read) {
+        // An accepted curve can be measured and framed.
         const float length = curve.curveLength();
+        if (!std::isfinite(length))
+            qmfuzz::broken("an accepted curve has a length that is not finite");
+        auto finite = [](const Point3D& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); };
         curveFrame frame;
         for (int i = 0; i <= 4; ++i) {
             const float s = length * static_cast<float>(i) / 4.0f;
-            curve.point_s(s);
+            if (!finite(curve.point_s(s)))
+                qmfuzz::broken("an accepted curve has a point that is not finite");
             curve.localFrame_s(s, frame);
+            if (!finite(frame.side) || !finite(frame.tangent) || !finite(frame.normal))
+                qmfuzz::broken("an accepted curve has a frame that is not finite");
         }
     }
     return 0;

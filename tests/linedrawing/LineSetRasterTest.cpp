@@ -93,6 +93,17 @@ TEST_F(LineSetRasterTest, HolesAreCutOutAndOpenLinesCloseImplicitly)
               "11111100000\n"
               "11111100000\n"
               "00000000000\n");
+    // Closed lines only: the open line keeps its place in the box but encloses nothing.
+    set.rasterizeRegion(mask, width, height, true);
+    ASSERT_EQ(width, 11);
+    EXPECT_EQ(maskRows(mask, width, height),
+              "11111100000\n"
+              "11111100000\n"
+              "11001100000\n"
+              "11001100000\n"
+              "11111100000\n"
+              "11111100000\n"
+              "00000000000\n");
 }
 
 TEST_F(LineSetRasterTest, EmptySetGivesAnEmptyMask)

@@ -326,6 +326,12 @@ TEST_F(Form3D, TheParameterizationDialogLabelsScalesAndCoalescedSolves)
     ASSERT_TRUE(doc.m_pParamDlg);
     CDLG_Parametrization& dlg = *doc.m_pParamDlg;
     ASSERT_TRUE(dlg.isVisible());
+    // This tier has no OpenGL frame buffer, display or not: the preview's place holds a note.
+    ASSERT_EQ(dlg.preview(), nullptr);
+    auto* note = qobject_cast<QLabel*>(dlg.item(param3d::IDC_DOMAIN));
+    ASSERT_TRUE(note);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->text().toStdString(), "OpenGL is not available: the preview cannot draw.");
     MeshParameterization* p = doc.m_pParameterization.get();
     ASSERT_EQ(dlg.parameterization(), p);
 

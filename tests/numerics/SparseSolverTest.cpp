@@ -316,6 +316,88 @@ TEST_F(SparseSolverTest, RefactorisationReleasesThePreviousFactor)
     EXPECT_EQ(SparseSolver::liveFactorizations(), base);
 }
 
+// A 40 x 40 band matrix with a fixed pattern (the diagonal and the neighbours at distances 1
+// and 7), its values depending on w: a slider step changes the values, never the pattern.
+CsrMatrix bandMatrix(double w, int mtype)
+{
+    const int n = 40;
+    std::vector<Doubles> dense(n, Doubles(n, 0.0));
+    for (int i = 0; i < n; ++i) {
+        dense[i][i] = 10.0 + w * (i % 5);
+        for (int d : {1, 7}) {
+            if (i + d >= n)
+                continue;
+            dense[i][i + d] = -1.0 - w * ((i * d) % 3);
+            // The lower side mirrors the upper one for the symmetric type, differs otherwise.
+            dense[i + d][i] = mtype == -2 ? dense[i][i + d] : -0.5 + w * ((i + d) % 4) / 4.0;
+        }
+    }
+    return csrOf(dense, mtype);
+}
+
+TEST_F(SparseSolverTest, RefactorisingWithThePatternKeptSolvesLikeAFreshFactorisation)
+{
+    for (int mtype : {11, -2}) {
+        SCOPED_TRACE(mtype);
+        const CsrMatrix first = bandMatrix(0.2, mtype), second = bandMatrix(0.7, mtype);
+        ASSERT_EQ(first.colIdx, second.colIdx);
+        Doubles b(40);
+        for (int i = 0; i < 40; ++i)
+            b[i] = std::sin(1.0 + i);
+        SparseSolver kept, fresh;
+        ASSERT_TRUE(kept.factorize(first));
+        ASSERT_TRUE(kept.refactorize(second));
+        ASSERT_TRUE(fresh.factorize(second));
+        Doubles x(40), want(40);
+        ASSERT_TRUE(kept.solve(b.data(), x.data()));
+        ASSERT_TRUE(fresh.solve(b.data(), want.data()));
+        EXPECT_EQ(x, want);  // the same factors: not merely close
+        // Another pattern (an entry more) is analysed anew.
+        CsrMatrix wider = bandMatrix(0.7, mtype);
+        RowMat rows;
+        rows.ncols = 40;
+        rows.rows.resize(40);
+        for (int r = 0; r < 40; ++r)
+            for (int k = wider.rowStarts[r]; k < wider.rowStarts[r + 1]; ++k)
+                rows.rows[r][wider.colIdx[k]] = wider.values[k];
+        rows.rows[0][39] = 0.25;
+        ASSERT_TRUE(rowMatToCsr(wider, rows));
+        wider.mtype = mtype;
+        ASSERT_TRUE(kept.refactorize(wider));
+        ASSERT_TRUE(fresh.factorize(wider));
+        ASSERT_TRUE(kept.solve(b.data(), x.data()));
+        ASSERT_TRUE(fresh.solve(b.data(), want.data()));
+        EXPECT_EQ(x, want);
+        EXPECT_EQ(kept.matrix().colIdx, wider.colIdx);
+    }
+}
+
+TEST_F(SparseSolverTest, FailedRefactorisationWithThePatternKeptHoldsNoFactor)
+{
+    const int base = SparseSolver::liveFactorizations();
+    for (int mtype : {11, -2}) {
+        SCOPED_TRACE(mtype);
+        SparseSolver solver;
+        ASSERT_TRUE(solver.factorize(csrOf({{2, 1}, {1, 2}}, mtype)));
+        // Same pattern, singular values.
+        qmtest::StdoutCapture out;
+        EXPECT_FALSE(solver.refactorize(csrOf({{1, 1}, {1, 1}}, mtype)));
+        EXPECT_EQ(out.take(), "\nERROR during numerical factorization: 1");
+        EXPECT_FALSE(solver.isFactorized());
+        EXPECT_EQ(SparseSolver::liveFactorizations(), base);
+        const double b[2] = {3, 3};
+        double x[2] = {};
+        EXPECT_FALSE(solver.solve(b, x));
+        // Without a factor held, refactorize analyses from scratch.
+        ASSERT_TRUE(solver.refactorize(csrOf({{2, 1}, {1, 2}}, mtype)));
+        ASSERT_TRUE(solver.solve(b, x));
+        EXPECT_NEAR(x[0], 1, 1e-12);
+        EXPECT_NEAR(x[1], 1, 1e-12);
+        EXPECT_EQ(SparseSolver::liveFactorizations(), base + 1);
+    }
+    EXPECT_EQ(SparseSolver::liveFactorizations(), base);
+}
+
 TEST_F(SparseSolverTest, FailedLeastSquaresRefactorisationDropsTheOldFactor)
 {
     SparseLeastSquares lsq;

@@ -260,6 +260,15 @@ TEST_F(RecordTest, BrokenOnePolygonFileIsReportedWithFileAndLine)
     EXPECT_EQ(sink.messages[0].title, "WARNING");
     EXPECT_EQ(sink.messages[0].text,
               "CPolygon::readPlyPolygonsFile() has quit. " + path + ", line 9: vertex 1: expected two finite numbers");
+
+    // A file that cannot be opened is said in the same box and leaves the polygon as it was.
+    sink.messages.clear();
+    const std::string missing = dir.file("nope.sply");
+    EXPECT_FALSE(p->readPlyPolygonsFile(missing));
+    expectCoords(*p, {{9, 9}, {8, 8}});
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_EQ(sink.messages[0].title, "WARNING");
+    EXPECT_EQ(sink.messages[0].text, "CPolygon::readPlyPolygonsFile() has quit. Cannot open the file " + missing + ".");
 }
 
 TEST_F(RecordTest, SampleShapeLoads)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "polygon/Polygon.h"
 #include "polygon/PolygonGlobals.h"
@@ -170,6 +171,33 @@ TEST_F(TessellationTest, WindingRuleDecidesWhatOverlapsFill)
         auto b = polygon3D(square(1, 1, 2));
         tessellatePolygons({a.get(), b.get()}, {}, 0, 0, 1);
         EXPECT_NEAR(trianglesArea(), c.area, 1e-9) << "rule " << c.rule;
+    }
+}
+
+TEST_F(TessellationTest, NonFiniteInputIsRefusedWithAMessage)
+{
+    // A NaN or an infinite coordinate in an outer contour, in a hole, or in the normal: nothing
+    // is handed to GLU and the last triangles are dropped.
+    const double nan = std::nan(""), inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* what;
+        double outerX, holeY, normalZ;
+    } cases[] = {{"outer", nan, 3, 1}, {"hole", 1, inf, 1}, {"normal", 1, 3, nan}};
+    for (const auto& c : cases) {
+        auto sound = polygon3D(square(0, 0, 2));
+        tessellatePolygon(*sound, 0, 0, 1);
+        ASSERT_FALSE(g_tessTriangles.empty());
+        auto outer = polygon3D({{0, 0}, {10, 0}, {10, 10}, {c.outerX, 10}});
+        outer->m_pts3D[3].x = c.outerX;
+        auto hole = polygon3D({{2, 2}, {2, 4}, {4, 4}, {4, 2}});
+        hole->m_pts3D[1].y = c.holeY;
+        outer->m_holes.push_back(PolygonPtr(hole.release()));
+        qmtest::StderrCapture err;
+        EXPECT_EQ(tessellatePolygon(*outer, 0, 0, c.normalZ), 0u) << c.what;
+        EXPECT_EQ(err.take(), "[WARNING] The polygon is not tessellated: a point or the normal has a coordinate that is "
+                              "not a finite number.\n")
+            << c.what;
+        EXPECT_TRUE(g_tessTriangles.empty()) << c.what;
     }
 }
 

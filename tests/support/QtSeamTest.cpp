@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -80,6 +81,28 @@ TEST(QtMessageSink, IconsButtonsAndAnswers)
         EXPECT_EQ(sink.show(platform::MessageKind::Question, "Quillmor", "Overwrite original files?"), answer);
         EXPECT_EQ(seen->icon, QMessageBox::Question);
         EXPECT_EQ(seen->buttons, QMessageBox::Yes | QMessageBox::No);
+    }
+
+    // The save question before a close: Yes, No, Cancel, and Escape cancels.
+    for (auto [button, answer] : {std::pair{QMessageBox::Yes, platform::kYes}, std::pair{QMessageBox::No, platform::kNo},
+                                  std::pair{QMessageBox::Cancel, platform::kCancel},
+                                  std::pair{QMessageBox::NoButton, platform::kCancel}}) {
+        auto seen = std::make_shared<BoxSeen>();
+        whenModal([seen, button = button](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            ASSERT_NE(box, nullptr);
+            seen->text = box->text();
+            seen->buttons = box->standardButtons();
+            if (button == QMessageBox::NoButton) {
+                QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QApplication::sendEvent(box, &escape);
+            } else {
+                box->button(button)->click();
+            }
+        });
+        EXPECT_EQ(sink.show(platform::MessageKind::YesNoCancel, "Quillmor", "Save changes to shape.sply?"), answer);
+        EXPECT_EQ(seen->text, QStringLiteral("Save changes to shape.sply?"));
+        EXPECT_EQ(seen->buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     }
 }
 

@@ -25,6 +25,42 @@ std::uint32_t bits(float f)
     return u;
 }
 
+// Every state and complete chain of two solves, field by field (costs, lengths and slides bit by
+// bit); the first difference is the failure message.
+testing::AssertionResult sameSolve(const DPtable& a, const DPtable& b)
+{
+    if (a.table.size() != b.table.size())
+        return testing::AssertionFailure() << "layers " << a.table.size() << " against " << b.table.size();
+    for (size_t step = 0; step < b.table.size(); ++step) {
+        if (a.table[step].size() != b.table[step].size())
+            return testing::AssertionFailure() << "cells of layer " << step;
+        for (size_t cell = 0; cell < b.table[step].size(); ++cell) {
+            const auto &x = a.table[step][cell], &y = b.table[step][cell];
+            if (x.size() != y.size())
+                return testing::AssertionFailure() << "states of cell " << step << " " << cell;
+            for (size_t k = 0; k < x.size(); ++k)
+                if (bits(x[k].cost) != bits(y[k].cost) || bits(x[k].length) != bits(y[k].length) ||
+                    bits(x[k].slide) != bits(y[k].slide) || x[k].reached != y[k].reached ||
+                    x[k].parentCell != y[k].parentCell || x[k].parentIndex != y[k].parentIndex ||
+                    x[k].holes != y[k].holes || x[k].components != y[k].components ||
+                    x[k].closedComponents != y[k].closedComponents || x[k].openGroups() != y[k].openGroups() ||
+                    x[k].startGroups() != y[k].startGroups())
+                    return testing::AssertionFailure() << "state " << step << " " << cell << " " << k;
+        }
+    }
+    if (a.endInfos.size() != b.endInfos.size())
+        return testing::AssertionFailure() << "complete chains " << a.endInfos.size() << " against "
+                                           << b.endInfos.size();
+    for (size_t k = 0; k < b.endInfos.size(); ++k) {
+        const DPendInfo &x = a.endInfos[k], &y = b.endInfos[k];
+        if (bits(x.cost) != bits(y.cost) || x.step != y.step || x.parentCell != y.parentCell ||
+            x.parentIndex != y.parentIndex || x.holes != y.holes || x.components != y.components ||
+            x.isRing != y.isRing)
+            return testing::AssertionFailure() << "complete chain " << k;
+    }
+    return testing::AssertionSuccess();
+}
+
 int filledLayers(const DPtable& t)
 {
     int n = 0;
@@ -446,6 +482,76 @@ TEST(DPtableRepetition, IncrementalTableCostsEqualTheDirectFormulaBitForBit)
         }
         EXPECT_LE(fast.stats.penalties, direct.stats.penalties);
     }
+}
+
+TEST(DPtableReuse, ASolveAfterOthersOnTheSameTableEqualsAFreshTable)
+{
+    // A table keeps its cells and work buffers from one solve to the next: whatever the earlier
+    // solves were (other cages, sizes, weights, open or loopy), every state and complete chain
+    // must be the one a new table gives.
+    std::mt19937 rng(77);
+    DPtable reused;
+    for (int trial = 0; trial < 40; ++trial) {
+        SCOPED_TRACE(trial);
+        const DPcageView cage = dpfix::randomCage(rng, 4 + trial % 7, 4.0f, 9.0f, 0.15);
+        const std::vector<int> cand = dpfix::realPieces(cage);
+        DPtable fresh;
+        for (DPtable* t : {&reused, &fresh}) {
+            t->params = DPparams();
+            t->params.g_autoCor = trial % 3 == 0 ? 0.0f : trial % 3 == 1 ? 0.08f : 0.5f;
+            t->params.mosk_jumpBound = trial % 4 == 0 ? 4.0f : 1e9f;
+            t->params.g_dpCounterBound = trial % 4;
+            const int T = 3 + (trial * 5) % 9;
+            const float L = 5.5f * static_cast<float>(2 + trial % 7);
+            if (trial % 2)
+                t->solveLoopy(cage, cand, 1, T, L);
+            else
+                t->solveOpen(cage, cand, 1, T, L);
+        }
+        ASSERT_TRUE(sameSolve(reused, fresh));
+    }
+}
+
+TEST(DPtableReuse, KeptLayersOfADragGiveTheFreshSolve)
+{
+    // A drag solves one cage again and again with another step count and target length: the
+    // layers no chain of which comes near either length are kept. Whatever the sequence (longer,
+    // shorter, much shorter, other options in between), the table must be the fresh one.
+    std::mt19937 rng(91);
+    int keptSome = 0;
+    for (int cageNo = 0; cageNo < 12; ++cageNo) {
+        DPcageView cage = dpfix::randomCage(rng, 5 + cageNo % 9, 4.0f, 9.0f, 0.15);
+        if (cageNo % 3 == 0)
+            for (DPpieceView& p : cage.pieces)
+                p.width = 5.0f;  // equal slices, as the uniform slicing gives
+        const std::vector<int> cand = dpfix::realPieces(cage);
+        const bool loopy = cageNo % 4 == 3;
+        DPtable reused;
+        reused.reuseLayers = true;
+        const int steps[] = {20, 21, 20, 8, 30, 29, 30, 30, 3, 25, 24, 25};
+        for (int drag = 0; drag < 12; ++drag) {
+            SCOPED_TRACE(testing::Message() << "cage " << cageNo << " drag " << drag);
+            const int T = steps[drag];
+            const float L = (cageNo % 3 == 0 ? 5.0f : 6.5f) * static_cast<float>(T);
+            DPtable fresh;
+            for (DPtable* t : {&reused, &fresh}) {
+                t->params = DPparams();
+                t->params.g_dpCounterBound = cageNo % 4;
+                t->params.mosk_jumpBound = cageNo % 2 ? 1e9f : 6.0f;
+                t->params.g_offsetRatio = std::min(0.05f, 0.5f / static_cast<float>(T));
+                if (drag == 9)
+                    t->params.g_dpCounterBound = 5;  // another option: nothing may be kept
+                if (loopy)
+                    t->solveLoopy(cage, cand, T, T, L);
+                else
+                    t->solveOpen(cage, cand, T, T, L);
+            }
+            ASSERT_TRUE(sameSolve(reused, fresh));
+            EXPECT_EQ(reused.stats.states, fresh.stats.states);
+            keptSome += reused.stats.extensions < fresh.stats.extensions ? 1 : 0;
+        }
+    }
+    EXPECT_GT(keptSome, 30);  // the layers were indeed kept in most drag steps
 }
 
 TEST(DPtableRepetition, TiesGoToTheFirstChainInParentOrder)

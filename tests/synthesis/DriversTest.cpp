@@ -2,6 +2,7 @@
 // its resizable parts found, the synthesis initialised, graph node 1 dragged along x to a
 // target length and every cage re-synthesized; then the path, the status and the cost, the
 // assembled and deformed result, its regions and the result files.
+#include <array>
 #include <cmath>
 #include <set>
 
@@ -40,22 +41,71 @@ protected:
         return set;
     }
 
-    // A 100 x 40 box with a 10 x 10 hole inside its second slice, five uniform slice positions
-    // (cuts at x = 2, 26, 50, 74, 98): piece 2 holds the hole whole.
-    std::unique_ptr<CMultiPolygon> initBoxWithHole()
+    // A box from the origin with one clockwise hole, and any further lines, initialised with
+    // five uniform slice positions (cuts at x = 2% ... 98% of the box); null when refused.
+    static std::unique_ptr<CMultiPolygon> initBoxWithHoleUniform(double w, double h, std::array<double, 4> hole,
+                                                                 std::unique_ptr<CPolygon> extra = nullptr)
     {
         auto set = std::make_unique<CMultiPolygon>();
-        auto box = synthtest::makeRect(0, 0, 100, 40);
-        auto hole = synthtest::makeRect(32, 15, 42, 25);
-        hole->reverse();  // holes run clockwise
-        box->m_holes.push_back(PolygonPtr(hole.release()));
+        auto box = synthtest::makeRect(0, 0, w, h);
+        auto inner = synthtest::makeRect(hole[0], hole[1], hole[2], hole[3]);
+        inner->reverse();  // holes run clockwise
+        box->m_holes.push_back(PolygonPtr(inner.release()));
         box->update(true);
         set->addLine(box.release(), true);
+        if (extra)
+            set->addLine(extra.release(), true);
         g_uniformSlicing = true;
         set->synthesis().m_sliceNum = 5;
         if (!set->initSynthesis())
             return nullptr;
         return set;
+    }
+
+    // A 100 x 40 box with a 10 x 10 hole inside its second slice, five uniform slice positions
+    // (cuts at x = 2, 26, 50, 74, 98): piece 2 holds the hole whole.
+    std::unique_ptr<CMultiPolygon> initBoxWithHole() { return initBoxWithHoleUniform(100, 40, {32, 15, 42, 25}); }
+
+    // A triangular ring 40 wide on the triangle layout: three cages between three handles, five
+    // uniform slice positions per cage; with `holeInCage1` a small hole across a cut of the level
+    // cage 1 sets that cage apart from the other two.
+    std::unique_ptr<CMultiPolygon> initTriangularRing(bool holeInCage1 = false)
+    {
+        auto set = std::make_unique<CMultiPolygon>();
+        const Point2D A(254, 75), B(424, 365), C(83, 365);
+        const double a = (B - C).length(), b = (C - A).length(), c = (A - B).length();
+        const Point2D I = (A * a + B * b + C * c) / (a + b + c);  // the incentre
+        const double r = std::fabs((B.x - A.x) * (C.y - A.y) - (C.x - A.x) * (B.y - A.y)) / (a + b + c);
+        auto scaled = [&](double k) { return std::vector<Point2D>{I + (A - I) * k, I + (B - I) * k, I + (C - I) * k}; };
+        auto outer = synthtest::makeLine(scaled((r + 20) / r), true);
+        auto inner = synthtest::makeLine(scaled((r - 20) / r), true);
+        inner->reverse();
+        outer->m_holes.push_back(PolygonPtr(inner.release()));
+        if (holeInCage1) {
+            auto hole = synthtest::makeRect(300, 360, 326, 370);  // across the cut at x = 313.2
+            hole->reverse();
+            outer->m_holes.push_back(PolygonPtr(hole.release()));
+        }
+        outer->update(true);
+        set->addLine(outer.release(), true);
+        g_uniformSlicing = true;
+        g_graphLayout = 0;
+        set->synthesis().m_sliceNum = 5;
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        if (!set->initSynthesis())
+            return nullptr;
+        return set;
+    }
+
+    // A 100 x 60 box with an 80 x 40 hole and a bar 76 x 10 inside the hole, five uniform slice
+    // positions (cuts at x = 2, 26, 50, 74, 98): the bar never reaches the outermost crossings of
+    // a cut, so every result holds it as an island besides the box.
+    std::unique_ptr<CMultiPolygon> initBarInAHole()
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        return initBoxWithHoleUniform(100, 60, {10, 10, 90, 50}, synthtest::makeRect(12, 25, 88, 35));
     }
 
     // The graph drag of the view: node 1 moved along x to (its built x + dx), then the
@@ -216,8 +266,8 @@ TEST_F(Drivers, ATargetOutlineDrivesTheLengthThroughItsSpline)
         qmtest::StderrCapture err;
         set->synthesizeForTarget(*target, true);
     }
-    ASSERT_TRUE(g_guideCurve);
-    EXPECT_NEAR(g_guideCurve->length(), 165.0f, 0.01f);
+    ASSERT_TRUE(S.m_guideCurve);
+    EXPECT_NEAR(S.m_guideCurve->length(), 165.0f, 0.01f);
     EXPECT_NEAR(S.m_ArtiGraph_Vcur[1].x, 165.0, 0.5);
     ASSERT_EQ(path(*set).size(), 6u);
     // Target points at the pieces' lengths from node 0 (its built x is 0), normals apart.
@@ -233,7 +283,7 @@ TEST_F(Drivers, ATargetOutlineDrivesTheLengthThroughItsSpline)
     EXPECT_NEAR(S.m_TargetEndPoints[1].x, S.m_cageAxis[0][1].x, 0.01);
 
     // Fewer than two vertices, or a guide curve no longer than 1: nothing happens.
-    g_guideCurve = nullptr;
+    S.m_guideCurve = nullptr;
     const std::vector<int> before = path(*set);
     auto dot = synthtest::makeLine({{5, 5}}, false);
     set->synthesizeForTarget(*dot, true);
@@ -523,6 +573,139 @@ TEST_F(Drivers, ASingleObjectLoopWhoseFirstResultIsOneObjectStopsAtOnce)
     EXPECT_TRUE(g_seamless);
 }
 
+TEST_F(Drivers, TheSingleObjectLoopOnAFalseAndOnARealAlarm)
+{
+    // A false alarm: the ring is one object over three cages (one outline, one hole); check mode
+    // must not take its outer outline, which spans no cage alone, for an isolated part.
+    {
+        g_singleObject = true;
+        auto ring = initTriangularRing();
+        ASSERT_TRUE(ring);
+        const std::string err = step(*ring, 60.0);
+        EXPECT_EQ(err.find("another"), std::string::npos) << err;
+        EXPECT_EQ(err.find("dead lock!"), std::string::npos);
+        const SynthesisContext& S = ring->synthesis();
+        for (size_t c = 0; c < 3; ++c) {
+            EXPECT_TRUE(S.m_RejectedRuns[c].empty()) << c;
+            EXPECT_EQ(path(*ring, static_cast<int>(c)).size(), 5u) << c;
+        }
+        {
+            qmtest::StderrCapture e;
+            ring->assembleResultPieces();
+            EXPECT_FALSE(ring->regionize(false, false));
+        }
+        EXPECT_EQ(collectRegions(*ring), std::make_pair(1, 1));
+    }
+    // A real alarm: the bar inside the hole is an island in every result. The loop rejects the
+    // island's run and searches again, under both solvers.
+    for (bool largeTable : {false, true}) {
+        SCOPED_TRACE(largeTable);
+        synthtest::resetAllGlobals();
+        // The table counts the bar as a second component.
+        g_targetComponents = largeTable ? 2 : 1;
+        g_targetHoles = 1;
+        g_singleObject = true;
+        g_largeTable = largeTable;
+        auto set = initBarInAHole();
+        ASSERT_TRUE(set);
+        const std::string err = step(*set, 30.0);  // cage axis 96 -> 126: five slices of 24
+        EXPECT_NE(err.find("another island  "), std::string::npos) << err;
+        // The new search repeats the path: the loop stops there.
+        EXPECT_NE(err.find("dead lock!\n"), std::string::npos) << err;
+        EXPECT_EQ(err.find("overkilled"), std::string::npos) << err;
+        EXPECT_FALSE(set->synthesis().m_RejectedRuns[0].empty());
+        EXPECT_EQ(path(*set).size(), 5u) << err;
+    }
+}
+
+TEST_F(Drivers, ARerunWithoutRebuildUsesTheSolverStateOfItsOwnCage)
+{
+    auto ring = initTriangularRing(true);
+    ASSERT_TRUE(ring);
+    CMultiPolygon& set = *ring;
+    SynthesisContext& S = set.synthesis();
+    step(set, 60.0);
+    qmtest::StderrCapture err;
+    // The cyclic solver ("large table" off, "loopy" on), each cage set up afresh.
+    g_largeTable = false;
+    g_notLoopy = false;
+    std::vector<std::vector<int>> own(3);
+    std::vector<float> cost(3);
+    for (int c = 0; c < 3; ++c) {
+        S.m_cagePath[static_cast<size_t>(c)].clear();
+        set.rev_synth(c, true);
+        own[static_cast<size_t>(c)] = path(set, c);
+        cost[static_cast<size_t>(c)] = S.m_cageOutcomes[static_cast<size_t>(c)].cost;
+    }
+    // The hole across a cut leaves cage 1 without a closed chain; the others have one.
+    EXPECT_TRUE(own[1].empty());
+    EXPECT_EQ(own[0].size(), 5u);
+    EXPECT_EQ(own[2].size(), 5u);
+    // Asked again without a rebuild, each right after another cage's set-up.
+    for (int c = 0; c < 3; ++c) {
+        SCOPED_TRACE(c);
+        const int other = (c + 1) % 3;
+        set.rev_synth(other, true);
+        S.m_cagePath[static_cast<size_t>(c)].clear();
+        set.rev_synth(c, false);
+        EXPECT_EQ(path(set, c), own[static_cast<size_t>(c)]);
+        EXPECT_EQ(S.m_cageOutcomes[static_cast<size_t>(c)].cost, cost[static_cast<size_t>(c)]);
+    }
+    // The table reads its own cage's candidates even after the cyclic solver refilled the list.
+    g_largeTable = true;
+    g_notLoopy = true;
+    ASSERT_TRUE(set.printDpPath(1, true));
+    const std::vector<int> table = path(set, 1);
+    g_largeTable = false;
+    g_notLoopy = false;
+    set.rev_synth(2, true);
+    EXPECT_EQ(S.m_candidatesCage, 2);
+    g_largeTable = true;
+    g_notLoopy = true;
+    EXPECT_TRUE(set.printDpPath(1, false));
+    EXPECT_EQ(path(set, 1), table);
+    EXPECT_EQ(S.m_candidatesCage, 1);
+}
+
+TEST_F(Drivers, HandleCagesFollowTheirNodesByTheStepSinceTheLastMove)
+{
+    auto set = initBoxWithHole();
+    ASSERT_TRUE(set);
+    SynthesisContext& S = set->synthesis();
+    ASSERT_EQ(S.m_handleCages.size(), 2u);
+    auto corner = [&](size_t h) { return *S.m_handleCages[h]->vertexAt(0); };
+    const Point2D c0 = corner(0), c1 = corner(1);
+    const Point2D node1 = S.m_ArtiGraph_V[1];
+    struct Move {
+        bool selected;
+        Point2D nodeShift;  // node 1's place relative to where it was built
+        Point2D expected;   // handle 1's cage relative to where it was built
+    };
+    const std::vector<Move> moves{
+        {false, {30, 5}, {0, 0}},  // no node selected: nothing moves
+        {true, {30, 5}, {30, 5}},
+        {true, {30, 5}, {30, 5}},  // the same place again: no second step
+        {true, {-10, 0}, {-10, 0}},
+        {true, {0, 0}, {0, 0}},
+    };
+    for (size_t k = 0; k < moves.size(); ++k) {
+        SCOPED_TRACE(k);
+        S.m_selectedNode = moves[k].selected ? 1 : -1;
+        S.m_ArtiGraph_Vcur[1] = node1 + moves[k].nodeShift;
+        set->moveHandleCages();
+        EXPECT_NEAR(corner(1).x, c1.x + moves[k].expected.x, 1e-9);
+        EXPECT_NEAR(corner(1).y, c1.y + moves[k].expected.y, 1e-9);
+        EXPECT_EQ(corner(0).x, c0.x);
+        EXPECT_EQ(corner(0).y, c0.y);
+    }
+    // Open chains only: "loopy" leaves the cages where they are.
+    g_notLoopy = false;
+    S.m_selectedNode = 1;
+    S.m_ArtiGraph_Vcur[1] = node1 + Point2D(7, 0);
+    set->moveHandleCages();
+    EXPECT_EQ(corner(1).x, c1.x);
+}
+
 TEST_F(Drivers, AClosedRingTargetWithTheCyclicSolver)
 {
     // A loop of the bar's pieces: the cyclic solver chains m_cagePieceNum pieces that return to
@@ -586,31 +769,42 @@ TEST_F(Drivers, AClosedRingTargetThroughTheTable)
 
 TEST_F(Drivers, SectionSubLinesKeepTheCornersOfTheOutline)
 {
-    // "resample" is on by default, but the sub-lines of the sections keep the outline's own
-    // vertices: a uniform resampling to the same vertex count would move the corners of a coarse
-    // outline to the middle of its edges. Handle 0 of the box holds the left end (x from 0 to 2):
-    // its sub-line runs from the top crossing of cut 0 round the two left corners to the bottom
-    // crossing, and must still pass through both corners.
-    ASSERT_TRUE(g_resample);
-    auto set = initBoxWithHole();
-    ASSERT_TRUE(set);
-    const CPiece& handle = set->synthesis().m_Handle[0];
-    std::vector<Point2D> points;
-    for (const CPieceSection& sec : handle.m_sections)
-        for (CPolygon* line : sec.orderedSubLines())
-            for (int k = 0; k < line->getVertexNum(); ++k)
-                points.push_back(*line->vertexAt(k));
-    auto has = [&](double x, double y) {
-        for (const Point2D& p : points)
-            if (std::fabs(p.x - x) < 1e-6 && std::fabs(p.y - y) < 1e-6)
-                return true;
-        return false;
+    // Handle 0 of the box holds the left end (x from 0 to 2): its sub-line runs from the top
+    // crossing of cut 0 round the two left corners to the bottom crossing, 44 units over three
+    // edges. "resample" (on by default) keeps every corner and splits the 40-unit edge so that no
+    // edge is longer than the mean spacing 44 / 3; off, the sub-line is the outline's own run.
+    struct Case {
+        bool resample;
+        std::vector<Point2D> points;
     };
-    ASSERT_EQ(points.size(), 4u);
-    EXPECT_TRUE(has(2, 40));
-    EXPECT_TRUE(has(0, 40));
-    EXPECT_TRUE(has(0, 0));
-    EXPECT_TRUE(has(2, 0));
+    const double third = 40.0 / 3.0;
+    const std::vector<Case> cases{
+        {true, {{2, 40}, {0, 40}, {0, 40 - third}, {0, third}, {0, 0}, {2, 0}}},
+        {false, {{2, 40}, {0, 40}, {0, 0}, {2, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.resample);
+        synthtest::resetAllGlobals();
+        ASSERT_TRUE(g_resample);
+        g_resample = c.resample;
+        auto set = initBoxWithHole();
+        ASSERT_TRUE(set);
+        const CPiece& handle = set->synthesis().m_Handle[0];
+        ASSERT_EQ(handle.m_sections.size(), 1u);
+        const auto lines = handle.m_sections[0].orderedSubLines();
+        ASSERT_EQ(lines.size(), 1u);
+        const CPolygon* line = lines[0];
+        ASSERT_EQ(line->getVertexNum(), static_cast<int>(c.points.size()));
+        for (int k = 0; k < line->getVertexNum(); ++k) {
+            EXPECT_NEAR(line->vertexAt(k)->x, c.points[static_cast<size_t>(k)].x, 1e-6) << k;
+            EXPECT_NEAR(line->vertexAt(k)->y, c.points[static_cast<size_t>(k)].y, 1e-6) << k;
+            if (c.resample && k > 0)
+                EXPECT_LE((*line->vertexAt(k) - *line->vertexAt(k - 1)).length(), 44.0 / 3.0 + 1e-6);
+        }
+        // What the piece saved and restores is the resampled line.
+        ASSERT_FALSE(handle.m_savedVertices.empty());
+        EXPECT_EQ(handle.m_savedVertices.back().size(), c.points.size());
+    }
 }
 
 // ==== Result files =================================================================================
@@ -690,7 +884,29 @@ TEST_F(Drivers, AnEmptyResultWritesTheHeaderAndZeroAndAnUnwritableFileIsReported
     const std::string file = dir.file("empty.sply");
     ASSERT_TRUE(empty.writeResultPolygonsFile(file.c_str(), false));
     EXPECT_EQ(qmtest::readFile(file), "# PLY -- polygons file\n# synthesis result\n\n0\n");
-    EXPECT_EQ(qmtest::readFile(dir.file("keep.sply")), "old");
+
+    // Writes onto an existing file that fail leave it as it was: a raw dump without pieces, and
+    // a result holding a coordinate that is not a finite number (piece by piece and by region).
+    const std::string keep = dir.file("keep.sply");
+    sink.messages.clear();
+    EXPECT_FALSE(empty.writePolygonsFile(keep.c_str()));
+    EXPECT_EQ(qmtest::readFile(keep), "old");
+    set->synthesis().m_Handle[0].m_drawables[0]->vertexAt(0)->x = std::nan("");
+    for (bool pieceByPiece : {true, false}) {
+        SCOPED_TRACE(pieceByPiece);
+        g_savePieceByPiece = pieceByPiece;
+        EXPECT_FALSE(set->writeResultPolygonsFile(keep.c_str(), false));
+        EXPECT_EQ(qmtest::readFile(keep), "old");
+    }
+    ASSERT_EQ(sink.messages.size(), 3u);
+    EXPECT_EQ(sink.messages[0].text,
+              "CMultiPolygon::writePolygonsFile() has quit. There are no pieces: run Init synthesis first; " + keep +
+                  " is not written.");
+    EXPECT_EQ(sink.messages[1].text,
+              "CMultiPolygon::writeResultPolygonsFile() has quit. A result polygon has a coordinate that is not a "
+              "finite number; " +
+                  keep + " is not written.");
+    EXPECT_EQ(sink.messages[2].text, sink.messages[1].text);
 }
 
 TEST_F(Drivers, TheRawDumpPlacesThePiecesApart)
@@ -724,27 +940,9 @@ TEST_F(Drivers, TheRawDumpPlacesThePiecesApart)
 
 TEST_F(Drivers, SeveralCagesEachSolveTheirOwnTableAndTheRegionsCloseAcrossThem)
 {
-    // A triangular ring 40 wide on the triangle layout: three cages between three handles.
-    CMultiPolygon set;
-    const Point2D A(254, 75), B(424, 365), C(83, 365);
-    const double a = (B - C).length(), b = (C - A).length(), c = (A - B).length();
-    const Point2D I = (A * a + B * b + C * c) / (a + b + c);  // the incentre
-    const double r = std::fabs((B.x - A.x) * (C.y - A.y) - (C.x - A.x) * (B.y - A.y)) / (a + b + c);
-    auto scaled = [&](double k) { return std::vector<Point2D>{I + (A - I) * k, I + (B - I) * k, I + (C - I) * k}; };
-    auto outer = synthtest::makeLine(scaled((r + 20) / r), true);
-    auto inner = synthtest::makeLine(scaled((r - 20) / r), true);
-    inner->reverse();
-    outer->m_holes.push_back(PolygonPtr(inner.release()));
-    outer->update(true);
-    set.addLine(outer.release(), true);
-    g_uniformSlicing = true;
-    g_graphLayout = 0;
-    set.synthesis().m_sliceNum = 5;
-    {
-        qmtest::StdoutCapture out;
-        qmtest::StderrCapture err;
-        ASSERT_TRUE(set.initSynthesis());
-    }
+    auto ring = initTriangularRing();
+    ASSERT_TRUE(ring);
+    CMultiPolygon& set = *ring;
     SynthesisContext& S = set.synthesis();
     ASSERT_EQ(S.m_Piece.size(), 3u);
     // Slices of a cage that runs leftwards or aslant are as wide as its axis says.

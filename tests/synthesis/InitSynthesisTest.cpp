@@ -1,5 +1,6 @@
 // "Init synthesis" on whole shapes: the console sequence, the cages and pieces it builds, its
 // repeatability, and the shapes it must refuse or survive.
+#include <algorithm>
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -86,6 +87,57 @@ TEST_F(InitSynthesis, TheConsoleSequenceOnABarWithTwoHoles)
     EXPECT_EQ(S.m_selectedNode, -1);
 }
 
+TEST_F(InitSynthesis, AnOpenStrokeEndingInsideAPieceIsKeptWhole)
+{
+    // A stroke along y = 25 from inside the left handle to the middle of a slice: its first part
+    // (free start, end on a cut) and its last part (start on a cut, free end) are pieces too.
+    auto set = synthtest::loadFixture("synth_bar_two_holes.sply");
+    ASSERT_TRUE(set);
+    set->addLine(synthtest::makeSegment(5, 25, 70, 25).release(), true);
+    ASSERT_TRUE(init(*set));
+    const SynthesisContext& S = set->synthesis();
+    // The x spans of the drawn open lines along the stroke, over the handles and the slices.
+    std::vector<std::pair<double, double>> spans;
+    auto collect = [&](const CPiece& p) {
+        for (const CPolygon* d : p.m_drawables) {
+            if (d->closed() || d->getVertexNum() < 2)
+                continue;
+            bool along = true;
+            for (const Point2D* v : d->vertices())
+                along = along && v->y == 25.0;
+            if (along)
+                spans.emplace_back(std::min(d->firstVertex()->x, d->lastVertex()->x),
+                                   std::max(d->firstVertex()->x, d->lastVertex()->x));
+        }
+    };
+    for (const CPiece& h : S.m_Handle)
+        collect(h);
+    for (size_t j = 1; j + 1 < S.m_Piece[0].size(); ++j)
+        collect(S.m_Piece[0][j]);
+    std::sort(spans.begin(), spans.end());
+    ASSERT_FALSE(spans.empty());
+    EXPECT_DOUBLE_EQ(spans.front().first, 5.0);
+    double reach = spans.front().first;
+    for (const auto& [a, b] : spans) {
+        EXPECT_LE(a, reach + 1e-9) << "a gap in the stroke before x = " << a;
+        reach = std::max(reach, b);
+    }
+    EXPECT_DOUBLE_EQ(reach, 70.0);
+    // The free ends meet no crossing; the ends on the cuts do.
+    int freeEnds = 0;
+    for (size_t j = 0; j < S.m_Handle.size() + S.m_Piece[0].size(); ++j) {
+        const CPiece& p = j < S.m_Handle.size() ? S.m_Handle[j] : S.m_Piece[0][j - S.m_Handle.size()];
+        for (const CPieceSection& s : p.m_sections)
+            for (const auto& [a, b] : s.m_cutPairs)
+                for (const auto& [ia, ib] : s.m_subLineCrossings[static_cast<size_t>(a)][static_cast<size_t>(b)]) {
+                    freeEnds += (ia < 0) + (ib < 0);
+                    EXPECT_FALSE(ia < 0 && ib < 0);
+                }
+    }
+    EXPECT_GE(freeEnds, 2);
+    EXPECT_TRUE(sink.messages.empty());
+}
+
 TEST_F(InitSynthesis, TheUniformExample)
 {
     // Box 0..100 x 0..40, five uniform slice positions.
@@ -135,6 +187,45 @@ TEST_F(InitSynthesis, TheUniformExample)
     ASSERT_EQ(S.m_Handle[0].m_outlines.size(), 1u);
     EXPECT_EQ(S.m_Handle[0].m_sections.size(), 1u);
     EXPECT_DOUBLE_EQ(S.m_handleCages[1]->getVertex(0)->x, 150.0);
+}
+
+TEST_F(InitSynthesis, AUniformSliceCountBeyondWhatTheCageHoldsIsRefusedAndChangesNothing)
+{
+    // Box 0..100 x 0..40: the cage axis runs 96 units, so at most 3 x 96 + 1 = 289 positions.
+    CMultiPolygon set;
+    set.addLine(makeRect(0, 0, 100, 40).release(), true);
+    g_uniformSlicing = true;
+    SynthesisContext& S = set.synthesis();
+    S.m_sliceNum = 5;
+    ASSERT_TRUE(init(set));
+    EXPECT_EQ(maxUniformSliceNum(set), 289);
+    const CPolygon* firstCut = S.m_cutLines[0][1];
+    for (int n : {290, 200000}) {
+        SCOPED_TRACE(n);
+        sink.messages.clear();
+        S.m_sliceNum = n;
+        EXPECT_FALSE(init(set));
+        ASSERT_EQ(sink.messages.size(), 1u);
+        EXPECT_EQ(sink.messages[0].title, "WARNING");
+        EXPECT_EQ(sink.messages[0].text,
+                  "Init synthesis: #Slice " + std::to_string(n) +
+                      " is more than this shape's cages can hold; at most 289 slice positions fit (a slice no "
+                      "narrower than a third of a unit). Nothing was changed.");
+        EXPECT_EQ(outText, "");
+        // The model of the last initialisation is whole.
+        ASSERT_EQ(S.m_Piece.size(), 1u);
+        EXPECT_EQ(S.m_Piece[0].size(), 6u);
+        EXPECT_EQ(S.m_mergeCost[0].size(), 6u);
+        ASSERT_EQ(S.m_cutLines[0].size(), 5u);
+        EXPECT_EQ(S.m_cutLines[0][1], firstCut);
+        EXPECT_NEAR(firstCut->getVertex(0)->x, 26.0, 1e-6);
+    }
+    // The limit itself is accepted.
+    sink.messages.clear();
+    S.m_sliceNum = 289;
+    ASSERT_TRUE(init(set));
+    EXPECT_EQ(S.m_Piece[0].size(), 290u);
+    EXPECT_TRUE(sink.messages.empty());
 }
 
 TEST_F(InitSynthesis, CrossingsOfACutAndTheirOrderOnBothSides)

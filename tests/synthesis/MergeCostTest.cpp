@@ -55,6 +55,39 @@ TEST_F(MergeCost, TheWorkedExample)
     EXPECT_FLOAT_EQ(cost, 2.0f / 22.0f);  // (|-1 + 0 - 0| + |-1 + 12 - 10|) / 22
 }
 
+// A slice between cuts at x0 (end 0, running downwards) and x1 (end 1, upwards) holding one
+// outline, analysed: its records list the outline's crossings from each cut's first vertex.
+CPiece analysedSlice(double x0, double x1, std::unique_ptr<CPolygon> outline, const std::vector<double>& ys0,
+                     const std::vector<double>& ys1)
+{
+    CPiece p;
+    p.addCut(synthtest::makeSegment(x0, 100, x0, 0));
+    p.addCut(synthtest::makeSegment(x1, 0, x1, 100));
+    p.m_cutRecords.resize(2);
+    for (auto it = ys0.rbegin(); it != ys0.rend(); ++it)
+        p.m_cutRecords[0].m_points.push_back({x0, *it, 0.0});
+    for (double y : ys1)
+        p.m_cutRecords[1].m_points.push_back({x1, y, 0.0});
+    p.addOutline(std::move(outline));
+    p.analyze();
+    return p;
+}
+
+TEST_F(MergeCost, TheSmoothnessTermMeasuresTheKinkOfTheOutlinesAtTheJoint)
+{
+    // A: a level bar. B continues its top edge straight and bends its bottom edge upwards by
+    // atan(1/2): 100 x |-1 - t_A . t_B| = 100 x (1 - 2 / sqrt(5)) at the bottom crossing, 0 at the top.
+    CPiece A = analysedSlice(0, 10, synthtest::makeRect(0, 0, 10, 10), {0, 10}, {0, 10});
+    CPiece B = analysedSlice(10, 20, synthtest::makeLine({{10, 0}, {20, 5}, {20, 10}, {10, 10}}, true), {0, 10},
+                             {5, 10});
+    CPiece C = analysedSlice(10, 20, synthtest::makeRect(10, 0, 20, 10), {0, 10}, {0, 10});
+    float cost = 0, slide = 0, smooth = -1;
+    ASSERT_TRUE(CPiece::computeMergeCost(A, 1, B, 0, cost, slide, smooth));
+    EXPECT_NEAR(smooth, 100.0f * (1.0f - 2.0f / std::sqrt(5.0f)), 1e-3f);
+    ASSERT_TRUE(CPiece::computeMergeCost(A, 1, C, 0, cost, slide, smooth));
+    EXPECT_NEAR(smooth, 0.0f, 1e-4f);
+}
+
 TEST_F(MergeCost, RefusedJoints)
 {
     CPiece A = pieceWithRecord(1, 10.0, {0.0, 10.0});

@@ -1,4 +1,7 @@
 // The synthesis options and their eleven-line parameter script.
+#include <clocale>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "platform/testing/Fakes.h"
@@ -15,6 +18,23 @@ protected:
 
 const char* const kDefaultScript =
     "8.000000\n0.000000\n20.000000\n99999.000000\n99999.000000\n10\n0\n0.500000\n1.000000\n0.800000\n1\n";
+
+TEST_F(ParameterScript, DefaultsAreWrittenUnderTheCLocale)
+{
+    // Whether or not a comma locale is installed, the default text is checked.
+    const std::string previous = std::setlocale(LC_ALL, nullptr);
+    ASSERT_NE(std::setlocale(LC_ALL, "C"), nullptr);
+    qmtest::TempDir tmp;
+    EXPECT_EQ(synthParameterScriptText(), kDefaultScript);
+    ASSERT_TRUE(saveSynthParameterScript(tmp.file("p.script").c_str()));
+    EXPECT_EQ(qmtest::readFile(tmp.file("p.script")), kDefaultScript);
+    g_resample = false;
+    g_dpCounterBound = 3;
+    EXPECT_EQ(loadSynthParameterScript(tmp.file("p.script").c_str()), 11);
+    EXPECT_TRUE(g_resample);
+    EXPECT_EQ(g_dpCounterBound, 10);
+    std::setlocale(LC_ALL, previous.c_str());
+}
 
 TEST_F(ParameterScript, DefaultsAreWrittenWithDecimalPointsUnderACommaLocale)
 {

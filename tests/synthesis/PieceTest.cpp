@@ -118,8 +118,9 @@ TEST_F(PieceAnalysis, ABumpOnOneCutIsBroken)
     const CPieceSection& s = piece.m_sections[0];
     EXPECT_EQ(pairs(s), (std::vector<std::pair<int, int>>{{0, 0}}));
     ASSERT_EQ(s.m_subLines[0][0].size(), 1u);
-    EXPECT_THAT(points(s.m_subLines[0][0][0]),
-                ::testing::ElementsAre(IsPoint(0, 10), IsPoint(5, 10), IsPoint(5, 20), IsPoint(0, 20)));
+    // "resample" (on) keeps the corners and halves the 10-unit edge (mean spacing 20 / 3).
+    EXPECT_THAT(points(s.m_subLines[0][0][0]), ::testing::ElementsAre(IsPoint(0, 10), IsPoint(5, 10), IsPoint(5, 15),
+                                                                      IsPoint(5, 20), IsPoint(0, 20)));
     EXPECT_TRUE(piece.isBroken());
 }
 
@@ -258,6 +259,31 @@ TEST_F(PieceAnalysis, CopiesOwnIndependentPolygons)
     }
     EXPECT_EQ(result[0].m_drawables[0]->getVertex(0)->x, 2.0);
     result.clear();
+}
+
+TEST(PieceHelpers, ResampleKeepingVerticesSplitsOnlyEdgesLongerThanTheMeanSpacing)
+{
+    struct Case {
+        std::vector<Point2D> in, out;
+    };
+    const std::vector<Case> cases{
+        // Spacing 10 / 2 = 5: the 9-unit edge in two, the corner stays.
+        {{{0, 0}, {1, 0}, {1, 9}}, {{0, 0}, {1, 0}, {1, 4.5}, {1, 9}}},
+        // Spacing 12 / 2 = 6: the 10-unit edge in two, the 2-unit edge whole.
+        {{{0, 0}, {0, 2}, {10, 2}}, {{0, 0}, {0, 2}, {5, 2}, {10, 2}}},
+        // Equal edges, a single edge, a line of no length: unchanged.
+        {{{0, 0}, {3, 0}, {3, 3}}, {{0, 0}, {3, 0}, {3, 3}}},
+        {{{0, 0}, {7, 0}}, {{0, 0}, {7, 0}}},
+        {{{1, 1}, {1, 1}, {1, 1}}, {{1, 1}, {1, 1}, {1, 1}}},
+    };
+    for (const Case& c : cases) {
+        auto line = makeLine(c.in, false);
+        resampleKeepingVertices(*line);
+        const std::vector<Point2D> got = points(line.get());
+        ASSERT_EQ(got.size(), c.out.size());
+        for (size_t k = 0; k < got.size(); ++k)
+            EXPECT_THAT(got[k], IsPoint(c.out[k].x, c.out[k].y)) << k;
+    }
 }
 
 TEST(PieceHelpers, RotateAboutCentre)

@@ -199,6 +199,65 @@ TEST_F(StripDecomposition, HandleSlicesAndGapGroups)
     EXPECT_EQ(a.positions.size(), 3u);
 }
 
+TEST_F(StripDecomposition, GroupingAndPositionsOfTheBoundaries)
+{
+    // A bar 120 x 30 with a hole 4 units wide: its split (x0 = 58 - 1/3) and merge (x0 = 62 - 1/3)
+    // share a group, so gap groups and group means give different positions.
+    auto narrowHole = [] {
+        auto bar = synthtest::makeRect(0, 0, 120, 30);
+        bar->m_holes.push_back(
+            PolygonPtr(synthtest::makeLine({{58, 10}, {58, 20}, {62, 20}, {62, 10}}, true).release()));
+        return bar;
+    };
+    // Two bars 4 units apart: the end of the first and the start of the second lie closer than
+    // the strip length, yet a start next to an end always separates.
+    auto twoBars = [] {
+        std::vector<std::unique_ptr<CPolygon>> v;
+        v.push_back(synthtest::makeRect(0, 0, 50, 30));
+        v.push_back(synthtest::makeRect(54, 0, 100, 30));
+        return v;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::unique_ptr<CPolygon>> lines;
+        bool gapGroup;
+        std::vector<int> classes;
+        std::string out;
+    };
+    std::vector<Case> cases;
+    {
+        std::vector<std::unique_ptr<CPolygon>> v;
+        v.push_back(narrowHole());
+        cases.push_back({"group means", std::move(v), false, {0, 2, 3, 1}, "4 resizable parts found.\n29.6667, 89.6667, "});
+    }
+    {
+        std::vector<std::unique_ptr<CPolygon>> v;
+        v.push_back(narrowHole());
+        cases.push_back({"gap groups", std::move(v), true, {0, 2, 3, 1}, "4 resizable parts found.\n28.6667, 90.6667, "});
+    }
+    cases.push_back({"start next to an end", twoBars(), false, {0, 1, 0, 1},
+                     "2 resizable parts found.\n24.6667, 51.6667, 76.6667, "});
+    {
+        // An open stroke beside a box bounds no region: the box alone decides.
+        std::vector<std::unique_ptr<CPolygon>> v;
+        v.push_back(synthtest::makeRect(0, 0, 100, 40));
+        v.push_back(synthtest::makeLine({{100, 5}, {130, 5}, {130, 35}, {100, 35}}, false));
+        cases.push_back({"open stroke beside a box", std::move(v), false, {0, 1}, "1 resizable parts found.\n49.6667, "});
+    }
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        synthtest::resetAllGlobals();
+        g_gapGroup = c.gapGroup;
+        CMultiPolygon set;
+        for (auto& line : c.lines)
+            set.addLine(line.release(), true);
+        Analysis a = analyze(set);
+        EXPECT_EQ(a.classes, c.classes);
+        EXPECT_EQ(a.out, c.out);
+        EXPECT_EQ(a.err, "slice pos:\n");
+    }
+}
+
 TEST_F(StripDecomposition, TheLinesKeepTheirCoordinatesAndNothingStaysSelected)
 {
     auto set = loadFixture("synth_l.sply");

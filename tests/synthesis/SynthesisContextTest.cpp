@@ -82,7 +82,7 @@ TEST_F(SynthesisContexts, AResetEmptiesWhatAnInitialisationRebuilds)
     S.m_Handle.resize(2);
     S.m_RejectedRuns.resize(1);
     CPolygon guide;
-    g_guideCurve = &guide;
+    S.setGuideCurve(&guide);
     const size_t sliceLines = S.m_sliceLines.size();
 
     set->resetSynthesis();
@@ -91,7 +91,8 @@ TEST_F(SynthesisContexts, AResetEmptiesWhatAnInitialisationRebuilds)
     EXPECT_TRUE(S.m_Handle.empty());
     EXPECT_TRUE(S.m_RejectedRuns.empty());
     EXPECT_TRUE(S.m_Slidings.empty());
-    EXPECT_EQ(g_guideCurve, nullptr);
+    EXPECT_EQ(S.m_guideCurve, nullptr);
+    EXPECT_TRUE(S.m_guideCurveSet);
     // The slice lines stay as objects without vertices; positions and graph stay.
     ASSERT_EQ(S.m_sliceLines.size(), sliceLines);
     EXPECT_EQ(S.m_sliceLines[0]->getVertexNum(), 0);

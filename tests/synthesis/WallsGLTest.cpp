@@ -106,3 +106,41 @@ TEST_F(WallsGL, ACurveWithOneControlPointDrawsNothing)
     EXPECT_TRUE(currentLists(*S).empty());
     EXPECT_EQ(qmtest::CurveGLFixture::drawnPixels(gl.grab()), 0);
 }
+
+TEST_F(WallsGL, ContourIsPlacedAlongTheCurveAtEveryPaint)
+{
+    // "contour" draws the pieces as they lie along the curve at the time of the paint: whatever
+    // moved their points since the build (another line set's synthesis, the 2D view), each paint
+    // places them again from the pieces' points and frames on the curve.
+    StraightCurve curve(200.0f);
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        synthesizeAlongSpaceCurve(*set, &curve, 20.0f, false);
+    }
+    std::vector<std::vector<std::vector<Point3D>>> placed;
+    for (int p : chain) {
+        placed.emplace_back();
+        for (CPieceSection& section : S->m_Piece[0][p].m_sections)
+            for (CPolygon* line : section.orderedSubLines()) {
+                placed.back().push_back(line->m_pts3D);
+                std::fill(line->m_pts3D.begin(), line->m_pts3D.end(), Point3D(-999, -999, -999));
+            }
+    }
+    g_showResultContour = true;
+    g_showResultRegion = false;
+    gl.begin(-50, 250, -100, 100);
+    drawWalls3D(*set, &curve);
+    for (size_t j = 0; j < chain.size(); ++j) {
+        size_t k = 0;
+        for (CPieceSection& section : S->m_Piece[0][chain[j]].m_sections)
+            for (CPolygon* line : section.orderedSubLines()) {
+                ASSERT_LT(k, placed[j].size());
+                const std::vector<Point3D>& want = placed[j][k++];
+                ASSERT_EQ(line->m_pts3D.size(), want.size());
+                for (size_t i = 0; i < want.size(); ++i)
+                    EXPECT_NEAR((line->m_pts3D[i] - want[i]).length(), 0.0, 1e-9) << "piece " << j << " point " << i;
+            }
+    }
+    EXPECT_TRUE(sink.messages.empty());
+}

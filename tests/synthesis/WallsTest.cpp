@@ -3,6 +3,9 @@
 // carried into 3D, and the runs that must do nothing.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "platform/testing/Fakes.h"
 #include "tests/synthesis/WallsTestUtil.h"
 
@@ -175,6 +178,61 @@ TEST_F(Walls, RunsThatDoNothing)
     synthesizeAlongSpaceCurve(empty, &curve, 20.0f, true);
     EXPECT_TRUE(empty.synthesis().m_WallPiecePoints.empty());
     EXPECT_TRUE(sink.messages.empty());
+}
+
+TEST_F(Walls, ACurveWithNonFiniteLengthPointsOrFramesBuildsNoWalls)
+{
+    // A straight curve that breaks down: an infinite length, NaN frames from some arc length on,
+    // or NaN points from some arc length on.
+    class BrokenCurve : public StraightCurve {
+    public:
+        BrokenCurve(float length, float nanFrameFrom, float nanPointFrom)
+            : StraightCurve(length), m_nanFrameFrom(nanFrameFrom), m_nanPointFrom(nanPointFrom)
+        {
+        }
+        Point3D point_s(float s) override
+        {
+            return s >= m_nanPointFrom ? Point3D(std::nan(""), 0, 0) : StraightCurve::point_s(s);
+        }
+        void localFrame_s(float s, WallFrame& f) override
+        {
+            StraightCurve::localFrame_s(s, f);
+            if (s >= m_nanFrameFrom)
+                f[7] = std::nan("");
+        }
+
+    private:
+        float m_nanFrameFrom, m_nanPointFrom;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float length, nanFrameFrom, nanPointFrom;
+        const char* message;
+    } cases[] = {
+        {inf, inf, inf, "The walls are not built: the curve's length is not a finite number."},
+        // The first piece lies at arc length 17.5, the second at 52.5.
+        {200.0f, 0.0f, inf, "The walls are not built: the curve's point or frame at arc length 17.5 is not finite."},
+        {200.0f, inf, 20.0f, "The walls are not built: the curve's point or frame at arc length 52.5 is not finite."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        sink.messages.clear();
+        // Walls of a sound curve first: a refused build leaves none of them behind.
+        StraightCurve sound(200.0f);
+        synthesize(sound, realPieces(), 20.0f, true);
+        ASSERT_FALSE(wallGeometry(*S).pieces.empty());
+        ASSERT_TRUE(sink.messages.empty());
+        BrokenCurve curve(c.length, c.nanFrameFrom, c.nanPointFrom);
+        synthesize(curve, realPieces(), 20.0f, true);
+        ASSERT_EQ(sink.messages.size(), 1u);
+        EXPECT_EQ(sink.messages[0].text, c.message);
+        for (const WallPart& part : wallGeometry(*S).pieces) {
+            EXPECT_TRUE(part.surfaces.empty());
+            EXPECT_TRUE(part.sideQuads.empty());
+        }
+        for (const Point3D& p : S->m_WallPiecePoints)
+            EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+    }
 }
 
 TEST_F(Walls, JunctionsAndHandlesAreMeasuredFromTheSameOriginAsThePieces)
