@@ -45,6 +45,7 @@
 #include "platform/qt/QtMessageSink.h"
 #include "platform/testing/Fakes.h"
 #include "res/Resources.h"
+#include "synthesis/SynthesisContext.h"
 #include "synthesis/SynthesisGlobals.h"
 #include "tests/common/TestUtil.h"
 
@@ -1038,10 +1039,9 @@ TEST_F(ShellTest, APanelGoesWithItsDocument)
     ASSERT_TRUE(g_onCurve);
     QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
     clickItem(panel, 1542);
-    ASSERT_NE(g_guideCurve, nullptr);
-    // Exit: the documents go before the windows.
+    ASSERT_NE(view->document()->lines()->synthesis().m_guideCurve, nullptr);
+    // Exit: the panels go before their documents (a read of a freed one stops the test under ASan).
     app.reset();
-    EXPECT_EQ(g_guideCurve, nullptr);
     resetSynthesisGlobals();
 }
 
