@@ -1,5 +1,6 @@
 #include "app/MoskFal.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -159,7 +160,7 @@ bool CMoskFalApp::InitInstance(const std::vector<std::string>& arguments)
     //    start-up goes on.
     if (!arguments.empty() && !arguments.front().empty()) {
         const std::string& path = arguments.front();
-        if (!openDocumentRouted(path))
+        if (!openDocumentRouted(path) && isOpenableFormat(path))
             frameworkMessageBox(platform::formatString("Cannot open file: %s!", path.c_str()));
     }
     // A termination signal that arrived meanwhile (while the box showed) ends the start-up.
@@ -242,11 +243,39 @@ platform::DocTemplate* CMoskFalApp::templateForPath(const std::string& path) con
     return CChildFrame::isMeshPath(path) ? m_template3D.get() : m_template2D.get();
 }
 
+std::vector<std::string> CMoskFalApp::openPatterns() const
+{
+    std::vector<std::string> patterns;
+    for (const platform::FileFilter& f : filtersFromFilterString(m_openFilter))
+        for (const std::string& p : f.patterns)
+            if (p != "*.*" && std::find(patterns.begin(), patterns.end(), p) == patterns.end())
+                patterns.push_back(p);
+    return patterns;
+}
+
+bool CMoskFalApp::isOpenableFormat(const std::string& path) const
+{
+    const std::string ext = getFileExtension(path);
+    if (ext.empty())
+        return false;
+    const std::vector<std::string> patterns = openPatterns();
+    return std::find(patterns.begin(), patterns.end(), "*." + ext) != patterns.end();
+}
+
 platform::Document* CMoskFalApp::openDocumentRouted(const std::string& path)
 {
     platform::DocTemplate* t = templateForPath(path);
     if (!t || path.empty())
         return nullptr;
+    if (!isOpenableFormat(path)) {
+        // No document reads this kind of file: say which kinds open, and open nothing.
+        std::string list;
+        for (const std::string& p : openPatterns())
+            list += (list.empty() ? "" : " ") + p;
+        frameworkMessageBox(platform::formatString("Cannot open file: %s!\nThe formats that open are: %s",
+                                                   path.c_str(), list.c_str()));
+        return nullptr;
+    }
     m_openingPath = path;
     platform::Document* doc = t->OpenDocumentFile(path, true);
     m_openingPath.clear();

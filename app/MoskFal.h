@@ -51,6 +51,9 @@ public:
     // "ply", else in the 2D template; the new frame is titled with the path. Null on failure.
     platform::Document* openDocumentRouted(const std::string& path);
     platform::DocTemplate* templateForPath(const std::string& path) const;
+    // The patterns of the open filter ("*.sply", "*.obj", ...), each once, in the filter's order.
+    std::vector<std::string> openPatterns() const;
+    bool isOpenableFormat(const std::string& path) const;
     void closeAllDocuments();
     // Asks every modified document whether to save it; false when one answered Cancel.
     bool saveAllModified();

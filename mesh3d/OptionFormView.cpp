@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -157,6 +158,9 @@ const std::vector<PredefinedMaterial>& predefinedMaterials()
 COptionFormView::COptionFormView(QWidget* parent) : platform::TemplateForm(formTemplate(), parent)
 {
     connectControls();
+    // The pick information grows downwards from its first line.
+    if (auto* info = qobject_cast<QLabel*>(item(IDC_PICK_INFO)))
+        info->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // The whole form stays visible below the view: its pane never shrinks below the form.
     setMinimumHeight(height());
 }

@@ -1,5 +1,7 @@
 #include "platform/qt/DialogTemplate.h"
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
@@ -106,7 +108,9 @@ void DialogItems::buildControls(QWidget* host, const DialogTemplate& tmpl)
         }
         if (c.kind != ControlKind::RadioButton)
             radioGroup = (c.style & kStyleGroup) ? nullptr : radioGroup;
-        w->setGeometry(px(c.x), py(c.y), px(c.w), py(c.h));
+        // A combo box's template height counts its open list: closed, it is one line tall.
+        const int h = c.kind == ControlKind::ComboBox ? std::min(py(c.h), w->sizeHint().height()) : py(c.h);
+        w->setGeometry(px(c.x), py(c.y), px(c.w), h);
         if (c.style & kStyleDisabled)
             w->setEnabled(false);
         if (c.style & kStyleHidden)

@@ -350,6 +350,33 @@ TEST_F(ShellTest, APlyFileReachesTheMeshLoaderWhichRefusesItAndNo3DWindowStays)
     EXPECT_EQ(messages.messages[0].text, "LoadMesh: extension not supported");
 }
 
+TEST_F(ShellTest, AFileOfAFormatNoDocumentReadsIsNamedWithTheFormatsThatOpen)
+{
+    start();
+    for (const char* name : {"shape.ply2", "notes"}) {
+        messages.messages.clear();
+        const std::string path = file(name);
+        EXPECT_EQ(app->openDocumentRouted(path), nullptr) << name;
+        EXPECT_EQ(childTitles(), std::vector<std::string>{"Mosk:Falvane"}) << name;
+        ASSERT_EQ(messages.messages.size(), 1u) << name;
+        const std::string& text = messages.messages[0].text;
+        const std::string head = "Cannot open file: " + path +
+                                 "!\nThe formats that open are: *.sply *.arc *.obj *.wrl *.off *.ply ";
+        EXPECT_EQ(text.substr(0, head.size()), head) << name;
+        EXPECT_NE(text.find(" *.png"), std::string::npos) << text;
+    }
+}
+
+TEST_F(ShellTest, AnUnreadableFormatOnTheCommandLineGetsOneMessage)
+{
+    const std::string path = dir.file("shape.ply2");
+    qmtest::writeFile(path, "# test\n");
+    start({path});
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text.rfind("Cannot open file: " + path + "!\nThe formats that open are: ", 0), 0u);
+    EXPECT_EQ(childTitles(), std::vector<std::string>{"Mosk:Falvane"});
+}
+
 TEST_F(ShellTest, MenuBarFollowsTheActiveDocumentKind)
 {
     start();

@@ -254,11 +254,11 @@ TEST(MeshSavedPoints, RotationSetsPointsFromTheSavedCopy)
 {
     auto tri = loadFixture("triangle.off");
     ASSERT_TRUE(tri);
-    const double noTurn[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-    tri->rotateSavedPoints(noTurn);  // nothing saved: nothing moves
-    const auto before = meshtest::listsOf(*tri).points;
-    tri->saveOriginalPoints();
     const double quarter[3][3] = {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}};
+    const auto before = meshtest::listsOf(*tri).points;
+    tri->rotateSavedPoints(quarter);  // nothing saved: nothing moves
+    EXPECT_EQ(meshtest::listsOf(*tri).points, before);
+    tri->saveOriginalPoints();
     tri->rotateSavedPoints(quarter);
     tri->rotateSavedPoints(quarter);  // from the saved copy again, not from the rotated points
     const auto after = meshtest::listsOf(*tri).points;

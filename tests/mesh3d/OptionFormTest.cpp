@@ -5,11 +5,15 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSlider>
 #include <QSplitter>
 #include <QTest>
+
+#include <cstdlib>
 
 #include "support/AppSettings.h"
 #include "mesh3d/Mosk3DDoc.h"
@@ -380,4 +384,75 @@ TEST_F(Form3D, TheParameterizationDialogLabelsScalesAndCoalescedSolves)
     EXPECT_EQ(messages.messages[0].text,
               "The mesh is closed (it has no border): only a mesh shaped like a disk can be flattened.");
     dlg.hide();
+}
+
+namespace {
+
+// Why a control of the form cannot be read at the form's laid-out size, or "" when it can.
+std::string unreadable(const QWidget* form, const QWidget* w)
+{
+    const QRect r = w->geometry();
+    if (!form->rect().contains(r))
+        return "lies outside the form";
+    if (qobject_cast<const QComboBox*>(w))
+        return r.height() <= w->sizeHint().height() ? "" : "is a tall box, not a one-line list";
+    if (auto* g = qobject_cast<const QGroupBox*>(w))
+        return g->fontMetrics().horizontalAdvance(g->title()) <= r.width() ? "" : "title cut";
+    if (auto* b = qobject_cast<const QAbstractButton*>(w)) {
+        if (b->text().isEmpty())
+            return "";
+        // A push button's hint has a style minimum; a check box's counts its indicator.
+        const int need = qobject_cast<const QPushButton*>(b) ? b->fontMetrics().horizontalAdvance(b->text()) + 6
+                                                             : b->sizeHint().width();
+        return need <= r.width() ? "" : "text cut";
+    }
+    if (auto* l = qobject_cast<const QLabel*>(w)) {
+        if (l->text().isEmpty())
+            return "";
+        return l->sizeHint().width() <= r.width() && l->sizeHint().height() <= r.height() ? "" : "text cut";
+    }
+    return "";
+}
+
+}  // namespace
+
+TEST_F(Form3D, EveryControlIsVisibleReadableAndApartAtTheDefaultSize)
+{
+    // Longest pick information the form shows: two lines.
+    form->showPickInfo("V idx: 12345\nV amt: 12345\n");
+    form->show();
+    std::vector<QWidget*> controls;
+    for (QObject* o : form->children()) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w || w->isWindow() || !w->isVisibleTo(form.get()))
+            continue;
+        controls.push_back(w);
+    }
+    ASSERT_GT(controls.size(), 60u);
+    auto name = [](const QWidget* w) {
+        QString t = w->objectName();
+        if (auto* b = qobject_cast<const QAbstractButton*>(w))
+            t += " " + b->text();
+        else if (auto* l = qobject_cast<const QLabel*>(w))
+            t += " " + l->text();
+        else if (auto* g = qobject_cast<const QGroupBox*>(w))
+            t += " " + g->title();
+        const QRect r = w->geometry();
+        return t.toStdString() + " at " + std::to_string(r.x()) + "," + std::to_string(r.y()) + " " +
+               std::to_string(r.width()) + "x" + std::to_string(r.height()) + " wants " +
+               std::to_string(w->sizeHint().width()) + "x" + std::to_string(w->sizeHint().height());
+    };
+    for (const QWidget* w : controls)
+        EXPECT_EQ(unreadable(form.get(), w), "") << name(w);
+    for (size_t i = 0; i < controls.size(); ++i)
+        for (size_t j = i + 1; j < controls.size(); ++j) {
+            const QWidget* a = controls[i];
+            const QWidget* b = controls[j];
+            if (qobject_cast<const QGroupBox*>(a) || qobject_cast<const QGroupBox*>(b))
+                continue;
+            EXPECT_FALSE(a->geometry().intersects(b->geometry())) << name(a) << " | " << name(b);
+        }
+    if (const char* shot = std::getenv("QM_FORM_SHOT"))
+        form->grab().save(QString::fromLocal8Bit(shot));
+    form->hide();
 }
