@@ -268,6 +268,7 @@ void CDLG_2DSpline_Setting::onInitSynthesis()
     m_showCurve = false;
     setCheck(1081, false);
     g_showAuxData = true;
+    setCheck(1481, true);  // "auxdata" shows the option in force
     repaint();
 }
 

@@ -97,7 +97,7 @@ TEST_F(PanelTest, InitSynthesisOrderAndSideEffects)
     EXPECT_FALSE(view->m_showCurve);
     EXPECT_FALSE(dlg->isChecked(1081));
     EXPECT_TRUE(g_showAuxData);
-    EXPECT_FALSE(dlg->isChecked(1481));  // the box is not changed
+    EXPECT_TRUE(dlg->isChecked(1481));  // the box shows the option in force
     EXPECT_TRUE(hasSynthesisModel(lines()));
     // "uniform" off: the slice count of the set is shown.
     EXPECT_EQ(text(1474), std::to_string(lines().synthesis().m_sliceNum));
@@ -465,7 +465,7 @@ TEST_F(PanelTest, TheCanvasAfterInitSynthesisUsesTheViewsTransform)
     clickButton(1284);  // "Init synthesis"
     ASSERT_TRUE(hasSynthesisModel(lines()));
     ASSERT_FALSE(view->m_showCurve);  // only the canvas draws
-    g_showAuxData = false;             // without the status text in the corner
+    g_showAuxData = false;              // without the status text in the corner
     const QImage img = rendered();
     EXPECT_TRUE(blank(img, QRect(0, 0, 70, 60)));  // where the model's own scale would put them
     EXPECT_FALSE(blank(img, QRect(150, 140, 180, 45)));
