@@ -23,6 +23,7 @@
 #include <QWheelEvent>
 #include <QWindow>
 
+#include "platform/qt/DialogTemplate.h"
 #include "support/AppSettings.h"
 #include "support/FileDialogs.h"
 #include "support/Messages.h"
@@ -1272,17 +1273,7 @@ void CMosk_3Dview::onLoadTextureImage()
 
 void CMosk_3Dview::keepAboveMainWindow(QWidget* dialog)
 {
-    QWidget* owner = window();
-    if (!dialog || !owner || owner == dialog)
-        return;
-    const bool shown = dialog->isVisible();
-    dialog->setWindowFlag(Qt::Tool, true);  // hides a shown window
-    dialog->winId();
-    owner->winId();
-    if (dialog->windowHandle() && owner->windowHandle())
-        dialog->windowHandle()->setTransientParent(owner->windowHandle());
-    if (shown)
-        dialog->show();
+    platform::keepAboveOwner(dialog, window());
 }
 
 void CMosk_3Dview::colorMapChanged()

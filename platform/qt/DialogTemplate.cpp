@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QShowEvent>
 #include <QSlider>
+#include <QWindow>
 
 #include "platform/core/Text.h"
 
@@ -387,6 +388,21 @@ void TemplateDialog::showEvent(QShowEvent* event)
 TemplateForm::TemplateForm(const DialogTemplate& tmpl, QWidget* parent) : QWidget(parent)
 {
     buildControls(this, tmpl);
+}
+
+void keepAboveOwner(QWidget* dialog, QWidget* owner)
+{
+    owner = owner ? owner->window() : nullptr;
+    if (!dialog || !owner || owner == dialog)
+        return;
+    const bool shown = dialog->isVisible();
+    dialog->setWindowFlag(Qt::Tool, true);  // hides a shown window
+    dialog->winId();
+    owner->winId();
+    if (dialog->windowHandle() && owner->windowHandle())
+        dialog->windowHandle()->setTransientParent(owner->windowHandle());
+    if (shown)
+        dialog->show();
 }
 
 }  // namespace platform

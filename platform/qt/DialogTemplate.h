@@ -113,4 +113,8 @@ public:
     explicit TemplateForm(const DialogTemplate& tmpl, QWidget* parent = nullptr);
 };
 
+// Makes `dialog` a tool window that the window system keeps above `owner`'s top-level window,
+// also after a click in that window. A shown dialog stays shown.
+void keepAboveOwner(QWidget* dialog, QWidget* owner);
+
 }  // namespace platform
