@@ -104,6 +104,28 @@ TEST(QtMessageSink, IconsButtonsAndAnswers)
         EXPECT_EQ(seen->text, QStringLiteral("Save changes to shape.sply?"));
         EXPECT_EQ(seen->buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     }
+
+    // The OK/Cancel question before overwriting: warning icon, and Escape cancels.
+    for (auto [button, answer] : {std::pair{QMessageBox::Ok, platform::kOk},
+                                  std::pair{QMessageBox::Cancel, platform::kCancel},
+                                  std::pair{QMessageBox::NoButton, platform::kCancel}}) {
+        auto seen = std::make_shared<BoxSeen>();
+        whenModal([seen, button = button](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            ASSERT_NE(box, nullptr);
+            seen->icon = box->icon();
+            seen->buttons = box->standardButtons();
+            if (button == QMessageBox::NoButton) {
+                QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QApplication::sendEvent(box, &escape);
+            } else {
+                box->button(button)->click();
+            }
+        });
+        EXPECT_EQ(sink.show(platform::MessageKind::OkCancel, "Quillmor", "Overwrite original model?"), answer);
+        EXPECT_EQ(seen->icon, QMessageBox::Warning);
+        EXPECT_EQ(seen->buttons, QMessageBox::Ok | QMessageBox::Cancel);
+    }
 }
 
 TEST(QtDialogBackend, OpenDialogShowsFiltersFolderAndReturnsTheChoice)
