@@ -97,7 +97,7 @@ void CMosk_3Ddoc::fitViewToMesh()
 
 bool CMosk_3Ddoc::OnSaveDocument(const std::string& path)
 {
-    if (!frameworkQuestion("Overwrite original model?"))
+    if (!frameworkOkCancel("Overwrite original model?"))
         return false;
     return SaveMesh(path, m_pMesh);
 }

@@ -37,7 +37,7 @@ public:
     // Loads "obj", "off" and "wrl" files (any case) through LoadMesh; "ply" reaches LoadMesh too,
     // which refuses it with its message. Any other extension fails without a message.
     bool OnOpenDocument(const std::string& path) override;
-    // Asks "Overwrite original model?"; on yes writes the current mesh through SaveMesh.
+    // Asks "Overwrite original model?"; on OK writes the current mesh through SaveMesh.
     bool OnSaveDocument(const std::string& path);
     // Empties status-bar panes 1 to 8, leaves full screen when the main frame is in it, closes.
     void OnCloseDocument() override;

@@ -1253,7 +1253,7 @@ void CMosk_3Dview::onLoadTextureImage()
     r.title = "Load Image";
     if (const MoskFalAppSettings* s = currentAppSettings())
         r.filters = filtersFromFilterString(s->m_imageReadFilter);
-    r.startFolder = g_rememberCurrentDirectory ? std::string() : openDialogDataFolder();
+    r.startFolder = g_rememberCurrentDirectory ? std::string() : g_dataRootFolder + "Human_image/";
     r.fileMustExist = true;
     const std::optional<std::string> chosen = platform::dialogBackend().getFile(r);
     if (!chosen || chosen->empty())

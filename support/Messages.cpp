@@ -172,3 +172,9 @@ bool frameworkQuestion(const std::string& text)
     return platform::messageSink().show(platform::MessageKind::Question, platform::applicationTitle(), text) ==
            platform::kYes;
 }
+
+bool frameworkOkCancel(const std::string& text)
+{
+    return platform::messageSink().show(platform::MessageKind::OkCancel, platform::applicationTitle(), text) ==
+           platform::kOk;
+}

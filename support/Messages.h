@@ -17,6 +17,8 @@ int showErrorMessage(const char* format, ...) __attribute__((format(printf, 1, 2
 int frameworkMessageBox(const std::string& text);
 // A framework yes/no question; true for yes.
 bool frameworkQuestion(const std::string& text);
+// A framework OK/Cancel question with the warning icon; true for OK.
+bool frameworkOkCancel(const std::string& text);
 
 // MessageCollector: one box per operation instead of one box per refusal.
 //

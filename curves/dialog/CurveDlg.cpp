@@ -336,6 +336,13 @@ void CDLG_3DCurve::synthesizeAlongCurve()
         showInfoMessage("no 2D document with a synthesis is open: nothing to lay along the curve.");
         return;
     }
+    // A linked 2D document whose synthesis has not run yet has nothing to lay along the curve.
+    const SynthesisContext& S = set->synthesis();
+    if (S.m_ArtiGraph_Vcur.size() < 2 || S.m_cagePath.empty()) {
+        std::cout << "no synthesis result to output.\n";
+        showInfoMessage("no synthesis result to output.");
+        return;
+    }
     CurveWallAdapter curve(g_currentCurve);
     synthesizeAlongSpaceCurve(*set, &curve, g_wallThickness, g_doubleSide);
 }

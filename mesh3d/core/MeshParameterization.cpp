@@ -476,9 +476,10 @@ void MeshParameterization::updateTexCoords()
     ++m_source->m_texCoordVersion;
 }
 
-int cubicSolverCheck(int trials, std::ostream& log)
+int cubicSolverCheck(int trials, std::ostream& log, std::optional<unsigned> seed)
 {
-    std::mt19937 random(static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    std::mt19937 random(
+        seed ? *seed : static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
     std::uniform_int_distribution<int> draw(0, 32767);
     auto coefficient = [&] { return draw(random) / 32767.0 * 200.0 - 100.0; };
     std::vector<std::complex<double>> roots;

@@ -11,6 +11,7 @@
 // one component or border, a closed mesh, a handle), and a solve without a set-up does nothing.
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -109,5 +110,6 @@ private:
 
 // The cubic solver's self-check: `trials` random cubics a x^3 + b x^2 + c x + d (coefficients in
 // [-100, 100]); for each whose first root leaves a residual above 1e-7 a line
-// "a A b B c C d D -- M err E" goes to `log`. Returns the number of such lines.
-int cubicSolverCheck(int trials, std::ostream& log);
+// "a A b B c C d D -- M err E" goes to `log`. Returns the number of such lines. The cubics are drawn
+// from `seed` when one is given (the same seed gives the same cubics), else from the clock.
+int cubicSolverCheck(int trials, std::ostream& log, std::optional<unsigned> seed = std::nullopt);

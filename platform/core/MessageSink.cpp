@@ -11,11 +11,11 @@ public:
     {
         std::fprintf(stderr, "[%s] %s\n", title.c_str(), text.c_str());
         std::fflush(stderr);
-        // Nobody can answer here: a question is declined, and a yes/no/cancel one cancelled, so
+        // Nobody can answer here: a question is declined, and a yes/no/cancel or OK/Cancel one cancelled, so
         // that nothing is thrown away on an answer nobody gave.
         if (kind == MessageKind::Question)
             return kNo;
-        return kind == MessageKind::YesNoCancel ? kCancel : kOk;
+        return kind == MessageKind::YesNoCancel || kind == MessageKind::OkCancel ? kCancel : kOk;
     }
 };
 

@@ -11,7 +11,8 @@ enum class MessageKind {
     Error,        // "ERROR", error icon
     Framework,    // the framework's fixed-text boxes (application title, exclamation icon)
     Question,     // a yes/no question; show() returns kYes or kNo
-    YesNoCancel   // a yes/no/cancel question; show() returns kYes, kNo or kCancel
+    YesNoCancel,  // a yes/no/cancel question; show() returns kYes, kNo or kCancel
+    OkCancel      // an OK/Cancel question with the warning icon; show() returns kOk or kCancel
 };
 
 constexpr int kOk = 1;

@@ -20,6 +20,7 @@ int QtMessageSink::show(MessageKind kind, const std::string& title, const std::s
             icon = QMessageBox::Critical;
             break;
         case MessageKind::Framework:
+        case MessageKind::OkCancel:
             icon = QMessageBox::Warning;
             break;
         case MessageKind::Question:
@@ -34,6 +35,13 @@ int QtMessageSink::show(MessageKind kind, const std::string& title, const std::s
         box.setEscapeButton(QMessageBox::Cancel);
         const int pressed = box.exec();
         return pressed == QMessageBox::Yes ? kYes : pressed == QMessageBox::No ? kNo : kCancel;
+    }
+    if (kind == MessageKind::OkCancel) {
+        QMessageBox box(QMessageBox::Warning, QString::fromStdString(title), QString::fromStdString(text),
+                        QMessageBox::Ok | QMessageBox::Cancel, QApplication::activeWindow());
+        box.setDefaultButton(QMessageBox::Ok);
+        box.setEscapeButton(QMessageBox::Cancel);
+        return box.exec() == QMessageBox::Ok ? kOk : kCancel;
     }
     const bool question = kind == MessageKind::Question;
     QMessageBox box(icon, QString::fromStdString(title), QString::fromStdString(text),

@@ -14,6 +14,8 @@ int RecordingMessageSink::show(MessageKind kind, const std::string& title, const
     messages.push_back({kind, title, text});
     if (kind == MessageKind::YesNoCancel)
         return saveAnswer;
+    if (kind == MessageKind::OkCancel)
+        return okCancelAnswer;
     return kind == MessageKind::Question ? questionAnswer : kOk;
 }
 

@@ -16,7 +16,7 @@ struct RecordedMessage {
 };
 
 // Records every box; answers yes/no questions with `questionAnswer` and yes/no/cancel ones with
-// `saveAnswer`.
+// `saveAnswer`, OK/Cancel ones with `okCancelAnswer`.
 class RecordingMessageSink final : public MessageSink {
 public:
     RecordingMessageSink();
@@ -26,6 +26,7 @@ public:
     std::vector<RecordedMessage> messages;
     int questionAnswer = kYes;
     int saveAnswer = kCancel;
+    int okCancelAnswer = kOk;
 
 private:
     MessageSink* m_previous;

@@ -40,6 +40,7 @@
 #include "doc2d/PolygonRegionDlg.h"
 #include "linedrawing/MultiPolygon.h"
 #include "mesh3d/Mosk3DDoc.h"
+#include "mesh3d/Mosk3DView.h"
 #include "platform/core/Profile.h"
 #include "platform/core/StatusPanes.h"
 #include "platform/qt/QtMessageSink.h"
@@ -1180,6 +1181,43 @@ TEST_F(ShellTest, StatusPanesFollowTheActiveDocumentAtOnce)
     QApplication::processEvents();
     EXPECT_EQ(frame().m_wndStatusBar->paneText(1), " Zoom:2.000,O(10.0,20.0)");
     EXPECT_EQ(frame().m_wndStatusBar->paneText(8), " #Lines:0, #allV:0");
+}
+
+// A 3D window rewrites the panes it owns as soon as it becomes active and empties the panes only
+// a 2D window writes; a 2D window made active again writes its own texts back.
+TEST_F(ShellTest, StatusPanesOfA3DWindowAreItsOwnAtOnce)
+{
+    start();
+    frame().leaveFullScreen();
+    CChildFrame* startChild = frame().activeChild();
+    view2D(startChild)->setTransform(2.0f, 10.0f, 20.0f);
+    ASSERT_NE(app->openDocumentRouted(file("a.off")), nullptr);
+    CChildFrame* meshChild = frame().activeChild();
+    ASSERT_NE(meshChild, startChild);
+    auto* meshView = dynamic_cast<CMosk_3Dview*>(meshChild->renderPane());
+    ASSERT_NE(meshView, nullptr);
+    // Opened: the new window's texts, nothing of the 2D window's.
+    QApplication::processEvents();
+    EXPECT_EQ(frame().m_wndStatusBar->paneText(1), "");
+    EXPECT_EQ(frame().m_wndStatusBar->paneText(2),
+              "WndSize: " + std::to_string(meshView->m_wndWidth) + " x " + std::to_string(meshView->m_wndHeight));
+    EXPECT_EQ(frame().m_wndStatusBar->paneText(4), "#v 4, #f 4, #e 6");
+    EXPECT_EQ(frame().m_wndStatusBar->paneText(8), "");
+    for (int round = 0; round < 2; ++round) {
+        frame().mdiArea()->setActiveSubWindow(startChild);
+        EXPECT_EQ(frame().m_wndStatusBar->paneText(1), " Zoom:2.000,O(10.0,20.0)");
+        EXPECT_EQ(frame().m_wndStatusBar->paneText(8), " #Lines:0, #allV:0");
+        frame().mdiArea()->setActiveSubWindow(meshChild);
+        QApplication::processEvents();
+        EXPECT_EQ(frame().m_wndStatusBar->paneText(1), "") << round;
+        EXPECT_EQ(frame().m_wndStatusBar->paneText(2),
+                  "WndSize: " + std::to_string(meshView->m_wndWidth) + " x " + std::to_string(meshView->m_wndHeight));
+        EXPECT_EQ(frame().m_wndStatusBar->paneText(3), "1 component ");
+        EXPECT_EQ(frame().m_wndStatusBar->paneText(4), "#v 4, #f 4, #e 6");
+        EXPECT_EQ(frame().m_wndStatusBar->paneText(5), "no boundary");
+        EXPECT_EQ(frame().m_wndStatusBar->paneText(6), "genus 0");
+        EXPECT_EQ(frame().m_wndStatusBar->paneText(8), "") << round;
+    }
 }
 
 // Restored (not maximised), a document window is a usable window: the whole area when it is the

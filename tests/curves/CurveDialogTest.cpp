@@ -475,6 +475,31 @@ TEST_F(CurveDialog, SynthWithOneControlPointDoesNothing)
     EXPECT_EQ(messages.messages.back().text, "no 2D document with a synthesis is open: nothing to lay along the curve.");
 }
 
+// "synth" with a 2D document linked whose synthesis has not run: nothing is laid along the curve
+// and the user is told, as "output" tells in the same case.
+TEST_F(CurveDialog, SynthWithoutA2DResultSaysSoInABox)
+{
+    CMultiPolygon set;
+    set.synthesis();
+    mesh3DViewHooks().lineSetDocuments = [] { return std::vector<platform::Document*>{nullptr}; };
+    mesh3DViewHooks().lineSetOf = [&set](platform::Document*) { return &set; };
+    int runs = 0;
+    wallSynthesisSteps().resynthesizeAllCages = [&runs](CMultiPolygon&, bool) { ++runs; };
+    drawCurveOnMesh();
+    ASSERT_GT(g_currentCurve->curveLength(), 1.0f);
+    {
+        qmtest::StdoutCapture out;
+        click(IDC_SYNTH);
+        EXPECT_EQ(out.take(), "no synthesis result to output.\n");
+    }
+    EXPECT_EQ(runs, 0);
+    EXPECT_TRUE(set.synthesis().m_WallPiecePoints.empty());
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].kind, platform::MessageKind::Information);
+    EXPECT_EQ(messages.messages[0].title, "Information");
+    EXPECT_EQ(messages.messages[0].text, "no synthesis result to output.");
+}
+
 TEST_F(CurveDialog, ShapeMeshCurveSynthesisOutputAndTheMeshReadBack)
 {
     // The shape, opened in a 2D document and initialised for synthesis.

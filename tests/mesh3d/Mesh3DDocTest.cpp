@@ -131,14 +131,18 @@ TEST(Mesh3DDoc, SaveAsAsksBeforeOverwritingAndCtrlSSavesNothing)
     EXPECT_TRUE(dialogs.fileRequests.empty());
     EXPECT_TRUE(sink.messages.empty());
 
-    sink.questionAnswer = platform::kNo;
+    // An OK/Cancel question with the warning icon; Cancel leaves the file on disk as it was.
+    qmtest::writeFile(dir.file("copy.obj"), "old contents\n");
+    sink.okCancelAnswer = platform::kCancel;
     dialogs.fileAnswers.push_back(dir.file("copy.obj"));
     EXPECT_TRUE(doc.runCommand(res::ID_FILE_SAVE_AS));
     ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_EQ(sink.messages[0].kind, platform::MessageKind::OkCancel);
+    EXPECT_EQ(sink.messages[0].title, "Quillmor");
     EXPECT_EQ(sink.messages[0].text, "Overwrite original model?");
-    EXPECT_FALSE(std::filesystem::exists(dir.file("copy.obj")));
+    EXPECT_EQ(qmtest::readFile(dir.file("copy.obj")), "old contents\n");
 
-    sink.questionAnswer = platform::kYes;
+    sink.okCancelAnswer = platform::kOk;
     dialogs.fileAnswers.push_back(dir.file("copy.obj"));
     doc.runCommand(res::ID_FILE_SAVE_AS);
     EXPECT_EQ(qmtest::readFile(dir.file("copy.obj")),

@@ -14,6 +14,7 @@
 #include <QWheelEvent>
 
 #include "support/AppSettings.h"
+#include "support/Paths.h"
 #include "support/gl/GLBitmapFont.h"
 #include "support/gl/Texture.h"
 #include "mesh3d/HarmonicField.h"
@@ -284,6 +285,13 @@ TEST_F(View3D, TheGridBackgroundAKeyForTransparencyAndALoadedTexture)
     ASSERT_TRUE(view->m_pTexture);
     EXPECT_EQ(view->m_pTexture->width(), 256);
     EXPECT_EQ(dialogs.fileRequests.at(0).title, "Load Image");
+    // It starts in the image folder under the data root, not in the open dialogs' data folder;
+    // while the current directory is remembered it names no start folder.
+    EXPECT_EQ(dialogs.fileRequests.at(0).startFolder, "Human_image/");
+    g_rememberCurrentDirectory = true;
+    view->runCommand(view3d::ID_LOAD_TEXTURE);
+    g_rememberCurrentDirectory = false;
+    EXPECT_EQ(dialogs.fileRequests.at(1).startFolder, "");
     view->setOptionView(nullptr);
 }
 

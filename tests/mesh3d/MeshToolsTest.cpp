@@ -221,11 +221,14 @@ TEST(Parameterization, MeshesThatAreNotDisksAreRefused)
 TEST(Parameterization, TheCubicSolverCheckLogsItsRareLargeResiduals)
 {
     // Random cubics: a root's residual is rarely above 1e-7 with coefficients up to 100; each
-    // one that is gets its line.
+    // one that is gets its line. A fixed seed draws the same cubics on every run.
     std::ostringstream log;
-    const int bad = cubicSolverCheck(2000, log);
+    const int bad = cubicSolverCheck(2000, log, 12345u);
     EXPECT_LT(bad, 40) << log.str();
     const std::string text = log.str();
+    std::ostringstream again;
+    EXPECT_EQ(cubicSolverCheck(2000, again, 12345u), bad);
+    EXPECT_EQ(again.str(), text);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), bad);
     if (bad > 0) {
         EXPECT_EQ(text.rfind("a ", 0), 0u);

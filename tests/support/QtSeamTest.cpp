@@ -83,15 +83,38 @@ TEST(QtMessageSink, IconsButtonsAndAnswers)
         EXPECT_EQ(seen->buttons, QMessageBox::Yes | QMessageBox::No);
     }
 
-    // The save question before a close: Yes, No, Cancel, and Escape cancels.
-    for (auto [button, answer] : {std::pair{QMessageBox::Yes, platform::kYes}, std::pair{QMessageBox::No, platform::kNo},
-                                  std::pair{QMessageBox::Cancel, platform::kCancel},
-                                  std::pair{QMessageBox::NoButton, platform::kCancel}}) {
+    // The save question before a close (Yes, No, Cancel) and the OK/Cancel question before an
+    // overwrite: both with the warning icon, and Escape (NoButton here) cancels.
+    const auto yesNoCancel = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    const auto okCancel = QMessageBox::Ok | QMessageBox::Cancel;
+    struct Row {
+        platform::MessageKind kind;
+        const char* text;
+        QMessageBox::StandardButtons buttons;
+        QMessageBox::StandardButton press;
+        int answer;
+    };
+    for (const Row& row : {
+             Row{platform::MessageKind::YesNoCancel, "Save changes to shape.sply?", yesNoCancel, QMessageBox::Yes,
+                 platform::kYes},
+             Row{platform::MessageKind::YesNoCancel, "Save changes to shape.sply?", yesNoCancel, QMessageBox::No,
+                 platform::kNo},
+             Row{platform::MessageKind::YesNoCancel, "Save changes to shape.sply?", yesNoCancel, QMessageBox::Cancel,
+                 platform::kCancel},
+             Row{platform::MessageKind::YesNoCancel, "Save changes to shape.sply?", yesNoCancel,
+                 QMessageBox::NoButton, platform::kCancel},
+             Row{platform::MessageKind::OkCancel, "Overwrite original model?", okCancel, QMessageBox::Ok, platform::kOk},
+             Row{platform::MessageKind::OkCancel, "Overwrite original model?", okCancel, QMessageBox::Cancel,
+                 platform::kCancel},
+             Row{platform::MessageKind::OkCancel, "Overwrite original model?", okCancel, QMessageBox::NoButton,
+                 platform::kCancel},
+         }) {
         auto seen = std::make_shared<BoxSeen>();
-        whenModal([seen, button = button](QWidget* w) {
+        whenModal([seen, button = row.press](QWidget* w) {
             auto* box = qobject_cast<QMessageBox*>(w);
             ASSERT_NE(box, nullptr);
             seen->text = box->text();
+            seen->icon = box->icon();
             seen->buttons = box->standardButtons();
             if (button == QMessageBox::NoButton) {
                 QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
@@ -100,9 +123,10 @@ TEST(QtMessageSink, IconsButtonsAndAnswers)
                 box->button(button)->click();
             }
         });
-        EXPECT_EQ(sink.show(platform::MessageKind::YesNoCancel, "Quillmor", "Save changes to shape.sply?"), answer);
-        EXPECT_EQ(seen->text, QStringLiteral("Save changes to shape.sply?"));
-        EXPECT_EQ(seen->buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        EXPECT_EQ(sink.show(row.kind, "Quillmor", row.text), row.answer) << row.text << " " << row.press;
+        EXPECT_EQ(seen->text, QString::fromUtf8(row.text));
+        EXPECT_EQ(seen->icon, QMessageBox::Warning);
+        EXPECT_EQ(seen->buttons, row.buttons);
     }
 }
 
