@@ -252,18 +252,25 @@ TEST(MeshNumbering, BoundaryAndInteriorIdsFollowListOrder)
 
 TEST(MeshSavedPoints, RotationSetsPointsFromTheSavedCopy)
 {
-    auto tri = loadFixture("triangle.off");
-    ASSERT_TRUE(tri);
-    const double quarter[3][3] = {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}};
-    const auto before = meshtest::listsOf(*tri).points;
-    tri->rotateSavedPoints(quarter);  // nothing saved: nothing moves
-    EXPECT_EQ(meshtest::listsOf(*tri).points, before);
-    tri->saveOriginalPoints();
-    tri->rotateSavedPoints(quarter);
-    tri->rotateSavedPoints(quarter);  // from the saved copy again, not from the rotated points
-    const auto after = meshtest::listsOf(*tri).points;
-    for (std::size_t i = 0; i < 3; ++i) {
-        EXPECT_DOUBLE_EQ(after[i][0], -before[i][1]);
-        EXPECT_DOUBLE_EQ(after[i][1], before[i][0]);
-    }
+    auto tet = loadFixture("tetrahedron.off");  // centred: corners at -0.5 and 0.5
+    ASSERT_TRUE(tet);
+    // A turn of 60 degrees about the line through (1, -1, 1): no entry is zero and each differs from
+    // the one across the diagonal, so a transposed product, a row read as a column or a dropped term
+    // shows.
+    const double turn[3][3] = {{2.0 / 3, 1.0 / 3, 2.0 / 3}, {-2.0 / 3, 2.0 / 3, 1.0 / 3}, {-1.0 / 3, -2.0 / 3, 2.0 / 3}};
+    const auto before = meshtest::listsOf(*tet).points;
+    tet->rotateSavedPoints(turn);  // nothing saved: nothing moves
+    EXPECT_EQ(meshtest::listsOf(*tet).points, before);
+    tet->saveOriginalPoints();
+    tet->rotateSavedPoints(turn);
+    tet->rotateSavedPoints(turn);  // from the saved copy again, not from the turned points
+    const std::array<double, 3> expected[4] = {{-5.0 / 6, -1.0 / 6, 1.0 / 6},
+                                               {-1.0 / 6, -5.0 / 6, -1.0 / 6},
+                                               {-0.5, 0.5, -0.5},
+                                               {-1.0 / 6, 1.0 / 6, 5.0 / 6}};
+    const auto after = meshtest::listsOf(*tet).points;
+    ASSERT_EQ(after.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i)
+        for (int a = 0; a < 3; ++a)
+            EXPECT_NEAR(after[i][a], expected[i][a], 1e-12) << "vertex " << i << " axis " << a;
 }

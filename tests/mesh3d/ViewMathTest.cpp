@@ -71,7 +71,6 @@ TEST(Trackball, AHorizontalDragTurnsAboutTheVerticalAxisOnly)
     EXPECT_NEAR(t.m_angle, 18.621129, 1e-4);
     EXPECT_DOUBLE_EQ(t.m_axis.x, 0.0);
     EXPECT_NEAR(t.m_axis.y, 0.205791, 1e-5);
-    EXPECT_DOUBLE_EQ(t.m_axis.z, 0.0);
     // Rotation about +y by 18.62 degrees: the front of the model follows the mouse to the right.
     const double c = 0.947651, s = 0.319309;
     const double expected[16] = {c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, 0, 0, 0, 1};
@@ -94,8 +93,12 @@ TEST(Trackball, AVerticalDragNeverTurnsAboutTheViewingDirection)
     Trackball t(nullptr, 300, 200);
     t.beginDrag(40, 30);
     t.drag(90, 170);
-    EXPECT_DOUBLE_EQ(t.m_axis.z, 0.0);
     EXPECT_GT(t.m_angle, 0.0);
+    // The turn's axis lies in the screen plane: the rotation has no part about z, whose sine would
+    // show as the difference of elements 1 and 4 (row 1 column 0 against row 0 column 1).
+    const double* m = t.m_matrix.a;
+    EXPECT_GT(std::abs(m[9] - m[6]) + std::abs(m[2] - m[8]), 0.1);
+    EXPECT_NEAR(m[1] - m[4], 0.0, 1e-12);
 }
 
 TEST(Trackball, AQuickReleaseKeepsTurningByTheLastStepWhileALateOneStops)
