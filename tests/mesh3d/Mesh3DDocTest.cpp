@@ -1,9 +1,12 @@
-// The 3D document saves its mesh through SaveMesh.
+// The 3D document saves its mesh through SaveMesh (a WRL save reads its view's rotation).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
+#include "support/AppSettings.h"
 #include "mesh3d/Mosk3DDoc.h"
+#include "mesh3d/Mosk3DView.h"
 #include "mesh3d/ViewHooks.h"
 #include "mesh3d/core/EnrichedPolyhedron.h"
 #include "mesh3d/core/MeshFiles.h"
@@ -151,4 +154,68 @@ TEST(Mesh3DDoc, SaveAsAsksBeforeOverwritingAndCtrlSSavesNothing)
     EXPECT_EQ(dialogs.fileRequests[0].initialName, qmtest::dataPath("mesh3d/tetrahedron.off"));
     EXPECT_EQ(doc.m_meshPath, dir.file("copy.obj"));
     out.take();
+}
+
+TEST(Mesh3DDoc, AWrlSaveTurnsOnlySavedPointsByTheViewsRotation)
+{
+    platform::testing::RecordingMessageSink sink;
+    MoskFalAppSettings settings;
+    MoskFalAppSettings* previous = setCurrentAppSettings(&settings);
+    qmtest::TempDir dir;
+    CMosk_3Ddoc doc;
+    CMosk_3Dview view;
+    view.attachDocument(&doc);
+    {
+        qmtest::StdoutCapture out;
+        ASSERT_TRUE(doc.OnOpenDocument(qmtest::dataPath("mesh3d/tetrahedron.off")));
+        out.take();
+    }
+    // The camera turned a quarter about y, as OpenGL is handed it: x goes to -z.
+    double* m = view.trackball()->m_matrix.a;
+    std::fill(m, m + 16, 0.0);
+    m[2] = -1.0;
+    m[5] = 1.0;
+    m[8] = 1.0;
+    m[15] = 1.0;
+    const std::string head =
+        "#VRML V2.0 utf8\n# File written with the help of the CGAL Library\n#-- Begin of file header\nGroup {\n"
+        "    children [\n        Shape {\n          appearance DEF A1 Appearance {\n            material Material {\n"
+        "              diffuseColor .6 .5 .9\n            }\n         }\n            appearance\n"
+        "                Appearance {\n                    material DEF Material Material {}\n                }\n"
+        "            geometry NULL\n        }\n        #-- End of file header\n"
+        "        Group {\n            children [\n                Shape {\n                    appearance USE A1\n"
+        "                    geometry\n                        IndexedFaceSet {\n"
+        "                            convex FALSE\n                            solid  FALSE\n"
+        "                            coord  Coordinate {\n                                point [\n";
+    const std::string tail =
+        "                                ]\n                            }\n                            coordIndex [\n"
+        "                                0, 2, 1, -1,\n                                0, 1, 3, -1,\n"
+        "                                0, 3, 2, -1,\n                                1, 2, 3, -1,\n"
+        "                            ]\n                        }\n                }\n            ]\n        }\n"
+        "        #-- Begin of file footer\n    ]\n}\n#-- End of file footer\n";
+    const std::string point = "                                    ";
+    // Without saved points the file holds the positions as they are, unturned; with them it holds
+    // the saved points turned (the rows of the 3 x 3 are the matrix's first three columns) and
+    // moved back to the file's coordinates.
+    const struct {
+        bool saved;
+        std::string points;
+    } cases[] = {
+        {false, point + "0 0 0,\n" + point + "1 0 0,\n" + point + "0 1 0,\n" + point + "0 0 1,\n"},
+        {true, point + "1 0 0,\n" + point + "1 0 1,\n" + point + "1 1 0,\n" + point + "0 0 0,\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.saved);
+        if (c.saved)
+            doc.m_pMesh->saveOriginalPoints();
+        const auto before = meshtest::listsOf(*doc.m_pMesh).points;
+        qmtest::StdoutCapture out;
+        const bool saved = doc.SaveMesh(dir.file("t.wrl"), doc.m_pMesh);
+        EXPECT_EQ(out.take(), "model saved to : " + dir.file("t.wrl") + "\n");
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(qmtest::readFile(dir.file("t.wrl")), head + c.points + tail);
+        EXPECT_EQ(meshtest::listsOf(*doc.m_pMesh).points, before);
+    }
+    EXPECT_TRUE(sink.messages.empty()) << meshtest::texts(sink);
+    setCurrentAppSettings(previous);
 }

@@ -440,6 +440,68 @@ TEST_F(View3D, PicksWithTheMouseAClickAndARectangle)
     EXPECT_EQ(view->m_mode, kModeTrackball);
 }
 
+TEST_F(View3D, PointsAndFacesPickingTakesBothInARectangleNothingAtAClickAndDrawsBoth)
+{
+    load(kFan);
+    view->m_showAxes = false;
+    view->firstCamera().zoom = 15.0f;
+    const QImage unpickedNear = grab();
+    view->firstCamera().zoom = 1.0f;
+    const QImage unpicked = grab();
+    COptionFormView form;
+    view->setOptionView(&form);
+    form.OnInitialUpdate();
+    form.show();
+    auto* types = qobject_cast<QComboBox*>(form.item(form3d::IDC_PICK_TYPE));
+    for (int i = 0; i < 3; ++i)  // from "1.Points" down to the fourth entry
+        QTest::keyClick(types, Qt::Key_Down);
+    ASSERT_EQ(types->currentText(), QStringLiteral("4.Points+Faces"));
+    EXPECT_EQ(view->m_mode, kModePicking);
+    EXPECT_EQ(view->m_pickType, 5);
+    EXPECT_EQ(form.pickInfo(), "V amt: 0\nF amt: 0\n");
+    EXPECT_FALSE(form.item(form3d::IDC_BY_ID)->isEnabled());
+    const auto drag = [this](int x0, int y0, int x1, int y1, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        mouse(QEvent::MouseButtonPress, x0, y0, Qt::LeftButton, Qt::LeftButton, mods);
+        mouse(QEvent::MouseMove, x1, y1, Qt::NoButton, Qt::LeftButton, mods);
+        mouse(QEvent::MouseButtonRelease, x1, y1, Qt::LeftButton, Qt::NoButton, mods);
+    };
+    // A click on the corner (5, 5) at window (105, 95) picks nothing of either kind.
+    mouse(QEvent::MouseButtonPress, 105, 95, Qt::LeftButton, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, 105, 95, Qt::LeftButton, Qt::NoButton);
+    EXPECT_TRUE(doc.m_pMesh->m_pickedVertices.empty());
+    EXPECT_TRUE(doc.m_pMesh->m_pickedFacets.empty());
+    // A rectangle around that corner alone: one vertex, told by its index; no whole facet.
+    drag(100, 90, 110, 100);
+    EXPECT_EQ(doc.m_pMesh->m_pickedVertices, std::vector<int>{2});
+    EXPECT_EQ(form.pickInfo(), "V idx: 2\nF amt: 0\n");
+    // Around the four corners: the two facets between them lie wholly inside, the tips do not.
+    drag(120, 120, 80, 80);
+    EXPECT_EQ(doc.m_pMesh->m_pickedVertices, (std::vector<int>{2, 0, 1, 3}));
+    EXPECT_EQ(doc.m_pMesh->m_pickedFacets, (std::vector<int>{0, 1}));
+    EXPECT_EQ(view->m_lastVertex, 3);
+    EXPECT_EQ(view->m_lastFacet, 1);
+    EXPECT_EQ(form.pickInfo(), "V amt: 4\nF amt: 2\n");
+    // With Alt a rectangle around the lower corners takes them out; both facets stay.
+    drag(90, 100, 110, 110, Qt::AltModifier);
+    EXPECT_EQ(doc.m_pMesh->m_pickedVertices, (std::vector<int>{2, 3}));
+    EXPECT_EQ(doc.m_pMesh->m_pickedFacets, (std::vector<int>{0, 1}));
+    EXPECT_EQ(form.pickInfo(), "V amt: 2\nF amt: 2\n");
+
+    // Drawn: the picked facets in their own colour, the picked vertices as red balls of radius
+    // 0.14 whatever the marker radius (at zoom 15: 2 pixels round the corner (5, 5)).
+    view->m_markerRadius = 0.0f;
+    view->firstCamera().zoom = 15.0f;
+    const QImage img = grab();
+    view->firstCamera().zoom = 1.0f;
+    const QImage plain = grab();
+    const QRgb ball = img.pixel(kSize / 2 + 75, kSize / 2 - 75);
+    EXPECT_GT(qRed(ball), 200);
+    EXPECT_LT(qGreen(ball), 60);
+    EXPECT_NE(img.pixel(kSize / 2 - 20, kSize / 2 + 20), unpickedNear.pixel(kSize / 2 - 20, kSize / 2 + 20));
+    EXPECT_NE(plain.pixel(kSize / 2 - 3, kSize / 2 + 3), unpicked.pixel(kSize / 2 - 3, kSize / 2 + 3));
+    view->setOptionView(nullptr);
+}
+
 TEST_F(View3D, ReplacingAndBatchLoadingMeshesUnderALiveView)
 {
     load(kSquare);
