@@ -1214,15 +1214,21 @@ void CMosk_3Dview::onSpin(int mode)
     m_mode = mode;
 }
 
+void CMosk_3Dview::enterPickingMode()
+{
+    if (m_mode != kModePicking)
+        m_prevMode = m_mode;
+    m_mode = kModePicking;
+    m_pTrackball->m_timerOn = false;
+    killTrackballTimer(m_pTrackball->m_timerId);
+}
+
 void CMosk_3Dview::onTogglePicking()
 {
     if (!currentMesh())
         return;
     if (m_mode != kModePicking) {
-        m_prevMode = m_mode;
-        m_mode = kModePicking;
-        m_pTrackball->m_timerOn = false;
-        killTrackballTimer(m_pTrackball->m_timerId);
+        enterPickingMode();
         return;
     }
     m_mode = m_prevMode;

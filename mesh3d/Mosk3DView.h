@@ -138,6 +138,10 @@ public:
     static std::function<void(const QImage&)>& printFrameHook();
     void onLoadTextureImage();
     void onTogglePicking();
+    // Picking mode (4): the mode left is kept in `m_prevMode` and the current trackball's timer is
+    // switched off, so a spin does not go on under the picks. The toggle and the option form's
+    // pick types both enter it here.
+    void enterPickingMode();
     void onSpin(int mode);
     void showWindowSize(int w, int h);
     // Makes `dialog` a tool window of the window this view is in, so it stays above it (also

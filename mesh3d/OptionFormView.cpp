@@ -644,7 +644,7 @@ void COptionFormView::onSelchangePickType()
             v.m_mode = v.m_prevMode;
         enableItem(IDC_BY_ID, false);
     } else {
-        v.m_mode = kModePicking;
+        v.enterPickingMode();
         v.m_pickType = kPickTypeOfEntry[entry];
         const std::string vt = kindText("V", v.m_lastVertex, v.m_vertexCount);
         const std::string ft = kindText("F", v.m_lastFacet, v.m_facetCount);

@@ -166,6 +166,48 @@ TEST_F(Form3D, PickTypesAndPicksById)
     EXPECT_EQ(form->pickInfo(), " ");
 }
 
+TEST_F(Form3D, NoPickingReturnsToTheSpinPickingLeftWithoutTurningAgain)
+{
+    load("mesh3d/tetrahedron.off");
+    QComboBox* types = combo(IDC_PICK_TYPE);
+    // Picking entered from each spin, through the list ("2.Faces" one key down) or the toggle.
+    const struct {
+        int command, mode;
+        bool throughTheList;
+    } cases[] = {{view3d::ID_SPIN_X, kModeSpinX, true},
+                 {view3d::ID_SPIN_Y, kModeSpinY, false},
+                 {view3d::ID_SPIN_Z, kModeSpinZ, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        view->runCommand(c.command);
+        ASSERT_EQ(view->m_mode, c.mode);
+        ASSERT_TRUE(view->isTimerRunning(1));
+        if (c.throughTheList) {
+            QTest::keyClick(types, Qt::Key_Down);
+            EXPECT_EQ(types->currentText(), QStringLiteral("2.Faces"));
+        } else {
+            view->runCommand(view3d::ID_PICKING);
+        }
+        EXPECT_EQ(view->m_mode, kModePicking);
+        EXPECT_FALSE(view->isTimerRunning(1));
+        QTest::keyClick(types, Qt::Key_Home);
+        EXPECT_EQ(types->currentText(), QStringLiteral("0.No Picking"));
+        EXPECT_EQ(form->pickInfo(), " ");
+        // Back in the spin mode, but the spin waits for its command: nothing turns.
+        EXPECT_EQ(view->m_mode, c.mode);
+        EXPECT_FALSE(view->isTimerRunning(1));
+        const Matrix4x4 before = view->trackball()->m_matrix;
+        QTest::qWait(40);
+        for (int i = 0; i < 16; ++i)
+            EXPECT_EQ(view->trackball()->m_matrix.a[i], before.a[i]) << i;
+        platform::CmdUI spinItem(c.command);
+        ASSERT_TRUE(view->runUpdate(spinItem));
+        EXPECT_FALSE(spinItem.checked);
+        view->runCommand(view3d::ID_TRACKBALL);
+        types->setCurrentIndex(1);
+    }
+}
+
 TEST_F(Form3D, TheFormKeepsItsHeightBelowTheViewInASplitter)
 {
     // As a 3D window lays out its panes: the splitter gives the view all the height at every
