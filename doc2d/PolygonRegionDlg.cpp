@@ -99,7 +99,7 @@ CDLG_2DSpline_Setting::CDLG_2DSpline_Setting(CMosk_2Dview* view, QWidget* owner)
     : platform::TemplateDialog(panelTemplate(), owner), m_pView(view)
 {
     setModal(false);
-    setWindowFlag(Qt::Tool, true);
+    platform::keepAboveOwner(this, owner);
     m_rerunTimer.setSingleShot(true);
     m_rerunTimer.setInterval(0);
     QObject::connect(&m_rerunTimer, &QTimer::timeout, this, [this] { flushRerun(); });

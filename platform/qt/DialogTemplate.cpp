@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
@@ -390,6 +391,41 @@ TemplateForm::TemplateForm(const DialogTemplate& tmpl, QWidget* parent) : QWidge
     buildControls(this, tmpl);
 }
 
+namespace {
+
+// A window manager reads which window a window is transient for when it maps it, and keeps it
+// above that window only when that one is already mapped and managed. A tool window shown before
+// its owner (a panel opened with a document named on the command line, before the main window
+// shows) would be managed as a free window and drop behind the owner at the first click there.
+// This filter on the owner's window maps such a dialog again once, when the owner is first
+// exposed.
+class RemapWhenOwnerShows final : public QObject {
+public:
+    RemapWhenOwnerShows(QWidget* dialog, QWindow* owner) : QObject(owner), m_dialog(dialog)
+    {
+        owner->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!m_done && event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+            m_done = true;
+            watched->removeEventFilter(this);
+            if (m_dialog && m_dialog->isVisible()) {
+                m_dialog->hide();
+                m_dialog->show();
+            }
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_dialog;
+    bool m_done = false;
+};
+
+}  // namespace
+
 void keepAboveOwner(QWidget* dialog, QWidget* owner)
 {
     owner = owner ? owner->window() : nullptr;
@@ -399,8 +435,12 @@ void keepAboveOwner(QWidget* dialog, QWidget* owner)
     dialog->setWindowFlag(Qt::Tool, true);  // hides a shown window
     dialog->winId();
     owner->winId();
-    if (dialog->windowHandle() && owner->windowHandle())
-        dialog->windowHandle()->setTransientParent(owner->windowHandle());
+    QWindow* ownerWindow = owner->windowHandle();
+    if (dialog->windowHandle() && ownerWindow) {
+        dialog->windowHandle()->setTransientParent(ownerWindow);
+        if (!ownerWindow->isExposed())
+            new RemapWhenOwnerShows(dialog, ownerWindow);
+    }
     if (shown)
         dialog->show();
 }

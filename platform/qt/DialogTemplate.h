@@ -114,7 +114,8 @@ public:
 };
 
 // Makes `dialog` a tool window that the window system keeps above `owner`'s top-level window,
-// also after a click in that window. A shown dialog stays shown.
+// also after a click in that window. A shown dialog stays shown; one shown while the owner's
+// window is not yet on screen is shown again when it first is.
 void keepAboveOwner(QWidget* dialog, QWidget* owner);
 
 }  // namespace platform

@@ -1,5 +1,5 @@
-// Command routing, template dialogs, accelerator keys, status panes, modifier keys and the
-// termination signals of the widget layer.
+// Command routing, template dialogs, tool windows kept above their owner, accelerator keys, status
+// panes, modifier keys and the termination signals of the widget layer.
 #include <cerrno>
 #include <csignal>
 #include <string>
@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -348,6 +350,47 @@ TEST(PaneStatusBar, APaneWidensToShowAllOfItsText)
 }
 
 // ---- modifier keys
+
+// ---- tool windows kept above their owner
+
+TEST(KeepAboveOwner, AToolWindowOfItsOwnerIsMappedAgainWhenShownBeforeTheOwner)
+{
+    // A window manager learns that a window is transient for another when it maps it, and only
+    // when that other is already mapped: a dialog shown first is mapped once more after its owner.
+    const struct {
+        bool ownerFirst;
+        int remaps;
+    } cases[] = {{true, 0}, {false, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ownerFirst);
+        QWidget owner;
+        owner.resize(300, 200);
+        if (c.ownerFirst) {
+            owner.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+        }
+        QDialog dialog(&owner);
+        keepAboveOwner(&dialog, &owner);
+        dialog.move(40, 30);
+        dialog.show();
+        int hides = 0;
+        QObject::connect(dialog.windowHandle(), &QWindow::visibleChanged, [&hides](bool on) { hides += !on; });
+        owner.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(hides, c.remaps);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(dialog.pos(), QPoint(40, 30));
+        EXPECT_EQ(dialog.windowType(), Qt::Tool);
+        EXPECT_EQ(dialog.windowHandle()->transientParent(), owner.windowHandle());
+        // Only the first showing of the owner maps the dialog again.
+        owner.hide();
+        owner.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(hides, c.remaps);
+    }
+}
 
 TEST(ModifierKeys, LeftAndRightKeysAreToldApart)
 {

@@ -1,8 +1,11 @@
 // The panel's frame: the state it opens in (much of it set through the edits' change
-// notifications), hiding and showing again, Enter and the "screen shot loops" check, the
-// shortcuts with the focus inside and outside an edit, and the table of option controls.
+// notifications), a tool window above the window it belongs to, hiding and showing again, Enter
+// and the "screen shot loops" check, the shortcuts with the focus inside and outside an edit, and
+// the table of option controls.
 #include <clocale>
 #include <cstdio>
+
+#include <QWindow>
 
 #include "doc2d/PanelOptions.h"
 #include "res/Resources.h"
@@ -68,6 +71,23 @@ TEST_F(PanelTest, OpensInPickModeWithTheValuesItsInitialTextsSet)
     EXPECT_EQ(dlg->pos(), QPoint(700, 74));
     EXPECT_EQ(dlg->size(), QSize(268, 480));
     EXPECT_EQ(dlg->windowTitle(), "Polygon and Region");
+}
+
+TEST_F(PanelTest, APanelOpenedBeforeItsWindowShowsIsMappedAgainAsItsToolWindow)
+{
+    // The panel opened while the window it belongs to was not on screen yet (a document named on
+    // the command line opens before the main window shows): once that window shows, the panel is
+    // mapped again, so the window manager keeps it above that window.
+    EXPECT_EQ(dlg->windowType(), Qt::Tool);
+    EXPECT_EQ(dlg->windowHandle()->transientParent(), view->windowHandle());
+    int hides = 0;
+    QObject::connect(dlg->windowHandle(), &QWindow::visibleChanged, [&hides](bool on) { hides += !on; });
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(hides, 1);
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_EQ(dlg->pos(), QPoint(700, 74));
 }
 
 TEST_F(PanelTest, EscapeHidesAndShowingAgainKeepsWhatWasTyped)
