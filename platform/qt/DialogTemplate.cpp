@@ -397,18 +397,27 @@ namespace {
 // above that window only when that one is already mapped and managed. A tool window shown before
 // its owner (a panel opened with a document named on the command line, before the main window
 // shows) would be managed as a free window and drop behind the owner at the first click there.
-// This filter on the owner's window maps such a dialog again once, when the owner is first
-// exposed.
+// This filter maps such a dialog again once, when the owner's window is first exposed. It watches
+// the owner widget until its window exists (the owner's show event), then that window.
 class RemapWhenOwnerShows final : public QObject {
 public:
-    RemapWhenOwnerShows(QWidget* dialog, QWindow* owner) : QObject(owner), m_dialog(dialog)
+    RemapWhenOwnerShows(QWidget* dialog, QWidget* owner) : QObject(owner), m_dialog(dialog), m_owner(owner)
     {
         owner->installEventFilter(this);
+        if (QWindow* w = owner->windowHandle())
+            w->installEventFilter(this);
     }
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (!m_done && event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+        if (m_done)
+            return false;
+        if (watched == m_owner && event->type() == QEvent::Show) {
+            if (QWindow* w = m_owner->windowHandle())
+                w->installEventFilter(this);
+        } else if (watched != m_owner && event->type() == QEvent::Expose &&
+                   static_cast<QWindow*>(watched)->isExposed()) {
             m_done = true;
+            m_owner->removeEventFilter(this);
             watched->removeEventFilter(this);
             if (m_dialog && m_dialog->isVisible()) {
                 m_dialog->hide();
@@ -421,6 +430,7 @@ public:
 
 private:
     QPointer<QWidget> m_dialog;
+    QWidget* m_owner;  // the filter's parent: it lives as long as the owner
     bool m_done = false;
 };
 
@@ -433,14 +443,19 @@ void keepAboveOwner(QWidget* dialog, QWidget* owner)
         return;
     const bool shown = dialog->isVisible();
     dialog->setWindowFlag(Qt::Tool, true);  // hides a shown window
-    dialog->winId();
-    owner->winId();
-    QWindow* ownerWindow = owner->windowHandle();
-    if (dialog->windowHandle() && ownerWindow) {
-        dialog->windowHandle()->setTransientParent(ownerWindow);
-        if (!ownerWindow->isExposed())
-            new RemapWhenOwnerShows(dialog, ownerWindow);
+    if (!dialog->parentWidget()) {
+        // A window of its own: made native here so that it can be told its owner's window. (A
+        // dialog with a parent widget is told its parent's window when it is created; making it
+        // native by hand would make every other child of that parent native too, and an OpenGL
+        // child among them would stop the parent's window from drawing.)
+        dialog->winId();
+        owner->winId();
     }
+    QWindow* ownerWindow = owner->windowHandle();
+    if (dialog->windowHandle() && ownerWindow)
+        dialog->windowHandle()->setTransientParent(ownerWindow);
+    if (!ownerWindow || !ownerWindow->isExposed())
+        new RemapWhenOwnerShows(dialog, owner);
     if (shown)
         dialog->show();
 }

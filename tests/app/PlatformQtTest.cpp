@@ -357,19 +357,21 @@ TEST(KeepAboveOwner, AToolWindowOfItsOwnerIsMappedAgainWhenShownBeforeTheOwner)
 {
     // A window manager learns that a window is transient for another when it maps it, and only
     // when that other is already mapped: a dialog shown first is mapped once more after its owner.
+    // Dialogs with the owner as parent widget (the 2D panel) and without (the 3D tool dialogs).
     const struct {
-        bool ownerFirst;
+        bool ownerFirst, parented;
         int remaps;
-    } cases[] = {{true, 0}, {false, 1}};
+    } cases[] = {{true, true, 0}, {false, true, 1}, {true, false, 0}, {false, false, 1}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.ownerFirst);
+        SCOPED_TRACE(testing::Message() << "owner first " << c.ownerFirst << ", parented " << c.parented);
         QWidget owner;
         owner.resize(300, 200);
+        auto* sibling = new QWidget(&owner);  // an ordinary child, drawn into the owner's window
         if (c.ownerFirst) {
             owner.show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
         }
-        QDialog dialog(&owner);
+        QDialog dialog(c.parented ? &owner : nullptr);
         keepAboveOwner(&dialog, &owner);
         dialog.move(40, 30);
         dialog.show();
@@ -383,6 +385,10 @@ TEST(KeepAboveOwner, AToolWindowOfItsOwnerIsMappedAgainWhenShownBeforeTheOwner)
         EXPECT_EQ(dialog.pos(), QPoint(40, 30));
         EXPECT_EQ(dialog.windowType(), Qt::Tool);
         EXPECT_EQ(dialog.windowHandle()->transientParent(), owner.windowHandle());
+        // The owner's children keep drawing into its window: none was made a native window (an
+        // OpenGL child among them would stop the owner's window from drawing).
+        EXPECT_FALSE(sibling->testAttribute(Qt::WA_NativeWindow));
+        EXPECT_EQ(sibling->internalWinId(), WId(0));
         // Only the first showing of the owner maps the dialog again.
         owner.hide();
         owner.show();
