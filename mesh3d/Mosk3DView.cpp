@@ -782,6 +782,33 @@ bool CMosk_3Dview::applyFit()
     return true;
 }
 
+namespace {
+
+// Eye units per window pixel in perspective at eye depth `depth` (18 when not before the eye).
+double perspectiveUnitsPerPixel(double depth, int windowHeight)
+{
+    if (depth <= 0.0)
+        depth = 18.0;
+    return 2.0 * depth * std::tan(25.0 * 0.5 * kDegToRad) / windowHeight;
+}
+
+}  // namespace
+
+void CMosk_3Dview::setOrthographic(bool ortho)
+{
+    if (ortho != m_ortho && m_wndHeight > 0) {
+        for (CameraView& c : m_cameras) {
+            const double k = perspectiveUnitsPerPixel(18.0 - c.translation[2], m_wndHeight);
+            const double f = ortho ? 1.0 / k : k;
+            c.zoom = static_cast<float>(c.zoom * f);
+            c.translation[0] = static_cast<float>(c.translation[0] * f);
+            c.translation[1] = static_cast<float>(c.translation[1] * f);
+        }
+    }
+    m_ortho = ortho;
+    OnSize(width(), height());  // makes the view's context current
+}
+
 double CMosk_3Dview::eyeUnitsPerPixel(const Vec3* at) const
 {
     if (m_ortho || m_wndHeight <= 0)
@@ -793,9 +820,7 @@ double CMosk_3Dview::eyeUnitsPerPixel(const Vec3* at) const
         cameraModelView(mv, false, cam, true);
         depth = -(mv[2] * (*at)[0] + mv[6] * (*at)[1] + mv[10] * (*at)[2] + mv[14]);
     }
-    if (depth <= 0.0)
-        depth = 18.0;
-    return 2.0 * depth * std::tan(25.0 * 0.5 * kDegToRad) / m_wndHeight;
+    return perspectiveUnitsPerPixel(depth, m_wndHeight);
 }
 
 double CMosk_3Dview::modelUnitsPerPixel(const Vec3* at) const

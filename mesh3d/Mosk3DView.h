@@ -102,6 +102,10 @@ public:
     // camera turns it, fills most of the view in the current projection. Without a size yet the
     // fit waits for the first resize; without a mesh it does nothing.
     void fitMeshInView();
+    // The projection radios: orthographic or perspective, keeping what the cameras show at the
+    // depth of the model's origin the same size and place (an orthographic zoom and pan count
+    // window pixels, a perspective one eye units at that depth).
+    void setOrthographic(bool ortho);
     // Model units per window pixel for a point at `at` (null: the model's origin) with the first
     // camera: what a mouse motion of one pixel moves something at that depth by.
     double modelUnitsPerPixel(const Vec3* at = nullptr) const;

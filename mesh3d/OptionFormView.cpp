@@ -262,8 +262,7 @@ void COptionFormView::connectControls()
         onClicked(id, [this, id] {
             if (!m_pView)
                 return;
-            m_pView->m_ortho = id == IDC_ORTHO;
-            m_pView->OnSize(m_pView->width(), m_pView->height());  // makes the view's context current
+            m_pView->setOrthographic(id == IDC_ORTHO);
             repaintView();
         });
     onClicked(IDC_TRANSPARENCY, [this] { onTransparency(); });

@@ -775,6 +775,39 @@ TEST_F(View3D, TheProjectionRadiosWorkWhateverContextIsCurrent)
     view->setOptionView(nullptr);
 }
 
+TEST_F(View3D, TheProjectionRadiosKeepTheOpenedMeshItsSizeAndPlace)
+{
+    // A mesh of one unit, fitted as it opens in the orthographic view, then panned a little: the
+    // other projection shows it the same size at its centre's depth, and switching back restores
+    // the camera.
+    open(sphereOff(0.5, 12, 16));
+    view->m_showAxes = false;
+    view->firstCamera().translation[0] += 10.0f;
+    const float zoom = view->firstCamera().zoom;
+    const float pan[2] = {view->firstCamera().translation[0], view->firstCamera().translation[1]};
+    const QRect shown = litBox(grab());
+    ASSERT_GT(shown.width(), kSize / 2);
+    COptionFormView form;
+    view->setOptionView(&form);
+    form.OnInitialUpdate();
+    form.show();
+    QTest::mouseClick(qobject_cast<QAbstractButton*>(form.item(form3d::IDC_PERSPECTIVE)), Qt::LeftButton);
+    ASSERT_FALSE(view->m_ortho);
+    const QRect near = litBox(grab());
+    // The sphere's silhouette lies a little before its centre, so it looks a little larger.
+    EXPECT_NEAR(near.center().x(), shown.center().x(), 2);
+    EXPECT_NEAR(near.center().y(), shown.center().y(), 2);
+    EXPECT_GE(near.width(), shown.width());
+    EXPECT_LE(near.width(), shown.width() * 1.1);
+    QTest::mouseClick(qobject_cast<QAbstractButton*>(form.item(form3d::IDC_ORTHO)), Qt::LeftButton);
+    ASSERT_TRUE(view->m_ortho);
+    EXPECT_FLOAT_EQ(view->firstCamera().zoom, zoom);
+    EXPECT_FLOAT_EQ(view->firstCamera().translation[0], pan[0]);
+    EXPECT_FLOAT_EQ(view->firstCamera().translation[1], pan[1]);
+    EXPECT_EQ(litBox(grab()), shown);
+    view->setOptionView(nullptr);
+}
+
 TEST_F(View3D, TheBoundingBoxMarksAreLightGreyAndWide)
 {
     // A pyramid on the 100 x 100 square with its apex 70 units behind: the box's smallest side is
