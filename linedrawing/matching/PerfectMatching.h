@@ -41,10 +41,12 @@ enum { STRATEGY_MORE_IN_FOREST = 0, STRATEGY_FOREST = 1, STRATEGY_TREE = 2 };
 
 // A node: the n real nodes come first, then n/2 + 1 blossom slots chained into a free list.
 struct MatchNode {
-    int first;           // head half-edge of the node's list: the half-edges whose head is this
-                         // node (for an outermost node, the edges leaving it; edges inside a
-                         // blossom stay with the members they join); half-edge 2e is the ends[0]
-                         // side of edge e, 2e + 1 the ends[1] side
+    int first;           // half-edge list of the node (half-edge 2e is the ends[0] side of edge e,
+    int last;            // 2e + 1 the ends[1] side): for an outermost node, half-edges whose real
+                         // end lies inside it, among them every edge leaving it; empty for a node
+                         // inside a blossom
+    int inner_first;     // half-edges found with both ends inside this node, set aside until the
+                         // node is expanded
     int match;           // matched edge, -1 when none (for a blossom: the edge leaving its base)
     int parent;          // alternating tree: parent node, -1 for a root
     int first_child;
@@ -54,7 +56,13 @@ struct MatchNode {
     int blossom_sibling; // next member on the ring of the enclosing blossom (or half-matched cycle)
     int blossom_sibling_edge;  // the edge to that member
     int blossom_member;  // blossom record: one member of its ring (its base); -1 for a free slot
+    int skip;            // a blossom known to hold this node (a shortcut towards the outermost
+    int skip_epoch;      // one, -1 when none), valid while skip_epoch equals that blossom's epoch
+    int epoch;           // blossom record: advances each time the blossom is expanded
     match_int y;         // dual value
+    match_int frozen;    // inside a blossom: the tree's change this node's edges left out when
+                         // the blossom formed (the stored slacks of edges between two members
+                         // still hold it)
     int tree;            // the tree this node belongs to, -1 when none
     unsigned char state; // STATE_EXPOSED, STATE_HALF (on a half-matched odd cycle), STATE_MATCHED
     unsigned char label; // LABEL_NONE, LABEL_OUTER, LABEL_INNER
@@ -66,10 +74,9 @@ struct MatchEdge {
     match_int slack;     // 2 * weight - duals of the sets holding exactly one end
     int number;          // the edge's number in the input order
     unsigned char value; // 0, 1 = matched, 2 = half on an odd cycle
-    int next[2];         // next half-edge in the lists of head[0] and head[1]
-    int head[2];         // current ends: the outermost blossoms holding ends[0] and ends[1], or
-                         // for an edge inside a blossom the two members it joins
-    int ends[2];         // the end nodes passed to build_graph
+    int next[2];         // next half-edge on the list holding side 0 and side 1
+    int ends[2];         // the end nodes passed to build_graph; the outermost nodes holding them
+                         // are looked up through the blossom parents
 };
 
 struct MatchTree {
@@ -122,6 +129,7 @@ struct MatchGraph {
     MatchTree* trees;
     int tree_count;
     int stamp;
+    int blossoms;        // blossoms currently formed
     int round_events;    // set when an augmentation or expansion changed the forest
     int solved;          // perfect_matching has run; a second call returns its status again
     int solve_status;
@@ -182,6 +190,6 @@ int lower_edges(MatchGraph* g, int blossom);
 int expand_blossom(MatchGraph* g, int blossom, MatchStats* stats);
 
 // The other end of edge e, seen from its (outermost) end x.
-int other_end(const MatchGraph* g, int e, int x);
+int other_end(MatchGraph* g, int e, int x);
 
 }  // namespace matching
