@@ -1071,6 +1071,15 @@ int forest_loop(MatchGraph* g, MatchStats* stats, ShrinkList* sl, ExpandList* el
                 status = 1;
                 break;
             }
+            // A round that changed nothing and left no tight edge to scan would repeat itself:
+            // every tree looks at all its edges again instead.
+            bool pending = false;
+            for (int t = 0; t < g->tree_count && !pending; ++t)
+                pending = g->trees[t].alive &&
+                          (g->trees[t].delta > 0 || !g->queues->trees[(std::size_t)t].tight.empty());
+            if (!pending)
+                for (int t = 0; t < g->tree_count; ++t)
+                    g->trees[t].full_scan = 1;
         }
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "%s", oom_text);
@@ -1626,8 +1635,6 @@ int make_dual_change_forest(MatchGraph* g, int one_cluster, MatchStats* stats)
         for (int t = g->trees[c].cluster_head; t != -1; t = g->trees[t].next_in_cluster) {
             g->trees[t].delta = delta;
             g->trees[t].processed = 1;
-            if (delta == 0)
-                g->trees[t].full_scan = 1;  // nothing becomes tight: look at every edge again
         }
     }
     for (int t = 0; t < g->tree_count; ++t)
