@@ -480,10 +480,29 @@ void join_tree(MatchGraph* g, int x)
         });
         return;
     }
-    for_each_leaving(g, x, [g, x, o](int h, int other) {
-        g->edges[h >> 1].slack += o;
-        classify_edge(g, h >> 1, x, other);
-    });
+    const int t = g->nodes[x].tree;
+    if (g->nodes[x].label == LABEL_INNER) {
+        // Only edges to outer nodes of other trees can become tight by a dual change.
+        for_each_leaving(g, x, [g, x, o, t](int h, int other) {
+            g->edges[h >> 1].slack += o;
+            const MatchNode& Y = g->nodes[other];
+            if (Y.tree != -1 && Y.tree != t && Y.label == LABEL_OUTER)
+                classify_edge(g, h >> 1, x, other);
+        });
+    } else {
+        TreeQueues& T = g->queues->trees[(std::size_t)t];
+        for_each_leaving(g, x, [g, x, o, t, &T](int h, int other) {
+            MatchEdge& E = g->edges[h >> 1];
+            E.slack += o;
+            int s = sign_of(g, other);
+            if (s == 0)
+                T.free_edges.push(E.slack, h >> 1);
+            else if (g->nodes[other].tree != t)
+                classify_edge(g, h >> 1, x, other);
+            else if (s == 1)
+                T.own_edges.push(E.slack, h >> 1);
+        });
+    }
     MatchNode& X = g->nodes[x];
     if (is_blossom(g, x) && X.label == LABEL_INNER)
         g->queues->trees[(std::size_t)X.tree].blossoms.push(X.y, x);
@@ -1388,7 +1407,8 @@ int grow_tree(MatchGraph* g, int t, int fractional, MatchStats* stats, ShrinkLis
         bool full = g->trees[t].full_scan != 0;
         g->trees[t].full_scan = 1;
         clear_work(g);
-        int count = collect_tree(g, g->trees[t].root);
+        // (Without blossoms and a full scan there is nothing to look for in the tree.)
+        int count = full || g->blossoms > 0 ? collect_tree(g, g->trees[t].root) : 0;
         for (int i = 0; i < count; ++i) {
             int x = g->buf_tree[i];
             if (nodes[x].label == LABEL_OUTER) {
