@@ -55,11 +55,11 @@ inline int outer_of(MatchGraph* g, int v)
     return outer_of_nested(g, v);
 }
 
-// The member of blossom b that holds node r (r inside b).
+// The member of blossom b that holds node r; -1 when r is not inside b.
 int member_holding(const MatchGraph* g, int b, int r)
 {
     int a = r;
-    while (g->nodes[a].blossom_parent != b)
+    while (a != -1 && g->nodes[a].blossom_parent != b)
         a = g->nodes[a].blossom_parent;
     return a;
 }
@@ -972,8 +972,11 @@ void expand_final(MatchGraph* g, int b, bool lower = true)
     MatchNode& B = g->nodes[b];
     int me = B.match;
     int base = B.blossom_member;
-    if (me != -1)
-        base = member_holding(g, b, g->edges[me].ends[outer_of(g, g->edges[me].ends[0]) == b ? 0 : 1]);
+    if (me != -1) {
+        int a = member_holding(g, b, g->edges[me].ends[outer_of(g, g->edges[me].ends[0]) == b ? 0 : 1]);
+        if (a != -1)
+            base = a;
+    }
     if (lower)
         lower_edges(g, b);
     int* seq = g->buf_seq;
@@ -1821,7 +1824,7 @@ int match_main(MatchGraph* g, MatchStats* stats, ShrinkList* sl, ExpandList* el,
 int expand_all_blossoms(MatchGraph* g)
 {
     // Blossoms are expanded from the outside in without lowering the edges at each level; once
-    // none is left every edge's heads are its ends again.
+    // none is left the lists are built afresh from the edges' ends.
     for (int v = 0; v < g->n; ++v) {
         while (g->nodes[v].blossom_parent != -1) {
             int b = v;
