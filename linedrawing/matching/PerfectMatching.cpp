@@ -15,6 +15,89 @@ const int GROW_AUGMENTED = 2;
 
 inline bool is_blossom(const MatchGraph* g, int x) { return x >= g->n; }
 
+// The next node to visit above node a (inside a blossom) on the way to its outermost blossom: its
+// shortcut while that is valid, else its blossom parent. Only outermost blossoms are expanded, so a
+// blossom found around a node keeps holding it until that blossom itself is expanded, which
+// advances the blossom's epoch and voids the shortcuts to it.
+inline int step_up(const MatchNode* nodes, int a)
+{
+    int s = nodes[a].skip;
+    return s != -1 && nodes[s].epoch == nodes[a].skip_epoch ? s : nodes[a].blossom_parent;
+}
+
+// The outermost node holding node v, for v inside a blossom; the nodes on the way take it as their
+// shortcut.
+int outer_of_nested(MatchGraph* g, int v)
+{
+    MatchNode* nodes = g->nodes;
+    int r = v;
+    while (nodes[r].blossom_parent != -1)
+        r = step_up(nodes, r);
+    const int epoch = nodes[r].epoch;
+    for (int a = v; a != r;) {
+        int up = step_up(nodes, a);
+        nodes[a].skip = r;
+        nodes[a].skip_epoch = epoch;
+        a = up;
+    }
+    return r;
+}
+
+inline int outer_of(MatchGraph* g, int v)
+{
+    const MatchNode* nodes = g->nodes;
+    const MatchNode& V = nodes[v];
+    if (V.blossom_parent == -1)
+        return v;
+    int s = V.skip;
+    if (s != -1 && nodes[s].blossom_parent == -1 && nodes[s].epoch == V.skip_epoch)
+        return s;
+    return outer_of_nested(g, v);
+}
+
+// The member of blossom b that holds node r; -1 when r is not inside b.
+int member_holding(const MatchGraph* g, int b, int r)
+{
+    int a = r;
+    while (a != -1 && g->nodes[a].blossom_parent != b)
+        a = g->nodes[a].blossom_parent;
+    return a;
+}
+
+// Appends half-edge h to the list of node x.
+inline void append_half_edge(MatchGraph* g, int x, int h)
+{
+    MatchNode& X = g->nodes[x];
+    g->edges[h >> 1].next[h & 1] = -1;
+    if (X.last == -1)
+        X.first = h;
+    else
+        g->edges[X.last >> 1].next[X.last & 1] = h;
+    X.last = h;
+}
+
+// Sets half-edge h aside on the inner list of node x.
+inline void set_aside(MatchGraph* g, int x, int h)
+{
+    g->edges[h >> 1].next[h & 1] = g->nodes[x].inner_first;
+    g->nodes[x].inner_first = h;
+}
+
+// Moves the whole list of node from to the end of the list of node to.
+void append_list(MatchGraph* g, int to, int from)
+{
+    MatchNode& T = g->nodes[to];
+    MatchNode& F = g->nodes[from];
+    if (F.first == -1)
+        return;
+    if (T.last == -1)
+        T.first = F.first;
+    else
+        g->edges[T.last >> 1].next[T.last & 1] = F.first;
+    T.last = F.last;
+    F.first = F.last = -1;
+}
+
 // The nodes of the tree rooted at root, into g->buf_tree; returns their count.
 int collect_tree(MatchGraph* g, int root)
 {
@@ -200,30 +283,60 @@ inline match_int offset_of(const MatchGraph* g, int x)
 
 inline match_int true_y(const MatchGraph* g, int x) { return g->nodes[x].y + offset_of(g, x); }
 
-inline match_int true_slack(const MatchGraph* g, int e)
+// The slack of edge e between outermost nodes a and b (a != b).
+inline match_int true_slack(const MatchGraph* g, int e, int a, int b)
 {
-    const MatchEdge& E = g->edges[e];
-    if (E.head[0] == E.head[1])
-        return E.slack;
-    return E.slack - offset_of(g, E.head[0]) - offset_of(g, E.head[1]);
+    return g->edges[e].slack - offset_of(g, a) - offset_of(g, b);
 }
 
-// Calls f(h) for every half-edge h on the list of node x: the edges whose head on that side is x.
-// For an outermost node these are the edges leaving it; the edges inside a blossom stay on the
-// lists of the members they join.
+// Calls f(h, other) for every half-edge h on the list of outermost node x whose other end lies
+// outside x, other being the outermost node holding that end. Half-edges met with both ends inside
+// x go to x's inner list: the list keeps the edges of the nodes shrunk into x as they were, and
+// sorts out the ones that ended up inside only when it is walked.
 template <class F>
-void for_each_half_edge(MatchGraph* g, int x, F&& f)
+void for_each_leaving(MatchGraph* g, int x, F&& f)
 {
-    for (int h = g->nodes[x].first; h != -1; h = g->edges[h >> 1].next[h & 1])
-        f(h);
+    MatchNode* nodes = g->nodes;
+    MatchEdge* edges = g->edges;
+    if (x < g->n) {
+        // A real node has no edge inside it (loops are not listed).
+        if (g->blossoms == 0) {
+            for (int h = nodes[x].first; h != -1; h = edges[h >> 1].next[h & 1])
+                f(h, edges[h >> 1].ends[1 - (h & 1)]);
+        } else {
+            for (int h = nodes[x].first; h != -1; h = edges[h >> 1].next[h & 1])
+                f(h, outer_of(g, edges[h >> 1].ends[1 - (h & 1)]));
+        }
+        return;
+    }
+    int* link = &nodes[x].first;
+    int last = -1;
+    for (int h = *link; h != -1; h = *link) {
+        MatchEdge& E = edges[h >> 1];
+        int side = h & 1;
+        int other = outer_of(g, E.ends[1 - side]);
+        if (other == x) {
+            *link = E.next[side];
+            set_aside(g, x, h);
+            continue;
+        }
+        f(h, other);
+        last = h;
+        link = &E.next[side];
+    }
+    nodes[x].last = last;
 }
 
-// Queues every half-edge of outer node x for a scan from x's side.
+// Queues every half-edge leaving outer node x for a scan from x's side.
 void queue_scan(MatchGraph* g, int x)
 {
     std::vector<int>& work = g->queues->work;
-    for (int h = g->nodes[x].first; h != -1; h = g->edges[h >> 1].next[h & 1])
-        work.push_back(h);
+    if (x < g->n) {
+        for (int h = g->nodes[x].first; h != -1; h = g->edges[h >> 1].next[h & 1])
+            work.push_back(h);
+        return;
+    }
+    for_each_leaving(g, x, [&work](int h, int) { work.push_back(h); });
 }
 
 void clear_work(MatchGraph* g)
@@ -243,7 +356,7 @@ inline bool inner_in(const MatchGraph* g, int x, int t)
 }
 
 // Whether an entry of heap h still stands for its edge or node.
-bool entry_valid(const MatchGraph* g, const MinHeap& h, const HeapEntry& entry)
+bool entry_valid(MatchGraph* g, const MinHeap& h, const HeapEntry& entry)
 {
     if (h.kind == BLOSSOMS) {
         const MatchNode& X = g->nodes[entry.id];
@@ -251,8 +364,10 @@ bool entry_valid(const MatchGraph* g, const MinHeap& h, const HeapEntry& entry)
                X.label == LABEL_INNER && X.y == entry.key;
     }
     const MatchEdge& E = g->edges[entry.id];
-    int a = E.head[0], b = E.head[1];
-    if (a == b || E.slack != entry.key)
+    if (E.slack != entry.key)
+        return false;
+    int a = outer_of(g, E.ends[0]), b = outer_of(g, E.ends[1]);
+    if (a == b)
         return false;
     switch (h.kind) {
     case FREE_EDGES:
@@ -275,7 +390,7 @@ bool entry_valid(const MatchGraph* g, const MinHeap& h, const HeapEntry& entry)
 }
 
 // The smallest key of a valid entry (stale tops are dropped), MATCH_INFINITY when none.
-match_int min_key(const MatchGraph* g, MinHeap& h)
+match_int min_key(MatchGraph* g, MinHeap& h)
 {
     while (!h.a.empty() && !entry_valid(g, h, h.a[0]))
         h.pop();
@@ -307,13 +422,11 @@ TreePair& pair_of_trees(MatchGraph* g, int ta, int tb)
     return P;
 }
 
-// Puts edge e into the queue its ends call for (none when no dual change can make it tight).
-void classify_edge(MatchGraph* g, int e)
+// Puts edge e, between outermost nodes a != b, into the queue its ends call for (none when no
+// dual change can make it tight).
+void classify_edge(MatchGraph* g, int e, int a, int b)
 {
     MatchEdge& E = g->edges[e];
-    int a = E.head[0], b = E.head[1];
-    if (a == b)
-        return;
     int sa = sign_of(g, a), sb = sign_of(g, b);
     if (sa != 1 && sb != 1)
         return;
@@ -345,19 +458,51 @@ void classify_edge(MatchGraph* g, int e)
         p.outer_hi.push(E.slack, e);
 }
 
+// Edge h >> 1 joins node x, outside the trees, to outer node y of a tree: it goes into that tree's
+// queue, and the tree scans it next time when it is tight already.
+void offer_free_node_edge(MatchGraph* g, int h, int x, int y)
+{
+    classify_edge(g, h >> 1, x, y);
+    if (g->edges[h >> 1].slack == offset_of(g, y))
+        g->queues->trees[(std::size_t)g->nodes[y].tree].tight.push_back(h ^ 1);
+}
+
 // Node x, in no tree, has just joined one: its stored dual and the stored slacks of its edges
 // leave out the tree's change from now on, and its edges and itself go into the queues.
 void join_tree(MatchGraph* g, int x)
 {
     match_int o = offset_of(g, x);
     g->nodes[x].y -= o;
-    for_each_half_edge(g, x, [g, x, o](int h) {
-        MatchEdge& E = g->edges[h >> 1];
-        if (E.head[1 - (h & 1)] == x)
-            return;
-        E.slack += o;
-        classify_edge(g, h >> 1);
-    });
+    if (g->nodes[x].tree == -1) {
+        for_each_leaving(g, x, [g, x](int h, int other) {
+            if (sign_of(g, other) == 1)
+                offer_free_node_edge(g, h, x, other);
+        });
+        return;
+    }
+    const int t = g->nodes[x].tree;
+    if (g->nodes[x].label == LABEL_INNER) {
+        // Only edges to outer nodes of other trees can become tight by a dual change.
+        for_each_leaving(g, x, [g, x, o, t](int h, int other) {
+            g->edges[h >> 1].slack += o;
+            const MatchNode& Y = g->nodes[other];
+            if (Y.tree != -1 && Y.tree != t && Y.label == LABEL_OUTER)
+                classify_edge(g, h >> 1, x, other);
+        });
+    } else {
+        TreeQueues& T = g->queues->trees[(std::size_t)t];
+        for_each_leaving(g, x, [g, x, o, t, &T](int h, int other) {
+            MatchEdge& E = g->edges[h >> 1];
+            E.slack += o;
+            int s = sign_of(g, other);
+            if (s == 0)
+                T.free_edges.push(E.slack, h >> 1);
+            else if (g->nodes[other].tree != t)
+                classify_edge(g, h >> 1, x, other);
+            else if (s == 1)
+                T.own_edges.push(E.slack, h >> 1);
+        });
+    }
     MatchNode& X = g->nodes[x];
     if (is_blossom(g, x) && X.label == LABEL_INNER)
         g->queues->trees[(std::size_t)X.tree].blossoms.push(X.y, x);
@@ -371,11 +516,7 @@ void leave_tree(MatchGraph* g, int x)
     g->nodes[x].y += o;
     if (o == 0)
         return;
-    for_each_half_edge(g, x, [g, x, o](int h) {
-        MatchEdge& E = g->edges[h >> 1];
-        if (E.head[1 - (h & 1)] != x)
-            E.slack -= o;
-    });
+    for_each_leaving(g, x, [g, o](int h, int) { g->edges[h >> 1].slack -= o; });
 }
 
 
@@ -411,7 +552,7 @@ void mark_tight(MatchGraph* g, const MinHeap& h, match_int limit)
             return;
         const MatchEdge& E = g->edges[entry.id];
         for (int s = 0; s < 2; ++s) {
-            const MatchNode& X = g->nodes[E.head[s]];
+            const MatchNode& X = g->nodes[outer_of(g, E.ends[s])];
             if (X.tree != -1 && X.label == LABEL_OUTER)
                 g->queues->trees[(std::size_t)X.tree].tight.push_back(2 * entry.id + s);
         }
@@ -454,15 +595,15 @@ void dissolve_tree(MatchGraph* g, int t)
         match_int o = offset_of(g, x);
         g->nodes[x].y += o;
         clear_tree_fields(g->nodes[x]);
-        for_each_half_edge(g, x, [g, x, t, o, others](int h) {
-            MatchEdge& E = g->edges[h >> 1];
-            int other = E.head[1 - (h & 1)];
-            if (other == x)
-                return;
-            E.slack -= o;
-            int to = g->nodes[other].tree;
-            if (others && to != -1 && to != t && g->nodes[other].label == LABEL_OUTER)
-                classify_edge(g, h >> 1);
+        if (!others) {
+            for_each_leaving(g, x, [g, o](int h, int) { g->edges[h >> 1].slack -= o; });
+            continue;
+        }
+        for_each_leaving(g, x, [g, x, t, o](int h, int other) {
+            g->edges[h >> 1].slack -= o;
+            const MatchNode& Y = g->nodes[other];
+            if (Y.tree != -1 && Y.tree != t && Y.label == LABEL_OUTER)
+                offer_free_node_edge(g, h, x, other);
         });
     }
     g->trees[t].alive = 0;
@@ -580,36 +721,6 @@ void make_half_cycle(MatchGraph* g, int t, int x, int y, int e)
     dissolve_tree(g, t);
 }
 
-// Splits the list of member m of blossom b (the members carry mark stamp): the half-edges to
-// another member stay on m's list, the others take b as their head and move to the end of b's
-// list, whose last link is *tail. f(h, between) sees every half-edge first. Returns the new last
-// link of b's list (not yet closed with -1).
-template <class F>
-int* split_member_list(MatchGraph* g, int m, int b, int stamp, int* tail, F&& f)
-{
-    MatchNode* nodes = g->nodes;
-    MatchEdge* edges = g->edges;
-    int* keep = &nodes[m].first;
-    for (int h = nodes[m].first; h != -1;) {
-        MatchEdge& E = edges[h >> 1];
-        int side = h & 1;
-        int next = E.next[side];
-        bool between = nodes[E.head[1 - side]].mark == stamp;
-        f(h, between);
-        if (between) {
-            *keep = h;
-            keep = &E.next[side];
-        } else {
-            E.head[side] = b;
-            *tail = h;
-            tail = &E.next[side];
-        }
-        h = next;
-    }
-    *keep = -1;
-    return tail;
-}
-
 // Shrinks the odd cycle closed by edge e between outer nodes x and y of tree t into a new outer
 // blossom; returns it.
 int shrink(MatchGraph* g, int t, int x, int y, int e)
@@ -634,6 +745,7 @@ int shrink(MatchGraph* g, int t, int x, int y, int e)
     B.blossom_sibling_edge = -1;
     B.blossom_member = z;
     B.state = g->nodes[z].state;
+    ++g->blossoms;
     replace_child(g, z, b);
     if (g->nodes[b].parent == -1)
         g->trees[t].root = b;
@@ -651,34 +763,45 @@ int shrink(MatchGraph* g, int t, int x, int y, int e)
             c = next;
         }
     }
-    // One pass over the members' lists moves the edges leaving the blossom to the blossom's list
-    // (as lift_edges does); the edges between two members stay where they are. The members'
-    // duals freeze at their true values; edges between members keep their true slacks, edges
-    // leaving the blossom follow it (outer) from now on. Those that left an inner member change
+    // The members' duals freeze at their true values. The lists of the outer members join the
+    // blossom's list as they are: the stored slacks of edges leaving an outer member already
+    // follow an outer node of t, and those of edges between two members keep the change left out
+    // so far (the member's frozen value) until the blossom is expanded. The lists of the inner
+    // members are walked: their edges leaving the blossom follow an outer node from now on, change
     // queues and wait for a scan.
     match_int eps = g->trees[t].eps;
     std::vector<int>& moved = g->queues->moved;
     moved.clear();
     MatchNode* nodes = g->nodes;
     MatchEdge* edges = g->edges;
-    int* tail = &nodes[b].first;
+    nodes[b].first = nodes[b].last = -1;
+    nodes[b].inner_first = -1;
     for (int i = 0; i < k; ++i) {
         int m = seq[i];
         match_int o = offset_of(g, m);
-        bool inner = nodes[m].label == LABEL_INNER;
         nodes[m].y += o;
-        tail = split_member_list(g, m, b, stamp, tail, [edges, o, eps, inner, &moved](int h, bool between) {
+        nodes[m].frozen = o;
+        if (nodes[m].label != LABEL_INNER) {
+            append_list(g, b, m);
+            continue;
+        }
+        for (int h = nodes[m].first; h != -1;) {
             MatchEdge& E = edges[h >> 1];
-            if (between) {
-                E.slack -= o;
-                return;
-            }
-            E.slack += eps - o;
-            if (inner)
+            int next = E.next[h & 1];
+            int other = outer_of(g, E.ends[1 - (h & 1)]);
+            if (other == m) {
+                set_aside(g, m, h);
+            } else if (nodes[other].mark == stamp) {
+                set_aside(g, b, h);
+            } else {
+                E.slack += eps - o;
+                append_half_edge(g, b, h);
                 moved.push_back(h);
-        });
+            }
+            h = next;
+        }
+        nodes[m].first = nodes[m].last = -1;
     }
-    *tail = -1;
     for (int i = 0; i < k; ++i) {
         MatchNode& s = g->nodes[seq[i]];
         s.blossom_parent = b;
@@ -688,7 +811,7 @@ int shrink(MatchGraph* g, int t, int x, int y, int e)
     }
     g->nodes[b].y = -eps;
     for (int h : moved)
-        classify_edge(g, h >> 1);
+        classify_edge(g, h >> 1, b, outer_of(g, edges[h >> 1].ends[1 - (h & 1)]));
     return b;
 }
 
@@ -745,9 +868,9 @@ void process_shrinks(MatchGraph* g, int t, ShrinkList* sl, MatchStats* stats)
     for (int j = 0; j < norder; ++j) {
         int* d = sl->data + 6 * order[j];
         int e = d[3];
-        int hx = g->edges[e].head[0];
-        int hy = g->edges[e].head[1];
-        if (hx == hy || g->nodes[hx].blossom_parent != -1 || g->nodes[hy].blossom_parent != -1)
+        int hx = outer_of(g, g->edges[e].ends[0]);
+        int hy = outer_of(g, g->edges[e].ends[1]);
+        if (hx == hy)
             continue;  // both ends already in one blossom
         int b = shrink(g, t, hx, hy, e);
         if (b < 0)
@@ -770,12 +893,12 @@ void expand_in_tree(MatchGraph* g, int b, MatchStats* stats)
     int pe = B.parent_edge;
     int me = B.match;
     int child = B.first_child;
-    int s_pe = g->edges[pe].head[0] == b ? 0 : 1;
-    int s_me = g->edges[me].head[0] == b ? 0 : 1;
+    int s_pe = outer_of(g, g->edges[pe].ends[0]) == b ? 0 : 1;
+    int s_me = outer_of(g, g->edges[me].ends[0]) == b ? 0 : 1;
     leave_tree(g, b);
     lower_edges(g, b);
-    int a = g->edges[pe].head[s_pe];
-    int base = g->edges[me].head[s_me];
+    int a = member_holding(g, b, g->edges[pe].ends[s_pe]);
+    int base = member_holding(g, b, g->edges[me].ends[s_me]);
 
     // The ring from the base; rotate the matching so that the base keeps the outside edge.
     int* seq = g->buf_seq;
@@ -799,6 +922,8 @@ void expand_in_tree(MatchGraph* g, int b, MatchStats* stats)
         s.blossom_parent = -1;
         clear_tree_fields(s);
     }
+    ++B.epoch;
+    --g->blossoms;
 
     replace_child(g, b, a);
     MatchNode& A = g->nodes[a];
@@ -840,36 +965,20 @@ void expand_in_tree(MatchGraph* g, int b, MatchStats* stats)
     ++stats->expands;
 }
 
-// Expands outermost blossom b outside any tree, rotating its matching to its base.
-// The member of blossom b that holds real node r; -1 when r is not inside b.
-int member_holding(const MatchGraph* g, int b, int r)
-{
-    int a = r;
-    while (a != -1 && g->nodes[a].blossom_parent != b)
-        a = g->nodes[a].blossom_parent;
-    return a;
-}
-
 // Expands outermost blossom b outside any tree, rotating its matching to its base. With
-// lower = false the edges keep their heads (the caller resets them all at the end) and the base
-// is found from the matched edge's ends.
+// lower = false the edges stay where they are (the caller relinks them all at the end).
 void expand_final(MatchGraph* g, int b, bool lower = true)
 {
     MatchNode& B = g->nodes[b];
     int me = B.match;
     int base = B.blossom_member;
-    if (lower) {
-        int s_me = me != -1 && g->edges[me].head[0] == b ? 0 : 1;
-        lower_edges(g, b);
-        if (me != -1)
-            base = g->edges[me].head[s_me];
-    } else if (me != -1) {
-        int a = member_holding(g, b, g->edges[me].ends[0]);
-        if (a == -1)
-            a = member_holding(g, b, g->edges[me].ends[1]);
+    if (me != -1) {
+        int a = member_holding(g, b, g->edges[me].ends[outer_of(g, g->edges[me].ends[0]) == b ? 0 : 1]);
         if (a != -1)
             base = a;
     }
+    if (lower)
+        lower_edges(g, b);
     int* seq = g->buf_seq;
     int k = 0;
     int c = base;
@@ -890,6 +999,8 @@ void expand_final(MatchGraph* g, int b, bool lower = true)
         s.blossom_sibling_edge = -1;
         clear_tree_fields(s);
     }
+    ++B.epoch;
+    --g->blossoms;
     B.blossom_member = -1;
     B.y = 0;
     B.match = -1;
@@ -973,10 +1084,8 @@ int forest_loop(MatchGraph* g, MatchStats* stats, ShrinkList* sl, ExpandList* el
             if (g->exposed == 0)
                 break;
             if (g->round_events) {
-                // Nodes left the forest: trees grown earlier in the round may have tight edges
-                // to them now.
-                for (int t = 0; t < g->tree_count; ++t)
-                    g->trees[t].full_scan = 1;
+                // Nodes left the forest. Trees grown earlier in the round with tight edges to
+                // them had those edges put on their tight lists, and scan just these.
                 continue;
             }
             parity_correction(g);
@@ -984,6 +1093,15 @@ int forest_loop(MatchGraph* g, MatchStats* stats, ShrinkList* sl, ExpandList* el
                 status = 1;
                 break;
             }
+            // A round that changed nothing and left no tight edge to scan would repeat itself:
+            // every tree looks at all its edges again instead.
+            bool pending = false;
+            for (int t = 0; t < g->tree_count && !pending; ++t)
+                pending = g->trees[t].alive &&
+                          (g->trees[t].delta > 0 || !g->queues->trees[(std::size_t)t].tight.empty());
+            if (!pending)
+                for (int t = 0; t < g->tree_count; ++t)
+                    g->trees[t].full_scan = 1;
         }
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "%s", oom_text);
@@ -999,23 +1117,28 @@ int forest_loop(MatchGraph* g, MatchStats* stats, ShrinkList* sl, ExpandList* el
 
 }  // namespace
 
-// Every node's list holds the half-edges whose head on that side is the node. Without blossoms
+// Every node's list holds the half-edges whose end on that side is the node. Without blossoms
 // these are the incidence lists of the real nodes, in reverse input order; loops are left out
 // (a loop can never be matched).
 static void link_incidence_lists(MatchGraph* g)
 {
-    for (int i = 0; i < g->node_capacity; ++i)
-        g->nodes[i].first = -1;
+    for (int i = 0; i < g->node_capacity; ++i) {
+        MatchNode& x = g->nodes[i];
+        x.first = x.last = x.inner_first = -1;
+    }
     for (int e = 0; e < g->m; ++e) {
         MatchEdge& E = g->edges[e];
         E.next[0] = E.next[1] = -1;
         int u = E.ends[0], v = E.ends[1];
         if (u == v)
             continue;
-        E.next[0] = g->nodes[u].first;
-        g->nodes[u].first = 2 * e;
-        E.next[1] = g->nodes[v].first;
-        g->nodes[v].first = 2 * e + 1;
+        for (int side = 0; side < 2; ++side) {
+            MatchNode& x = g->nodes[E.ends[side]];
+            if (x.first == -1)
+                x.last = 2 * e + side;
+            E.next[side] = x.first;
+            x.first = 2 * e + side;
+        }
     }
 }
 
@@ -1042,10 +1165,11 @@ void guarded_free(void* p)
 
 // --- graph -------------------------------------------------------------------------------------
 
-int other_end(const MatchGraph* g, int e, int x)
+int other_end(MatchGraph* g, int e, int x)
 {
     const MatchEdge& E = g->edges[e];
-    return E.head[0] == x ? E.head[1] : E.head[0];
+    int a = outer_of(g, E.ends[0]);
+    return a == x ? outer_of(g, E.ends[1]) : a;
 }
 
 void free_graph(MatchGraph* g)
@@ -1120,7 +1244,11 @@ int build_graph(MatchGraph* g, int n, int m, const int* ends, const match_int* w
 
     for (int i = 0; i < g->node_capacity; ++i) {
         MatchNode& x = g->nodes[i];
-        x.first = -1;
+        x.first = x.last = x.inner_first = -1;
+        x.skip = -1;
+        x.skip_epoch = 0;
+        x.epoch = 0;
+        x.frozen = 0;
         x.match = -1;
         clear_tree_fields(x);
         x.blossom_parent = -1;
@@ -1138,12 +1266,12 @@ int build_graph(MatchGraph* g, int n, int m, const int* ends, const match_int* w
         MatchEdge& E = g->edges[e];
         E.number = e;
         E.next[0] = E.next[1] = -1;
-        E.head[0] = E.head[1] = E.ends[0] = E.ends[1] = -1;
+        E.ends[0] = E.ends[1] = -1;
     }
     for (int e = 0; e < m; ++e) {
         MatchEdge& E = g->edges[e];
-        E.ends[0] = E.head[0] = ends[2 * e];
-        E.ends[1] = E.head[1] = ends[2 * e + 1];
+        E.ends[0] = ends[2 * e];
+        E.ends[1] = ends[2 * e + 1];
         E.slack = 2 * weights[e];
     }
     link_incidence_lists(g);
@@ -1152,43 +1280,38 @@ int build_graph(MatchGraph* g, int n, int m, const int* ends, const match_int* w
 
 int lift_edges(MatchGraph* g, int blossom)
 {
-    MatchNode* nodes = g->nodes;
-    MatchEdge* edges = g->edges;
-    int stamp = ++g->stamp;
-    int first = nodes[blossom].blossom_member;
+    int first = g->nodes[blossom].blossom_member;
     int member = first;
     do {
-        nodes[member].mark = stamp;
-        member = nodes[member].blossom_sibling;
+        append_list(g, blossom, member);
+        member = g->nodes[member].blossom_sibling;
     } while (member != first);
-    int* tail = &nodes[blossom].first;
-    while (*tail != -1)
-        tail = &edges[*tail >> 1].next[*tail & 1];
-    do {
-        tail = split_member_list(g, member, blossom, stamp, tail, [](int, bool) {});
-        member = nodes[member].blossom_sibling;
-    } while (member != first);
-    *tail = -1;
     return 0;
 }
 
 int lower_edges(MatchGraph* g, int blossom)
 {
+    // Every half-edge of the blossom's two lists goes to the list of the member holding its end.
+    // An edge between two members sheds the changes its stored slack kept since the shrink.
     MatchNode* nodes = g->nodes;
     MatchEdge* edges = g->edges;
-    for (int h = nodes[blossom].first; h != -1;) {
-        MatchEdge& E = edges[h >> 1];
-        int side = h & 1;
-        int next = E.next[side];
-        int member = E.ends[side];
-        while (nodes[member].blossom_parent != blossom)
-            member = nodes[member].blossom_parent;
-        E.head[side] = member;
-        E.next[side] = nodes[member].first;
-        nodes[member].first = h;
-        h = next;
+    int lists[2] = {nodes[blossom].first, nodes[blossom].inner_first};
+    nodes[blossom].first = nodes[blossom].last = nodes[blossom].inner_first = -1;
+    for (int h : lists) {
+        while (h != -1) {
+            MatchEdge& E = edges[h >> 1];
+            int side = h & 1;
+            int next = E.next[side];
+            int member = member_holding(g, blossom, E.ends[side]);
+            if (side == 0 && outer_of(g, E.ends[1]) == blossom) {
+                int other = member_holding(g, blossom, E.ends[1]);
+                if (other != member)
+                    E.slack -= nodes[member].frozen + nodes[other].frozen;
+            }
+            append_half_edge(g, member, h);
+            h = next;
+        }
     }
-    nodes[blossom].first = -1;
     return 0;
 }
 
@@ -1287,7 +1410,8 @@ int grow_tree(MatchGraph* g, int t, int fractional, MatchStats* stats, ShrinkLis
         bool full = g->trees[t].full_scan != 0;
         g->trees[t].full_scan = 1;
         clear_work(g);
-        int count = collect_tree(g, g->trees[t].root);
+        // (Without blossoms and a full scan there is nothing to look for in the tree.)
+        int count = full || g->blossoms > 0 ? collect_tree(g, g->trees[t].root) : 0;
         for (int i = 0; i < count; ++i) {
             int x = g->buf_tree[i];
             if (nodes[x].label == LABEL_OUTER) {
@@ -1309,12 +1433,11 @@ int grow_tree(MatchGraph* g, int t, int fractional, MatchStats* stats, ShrinkLis
                 // and an edge that ended up inside a blossom is skipped.
                 int h = work[g->queues->work_head++];
                 int e = h >> 1;
-                int x = edges[e].head[h & 1];
-                if (nodes[x].blossom_parent != -1 || nodes[x].label != LABEL_OUTER ||
-                    nodes[x].tree != t)
+                int x = outer_of(g, edges[e].ends[h & 1]);
+                if (nodes[x].label != LABEL_OUTER || nodes[x].tree != t)
                     continue;
-                int y = edges[e].head[1 - (h & 1)];
-                if (y == x || true_slack(g, e) != 0)
+                int y = outer_of(g, edges[e].ends[1 - (h & 1)]);
+                if (y == x || true_slack(g, e, x, y) != 0)
                     continue;
                 MatchNode& Y = nodes[y];
                 if (Y.tree == -1) {
@@ -1701,7 +1824,7 @@ int match_main(MatchGraph* g, MatchStats* stats, ShrinkList* sl, ExpandList* el,
 int expand_all_blossoms(MatchGraph* g)
 {
     // Blossoms are expanded from the outside in without lowering the edges at each level; once
-    // none is left every edge's heads are its ends again.
+    // none is left the lists are built afresh from the edges' ends.
     for (int v = 0; v < g->n; ++v) {
         while (g->nodes[v].blossom_parent != -1) {
             int b = v;
@@ -1709,11 +1832,6 @@ int expand_all_blossoms(MatchGraph* g)
                 b = g->nodes[b].blossom_parent;
             expand_final(g, b, false);
         }
-    }
-    for (int e = 0; e < g->edge_capacity; ++e) {
-        MatchEdge& E = g->edges[e];
-        E.head[0] = E.ends[0];
-        E.head[1] = E.ends[1];
     }
     link_incidence_lists(g);
     return 0;

@@ -41,23 +41,32 @@ enum { STRATEGY_MORE_IN_FOREST = 0, STRATEGY_FOREST = 1, STRATEGY_TREE = 2 };
 
 // A node: the n real nodes come first, then n/2 + 1 blossom slots chained into a free list.
 struct MatchNode {
-    int first;           // head half-edge of the node's list: the half-edges whose head is this
-                         // node (for an outermost node, the edges leaving it; edges inside a
-                         // blossom stay with the members they join); half-edge 2e is the ends[0]
-                         // side of edge e, 2e + 1 the ends[1] side
+    // (The fields read while walking edges come first.)
+    int first;           // the node's list of half-edges, first and last (half-edge 2e is the
+    int last;            // ends[0] side of edge e, 2e + 1 the ends[1] side): for an outermost
+                         // node, half-edges whose end lies inside it, every edge leaving it among
+                         // them; empty for a node inside a blossom
+    int blossom_parent;  // the blossom directly containing this node, -1 when outermost
+    int tree;            // the tree this node belongs to, -1 when none
+    unsigned char state; // STATE_EXPOSED, STATE_HALF (on a half-matched odd cycle), STATE_MATCHED
+    unsigned char label; // LABEL_NONE, LABEL_OUTER, LABEL_INNER
+    int skip;            // a blossom known to hold this node (a shortcut towards the outermost
+    int skip_epoch;      // one, -1 when none), valid while skip_epoch equals that blossom's epoch
     int match;           // matched edge, -1 when none (for a blossom: the edge leaving its base)
+    match_int y;         // dual value
     int parent;          // alternating tree: parent node, -1 for a root
     int first_child;
     int next_sibling;
     int parent_edge;     // the edge to the parent
-    int blossom_parent;  // the blossom directly containing this node, -1 when outermost
+    int inner_first;     // half-edges found with both ends inside this node, set aside until the
+                         // node is expanded
+    int epoch;           // blossom record: advances each time the blossom is expanded
+    match_int frozen;    // inside a blossom: the tree's change this node's edges left out when
+                         // the blossom formed (the stored slacks of edges between two members
+                         // still hold it)
     int blossom_sibling; // next member on the ring of the enclosing blossom (or half-matched cycle)
     int blossom_sibling_edge;  // the edge to that member
     int blossom_member;  // blossom record: one member of its ring (its base); -1 for a free slot
-    match_int y;         // dual value
-    int tree;            // the tree this node belongs to, -1 when none
-    unsigned char state; // STATE_EXPOSED, STATE_HALF (on a half-matched odd cycle), STATE_MATCHED
-    unsigned char label; // LABEL_NONE, LABEL_OUTER, LABEL_INNER
     int mark;            // scratch for path marking
     int free_next;       // free list of blossom slots; list of exposed real nodes
 };
@@ -66,10 +75,9 @@ struct MatchEdge {
     match_int slack;     // 2 * weight - duals of the sets holding exactly one end
     int number;          // the edge's number in the input order
     unsigned char value; // 0, 1 = matched, 2 = half on an odd cycle
-    int next[2];         // next half-edge in the lists of head[0] and head[1]
-    int head[2];         // current ends: the outermost blossoms holding ends[0] and ends[1], or
-                         // for an edge inside a blossom the two members it joins
-    int ends[2];         // the end nodes passed to build_graph
+    int next[2];         // next half-edge on the list holding side 0 and side 1
+    int ends[2];         // the end nodes passed to build_graph; the outermost nodes holding them
+                         // are looked up through the blossom parents
 };
 
 struct MatchTree {
@@ -122,6 +130,7 @@ struct MatchGraph {
     MatchTree* trees;
     int tree_count;
     int stamp;
+    int blossoms;        // blossoms currently formed
     int round_events;    // set when an augmentation or expansion changed the forest
     int solved;          // perfect_matching has run; a second call returns its status again
     int solve_status;
@@ -177,11 +186,14 @@ int parity_correction(MatchGraph* g);
 // outer node of one to an inner node of another change together. one_cluster: all trees share
 // one change. Returns 1 when a change is unbounded (the graph has no perfect matching).
 int make_dual_change_forest(MatchGraph* g, int one_cluster, MatchStats* stats);
+// Joins the lists of a blossom's members to the blossom's list.
 int lift_edges(MatchGraph* g, int blossom);
+// Hands every half-edge on a blossom's lists to the member holding its end, before the blossom
+// is expanded.
 int lower_edges(MatchGraph* g, int blossom);
 int expand_blossom(MatchGraph* g, int blossom, MatchStats* stats);
 
 // The other end of edge e, seen from its (outermost) end x.
-int other_end(const MatchGraph* g, int e, int x);
+int other_end(MatchGraph* g, int e, int x);
 
 }  // namespace matching

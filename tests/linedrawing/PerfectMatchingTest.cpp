@@ -327,6 +327,68 @@ TEST(PerfectMatching, MatchesLemonOnGeometricGraphs)
     }
 }
 
+// Sparse geometric graphs whose main phase shrinks blossoms into blossoms and expands some of
+// them again, run step by step so that the nesting and the expansions can be seen. An expansion
+// hands the edges of a blossom back to its members, those between two members with the tree
+// changes they missed while the blossom held them: with any of that wrong, a tight edge looks
+// loose (or the reverse) and the weight or the run goes astray.
+TEST(PerfectMatching, NestedBlossomsExpandedAndShrunkAgainKeepTheOptimum)
+{
+    struct Case {
+        unsigned seed;
+        int n, neighbours;
+        double scale;
+        int strategy;
+        bool fractional;
+    };
+    const Case cases[] = {
+        {5, 200, 4, 20.0, matching::STRATEGY_MORE_IN_FOREST, false},
+        {5, 200, 2, 20.0, matching::STRATEGY_TREE, true},
+        {5, 200, 4, 20.0, matching::STRATEGY_TREE, false},
+        {3, 300, 3, 1e6, matching::STRATEGY_MORE_IN_FOREST, true},
+        {1, 300, 3, 1e6, matching::STRATEGY_MORE_IN_FOREST, true},
+    };
+    qmtest::StdoutCapture out;  // full shrink lists warn
+    for (const Case& c : cases) {
+        std::mt19937_64 rng(c.seed);
+        TestGraph g = geometricGraph(rng, c.n, c.neighbours, c.scale);
+        match_int expected = lemonOptimum(g);
+        ASSERT_NE(NO_MATCHING, expected);
+        MatchGraph mg;
+        ASSERT_EQ(0, matching::build_graph(&mg, g.n, g.m(), g.ends.data(), g.weights.data()));
+        matching::ShrinkList sl;
+        matching::ExpandList el;
+        matching::MatchStats stats = {};
+        ASSERT_EQ(0, matching::init(&mg, &sl, &el));
+        if (c.fractional) {
+            ASSERT_EQ(0, matching::match_main_frac(&mg, &stats, &sl, &el));
+        }
+        matching::make_match(&mg);
+        ASSERT_EQ(0, matching::match_main(&mg, &stats, &sl, &el, c.strategy));
+        int nested = 0;
+        for (int b = mg.n; b < mg.node_capacity; ++b)
+            if (mg.nodes[b].blossom_member != -1 && mg.nodes[b].blossom_parent != -1)
+                ++nested;
+        matching::free_lists(&sl, &el);
+        matching::expand_all_blossoms(&mg);
+        std::string where = "seed " + std::to_string(c.seed) + " n=" + std::to_string(c.n) +
+                            " strategy " + std::to_string(c.strategy);
+        EXPECT_GT(nested, 0) << where;
+        EXPECT_GT(stats.expands, 0) << where;
+        match_int twice = 0;
+        for (int v = 0; v < g.n; ++v) {
+            int e = mg.nodes[v].match;
+            ASSERT_TRUE(e >= 0 && e < g.m()) << where << ": node " << v << " unmatched";
+            int other = g.ends[2 * e] == v ? g.ends[2 * e + 1] : g.ends[2 * e];
+            ASSERT_TRUE(g.ends[2 * e] == v || g.ends[2 * e + 1] == v) << where;
+            ASSERT_EQ(e, mg.nodes[other].match) << where;
+            twice += g.weights[e];
+        }
+        matching::free_graph(&mg);
+        ASSERT_EQ(expected, twice / 2) << where;
+    }
+}
+
 // A root r whose triangles (r, a_i, b_i) are all tight after the jump start, with the pairs
 // (a_i, b_i) matched: growing r's tree records one odd cycle per triangle in a single scan.
 TestGraph fanOfTriangles(int k, int fans)
