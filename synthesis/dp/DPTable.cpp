@@ -191,8 +191,8 @@ struct MergeOutcome {
 // solve need: the interned group sets' ids and the memoised merges, and the largest length each
 // layer could reach.
 struct DPtable::Work {
-    std::vector<int> ints[14];
-    std::vector<float> floats[4];
+    std::vector<int> ints[13];
+    std::vector<float> floats[5];
     std::map<std::vector<int>, int> setIds;
     std::map<std::vector<std::vector<int>>, int> shapeIds;
     std::vector<int> memo, closureMemo;
@@ -301,8 +301,8 @@ public:
     {
         std::vector<int>* ints[] = {&prevChains_, &nextChains_, &prevArg_,     &nextArg_,     &prevNear_,
                                     &nextNear_,   &prevNearAt_, &nextNearAt_,  &prevNearEnd_, &nextNearEnd_,
-                                    &byKind_,     &byKindCost_, &cellIndex_,   &cellOrder_};
-        std::vector<float>* floats[] = {&prevSums_, &nextSums_, &joinCost_, &joinSlide_};
+                                    &openParents_, &cellIndex_,  &cellOrder_};
+        std::vector<float>* floats[] = {&prevSums_, &nextSums_, &joinCost_, &joinSlide_, &lowerBounds_};
         static_assert(sizeof(ints) / sizeof(ints[0]) == sizeof(Work::ints) / sizeof(Work::ints[0]), "");
         static_assert(sizeof(floats) / sizeof(floats[0]) == sizeof(Work::floats) / sizeof(Work::floats[0]), "");
         for (size_t k = 0; k < sizeof(ints) / sizeof(ints[0]); ++k)
@@ -381,15 +381,15 @@ private:
     float S(int a, int b) const { return cage_.mergeSlide[static_cast<size_t>(a)][static_cast<size_t>(b)]; }
     struct Parent {
         float cost, length, slide;
-        int holes, components, index, slot, kind, cell;
-        const DPgroupSet* groups;
-        // The parent's largest shift sum and the chain entry that extends it (repetition only):
-        // any extension by x has a penalty of at least topSum + exp(-2 |topEntry - x|).
+        // The parent's largest shift sum and the chain entry that extends it (repetition only,
+        // topEntry -1 otherwise): any extension by x has a penalty of at least
+        // topSum + exp(-2 |topEntry - x|).
         float topSum;
-        int topEntry;
-        // Visiting order inside the kind and the base of its lower bound: the cost plus, with a
-        // positive weight, the weighted largest shift sum (every extension pays at least that).
-        double key;
+        int cell, topEntry, slot;
+        int pos;    // position in (parent cell, parent state) order
+        int index;  // index of the state in its cell
+        int holes, components, kind;
+        const DPgroupSet* groups;
     };
     struct ChildRecord {
         const DPgroupSet* groups;
@@ -435,12 +435,13 @@ private:
     // by slot: [nearAt, nearEnd) of the near list.
     std::vector<int> prevNear_, nextNear_, prevNearAt_, nextNearAt_, prevNearEnd_, nextNearEnd_;
     int nextSlots_ = 0;
-    std::vector<Parent> parents_;
+    std::vector<float> expAt_;  // exp(-2 |d|) at d + C for d = -C..C
+    std::vector<Parent> staged_;   // the parents in (parent cell, parent state) order
+    std::vector<Parent> parents_;  // the same kind by kind
     KeyIds fullIds_, classIds_;
     std::vector<int> kindStart_, kindFill_;  // the parents of kind k: [kindStart_[k], kindStart_[k+1])
-    std::vector<int> byKind_;       // parent positions by kind, in (parent cell, parent state) order
-    std::vector<int> byKindCost_;   // the same, cheapest key first inside each kind
-    std::vector<int> kindOrder_;    // the kinds, the one with the cheapest key first
+    std::vector<int> openParents_;    // the feasible parents of one kind for the cell being filled
+    std::vector<float> lowerBounds_;  // the lower bounds of their costs
     std::vector<float> reach_;      // per layer: no chain of the layer is longer
     std::vector<int> cellIndex_, cellOrder_;
     std::vector<float> joinCost_, joinSlide_;  // M and S from each candidate to the piece being placed
@@ -468,7 +469,7 @@ void DPtable::Builder::notePeak()
     b += (prevNear_.capacity() + nextNear_.capacity() + prevNearAt_.capacity() + nextNearAt_.capacity() +
           prevNearEnd_.capacity() + nextNearEnd_.capacity()) *
          sizeof(int);
-    b += parents_.capacity() * sizeof(Parent);
+    b += (staged_.capacity() + parents_.capacity()) * sizeof(Parent);
     t_.stats.peakBytes = std::max(t_.stats.peakBytes, b);
 }
 
@@ -547,11 +548,10 @@ float DPtable::Builder::directPenalty(int t, int j, int index, int i) const
 void DPtable::Builder::collectParents(int t)
 {
     // The states of layer t-1 that may be extended, with the fields the extension reads, and the
-    // id of their full topology (group set, counts): states of one id (kind) extend alike. Each
-    // kind lists its parents twice: in (parent cell, parent state) order and cheapest first.
+    // id of their full topology (group set, counts): states of one id (kind) extend alike. The
+    // parents are stored kind by kind, in (parent cell, parent state) order inside each kind.
     const int bound = t_.params.g_dpCounterBound;
-    const float weight = t_.params.g_autoCor;
-    parents_.clear();
+    staged_.clear();
     KeyIds& fullIds = fullIds_;
     fullIds.clear();
     const auto& layer = t_.table[static_cast<size_t>(t - 1)];
@@ -562,55 +562,45 @@ void DPtable::Builder::collectParents(int t)
             if (s.reached || s.holes > bound)
                 continue;
             const CellKey full{s.groups->id, s.components, s.closedComponents, s.holes};
-            const int id = fullIds.idOf(full);
-            Parent parent{s.cost, s.length, s.slide, s.holes, s.components, static_cast<int>(si), s.scratch, id, j,
-                          s.groups, 0.0f, -1, static_cast<double>(s.cost)};
+            Parent parent;
+            parent.cost = s.cost;
+            parent.length = s.length;
+            parent.slide = s.slide;
+            parent.topSum = 0.0f;
+            parent.cell = j;
+            parent.topEntry = -1;
+            parent.slot = s.scratch;
+            parent.pos = static_cast<int>(staged_.size());
+            parent.index = static_cast<int>(si);
+            parent.holes = s.holes;
+            parent.components = s.components;
+            parent.kind = fullIds.idOf(full);
+            parent.groups = s.groups;
             const size_t slot = static_cast<size_t>(s.scratch);
             if (repetition_ && t > 1 && prevArg_[slot] > 0) {
                 const size_t k = static_cast<size_t>(prevArg_[slot]);
                 parent.topSum = prevSums_[slot * static_cast<size_t>(t - 1) + k - 1];
                 parent.topEntry = prevChains_[slot * static_cast<size_t>(t) + k - 1];
-                if (weight > 0.0f)
-                    parent.key += static_cast<double>(weight) * static_cast<double>(parent.topSum);
             }
-            parents_.push_back(parent);
+            staged_.push_back(parent);
         }
     }
     parentKinds_ = static_cast<int>(fullIds.size());
     float longest = -std::numeric_limits<float>::infinity();
-    for (const Parent& p : parents_)
+    for (const Parent& p : staged_)
         longest = std::max(longest, p.length);
     reach_[static_cast<size_t>(t)] = longest + widest_;
     // Counting sort by kind keeps the parent order inside each kind.
     kindStart_.assign(static_cast<size_t>(parentKinds_) + 1, 0);
-    for (const Parent& p : parents_)
+    for (const Parent& p : staged_)
         ++kindStart_[static_cast<size_t>(p.kind) + 1];
     for (int k = 0; k < parentKinds_; ++k)
         kindStart_[static_cast<size_t>(k) + 1] += kindStart_[static_cast<size_t>(k)];
-    byKind_.resize(parents_.size());
-    byKindCost_.resize(parents_.size());
     std::vector<int>& fill = kindFill_;
     fill.assign(kindStart_.begin(), kindStart_.end() - 1);
-    for (int pi = 0; pi < static_cast<int>(parents_.size()); ++pi)
-        byKind_[static_cast<size_t>(fill[static_cast<size_t>(parents_[static_cast<size_t>(pi)].kind)]++)] = pi;
-    byKindCost_ = byKind_;
-    for (int k = 0; k < parentKinds_; ++k)
-        std::sort(byKindCost_.begin() + kindStart_[static_cast<size_t>(k)],
-                  byKindCost_.begin() + kindStart_[static_cast<size_t>(k) + 1], [this](int a, int b) {
-                      const double ka = parents_[static_cast<size_t>(a)].key, kb = parents_[static_cast<size_t>(b)].key;
-                      if (std::isnan(ka) || std::isnan(kb))
-                          return std::isnan(ka) == std::isnan(kb) ? a < b : std::isnan(kb);
-                      return ka < kb || (ka == kb && a < b);
-                  });
-    // Kinds with the cheapest parents first: their classes get good incumbents early.
-    kindOrder_.resize(static_cast<size_t>(parentKinds_));
-    for (int k = 0; k < parentKinds_; ++k)
-        kindOrder_[static_cast<size_t>(k)] = k;
-    auto lowest = [this](int kind) {
-        const double key = parents_[static_cast<size_t>(byKindCost_[static_cast<size_t>(kindStart_[static_cast<size_t>(kind)])])].key;
-        return std::isnan(key) ? std::numeric_limits<double>::infinity() : key;
-    };
-    std::stable_sort(kindOrder_.begin(), kindOrder_.end(), [&](int a, int b) { return lowest(a) < lowest(b); });
+    parents_.resize(staged_.size());
+    for (const Parent& p : staged_)
+        parents_[static_cast<size_t>(fill[static_cast<size_t>(p.kind)]++)] = p;
 }
 
 bool DPtable::Builder::extend(int t, float L, float tol)
@@ -618,11 +608,11 @@ bool DPtable::Builder::extend(int t, float L, float tol)
     const DPparams& P = t_.params;
     const bool sliding = P.sliding();
     const float weight = P.g_autoCor;
-    // The penalty only adds (weight >= 0): a chain whose lower bound loses to its class's best so
-    // far is dropped, and a kind's parents are visited cheapest first so that the rest of them can
-    // be left as soon as even their lower bound loses.
+    // The penalty only adds (weight > 0): a chain whose lower bound loses to its class's best so
+    // far is dropped before its penalty is formed. The parent with the lowest bound is costed
+    // first, so that the class has a good incumbent before the others are looked at.
     const bool prune = weight > 0.0f && !t_.directRepetitionPenalty;
-    const bool cutWalk = weight >= 0.0f && !t_.directRepetitionPenalty;
+    const bool weighted = weight != 0.0f;
     const int bound = P.g_dpCounterBound;
     const float jumpBound = P.mosk_jumpBound;
     long long extensions = 0, penalties = 0;
@@ -635,12 +625,13 @@ bool DPtable::Builder::extend(int t, float L, float tol)
     // class (the cell's states are written once the cell is complete). The result is the one of a
     // visit in (parent cell, parent state) order: the first of the cheapest chains wins (a chain
     // whose cost is not a number only when all are such), compared by that order's position, and
-    // a class takes its place in the cell from its earliest possible extension.
+    // a class takes its place in the cell from its earliest possible extension. The choice is a
+    // minimum under that order, so the parents may be costed in any order.
     KeyIds& classIds = classIds_;
     classIds.clear();
     struct Best {
         float cost;
-        int parent, j, cls;
+        int parent, pos, j, cls;
         int first;  // the earliest extension of the class: its state's place in the cell
         bool costed;
     };
@@ -657,6 +648,10 @@ bool DPtable::Builder::extend(int t, float L, float tol)
     std::vector<float>& joinSlide = joinSlide_;
     joinCost.resize(static_cast<size_t>(C_));
     joinSlide.resize(static_cast<size_t>(C_));
+    std::vector<int>& open = openParents_;        // the feasible parents of the kind being extended
+    std::vector<float>& lows = lowerBounds_;     // and the lower bounds of their costs
+    open.resize(parents_.size());
+    lows.resize(parents_.size());
 
     nextSlots_ = 0;
     const size_t sumLen = static_cast<size_t>(t);
@@ -669,35 +664,41 @@ bool DPtable::Builder::extend(int t, float L, float tol)
         for (const Best& b : best)
             cellIndex[static_cast<size_t>(b.cls)] = -1;
         best.clear();
-        float minJoin = std::numeric_limits<float>::infinity();
         for (int j = 0; j < C_; ++j) {
-            const float c = M(cand_[static_cast<size_t>(j)], p);
-            joinCost[static_cast<size_t>(j)] = c;
+            joinCost[static_cast<size_t>(j)] = M(cand_[static_cast<size_t>(j)], p);
             joinSlide[static_cast<size_t>(j)] = sliding ? S(cand_[static_cast<size_t>(j)], p) : 0.0f;
-            if (c >= 0.0f)
-                minJoin = std::min(minJoin, c);
         }
-        // Whether parent `s` may be extended by piece i at all.
-        auto feasible = [&](const Parent& s) {
-            if (joinCost[static_cast<size_t>(s.cell)] < 0.0f)
-                return false;
-            const float length = s.length + width;
-            const bool reached = std::fabs(length - L) < tol;
-            if (!reached && length > L)
-                return false;
-            return !(sliding && std::fabs(joinSlide[static_cast<size_t>(s.cell)] + s.slide) > jumpBound);
-        };
-        for (const int kind : kindOrder_) {
+        const float* expFrom = prune ? expAt_.data() + C_ - i : nullptr;  // expFrom[e] = exp(-2 |e - i|)
+        for (int kind = 0; kind < parentKinds_; ++kind) {
             const int k0 = kindStart_[static_cast<size_t>(kind)], k1 = kindStart_[static_cast<size_t>(kind) + 1];
-            // The kind's earliest feasible parent, in (parent cell, parent state) order.
-            int firstPos = -1;
-            for (int k = k0; k < k1 && firstPos < 0; ++k)
-                if (feasible(parents_[static_cast<size_t>(byKind_[static_cast<size_t>(k)])]))
-                    firstPos = byKind_[static_cast<size_t>(k)];
-            if (firstPos < 0)
+            // The kind's feasible parents, each with the lower bound of its cost: the cost itself
+            // without a weight; with one, its base plus the weighted largest shift sum grown by
+            // one term. `low` is the first with the lowest bound (one that is not a number last).
+            int n = 0, low = -1;
+            for (int k = k0; k < k1; ++k) {
+                const Parent& s = parents_[static_cast<size_t>(k)];
+                const float c = joinCost[static_cast<size_t>(s.cell)];
+                const float length = s.length + width;
+                const bool reached = std::fabs(length - L) < tol;
+                if (c < 0.0f || (!reached && length > L) ||
+                    (sliding && std::fabs(joinSlide[static_cast<size_t>(s.cell)] + s.slide) > jumpBound))
+                    continue;
+                const float base = s.cost + c;
+                const float lb =
+                    prune && s.topEntry >= 0 ? base + weight * (s.topSum + expFrom[s.topEntry]) : base;
+                open[static_cast<size_t>(n)] = k;
+                lows[static_cast<size_t>(n)] = lb;
+                if (low < 0 || lb < lows[static_cast<size_t>(low)] ||
+                    (std::isnan(lows[static_cast<size_t>(low)]) && !std::isnan(lb)))
+                    low = n;
+                ++n;
+            }
+            if (n == 0)
                 continue;
+            extensions += n;
+            const int firstPos = parents_[static_cast<size_t>(open[0])].pos;
             {
-                const Parent& s = parents_[static_cast<size_t>(firstPos)];
+                const Parent& s = parents_[static_cast<size_t>(open[0])];
                 const Outcome& o = merge(s.groups, i);
                 child.holes = s.holes + o.holesAdded;
                 if (child.holes > bound)
@@ -716,61 +717,58 @@ bool DPtable::Builder::extend(int t, float L, float tol)
             if (at < 0) {
                 at = static_cast<int>(best.size());
                 cellIndex[static_cast<size_t>(child.cls)] = at;
-                best.push_back(Best{0.0f, -1, 0, child.cls, firstPos, false});
+                best.push_back(Best{0.0f, -1, 0, 0, child.cls, firstPos, false});
             } else {
                 best[static_cast<size_t>(at)].first = std::min(best[static_cast<size_t>(at)].first, firstPos);
             }
             Best& incumbent = best[static_cast<size_t>(at)];
-            for (int k = k0; k < k1; ++k) {
-                const int pi = byKindCost_[static_cast<size_t>(k)];
-                const Parent& s = parents_[static_cast<size_t>(pi)];
-                const bool bounded = incumbent.costed && !std::isnan(incumbent.cost);
-                if (cutWalk && bounded &&
-                    (s.key + static_cast<double>(minJoin)) * (1.0 - 1e-6) > static_cast<double>(incumbent.cost))
-                    break;  // this parent and every later one of the kind lose
-                if (!feasible(s))
-                    continue;
-                ++extensions;
-                const int j = s.cell;
-                const float c = joinCost[static_cast<size_t>(j)];
-                const float base = s.cost + c;
-                float rep = 0.0f;
-                if (weight != 0.0f) {
-                    const size_t slot = static_cast<size_t>(s.slot);
-                    const int* rc = repetition_ ? &prevChains_[slot * sumLen] : nullptr;
-                    const float* sums = repetition_ && t > 1 ? &prevSums_[slot * (sumLen - 1)] : nullptr;
-                    const bool limit = prune && bounded;
-                    const bool winOnTie = incumbent.costed && pi < incumbent.parent;
-                    auto loses = [&](float low) {
-                        return winOnTie ? low > incumbent.cost : !(low < incumbent.cost);
-                    };
-                    if (limit) {
-                        if (loses(base))
-                            continue;
-                        // The parent's largest shift sum grows by one term: a lower bound at O(1).
-                        if (s.topEntry >= 0 && loses(base + weight * (s.topSum + exp_(std::abs(s.topEntry - i)))))
-                            continue;
-                    }
-                    ++penalties;
-                    if (t_.directRepetitionPenalty) {
-                        rep = directPenalty(t, j, s.index, i);
-                    } else {
-                        bool dropped = false;
-                        const int* near = prevNear_.data() + prevNearAt_[slot];
-                        rep = boundedRepetitionMax(rc, sums, near, prevNearEnd_[slot] - prevNearAt_[slot], t, i, limit,
-                                                   base, weight, limit ? incumbent.cost : 0.0f, dropped, winOnTie);
-                        if (dropped)
-                            continue;
-                    }
-                }
-                const float cost = base + weight * rep;
-                if (!incumbent.costed || better(cost, pi, incumbent.cost, incumbent.parent)) {
+            auto offer = [&](float cost, int k) {
+                const Parent& s = parents_[static_cast<size_t>(k)];
+                if (!incumbent.costed || better(cost, s.pos, incumbent.cost, incumbent.pos)) {
                     incumbent.cost = cost;
-                    incumbent.parent = pi;
-                    incumbent.j = j;
+                    incumbent.parent = k;
+                    incumbent.pos = s.pos;
+                    incumbent.j = s.cell;
                     incumbent.costed = true;
                 }
+            };
+            if (!weighted) {
+                // The bound is the cost: the lowest one is the kind's best.
+                offer(lows[static_cast<size_t>(low)] + weight * 0.0f, open[static_cast<size_t>(low)]);
+                continue;
             }
+            auto cost = [&](int m) {
+                const int k = open[static_cast<size_t>(m)];
+                const Parent& s = parents_[static_cast<size_t>(k)];
+                const float base = s.cost + joinCost[static_cast<size_t>(s.cell)];
+                const bool bounded = prune && incumbent.costed && !std::isnan(incumbent.cost);
+                const bool winOnTie = incumbent.costed && s.pos < incumbent.pos;
+                if (bounded) {
+                    const float lb = lows[static_cast<size_t>(m)];
+                    if (winOnTie ? lb > incumbent.cost : !(lb < incumbent.cost))
+                        return;
+                }
+                ++penalties;
+                float rep;
+                if (t_.directRepetitionPenalty) {
+                    rep = directPenalty(t, s.cell, s.index, i);
+                } else {
+                    const size_t slot = static_cast<size_t>(s.slot);
+                    const int* rc = &prevChains_[slot * sumLen];
+                    const float* sums = t > 1 ? &prevSums_[slot * (sumLen - 1)] : nullptr;
+                    const int* near = prevNear_.data() + prevNearAt_[slot];
+                    bool dropped = false;
+                    rep = boundedRepetitionMax(rc, sums, near, prevNearEnd_[slot] - prevNearAt_[slot], t, i, bounded,
+                                               base, weight, bounded ? incumbent.cost : 0.0f, dropped, winOnTie);
+                    if (dropped)
+                        return;
+                }
+                offer(base + weight * rep, k);
+            };
+            cost(low);
+            for (int m = 0; m < n; ++m)
+                if (m != low)
+                    cost(m);
         }
         // The cell's states, in the order their classes first appeared.
         std::vector<int>& order = cellOrder_;
@@ -856,7 +854,9 @@ void DPtable::Builder::buildChains(int t)
     const auto& layer = t_.table[static_cast<size_t>(t)];
     const auto& below = t_.table[static_cast<size_t>(t - 1)];
     const int bound = t_.params.g_dpCounterBound;
-    for (int i = 0; i < C_; ++i)
+    const int n = t;  // shifts 1..t, at positions 0..t-1
+    for (int i = 0; i < C_; ++i) {
+        const float* expFrom = expAt_.data() + C_ - i;  // expFrom[e] = exp(-2 |e - i|)
         for (const DPstate& s : layer[static_cast<size_t>(i)]) {
             if (s.reached || s.holes > bound)
                 continue;  // never extended: its chain is never read
@@ -867,26 +867,44 @@ void DPtable::Builder::buildChains(int t)
             std::copy(in, in + (len - 1), out + 1);
             const float* sums = t > 1 ? &prevSums_[static_cast<size_t>(parent.scratch) * (len - 2)] : nullptr;
             float* own = &nextSums_[static_cast<size_t>(s.scratch) * (len - 1)];
-            // One pass: the sums, the largest one and the shifts that may still pass it (a shift
-            // is kept when it comes within 1 of the largest sum so far: a few too many at worst).
-            int* near = nextNear_.data() + nearUsed;
-            int count = 0, arg = 1;
-            float top = -1.0f;
-            for (int k = 1; k <= t; ++k) {
-                const float v = (k < t ? sums[k - 1] : 0.0f) + exp_(std::abs(in[k - 1] - i));
-                own[k - 1] = v;
-                if (v + 1.0f > top)
-                    near[count++] = k - 1;
-                if (v > top) {
-                    top = v;
-                    arg = k;
-                }
+            // The sums and their largest value, with four running maxima to keep the loop free of
+            // branches; the last shift pairs the chain's first entry with the new one.
+            float m0 = 0.0f, m1 = 0.0f, m2 = 0.0f, m3 = 0.0f;
+            int k = 0;
+            for (; k + 4 <= n - 1; k += 4) {
+                own[k] = sums[k] + expFrom[in[k]];
+                own[k + 1] = sums[k + 1] + expFrom[in[k + 1]];
+                own[k + 2] = sums[k + 2] + expFrom[in[k + 2]];
+                own[k + 3] = sums[k + 3] + expFrom[in[k + 3]];
+                m0 = std::max(m0, own[k]);
+                m1 = std::max(m1, own[k + 1]);
+                m2 = std::max(m2, own[k + 2]);
+                m3 = std::max(m3, own[k + 3]);
             }
-            nextArg_[static_cast<size_t>(s.scratch)] = arg;
+            for (; k < n - 1; ++k) {
+                own[k] = sums[k] + expFrom[in[k]];
+                m0 = std::max(m0, own[k]);
+            }
+            own[n - 1] = 0.0f + expFrom[in[n - 1]];
+            const float top = std::max(std::max(std::max(m0, m1), std::max(m2, own[n - 1])), m3);
+            // The first shift with the largest sum, and the shifts that may still hold the largest
+            // sum after one more entry: a term adds at most 1, so a sum s with s + 1 < top cannot
+            // pass the top one (both sums round the same way: s + e <= s + 1 < top <= top + e').
+            int arg = 0;
+            while (own[arg] != top)
+                ++arg;
+            int* near = nextNear_.data() + nearUsed;
+            int count = 0;
+            for (k = 0; k < n; ++k) {
+                near[count] = k;
+                count += own[k] + 1.0f >= top ? 1 : 0;
+            }
+            nextArg_[static_cast<size_t>(s.scratch)] = arg + 1;
             nextNearAt_[static_cast<size_t>(s.scratch)] = static_cast<int>(nearUsed);
             nearUsed += static_cast<size_t>(count);
             nextNearEnd_[static_cast<size_t>(s.scratch)] = static_cast<int>(nearUsed);
         }
+    }
     notePeak();
     prevChains_.swap(nextChains_);
     prevSums_.swap(nextSums_);
@@ -964,8 +982,12 @@ void DPtable::Builder::run(int minSteps, int T, float L)
 {
     const float tol = t_.params.g_offsetRatio * L;
     repetition_ = t_.params.g_autoCor != 0.0f && !t_.directRepetitionPenalty;
-    if (repetition_)
+    if (repetition_) {
         exp_.ensure(C_);
+        expAt_.resize(2 * static_cast<size_t>(C_) + 1);
+        for (int d = -C_; d <= C_; ++d)
+            expAt_[static_cast<size_t>(d + C_)] = exp_(std::abs(d));
+    }
     step0(L, tol);
     notePeak();
     resume(1, minSteps, T, L);
