@@ -47,19 +47,23 @@ std::string milliseconds(float seconds)
 // The topology key of a state inside one cell: equal keys <=> equivalent states.
 struct CellKey {
     int shapeKey, components, closed, holes;
-    bool operator==(const CellKey& o) const
+    // The four fields as two words: one comparison each, no branch between the fields.
+    std::uint64_t low() const
     {
-        return shapeKey == o.shapeKey && components == o.components && closed == o.closed && holes == o.holes;
+        return static_cast<std::uint32_t>(shapeKey) | static_cast<std::uint64_t>(static_cast<std::uint32_t>(components)) << 32;
     }
+    std::uint64_t high() const
+    {
+        return static_cast<std::uint32_t>(closed) | static_cast<std::uint64_t>(static_cast<std::uint32_t>(holes)) << 32;
+    }
+    bool operator==(const CellKey& o) const { return ((low() ^ o.low()) | (high() ^ o.high())) == 0; }
 };
 struct CellKeyHash {
     size_t operator()(const CellKey& k) const
     {
-        std::uint64_t h = static_cast<std::uint32_t>(k.shapeKey);
-        h = h * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint32_t>(k.components);
-        h = h * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint32_t>(k.closed);
-        h = h * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint32_t>(k.holes);
-        return static_cast<size_t>(h ^ (h >> 29));
+        std::uint64_t h = k.low() * 0x9E3779B97F4A7C15ull ^ k.high();
+        h *= 0xBF58476D1CE4E5B9ull;
+        return static_cast<size_t>(h ^ (h >> 31));
     }
 };
 
@@ -381,9 +385,8 @@ private:
     float S(int a, int b) const { return cage_.mergeSlide[static_cast<size_t>(a)][static_cast<size_t>(b)]; }
     struct Parent {
         float cost, length, slide;
-        // The parent's largest shift sum and the chain entry that extends it (repetition only,
-        // topEntry -1 otherwise): any extension by x has a penalty of at least
-        // topSum + exp(-2 |topEntry - x|).
+        // The parent's largest shift sum and the chain entry that extends it (repetition only):
+        // any extension by x has a penalty of at least topSum + exp(-2 |topEntry - x|).
         float topSum;
         int cell, topEntry, slot;
         int pos;    // position in (parent cell, parent state) order
@@ -448,6 +451,8 @@ private:
     std::vector<ChildRecord> childOf_;         // the child topology of each parent kind in the cell being filled
     int parentKinds_ = 0;
     float widest_ = 0.0f;  // the widest candidate
+    float longest_ = 0.0f;      // the longest parent of the layer being filled
+    float widestSlide_ = 0.0f;  // its largest slide in magnitude
 };
 
 void DPtable::Builder::notePeak()
@@ -566,9 +571,9 @@ void DPtable::Builder::collectParents(int t)
             parent.cost = s.cost;
             parent.length = s.length;
             parent.slide = s.slide;
-            parent.topSum = 0.0f;
+            parent.topSum = 0.0f;  // the one shift of a chain of two pieces starts from 0
             parent.cell = j;
-            parent.topEntry = -1;
+            parent.topEntry = j;   // a chain of one piece: its entry
             parent.slot = s.scratch;
             parent.pos = static_cast<int>(staged_.size());
             parent.index = static_cast<int>(si);
@@ -577,7 +582,7 @@ void DPtable::Builder::collectParents(int t)
             parent.kind = fullIds.idOf(full);
             parent.groups = s.groups;
             const size_t slot = static_cast<size_t>(s.scratch);
-            if (repetition_ && t > 1 && prevArg_[slot] > 0) {
+            if (repetition_ && t > 1) {
                 const size_t k = static_cast<size_t>(prevArg_[slot]);
                 parent.topSum = prevSums_[slot * static_cast<size_t>(t - 1) + k - 1];
                 parent.topEntry = prevChains_[slot * static_cast<size_t>(t) + k - 1];
@@ -587,8 +592,12 @@ void DPtable::Builder::collectParents(int t)
     }
     parentKinds_ = static_cast<int>(fullIds.size());
     float longest = -std::numeric_limits<float>::infinity();
-    for (const Parent& p : staged_)
+    widestSlide_ = 0.0f;
+    for (const Parent& p : staged_) {
         longest = std::max(longest, p.length);
+        widestSlide_ = std::max(widestSlide_, std::fabs(p.slide));
+    }
+    longest_ = longest;
     reach_[static_cast<size_t>(t)] = longest + widest_;
     // Counting sort by kind keeps the parent order inside each kind.
     kindStart_.assign(static_cast<size_t>(parentKinds_) + 1, 0);
@@ -669,29 +678,49 @@ bool DPtable::Builder::extend(int t, float L, float tol)
             joinSlide[static_cast<size_t>(j)] = sliding ? S(cand_[static_cast<size_t>(j)], p) : 0.0f;
         }
         const float* expFrom = prune ? expAt_.data() + C_ - i : nullptr;  // expFrom[e] = exp(-2 |e - i|)
+        // The length and slide tests can be left out when no parent can fail them: sums of floats
+        // round monotonically, so the longest parent and the largest slides bound every sum.
+        const bool testLength = !(longest_ + width <= L);
+        float widestJoinSlide = 0.0f;
+        for (int j = 0; sliding && j < C_; ++j)
+            widestJoinSlide = std::max(widestJoinSlide, std::fabs(joinSlide[static_cast<size_t>(j)]));
+        const bool testSlide = sliding && !(widestSlide_ + widestJoinSlide <= jumpBound);
         for (int kind = 0; kind < parentKinds_; ++kind) {
             const int k0 = kindStart_[static_cast<size_t>(kind)], k1 = kindStart_[static_cast<size_t>(kind) + 1];
             // The kind's feasible parents, each with the lower bound of its cost: the cost itself
             // without a weight; with one, its base plus the weighted largest shift sum grown by
-            // one term. `low` is the first with the lowest bound (one that is not a number last).
+            // one term; and `low`, the first of the lowest bound (one that is not a number only
+            // when all are such). The loop has no branches: a parent's slot is kept when it is
+            // feasible.
             int n = 0, low = -1;
+            float lowest = std::numeric_limits<float>::infinity();
             for (int k = k0; k < k1; ++k) {
                 const Parent& s = parents_[static_cast<size_t>(k)];
                 const float c = joinCost[static_cast<size_t>(s.cell)];
-                const float length = s.length + width;
-                const bool reached = std::fabs(length - L) < tol;
-                if (c < 0.0f || (!reached && length > L) ||
-                    (sliding && std::fabs(joinSlide[static_cast<size_t>(s.cell)] + s.slide) > jumpBound))
-                    continue;
+                bool ok = !(c < 0.0f);
+                if (testLength) {
+                    const float length = s.length + width;
+                    ok &= (std::fabs(length - L) < tol) | !(length > L);
+                }
+                if (testSlide)
+                    ok &= !(std::fabs(joinSlide[static_cast<size_t>(s.cell)] + s.slide) > jumpBound);
                 const float base = s.cost + c;
-                const float lb =
-                    prune && s.topEntry >= 0 ? base + weight * (s.topSum + expFrom[s.topEntry]) : base;
+                const float lb = prune ? base + weight * (s.topSum + expFrom[s.topEntry]) : base;
                 open[static_cast<size_t>(n)] = k;
                 lows[static_cast<size_t>(n)] = lb;
-                if (low < 0 || lb < lows[static_cast<size_t>(low)] ||
-                    (std::isnan(lows[static_cast<size_t>(low)]) && !std::isnan(lb)))
-                    low = n;
-                ++n;
+                n += ok;
+            }
+            for (int m = 0; m < n; ++m)
+                lowest = std::min(lowest, lows[static_cast<size_t>(m)]);  // a bound that is not a number is passed over
+            if (n > 0) {
+                low = 0;
+                if (lowest < std::numeric_limits<float>::infinity()) {
+                    while (!(lows[static_cast<size_t>(low)] == lowest))
+                        ++low;
+                } else {  // every bound infinite or not a number: the first that is a number
+                    for (int m = 0; m < n && std::isnan(lows[static_cast<size_t>(low)]); ++m)
+                        low = std::isnan(lows[static_cast<size_t>(m)]) ? low : m;
+                }
             }
             if (n == 0)
                 continue;
@@ -738,16 +767,16 @@ bool DPtable::Builder::extend(int t, float L, float tol)
                 continue;
             }
             auto cost = [&](int m) {
+                const bool bounded = prune && incumbent.costed && !std::isnan(incumbent.cost);
+                const float lb = lows[static_cast<size_t>(m)];
+                if (bounded && lb > incumbent.cost)
+                    return;
                 const int k = open[static_cast<size_t>(m)];
                 const Parent& s = parents_[static_cast<size_t>(k)];
-                const float base = s.cost + joinCost[static_cast<size_t>(s.cell)];
-                const bool bounded = prune && incumbent.costed && !std::isnan(incumbent.cost);
                 const bool winOnTie = incumbent.costed && s.pos < incumbent.pos;
-                if (bounded) {
-                    const float lb = lows[static_cast<size_t>(m)];
-                    if (winOnTie ? lb > incumbent.cost : !(lb < incumbent.cost))
-                        return;
-                }
+                if (bounded && !winOnTie && !(lb < incumbent.cost))
+                    return;
+                const float base = s.cost + joinCost[static_cast<size_t>(s.cell)];
                 ++penalties;
                 float rep;
                 if (t_.directRepetitionPenalty) {
@@ -766,9 +795,26 @@ bool DPtable::Builder::extend(int t, float L, float tol)
                 offer(base + weight * rep, k);
             };
             cost(low);
-            for (int m = 0; m < n; ++m)
-                if (m != low)
-                    cost(m);
+            if (!prune) {
+                for (int m = 0; m < n; ++m)
+                    if (m != low)
+                        cost(m);
+                continue;
+            }
+            // The rest, each only when its bound does not lose outright to the class's cost after
+            // the lowest one (an equal bound may still win on position): those are gathered first,
+            // without branches, as the cost only falls while they are costed.
+            const float after = incumbent.costed && !std::isnan(incumbent.cost)
+                                    ? incumbent.cost
+                                    : std::numeric_limits<float>::infinity();
+            int w = 0;
+            for (int m = 0; m < n; ++m) {
+                open[static_cast<size_t>(w)] = open[static_cast<size_t>(m)];
+                lows[static_cast<size_t>(w)] = lows[static_cast<size_t>(m)];
+                w += (m != low) & !(lows[static_cast<size_t>(m)] > after);
+            }
+            for (int m = 0; m < w; ++m)
+                cost(m);
         }
         // The cell's states, in the order their classes first appeared.
         std::vector<int>& order = cellOrder_;
