@@ -195,8 +195,8 @@ struct MergeOutcome {
 // solve need: the interned group sets' ids and the memoised merges, and the largest length each
 // layer could reach.
 struct DPtable::Work {
-    std::vector<int> ints[13];
-    std::vector<float> floats[5];
+    std::vector<int> ints[16];
+    std::vector<float> floats[6];
     std::map<std::vector<int>, int> setIds;
     std::map<std::vector<std::vector<int>>, int> shapeIds;
     std::vector<int> memo, closureMemo;
@@ -305,8 +305,9 @@ public:
     {
         std::vector<int>* ints[] = {&prevChains_, &nextChains_, &prevArg_,     &nextArg_,     &prevNear_,
                                     &nextNear_,   &prevNearAt_, &nextNearAt_,  &prevNearEnd_, &nextNearEnd_,
-                                    &openParents_, &cellIndex_,  &cellOrder_};
-        std::vector<float>* floats[] = {&prevSums_, &nextSums_, &joinCost_, &joinSlide_, &lowerBounds_};
+                                    &kindCount_,  &kindFirst_,  &kindLow_,     &kindContenders_, &cellIndex_,
+                                    &cellOrder_};
+        std::vector<float>* floats[] = {&prevSums_, &nextSums_, &bounds_, &kindLowest_, &kindCap_, &feasibleAt_};
         static_assert(sizeof(ints) / sizeof(ints[0]) == sizeof(Work::ints) / sizeof(Work::ints[0]), "");
         static_assert(sizeof(floats) / sizeof(floats[0]) == sizeof(Work::floats) / sizeof(Work::floats[0]), "");
         for (size_t k = 0; k < sizeof(ints) / sizeof(ints[0]); ++k)
@@ -400,6 +401,7 @@ private:
     };
     void step0(float L, float tol);
     void collectParents(int t);
+    void boundParents(int t, float L, float tol, bool prune);
     bool extend(int t, float L, float tol);
     float boundedRepetitionMax(const int* rc, const float* sums, const int* near, int nearCount, int t, int x,
                                bool bounded, float base, float weight, float incumbent, bool& dropped,
@@ -443,16 +445,23 @@ private:
     std::vector<Parent> parents_;  // the same kind by kind
     KeyIds fullIds_, classIds_;
     std::vector<int> kindStart_, kindFill_;  // the parents of kind k: [kindStart_[k], kindStart_[k+1])
-    std::vector<int> openParents_;    // the feasible parents of one kind for the cell being filled
-    std::vector<float> lowerBounds_;  // the lower bounds of their costs
+    // Per parent and cell (parent-major): whether the parent may be extended by the cell's piece
+    // and the lower bound of the extension's cost. Per kind and cell (kind-major): the number of
+    // such parents, the first of them, the first of the lowest bound and that bound.
+    std::vector<float> feasibleAt_;  // 0 feasible, infinite not
+    std::vector<float> bounds_;
+    // With a positive weight also the lowest upper bound of the costs, and the number of parents
+    // whose lower bounds do not pass it.
+    std::vector<int> kindCount_, kindFirst_, kindLow_, kindContenders_;
+    std::vector<float> kindLowest_, kindCap_;
+    // Per candidate pair (j, i), row j: M and S from candidate j to candidate i; the widths; and
+    // exp(-2 |d|) at 2C - (d + C), so that a row of the bounds reads it forwards.
+    std::vector<float> joinRows_, slideRows_, widths_, expBack_;
     std::vector<float> reach_;      // per layer: no chain of the layer is longer
     std::vector<int> cellIndex_, cellOrder_;
-    std::vector<float> joinCost_, joinSlide_;  // M and S from each candidate to the piece being placed
     std::vector<ChildRecord> childOf_;         // the child topology of each parent kind in the cell being filled
     int parentKinds_ = 0;
     float widest_ = 0.0f;  // the widest candidate
-    float longest_ = 0.0f;      // the longest parent of the layer being filled
-    float widestSlide_ = 0.0f;  // its largest slide in magnitude
 };
 
 void DPtable::Builder::notePeak()
@@ -475,6 +484,11 @@ void DPtable::Builder::notePeak()
           prevNearEnd_.capacity() + nextNearEnd_.capacity()) *
          sizeof(int);
     b += (staged_.capacity() + parents_.capacity()) * sizeof(Parent);
+    b += (feasibleAt_.capacity() + bounds_.capacity() + kindLowest_.capacity() + kindCap_.capacity() +
+          joinRows_.capacity() + slideRows_.capacity()) *
+         sizeof(float);
+    b += (kindCount_.capacity() + kindFirst_.capacity() + kindLow_.capacity() + kindContenders_.capacity()) *
+         sizeof(int);
     t_.stats.peakBytes = std::max(t_.stats.peakBytes, b);
 }
 
@@ -592,12 +606,8 @@ void DPtable::Builder::collectParents(int t)
     }
     parentKinds_ = static_cast<int>(fullIds.size());
     float longest = -std::numeric_limits<float>::infinity();
-    widestSlide_ = 0.0f;
-    for (const Parent& p : staged_) {
+    for (const Parent& p : staged_)
         longest = std::max(longest, p.length);
-        widestSlide_ = std::max(widestSlide_, std::fabs(p.slide));
-    }
-    longest_ = longest;
     reach_[static_cast<size_t>(t)] = longest + widest_;
     // Counting sort by kind keeps the parent order inside each kind.
     kindStart_.assign(static_cast<size_t>(parentKinds_) + 1, 0);
@@ -612,6 +622,118 @@ void DPtable::Builder::collectParents(int t)
         parents_[static_cast<size_t>(fill[static_cast<size_t>(p.kind)]++)] = p;
 }
 
+void DPtable::Builder::boundParents(int t, float L, float tol, bool prune)
+{
+    // Row by row, each loop over the cells free of branches, so that the compiler can run it on
+    // several cells at once.
+    (void)t;
+    const DPparams& P = t_.params;
+    const bool sliding = P.sliding();
+    const float weight = P.g_autoCor, jumpBound = P.mosk_jumpBound;
+    const size_t Cs = static_cast<size_t>(C_);
+    if (joinRows_.size() != Cs * Cs) {
+        joinRows_.resize(Cs * Cs);
+        slideRows_.resize(Cs * Cs);
+        widths_.resize(Cs);
+        for (int j = 0; j < C_; ++j)
+            for (int i = 0; i < C_; ++i) {
+                const int a = cand_[static_cast<size_t>(j)], b = cand_[static_cast<size_t>(i)];
+                joinRows_[static_cast<size_t>(j) * Cs + static_cast<size_t>(i)] = M(a, b);
+                slideRows_[static_cast<size_t>(j) * Cs + static_cast<size_t>(i)] = sliding ? S(a, b) : 0.0f;
+            }
+        for (int i = 0; i < C_; ++i)
+            widths_[static_cast<size_t>(i)] = cage_.pieces[static_cast<size_t>(cand_[static_cast<size_t>(i)])].width;
+    }
+    if (prune && expBack_.size() != 2 * Cs + 1) {
+        expBack_.resize(2 * Cs + 1);
+        for (size_t q = 0; q <= 2 * Cs; ++q)
+            expBack_[q] = expAt_[2 * Cs - q];
+    }
+    const size_t count = parents_.size();
+    const float infinite = std::numeric_limits<float>::infinity();
+    feasibleAt_.resize(count * Cs);
+    bounds_.resize(count * Cs);
+    const float* widths = widths_.data();
+    for (size_t k = 0; k < count; ++k) {
+        const Parent& s = parents_[k];
+        const float* join = joinRows_.data() + static_cast<size_t>(s.cell) * Cs;
+        const float* slide = slideRows_.data() + static_cast<size_t>(s.cell) * Cs;
+        // exp(-2 |topEntry - i|) at i: expAt_[C + topEntry - i] = expBack_[C - topEntry + i]
+        const float* e = prune ? expBack_.data() + Cs - static_cast<size_t>(s.topEntry) : nullptr;
+        float* ok = feasibleAt_.data() + k * Cs;
+        float* lb = bounds_.data() + k * Cs;
+        const float cost = s.cost, length0 = s.length, slide0 = s.slide, top = s.topSum;
+        // 0 when the parent may be extended by cell i's piece, else infinite.
+        auto shut = [&](size_t i) {
+            const float length = length0 + widths[i];
+            const bool joins = !(join[i] < 0.0f);
+            const bool fits = (std::fabs(length - L) < tol) | !(length > L);
+            const bool slides = !sliding || !(std::fabs(slide[i] + slide0) > jumpBound);
+            return joins & fits & slides ? 0.0f : infinite;
+        };
+        if (prune) {
+            for (size_t i = 0; i < Cs; ++i) {
+                ok[i] = shut(i);
+                lb[i] = (cost + join[i]) + weight * (top + e[i]);
+            }
+        } else {
+            for (size_t i = 0; i < Cs; ++i) {
+                ok[i] = shut(i);
+                lb[i] = cost + join[i];
+            }
+        }
+    }
+    const size_t kinds = static_cast<size_t>(parentKinds_);
+    kindCount_.assign(kinds * Cs, 0);
+    kindFirst_.assign(kinds * Cs, -1);
+    kindLow_.assign(kinds * Cs, -1);
+    kindLowest_.assign(kinds * Cs, std::numeric_limits<float>::infinity());
+    if (prune) {
+        kindCap_.assign(kinds * Cs, std::numeric_limits<float>::infinity());
+        kindContenders_.assign(kinds * Cs, 0);
+    }
+    for (size_t kind = 0; kind < kinds; ++kind) {
+        int* n = kindCount_.data() + kind * Cs;
+        int* first = kindFirst_.data() + kind * Cs;
+        int* low = kindLow_.data() + kind * Cs;
+        float* lowest = kindLowest_.data() + kind * Cs;
+        for (int k = kindStart_[kind]; k < kindStart_[kind + 1]; ++k) {
+            const float* ok = feasibleAt_.data() + static_cast<size_t>(k) * Cs;
+            const float* lb = bounds_.data() + static_cast<size_t>(k) * Cs;
+            for (size_t i = 0; i < Cs; ++i) {
+                const int feasible = ok[i] == 0.0f;
+                const float masked = lb[i] + ok[i];  // infinite when not feasible
+                const int lower = masked < lowest[i];  // not a number: passed over
+                first[i] += (k - first[i]) & -(feasible & (first[i] < 0));
+                low[i] += (k - low[i]) & -lower;
+                lowest[i] = std::min(lowest[i], masked);
+                n[i] += feasible;
+            }
+        }
+        if (!prune)
+            continue;
+        // With a positive weight a parent's penalty is at most its largest shift sum plus 1: the
+        // lowest such upper bound of the kind's costs, and the parents whose bounds do not pass
+        // it (the others cannot win; the first of the lowest bound is one of them).
+        float* cap = kindCap_.data() + kind * Cs;
+        int* contenders = kindContenders_.data() + kind * Cs;
+        for (int k = kindStart_[kind]; k < kindStart_[kind + 1]; ++k) {
+            const Parent& s = parents_[static_cast<size_t>(k)];
+            const float* ok = feasibleAt_.data() + static_cast<size_t>(k) * Cs;
+            const float* join = joinRows_.data() + static_cast<size_t>(s.cell) * Cs;
+            const float cost = s.cost, upper = weight * (s.topSum + 1.0f);
+            for (size_t i = 0; i < Cs; ++i)
+                cap[i] = std::min(cap[i], ((cost + join[i]) + upper) + ok[i]);
+        }
+        for (int k = kindStart_[kind]; k < kindStart_[kind + 1]; ++k) {
+            const float* ok = feasibleAt_.data() + static_cast<size_t>(k) * Cs;
+            const float* lb = bounds_.data() + static_cast<size_t>(k) * Cs;
+            for (size_t i = 0; i < Cs; ++i)
+                contenders[i] += lb[i] + ok[i] <= cap[i];
+        }
+    }
+}
+
 bool DPtable::Builder::extend(int t, float L, float tol)
 {
     const DPparams& P = t_.params;
@@ -623,7 +745,6 @@ bool DPtable::Builder::extend(int t, float L, float tol)
     const bool prune = weight > 0.0f && !t_.directRepetitionPenalty;
     const bool weighted = weight != 0.0f;
     const int bound = P.g_dpCounterBound;
-    const float jumpBound = P.mosk_jumpBound;
     long long extensions = 0, penalties = 0;
     collectParents(t);
     if (parents_.empty())
@@ -653,14 +774,7 @@ bool DPtable::Builder::extend(int t, float L, float tol)
         int components = 0, closed = 0, holes = 0;
     };
     Child child;
-    std::vector<float>& joinCost = joinCost_;
-    std::vector<float>& joinSlide = joinSlide_;
-    joinCost.resize(static_cast<size_t>(C_));
-    joinSlide.resize(static_cast<size_t>(C_));
-    std::vector<int>& open = openParents_;        // the feasible parents of the kind being extended
-    std::vector<float>& lows = lowerBounds_;     // and the lower bounds of their costs
-    open.resize(parents_.size());
-    lows.resize(parents_.size());
+    boundParents(t, L, tol, prune);
 
     nextSlots_ = 0;
     const size_t sumLen = static_cast<size_t>(t);
@@ -673,61 +787,29 @@ bool DPtable::Builder::extend(int t, float L, float tol)
         for (const Best& b : best)
             cellIndex[static_cast<size_t>(b.cls)] = -1;
         best.clear();
-        for (int j = 0; j < C_; ++j) {
-            joinCost[static_cast<size_t>(j)] = M(cand_[static_cast<size_t>(j)], p);
-            joinSlide[static_cast<size_t>(j)] = sliding ? S(cand_[static_cast<size_t>(j)], p) : 0.0f;
-        }
-        const float* expFrom = prune ? expAt_.data() + C_ - i : nullptr;  // expFrom[e] = exp(-2 |e - i|)
-        // The length and slide tests can be left out when no parent can fail them: sums of floats
-        // round monotonically, so the longest parent and the largest slides bound every sum.
-        const bool testLength = !(longest_ + width <= L);
-        float widestJoinSlide = 0.0f;
-        for (int j = 0; sliding && j < C_; ++j)
-            widestJoinSlide = std::max(widestJoinSlide, std::fabs(joinSlide[static_cast<size_t>(j)]));
-        const bool testSlide = sliding && !(widestSlide_ + widestJoinSlide <= jumpBound);
+        const size_t Cs = static_cast<size_t>(C_);
         for (int kind = 0; kind < parentKinds_; ++kind) {
             const int k0 = kindStart_[static_cast<size_t>(kind)], k1 = kindStart_[static_cast<size_t>(kind) + 1];
-            // The kind's feasible parents, each with the lower bound of its cost: the cost itself
-            // without a weight; with one, its base plus the weighted largest shift sum grown by
-            // one term; and `low`, the first of the lowest bound (one that is not a number only
-            // when all are such). The loop has no branches: a parent's slot is kept when it is
-            // feasible.
-            int n = 0, low = -1;
-            float lowest = std::numeric_limits<float>::infinity();
-            for (int k = k0; k < k1; ++k) {
-                const Parent& s = parents_[static_cast<size_t>(k)];
-                const float c = joinCost[static_cast<size_t>(s.cell)];
-                bool ok = !(c < 0.0f);
-                if (testLength) {
-                    const float length = s.length + width;
-                    ok &= (std::fabs(length - L) < tol) | !(length > L);
-                }
-                if (testSlide)
-                    ok &= !(std::fabs(joinSlide[static_cast<size_t>(s.cell)] + s.slide) > jumpBound);
-                const float base = s.cost + c;
-                const float lb = prune ? base + weight * (s.topSum + expFrom[s.topEntry]) : base;
-                open[static_cast<size_t>(n)] = k;
-                lows[static_cast<size_t>(n)] = lb;
-                n += ok;
-            }
-            for (int m = 0; m < n; ++m)
-                lowest = std::min(lowest, lows[static_cast<size_t>(m)]);  // a bound that is not a number is passed over
-            if (n > 0) {
-                low = 0;
-                if (lowest < std::numeric_limits<float>::infinity()) {
-                    while (!(lows[static_cast<size_t>(low)] == lowest))
-                        ++low;
-                } else {  // every bound infinite or not a number: the first that is a number
-                    for (int m = 0; m < n && std::isnan(lows[static_cast<size_t>(low)]); ++m)
-                        low = std::isnan(lows[static_cast<size_t>(m)]) ? low : m;
-                }
-            }
-            if (n == 0)
+            const size_t slot = static_cast<size_t>(kind) * Cs + static_cast<size_t>(i);
+            const int count = kindCount_[slot];
+            if (count == 0)
                 continue;
-            extensions += n;
-            const int firstPos = parents_[static_cast<size_t>(open[0])].pos;
+            extensions += count;
+            int low = kindLow_[slot];
+            float lowest = kindLowest_[slot];
+            if (low < 0) {  // every bound infinite or not a number: the first that is a number
+                for (int k = k0; k < k1; ++k) {
+                    const size_t q = static_cast<size_t>(k) * Cs + static_cast<size_t>(i);
+                    if (feasibleAt_[q] == 0.0f && (low < 0 || (std::isnan(lowest) && !std::isnan(bounds_[q])))) {
+                        low = k;
+                        lowest = bounds_[q];
+                    }
+                }
+            }
+            const int firstParent = kindFirst_[slot];
+            const int firstPos = parents_[static_cast<size_t>(firstParent)].pos;
             {
-                const Parent& s = parents_[static_cast<size_t>(open[0])];
+                const Parent& s = parents_[static_cast<size_t>(firstParent)];
                 const Outcome& o = merge(s.groups, i);
                 child.holes = s.holes + o.holesAdded;
                 if (child.holes > bound)
@@ -763,20 +845,18 @@ bool DPtable::Builder::extend(int t, float L, float tol)
             };
             if (!weighted) {
                 // The bound is the cost: the lowest one is the kind's best.
-                offer(lows[static_cast<size_t>(low)] + weight * 0.0f, open[static_cast<size_t>(low)]);
+                offer(lowest + weight * 0.0f, low);
                 continue;
             }
-            auto cost = [&](int m) {
+            auto cost = [&](int k, float lb) {
                 const bool bounded = prune && incumbent.costed && !std::isnan(incumbent.cost);
-                const float lb = lows[static_cast<size_t>(m)];
                 if (bounded && lb > incumbent.cost)
                     return;
-                const int k = open[static_cast<size_t>(m)];
                 const Parent& s = parents_[static_cast<size_t>(k)];
                 const bool winOnTie = incumbent.costed && s.pos < incumbent.pos;
                 if (bounded && !winOnTie && !(lb < incumbent.cost))
                     return;
-                const float base = s.cost + joinCost[static_cast<size_t>(s.cell)];
+                const float base = s.cost + joinRows_[static_cast<size_t>(s.cell) * Cs + static_cast<size_t>(i)];
                 ++penalties;
                 float rep;
                 if (t_.directRepetitionPenalty) {
@@ -794,27 +874,19 @@ bool DPtable::Builder::extend(int t, float L, float tol)
                 }
                 offer(base + weight * rep, k);
             };
-            cost(low);
-            if (!prune) {
-                for (int m = 0; m < n; ++m)
-                    if (m != low)
-                        cost(m);
-                continue;
-            }
+            cost(low, lowest);
+            if (prune && kindLow_[slot] >= 0 && kindContenders_[slot] <= 1)
+                continue;  // every other parent's bound passes a cost one of them reaches
             // The rest, each only when its bound does not lose outright to the class's cost after
-            // the lowest one (an equal bound may still win on position): those are gathered first,
-            // without branches, as the cost only falls while they are costed.
-            const float after = incumbent.costed && !std::isnan(incumbent.cost)
-                                    ? incumbent.cost
-                                    : std::numeric_limits<float>::infinity();
-            int w = 0;
-            for (int m = 0; m < n; ++m) {
-                open[static_cast<size_t>(w)] = open[static_cast<size_t>(m)];
-                lows[static_cast<size_t>(w)] = lows[static_cast<size_t>(m)];
-                w += (m != low) & !(lows[static_cast<size_t>(m)] > after);
+            // the lowest one (an equal bound may still win on position) or to the kind's cap.
+            float after = std::numeric_limits<float>::infinity();
+            if (prune && incumbent.costed && !std::isnan(incumbent.cost))
+                after = std::min(incumbent.cost, kindCap_[slot]);
+            for (int k = k0; k < k1; ++k) {
+                const size_t q = static_cast<size_t>(k) * Cs + static_cast<size_t>(i);
+                if (feasibleAt_[q] == 0.0f && !(bounds_[q] > after) && k != low)
+                    cost(k, bounds_[q]);
             }
-            for (int m = 0; m < w; ++m)
-                cost(m);
         }
         // The cell's states, in the order their classes first appeared.
         std::vector<int>& order = cellOrder_;
