@@ -875,16 +875,24 @@ bool DPtable::Builder::extend(int t, float L, float tol)
                 offer(base + weight * rep, k);
             };
             cost(low, lowest);
-            if (prune && kindLow_[slot] >= 0 && kindContenders_[slot] <= 1)
-                continue;  // every other parent's bound passes a cost one of them reaches
-            // The rest, each only when its bound does not lose outright to the class's cost after
-            // the lowest one (an equal bound may still win on position) or to the kind's cap.
-            float after = std::numeric_limits<float>::infinity();
-            if (prune && incumbent.costed && !std::isnan(incumbent.cost))
-                after = std::min(incumbent.cost, kindCap_[slot]);
+            if (prune && kindLow_[slot] >= 0) {
+                // Only the parents whose bounds do not pass the kind's cap can win (the class's
+                // cost is now a number); of those, each whose bound does not lose outright to the
+                // class's cost (an equal bound may still win on position).
+                const float cap = kindCap_[slot];
+                for (int k = k0, left = kindContenders_[slot] - 1; k < k1 && left > 0; ++k) {
+                    const size_t q = static_cast<size_t>(k) * Cs + static_cast<size_t>(i);
+                    if (k == low || !(bounds_[q] + feasibleAt_[q] <= cap))
+                        continue;
+                    --left;
+                    if (!(bounds_[q] > incumbent.cost))
+                        cost(k, bounds_[q]);
+                }
+                continue;
+            }
             for (int k = k0; k < k1; ++k) {
                 const size_t q = static_cast<size_t>(k) * Cs + static_cast<size_t>(i);
-                if (feasibleAt_[q] == 0.0f && !(bounds_[q] > after) && k != low)
+                if (feasibleAt_[q] == 0.0f && k != low)
                     cost(k, bounds_[q]);
             }
         }
