@@ -123,6 +123,36 @@ private:
     int m_count = 0;
 };
 
+// One parent's row of the bounds: for each cell i, ok[i] is 0 when the parent may be extended by
+// the cell's piece and infinite when not, lb[i] the lower bound of the extension's cost (with a
+// penalty table e, its base plus weight (top + e[i]), else the base). The pointers do not
+// overlap, so that the loop runs on several cells at once.
+struct RowOf {
+    float cost, length, slide, top, weight, L, tol, jumpBound;
+    bool sliding;
+};
+void boundRow(size_t n, const RowOf& row, const float* __restrict join, const float* __restrict slide,
+              const float* __restrict widths, const float* __restrict e, float* __restrict ok, float* __restrict lb)
+{
+    const float cost = row.cost, length0 = row.length, slide0 = row.slide, top = row.top, weight = row.weight;
+    const float L = row.L, tol = row.tol, jumpBound = row.jumpBound, infinite = std::numeric_limits<float>::infinity();
+    const bool fixed = !row.sliding;
+    for (size_t i = 0; i < n; ++i) {
+        const float length = length0 + widths[i];
+        const bool joins = !(join[i] < 0.0f);
+        const bool fits = (std::fabs(length - L) < tol) | !(length > L);
+        const bool slides = fixed | !(std::fabs(slide[i] + slide0) > jumpBound);
+        ok[i] = joins & fits & slides ? 0.0f : infinite;
+    }
+    if (e) {
+        for (size_t i = 0; i < n; ++i)
+            lb[i] = (cost + join[i]) + weight * (top + e[i]);
+    } else {
+        for (size_t i = 0; i < n; ++i)
+            lb[i] = cost + join[i];
+    }
+}
+
 // Whether the chain of cost `cost` at position `pos` of the (parent cell, parent state) order
 // replaces the incumbent: a lower cost wins, the earlier of equal costs wins, and a cost that is
 // not a number gives way to any number, so that such a chain cannot block a cell.
@@ -654,6 +684,7 @@ void DPtable::Builder::boundParents(int t, float L, float tol, bool prune)
     feasibleAt_.resize(count * Cs);
     bounds_.resize(count * Cs);
     const float* widths = widths_.data();
+    (void)infinite;
     for (size_t k = 0; k < count; ++k) {
         const Parent& s = parents_[k];
         const float* join = joinRows_.data() + static_cast<size_t>(s.cell) * Cs;
@@ -662,26 +693,8 @@ void DPtable::Builder::boundParents(int t, float L, float tol, bool prune)
         const float* e = prune ? expBack_.data() + Cs - static_cast<size_t>(s.topEntry) : nullptr;
         float* ok = feasibleAt_.data() + k * Cs;
         float* lb = bounds_.data() + k * Cs;
-        const float cost = s.cost, length0 = s.length, slide0 = s.slide, top = s.topSum;
-        // 0 when the parent may be extended by cell i's piece, else infinite.
-        auto shut = [&](size_t i) {
-            const float length = length0 + widths[i];
-            const bool joins = !(join[i] < 0.0f);
-            const bool fits = (std::fabs(length - L) < tol) | !(length > L);
-            const bool slides = !sliding || !(std::fabs(slide[i] + slide0) > jumpBound);
-            return joins & fits & slides ? 0.0f : infinite;
-        };
-        if (prune) {
-            for (size_t i = 0; i < Cs; ++i) {
-                ok[i] = shut(i);
-                lb[i] = (cost + join[i]) + weight * (top + e[i]);
-            }
-        } else {
-            for (size_t i = 0; i < Cs; ++i) {
-                ok[i] = shut(i);
-                lb[i] = cost + join[i];
-            }
-        }
+        const RowOf row{s.cost, s.length, s.slide, s.topSum, weight, L, tol, jumpBound, sliding};
+        boundRow(Cs, row, join, slide, widths, e, ok, lb);
     }
     const size_t kinds = static_cast<size_t>(parentKinds_);
     kindCount_.assign(kinds * Cs, 0);
