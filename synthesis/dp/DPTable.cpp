@@ -153,6 +153,40 @@ void boundRow(size_t n, const RowOf& row, const float* __restrict join, const fl
     }
 }
 
+// Folds parent k's row into its kind's summaries per cell: the count of feasible parents, the
+// first of them, the first of the lowest bound (a bound that is not a number is passed over) and
+// that bound.
+void foldRow(size_t n, int k, const float* __restrict ok, const float* __restrict lb, int* __restrict count,
+             int* __restrict first, int* __restrict low, float* __restrict lowest)
+{
+    for (size_t i = 0; i < n; ++i) {
+        const int feasible = ok[i] == 0.0f;
+        const float masked = lb[i] + ok[i];  // infinite when not feasible
+        const int lower = masked < lowest[i];
+        first[i] += (k - first[i]) & -(feasible & (first[i] < 0));
+        low[i] += (k - low[i]) & -lower;
+        lowest[i] = std::min(lowest[i], masked);
+        count[i] += feasible;
+    }
+}
+
+// Lowers the cap of each cell to the parent's upper bound of its cost, (cost + join) + upper,
+// where it is feasible.
+void capRow(size_t n, float cost, float upper, const float* __restrict join, const float* __restrict ok,
+            float* __restrict cap)
+{
+    for (size_t i = 0; i < n; ++i)
+        cap[i] = std::min(cap[i], ((cost + join[i]) + upper) + ok[i]);
+}
+
+// Counts the parent in each cell where it is feasible and its bound does not pass the cap.
+void countContenders(size_t n, const float* __restrict ok, const float* __restrict lb, const float* __restrict cap,
+                     int* __restrict contenders)
+{
+    for (size_t i = 0; i < n; ++i)
+        contenders[i] += lb[i] + ok[i] <= cap[i];
+}
+
 // Whether the chain of cost `cost` at position `pos` of the (parent cell, parent state) order
 // replaces the incumbent: a lower cost wins, the earlier of equal costs wins, and a cost that is
 // not a number gives way to any number, so that such a chain cannot block a cell.
@@ -701,30 +735,13 @@ void DPtable::Builder::boundParents(int t, float L, float tol, bool prune)
     kindFirst_.assign(kinds * Cs, -1);
     kindLow_.assign(kinds * Cs, -1);
     kindLowest_.assign(kinds * Cs, std::numeric_limits<float>::infinity());
-    if (prune) {
-        kindCap_.assign(kinds * Cs, std::numeric_limits<float>::infinity());
-        kindContenders_.assign(kinds * Cs, 0);
-    }
+    kindCap_.assign(kinds * Cs, std::numeric_limits<float>::infinity());
+    kindContenders_.assign(kinds * Cs, 0);
     for (size_t kind = 0; kind < kinds; ++kind) {
         int* n = kindCount_.data() + kind * Cs;
         int* first = kindFirst_.data() + kind * Cs;
         int* low = kindLow_.data() + kind * Cs;
         float* lowest = kindLowest_.data() + kind * Cs;
-        for (int k = kindStart_[kind]; k < kindStart_[kind + 1]; ++k) {
-            const float* ok = feasibleAt_.data() + static_cast<size_t>(k) * Cs;
-            const float* lb = bounds_.data() + static_cast<size_t>(k) * Cs;
-            for (size_t i = 0; i < Cs; ++i) {
-                const int feasible = ok[i] == 0.0f;
-                const float masked = lb[i] + ok[i];  // infinite when not feasible
-                const int lower = masked < lowest[i];  // not a number: passed over
-                first[i] += (k - first[i]) & -(feasible & (first[i] < 0));
-                low[i] += (k - low[i]) & -lower;
-                lowest[i] = std::min(lowest[i], masked);
-                n[i] += feasible;
-            }
-        }
-        if (!prune)
-            continue;
         // With a positive weight a parent's penalty is at most its largest shift sum plus 1: the
         // lowest such upper bound of the kind's costs, and the parents whose bounds do not pass
         // it (the others cannot win; the first of the lowest bound is one of them).
@@ -732,17 +749,15 @@ void DPtable::Builder::boundParents(int t, float L, float tol, bool prune)
         int* contenders = kindContenders_.data() + kind * Cs;
         for (int k = kindStart_[kind]; k < kindStart_[kind + 1]; ++k) {
             const Parent& s = parents_[static_cast<size_t>(k)];
-            const float* ok = feasibleAt_.data() + static_cast<size_t>(k) * Cs;
-            const float* join = joinRows_.data() + static_cast<size_t>(s.cell) * Cs;
-            const float cost = s.cost, upper = weight * (s.topSum + 1.0f);
-            for (size_t i = 0; i < Cs; ++i)
-                cap[i] = std::min(cap[i], ((cost + join[i]) + upper) + ok[i]);
+            const size_t row = static_cast<size_t>(k) * Cs;
+            foldRow(Cs, k, feasibleAt_.data() + row, bounds_.data() + row, n, first, low, lowest);
+            if (prune)
+                capRow(Cs, s.cost, weight * (s.topSum + 1.0f), joinRows_.data() + static_cast<size_t>(s.cell) * Cs,
+                       feasibleAt_.data() + row, cap);
         }
-        for (int k = kindStart_[kind]; k < kindStart_[kind + 1]; ++k) {
-            const float* ok = feasibleAt_.data() + static_cast<size_t>(k) * Cs;
-            const float* lb = bounds_.data() + static_cast<size_t>(k) * Cs;
-            for (size_t i = 0; i < Cs; ++i)
-                contenders[i] += lb[i] + ok[i] <= cap[i];
+        for (int k = kindStart_[kind]; prune && k < kindStart_[kind + 1]; ++k) {
+            const size_t row = static_cast<size_t>(k) * Cs;
+            countContenders(Cs, feasibleAt_.data() + row, bounds_.data() + row, cap, contenders);
         }
     }
 }
