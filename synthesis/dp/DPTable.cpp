@@ -1044,15 +1044,16 @@ void DPtable::Builder::buildChains(int t)
             // The first shift with the largest sum, and the shifts that may still hold the largest
             // sum after one more entry: a term adds at most 1, so a sum s with s + 1 < top cannot
             // pass the top one (both sums round the same way: s + e <= s + 1 < top <= top + e').
-            int arg = 0;
-            while (own[arg] != top)
-                ++arg;
             int* near = nextNear_.data() + nearUsed;
             int count = 0;
             for (k = 0; k < n; ++k) {
                 near[count] = k;
                 count += own[k] + 1.0f >= top ? 1 : 0;
             }
+            // The near shifts are ascending and hold every shift with the largest sum.
+            int arg = near[0];
+            for (int q = 1; own[arg] != top; ++q)
+                arg = near[q];
             nextArg_[static_cast<size_t>(s.scratch)] = arg + 1;
             nextNearAt_[static_cast<size_t>(s.scratch)] = static_cast<int>(nearUsed);
             nearUsed += static_cast<size_t>(count);
