@@ -47,19 +47,23 @@ std::string milliseconds(float seconds)
 // The topology key of a state inside one cell: equal keys <=> equivalent states.
 struct CellKey {
     int shapeKey, components, closed, holes;
-    bool operator==(const CellKey& o) const
+    // The four fields as two words: one comparison each, no branch between the fields.
+    std::uint64_t low() const
     {
-        return shapeKey == o.shapeKey && components == o.components && closed == o.closed && holes == o.holes;
+        return static_cast<std::uint32_t>(shapeKey) | static_cast<std::uint64_t>(static_cast<std::uint32_t>(components)) << 32;
     }
+    std::uint64_t high() const
+    {
+        return static_cast<std::uint32_t>(closed) | static_cast<std::uint64_t>(static_cast<std::uint32_t>(holes)) << 32;
+    }
+    bool operator==(const CellKey& o) const { return ((low() ^ o.low()) | (high() ^ o.high())) == 0; }
 };
 struct CellKeyHash {
     size_t operator()(const CellKey& k) const
     {
-        std::uint64_t h = static_cast<std::uint32_t>(k.shapeKey);
-        h = h * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint32_t>(k.components);
-        h = h * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint32_t>(k.closed);
-        h = h * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint32_t>(k.holes);
-        return static_cast<size_t>(h ^ (h >> 29));
+        std::uint64_t h = k.low() * 0x9E3779B97F4A7C15ull ^ k.high();
+        h *= 0xBF58476D1CE4E5B9ull;
+        return static_cast<size_t>(h ^ (h >> 31));
     }
 };
 
@@ -118,6 +122,70 @@ private:
     std::vector<Slot> m_slots;
     int m_count = 0;
 };
+
+// One parent's row of the bounds: for each cell i, ok[i] is 0 when the parent may be extended by
+// the cell's piece and infinite when not, lb[i] the lower bound of the extension's cost (with a
+// penalty table e, its base plus weight (top + e[i]), else the base). The pointers do not
+// overlap, so that the loop runs on several cells at once.
+struct RowOf {
+    float cost, length, slide, top, weight, L, tol, jumpBound;
+    bool sliding;
+};
+void boundRow(size_t n, const RowOf& row, const float* __restrict join, const float* __restrict slide,
+              const float* __restrict widths, const float* __restrict e, float* __restrict ok, float* __restrict lb)
+{
+    const float cost = row.cost, length0 = row.length, slide0 = row.slide, top = row.top, weight = row.weight;
+    const float L = row.L, tol = row.tol, jumpBound = row.jumpBound, infinite = std::numeric_limits<float>::infinity();
+    const bool fixed = !row.sliding;
+    for (size_t i = 0; i < n; ++i) {
+        const float length = length0 + widths[i];
+        const bool joins = !(join[i] < 0.0f);
+        const bool fits = (std::fabs(length - L) < tol) | !(length > L);
+        const bool slides = fixed | !(std::fabs(slide[i] + slide0) > jumpBound);
+        ok[i] = joins & fits & slides ? 0.0f : infinite;
+    }
+    if (e) {
+        for (size_t i = 0; i < n; ++i)
+            lb[i] = (cost + join[i]) + weight * (top + e[i]);
+    } else {
+        for (size_t i = 0; i < n; ++i)
+            lb[i] = cost + join[i];
+    }
+}
+
+// Folds parent k's row into its kind's summaries per cell: the count of feasible parents, the
+// first of them, the first of the lowest bound (a bound that is not a number is passed over) and
+// that bound.
+void foldRow(size_t n, int k, const float* __restrict ok, const float* __restrict lb, int* __restrict count,
+             int* __restrict first, int* __restrict low, float* __restrict lowest)
+{
+    for (size_t i = 0; i < n; ++i) {
+        const int feasible = ok[i] == 0.0f;
+        const float masked = lb[i] + ok[i];  // infinite when not feasible
+        const int lower = masked < lowest[i];
+        first[i] += (k - first[i]) & -(feasible & (first[i] < 0));
+        low[i] += (k - low[i]) & -lower;
+        lowest[i] = std::min(lowest[i], masked);
+        count[i] += feasible;
+    }
+}
+
+// Lowers the cap of each cell to the parent's upper bound of its cost, (cost + join) + upper,
+// where it is feasible.
+void capRow(size_t n, float cost, float upper, const float* __restrict join, const float* __restrict ok,
+            float* __restrict cap)
+{
+    for (size_t i = 0; i < n; ++i)
+        cap[i] = std::min(cap[i], ((cost + join[i]) + upper) + ok[i]);
+}
+
+// Counts the parent in each cell where it is feasible and its bound does not pass the cap.
+void countContenders(size_t n, const float* __restrict ok, const float* __restrict lb, const float* __restrict cap,
+                     int* __restrict contenders)
+{
+    for (size_t i = 0; i < n; ++i)
+        contenders[i] += lb[i] + ok[i] <= cap[i];
+}
 
 // Whether the chain of cost `cost` at position `pos` of the (parent cell, parent state) order
 // replaces the incumbent: a lower cost wins, the earlier of equal costs wins, and a cost that is
@@ -191,8 +259,8 @@ struct MergeOutcome {
 // solve need: the interned group sets' ids and the memoised merges, and the largest length each
 // layer could reach.
 struct DPtable::Work {
-    std::vector<int> ints[14];
-    std::vector<float> floats[4];
+    std::vector<int> ints[16];
+    std::vector<float> floats[6];
     std::map<std::vector<int>, int> setIds;
     std::map<std::vector<std::vector<int>>, int> shapeIds;
     std::vector<int> memo, closureMemo;
@@ -301,8 +369,9 @@ public:
     {
         std::vector<int>* ints[] = {&prevChains_, &nextChains_, &prevArg_,     &nextArg_,     &prevNear_,
                                     &nextNear_,   &prevNearAt_, &nextNearAt_,  &prevNearEnd_, &nextNearEnd_,
-                                    &byKind_,     &byKindCost_, &cellIndex_,   &cellOrder_};
-        std::vector<float>* floats[] = {&prevSums_, &nextSums_, &joinCost_, &joinSlide_};
+                                    &kindCount_,  &kindFirst_,  &kindLow_,     &kindContenders_, &cellIndex_,
+                                    &cellOrder_};
+        std::vector<float>* floats[] = {&prevSums_, &nextSums_, &bounds_, &kindLowest_, &kindCap_, &feasibleAt_};
         static_assert(sizeof(ints) / sizeof(ints[0]) == sizeof(Work::ints) / sizeof(Work::ints[0]), "");
         static_assert(sizeof(floats) / sizeof(floats[0]) == sizeof(Work::floats) / sizeof(Work::floats[0]), "");
         for (size_t k = 0; k < sizeof(ints) / sizeof(ints[0]); ++k)
@@ -381,15 +450,14 @@ private:
     float S(int a, int b) const { return cage_.mergeSlide[static_cast<size_t>(a)][static_cast<size_t>(b)]; }
     struct Parent {
         float cost, length, slide;
-        int holes, components, index, slot, kind, cell;
-        const DPgroupSet* groups;
         // The parent's largest shift sum and the chain entry that extends it (repetition only):
         // any extension by x has a penalty of at least topSum + exp(-2 |topEntry - x|).
         float topSum;
-        int topEntry;
-        // Visiting order inside the kind and the base of its lower bound: the cost plus, with a
-        // positive weight, the weighted largest shift sum (every extension pays at least that).
-        double key;
+        int cell, topEntry, slot;
+        int pos;    // position in (parent cell, parent state) order
+        int index;  // index of the state in its cell
+        int holes, components, kind;
+        const DPgroupSet* groups;
     };
     struct ChildRecord {
         const DPgroupSet* groups;
@@ -397,6 +465,7 @@ private:
     };
     void step0(float L, float tol);
     void collectParents(int t);
+    void boundParents(int t, float L, float tol, bool prune);
     bool extend(int t, float L, float tol);
     float boundedRepetitionMax(const int* rc, const float* sums, const int* near, int nearCount, int t, int x,
                                bool bounded, float base, float weight, float incumbent, bool& dropped,
@@ -435,15 +504,25 @@ private:
     // by slot: [nearAt, nearEnd) of the near list.
     std::vector<int> prevNear_, nextNear_, prevNearAt_, nextNearAt_, prevNearEnd_, nextNearEnd_;
     int nextSlots_ = 0;
-    std::vector<Parent> parents_;
+    std::vector<float> expAt_;  // exp(-2 |d|) at d + C for d = -C..C
+    std::vector<Parent> staged_;   // the parents in (parent cell, parent state) order
+    std::vector<Parent> parents_;  // the same kind by kind
     KeyIds fullIds_, classIds_;
     std::vector<int> kindStart_, kindFill_;  // the parents of kind k: [kindStart_[k], kindStart_[k+1])
-    std::vector<int> byKind_;       // parent positions by kind, in (parent cell, parent state) order
-    std::vector<int> byKindCost_;   // the same, cheapest key first inside each kind
-    std::vector<int> kindOrder_;    // the kinds, the one with the cheapest key first
+    // Per parent and cell (parent-major): whether the parent may be extended by the cell's piece
+    // and the lower bound of the extension's cost. Per kind and cell (kind-major): the number of
+    // such parents, the first of them, the first of the lowest bound and that bound.
+    std::vector<float> feasibleAt_;  // 0 feasible, infinite not
+    std::vector<float> bounds_;
+    // With a positive weight also the lowest upper bound of the costs, and the number of parents
+    // whose lower bounds do not pass it.
+    std::vector<int> kindCount_, kindFirst_, kindLow_, kindContenders_;
+    std::vector<float> kindLowest_, kindCap_;
+    // Per candidate pair (j, i), row j: M and S from candidate j to candidate i; the widths; and
+    // exp(-2 |d|) at 2C - (d + C), so that a row of the bounds reads it forwards.
+    std::vector<float> joinRows_, slideRows_, widths_, expBack_;
     std::vector<float> reach_;      // per layer: no chain of the layer is longer
     std::vector<int> cellIndex_, cellOrder_;
-    std::vector<float> joinCost_, joinSlide_;  // M and S from each candidate to the piece being placed
     std::vector<ChildRecord> childOf_;         // the child topology of each parent kind in the cell being filled
     int parentKinds_ = 0;
     float widest_ = 0.0f;  // the widest candidate
@@ -468,7 +547,12 @@ void DPtable::Builder::notePeak()
     b += (prevNear_.capacity() + nextNear_.capacity() + prevNearAt_.capacity() + nextNearAt_.capacity() +
           prevNearEnd_.capacity() + nextNearEnd_.capacity()) *
          sizeof(int);
-    b += parents_.capacity() * sizeof(Parent);
+    b += (staged_.capacity() + parents_.capacity()) * sizeof(Parent);
+    b += (feasibleAt_.capacity() + bounds_.capacity() + kindLowest_.capacity() + kindCap_.capacity() +
+          joinRows_.capacity() + slideRows_.capacity()) *
+         sizeof(float);
+    b += (kindCount_.capacity() + kindFirst_.capacity() + kindLow_.capacity() + kindContenders_.capacity()) *
+         sizeof(int);
     t_.stats.peakBytes = std::max(t_.stats.peakBytes, b);
 }
 
@@ -547,11 +631,10 @@ float DPtable::Builder::directPenalty(int t, int j, int index, int i) const
 void DPtable::Builder::collectParents(int t)
 {
     // The states of layer t-1 that may be extended, with the fields the extension reads, and the
-    // id of their full topology (group set, counts): states of one id (kind) extend alike. Each
-    // kind lists its parents twice: in (parent cell, parent state) order and cheapest first.
+    // id of their full topology (group set, counts): states of one id (kind) extend alike. The
+    // parents are stored kind by kind, in (parent cell, parent state) order inside each kind.
     const int bound = t_.params.g_dpCounterBound;
-    const float weight = t_.params.g_autoCor;
-    parents_.clear();
+    staged_.clear();
     KeyIds& fullIds = fullIds_;
     fullIds.clear();
     const auto& layer = t_.table[static_cast<size_t>(t - 1)];
@@ -562,55 +645,121 @@ void DPtable::Builder::collectParents(int t)
             if (s.reached || s.holes > bound)
                 continue;
             const CellKey full{s.groups->id, s.components, s.closedComponents, s.holes};
-            const int id = fullIds.idOf(full);
-            Parent parent{s.cost, s.length, s.slide, s.holes, s.components, static_cast<int>(si), s.scratch, id, j,
-                          s.groups, 0.0f, -1, static_cast<double>(s.cost)};
+            Parent parent;
+            parent.cost = s.cost;
+            parent.length = s.length;
+            parent.slide = s.slide;
+            parent.topSum = 0.0f;  // the one shift of a chain of two pieces starts from 0
+            parent.cell = j;
+            parent.topEntry = j;   // a chain of one piece: its entry
+            parent.slot = s.scratch;
+            parent.pos = static_cast<int>(staged_.size());
+            parent.index = static_cast<int>(si);
+            parent.holes = s.holes;
+            parent.components = s.components;
+            parent.kind = fullIds.idOf(full);
+            parent.groups = s.groups;
             const size_t slot = static_cast<size_t>(s.scratch);
-            if (repetition_ && t > 1 && prevArg_[slot] > 0) {
+            if (repetition_ && t > 1) {
                 const size_t k = static_cast<size_t>(prevArg_[slot]);
                 parent.topSum = prevSums_[slot * static_cast<size_t>(t - 1) + k - 1];
                 parent.topEntry = prevChains_[slot * static_cast<size_t>(t) + k - 1];
-                if (weight > 0.0f)
-                    parent.key += static_cast<double>(weight) * static_cast<double>(parent.topSum);
             }
-            parents_.push_back(parent);
+            staged_.push_back(parent);
         }
     }
     parentKinds_ = static_cast<int>(fullIds.size());
     float longest = -std::numeric_limits<float>::infinity();
-    for (const Parent& p : parents_)
+    for (const Parent& p : staged_)
         longest = std::max(longest, p.length);
     reach_[static_cast<size_t>(t)] = longest + widest_;
     // Counting sort by kind keeps the parent order inside each kind.
     kindStart_.assign(static_cast<size_t>(parentKinds_) + 1, 0);
-    for (const Parent& p : parents_)
+    for (const Parent& p : staged_)
         ++kindStart_[static_cast<size_t>(p.kind) + 1];
     for (int k = 0; k < parentKinds_; ++k)
         kindStart_[static_cast<size_t>(k) + 1] += kindStart_[static_cast<size_t>(k)];
-    byKind_.resize(parents_.size());
-    byKindCost_.resize(parents_.size());
     std::vector<int>& fill = kindFill_;
     fill.assign(kindStart_.begin(), kindStart_.end() - 1);
-    for (int pi = 0; pi < static_cast<int>(parents_.size()); ++pi)
-        byKind_[static_cast<size_t>(fill[static_cast<size_t>(parents_[static_cast<size_t>(pi)].kind)]++)] = pi;
-    byKindCost_ = byKind_;
-    for (int k = 0; k < parentKinds_; ++k)
-        std::sort(byKindCost_.begin() + kindStart_[static_cast<size_t>(k)],
-                  byKindCost_.begin() + kindStart_[static_cast<size_t>(k) + 1], [this](int a, int b) {
-                      const double ka = parents_[static_cast<size_t>(a)].key, kb = parents_[static_cast<size_t>(b)].key;
-                      if (std::isnan(ka) || std::isnan(kb))
-                          return std::isnan(ka) == std::isnan(kb) ? a < b : std::isnan(kb);
-                      return ka < kb || (ka == kb && a < b);
-                  });
-    // Kinds with the cheapest parents first: their classes get good incumbents early.
-    kindOrder_.resize(static_cast<size_t>(parentKinds_));
-    for (int k = 0; k < parentKinds_; ++k)
-        kindOrder_[static_cast<size_t>(k)] = k;
-    auto lowest = [this](int kind) {
-        const double key = parents_[static_cast<size_t>(byKindCost_[static_cast<size_t>(kindStart_[static_cast<size_t>(kind)])])].key;
-        return std::isnan(key) ? std::numeric_limits<double>::infinity() : key;
-    };
-    std::stable_sort(kindOrder_.begin(), kindOrder_.end(), [&](int a, int b) { return lowest(a) < lowest(b); });
+    parents_.resize(staged_.size());
+    for (const Parent& p : staged_)
+        parents_[static_cast<size_t>(fill[static_cast<size_t>(p.kind)]++)] = p;
+}
+
+void DPtable::Builder::boundParents(int t, float L, float tol, bool prune)
+{
+    // Row by row, each loop over the cells free of branches, so that the compiler can run it on
+    // several cells at once.
+    (void)t;
+    const DPparams& P = t_.params;
+    const bool sliding = P.sliding();
+    const float weight = P.g_autoCor, jumpBound = P.mosk_jumpBound;
+    const size_t Cs = static_cast<size_t>(C_);
+    if (joinRows_.size() != Cs * Cs) {
+        joinRows_.resize(Cs * Cs);
+        slideRows_.resize(Cs * Cs);
+        widths_.resize(Cs);
+        for (int j = 0; j < C_; ++j)
+            for (int i = 0; i < C_; ++i) {
+                const int a = cand_[static_cast<size_t>(j)], b = cand_[static_cast<size_t>(i)];
+                joinRows_[static_cast<size_t>(j) * Cs + static_cast<size_t>(i)] = M(a, b);
+                slideRows_[static_cast<size_t>(j) * Cs + static_cast<size_t>(i)] = sliding ? S(a, b) : 0.0f;
+            }
+        for (int i = 0; i < C_; ++i)
+            widths_[static_cast<size_t>(i)] = cage_.pieces[static_cast<size_t>(cand_[static_cast<size_t>(i)])].width;
+    }
+    if (prune && expBack_.size() != 2 * Cs + 1) {
+        expBack_.resize(2 * Cs + 1);
+        for (size_t q = 0; q <= 2 * Cs; ++q)
+            expBack_[q] = expAt_[2 * Cs - q];
+    }
+    const size_t count = parents_.size();
+    const float infinite = std::numeric_limits<float>::infinity();
+    feasibleAt_.resize(count * Cs);
+    bounds_.resize(count * Cs);
+    const float* widths = widths_.data();
+    (void)infinite;
+    for (size_t k = 0; k < count; ++k) {
+        const Parent& s = parents_[k];
+        const float* join = joinRows_.data() + static_cast<size_t>(s.cell) * Cs;
+        const float* slide = slideRows_.data() + static_cast<size_t>(s.cell) * Cs;
+        // exp(-2 |topEntry - i|) at i: expAt_[C + topEntry - i] = expBack_[C - topEntry + i]
+        const float* e = prune ? expBack_.data() + Cs - static_cast<size_t>(s.topEntry) : nullptr;
+        float* ok = feasibleAt_.data() + k * Cs;
+        float* lb = bounds_.data() + k * Cs;
+        const RowOf row{s.cost, s.length, s.slide, s.topSum, weight, L, tol, jumpBound, sliding};
+        boundRow(Cs, row, join, slide, widths, e, ok, lb);
+    }
+    const size_t kinds = static_cast<size_t>(parentKinds_);
+    kindCount_.assign(kinds * Cs, 0);
+    kindFirst_.assign(kinds * Cs, -1);
+    kindLow_.assign(kinds * Cs, -1);
+    kindLowest_.assign(kinds * Cs, std::numeric_limits<float>::infinity());
+    kindCap_.assign(kinds * Cs, std::numeric_limits<float>::infinity());
+    kindContenders_.assign(kinds * Cs, 0);
+    for (size_t kind = 0; kind < kinds; ++kind) {
+        int* n = kindCount_.data() + kind * Cs;
+        int* first = kindFirst_.data() + kind * Cs;
+        int* low = kindLow_.data() + kind * Cs;
+        float* lowest = kindLowest_.data() + kind * Cs;
+        // With a positive weight a parent's penalty is at most its largest shift sum plus 1: the
+        // lowest such upper bound of the kind's costs, and the parents whose bounds do not pass
+        // it (the others cannot win; the first of the lowest bound is one of them).
+        float* cap = kindCap_.data() + kind * Cs;
+        int* contenders = kindContenders_.data() + kind * Cs;
+        for (int k = kindStart_[kind]; k < kindStart_[kind + 1]; ++k) {
+            const Parent& s = parents_[static_cast<size_t>(k)];
+            const size_t row = static_cast<size_t>(k) * Cs;
+            foldRow(Cs, k, feasibleAt_.data() + row, bounds_.data() + row, n, first, low, lowest);
+            if (prune)
+                capRow(Cs, s.cost, weight * (s.topSum + 1.0f), joinRows_.data() + static_cast<size_t>(s.cell) * Cs,
+                       feasibleAt_.data() + row, cap);
+        }
+        for (int k = kindStart_[kind]; prune && k < kindStart_[kind + 1]; ++k) {
+            const size_t row = static_cast<size_t>(k) * Cs;
+            countContenders(Cs, feasibleAt_.data() + row, bounds_.data() + row, cap, contenders);
+        }
+    }
 }
 
 bool DPtable::Builder::extend(int t, float L, float tol)
@@ -618,13 +767,12 @@ bool DPtable::Builder::extend(int t, float L, float tol)
     const DPparams& P = t_.params;
     const bool sliding = P.sliding();
     const float weight = P.g_autoCor;
-    // The penalty only adds (weight >= 0): a chain whose lower bound loses to its class's best so
-    // far is dropped, and a kind's parents are visited cheapest first so that the rest of them can
-    // be left as soon as even their lower bound loses.
+    // The penalty only adds (weight > 0): a chain whose lower bound loses to its class's best so
+    // far is dropped before its penalty is formed. The parent with the lowest bound is costed
+    // first, so that the class has a good incumbent before the others are looked at.
     const bool prune = weight > 0.0f && !t_.directRepetitionPenalty;
-    const bool cutWalk = weight >= 0.0f && !t_.directRepetitionPenalty;
+    const bool weighted = weight != 0.0f;
     const int bound = P.g_dpCounterBound;
-    const float jumpBound = P.mosk_jumpBound;
     long long extensions = 0, penalties = 0;
     collectParents(t);
     if (parents_.empty())
@@ -635,12 +783,13 @@ bool DPtable::Builder::extend(int t, float L, float tol)
     // class (the cell's states are written once the cell is complete). The result is the one of a
     // visit in (parent cell, parent state) order: the first of the cheapest chains wins (a chain
     // whose cost is not a number only when all are such), compared by that order's position, and
-    // a class takes its place in the cell from its earliest possible extension.
+    // a class takes its place in the cell from its earliest possible extension. The choice is a
+    // minimum under that order, so the parents may be costed in any order.
     KeyIds& classIds = classIds_;
     classIds.clear();
     struct Best {
         float cost;
-        int parent, j, cls;
+        int parent, pos, j, cls;
         int first;  // the earliest extension of the class: its state's place in the cell
         bool costed;
     };
@@ -653,10 +802,7 @@ bool DPtable::Builder::extend(int t, float L, float tol)
         int components = 0, closed = 0, holes = 0;
     };
     Child child;
-    std::vector<float>& joinCost = joinCost_;
-    std::vector<float>& joinSlide = joinSlide_;
-    joinCost.resize(static_cast<size_t>(C_));
-    joinSlide.resize(static_cast<size_t>(C_));
+    boundParents(t, L, tol, prune);
 
     nextSlots_ = 0;
     const size_t sumLen = static_cast<size_t>(t);
@@ -669,35 +815,29 @@ bool DPtable::Builder::extend(int t, float L, float tol)
         for (const Best& b : best)
             cellIndex[static_cast<size_t>(b.cls)] = -1;
         best.clear();
-        float minJoin = std::numeric_limits<float>::infinity();
-        for (int j = 0; j < C_; ++j) {
-            const float c = M(cand_[static_cast<size_t>(j)], p);
-            joinCost[static_cast<size_t>(j)] = c;
-            joinSlide[static_cast<size_t>(j)] = sliding ? S(cand_[static_cast<size_t>(j)], p) : 0.0f;
-            if (c >= 0.0f)
-                minJoin = std::min(minJoin, c);
-        }
-        // Whether parent `s` may be extended by piece i at all.
-        auto feasible = [&](const Parent& s) {
-            if (joinCost[static_cast<size_t>(s.cell)] < 0.0f)
-                return false;
-            const float length = s.length + width;
-            const bool reached = std::fabs(length - L) < tol;
-            if (!reached && length > L)
-                return false;
-            return !(sliding && std::fabs(joinSlide[static_cast<size_t>(s.cell)] + s.slide) > jumpBound);
-        };
-        for (const int kind : kindOrder_) {
+        const size_t Cs = static_cast<size_t>(C_);
+        for (int kind = 0; kind < parentKinds_; ++kind) {
             const int k0 = kindStart_[static_cast<size_t>(kind)], k1 = kindStart_[static_cast<size_t>(kind) + 1];
-            // The kind's earliest feasible parent, in (parent cell, parent state) order.
-            int firstPos = -1;
-            for (int k = k0; k < k1 && firstPos < 0; ++k)
-                if (feasible(parents_[static_cast<size_t>(byKind_[static_cast<size_t>(k)])]))
-                    firstPos = byKind_[static_cast<size_t>(k)];
-            if (firstPos < 0)
+            const size_t slot = static_cast<size_t>(kind) * Cs + static_cast<size_t>(i);
+            const int count = kindCount_[slot];
+            if (count == 0)
                 continue;
+            extensions += count;
+            int low = kindLow_[slot];
+            float lowest = kindLowest_[slot];
+            if (low < 0) {  // every bound infinite or not a number: the first that is a number
+                for (int k = k0; k < k1; ++k) {
+                    const size_t q = static_cast<size_t>(k) * Cs + static_cast<size_t>(i);
+                    if (feasibleAt_[q] == 0.0f && (low < 0 || (std::isnan(lowest) && !std::isnan(bounds_[q])))) {
+                        low = k;
+                        lowest = bounds_[q];
+                    }
+                }
+            }
+            const int firstParent = kindFirst_[slot];
+            const int firstPos = parents_[static_cast<size_t>(firstParent)].pos;
             {
-                const Parent& s = parents_[static_cast<size_t>(firstPos)];
+                const Parent& s = parents_[static_cast<size_t>(firstParent)];
                 const Outcome& o = merge(s.groups, i);
                 child.holes = s.holes + o.holesAdded;
                 if (child.holes > bound)
@@ -716,60 +856,72 @@ bool DPtable::Builder::extend(int t, float L, float tol)
             if (at < 0) {
                 at = static_cast<int>(best.size());
                 cellIndex[static_cast<size_t>(child.cls)] = at;
-                best.push_back(Best{0.0f, -1, 0, child.cls, firstPos, false});
+                best.push_back(Best{0.0f, -1, 0, 0, child.cls, firstPos, false});
             } else {
                 best[static_cast<size_t>(at)].first = std::min(best[static_cast<size_t>(at)].first, firstPos);
             }
             Best& incumbent = best[static_cast<size_t>(at)];
-            for (int k = k0; k < k1; ++k) {
-                const int pi = byKindCost_[static_cast<size_t>(k)];
-                const Parent& s = parents_[static_cast<size_t>(pi)];
-                const bool bounded = incumbent.costed && !std::isnan(incumbent.cost);
-                if (cutWalk && bounded &&
-                    (s.key + static_cast<double>(minJoin)) * (1.0 - 1e-6) > static_cast<double>(incumbent.cost))
-                    break;  // this parent and every later one of the kind lose
-                if (!feasible(s))
-                    continue;
-                ++extensions;
-                const int j = s.cell;
-                const float c = joinCost[static_cast<size_t>(j)];
-                const float base = s.cost + c;
-                float rep = 0.0f;
-                if (weight != 0.0f) {
-                    const size_t slot = static_cast<size_t>(s.slot);
-                    const int* rc = repetition_ ? &prevChains_[slot * sumLen] : nullptr;
-                    const float* sums = repetition_ && t > 1 ? &prevSums_[slot * (sumLen - 1)] : nullptr;
-                    const bool limit = prune && bounded;
-                    const bool winOnTie = incumbent.costed && pi < incumbent.parent;
-                    auto loses = [&](float low) {
-                        return winOnTie ? low > incumbent.cost : !(low < incumbent.cost);
-                    };
-                    if (limit) {
-                        if (loses(base))
-                            continue;
-                        // The parent's largest shift sum grows by one term: a lower bound at O(1).
-                        if (s.topEntry >= 0 && loses(base + weight * (s.topSum + exp_(std::abs(s.topEntry - i)))))
-                            continue;
-                    }
-                    ++penalties;
-                    if (t_.directRepetitionPenalty) {
-                        rep = directPenalty(t, j, s.index, i);
-                    } else {
-                        bool dropped = false;
-                        const int* near = prevNear_.data() + prevNearAt_[slot];
-                        rep = boundedRepetitionMax(rc, sums, near, prevNearEnd_[slot] - prevNearAt_[slot], t, i, limit,
-                                                   base, weight, limit ? incumbent.cost : 0.0f, dropped, winOnTie);
-                        if (dropped)
-                            continue;
-                    }
-                }
-                const float cost = base + weight * rep;
-                if (!incumbent.costed || better(cost, pi, incumbent.cost, incumbent.parent)) {
+            auto offer = [&](float cost, int k) {
+                const Parent& s = parents_[static_cast<size_t>(k)];
+                if (!incumbent.costed || better(cost, s.pos, incumbent.cost, incumbent.pos)) {
                     incumbent.cost = cost;
-                    incumbent.parent = pi;
-                    incumbent.j = j;
+                    incumbent.parent = k;
+                    incumbent.pos = s.pos;
+                    incumbent.j = s.cell;
                     incumbent.costed = true;
                 }
+            };
+            if (!weighted) {
+                // The bound is the cost: the lowest one is the kind's best.
+                offer(lowest + weight * 0.0f, low);
+                continue;
+            }
+            auto cost = [&](int k, float lb) {
+                const bool bounded = prune && incumbent.costed && !std::isnan(incumbent.cost);
+                if (bounded && lb > incumbent.cost)
+                    return;
+                const Parent& s = parents_[static_cast<size_t>(k)];
+                const bool winOnTie = incumbent.costed && s.pos < incumbent.pos;
+                if (bounded && !winOnTie && !(lb < incumbent.cost))
+                    return;
+                const float base = s.cost + joinRows_[static_cast<size_t>(s.cell) * Cs + static_cast<size_t>(i)];
+                ++penalties;
+                float rep;
+                if (t_.directRepetitionPenalty) {
+                    rep = directPenalty(t, s.cell, s.index, i);
+                } else {
+                    const size_t slot = static_cast<size_t>(s.slot);
+                    const int* rc = &prevChains_[slot * sumLen];
+                    const float* sums = t > 1 ? &prevSums_[slot * (sumLen - 1)] : nullptr;
+                    const int* near = prevNear_.data() + prevNearAt_[slot];
+                    bool dropped = false;
+                    rep = boundedRepetitionMax(rc, sums, near, prevNearEnd_[slot] - prevNearAt_[slot], t, i, bounded,
+                                               base, weight, bounded ? incumbent.cost : 0.0f, dropped, winOnTie);
+                    if (dropped)
+                        return;
+                }
+                offer(base + weight * rep, k);
+            };
+            cost(low, lowest);
+            if (prune && kindLow_[slot] >= 0) {
+                // Only the parents whose bounds do not pass the kind's cap can win (the class's
+                // cost is now a number); of those, each whose bound does not lose outright to the
+                // class's cost (an equal bound may still win on position).
+                const float cap = kindCap_[slot];
+                for (int k = k0, left = kindContenders_[slot] - 1; k < k1 && left > 0; ++k) {
+                    const size_t q = static_cast<size_t>(k) * Cs + static_cast<size_t>(i);
+                    if (k == low || !(bounds_[q] + feasibleAt_[q] <= cap))
+                        continue;
+                    --left;
+                    if (!(bounds_[q] > incumbent.cost))
+                        cost(k, bounds_[q]);
+                }
+                continue;
+            }
+            for (int k = k0; k < k1; ++k) {
+                const size_t q = static_cast<size_t>(k) * Cs + static_cast<size_t>(i);
+                if (feasibleAt_[q] == 0.0f && k != low)
+                    cost(k, bounds_[q]);
             }
         }
         // The cell's states, in the order their classes first appeared.
@@ -856,7 +1008,9 @@ void DPtable::Builder::buildChains(int t)
     const auto& layer = t_.table[static_cast<size_t>(t)];
     const auto& below = t_.table[static_cast<size_t>(t - 1)];
     const int bound = t_.params.g_dpCounterBound;
-    for (int i = 0; i < C_; ++i)
+    const int n = t;  // shifts 1..t, at positions 0..t-1
+    for (int i = 0; i < C_; ++i) {
+        const float* expFrom = expAt_.data() + C_ - i;  // expFrom[e] = exp(-2 |e - i|)
         for (const DPstate& s : layer[static_cast<size_t>(i)]) {
             if (s.reached || s.holes > bound)
                 continue;  // never extended: its chain is never read
@@ -867,26 +1021,45 @@ void DPtable::Builder::buildChains(int t)
             std::copy(in, in + (len - 1), out + 1);
             const float* sums = t > 1 ? &prevSums_[static_cast<size_t>(parent.scratch) * (len - 2)] : nullptr;
             float* own = &nextSums_[static_cast<size_t>(s.scratch) * (len - 1)];
-            // One pass: the sums, the largest one and the shifts that may still pass it (a shift
-            // is kept when it comes within 1 of the largest sum so far: a few too many at worst).
-            int* near = nextNear_.data() + nearUsed;
-            int count = 0, arg = 1;
-            float top = -1.0f;
-            for (int k = 1; k <= t; ++k) {
-                const float v = (k < t ? sums[k - 1] : 0.0f) + exp_(std::abs(in[k - 1] - i));
-                own[k - 1] = v;
-                if (v + 1.0f > top)
-                    near[count++] = k - 1;
-                if (v > top) {
-                    top = v;
-                    arg = k;
-                }
+            // The sums and their largest value, with four running maxima to keep the loop free of
+            // branches; the last shift pairs the chain's first entry with the new one.
+            float m0 = 0.0f, m1 = 0.0f, m2 = 0.0f, m3 = 0.0f;
+            int k = 0;
+            for (; k + 4 <= n - 1; k += 4) {
+                own[k] = sums[k] + expFrom[in[k]];
+                own[k + 1] = sums[k + 1] + expFrom[in[k + 1]];
+                own[k + 2] = sums[k + 2] + expFrom[in[k + 2]];
+                own[k + 3] = sums[k + 3] + expFrom[in[k + 3]];
+                m0 = std::max(m0, own[k]);
+                m1 = std::max(m1, own[k + 1]);
+                m2 = std::max(m2, own[k + 2]);
+                m3 = std::max(m3, own[k + 3]);
             }
-            nextArg_[static_cast<size_t>(s.scratch)] = arg;
+            for (; k < n - 1; ++k) {
+                own[k] = sums[k] + expFrom[in[k]];
+                m0 = std::max(m0, own[k]);
+            }
+            own[n - 1] = 0.0f + expFrom[in[n - 1]];
+            const float top = std::max(std::max(std::max(m0, m1), std::max(m2, own[n - 1])), m3);
+            // The first shift with the largest sum, and the shifts that may still hold the largest
+            // sum after one more entry: a term adds at most 1, so a sum s with s + 1 < top cannot
+            // pass the top one (both sums round the same way: s + e <= s + 1 < top <= top + e').
+            int* near = nextNear_.data() + nearUsed;
+            int count = 0;
+            for (k = 0; k < n; ++k) {
+                near[count] = k;
+                count += own[k] + 1.0f >= top ? 1 : 0;
+            }
+            // The near shifts are ascending and hold every shift with the largest sum.
+            int arg = near[0];
+            for (int q = 1; own[arg] != top; ++q)
+                arg = near[q];
+            nextArg_[static_cast<size_t>(s.scratch)] = arg + 1;
             nextNearAt_[static_cast<size_t>(s.scratch)] = static_cast<int>(nearUsed);
             nearUsed += static_cast<size_t>(count);
             nextNearEnd_[static_cast<size_t>(s.scratch)] = static_cast<int>(nearUsed);
         }
+    }
     notePeak();
     prevChains_.swap(nextChains_);
     prevSums_.swap(nextSums_);
@@ -964,8 +1137,12 @@ void DPtable::Builder::run(int minSteps, int T, float L)
 {
     const float tol = t_.params.g_offsetRatio * L;
     repetition_ = t_.params.g_autoCor != 0.0f && !t_.directRepetitionPenalty;
-    if (repetition_)
+    if (repetition_) {
         exp_.ensure(C_);
+        expAt_.resize(2 * static_cast<size_t>(C_) + 1);
+        for (int d = -C_; d <= C_; ++d)
+            expAt_[static_cast<size_t>(d + C_)] = exp_(std::abs(d));
+    }
     step0(L, tol);
     notePeak();
     resume(1, minSteps, T, L);

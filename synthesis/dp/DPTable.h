@@ -12,6 +12,9 @@
 // per-shift sums of the layer being extended are kept (two layers at a time), so a new state
 // costs O(length) instead of O(length^2) exponentials with bit-identical costs, and a chain
 // whose lower bound cannot beat its cell's incumbent is dropped before its penalty is formed.
+// Each layer forms the lower bounds of all (parent, cell) pairs row by row in loops the compiler
+// vectorizes, with each parent kind's lowest bound per cell and, with a weight, a cap on its
+// costs: only the parents whose bounds stay under the cap are costed.
 #include <cstddef>
 #include <deque>
 #include <memory>

@@ -2,6 +2,7 @@
 // slides, the repetition penalty (direct and incremental), the backtracking and the failures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include "support/Messages.h"
 #include "support/Stopwatch.h"
 #include "platform/testing/Fakes.h"
+#include "synthesis/dp/DPMerge.h"
 #include "synthesis/dp/DPTable.h"
 #include "tests/common/TestUtil.h"
 #include "tests/synthesis/DPFixtures.h"
@@ -482,6 +484,172 @@ TEST(DPtableRepetition, IncrementalTableCostsEqualTheDirectFormulaBitForBit)
         }
         EXPECT_LE(fast.stats.penalties, direct.stats.penalties);
     }
+}
+
+// The table of an open chain filled the plain way: every join of every state of the layer
+// before, in (candidate, parent cell, parent state) order, each new state inserted at the first
+// equivalent state of its cell, which it replaces when it is cheaper (a cost that is not a number
+// gives way to any number), with the repetition penalty from the whole chain.
+struct LiteralState {
+    DPstate s;
+    std::vector<DPgroup> open;
+    std::vector<int> chain;
+};
+std::vector<std::vector<std::vector<LiteralState>>> literalOpenTable(const DPcageView& cage,
+                                                                     const std::vector<int>& cand, int T, float L,
+                                                                     const DPparams& P)
+{
+    const float tol = P.g_offsetRatio * L, weight = P.g_autoCor;
+    const int C = static_cast<int>(cand.size());
+    auto M = [&](int a, int b) { return cage.mergeCost[static_cast<size_t>(a)][static_cast<size_t>(b)]; };
+    auto S = [&](int a, int b) { return cage.mergeSlide[static_cast<size_t>(a)][static_cast<size_t>(b)]; };
+    std::vector<std::vector<std::vector<LiteralState>>> table(static_cast<size_t>(T),
+                                                              std::vector<std::vector<LiteralState>>(static_cast<size_t>(C)));
+    MessageCollector quiet;
+    for (int k = 0; k < C; ++k) {
+        const int p = cand[static_cast<size_t>(k)];
+        const DPpieceView& piece = cage.pieces[static_cast<size_t>(p)];
+        if (M(0, p) < 0.0f)
+            continue;
+        LiteralState n;
+        n.s.cost = M(0, p);
+        n.s.length = piece.width;
+        n.s.reached = std::fabs(n.s.length - L) < tol;
+        const DPpieceView& start = cage.startHandle;
+        n.s.components = mergePieceGroupsOpen(piece, start.endGroups[0],
+                                              start.loneRegions + static_cast<int>(start.sections.size()), n.open,
+                                              n.s.closedComponents, n.s.holes);
+        n.s.slide = P.sliding() ? S(0, p) : 0.0f;
+        if (P.sliding() && std::fabs(n.s.slide) > P.mosk_jumpBound)
+            continue;
+        n.chain = {k};
+        table[0][static_cast<size_t>(k)].push_back(n);
+    }
+    for (int t = 1; t < T; ++t)
+        for (int i = 0; i < C; ++i) {
+            const int p = cand[static_cast<size_t>(i)];
+            const DPpieceView& piece = cage.pieces[static_cast<size_t>(p)];
+            auto& cell = table[static_cast<size_t>(t)][static_cast<size_t>(i)];
+            for (int j = 0; j < C; ++j) {
+                const float c = M(cand[static_cast<size_t>(j)], p);
+                if (c < 0.0f)
+                    continue;
+                const auto& from = table[static_cast<size_t>(t - 1)][static_cast<size_t>(j)];
+                for (size_t si = 0; si < from.size(); ++si) {
+                    const LiteralState& s = from[si];
+                    if (s.s.reached || s.s.holes > P.g_dpCounterBound)
+                        continue;
+                    LiteralState n;
+                    n.s.length = s.s.length + piece.width;
+                    n.s.reached = std::fabs(n.s.length - L) < tol;
+                    if (!n.s.reached && n.s.length > L)
+                        continue;
+                    n.s.parentCell = j;
+                    n.s.parentIndex = static_cast<int>(si);
+                    n.s.holes = s.s.holes;
+                    n.s.components =
+                        mergePieceGroupsOpen(piece, s.open, s.s.components, n.open, n.s.closedComponents, n.s.holes);
+                    if (n.s.holes > P.g_dpCounterBound)
+                        continue;
+                    n.s.slide = P.sliding() ? S(cand[static_cast<size_t>(j)], p) + s.s.slide : 0.0f;
+                    if (P.sliding() && std::fabs(n.s.slide) > P.mosk_jumpBound)
+                        continue;
+                    float rep = 0.0f;
+                    if (weight != 0.0f) {
+                        n.chain = s.chain;
+                        n.chain.push_back(i);
+                        for (int k = 1; k < static_cast<int>(n.chain.size()); ++k)
+                            rep = std::max(rep, repetitionPenaltyOfVector(n.chain, k));
+                    }
+                    n.s.cost = (s.s.cost + c) + weight * rep;
+                    auto same = [&](const LiteralState& e) {
+                        if (e.s.components != n.s.components || e.s.closedComponents != n.s.closedComponents ||
+                            e.s.holes != n.s.holes || e.open.size() != n.open.size())
+                            return false;
+                        for (size_t g = 0; g < n.open.size(); ++g)
+                            if (e.open[g].crossSections != n.open[g].crossSections)
+                                return false;
+                        return true;
+                    };
+                    auto e = std::find_if(cell.begin(), cell.end(), same);
+                    if (e == cell.end())
+                        cell.push_back(n);
+                    else if (n.s.cost < e->s.cost || (std::isnan(e->s.cost) && !std::isnan(n.s.cost)))
+                        *e = n;
+                }
+            }
+        }
+    quiet.discard();
+    return table;
+}
+
+TEST(DPtableOpen, StatesEqualAPlainFillOfTheTable)
+{
+    // Whatever order the solver visits the parents in and whatever bounds it cuts them with,
+    // every cell must hold the states of the plain fill, in its order, bit for bit: plain costs,
+    // many equal costs, costs that are not numbers and infinite ones, with and without the
+    // repetition weight, tight hole and jump bounds.
+    struct Case {
+        const char* name;
+        int costs;  // 0 plain, 1 quarters (ties), 2 some not a number, 3 some infinite
+        float weight;
+        int holeBound;
+        float jumpBound;
+    };
+    const Case cases[] = {
+        {"plain", 0, 0.0f, 10, 1e9f},        {"plain weighted", 0, 0.08f, 10, 1e9f},
+        {"ties", 1, 0.0f, 10, 1e9f},         {"ties weighted", 1, 0.5f, 10, 1e9f},
+        {"not a number", 2, 0.0f, 2, 1e9f},  {"not a number weighted", 2, 0.08f, 2, 1e9f},
+        {"infinite", 3, 0.0f, 10, 6.0f},     {"infinite weighted", 3, 0.5f, 10, 6.0f},
+        {"hole bound 0", 0, 0.08f, 0, 6.0f}, {"negative weight", 1, -0.3f, 10, 1e9f},
+    };
+    std::mt19937 rng(4242);
+    for (const Case& c : cases)
+        for (int trial = 0; trial < 8; ++trial) {
+            SCOPED_TRACE(testing::Message() << c.name << " trial " << trial);
+            DPcageView cage = dpfix::randomCage(rng, 4 + trial, 4.0f, 9.0f, 0.15);
+            for (auto& row : cage.mergeCost)
+                for (float& v : row)
+                    if (v >= 0.0f && c.costs == 1)
+                        v = std::floor(v * 3.0f) * 0.25f;
+            if (c.costs >= 2)
+                for (int k = 0; k < 8; ++k)
+                    cage.mergeCost[static_cast<size_t>(1 + k % (3 + trial))][static_cast<size_t>(1 + (k * 5) % (4 + trial))] =
+                        c.costs == 2 ? std::numeric_limits<float>::quiet_NaN() : std::numeric_limits<float>::infinity();
+            const std::vector<int> cand = dpfix::realPieces(cage);
+            DPtable t;
+            t.params.g_autoCor = c.weight;
+            t.params.g_dpCounterBound = c.holeBound;
+            t.params.mosk_jumpBound = c.jumpBound;
+            const int T = 7;
+            const float L = 6.5f * static_cast<float>(T);
+            t.solveOpen(cage, cand, 1, T, L);
+            const auto plain = literalOpenTable(cage, cand, T, L, t.params);
+            int states = 0;
+            for (size_t step = 0; step < plain.size(); ++step)
+                for (size_t cell = 0; cell < plain[step].size(); ++cell) {
+                    const auto& want = plain[step][cell];
+                    const bool layer = step < t.table.size() && !t.table[step].empty();
+                    const size_t have = layer ? t.table[step][cell].size() : 0;
+                    ASSERT_EQ(have, want.size()) << "cell " << step << " " << cell;
+                    for (size_t k = 0; k < want.size(); ++k) {
+                        const DPstate& a = t.table[step][cell][k];
+                        const DPstate& b = want[k].s;
+                        ASSERT_TRUE(bits(a.cost) == bits(b.cost) || (std::isnan(a.cost) && std::isnan(b.cost)))
+                            << "state " << step << " " << cell << " " << k << ": " << a.cost << " against " << b.cost;
+                        ASSERT_EQ(a.parentCell, b.parentCell) << "state " << step << " " << cell << " " << k;
+                        ASSERT_EQ(a.parentIndex, b.parentIndex) << "state " << step << " " << cell << " " << k;
+                        ASSERT_EQ(a.holes, b.holes);
+                        ASSERT_EQ(a.components, b.components);
+                        ASSERT_EQ(a.closedComponents, b.closedComponents);
+                        ASSERT_EQ(a.openGroups(), want[k].open);
+                        ASSERT_EQ(bits(a.length), bits(b.length));
+                        ASSERT_EQ(bits(a.slide), bits(b.slide));
+                        ++states;
+                    }
+                }
+            EXPECT_GT(states, 20);
+        }
 }
 
 TEST(DPtableReuse, ASolveAfterOthersOnTheSameTableEqualsAFreshTable)
