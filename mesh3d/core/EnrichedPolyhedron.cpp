@@ -149,9 +149,9 @@ void Enriched_polyhedron::indexItems()
     m_vertexHandles.clear();
     m_facetHandles.clear();
     m_halfedgeHandles.clear();
-    m_vertexHandles.reserve(size_of_vertices());
-    m_facetHandles.reserve(size_of_facets());
-    m_halfedgeHandles.reserve(size_of_halfedges());
+    reserveHugePages(m_vertexHandles, size_of_vertices());
+    reserveHugePages(m_facetHandles, size_of_facets());
+    reserveHugePages(m_halfedgeHandles, size_of_halfedges());
     int index = 0;
     for (Vertex_iterator v = vertices_begin(); v != vertices_end(); ++v) {
         v->index() = index++;
@@ -213,9 +213,9 @@ void Enriched_polyhedron::buildHandleArrays()
     m_vertexHandles.clear();
     m_facetHandles.clear();
     m_halfedgeHandles.clear();
-    m_vertexHandles.reserve(size_of_vertices());
-    m_facetHandles.reserve(size_of_facets());
-    m_halfedgeHandles.reserve(size_of_halfedges());
+    reserveHugePages(m_vertexHandles, size_of_vertices());
+    reserveHugePages(m_facetHandles, size_of_facets());
+    reserveHugePages(m_halfedgeHandles, size_of_halfedges());
     for (Vertex_iterator v = vertices_begin(); v != vertices_end(); ++v)
         m_vertexHandles.push_back(v);
     for (Facet_iterator f = facets_begin(); f != facets_end(); ++f)

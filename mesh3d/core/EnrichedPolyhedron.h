@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "mesh3d/core/EnrichedItems.h"
+#include "mesh3d/core/MeshItemPool.h"
 #include "mesh3d/core/RenderStyle.h"
 
 // One line segment of a bounding-box drawing.
@@ -41,9 +42,11 @@ struct BoxDrawing {
     std::vector<BoxSegment> edges;  // 12 segments (framed drawing only)
 };
 
-class Enriched_polyhedron : public CGAL::Polyhedron_3<Enriched_kernel, Enriched_items> {
+// The items come from MeshItemPool (MeshItemPool.h).
+class Enriched_polyhedron
+    : public CGAL::Polyhedron_3<Enriched_kernel, Enriched_items, CGAL::HalfedgeDS_default, MeshItemAllocator<int>> {
 public:
-    using Base = CGAL::Polyhedron_3<Enriched_kernel, Enriched_items>;
+    using Base = CGAL::Polyhedron_3<Enriched_kernel, Enriched_items, CGAL::HalfedgeDS_default, MeshItemAllocator<int>>;
     using Point = Enriched_kernel::Point_3;
     using Vector = Enriched_kernel::Vector_3;
 

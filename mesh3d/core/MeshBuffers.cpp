@@ -8,6 +8,7 @@ void Enriched_polyhedron::buildVertexBuffers(bool withIndexBuffer)
 {
     ensureIndexed();
     const std::size_t facetCount = size_of_facets();
+    reserveHugePages(m_facetCornerStart, facetCount + 1);
     m_facetCornerStart.assign(facetCount + 1, 0);
     {
         std::size_t i = 0;
@@ -19,6 +20,7 @@ void Enriched_polyhedron::buildVertexBuffers(bool withIndexBuffer)
         m_facetCornerStart[facetCount] = corner;
     }
     const std::size_t cornerCount = static_cast<std::size_t>(m_facetCornerStart[facetCount]);
+    reserveHugePages(m_cornerSlots, cornerCount);
     m_cornerSlots.assign(cornerCount, -1);
 
     // The slot of each smooth vertex (by vertex index), -1 until its first corner.
@@ -27,10 +29,11 @@ void Enriched_polyhedron::buildVertexBuffers(bool withIndexBuffer)
     m_slotNormals.clear();
     m_slotVertexIds.clear();
     m_slotCornerIds.clear();
-    m_slotPositions.reserve(3 * size_of_vertices());
-    m_slotNormals.reserve(3 * size_of_vertices());
-    m_slotVertexIds.reserve(size_of_vertices());
-    m_slotCornerIds.reserve(size_of_vertices());
+    // Room for a slot per corner (only the part used is ever touched).
+    reserveHugePages(m_slotPositions, 3 * cornerCount);
+    reserveHugePages(m_slotNormals, 3 * cornerCount);
+    reserveHugePages(m_slotVertexIds, cornerCount);
+    reserveHugePages(m_slotCornerIds, cornerCount);
 
     std::size_t i = 0;
     for (Facet_const_iterator f = facets_begin(); f != facets_end(); ++f, ++i) {
@@ -42,8 +45,12 @@ void Enriched_polyhedron::buildVertexBuffers(bool withIndexBuffer)
             if (slot == -1 || v->sharp()) {
                 const Point& p = v->point();
                 const Vector& n = h->cornerNormal();
-                m_slotPositions.insert(m_slotPositions.end(), {p.x(), p.y(), p.z()});
-                m_slotNormals.insert(m_slotNormals.end(), {n.x(), n.y(), n.z()});
+                m_slotPositions.push_back(p.x());
+                m_slotPositions.push_back(p.y());
+                m_slotPositions.push_back(p.z());
+                m_slotNormals.push_back(n.x());
+                m_slotNormals.push_back(n.y());
+                m_slotNormals.push_back(n.z());
                 m_slotVertexIds.push_back(v->index());
                 m_slotCornerIds.push_back(corner);
                 slot = static_cast<int>(m_slotVertexIds.size()) - 1;
@@ -56,7 +63,7 @@ void Enriched_polyhedron::buildVertexBuffers(bool withIndexBuffer)
 
     if (withIndexBuffer) {
         m_triangleIndices.clear();
-        m_triangleIndices.reserve(3 * (cornerCount - 2 * facetCount));
+        reserveHugePages(m_triangleIndices, 3 * (cornerCount - 2 * facetCount));
         for (std::size_t k = 0; k < facetCount; ++k) {
             const int first = m_facetCornerStart[k];
             const int end = m_facetCornerStart[k + 1];

@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <unordered_map>
 
@@ -95,17 +97,23 @@ bool runBuilder(Builder& builder, Enriched_polyhedron& mesh)
 }
 
 // The edges met so far, each with a value of type Use, found through the lower of its two end
-// points: every point heads a short chain of the edges that run from it to higher points.
+// points: every point heads a short chain of the edges that run from it to higher points. Points
+// and entries are numbered in 32 bits (buildMesh refuses larger soups).
 template <class Use>
 class EdgeTable {
 public:
-    EdgeTable(std::size_t pointCount, std::size_t expected) : m_heads(pointCount, none) { m_entries.reserve(expected); }
+    EdgeTable(std::size_t pointCount, std::size_t expected)
+    {
+        reserveHugePages(m_heads, pointCount);
+        m_heads.assign(pointCount, none);
+        reserveHugePages(m_entries, expected);
+    }
 
     // The edge's value, or null when the edge was not met yet.
     Use* find(std::size_t a, std::size_t b)
     {
-        const std::size_t high = std::max(a, b);
-        for (std::size_t i = m_heads[std::min(a, b)]; i != none; i = m_entries[i].next)
+        const std::uint32_t high = static_cast<std::uint32_t>(std::max(a, b));
+        for (std::uint32_t i = m_heads[std::min(a, b)]; i != none; i = m_entries[i].next)
             if (m_entries[i].high == high)
                 return &m_entries[i].use;
         return nullptr;
@@ -114,20 +122,23 @@ public:
     // A new edge (not met yet) with its value.
     Use& add(std::size_t a, std::size_t b, const Use& use)
     {
-        std::size_t& head = m_heads[std::min(a, b)];
-        m_entries.push_back(Entry{std::max(a, b), head, use});
-        head = m_entries.size() - 1;
+        std::uint32_t& head = m_heads[std::min(a, b)];
+        m_entries.push_back(Entry{static_cast<std::uint32_t>(std::max(a, b)), head, use});
+        head = static_cast<std::uint32_t>(m_entries.size() - 1);
         return m_entries.back().use;
     }
 
+    // The largest soup the table can number.
+    static constexpr std::size_t limit = std::numeric_limits<std::uint32_t>::max() - 1;
+
 private:
-    static constexpr std::size_t none = static_cast<std::size_t>(-1);
+    static constexpr std::uint32_t none = std::numeric_limits<std::uint32_t>::max();
     struct Entry {
-        std::size_t high;
-        std::size_t next;
+        std::uint32_t high;
+        std::uint32_t next;
         Use use;
     };
-    std::vector<std::size_t> m_heads;
+    std::vector<std::uint32_t> m_heads;
     std::vector<Entry> m_entries;
 };
 
@@ -198,23 +209,31 @@ bool hasNonManifoldVertex(Enriched_polyhedron& mesh)
     return false;
 }
 
-// The accepted facets of `soup` with every vertex that holds several fans split: the first fan (in
-// file order) keeps the point, every other fan gets a copy of it. Facets are in one fan at a vertex
-// when they share an edge there. Returns the number of copies made.
-std::size_t splitFans(const MeshSoup& soup, const std::vector<std::size_t>& accepted, MeshSoup& out)
+// The facets of `soup` listed in `accepted`, with all the points.
+MeshSoup acceptedFacets(const MeshSoup& soup, const std::vector<std::size_t>& accepted)
 {
-    out = MeshSoup();
+    MeshSoup out;
     out.points = soup.points;
-    // Corners of the accepted facets, one after the other.
-    std::vector<std::size_t> begins;
     for (std::size_t f : accepted) {
         const std::size_t begin = f == 0 ? 0 : soup.facetEnds[f - 1];
-        begins.push_back(out.corners.size());
         out.corners.insert(out.corners.end(), soup.corners.begin() + static_cast<std::ptrdiff_t>(begin),
                            soup.corners.begin() + static_cast<std::ptrdiff_t>(soup.facetEnds[f]));
         out.facetEnds.push_back(out.corners.size());
         out.facetLines.push_back(soup.facetLines[f]);
     }
+    return out;
+}
+
+// The accepted facets of `soup` with every vertex that holds several fans split: the first fan (in
+// file order) keeps the point, every other fan gets a copy of it. Facets are in one fan at a vertex
+// when they share an edge there. Returns the number of copies made.
+std::size_t splitFans(const MeshSoup& soup, const std::vector<std::size_t>& accepted, MeshSoup& out)
+{
+    out = acceptedFacets(soup, accepted);
+    // Where each facet's corners begin.
+    std::vector<std::size_t> begins(out.facetEnds.size(), 0);
+    for (std::size_t f = 1; f < begins.size(); ++f)
+        begins[f] = out.facetEnds[f - 1];
     const std::size_t n = out.corners.size();
     std::vector<std::size_t> parent(n);
     for (std::size_t i = 0; i < n; ++i)
@@ -380,18 +399,64 @@ private:
 
 }  // namespace
 
+namespace {
+
+// The direct build of a sound soup whose every point holds one fan; false (and the mesh empty)
+// when the soup is not of that kind.
+bool buildDirectly(const MeshSoup& soup, Enriched_polyhedron& mesh, bool& removed)
+{
+    DirectBuilder direct(soup);
+    if (!runBuilder(direct, mesh))
+        return false;
+    if (hasNonManifoldVertex(mesh)) {
+        mesh.clearMesh();
+        return false;
+    }
+    removed = direct.removedVertices();
+    return true;
+}
+
+void reportRemoved(const MeshSoup& soup, const Enriched_polyhedron& mesh, bool removed)
+{
+    if (removed)
+        std::cerr << "LoadMesh: " << (soup.pointCount() - mesh.size_of_vertices())
+                  << " points that no facet uses were removed\n";
+}
+
+}  // namespace
+
 bool buildMesh(const MeshSoup& soup, Enriched_polyhedron& mesh, MeshReadReport& report)
 {
     mesh.clearMesh();
+    if (soup.pointCount() > EdgeTable<char>::limit || soup.corners.size() > EdgeTable<char>::limit) {
+        report.error = "the mesh is too large";
+        return false;
+    }
     // The builder is only given a sound soup: facets that would use an edge a third time or run
     // along it in the same direction as another are skipped, and a point where separate fans of
     // facets meet is given to each fan on its own. On anything else its quick pass can loop for
     // ever or leave a broken halfedge structure.
+    const std::vector<std::size_t> accepted = facetsOnSoundEdges(soup, report);
+    // Most soups have no point where separate fans meet: they are built as they stand, and the
+    // check of every vertex's fan after the build sends the others to the splitting below.
+    bool removed = false;
+    if (accepted.size() == soup.facetCount()) {
+        if (buildDirectly(soup, mesh, removed)) {
+            reportRemoved(soup, mesh, removed);
+            return true;
+        }
+    } else {
+        const MeshSoup subset = acceptedFacets(soup, accepted);
+        if (buildDirectly(subset, mesh, removed)) {
+            reportRemoved(subset, mesh, removed);
+            return true;
+        }
+    }
     MeshSoup sound;
-    const std::size_t copies = splitFans(soup, facetsOnSoundEdges(soup, report), sound);
+    const std::size_t copies = splitFans(soup, accepted, sound);
     DirectBuilder direct(sound);
     bool built = runBuilder(direct, mesh);
-    bool removed = direct.removedVertices();
+    removed = direct.removedVertices();
     if (!built) {
         // Not expected on a sound soup; the incremental builder then decides as it always did.
         SoupBuilder quick(sound, report, false);
@@ -413,9 +478,7 @@ bool buildMesh(const MeshSoup& soup, Enriched_polyhedron& mesh, MeshReadReport& 
     }
     if (copies > 0)
         std::cerr << "LoadMesh: " << copies << " points where separate fans of facets meet were duplicated\n";
-    if (removed)
-        std::cerr << "LoadMesh: " << (sound.pointCount() - mesh.size_of_vertices())
-                  << " points that no facet uses were removed\n";
+    reportRemoved(sound, mesh, removed);
     return true;
 }
 
@@ -435,7 +498,7 @@ bool readWholeFile(const std::string& path, std::string& data, bool* opened)
     data.clear();
     bool ok = true;
     try {
-        data.reserve(static_cast<std::size_t>(info.st_size));
+        reserveHugePages(data, static_cast<std::size_t>(info.st_size));
         char buffer[1 << 16];
         for (;;) {
             const std::size_t n = std::fread(buffer, 1, sizeof buffer, file);

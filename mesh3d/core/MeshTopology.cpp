@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <charconv>
 #include <cstdarg>
 #include <cstdio>
@@ -10,35 +11,34 @@
 int Enriched_polyhedron::countComponents()
 {
     ensureIndexed();
-    // Floods mark facets by index; the tags are written in the same list pass that seeds the
-    // floods (every facet ends with tag 1).
-    std::vector<char> reached(size_of_facets(), 0);
-    int count = 0;
-    std::vector<Facet_handle> stack;
-    for (Facet_iterator seed = facets_begin(); seed != facets_end(); ++seed) {
-        seed->tag() = 1;
-        char& mark = reached[static_cast<std::size_t>(seed->index())];
-        if (mark)
-            continue;
-        ++count;
-        mark = 1;
-        stack.push_back(seed);
-        while (!stack.empty()) {
-            Facet_handle f = stack.back();
-            stack.pop_back();
-            Halfedge_handle h = f->halfedge();
-            do {
-                Halfedge_handle o = h->opposite();
-                if (!o->is_border()) {
-                    char& m = reached[static_cast<std::size_t>(o->facet()->index())];
-                    if (!m) {
-                        m = 1;
-                        stack.push_back(o->facet());
-                    }
-                }
-                h = h->next();
-            } while (h != f->halfedge());
+    // Facets are joined across every edge with a facet on both sides: one pass over the edges
+    // joins their facets' numbers (union-find), one pass over the facets counts the roots and
+    // sets the tags (every facet ends with tag 1).
+    std::vector<int> parent(size_of_facets());
+    for (std::size_t i = 0; i < parent.size(); ++i)
+        parent[i] = static_cast<int>(i);
+    auto root = [&parent](int i) {
+        while (parent[static_cast<std::size_t>(i)] != i) {
+            int& up = parent[static_cast<std::size_t>(i)];
+            up = parent[static_cast<std::size_t>(up)];
+            i = up;
         }
+        return i;
+    };
+    for (Edge_iterator e = edges_begin(); e != edges_end(); ++e) {
+        if (e->is_border_edge())
+            continue;
+        const int a = root(e->facet()->index());
+        const int b = root(e->opposite()->facet()->index());
+        if (a != b)
+            parent[static_cast<std::size_t>(std::max(a, b))] = std::min(a, b);
+    }
+    int count = 0;
+    for (Facet_iterator f = facets_begin(); f != facets_end(); ++f) {
+        f->tag() = 1;
+        const int i = f->index();
+        if (parent[static_cast<std::size_t>(i)] == i)
+            ++count;
     }
     m_componentCount = count;
     return count;

@@ -1,10 +1,16 @@
 // Building the mesh from a parsed facet list: the items and their links come out as CGAL's
-// incremental builder makes them, and unsound facet sets are refused or repaired as before.
+// incremental builder makes them, and unsound facet sets are refused or repaired as before. The
+// pool the items come from.
 #include <gtest/gtest.h>
 
 #include <CGAL/Polyhedron_incremental_builder_3.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -149,4 +155,73 @@ TEST(MeshBuild, UnsoundFacetsAreSkippedOrSplitAndPiecesAndBordersCounted)
         EXPECT_EQ(mesh.countComponents(), c.components);
         EXPECT_EQ(mesh.countBoundaries(), c.boundaries);
     }
+}
+
+TEST(MeshItemPool, ItemsAreDistinctAlignedReusedAndBlocksGoBackWhenAllAreFree)
+{
+    const struct {
+        std::size_t itemSize;
+        std::size_t count;
+    } cases[] = {
+        {1, 100},                   // smaller than the free-list link
+        {168, 40000},               // a vertex-sized item, over several blocks
+        {3 * 1024 * 1024 + 8, 3},   // larger than the first block
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.itemSize);
+        MeshItemPool pool(c.itemSize);
+        EXPECT_GE(pool.itemSize(), c.itemSize);
+        std::vector<char*> items;
+        for (std::size_t i = 0; i < c.count; ++i) {
+            char* p = static_cast<char*>(pool.allocate());
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % alignof(std::max_align_t), 0u);
+            std::memset(p, static_cast<int>(i & 0x7f), c.itemSize);
+            items.push_back(p);
+        }
+        EXPECT_EQ(pool.liveItems(), c.count);
+        for (std::size_t i = 0; i < c.count; ++i)
+            ASSERT_EQ(items[i][c.itemSize - 1], static_cast<char>(i & 0x7f)) << "item " << i << " was overwritten";
+        std::vector<char*> sorted = items;
+        std::sort(sorted.begin(), sorted.end());
+        for (std::size_t i = 1; i < sorted.size(); ++i)
+            ASSERT_GE(static_cast<std::size_t>(sorted[i] - sorted[i - 1]), c.itemSize);
+        // A freed item is handed out again before the pool grows.
+        const std::size_t blocks = pool.blockCount();
+        pool.deallocate(items[c.count / 2]);
+        EXPECT_EQ(pool.allocate(), items[c.count / 2]);
+        EXPECT_EQ(pool.blockCount(), blocks);
+        for (char* p : items)
+            pool.deallocate(p);
+        EXPECT_EQ(pool.liveItems(), 0u);
+        EXPECT_EQ(pool.blockCount(), 0u);
+        // A pool emptied once serves again.
+        void* again = pool.allocate();
+        EXPECT_NE(again, nullptr);
+        pool.deallocate(again);
+    }
+}
+
+TEST(MeshItemPool, MeshesGiveTheirItemsBack)
+{
+    using Pools = std::array<MeshItemPool*, 3>;
+    const Pools pools = {&MeshItemPool::of<HDS::Vertex>(), &MeshItemPool::of<HDS::Face>(),
+                         &MeshItemPool::of<std::pair<HDS::Halfedge, HDS::Halfedge>>()};
+    auto live = [&pools] {
+        std::array<std::size_t, 3> n{};
+        for (std::size_t i = 0; i < 3; ++i)
+            n[i] = pools[i]->liveItems();
+        return n;
+    };
+    const auto before = live();
+    {
+        Enriched_polyhedron mesh;
+        MeshReadReport report;
+        ASSERT_TRUE(buildMesh(soupOf(6, {{0, 1, 2}, {0, 2, 3}, {3, 4, 5}}), mesh, report));
+        const auto after = live();
+        EXPECT_EQ(after[0] - before[0], mesh.size_of_vertices() + 1);      // with the list's own end item
+        EXPECT_EQ(after[1] - before[1], mesh.size_of_facets() + 1);
+        std::unique_ptr<Enriched_polyhedron> copy(cloneMesh(mesh));
+        EXPECT_EQ(live()[2] - before[2], mesh.size_of_halfedges());         // pairs of both meshes
+    }
+    EXPECT_EQ(live(), before);
 }
