@@ -24,7 +24,7 @@ void Enriched_polyhedron::buildVertexBuffers(bool withIndexBuffer)
     m_cornerSlots.assign(cornerCount, -1);
 
     // The slot of each smooth vertex (by vertex index), -1 until its first corner.
-    std::vector<int> vertexSlot(size_of_vertices(), -1);
+    HugeArray<int> vertexSlot(size_of_vertices(), -1);
     m_slotPositions.clear();
     m_slotNormals.clear();
     m_slotVertexIds.clear();

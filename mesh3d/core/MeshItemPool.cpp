@@ -130,16 +130,69 @@ void MeshItemPool::releaseBlocks()
     m_nextBlockBytes = firstBlockBytes;
 }
 
+namespace {
+
+// What the C heap adds to a large block it maps (the chunk header and its rounding).
+constexpr std::size_t heapChunkOverhead = 32;
+
+}  // namespace
+
 void adviseHugePages(const void* p, std::size_t bytes)
 {
 #ifdef MADV_HUGEPAGE
     const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(p);
-    const std::uintptr_t first = (start + hugePage - 1) & ~(hugePage - 1);
-    const std::uintptr_t last = (start + bytes) & ~(hugePage - 1);
+    const std::uintptr_t end = start + bytes;
+    std::uintptr_t first = (start + hugePage - 1) & ~(hugePage - 1);
+    if (start - (start & ~(hugePage - 1)) <= heapChunkOverhead)
+        first = start & ~(hugePage - 1);
+    std::uintptr_t last = end & ~(hugePage - 1);
+    if (((end + hugePage - 1) & ~(hugePage - 1)) - end <= heapChunkOverhead)
+        last = (end + hugePage - 1) & ~(hugePage - 1);
     if (last > first)
         madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 #else
     (void)p;
     (void)bytes;
 #endif
+}
+
+std::size_t hugePageCount(std::size_t n, std::size_t elementSize)
+{
+    const std::size_t bytes = n * elementSize;
+    if (elementSize == 0 || bytes < (std::size_t(1) << 20) || bytes / elementSize != n)
+        return n;
+    const std::size_t whole = ((bytes + heapChunkOverhead + hugePage - 1) & ~(hugePage - 1)) - heapChunkOverhead;
+    return std::max(n, whole / elementSize);
+}
+
+namespace {
+
+// Arrays from this size on are mapped on their own.
+constexpr std::size_t hugeArrayBytes = std::size_t(1) << 20;
+
+std::size_t mappedBytes(std::size_t bytes)
+{
+    return (bytes + hugePage - 1) & ~(hugePage - 1);
+}
+
+}  // namespace
+
+void* allocateHugeArray(std::size_t bytes)
+{
+    if (bytes < hugeArrayBytes)
+        return ::operator new(bytes);
+    void* p = mapBlock(mappedBytes(bytes));
+    if (!p)
+        throw std::bad_alloc();
+    return p;
+}
+
+void freeHugeArray(void* p, std::size_t bytes) noexcept
+{
+    if (!p)
+        return;
+    if (bytes < hugeArrayBytes)
+        ::operator delete(p);
+    else
+        munmap(p, mappedBytes(bytes));
 }

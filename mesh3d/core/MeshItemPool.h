@@ -114,16 +114,48 @@ public:
     friend bool operator!=(const MeshItemAllocator&, const MeshItemAllocator&) noexcept { return false; }
 };
 
-// Asks the kernel to back the whole 2 MiB pages inside [p, p + bytes) with huge pages when they
-// are first touched. Only a hint: nothing changes where huge pages are not available.
+// Large arrays mapped on their own, aligned to 2 MiB and advised for huge pages (smaller ones come
+// from the C++ heap). For the scratch arrays of a load; the pages go back to the system when the
+// array is freed.
+void* allocateHugeArray(std::size_t bytes);
+void freeHugeArray(void* p, std::size_t bytes) noexcept;
+
+template <class T>
+class HugeArrayAllocator {
+public:
+    using value_type = T;
+
+    HugeArrayAllocator() noexcept = default;
+    template <class U>
+    HugeArrayAllocator(const HugeArrayAllocator<U>&) noexcept
+    {
+    }
+    T* allocate(std::size_t n) { return static_cast<T*>(allocateHugeArray(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { freeHugeArray(p, n * sizeof(T)); }
+
+    friend bool operator==(const HugeArrayAllocator&, const HugeArrayAllocator&) noexcept { return true; }
+    friend bool operator!=(const HugeArrayAllocator&, const HugeArrayAllocator&) noexcept { return false; }
+};
+
+template <class T>
+using HugeArray = std::vector<T, HugeArrayAllocator<T>>;
+
+// Asks the kernel to back the 2 MiB pages of [p, p + bytes) with huge pages when they are first
+// touched: the whole pages inside the range, and the pages the range misses only by a heap
+// chunk's header at either end. Only a hint: nothing changes where huge pages are not available.
 void adviseHugePages(const void* p, std::size_t bytes);
 
-// v.reserve(n), with huge pages advised for the room when v had to grow.
+// The element count from `n` on whose array the C heap maps as whole 2 MiB pages (arrays from
+// 1 MiB on; smaller counts come back as they are).
+std::size_t hugePageCount(std::size_t n, std::size_t elementSize);
+
+// v.reserve(n) with the room rounded up to whole 2 MiB pages and huge pages advised for it, when
+// v had to grow.
 template <class Vector>
 void reserveHugePages(Vector& v, std::size_t n)
 {
     if (n <= v.capacity())
         return;
-    v.reserve(n);
-    adviseHugePages(v.data() + v.size(), (v.capacity() - v.size()) * sizeof(*v.data()));
+    v.reserve(hugePageCount(n, sizeof(*v.data())));
+    adviseHugePages(v.data(), v.capacity() * sizeof(*v.data()));
 }

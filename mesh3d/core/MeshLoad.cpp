@@ -104,9 +104,8 @@ class EdgeTable {
 public:
     EdgeTable(std::size_t pointCount, std::size_t expected)
     {
-        reserveHugePages(m_heads, pointCount);
         m_heads.assign(pointCount, none);
-        reserveHugePages(m_entries, expected);
+        m_entries.reserve(expected);
     }
 
     // The edge's value, or null when the edge was not met yet.
@@ -138,13 +137,13 @@ private:
         std::uint32_t next;
         Use use;
     };
-    std::vector<std::uint32_t> m_heads;
-    std::vector<Entry> m_entries;
+    HugeArray<std::uint32_t> m_heads;
+    HugeArray<Entry> m_entries;
 };
 
 // The facets (in file order) whose edges each join at most two facets that run along them in
 // opposite directions; a facet that would break that is skipped and reported.
-std::vector<std::size_t> facetsOnSoundEdges(const MeshSoup& soup, MeshReadReport& report)
+HugeArray<std::size_t> facetsOnSoundEdges(const MeshSoup& soup, MeshReadReport& report)
 {
     struct EdgeUse {
         unsigned char facets = 0;
@@ -152,7 +151,7 @@ std::vector<std::size_t> facetsOnSoundEdges(const MeshSoup& soup, MeshReadReport
         bool downward = false;  // a facet runs from the higher to the lower index
     };
     EdgeTable<EdgeUse> edges(soup.pointCount(), soup.corners.size());
-    std::vector<std::size_t> accepted;
+    HugeArray<std::size_t> accepted;
     accepted.reserve(soup.facetCount());
     std::size_t begin = 0;
     for (std::size_t f = 0; f < soup.facetCount(); ++f) {
@@ -190,7 +189,7 @@ bool hasNonManifoldVertex(Enriched_polyhedron& mesh)
     int number = 0;
     for (auto v = mesh.vertices_begin(); v != mesh.vertices_end(); ++v)
         v->index() = number++;
-    std::vector<std::size_t> incoming(mesh.size_of_vertices(), 0);
+    HugeArray<std::size_t> incoming(mesh.size_of_vertices(), 0);
     for (auto h = mesh.halfedges_begin(); h != mesh.halfedges_end(); ++h)
         ++incoming[static_cast<std::size_t>(h->vertex()->index())];
     const std::size_t limit = mesh.size_of_halfedges();
@@ -210,7 +209,7 @@ bool hasNonManifoldVertex(Enriched_polyhedron& mesh)
 }
 
 // The facets of `soup` listed in `accepted`, with all the points.
-MeshSoup acceptedFacets(const MeshSoup& soup, const std::vector<std::size_t>& accepted)
+MeshSoup acceptedFacets(const MeshSoup& soup, const HugeArray<std::size_t>& accepted)
 {
     MeshSoup out;
     out.points = soup.points;
@@ -227,7 +226,7 @@ MeshSoup acceptedFacets(const MeshSoup& soup, const std::vector<std::size_t>& ac
 // The accepted facets of `soup` with every vertex that holds several fans split: the first fan (in
 // file order) keeps the point, every other fan gets a copy of it. Facets are in one fan at a vertex
 // when they share an edge there. Returns the number of copies made.
-std::size_t splitFans(const MeshSoup& soup, const std::vector<std::size_t>& accepted, MeshSoup& out)
+std::size_t splitFans(const MeshSoup& soup, const HugeArray<std::size_t>& accepted, MeshSoup& out)
 {
     out = acceptedFacets(soup, accepted);
     // Where each facet's corners begin.
@@ -303,10 +302,10 @@ public:
         using Halfedge_handle = HDS::Halfedge_handle;
         const CGAL::HalfedgeDS_items_decorator<HDS> links;
         const std::size_t points = m_soup.pointCount();
-        std::vector<char> used(points, 0);
+        HugeArray<char> used(points, 0);
         for (std::size_t c : m_soup.corners)
             used[c] = 1;
-        std::vector<HDS::Vertex_handle> vertices(points);
+        HugeArray<HDS::Vertex_handle> vertices(points);
         for (std::size_t i = 0; i < points; ++i) {
             if (!used[i]) {
                 m_removed = true;
@@ -371,7 +370,7 @@ private:
         int number = 0;
         for (auto v = hds.vertices_begin(); v != hds.vertices_end(); ++v)
             v->index() = number++;
-        std::vector<Halfedge_handle> leaving(static_cast<std::size_t>(number));
+        HugeArray<Halfedge_handle> leaving(static_cast<std::size_t>(number));
         std::vector<Halfedge_handle> border;
         border.reserve(borders);
         for (auto h = hds.halfedges_begin(); h != hds.halfedges_end(); ++h) {
@@ -436,7 +435,7 @@ bool buildMesh(const MeshSoup& soup, Enriched_polyhedron& mesh, MeshReadReport& 
     // along it in the same direction as another are skipped, and a point where separate fans of
     // facets meet is given to each fan on its own. On anything else its quick pass can loop for
     // ever or leave a broken halfedge structure.
-    const std::vector<std::size_t> accepted = facetsOnSoundEdges(soup, report);
+    const HugeArray<std::size_t> accepted = facetsOnSoundEdges(soup, report);
     // Most soups have no point where separate fans meet: they are built as they stand, and the
     // check of every vertex's fan after the build sends the others to the splitting below.
     bool removed = false;

@@ -14,7 +14,7 @@ int Enriched_polyhedron::countComponents()
     // Facets are joined across every edge with a facet on both sides: one pass over the edges
     // joins their facets' numbers (union-find), one pass over the facets counts the roots and
     // sets the tags (every facet ends with tag 1).
-    std::vector<int> parent(size_of_facets());
+    HugeArray<int> parent(size_of_facets());
     for (std::size_t i = 0; i < parent.size(); ++i)
         parent[i] = static_cast<int>(i);
     auto root = [&parent](int i) {
