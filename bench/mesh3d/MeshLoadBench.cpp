@@ -8,7 +8,8 @@
 // so a side that finds freed pages still mapped from an earlier case runs much faster than one
 // that does not. Every timed iteration therefore starts from a trimmed heap (malloc_trim, not
 // timed), and the whole-load ratio comes from BM_OffWholeLoad, which times our load and CGAL's
-// read in turns (the order swapping every iteration) and counts the page faults of each.
+// read in turns (the order swapping every iteration, after an untimed turn of each) and counts
+// the page faults of each.
 #include <benchmark/benchmark.h>
 
 #include <CGAL/IO/Polyhedron_iostream.h>
@@ -249,6 +250,11 @@ void BM_OffWholeLoad(benchmark::State& state)
         in >> static_cast<Enriched_polyhedron::Base&>(mesh);
         benchmark::DoNotOptimize(mesh.size_of_facets());
     };
+    // One untimed turn of each first: the first large load in a process runs much slower (the
+    // system finds fresh memory for it), whichever side makes it.
+    double untimed = 0;
+    timeSide(ours, untimed, untimed);
+    timeSide(cgal, untimed, untimed);
     std::int64_t turn = 0;
     for (auto _ : state) {
         if (turn++ % 2 == 0) {
@@ -282,7 +288,7 @@ BENCHMARK_TEMPLATE(BM_LoadMesh, false)->Name("BM_OffLoadMesh")->Apply(sizes);
 // Whole pairs, an even count so that each side goes first equally often.
 BENCHMARK(BM_OffWholeLoad)->Arg(10000)->Iterations(40)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OffWholeLoad)->Arg(100000)->Iterations(10)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OffWholeLoad)->Arg(1000000)->Iterations(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OffWholeLoad)->Arg(1000000)->Iterations(6)->Unit(benchmark::kMillisecond);
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:

@@ -8,20 +8,13 @@ void Enriched_polyhedron::buildVertexBuffers(bool withIndexBuffer)
 {
     ensureIndexed();
     const std::size_t facetCount = size_of_facets();
+    // Corners are numbered in the one walk over the facets below; a facet has at most as many
+    // corners as the mesh has halfedges outside the border.
+    const std::size_t cornerBound = size_of_halfedges();
     reserveHugePages(m_facetCornerStart, facetCount + 1);
     m_facetCornerStart.assign(facetCount + 1, 0);
-    {
-        std::size_t i = 0;
-        int corner = 0;
-        for (Facet_const_iterator f = facets_begin(); f != facets_end(); ++f, ++i) {
-            m_facetCornerStart[i] = corner;
-            corner += static_cast<int>(f->facet_degree());
-        }
-        m_facetCornerStart[facetCount] = corner;
-    }
-    const std::size_t cornerCount = static_cast<std::size_t>(m_facetCornerStart[facetCount]);
-    reserveHugePages(m_cornerSlots, cornerCount);
-    m_cornerSlots.assign(cornerCount, -1);
+    m_cornerSlots.clear();
+    reserveHugePages(m_cornerSlots, cornerBound);
 
     // The slot of each smooth vertex (by vertex index), -1 until its first corner.
     HugeArray<int> vertexSlot(size_of_vertices(), -1);
@@ -30,15 +23,16 @@ void Enriched_polyhedron::buildVertexBuffers(bool withIndexBuffer)
     m_slotVertexIds.clear();
     m_slotCornerIds.clear();
     // Room for a slot per corner (only the part used is ever touched).
-    reserveHugePages(m_slotPositions, 3 * cornerCount);
-    reserveHugePages(m_slotNormals, 3 * cornerCount);
-    reserveHugePages(m_slotVertexIds, cornerCount);
-    reserveHugePages(m_slotCornerIds, cornerCount);
+    reserveHugePages(m_slotPositions, 3 * cornerBound);
+    reserveHugePages(m_slotNormals, 3 * cornerBound);
+    reserveHugePages(m_slotVertexIds, cornerBound);
+    reserveHugePages(m_slotCornerIds, cornerBound);
 
     std::size_t i = 0;
+    int corner = 0;
     for (Facet_const_iterator f = facets_begin(); f != facets_end(); ++f, ++i) {
+        m_facetCornerStart[i] = corner;
         Halfedge_const_handle h = f->halfedge();
-        int corner = m_facetCornerStart[i];
         do {
             Vertex_const_handle v = h->vertex();
             int& slot = vertexSlot[static_cast<std::size_t>(v->index())];
@@ -55,11 +49,13 @@ void Enriched_polyhedron::buildVertexBuffers(bool withIndexBuffer)
                 m_slotCornerIds.push_back(corner);
                 slot = static_cast<int>(m_slotVertexIds.size()) - 1;
             }
-            m_cornerSlots[static_cast<std::size_t>(corner)] = slot;
+            m_cornerSlots.push_back(slot);
             ++corner;
             h = h->next();
         } while (h != f->halfedge());
     }
+    m_facetCornerStart[facetCount] = corner;
+    const std::size_t cornerCount = static_cast<std::size_t>(corner);
 
     if (withIndexBuffer) {
         m_triangleIndices.clear();

@@ -305,7 +305,9 @@ public:
         HugeArray<char> used(points, 0);
         for (std::size_t c : m_soup.corners)
             used[c] = 1;
-        HugeArray<HDS::Vertex_handle> vertices(points);
+        m_vertices.assign(points, HDS::Vertex_handle());
+        m_edgesAt.assign(points, 0);
+        HugeArray<HDS::Vertex_handle>& vertices = m_vertices;
         for (std::size_t i = 0; i < points; ++i) {
             if (!used[i]) {
                 m_removed = true;
@@ -338,6 +340,8 @@ public:
                     links.set_vertex(h, vertices[b]);
                     links.set_vertex(h->opposite(), vertices[a]);
                     edges.add(a, b, h);
+                    ++m_edgesAt[a];
+                    ++m_edgesAt[b];
                     ++borders;
                 }
                 links.set_face(h, facet);
@@ -357,6 +361,27 @@ public:
 
     bool failed() const { return m_failed; }
     bool removedVertices() const { return m_removed; }
+
+    // After a build: true when some vertex holds more than one fan of facets (its circulator then
+    // misses some of the edges at it).
+    bool severalFans() const
+    {
+        for (std::size_t i = 0; i < m_vertices.size(); ++i) {
+            if (m_vertices[i] == HDS::Vertex_handle())
+                continue;
+            const std::size_t edges = m_edgesAt[i];
+            std::size_t around = 0;
+            auto c = m_vertices[i]->vertex_begin();
+            const auto start = c;
+            do {
+                ++c;
+                ++around;
+            } while (c != start && around <= edges);
+            if (around != edges)
+                return true;
+        }
+        return false;
+    }
 
 private:
     using HBase = HDS::Halfedge::Base;
@@ -392,6 +417,8 @@ private:
     }
 
     const MeshSoup& m_soup;
+    HugeArray<HDS::Vertex_handle> m_vertices;  // by point; null for unused points
+    HugeArray<std::uint32_t> m_edgesAt;         // by point: the edges made at it
     bool m_failed = false;
     bool m_removed = false;
 };
@@ -407,11 +434,19 @@ bool buildDirectly(const MeshSoup& soup, Enriched_polyhedron& mesh, bool& remove
     DirectBuilder direct(soup);
     if (!runBuilder(direct, mesh))
         return false;
-    if (hasNonManifoldVertex(mesh)) {
+    if (direct.severalFans()) {
         mesh.clearMesh();
         return false;
     }
     removed = direct.removedVertices();
+    // The facets are those of the soup.
+    mesh.m_allTriangles = mesh.m_allQuads = true;
+    std::size_t begin = 0;
+    for (std::size_t end : soup.facetEnds) {
+        mesh.m_allTriangles = mesh.m_allTriangles && end - begin == 3;
+        mesh.m_allQuads = mesh.m_allQuads && end - begin == 4;
+        begin = end;
+    }
     return true;
 }
 
@@ -478,6 +513,7 @@ bool buildMesh(const MeshSoup& soup, Enriched_polyhedron& mesh, MeshReadReport& 
     if (copies > 0)
         std::cerr << "LoadMesh: " << copies << " points where separate fans of facets meet were duplicated\n";
     reportRemoved(sound, mesh, removed);
+    mesh.setPureDegreeFlags();
     return true;
 }
 
@@ -629,8 +665,8 @@ bool loadMeshBytes(std::string& data, const std::string& path, const std::string
         m.normalize(factor);
     else
         m.computeBoundingBox();
-    m.setPureDegreeFlags();
-    // The builder made every item with tag 0. Numbering builds the handle arrays too.
+    // buildMesh set the pure-degree flags. The builder made every item with tag 0. Numbering builds
+    // the handle arrays too.
     m.indexItems();
     m.countComponents();
     m.countBoundaries();

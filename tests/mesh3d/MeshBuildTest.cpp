@@ -84,6 +84,17 @@ std::vector<std::vector<double>> layout(const Enriched_polyhedron& mesh)
     return rows;
 }
 
+// buildMesh leaves the flags that setPureDegreeFlags computes from the built facets.
+void expectPureDegreeFlagsOfItsFacets(Enriched_polyhedron& mesh)
+{
+    const bool triangles = mesh.m_allTriangles, quads = mesh.m_allQuads;
+    mesh.m_allTriangles = !triangles;
+    mesh.m_allQuads = !quads;
+    mesh.setPureDegreeFlags();
+    EXPECT_EQ(triangles, mesh.m_allTriangles);
+    EXPECT_EQ(quads, mesh.m_allQuads);
+}
+
 }  // namespace
 
 TEST(MeshBuild, ItemsAndLinksMatchTheIncrementalBuilder)
@@ -117,6 +128,7 @@ TEST(MeshBuild, ItemsAndLinksMatchTheIncrementalBuilder)
         reference.delegate(builder);
         ASSERT_EQ(reference.size_of_facets(), c.facets.size());
         EXPECT_EQ(layout(built), layout(reference));
+        expectPureDegreeFlagsOfItsFacets(built);
     }
 }
 
@@ -151,6 +163,7 @@ TEST(MeshBuild, UnsoundFacetsAreSkippedOrSplitAndPiecesAndBordersCounted)
         EXPECT_EQ(report.skipped, c.skipped);
         EXPECT_EQ(mesh.size_of_vertices(), c.vertices);
         EXPECT_EQ(mesh.size_of_facets(), c.facetCount);
+        expectPureDegreeFlagsOfItsFacets(mesh);
         mesh.indexItems();
         EXPECT_EQ(mesh.countComponents(), c.components);
         EXPECT_EQ(mesh.countBoundaries(), c.boundaries);
