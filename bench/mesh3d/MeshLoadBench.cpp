@@ -22,6 +22,7 @@
 
 #include <charconv>
 #include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -218,32 +219,50 @@ long minorFaults()
     return usage.ru_minflt;
 }
 
-// One timed side of BM_OffWholeLoad, from a trimmed heap: adds its milliseconds and page faults.
+double processCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return 1e3 * static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_nsec);
+}
+
+// What BM_OffWholeLoad adds up for one side: wall and processor milliseconds, page faults.
+struct SideTotals {
+    double ms = 0;
+    double cpuMs = 0;
+    double faults = 0;
+};
+
+// One timed side of BM_OffWholeLoad, from a trimmed heap.
 template <class Load>
-void timeSide(Load load, double& ms, double& faults)
+void timeSide(Load load, SideTotals& totals)
 {
     malloc_trim(0);
     const long faultsBefore = minorFaults();
+    const double cpuBefore = processCpuMs();
     const auto start = std::chrono::steady_clock::now();
     load();
-    ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    faults += static_cast<double>(minorFaults() - faultsBefore);
+    totals.ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    totals.cpuMs += processCpuMs() - cpuBefore;
+    totals.faults += static_cast<double>(minorFaults() - faultsBefore);
 }
 
 // Our whole load and CGAL's OFF read in turns, each from a trimmed heap, the order swapping every
-// iteration; the counters hold each side's mean time and page faults.
+// iteration; the counters hold each side's mean wall and processor time and page faults. The
+// processor time (kernel time for the page faults included) is what other work on a shared
+// machine disturbs least.
 void BM_OffWholeLoad(benchmark::State& state)
 {
     const std::string path = meshFiles(static_cast<int>(state.range(0))) + ".off";
     QuietStdout quiet;
-    double oursMs = 0, oursFaults = 0, cgalMs = 0, cgalFaults = 0;
-    auto ours = [&] {
+    SideTotals ours, cgal;
+    auto loadOurs = [&] {
         Enriched_polyhedron* mesh = nullptr;
         LoadMesh(path, mesh, true, 1.0, true);
         benchmark::DoNotOptimize(mesh);
         delete mesh;
     };
-    auto cgal = [&] {
+    auto readCgal = [&] {
         Enriched_polyhedron mesh;
         std::ifstream in(path);
         in.imbue(std::locale::classic());
@@ -252,24 +271,26 @@ void BM_OffWholeLoad(benchmark::State& state)
     };
     // One untimed turn of each first: the first large load in a process runs much slower (the
     // system finds fresh memory for it), whichever side makes it.
-    double untimed = 0;
-    timeSide(ours, untimed, untimed);
-    timeSide(cgal, untimed, untimed);
+    SideTotals untimed;
+    timeSide(loadOurs, untimed);
+    timeSide(readCgal, untimed);
     std::int64_t turn = 0;
     for (auto _ : state) {
         if (turn++ % 2 == 0) {
-            timeSide(ours, oursMs, oursFaults);
-            timeSide(cgal, cgalMs, cgalFaults);
+            timeSide(loadOurs, ours);
+            timeSide(readCgal, cgal);
         } else {
-            timeSide(cgal, cgalMs, cgalFaults);
-            timeSide(ours, oursMs, oursFaults);
+            timeSide(readCgal, cgal);
+            timeSide(loadOurs, ours);
         }
     }
     const double n = static_cast<double>(turn);
-    state.counters["ours_ms"] = oursMs / n;
-    state.counters["cgal_ms"] = cgalMs / n;
-    state.counters["ours_faults"] = oursFaults / n;
-    state.counters["cgal_faults"] = cgalFaults / n;
+    state.counters["ours_ms"] = ours.ms / n;
+    state.counters["cgal_ms"] = cgal.ms / n;
+    state.counters["ours_cpu_ms"] = ours.cpuMs / n;
+    state.counters["cgal_cpu_ms"] = cgal.cpuMs / n;
+    state.counters["ours_faults"] = ours.faults / n;
+    state.counters["cgal_faults"] = cgal.faults / n;
 }
 
 void sizes(benchmark::internal::Benchmark* b)
@@ -334,11 +355,14 @@ public:
                             offParse, offBuild - offParse, offLoad - offBuild, offLoad, cgal, offParse / cgal,
                             offBuild / cgal);
             const double ours = t("BM_OffWholeLoad.ours_ms", size), reference = t("BM_OffWholeLoad.cgal_ms", size);
-            if (ours > 0 && reference > 0)
-                std::printf("  OFF in turns: whole load %.1f ms (%.0f page faults), CGAL OFF read %.1f ms (%.0f page "
-                            "faults); whole-load ratio %.2f\n",
-                            ours, t("BM_OffWholeLoad.ours_faults", size), reference,
-                            t("BM_OffWholeLoad.cgal_faults", size), ours / reference);
+            const double oursCpu = t("BM_OffWholeLoad.ours_cpu_ms", size);
+            const double referenceCpu = t("BM_OffWholeLoad.cgal_cpu_ms", size);
+            if (ours > 0 && reference > 0 && referenceCpu > 0)
+                std::printf("  OFF in turns: whole load %.1f ms (processor %.1f ms, %.0f page faults), CGAL OFF read "
+                            "%.1f ms (processor %.1f ms, %.0f page faults); whole-load ratio %.2f (processor time), "
+                            "%.2f (wall time)\n",
+                            ours, oursCpu, t("BM_OffWholeLoad.ours_faults", size), reference, referenceCpu,
+                            t("BM_OffWholeLoad.cgal_faults", size), oursCpu / referenceCpu, ours / reference);
         }
     }
 
