@@ -141,35 +141,45 @@ private:
     HugeArray<Entry> m_entries;
 };
 
+// What the load keeps of an edge: how the accepted facets use it and the halfedge its first
+// facet made in the direct build.
+struct EdgeRecord {
+    unsigned char facets = 0;
+    bool upward = false;    // a facet runs from the lower to the higher index
+    bool downward = false;  // a facet runs from the higher to the lower index
+    HDS::Halfedge_handle made;
+};
+using EdgeRecords = EdgeTable<EdgeRecord>;
+
 // The facets (in file order) whose edges each join at most two facets that run along them in
-// opposite directions; a facet that would break that is skipped and reported.
-HugeArray<std::size_t> facetsOnSoundEdges(const MeshSoup& soup, MeshReadReport& report)
+// opposite directions; a facet that would break that is skipped and reported. `edges` receives
+// the edges of the accepted facets (it holds room for every corner, so its entries stay put).
+HugeArray<std::size_t> facetsOnSoundEdges(const MeshSoup& soup, MeshReadReport& report, EdgeRecords& edges)
 {
-    struct EdgeUse {
-        unsigned char facets = 0;
-        bool upward = false;    // a facet runs from the lower to the higher index
-        bool downward = false;  // a facet runs from the higher to the lower index
-    };
-    EdgeTable<EdgeUse> edges(soup.pointCount(), soup.corners.size());
     HugeArray<std::size_t> accepted;
     accepted.reserve(soup.facetCount());
+    std::vector<EdgeRecord*> met;
     std::size_t begin = 0;
     for (std::size_t f = 0; f < soup.facetCount(); ++f) {
         const std::size_t end = soup.facetEnds[f];
         bool sound = true;
+        met.clear();
         for (std::size_t i = begin; i < end && sound; ++i) {
             const std::size_t a = soup.corners[i], b = soup.corners[i + 1 < end ? i + 1 : begin];
-            if (const EdgeUse* use = edges.find(a, b))
+            EdgeRecord* use = edges.find(a, b);
+            if (use)
                 sound = use->facets < 2 && !(a < b ? use->upward : use->downward);
+            met.push_back(use);
         }
         if (!sound) {
             report.skip(soup.facetLines[f], "the facet cannot join the surface (a non-manifold edge or vertex, "
                                             "or an orientation against its neighbours)");
         } else {
+            // A facet's corners are distinct (the parsers see to it), so none of its edges is
+            // added twice here.
             for (std::size_t i = begin; i < end; ++i) {
                 const std::size_t a = soup.corners[i], b = soup.corners[i + 1 < end ? i + 1 : begin];
-                EdgeUse* found = edges.find(a, b);
-                EdgeUse& use = found ? *found : edges.add(a, b, EdgeUse());
+                EdgeRecord& use = met[i - begin] ? *met[i - begin] : edges.add(a, b, EdgeRecord());
                 ++use.facets;
                 (a < b ? use.upward : use.downward) = true;
             }
@@ -295,7 +305,9 @@ std::size_t splitFans(const MeshSoup& soup, const HugeArray<std::size_t>& accept
 // border halfedges are linked once every facet is in. Anything else leaves `failed()` set.
 class DirectBuilder : public CGAL::Modifier_base<HDS> {
 public:
-    explicit DirectBuilder(const MeshSoup& soup) : m_soup(soup) {}
+    // `known`, when given, holds the edges of every facet of `soup` (facetsOnSoundEdges), with
+    // no halfedge made yet.
+    explicit DirectBuilder(const MeshSoup& soup, EdgeRecords* known = nullptr) : m_soup(soup), m_known(known) {}
 
     void operator()(HDS& hds) override
     {
@@ -317,7 +329,10 @@ public:
             vertices[i] = hds.vertices_push_back(HDS::Vertex(Enriched_polyhedron::Point(p[0], p[1], p[2])));
         }
         // Edge -> the halfedge made by its first facet.
-        EdgeTable<Halfedge_handle> edges(points, m_soup.corners.size());
+        std::unique_ptr<EdgeRecords> own;
+        if (!m_known)
+            own = std::make_unique<EdgeRecords>(points, m_soup.corners.size());
+        EdgeRecords& edges = m_known ? *m_known : *own;
         std::size_t borders = 0;
         std::vector<Halfedge_handle> around;
         std::size_t begin = 0;
@@ -328,8 +343,11 @@ public:
             for (std::size_t i = begin; i < end; ++i) {
                 const std::size_t a = m_soup.corners[i], b = m_soup.corners[i + 1 < end ? i + 1 : begin];
                 Halfedge_handle h;
-                if (Halfedge_handle* met = edges.find(a, b)) {
-                    h = (*met)->opposite();
+                EdgeRecord* edge = edges.find(a, b);
+                if (!edge)
+                    edge = &edges.add(a, b, EdgeRecord());
+                if (edge->made != Halfedge_handle()) {
+                    h = edge->made->opposite();
                     if (h->vertex() != vertices[b] || !h->is_border()) {
                         m_failed = true;
                         return;
@@ -339,7 +357,7 @@ public:
                     h = hds.edges_push_back(HDS::Halfedge(), HDS::Halfedge());
                     links.set_vertex(h, vertices[b]);
                     links.set_vertex(h->opposite(), vertices[a]);
-                    edges.add(a, b, h);
+                    edge->made = h;
                     ++m_edgesAt[a];
                     ++m_edgesAt[b];
                     ++borders;
@@ -417,6 +435,7 @@ private:
     }
 
     const MeshSoup& m_soup;
+    EdgeRecords* m_known;
     HugeArray<HDS::Vertex_handle> m_vertices;  // by point; null for unused points
     HugeArray<std::uint32_t> m_edgesAt;         // by point: the edges made at it
     bool m_failed = false;
@@ -429,9 +448,9 @@ namespace {
 
 // The direct build of a sound soup whose every point holds one fan; false (and the mesh empty)
 // when the soup is not of that kind.
-bool buildDirectly(const MeshSoup& soup, Enriched_polyhedron& mesh, bool& removed)
+bool buildDirectly(const MeshSoup& soup, EdgeRecords& edges, Enriched_polyhedron& mesh, bool& removed)
 {
-    DirectBuilder direct(soup);
+    DirectBuilder direct(soup, &edges);
     if (!runBuilder(direct, mesh))
         return false;
     if (direct.severalFans()) {
@@ -470,22 +489,24 @@ bool buildMesh(const MeshSoup& soup, Enriched_polyhedron& mesh, MeshReadReport& 
     // along it in the same direction as another are skipped, and a point where separate fans of
     // facets meet is given to each fan on its own. On anything else its quick pass can loop for
     // ever or leave a broken halfedge structure.
-    const HugeArray<std::size_t> accepted = facetsOnSoundEdges(soup, report);
+    auto edges = std::make_unique<EdgeRecords>(soup.pointCount(), soup.corners.size());
+    const HugeArray<std::size_t> accepted = facetsOnSoundEdges(soup, report, *edges);
     // Most soups have no point where separate fans meet: they are built as they stand, and the
     // check of every vertex's fan after the build sends the others to the splitting below.
     bool removed = false;
     if (accepted.size() == soup.facetCount()) {
-        if (buildDirectly(soup, mesh, removed)) {
+        if (buildDirectly(soup, *edges, mesh, removed)) {
             reportRemoved(soup, mesh, removed);
             return true;
         }
     } else {
         const MeshSoup subset = acceptedFacets(soup, accepted);
-        if (buildDirectly(subset, mesh, removed)) {
+        if (buildDirectly(subset, *edges, mesh, removed)) {
             reportRemoved(subset, mesh, removed);
             return true;
         }
     }
+    edges.reset();
     MeshSoup sound;
     const std::size_t copies = splitFans(soup, accepted, sound);
     DirectBuilder direct(sound);
