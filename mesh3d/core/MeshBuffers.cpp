@@ -1,3 +1,4 @@
+#include <iterator>
 #include <vector>
 
 #include "mesh3d/core/EnrichedPolyhedron.h"
@@ -31,6 +32,10 @@ void Enriched_polyhedron::buildVertexBuffers(bool withIndexBuffer)
     std::size_t i = 0;
     int corner = 0;
     for (Facet_const_iterator f = facets_begin(); f != facets_end(); ++f, ++i) {
+        // The walk waits on memory: ask early for the next facet's first halfedge.
+        const Facet_const_iterator after = std::next(f);
+        if (after != facets_end())
+            __builtin_prefetch(&*after->halfedge());
         m_facetCornerStart[i] = corner;
         Halfedge_const_handle h = f->halfedge();
         do {

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <unordered_map>
@@ -385,6 +386,8 @@ public:
     bool severalFans() const
     {
         for (std::size_t i = 0; i < m_vertices.size(); ++i) {
+            if (i + 1 < m_vertices.size() && m_vertices[i + 1] != HDS::Vertex_handle())
+                __builtin_prefetch(&*m_vertices[i + 1]->halfedge());  // the walk waits on memory
             if (m_vertices[i] == HDS::Vertex_handle())
                 continue;
             const std::size_t edges = m_edgesAt[i];
