@@ -146,6 +146,26 @@ void Enriched_polyhedron::indexItems()
 {
     // One pass per item list: a vertex is on the boundary when a border halfedge points to it
     // (or it has no halfedge at all). The handle arrays come along.
+    indexVertices();
+    int index = 0;
+    for (Halfedge_iterator h = halfedges_begin(); h != halfedges_end(); ++h) {
+        h->index() = index++;
+        if (h->is_border())
+            h->vertex()->boundary() = true;
+        m_halfedgeHandles.push_back(h);
+    }
+    index = 0;
+    for (Facet_iterator f = facets_begin(); f != facets_end(); ++f) {
+        f->index() = index++;
+        m_facetHandles.push_back(f);
+    }
+    numberBoundaryAndInteriorVertices();
+}
+
+// Empties and reserves the handle arrays, numbers the vertices and fills their handle array;
+// a vertex starts on the boundary when it has no halfedge.
+void Enriched_polyhedron::indexVertices()
+{
     m_vertexHandles.clear();
     m_facetHandles.clear();
     m_halfedgeHandles.clear();
@@ -158,18 +178,11 @@ void Enriched_polyhedron::indexItems()
         v->boundary() = v->halfedge() == Halfedge_handle();
         m_vertexHandles.push_back(v);
     }
-    index = 0;
-    for (Halfedge_iterator h = halfedges_begin(); h != halfedges_end(); ++h) {
-        h->index() = index++;
-        if (h->is_border())
-            h->vertex()->boundary() = true;
-        m_halfedgeHandles.push_back(h);
-    }
-    index = 0;
-    for (Facet_iterator f = facets_begin(); f != facets_end(); ++f) {
-        f->index() = index++;
-        m_facetHandles.push_back(f);
-    }
+}
+
+// The boundary and interior numbers of the vertices, once their flags are final.
+void Enriched_polyhedron::numberBoundaryAndInteriorVertices()
+{
     m_interiorVertexIds.clear();
     m_boundaryVertexIds.clear();
     for (Vertex_handle v : m_vertexHandles) {

@@ -103,6 +103,8 @@ public:
     // --- topology (MeshTopology.cpp) ---
     int countComponents();  // sets every facet tag to 1; keeps the count in m_componentCount
     int countBoundaries();  // rebuilds m_boundaryLoops; keeps the count in m_boundaryCount
+    // indexItems, countComponents and countBoundaries, with one pass over each item list.
+    void indexAndCountTopology();
 
     // --- vertex buffers (MeshBuffers.cpp) ---
     // Fills the slot positions and normals (three doubles per slot), the slot vertex and corner
@@ -177,6 +179,9 @@ public:
     int m_boundaryCount = 0;
 
 private:
+    void indexVertices();
+    void numberBoundaryAndInteriorVertices();
+    int traceBoundaryLoops(const std::vector<Halfedge_handle>& border);
     Vector vertexNormal(Halfedge_handle start, int weighting) const;
     void computeCornerNormals(bool withVertexNormals, int weighting);
 

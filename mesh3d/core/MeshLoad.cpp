@@ -691,9 +691,7 @@ bool loadMeshBytes(std::string& data, const std::string& path, const std::string
         m.computeBoundingBox();
     // buildMesh set the pure-degree flags. The builder made every item with tag 0. Numbering builds
     // the handle arrays too.
-    m.indexItems();
-    m.countComponents();
-    m.countBoundaries();
+    m.indexAndCountTopology();
     showMeshStatistics(&m, false, false);
     m.computeNormals();
     if (buffers)

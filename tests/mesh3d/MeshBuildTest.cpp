@@ -238,3 +238,60 @@ TEST(MeshItemPool, MeshesGiveTheirItemsBack)
     }
     EXPECT_EQ(live(), before);
 }
+
+TEST(MeshPreparation, OnePassNumberingAndCountsEqualTheSeparateCalls)
+{
+    const struct {
+        const char* name;
+        int points;
+        std::vector<std::vector<std::size_t>> facets;
+    } cases[] = {
+        {"tetrahedron", 4, {{0, 1, 2}, {0, 3, 1}, {1, 3, 2}, {0, 2, 3}}},
+        {"grid with a hole", 16, {{0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {4, 5, 9, 8}, {6, 7, 11, 10},
+                                  {8, 9, 13, 12}, {9, 10, 14, 13}, {10, 11, 15, 14}}},
+        {"bow tie", 5, {{0, 1, 2}, {0, 3, 4}}},
+        {"three pieces, one closed", 11, {{0, 1, 2}, {3, 4, 5}, {4, 3, 6}, {7, 8, 9}, {7, 10, 8}, {8, 10, 9}, {7, 9, 10}}},
+    };
+    // Everything the numbering and the counts leave in the mesh, in list order.
+    auto state = [](Enriched_polyhedron& mesh) {
+        std::vector<std::vector<int>> rows;
+        for (auto v = mesh.vertices_begin(); v != mesh.vertices_end(); ++v)
+            rows.push_back({0, v->index(), v->boundary(), v->boundaryId(), v->interiorId(), v->tag()});
+        for (auto h = mesh.halfedges_begin(); h != mesh.halfedges_end(); ++h)
+            rows.push_back({1, h->index(), h->tag()});
+        for (auto f = mesh.facets_begin(); f != mesh.facets_end(); ++f)
+            rows.push_back({2, f->index(), f->tag()});
+        auto position = [](const auto& handles, const auto& begin) {
+            std::vector<int> at;
+            for (const auto& h : handles)
+                at.push_back(static_cast<int>(std::distance(begin, decltype(begin)(h))));
+            return at;
+        };
+        rows.push_back(position(mesh.m_vertexHandles, mesh.vertices_begin()));
+        rows.push_back(position(mesh.m_halfedgeHandles, mesh.halfedges_begin()));
+        rows.push_back(position(mesh.m_facetHandles, mesh.facets_begin()));
+        rows.push_back(mesh.m_boundaryVertexIds);
+        rows.push_back(mesh.m_interiorVertexIds);
+        rows.insert(rows.end(), mesh.m_boundaryLoops.begin(), mesh.m_boundaryLoops.end());
+        rows.push_back({mesh.m_componentCount, mesh.m_boundaryCount, mesh.m_indexed, mesh.m_handleArraysBuilt});
+        return rows;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Enriched_polyhedron separate, together;
+        MeshReadReport report;
+        ASSERT_TRUE(buildMesh(soupOf(c.points, c.facets), separate, report));
+        ASSERT_TRUE(buildMesh(soupOf(c.points, c.facets), together, report));
+        // Stale tags and numbers from an earlier use.
+        for (Enriched_polyhedron* mesh : {&separate, &together}) {
+            mesh->setVertexTags(7);
+            mesh->setHalfedgeTags(7);
+            mesh->setFacetTags(7);
+        }
+        separate.indexItems();
+        separate.countComponents();
+        separate.countBoundaries();
+        together.indexAndCountTopology();
+        EXPECT_EQ(state(together), state(separate));
+    }
+}
