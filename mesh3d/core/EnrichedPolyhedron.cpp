@@ -162,9 +162,8 @@ void Enriched_polyhedron::indexItems()
     numberBoundaryAndInteriorVertices();
 }
 
-// Empties and reserves the handle arrays, numbers the vertices and fills their handle array;
-// a vertex starts on the boundary when it has no halfedge.
-void Enriched_polyhedron::indexVertices()
+// Empties the handle arrays, with room for every item.
+void Enriched_polyhedron::emptyHandleArrays()
 {
     m_vertexHandles.clear();
     m_facetHandles.clear();
@@ -172,6 +171,13 @@ void Enriched_polyhedron::indexVertices()
     reserveHugePages(m_vertexHandles, size_of_vertices());
     reserveHugePages(m_facetHandles, size_of_facets());
     reserveHugePages(m_halfedgeHandles, size_of_halfedges());
+}
+
+// Empties and reserves the handle arrays, numbers the vertices and fills their handle array;
+// a vertex starts on the boundary when it has no halfedge.
+void Enriched_polyhedron::indexVertices()
+{
+    emptyHandleArrays();
     int index = 0;
     for (Vertex_iterator v = vertices_begin(); v != vertices_end(); ++v) {
         v->index() = index++;
@@ -223,12 +229,7 @@ bool Enriched_polyhedron::isBoundaryVertex(Vertex_const_handle v)
 
 void Enriched_polyhedron::buildHandleArrays()
 {
-    m_vertexHandles.clear();
-    m_facetHandles.clear();
-    m_halfedgeHandles.clear();
-    reserveHugePages(m_vertexHandles, size_of_vertices());
-    reserveHugePages(m_facetHandles, size_of_facets());
-    reserveHugePages(m_halfedgeHandles, size_of_halfedges());
+    emptyHandleArrays();
     for (Vertex_iterator v = vertices_begin(); v != vertices_end(); ++v)
         m_vertexHandles.push_back(v);
     for (Facet_iterator f = facets_begin(); f != facets_end(); ++f)

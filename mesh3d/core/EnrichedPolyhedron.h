@@ -179,6 +179,7 @@ public:
     int m_boundaryCount = 0;
 
 private:
+    void emptyHandleArrays();
     void indexVertices();
     void numberBoundaryAndInteriorVertices();
     int traceBoundaryLoops(const std::vector<Halfedge_handle>& border);

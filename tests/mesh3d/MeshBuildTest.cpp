@@ -84,6 +84,13 @@ std::vector<std::vector<double>> layout(const Enriched_polyhedron& mesh)
     return rows;
 }
 
+// A named facet list over `points` points.
+struct SoupCase {
+    const char* name;
+    int points;
+    std::vector<std::vector<std::size_t>> facets;
+};
+
 // buildMesh leaves the flags that setPureDegreeFlags computes from the built facets.
 void expectPureDegreeFlagsOfItsFacets(Enriched_polyhedron& mesh)
 {
@@ -101,11 +108,7 @@ TEST(MeshBuild, ItemsAndLinksMatchTheIncrementalBuilder)
 {
     // Sound facet sets: each edge joins at most two facets of opposite directions and every
     // point holds one fan.
-    const struct {
-        const char* name;
-        int points;
-        std::vector<std::vector<std::size_t>> facets;
-    } cases[] = {
+    const SoupCase cases[] = {
         {"one triangle", 3, {{0, 1, 2}}},
         {"tetrahedron", 4, {{0, 1, 2}, {0, 3, 1}, {1, 3, 2}, {0, 2, 3}}},
         // 3x3 grid of quads, the middle one first, the rest out of row order; point 16 unused.
@@ -241,11 +244,7 @@ TEST(MeshItemPool, MeshesGiveTheirItemsBack)
 
 TEST(MeshPreparation, OnePassNumberingAndCountsEqualTheSeparateCalls)
 {
-    const struct {
-        const char* name;
-        int points;
-        std::vector<std::vector<std::size_t>> facets;
-    } cases[] = {
+    const SoupCase cases[] = {
         {"tetrahedron", 4, {{0, 1, 2}, {0, 3, 1}, {1, 3, 2}, {0, 2, 3}}},
         {"grid with a hole", 16, {{0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {4, 5, 9, 8}, {6, 7, 11, 10},
                                   {8, 9, 13, 12}, {9, 10, 14, 13}, {10, 11, 15, 14}}},
