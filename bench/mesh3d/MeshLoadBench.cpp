@@ -3,15 +3,26 @@
 // (doubles); OFF: our parse beside CGAL's OFF read into the same polyhedron type (stream
 // parse and incremental build). Our whole load (LoadMesh: parse, polyhedron, preparation with
 // normals, counts and vertex buffers) is timed in parts. Ratios are printed at the end.
+//
+// Heap conditions: a large load spends much of its time on the first touch of fresh memory,
+// so a side that finds freed pages still mapped from an earlier case runs much faster than one
+// that does not. Every timed iteration therefore starts from a trimmed heap (malloc_trim, not
+// timed), and the whole-load ratio comes from BM_OffWholeLoad, which times our load and CGAL's
+// read in turns (the order swapping every iteration, after an untimed turn of each) and counts
+// the page faults of each.
 #include <benchmark/benchmark.h>
 
 #include <CGAL/IO/Polyhedron_iostream.h>
 #include <tiny_obj_loader.h>
 
 #include <fcntl.h>
+#include <malloc.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <charconv>
+#include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -103,10 +114,20 @@ private:
     int m_saved;
 };
 
+// Gives the freed memory back to the system outside the timing, so that every iteration starts
+// from the same heap conditions.
+void trimHeap(benchmark::State& state)
+{
+    state.PauseTiming();
+    malloc_trim(0);
+    state.ResumeTiming();
+}
+
 void BM_ObjParse(benchmark::State& state)
 {
     const std::string path = meshFiles(static_cast<int>(state.range(0))) + ".obj";
     for (auto _ : state) {
+        trimHeap(state);
         std::string data;
         readWholeFile(path, data);
         MeshSoup soup;
@@ -120,6 +141,7 @@ void BM_TinyObjLoad(benchmark::State& state)
 {
     const std::string path = meshFiles(static_cast<int>(state.range(0))) + ".obj";
     for (auto _ : state) {
+        trimHeap(state);
         tinyobj::attrib_t attrib;
         std::vector<tinyobj::shape_t> shapes;
         std::vector<tinyobj::material_t> materials;
@@ -133,6 +155,7 @@ void BM_OffParse(benchmark::State& state)
 {
     const std::string path = meshFiles(static_cast<int>(state.range(0))) + ".off";
     for (auto _ : state) {
+        trimHeap(state);
         std::string data;
         readWholeFile(path, data);
         MeshSoup soup;
@@ -147,6 +170,7 @@ void BM_ParseAndBuild(benchmark::State& state)
 {
     const std::string path = meshFiles(static_cast<int>(state.range(0))) + (obj ? ".obj" : ".off");
     for (auto _ : state) {
+        trimHeap(state);
         std::string data;
         readWholeFile(path, data);
         MeshSoup soup;
@@ -167,6 +191,7 @@ void BM_LoadMesh(benchmark::State& state)
     const std::string path = meshFiles(static_cast<int>(state.range(0))) + (obj ? ".obj" : ".off");
     QuietStdout quiet;
     for (auto _ : state) {
+        trimHeap(state);
         Enriched_polyhedron* mesh = nullptr;
         LoadMesh(path, mesh, true, 1.0, true);
         benchmark::DoNotOptimize(mesh);
@@ -178,12 +203,94 @@ void BM_CgalOffRead(benchmark::State& state)
 {
     const std::string path = meshFiles(static_cast<int>(state.range(0))) + ".off";
     for (auto _ : state) {
+        trimHeap(state);
         Enriched_polyhedron mesh;
         std::ifstream in(path);
         in.imbue(std::locale::classic());
         in >> static_cast<Enriched_polyhedron::Base&>(mesh);
         benchmark::DoNotOptimize(mesh.size_of_facets());
     }
+}
+
+long minorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+double processCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return 1e3 * static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_nsec);
+}
+
+// What BM_OffWholeLoad adds up for one side: wall and processor milliseconds, page faults.
+struct SideTotals {
+    double ms = 0;
+    double cpuMs = 0;
+    double faults = 0;
+};
+
+// One timed side of BM_OffWholeLoad, from a trimmed heap.
+template <class Load>
+void timeSide(Load load, SideTotals& totals)
+{
+    malloc_trim(0);
+    const long faultsBefore = minorFaults();
+    const double cpuBefore = processCpuMs();
+    const auto start = std::chrono::steady_clock::now();
+    load();
+    totals.ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    totals.cpuMs += processCpuMs() - cpuBefore;
+    totals.faults += static_cast<double>(minorFaults() - faultsBefore);
+}
+
+// Our whole load and CGAL's OFF read in turns, each from a trimmed heap, the order swapping every
+// iteration; the counters hold each side's mean wall and processor time and page faults. The
+// processor time (kernel time for the page faults included) is what other work on a shared
+// machine disturbs least.
+void BM_OffWholeLoad(benchmark::State& state)
+{
+    const std::string path = meshFiles(static_cast<int>(state.range(0))) + ".off";
+    QuietStdout quiet;
+    SideTotals ours, cgal;
+    auto loadOurs = [&] {
+        Enriched_polyhedron* mesh = nullptr;
+        LoadMesh(path, mesh, true, 1.0, true);
+        benchmark::DoNotOptimize(mesh);
+        delete mesh;
+    };
+    auto readCgal = [&] {
+        Enriched_polyhedron mesh;
+        std::ifstream in(path);
+        in.imbue(std::locale::classic());
+        in >> static_cast<Enriched_polyhedron::Base&>(mesh);
+        benchmark::DoNotOptimize(mesh.size_of_facets());
+    };
+    // One untimed turn of each first: the first large load in a process runs much slower (the
+    // system finds fresh memory for it), whichever side makes it.
+    SideTotals untimed;
+    timeSide(loadOurs, untimed);
+    timeSide(readCgal, untimed);
+    std::int64_t turn = 0;
+    for (auto _ : state) {
+        if (turn++ % 2 == 0) {
+            timeSide(loadOurs, ours);
+            timeSide(readCgal, cgal);
+        } else {
+            timeSide(readCgal, cgal);
+            timeSide(loadOurs, ours);
+        }
+    }
+    const double n = static_cast<double>(turn);
+    state.counters["ours_ms"] = ours.ms / n;
+    state.counters["cgal_ms"] = cgal.ms / n;
+    state.counters["ours_cpu_ms"] = ours.cpuMs / n;
+    state.counters["cgal_cpu_ms"] = cgal.cpuMs / n;
+    state.counters["ours_faults"] = ours.faults / n;
+    state.counters["cgal_faults"] = cgal.faults / n;
 }
 
 void sizes(benchmark::internal::Benchmark* b)
@@ -199,6 +306,10 @@ BENCHMARK(BM_OffParse)->Apply(sizes);
 BENCHMARK(BM_CgalOffRead)->Apply(sizes);
 BENCHMARK_TEMPLATE(BM_ParseAndBuild, false)->Name("BM_OffBuild")->Apply(sizes);
 BENCHMARK_TEMPLATE(BM_LoadMesh, false)->Name("BM_OffLoadMesh")->Apply(sizes);
+// Whole pairs, an even count so that each side goes first equally often.
+BENCHMARK(BM_OffWholeLoad)->Arg(10000)->Iterations(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OffWholeLoad)->Arg(100000)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OffWholeLoad)->Arg(1000000)->Iterations(6)->Unit(benchmark::kMillisecond);
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -210,7 +321,10 @@ public:
             if (slash == std::string::npos)
                 continue;
             const std::string size = name.substr(slash + 1, name.find('/', slash + 1) - slash - 1);
-            m_times[name.substr(0, slash)][std::stoi(size)] = run.GetAdjustedRealTime();
+            const std::string family = name.substr(0, slash);
+            m_times[family][std::stoi(size)] = run.GetAdjustedRealTime();
+            for (const auto& [counter, value] : run.counters)
+                m_times[family + "." + counter][std::stoi(size)] = value;
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -237,10 +351,18 @@ public:
                             objLoad / tiny);
             if (cgal > 0 && offParse > 0)
                 std::printf("  OFF: parse %.1f ms, polyhedron %.1f ms, preparation %.1f ms, whole load %.1f ms; "
-                            "CGAL OFF read %.1f ms; parse ratio %.2f, parse+polyhedron ratio %.2f, "
-                            "whole-load ratio %.2f\n",
+                            "CGAL OFF read %.1f ms; parse ratio %.2f, parse+polyhedron ratio %.2f\n",
                             offParse, offBuild - offParse, offLoad - offBuild, offLoad, cgal, offParse / cgal,
-                            offBuild / cgal, offLoad / cgal);
+                            offBuild / cgal);
+            const double ours = t("BM_OffWholeLoad.ours_ms", size), reference = t("BM_OffWholeLoad.cgal_ms", size);
+            const double oursCpu = t("BM_OffWholeLoad.ours_cpu_ms", size);
+            const double referenceCpu = t("BM_OffWholeLoad.cgal_cpu_ms", size);
+            if (ours > 0 && reference > 0 && referenceCpu > 0)
+                std::printf("  OFF in turns: whole load %.1f ms (processor %.1f ms, %.0f page faults), CGAL OFF read "
+                            "%.1f ms (processor %.1f ms, %.0f page faults); whole-load ratio %.2f (processor time), "
+                            "%.2f (wall time)\n",
+                            ours, oursCpu, t("BM_OffWholeLoad.ours_faults", size), reference, referenceCpu,
+                            t("BM_OffWholeLoad.cgal_faults", size), oursCpu / referenceCpu, ours / reference);
         }
     }
 

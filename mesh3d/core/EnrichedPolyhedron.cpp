@@ -146,19 +146,8 @@ void Enriched_polyhedron::indexItems()
 {
     // One pass per item list: a vertex is on the boundary when a border halfedge points to it
     // (or it has no halfedge at all). The handle arrays come along.
-    m_vertexHandles.clear();
-    m_facetHandles.clear();
-    m_halfedgeHandles.clear();
-    m_vertexHandles.reserve(size_of_vertices());
-    m_facetHandles.reserve(size_of_facets());
-    m_halfedgeHandles.reserve(size_of_halfedges());
+    indexVertices();
     int index = 0;
-    for (Vertex_iterator v = vertices_begin(); v != vertices_end(); ++v) {
-        v->index() = index++;
-        v->boundary() = v->halfedge() == Halfedge_handle();
-        m_vertexHandles.push_back(v);
-    }
-    index = 0;
     for (Halfedge_iterator h = halfedges_begin(); h != halfedges_end(); ++h) {
         h->index() = index++;
         if (h->is_border())
@@ -170,6 +159,36 @@ void Enriched_polyhedron::indexItems()
         f->index() = index++;
         m_facetHandles.push_back(f);
     }
+    numberBoundaryAndInteriorVertices();
+}
+
+// Empties the handle arrays, with room for every item.
+void Enriched_polyhedron::emptyHandleArrays()
+{
+    m_vertexHandles.clear();
+    m_facetHandles.clear();
+    m_halfedgeHandles.clear();
+    reserveHugePages(m_vertexHandles, size_of_vertices());
+    reserveHugePages(m_facetHandles, size_of_facets());
+    reserveHugePages(m_halfedgeHandles, size_of_halfedges());
+}
+
+// Empties and reserves the handle arrays, numbers the vertices and fills their handle array;
+// a vertex starts on the boundary when it has no halfedge.
+void Enriched_polyhedron::indexVertices()
+{
+    emptyHandleArrays();
+    int index = 0;
+    for (Vertex_iterator v = vertices_begin(); v != vertices_end(); ++v) {
+        v->index() = index++;
+        v->boundary() = v->halfedge() == Halfedge_handle();
+        m_vertexHandles.push_back(v);
+    }
+}
+
+// The boundary and interior numbers of the vertices, once their flags are final.
+void Enriched_polyhedron::numberBoundaryAndInteriorVertices()
+{
     m_interiorVertexIds.clear();
     m_boundaryVertexIds.clear();
     for (Vertex_handle v : m_vertexHandles) {
@@ -210,12 +229,7 @@ bool Enriched_polyhedron::isBoundaryVertex(Vertex_const_handle v)
 
 void Enriched_polyhedron::buildHandleArrays()
 {
-    m_vertexHandles.clear();
-    m_facetHandles.clear();
-    m_halfedgeHandles.clear();
-    m_vertexHandles.reserve(size_of_vertices());
-    m_facetHandles.reserve(size_of_facets());
-    m_halfedgeHandles.reserve(size_of_halfedges());
+    emptyHandleArrays();
     for (Vertex_iterator v = vertices_begin(); v != vertices_end(); ++v)
         m_vertexHandles.push_back(v);
     for (Facet_iterator f = facets_begin(); f != facets_end(); ++f)

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "mesh3d/core/EnrichedItems.h"
+#include "mesh3d/core/MeshItemPool.h"
 #include "mesh3d/core/RenderStyle.h"
 
 // One line segment of a bounding-box drawing.
@@ -41,9 +42,11 @@ struct BoxDrawing {
     std::vector<BoxSegment> edges;  // 12 segments (framed drawing only)
 };
 
-class Enriched_polyhedron : public CGAL::Polyhedron_3<Enriched_kernel, Enriched_items> {
+// The items come from MeshItemPool (MeshItemPool.h).
+class Enriched_polyhedron
+    : public CGAL::Polyhedron_3<Enriched_kernel, Enriched_items, CGAL::HalfedgeDS_default, MeshItemAllocator<int>> {
 public:
-    using Base = CGAL::Polyhedron_3<Enriched_kernel, Enriched_items>;
+    using Base = CGAL::Polyhedron_3<Enriched_kernel, Enriched_items, CGAL::HalfedgeDS_default, MeshItemAllocator<int>>;
     using Point = Enriched_kernel::Point_3;
     using Vector = Enriched_kernel::Vector_3;
 
@@ -100,6 +103,8 @@ public:
     // --- topology (MeshTopology.cpp) ---
     int countComponents();  // sets every facet tag to 1; keeps the count in m_componentCount
     int countBoundaries();  // rebuilds m_boundaryLoops; keeps the count in m_boundaryCount
+    // indexItems, countComponents and countBoundaries, with one pass over each item list.
+    void indexAndCountTopology();
 
     // --- vertex buffers (MeshBuffers.cpp) ---
     // Fills the slot positions and normals (three doubles per slot), the slot vertex and corner
@@ -174,6 +179,10 @@ public:
     int m_boundaryCount = 0;
 
 private:
+    void emptyHandleArrays();
+    void indexVertices();
+    void numberBoundaryAndInteriorVertices();
+    int traceBoundaryLoops(const std::vector<Halfedge_handle>& border);
     Vector vertexNormal(Halfedge_handle start, int weighting) const;
     void computeCornerNormals(bool withVertexNormals, int weighting);
 

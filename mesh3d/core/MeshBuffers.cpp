@@ -1,3 +1,4 @@
+#include <iterator>
 #include <vector>
 
 #include "mesh3d/core/EnrichedPolyhedron.h"
@@ -8,55 +9,62 @@ void Enriched_polyhedron::buildVertexBuffers(bool withIndexBuffer)
 {
     ensureIndexed();
     const std::size_t facetCount = size_of_facets();
+    // Corners are numbered in the one walk over the facets below; a facet has at most as many
+    // corners as the mesh has halfedges outside the border.
+    const std::size_t cornerBound = size_of_halfedges();
+    reserveHugePages(m_facetCornerStart, facetCount + 1);
     m_facetCornerStart.assign(facetCount + 1, 0);
-    {
-        std::size_t i = 0;
-        int corner = 0;
-        for (Facet_const_iterator f = facets_begin(); f != facets_end(); ++f, ++i) {
-            m_facetCornerStart[i] = corner;
-            corner += static_cast<int>(f->facet_degree());
-        }
-        m_facetCornerStart[facetCount] = corner;
-    }
-    const std::size_t cornerCount = static_cast<std::size_t>(m_facetCornerStart[facetCount]);
-    m_cornerSlots.assign(cornerCount, -1);
+    m_cornerSlots.clear();
+    reserveHugePages(m_cornerSlots, cornerBound);
 
     // The slot of each smooth vertex (by vertex index), -1 until its first corner.
-    std::vector<int> vertexSlot(size_of_vertices(), -1);
+    HugeArray<int> vertexSlot(size_of_vertices(), -1);
     m_slotPositions.clear();
     m_slotNormals.clear();
     m_slotVertexIds.clear();
     m_slotCornerIds.clear();
-    m_slotPositions.reserve(3 * size_of_vertices());
-    m_slotNormals.reserve(3 * size_of_vertices());
-    m_slotVertexIds.reserve(size_of_vertices());
-    m_slotCornerIds.reserve(size_of_vertices());
+    // Room for a slot per corner (only the part used is ever touched).
+    reserveHugePages(m_slotPositions, 3 * cornerBound);
+    reserveHugePages(m_slotNormals, 3 * cornerBound);
+    reserveHugePages(m_slotVertexIds, cornerBound);
+    reserveHugePages(m_slotCornerIds, cornerBound);
 
     std::size_t i = 0;
+    int corner = 0;
     for (Facet_const_iterator f = facets_begin(); f != facets_end(); ++f, ++i) {
+        // The walk waits on memory: ask early for the next facet's first halfedge.
+        const Facet_const_iterator after = std::next(f);
+        if (after != facets_end())
+            __builtin_prefetch(&*after->halfedge());
+        m_facetCornerStart[i] = corner;
         Halfedge_const_handle h = f->halfedge();
-        int corner = m_facetCornerStart[i];
         do {
             Vertex_const_handle v = h->vertex();
             int& slot = vertexSlot[static_cast<std::size_t>(v->index())];
             if (slot == -1 || v->sharp()) {
                 const Point& p = v->point();
                 const Vector& n = h->cornerNormal();
-                m_slotPositions.insert(m_slotPositions.end(), {p.x(), p.y(), p.z()});
-                m_slotNormals.insert(m_slotNormals.end(), {n.x(), n.y(), n.z()});
+                m_slotPositions.push_back(p.x());
+                m_slotPositions.push_back(p.y());
+                m_slotPositions.push_back(p.z());
+                m_slotNormals.push_back(n.x());
+                m_slotNormals.push_back(n.y());
+                m_slotNormals.push_back(n.z());
                 m_slotVertexIds.push_back(v->index());
                 m_slotCornerIds.push_back(corner);
                 slot = static_cast<int>(m_slotVertexIds.size()) - 1;
             }
-            m_cornerSlots[static_cast<std::size_t>(corner)] = slot;
+            m_cornerSlots.push_back(slot);
             ++corner;
             h = h->next();
         } while (h != f->halfedge());
     }
+    m_facetCornerStart[facetCount] = corner;
+    const std::size_t cornerCount = static_cast<std::size_t>(corner);
 
     if (withIndexBuffer) {
         m_triangleIndices.clear();
-        m_triangleIndices.reserve(3 * (cornerCount - 2 * facetCount));
+        reserveHugePages(m_triangleIndices, 3 * (cornerCount - 2 * facetCount));
         for (std::size_t k = 0; k < facetCount; ++k) {
             const int first = m_facetCornerStart[k];
             const int end = m_facetCornerStart[k + 1];

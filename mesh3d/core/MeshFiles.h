@@ -44,8 +44,8 @@ bool parseWrl(std::string_view data, MeshSoup& soup, MeshReadReport& report);
 // Builds the soup into the (empty) mesh with CGAL's incremental builder: facets that cannot
 // join the surface (a non-manifold edge, an orientation against a neighbour) are skipped and
 // reported; a point where separate fans of facets meet gets one copy per fan; points no facet
-// uses are removed. On a failure of the builder itself the mesh is left empty
-// and false is returned.
+// uses are removed; the mesh's pure-degree flags are set. On a failure of the builder itself the
+// mesh is left empty and false is returned.
 bool buildMesh(const MeshSoup& soup, Enriched_polyhedron& mesh, MeshReadReport& report);
 
 // Reads a whole file; false (and errno kept) when it cannot be opened or read; `opened` tells

@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <iterator>
+#include <limits>
 #include <memory>
 #include <unordered_map>
 
@@ -95,17 +98,22 @@ bool runBuilder(Builder& builder, Enriched_polyhedron& mesh)
 }
 
 // The edges met so far, each with a value of type Use, found through the lower of its two end
-// points: every point heads a short chain of the edges that run from it to higher points.
+// points: every point heads a short chain of the edges that run from it to higher points. Points
+// and entries are numbered in 32 bits (buildMesh refuses larger soups).
 template <class Use>
 class EdgeTable {
 public:
-    EdgeTable(std::size_t pointCount, std::size_t expected) : m_heads(pointCount, none) { m_entries.reserve(expected); }
+    EdgeTable(std::size_t pointCount, std::size_t expected)
+    {
+        m_heads.assign(pointCount, none);
+        m_entries.reserve(expected);
+    }
 
     // The edge's value, or null when the edge was not met yet.
     Use* find(std::size_t a, std::size_t b)
     {
-        const std::size_t high = std::max(a, b);
-        for (std::size_t i = m_heads[std::min(a, b)]; i != none; i = m_entries[i].next)
+        const std::uint32_t high = static_cast<std::uint32_t>(std::max(a, b));
+        for (std::uint32_t i = m_heads[std::min(a, b)]; i != none; i = m_entries[i].next)
             if (m_entries[i].high == high)
                 return &m_entries[i].use;
         return nullptr;
@@ -114,52 +122,65 @@ public:
     // A new edge (not met yet) with its value.
     Use& add(std::size_t a, std::size_t b, const Use& use)
     {
-        std::size_t& head = m_heads[std::min(a, b)];
-        m_entries.push_back(Entry{std::max(a, b), head, use});
-        head = m_entries.size() - 1;
+        std::uint32_t& head = m_heads[std::min(a, b)];
+        m_entries.push_back(Entry{static_cast<std::uint32_t>(std::max(a, b)), head, use});
+        head = static_cast<std::uint32_t>(m_entries.size() - 1);
         return m_entries.back().use;
     }
 
+    // The largest soup the table can number.
+    static constexpr std::size_t limit = std::numeric_limits<std::uint32_t>::max() - 1;
+
 private:
-    static constexpr std::size_t none = static_cast<std::size_t>(-1);
+    static constexpr std::uint32_t none = std::numeric_limits<std::uint32_t>::max();
     struct Entry {
-        std::size_t high;
-        std::size_t next;
+        std::uint32_t high;
+        std::uint32_t next;
         Use use;
     };
-    std::vector<std::size_t> m_heads;
-    std::vector<Entry> m_entries;
+    HugeArray<std::uint32_t> m_heads;
+    HugeArray<Entry> m_entries;
 };
 
+// What the load keeps of an edge: how the accepted facets use it and the halfedge its first
+// facet made in the direct build.
+struct EdgeRecord {
+    unsigned char facets = 0;
+    bool upward = false;    // a facet runs from the lower to the higher index
+    bool downward = false;  // a facet runs from the higher to the lower index
+    HDS::Halfedge_handle made;
+};
+using EdgeRecords = EdgeTable<EdgeRecord>;
+
 // The facets (in file order) whose edges each join at most two facets that run along them in
-// opposite directions; a facet that would break that is skipped and reported.
-std::vector<std::size_t> facetsOnSoundEdges(const MeshSoup& soup, MeshReadReport& report)
+// opposite directions; a facet that would break that is skipped and reported. `edges` receives
+// the edges of the accepted facets (it holds room for every corner, so its entries stay put).
+HugeArray<std::size_t> facetsOnSoundEdges(const MeshSoup& soup, MeshReadReport& report, EdgeRecords& edges)
 {
-    struct EdgeUse {
-        unsigned char facets = 0;
-        bool upward = false;    // a facet runs from the lower to the higher index
-        bool downward = false;  // a facet runs from the higher to the lower index
-    };
-    EdgeTable<EdgeUse> edges(soup.pointCount(), soup.corners.size());
-    std::vector<std::size_t> accepted;
+    HugeArray<std::size_t> accepted;
     accepted.reserve(soup.facetCount());
+    std::vector<EdgeRecord*> met;
     std::size_t begin = 0;
     for (std::size_t f = 0; f < soup.facetCount(); ++f) {
         const std::size_t end = soup.facetEnds[f];
         bool sound = true;
+        met.clear();
         for (std::size_t i = begin; i < end && sound; ++i) {
             const std::size_t a = soup.corners[i], b = soup.corners[i + 1 < end ? i + 1 : begin];
-            if (const EdgeUse* use = edges.find(a, b))
+            EdgeRecord* use = edges.find(a, b);
+            if (use)
                 sound = use->facets < 2 && !(a < b ? use->upward : use->downward);
+            met.push_back(use);
         }
         if (!sound) {
             report.skip(soup.facetLines[f], "the facet cannot join the surface (a non-manifold edge or vertex, "
                                             "or an orientation against its neighbours)");
         } else {
+            // A facet's corners are distinct (the parsers see to it), so none of its edges is
+            // added twice here.
             for (std::size_t i = begin; i < end; ++i) {
                 const std::size_t a = soup.corners[i], b = soup.corners[i + 1 < end ? i + 1 : begin];
-                EdgeUse* found = edges.find(a, b);
-                EdgeUse& use = found ? *found : edges.add(a, b, EdgeUse());
+                EdgeRecord& use = met[i - begin] ? *met[i - begin] : edges.add(a, b, EdgeRecord());
                 ++use.facets;
                 (a < b ? use.upward : use.downward) = true;
             }
@@ -179,7 +200,7 @@ bool hasNonManifoldVertex(Enriched_polyhedron& mesh)
     int number = 0;
     for (auto v = mesh.vertices_begin(); v != mesh.vertices_end(); ++v)
         v->index() = number++;
-    std::vector<std::size_t> incoming(mesh.size_of_vertices(), 0);
+    HugeArray<std::size_t> incoming(mesh.size_of_vertices(), 0);
     for (auto h = mesh.halfedges_begin(); h != mesh.halfedges_end(); ++h)
         ++incoming[static_cast<std::size_t>(h->vertex()->index())];
     const std::size_t limit = mesh.size_of_halfedges();
@@ -198,23 +219,31 @@ bool hasNonManifoldVertex(Enriched_polyhedron& mesh)
     return false;
 }
 
-// The accepted facets of `soup` with every vertex that holds several fans split: the first fan (in
-// file order) keeps the point, every other fan gets a copy of it. Facets are in one fan at a vertex
-// when they share an edge there. Returns the number of copies made.
-std::size_t splitFans(const MeshSoup& soup, const std::vector<std::size_t>& accepted, MeshSoup& out)
+// The facets of `soup` listed in `accepted`, with all the points.
+MeshSoup acceptedFacets(const MeshSoup& soup, const HugeArray<std::size_t>& accepted)
 {
-    out = MeshSoup();
+    MeshSoup out;
     out.points = soup.points;
-    // Corners of the accepted facets, one after the other.
-    std::vector<std::size_t> begins;
     for (std::size_t f : accepted) {
         const std::size_t begin = f == 0 ? 0 : soup.facetEnds[f - 1];
-        begins.push_back(out.corners.size());
         out.corners.insert(out.corners.end(), soup.corners.begin() + static_cast<std::ptrdiff_t>(begin),
                            soup.corners.begin() + static_cast<std::ptrdiff_t>(soup.facetEnds[f]));
         out.facetEnds.push_back(out.corners.size());
         out.facetLines.push_back(soup.facetLines[f]);
     }
+    return out;
+}
+
+// The accepted facets of `soup` with every vertex that holds several fans split: the first fan (in
+// file order) keeps the point, every other fan gets a copy of it. Facets are in one fan at a vertex
+// when they share an edge there. Returns the number of copies made.
+std::size_t splitFans(const MeshSoup& soup, const HugeArray<std::size_t>& accepted, MeshSoup& out)
+{
+    out = acceptedFacets(soup, accepted);
+    // Where each facet's corners begin.
+    std::vector<std::size_t> begins(out.facetEnds.size(), 0);
+    for (std::size_t f = 1; f < begins.size(); ++f)
+        begins[f] = out.facetEnds[f - 1];
     const std::size_t n = out.corners.size();
     std::vector<std::size_t> parent(n);
     for (std::size_t i = 0; i < n; ++i)
@@ -277,17 +306,21 @@ std::size_t splitFans(const MeshSoup& soup, const std::vector<std::size_t>& acce
 // border halfedges are linked once every facet is in. Anything else leaves `failed()` set.
 class DirectBuilder : public CGAL::Modifier_base<HDS> {
 public:
-    explicit DirectBuilder(const MeshSoup& soup) : m_soup(soup) {}
+    // `known`, when given, holds the edges of every facet of `soup` (facetsOnSoundEdges), with
+    // no halfedge made yet.
+    explicit DirectBuilder(const MeshSoup& soup, EdgeRecords* known = nullptr) : m_soup(soup), m_known(known) {}
 
     void operator()(HDS& hds) override
     {
         using Halfedge_handle = HDS::Halfedge_handle;
         const CGAL::HalfedgeDS_items_decorator<HDS> links;
         const std::size_t points = m_soup.pointCount();
-        std::vector<char> used(points, 0);
+        HugeArray<char> used(points, 0);
         for (std::size_t c : m_soup.corners)
             used[c] = 1;
-        std::vector<HDS::Vertex_handle> vertices(points);
+        m_vertices.assign(points, HDS::Vertex_handle());
+        m_edgesAt.assign(points, 0);
+        HugeArray<HDS::Vertex_handle>& vertices = m_vertices;
         for (std::size_t i = 0; i < points; ++i) {
             if (!used[i]) {
                 m_removed = true;
@@ -297,7 +330,10 @@ public:
             vertices[i] = hds.vertices_push_back(HDS::Vertex(Enriched_polyhedron::Point(p[0], p[1], p[2])));
         }
         // Edge -> the halfedge made by its first facet.
-        EdgeTable<Halfedge_handle> edges(points, m_soup.corners.size());
+        std::unique_ptr<EdgeRecords> own;
+        if (!m_known)
+            own = std::make_unique<EdgeRecords>(points, m_soup.corners.size());
+        EdgeRecords& edges = m_known ? *m_known : *own;
         std::size_t borders = 0;
         std::vector<Halfedge_handle> around;
         std::size_t begin = 0;
@@ -308,8 +344,11 @@ public:
             for (std::size_t i = begin; i < end; ++i) {
                 const std::size_t a = m_soup.corners[i], b = m_soup.corners[i + 1 < end ? i + 1 : begin];
                 Halfedge_handle h;
-                if (Halfedge_handle* met = edges.find(a, b)) {
-                    h = (*met)->opposite();
+                EdgeRecord* edge = edges.find(a, b);
+                if (!edge)
+                    edge = &edges.add(a, b, EdgeRecord());
+                if (edge->made != Halfedge_handle()) {
+                    h = edge->made->opposite();
                     if (h->vertex() != vertices[b] || !h->is_border()) {
                         m_failed = true;
                         return;
@@ -319,7 +358,9 @@ public:
                     h = hds.edges_push_back(HDS::Halfedge(), HDS::Halfedge());
                     links.set_vertex(h, vertices[b]);
                     links.set_vertex(h->opposite(), vertices[a]);
-                    edges.add(a, b, h);
+                    edge->made = h;
+                    ++m_edgesAt[a];
+                    ++m_edgesAt[b];
                     ++borders;
                 }
                 links.set_face(h, facet);
@@ -340,6 +381,29 @@ public:
     bool failed() const { return m_failed; }
     bool removedVertices() const { return m_removed; }
 
+    // After a build: true when some vertex holds more than one fan of facets (its circulator then
+    // misses some of the edges at it).
+    bool severalFans() const
+    {
+        for (std::size_t i = 0; i < m_vertices.size(); ++i) {
+            if (i + 1 < m_vertices.size() && m_vertices[i + 1] != HDS::Vertex_handle())
+                __builtin_prefetch(&*m_vertices[i + 1]->halfedge());  // the walk waits on memory
+            if (m_vertices[i] == HDS::Vertex_handle())
+                continue;
+            const std::size_t edges = m_edgesAt[i];
+            std::size_t around = 0;
+            auto c = m_vertices[i]->vertex_begin();
+            const auto start = c;
+            do {
+                ++c;
+                ++around;
+            } while (c != start && around <= edges);
+            if (around != edges)
+                return true;
+        }
+        return false;
+    }
+
 private:
     using HBase = HDS::Halfedge::Base;
 
@@ -352,7 +416,7 @@ private:
         int number = 0;
         for (auto v = hds.vertices_begin(); v != hds.vertices_end(); ++v)
             v->index() = number++;
-        std::vector<Halfedge_handle> leaving(static_cast<std::size_t>(number));
+        HugeArray<Halfedge_handle> leaving(static_cast<std::size_t>(number));
         std::vector<Halfedge_handle> border;
         border.reserve(borders);
         for (auto h = hds.halfedges_begin(); h != hds.halfedges_end(); ++h) {
@@ -374,24 +438,83 @@ private:
     }
 
     const MeshSoup& m_soup;
+    EdgeRecords* m_known;
+    HugeArray<HDS::Vertex_handle> m_vertices;  // by point; null for unused points
+    HugeArray<std::uint32_t> m_edgesAt;         // by point: the edges made at it
     bool m_failed = false;
     bool m_removed = false;
 };
 
 }  // namespace
 
+namespace {
+
+// The direct build of a sound soup whose every point holds one fan; false (and the mesh empty)
+// when the soup is not of that kind.
+bool buildDirectly(const MeshSoup& soup, EdgeRecords& edges, Enriched_polyhedron& mesh, bool& removed)
+{
+    DirectBuilder direct(soup, &edges);
+    if (!runBuilder(direct, mesh))
+        return false;
+    if (direct.severalFans()) {
+        mesh.clearMesh();
+        return false;
+    }
+    removed = direct.removedVertices();
+    // The facets are those of the soup.
+    mesh.m_allTriangles = mesh.m_allQuads = true;
+    std::size_t begin = 0;
+    for (std::size_t end : soup.facetEnds) {
+        mesh.m_allTriangles = mesh.m_allTriangles && end - begin == 3;
+        mesh.m_allQuads = mesh.m_allQuads && end - begin == 4;
+        begin = end;
+    }
+    return true;
+}
+
+void reportRemoved(const MeshSoup& soup, const Enriched_polyhedron& mesh, bool removed)
+{
+    if (removed)
+        std::cerr << "LoadMesh: " << (soup.pointCount() - mesh.size_of_vertices())
+                  << " points that no facet uses were removed\n";
+}
+
+}  // namespace
+
 bool buildMesh(const MeshSoup& soup, Enriched_polyhedron& mesh, MeshReadReport& report)
 {
     mesh.clearMesh();
+    if (soup.pointCount() > EdgeTable<char>::limit || soup.corners.size() > EdgeTable<char>::limit) {
+        report.error = "the mesh is too large";
+        return false;
+    }
     // The builder is only given a sound soup: facets that would use an edge a third time or run
     // along it in the same direction as another are skipped, and a point where separate fans of
     // facets meet is given to each fan on its own. On anything else its quick pass can loop for
     // ever or leave a broken halfedge structure.
+    auto edges = std::make_unique<EdgeRecords>(soup.pointCount(), soup.corners.size());
+    const HugeArray<std::size_t> accepted = facetsOnSoundEdges(soup, report, *edges);
+    // Most soups have no point where separate fans meet: they are built as they stand, and the
+    // check of every vertex's fan after the build sends the others to the splitting below.
+    bool removed = false;
+    if (accepted.size() == soup.facetCount()) {
+        if (buildDirectly(soup, *edges, mesh, removed)) {
+            reportRemoved(soup, mesh, removed);
+            return true;
+        }
+    } else {
+        const MeshSoup subset = acceptedFacets(soup, accepted);
+        if (buildDirectly(subset, *edges, mesh, removed)) {
+            reportRemoved(subset, mesh, removed);
+            return true;
+        }
+    }
+    edges.reset();
     MeshSoup sound;
-    const std::size_t copies = splitFans(soup, facetsOnSoundEdges(soup, report), sound);
+    const std::size_t copies = splitFans(soup, accepted, sound);
     DirectBuilder direct(sound);
     bool built = runBuilder(direct, mesh);
-    bool removed = direct.removedVertices();
+    removed = direct.removedVertices();
     if (!built) {
         // Not expected on a sound soup; the incremental builder then decides as it always did.
         SoupBuilder quick(sound, report, false);
@@ -413,9 +536,8 @@ bool buildMesh(const MeshSoup& soup, Enriched_polyhedron& mesh, MeshReadReport& 
     }
     if (copies > 0)
         std::cerr << "LoadMesh: " << copies << " points where separate fans of facets meet were duplicated\n";
-    if (removed)
-        std::cerr << "LoadMesh: " << (sound.pointCount() - mesh.size_of_vertices())
-                  << " points that no facet uses were removed\n";
+    reportRemoved(sound, mesh, removed);
+    mesh.setPureDegreeFlags();
     return true;
 }
 
@@ -435,7 +557,7 @@ bool readWholeFile(const std::string& path, std::string& data, bool* opened)
     data.clear();
     bool ok = true;
     try {
-        data.reserve(static_cast<std::size_t>(info.st_size));
+        reserveHugePages(data, static_cast<std::size_t>(info.st_size));
         char buffer[1 << 16];
         for (;;) {
             const std::size_t n = std::fread(buffer, 1, sizeof buffer, file);
@@ -567,11 +689,9 @@ bool loadMeshBytes(std::string& data, const std::string& path, const std::string
         m.normalize(factor);
     else
         m.computeBoundingBox();
-    m.setPureDegreeFlags();
-    // The builder made every item with tag 0. Numbering builds the handle arrays too.
-    m.indexItems();
-    m.countComponents();
-    m.countBoundaries();
+    // buildMesh set the pure-degree flags. The builder made every item with tag 0. Numbering builds
+    // the handle arrays too.
+    m.indexAndCountTopology();
     showMeshStatistics(&m, false, false);
     m.computeNormals();
     if (buffers)

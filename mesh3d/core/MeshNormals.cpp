@@ -1,4 +1,5 @@
 #include <cmath>
+#include <iterator>
 #include <iostream>
 #include <vector>
 
@@ -34,6 +35,9 @@ Vector weightedFacetNormal(Enriched_polyhedron::Halfedge_handle h, int weighting
 void Enriched_polyhedron::computeFacetNormals()
 {
     for (Facet_iterator f = facets_begin(); f != facets_end(); ++f) {
+        const Facet_iterator after = std::next(f);
+        if (after != facets_end())
+            __builtin_prefetch(&*after->halfedge());
         Halfedge_handle h = f->halfedge();
         const Point& a = h->vertex()->point();
         const Point& b = h->next()->vertex()->point();
@@ -133,6 +137,14 @@ void Enriched_polyhedron::computeCornerNormals(bool withVertexNormals, int weigh
     std::vector<Halfedge_handle> around;
     std::vector<std::size_t> splits;
     for (Vertex_iterator v = vertices_begin(); v != vertices_end(); ++v) {
+        // The walk around a vertex waits on memory: ask early for the next vertex's first steps.
+        const Vertex_iterator after = std::next(v);
+        if (after != vertices_end() && after->halfedge() != Halfedge_handle()) {
+            const Halfedge_handle h = after->halfedge();
+            __builtin_prefetch(&*h);
+            if (!h->is_border())
+                __builtin_prefetch(&*h->facet());
+        }
         Halfedge_handle start = v->halfedge();
         v->sharp() = 0;
         if (start == Halfedge_handle()) {

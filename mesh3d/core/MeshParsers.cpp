@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "mesh3d/core/MeshFiles.h"
+#include "mesh3d/core/MeshItemPool.h"
 #include "platform/core/Text.h"
 
 void MeshReadReport::fail(int line, const std::string& reason)
@@ -205,10 +206,10 @@ bool parseOff(std::string_view data, MeshSoup& soup, MeshReadReport& report)
     }
     const std::size_t pointCount = static_cast<std::size_t>(counts[0]);
     const std::size_t facetCount = static_cast<std::size_t>(counts[1]);
-    soup.points.reserve(3 * pointCount);
-    soup.facetEnds.reserve(facetCount);
-    soup.facetLines.reserve(facetCount);
-    soup.corners.reserve(3 * facetCount);
+    reserveHugePages(soup.points, 3 * pointCount);
+    reserveHugePages(soup.facetEnds, facetCount);
+    reserveHugePages(soup.facetLines, facetCount);
+    reserveHugePages(soup.corners, 3 * facetCount);
     for (std::size_t i = 0; i < pointCount; ++i) {
         if (!nextContentLine()) {
             report.fail(scan.lineNumber(),
@@ -270,7 +271,7 @@ bool parseObj(std::string_view data, MeshSoup& soup, MeshReadReport& report)
     std::vector<long long> pendingIndex;  // one-based, resolved
     std::vector<std::size_t> pendingEnds;
     std::vector<int> pendingLines;
-    soup.points.reserve(data.size() / 40 * 3);
+    reserveHugePages(soup.points, data.size() / 40 * 3);
     while (scan.nextLine()) {
         scan.stripComment();
         const std::string_view keyword = scan.token();
@@ -310,9 +311,9 @@ bool parseObj(std::string_view data, MeshSoup& soup, MeshReadReport& report)
         }
     }
     const std::size_t pointCount = soup.pointCount();
-    soup.corners.reserve(pendingIndex.size());
-    soup.facetEnds.reserve(pendingEnds.size());
-    soup.facetLines.reserve(pendingEnds.size());
+    reserveHugePages(soup.corners, pendingIndex.size());
+    reserveHugePages(soup.facetEnds, pendingEnds.size());
+    reserveHugePages(soup.facetLines, pendingEnds.size());
     std::size_t begin = 0;
     for (std::size_t f = 0; f < pendingEnds.size(); ++f) {
         const std::size_t end = pendingEnds[f];

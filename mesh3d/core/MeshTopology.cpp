@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <charconv>
 #include <cstdarg>
 #include <cstdio>
@@ -7,38 +8,56 @@
 #include "platform/core/StatusPanes.h"
 #include "platform/core/Text.h"
 
+namespace {
+
+// Union-find over facet numbers: every facet starts as its own root; a join links the larger
+// root under the smaller.
+class FacetSets {
+public:
+    explicit FacetSets(std::size_t facets) : m_parent(facets)
+    {
+        for (std::size_t i = 0; i < facets; ++i)
+            m_parent[i] = static_cast<int>(i);
+    }
+    void join(int a, int b)
+    {
+        a = root(a);
+        b = root(b);
+        if (a != b)
+            m_parent[static_cast<std::size_t>(std::max(a, b))] = std::min(a, b);
+    }
+    bool isRoot(int i) const { return m_parent[static_cast<std::size_t>(i)] == i; }
+
+private:
+    int root(int i)
+    {
+        while (m_parent[static_cast<std::size_t>(i)] != i) {
+            int& up = m_parent[static_cast<std::size_t>(i)];
+            up = m_parent[static_cast<std::size_t>(up)];
+            i = up;
+        }
+        return i;
+    }
+    HugeArray<int> m_parent;
+};
+
+}  // namespace
+
 int Enriched_polyhedron::countComponents()
 {
     ensureIndexed();
-    // Floods mark facets by index; the tags are written in the same list pass that seeds the
-    // floods (every facet ends with tag 1).
-    std::vector<char> reached(size_of_facets(), 0);
+    // Facets are joined across every edge with a facet on both sides: one pass over the edges
+    // joins their facets' numbers, one pass over the facets counts the roots and sets the tags
+    // (every facet ends with tag 1).
+    FacetSets sets(size_of_facets());
+    for (Edge_iterator e = edges_begin(); e != edges_end(); ++e)
+        if (!e->is_border_edge())
+            sets.join(e->facet()->index(), e->opposite()->facet()->index());
     int count = 0;
-    std::vector<Facet_handle> stack;
-    for (Facet_iterator seed = facets_begin(); seed != facets_end(); ++seed) {
-        seed->tag() = 1;
-        char& mark = reached[static_cast<std::size_t>(seed->index())];
-        if (mark)
-            continue;
-        ++count;
-        mark = 1;
-        stack.push_back(seed);
-        while (!stack.empty()) {
-            Facet_handle f = stack.back();
-            stack.pop_back();
-            Halfedge_handle h = f->halfedge();
-            do {
-                Halfedge_handle o = h->opposite();
-                if (!o->is_border()) {
-                    char& m = reached[static_cast<std::size_t>(o->facet()->index())];
-                    if (!m) {
-                        m = 1;
-                        stack.push_back(o->facet());
-                    }
-                }
-                h = h->next();
-            } while (h != f->halfedge());
-        }
+    for (Facet_iterator f = facets_begin(); f != facets_end(); ++f) {
+        f->tag() = 1;
+        if (sets.isRoot(f->index()))
+            ++count;
     }
     m_componentCount = count;
     return count;
@@ -54,6 +73,13 @@ int Enriched_polyhedron::countBoundaries()
         if (h->is_border())
             border.push_back(h);
     }
+    return traceBoundaryLoops(border);
+}
+
+// Walks the loop of every border halfedge (all halfedge tags 0) not walked yet: the halfedges of
+// loop k get tag k (from 1) and the loop's vertices go to m_boundaryLoops.
+int Enriched_polyhedron::traceBoundaryLoops(const std::vector<Halfedge_handle>& border)
+{
     m_boundaryLoops.clear();
     int tag = 1;
     int count = 0;
@@ -75,6 +101,40 @@ int Enriched_polyhedron::countBoundaries()
     }
     m_boundaryCount = count;
     return count;
+}
+
+void Enriched_polyhedron::indexAndCountTopology()
+{
+    indexVertices();
+    int index = 0;
+    for (Facet_iterator f = facets_begin(); f != facets_end(); ++f) {
+        f->index() = index++;
+        f->tag() = 1;
+        m_facetHandles.push_back(f);
+    }
+    // The halfedges of an edge are next to each other in the list (as the edge iterator steps).
+    FacetSets sets(size_of_facets());
+    std::vector<Halfedge_handle> border;
+    index = 0;
+    for (Halfedge_iterator h = halfedges_begin(); h != halfedges_end(); ++h) {
+        const bool first = (index & 1) == 0;
+        h->index() = index++;
+        h->tag() = 0;
+        if (h->is_border()) {
+            h->vertex()->boundary() = true;
+            border.push_back(h);
+        } else if (first && !h->opposite()->is_border()) {
+            sets.join(h->facet()->index(), h->opposite()->facet()->index());
+        }
+        m_halfedgeHandles.push_back(h);
+    }
+    numberBoundaryAndInteriorVertices();
+    int components = 0;
+    for (std::size_t i = 0; i < m_facetHandles.size(); ++i)
+        if (sets.isRoot(static_cast<int>(i)))
+            ++components;
+    m_componentCount = components;
+    traceBoundaryLoops(border);
 }
 
 namespace {
