@@ -23,6 +23,7 @@
 #include "support/AppSettings.h"
 #include "support/gl/GLBitmapFont.h"
 #include "tests/common/TestUtil.h"
+#include "tests/mesh3d/GLViewTestUtil.h"
 #include "tests/mesh3d/MeshTestUtil.h"
 
 using namespace curvedlg;
@@ -39,17 +40,9 @@ protected:
             GTEST_SKIP() << "no OpenGL";
         resetCurveGlobals();
         installCurveHooks();
-        settings.m_startFolder = std::getenv("QM_SOURCE_DIR");
-        settings.m_backColor = 0x000000;
-        previousSettings = setCurrentAppSettings(&settings);
-        g_glStartFolder = settings.m_startFolder;
+        previousSettings = meshtest::installGLViewSettings(settings);
         view = std::make_unique<CMosk_3Dview>();
-        view->attachDocument(&doc);
-        view->resize(kSize, kSize);
-        view->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
-        view->grabFrame();  // runs the GL set-up
-        ASSERT_TRUE(view->m_glReady);
+        ASSERT_TRUE(meshtest::showView(*view, doc, kSize));
         view->m_showAxes = false;
     }
     void TearDown() override

@@ -13,10 +13,6 @@
 #include <QTest>
 #include <QWheelEvent>
 
-#include "support/AppSettings.h"
-#include "support/Paths.h"
-#include "support/gl/GLBitmapFont.h"
-#include "support/gl/Texture.h"
 #include "mesh3d/HarmonicField.h"
 #include "mesh3d/MeshPicking.h"
 #include "mesh3d/Mosk3DDoc.h"
@@ -24,13 +20,18 @@
 #include "mesh3d/OptionFormView.h"
 #include "mesh3d/ParametrizationDlg.h"
 #include "mesh3d/ViewHooks.h"
-#include "res/Resources.h"
 #include "mesh3d/core/EnrichedPolyhedron.h"
 #include "mesh3d/core/MeshFiles.h"
 #include "mesh3d/core/MeshParameterization.h"
 #include "platform/testing/Fakes.h"
-#include "tests/mesh3d/MeshTestUtil.h"
+#include "res/Resources.h"
+#include "support/AppSettings.h"
+#include "support/Paths.h"
+#include "support/gl/GLBitmapFont.h"
+#include "support/gl/Texture.h"
 #include "tests/common/TestUtil.h"
+#include "tests/mesh3d/GLViewTestUtil.h"
+#include "tests/mesh3d/MeshTestUtil.h"
 
 namespace {
 
@@ -86,17 +87,9 @@ protected:
     {
         if (!CMosk_3Dview::openGLAvailable())
             GTEST_SKIP() << "no OpenGL";
-        settings.m_startFolder = std::getenv("QM_SOURCE_DIR");
-        settings.m_backColor = 0x000000;
-        previousSettings = setCurrentAppSettings(&settings);
-        g_glStartFolder = settings.m_startFolder;
+        previousSettings = meshtest::installGLViewSettings(settings);
         view = std::make_unique<CMosk_3Dview>();
-        view->attachDocument(&doc);
-        view->resize(kSize, kSize);
-        view->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
-        grab();  // runs the GL set-up
-        ASSERT_TRUE(view->m_glReady);
+        ASSERT_TRUE(meshtest::showView(*view, doc, kSize));
     }
     void TearDown() override
     {
