@@ -55,6 +55,7 @@ void Bezier3DSpline::draw()
         // The frames drawn here are transported on their own, so drawing never moves the frames
         // that other callers of localFrame_s are walking along.
         FrameTransport drawing;
+        const double arrow = 20.0 / m_modelScale;
         glLineWidth(1.0f);
         glBegin(GL_LINES);
         for (float s : arcLengthSteps(length, g_framesToShow)) {
@@ -63,24 +64,26 @@ void Bezier3DSpline::draw()
             transportFrame(s, f, drawing);
             glColor3f(1.0f, 0.0f, 0.0f);
             vertex(p);
-            vertex(p + axisForDrawing(f.tangent) * 20.0);
+            vertex(p + axisForDrawing(f.tangent) * arrow);
             glColor3f(0.0f, 1.0f, 0.0f);
             vertex(p);
-            vertex(p + axisForDrawing(f.side) * 20.0);
+            vertex(p + axisForDrawing(f.side) * arrow);
             glColor3f(0.0f, 0.0f, 1.0f);
             vertex(p);
-            vertex(p + axisForDrawing(f.normal) * 20.0);
+            vertex(p + axisForDrawing(f.normal) * arrow);
         }
         glEnd();
 
         glLineWidth(3.0f);
         glColor3f(0.0f, 0.0f, 0.0f);
+        // Normalised, these axes have a length in model units; otherwise they scale with the curve.
+        const float axisLength = g_normalizeFrameAxes ? 0.2f / m_modelScale : 0.2f;
         glBegin(GL_LINES);
         for (float t : {0.0f, 1.0f}) {
             const Vec3f p = m_curve.point(t);
             for (const Vec3f& axis : {m_curve.firstDerivative(t), m_curve.principalNormal(t), m_curve.binormal(t)}) {
                 vertex(p);
-                vertex(p + axisForDrawing(axis) * 0.2f);
+                vertex(p + axisForDrawing(axis) * axisLength);
             }
         }
         glEnd();

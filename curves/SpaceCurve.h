@@ -124,4 +124,7 @@ public:
     unsigned char m_showLocalFrame = 1;
     unsigned char m_c2Continuity = 0;  // only the Bézier spline acts on it
     unsigned char m_closed = 0;
+    // The model scale of the view drawing the curve (see CameraView::modelScale): lengths drawn
+    // in fixed model units (frame arrows) are divided by it.
+    float m_modelScale = 1.0f;
 };

@@ -771,9 +771,12 @@ bool CMosk_3Dview::applyFit()
             bound(0.5 * depth, c[2]);  // the nearest corner stays well before the eye
         }
     }
-    if (!std::isfinite(zoom) || zoom <= 0.0)
+    if (!std::isfinite(zoom) || zoom <= 0.0) {
+        cam.modelScale = 1.0f;
         return true;  // a single point: nothing to fit
+    }
     cam.zoom = static_cast<float>(zoom);
+    cam.modelScale = cam.zoom;
     const Vec3 c = turn(centre[0], centre[1], centre[2]);
     cam.translation[0] = static_cast<float>(-zoom * c[0]);
     cam.translation[1] = static_cast<float>(-zoom * c[1]);
@@ -801,6 +804,7 @@ void CMosk_3Dview::setOrthographic(bool ortho)
             const double k = perspectiveUnitsPerPixel(18.0 - c.translation[2], m_wndHeight);
             const double f = ortho ? 1.0 / k : k;
             c.zoom = static_cast<float>(c.zoom * f);
+            c.modelScale = static_cast<float>(c.modelScale * f);
             c.translation[0] = static_cast<float>(c.translation[0] * f);
             c.translation[1] = static_cast<float>(c.translation[1] * f);
         }
@@ -1033,9 +1037,12 @@ void CMosk_3Dview::pickAt(int x, int y)
     Vec3 O, d, eyeStorage;
     computePickRay(x, y, O, d);
     const Vec3* eye = perspectiveEye(eyeStorage);
+    // The bounds are squared distances in model units.
+    const float s = modelScale();
+    const float r2 = m_pickRadius / (s * s);
     switch (m_pickType) {
         case 1:
-            m_lastVertex = pickVertex(*mesh, O, d, m_pickRadius, m_frontClip, m_frontValue, m_removePicks, eye);
+            m_lastVertex = pickVertex(*mesh, O, d, r2, m_frontClip, m_frontValue, m_removePicks, eye);
             m_vertexCount = static_cast<int>(mesh->m_pickedVertices.size());
             updatePickInfo("V", m_lastVertex, m_vertexCount);
             break;
@@ -1045,13 +1052,13 @@ void CMosk_3Dview::pickAt(int x, int y)
             updatePickInfo("F", m_lastFacet, m_facetCount);
             break;
         case 3:
-            m_lastEdge = pickEdge(*mesh, O, d, m_pickRadius, m_removePicks);
+            m_lastEdge = pickEdge(*mesh, O, d, r2, m_removePicks);
             m_edgeCount = static_cast<int>(mesh->m_pickedEdges.size());
             updatePickInfo("E", m_lastEdge, m_edgeCount);
             break;
         case 10:
             if (mesh3DViewHooks().pickControlPoint)
-                m_lastCurvePoint = mesh3DViewHooks().pickControlPoint(*this, O, d, 10.0f * m_pickRadius, m_removePicks);
+                m_lastCurvePoint = mesh3DViewHooks().pickControlPoint(*this, O, d, 10.0f * r2, m_removePicks);
             break;
         default:
             break;

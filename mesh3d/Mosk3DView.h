@@ -110,6 +110,9 @@ public:
     // camera: what a mouse motion of one pixel moves something at that depth by.
     double modelUnitsPerPixel(const Vec3* at = nullptr) const;
     CameraView& currentCamera() { return m_cameras[m_cameraIndex]; }
+    // The current camera's model scale (see CameraView::modelScale): the model-unit constants of
+    // picking and curve editing are divided by it.
+    float modelScale() const { return m_cameras[m_cameraIndex].modelScale; }
     CameraView& firstCamera() { return m_cameras.front(); }
     Trackball* trackball() const { return m_pTrackball; }
 

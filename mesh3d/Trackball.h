@@ -92,6 +92,11 @@ struct CameraView {
     std::unique_ptr<Trackball> trackball;
     float zoom = 1.0f;
     float translation[3] = {0.0f, 0.0f, 0.0f};
+    // The zoom the fit chose for the mesh when it was opened (1 without a fit). Pick bounds and
+    // the lengths of curve handles and frame arrows are given for a mesh at zoom 1 and are divided
+    // by it, so they cover the same pixels on a fitted small mesh. Resetting the camera keeps it:
+    // the mesh keeps its size.
+    float modelScale = 1.0f;
 
     static CameraView create(TrackballOwner* owner, int width, int height, int timerId);
 

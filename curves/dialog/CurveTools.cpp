@@ -203,9 +203,13 @@ void curveEditClick(CMosk_3Dview& view, int x, int y)
             } else {
                 Vec3 w, q;
                 Point3D t(1, 0, 0);
-                if (view.projectPoint({P.x, P.y, P.z}, w) && view.unprojectPoint(w[0] + 1.0, w[1], w[2], q))
-                    t = (toPoint(q) - P).normalized();
-                const Point3D a = t * -20.0;
+                // One pixel is less than normalized()'s threshold on a small fitted mesh.
+                if (view.projectPoint({P.x, P.y, P.z}, w) && view.unprojectPoint(w[0] + 1.0, w[1], w[2], q)) {
+                    const Point3D step = toPoint(q) - P;
+                    if (step.length() > 0.0)
+                        t = step / step.length();
+                }
+                const Point3D a = t * (-20.0 / view.modelScale());
                 g_currentCurve->addCtrlPts_t(P, a - n * a.dot(n));
             }
             added = true;
@@ -269,8 +273,10 @@ void installCurveHooks()
 {
     Mesh3DViewHooks& hooks = mesh3DViewHooks();
     hooks.drawCurve = [](CMosk_3Dview& view) {
-        if (toolsOfView(view) && g_currentCurve)
+        if (toolsOfView(view) && g_currentCurve) {
+            g_currentCurve->m_modelScale = view.modelScale();
             g_currentCurve->draw();
+        }
     };
     hooks.drawNormalBall = [](CMosk_3Dview& view) {
         if (toolsOfView(view))

@@ -14,6 +14,14 @@ qm_test(test_curves_spline_gl LABEL gl SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CurveGLFixture.cpp
   DEPS qm_curves Qt6::Gui Qt6::OpenGL OpenGL::GL)
 
+# The Bézier spline edited with the mouse in a real 3D view through the "3d curve" dialog (Xvfb).
+qm_test(test_curves_view_gl LABEL gl SOURCES
+  ${PROJECT_SOURCE_DIR}/tests/mesh3d/GLWidgetMain.cpp
+  ${PROJECT_SOURCE_DIR}/tests/mesh3d/GLViewTestUtil.cpp
+  ${PROJECT_SOURCE_DIR}/tests/mesh3d/MeshTestUtil.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CurveViewGLTest.cpp
+  DEPS qm_curves_ui qm_doc2d qm_platform_testing Qt6::Test)
+
 # The curve on a surface over surface maps built from plain geometry.
 qm_test(test_curves_param LABEL core SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ParamCurveTest.cpp

@@ -13,10 +13,6 @@
 #include <QTest>
 #include <QWheelEvent>
 
-#include "support/AppSettings.h"
-#include "support/Paths.h"
-#include "support/gl/GLBitmapFont.h"
-#include "support/gl/Texture.h"
 #include "mesh3d/HarmonicField.h"
 #include "mesh3d/MeshPicking.h"
 #include "mesh3d/Mosk3DDoc.h"
@@ -24,13 +20,18 @@
 #include "mesh3d/OptionFormView.h"
 #include "mesh3d/ParametrizationDlg.h"
 #include "mesh3d/ViewHooks.h"
-#include "res/Resources.h"
 #include "mesh3d/core/EnrichedPolyhedron.h"
 #include "mesh3d/core/MeshFiles.h"
 #include "mesh3d/core/MeshParameterization.h"
 #include "platform/testing/Fakes.h"
-#include "tests/mesh3d/MeshTestUtil.h"
+#include "res/Resources.h"
+#include "support/AppSettings.h"
+#include "support/Paths.h"
+#include "support/gl/GLBitmapFont.h"
+#include "support/gl/Texture.h"
 #include "tests/common/TestUtil.h"
+#include "tests/mesh3d/GLViewTestUtil.h"
+#include "tests/mesh3d/MeshTestUtil.h"
 
 namespace {
 
@@ -86,17 +87,9 @@ protected:
     {
         if (!CMosk_3Dview::openGLAvailable())
             GTEST_SKIP() << "no OpenGL";
-        settings.m_startFolder = std::getenv("QM_SOURCE_DIR");
-        settings.m_backColor = 0x000000;
-        previousSettings = setCurrentAppSettings(&settings);
-        g_glStartFolder = settings.m_startFolder;
+        previousSettings = meshtest::installGLViewSettings(settings);
         view = std::make_unique<CMosk_3Dview>();
-        view->attachDocument(&doc);
-        view->resize(kSize, kSize);
-        view->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
-        grab();  // runs the GL set-up
-        ASSERT_TRUE(view->m_glReady);
+        ASSERT_TRUE(meshtest::showView(*view, doc, kSize));
     }
     void TearDown() override
     {
@@ -864,4 +857,66 @@ TEST_F(View3D, TheHarmonicColoursFollowTheColourMap)
     EXPECT_NE(jet, bone);
     EXPECT_NEAR(qRed(bone), qBlue(bone), 40);
     view->setOptionView(nullptr);
+}
+
+TEST_F(View3D, OnAFittedSmallMeshAClickPicksTheVertexOrEdgeUnderItAndNothingFarFromIt)
+{
+    // The pick bounds hold for a mesh at zoom 1 (one pixel in the orthographic view, some 25 at
+    // the perspective's depth); fitting a small mesh must not widen them to the whole view.
+    const struct {
+        const char* name;
+        double size;
+        bool ortho;   // projection the mesh opens in
+        bool toggle;  // then the other projection is chosen
+        int dx, dy;   // pixels from the vertex clicked
+    } cases[] = {
+        {"orthographic, 1 unit", 1.0, true, false, 0, 0},
+        {"orthographic, 0.01 unit", 0.01, true, false, 0, 0},
+        {"perspective, 1 unit", 1.0, false, false, 4, -3},
+        {"perspective, 0.01 unit", 0.01, false, false, 4, -3},
+        {"opened orthographic, shown in perspective", 1.0, true, true, 4, -3},
+        {"opened in perspective, shown orthographic", 1.0, false, true, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        view->resetCamera();
+        view->m_ortho = c.ortho;
+        view->OnSize(kSize, kSize);
+        open(meshtest::gridOff(c.size));
+        if (c.toggle)
+            view->setOrthographic(!c.ortho);
+        view->runCommand(view3d::ID_PICKING);
+        ASSERT_EQ(view->m_mode, kModePicking);
+        view->m_pickType = 1;
+        const double h = c.size / 2;
+        auto click = [this](QPointF at, int dx, int dy) {
+            const int x = qRound(at.x()) + dx, y = qRound(at.y()) + dy;
+            mouse(QEvent::MouseButtonPress, x, y, Qt::LeftButton, Qt::LeftButton);
+            mouse(QEvent::MouseButtonRelease, x, y, Qt::LeftButton, Qt::NoButton);
+        };
+        // The lower left corner, far from the vertices on the right and top.
+        click(windowPoint({-h, -h, 0}), c.dx, c.dy);
+        EXPECT_EQ(view->m_lastVertex, 6);
+        EXPECT_EQ(view->m_pickInfo, "V idx: 6\nV amt: 1\n");
+        // The middle of the lower left cell, some 55 pixels from its corners: nothing.
+        click(windowPoint({-h / 2, -h / 2, 0}), 0, 0);
+        EXPECT_EQ(view->m_lastVertex, -1);
+        EXPECT_EQ(view->m_pickInfo, "V idx: \nV amt: 1\n");
+        EXPECT_EQ(doc.m_pMesh->m_pickedVertices, std::vector<int>{6});
+
+        // Edges: the midpoint of the bottom edge from vertex 6 to 7 takes that edge; a vertex,
+        // 40 pixels and more from every midpoint, none.
+        view->m_pickType = 3;
+        click(windowPoint({-h / 2, -h, 0}), c.dx, c.dy);
+        ASSERT_GE(view->m_lastEdge, 0);
+        const auto e = doc.m_pMesh->m_halfedgeHandles[view->m_lastEdge];
+        const int ends[2] = {static_cast<int>(e->vertex()->index()),
+                             static_cast<int>(e->opposite()->vertex()->index())};
+        EXPECT_EQ(std::min(ends[0], ends[1]), 6);
+        EXPECT_EQ(std::max(ends[0], ends[1]), 7);
+        click(windowPoint({0, 0, 0}), 0, 0);
+        EXPECT_EQ(view->m_lastEdge, -1);
+        EXPECT_EQ(doc.m_pMesh->m_pickedEdges.size(), 1u);
+        view->runCommand(view3d::ID_PICKING);
+    }
 }

@@ -81,4 +81,19 @@ std::string texts(const platform::testing::RecordingMessageSink& sink)
     return all;
 }
 
+std::string gridOff(double size)
+{
+    std::string off = "OFF\n9 8 0\n";
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            off += std::to_string((c - 1) * size / 2) + " " + std::to_string((1 - r) * size / 2) + " 0\n";
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 2; ++c) {
+            const int tl = r * 3 + c, tr = tl + 1, bl = tl + 3, br = tl + 4;
+            off += "3 " + std::to_string(bl) + " " + std::to_string(br) + " " + std::to_string(tr) + "\n";
+            off += "3 " + std::to_string(bl) + " " + std::to_string(tr) + " " + std::to_string(tl) + "\n";
+        }
+    return off;
+}
+
 }  // namespace meshtest

@@ -43,6 +43,10 @@ MeshLists listsOf(Enriched_polyhedron& mesh);
 // The soup's facets as corner lists.
 std::vector<std::vector<std::size_t>> facetsOf(const MeshSoup& soup);
 
+// An OFF text: a flat square of `size` units facing +z, centred on the origin, as a grid of 3 x 3
+// vertices listed row by row from the top left (vertex 4 the centre, 6 the lower left corner).
+std::string gridOff(double size);
+
 // The messages' texts, joined by " | ".
 std::string texts(const platform::testing::RecordingMessageSink& sink);
 

@@ -6,6 +6,7 @@ qm_test(test_mesh3d_viewmath LABEL core SOURCES
 # The 3D view on a real OpenGL canvas (Xvfb).
 qm_test(test_mesh3d_view_gl LABEL gl SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/GLWidgetMain.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GLViewTestUtil.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MeshTestUtil.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Mesh3DViewGLTest.cpp
   DEPS qm_mesh3d Qt6::Test)
