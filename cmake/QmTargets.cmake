@@ -6,12 +6,39 @@ target_compile_options(qm_options INTERFACE
   $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra>
   # CGAL and Boost headers are noisy with -Wextra.
   $<$<COMPILE_LANGUAGE:CXX>:-Wno-deprecated-declarations>)
-target_compile_definitions(qm_options INTERFACE CGAL_DISABLE_ROUNDING_MATH_CHECK=ON)
+# QT_NO_FOREACH: Qt's `foreach` macro would rename Boost's foreach header (pulled in by CGAL) in a
+# unit that includes both.
+target_compile_definitions(qm_options INTERFACE CGAL_DISABLE_ROUNDING_MATH_CHECK=ON QT_NO_FOREACH)
 if(QM_SANITIZE)
   target_compile_options(qm_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
     -fno-sanitize-recover=undefined)
   target_link_options(qm_options INTERFACE -fsanitize=address,undefined)
 endif()
+
+# lld links the large sanitizer programs in about half the time of the default linker (gold when
+# lld is missing). QM_LINKER=default keeps the compiler's own choice.
+set(QM_LINKER "fast" CACHE STRING "Linker: fast (lld, else gold) or default")
+if(QM_LINKER STREQUAL "fast")
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX "-fuse-ld=lld" QM_HAVE_LLD)
+  if(QM_HAVE_LLD)
+    target_link_options(qm_options INTERFACE -fuse-ld=lld)
+  else()
+    check_linker_flag(CXX "-fuse-ld=gold" QM_HAVE_GOLD)
+    if(QM_HAVE_GOLD)
+      target_link_options(qm_options INTERFACE -fuse-ld=gold)
+    endif()
+  endif()
+endif()
+
+# The test programs' own units are compiled without optimisation (with the sanitizers): the code
+# they test lives in the libraries, which keep the build type's level. Set it to empty to compile
+# the tests like the libraries.
+set(QM_TEST_CXX_FLAGS "-O0" CACHE STRING "Extra compile flags of the test programs' own units")
+function(qm_test_compile_flags target)
+  separate_arguments(flags UNIX_COMMAND "${QM_TEST_CXX_FLAGS}")
+  target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${flags}>)
+endfunction()
 
 # QM_UNITY_TESTS (on by default) compiles each test program as one translation unit; off gives
 # the plain per-file build.
@@ -39,6 +66,7 @@ function(qm_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE qm_options qm_testsupport ${ARG_DEPS} GTest::gtest GTest::gmock)
+  qm_test_compile_flags(${name})
   if(ARG_AUTOMOC)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
   endif()

@@ -67,7 +67,7 @@ inline CGAL::Orientation ringOrientation(const ExactPolygon2& ring)
 }
 
 // Why a region (poly, with its exact copy cleaned of repeated points) cannot enter an exact
-// Boolean operation: a phrase after "p " / "q ", or empty when it can (PolygonRegionCheck.cpp).
+// Boolean operation: a phrase after "p " / "q ", or empty when it can (ExactBooleans.cpp).
 std::string regionProblem(const CPolygon& poly, const ExactPolygonWithHoles& cleaned);
 
 // The exact Boolean operations on two valid regions (ExactBooleans.cpp, the only unit that compiles

@@ -27,7 +27,7 @@
 //   PolygonChecks.cpp     fold-over, twin crossings, vertices on a line, raster mask,
 //                         triangulation of one polygon
 //   PolygonExact.cpp, PolygonSlice.cpp, PolygonSliceList.cpp, PolygonBoolean.cpp,
-//   PolygonRegionCheck.cpp  exact orientation, crossings, slicing and Booleans
+//   ExactBooleans.cpp     exact orientation, crossings, slicing and Booleans
 //   PolygonDeform.cpp     the end-point Laplacian and local-frame deformations
 //
 // Ownership: a polygon owns its vertex objects (m_pts), its offset twins and its PCA-box
