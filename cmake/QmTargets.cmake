@@ -55,6 +55,11 @@ function(qm_library name)
   if(ARG_AUTOMOC)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
   endif()
+  if(QM_UNITY_LIBS)
+    # A class of one file with a member of a type from that file's anonymous namespace is reported
+    # when the file shares a batch with others; it is still local to the batch.
+    target_compile_options(${name} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+  endif()
 endfunction()
 
 # qm_test(<name> LABEL core|gui|gl SOURCES ... [DEPS ...] [AUTOMOC])

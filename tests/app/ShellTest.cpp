@@ -788,8 +788,9 @@ TEST_F(ShellTest, SelectionMenuTextsAreDistinct)
             continue;
         std::set<std::string> texts;
         for (const auto& item : popup.children)
-            if (item.kind == platform::MenuItemData::Kind::Command)
+            if (item.kind == platform::MenuItemData::Kind::Command) {
                 EXPECT_TRUE(texts.insert(item.text).second) << item.text;
+            }
         EXPECT_EQ(texts.size(), 18u);
     }
 }

@@ -239,15 +239,17 @@ TEST_F(PanelTest, OptionTableWiresEveryControlToItsVariableAndReRun)
                 g_synthing = true;
         } else {
             type(option.id, "7");
-            if (float* const* f = std::get_if<float*>(&option.variable))
+            if (float* const* f = std::get_if<float*>(&option.variable)) {
                 EXPECT_FLOAT_EQ(**f, 7.0f);
-            else if (double* const* d = std::get_if<double*>(&option.variable))
+            } else if (double* const* d = std::get_if<double*>(&option.variable)) {
                 EXPECT_DOUBLE_EQ(**d, 7.0);
-            else if (int* const* i = std::get_if<int*>(&option.variable))
+            } else if (int* const* i = std::get_if<int*>(&option.variable)) {
                 EXPECT_EQ(**i, 7);
+            }
             type(option.id, "x");  // no number: the value stays
-            if (float* const* f = std::get_if<float*>(&option.variable))
+            if (float* const* f = std::get_if<float*>(&option.variable)) {
                 EXPECT_FLOAT_EQ(**f, 7.0f);
+            }
         }
         settle();
         const bool reruns =

@@ -483,9 +483,10 @@ TEST_F(SparseSolverTest, SolvingNearTheHeldFactorisationAgreesWithAFreshOneOrDec
         Doubles x(40, 0.0), want(40);
         EXPECT_EQ(fromHeld.solveNear(A, b.data(), x.data(), c.corrections), c.solved);
         ASSERT_TRUE(solveSparseSystem(A, b.data(), want.data()));
-        if (c.solved)
+        if (c.solved) {
             for (int i = 0; i < 40; ++i)
                 EXPECT_NEAR(x[i], want[i], 1e-13 * std::fabs(want[i]) + 1e-15) << i;
+        }
         // The held factorisation is kept whatever the outcome.
         EXPECT_TRUE(fromHeld.isFactorized());
         EXPECT_EQ(SparseSolver::liveFactorizations(), live);

@@ -800,8 +800,9 @@ TEST_F(Drivers, SectionSubLinesKeepTheCornersOfTheOutline)
         for (int k = 0; k < line->getVertexNum(); ++k) {
             EXPECT_NEAR(line->vertexAt(k)->x, c.points[static_cast<size_t>(k)].x, 1e-6) << k;
             EXPECT_NEAR(line->vertexAt(k)->y, c.points[static_cast<size_t>(k)].y, 1e-6) << k;
-            if (c.resample && k > 0)
+            if (c.resample && k > 0) {
                 EXPECT_LE((*line->vertexAt(k) - *line->vertexAt(k - 1)).length(), 44.0 / 3.0 + 1e-6);
+            }
         }
         // What the piece saved and restores is the resampled line.
         ASSERT_FALSE(handle.m_savedVertices.empty());
