@@ -13,34 +13,13 @@
 #include <random>
 #include <vector>
 
+#include "bench/QuietStdout.h"
 #include "bench/RatioLines.h"
 #include "linedrawing/LineDrawingGlobals.h"
 #include "linedrawing/LineNodeGraph.h"
 #include "linedrawing/MultiPolygon.h"
 
 namespace {
-
-// Silences the console forms of the analyses while they are measured.
-class QuietStdout {
-public:
-    QuietStdout()
-    {
-        std::fflush(stdout);
-        m_saved = dup(1);
-        const int devnull = open("/dev/null", O_WRONLY);
-        dup2(devnull, 1);
-        close(devnull);
-    }
-    ~QuietStdout()
-    {
-        std::fflush(stdout);
-        dup2(m_saved, 1);
-        close(m_saved);
-    }
-
-private:
-    int m_saved;
-};
 
 // `strokes` lines of 10 vertices in a square whose side grows with the count; every other
 // stroke is drawn twice, 1.5 apart, so that the hierarchy has pairs to merge.

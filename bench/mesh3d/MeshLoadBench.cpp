@@ -30,6 +30,7 @@
 #include <map>
 #include <string>
 
+#include "bench/QuietStdout.h"
 #include "mesh3d/core/EnrichedPolyhedron.h"
 #include "mesh3d/core/MeshFiles.h"
 
@@ -91,28 +92,6 @@ std::string meshFiles(int triangles)
     made[triangles] = base;
     return base;
 }
-
-// Sends standard output to /dev/null for its lifetime (LoadMesh prints a line per load).
-class QuietStdout {
-public:
-    QuietStdout()
-    {
-        std::fflush(stdout);
-        m_saved = dup(1);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        close(null);
-    }
-    ~QuietStdout()
-    {
-        std::fflush(stdout);
-        dup2(m_saved, 1);
-        close(m_saved);
-    }
-
-private:
-    int m_saved;
-};
 
 // Gives the freed memory back to the system outside the timing, so that every iteration starts
 // from the same heap conditions.
