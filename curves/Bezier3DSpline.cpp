@@ -46,6 +46,24 @@ Vec3f anyPerpendicular(const Vec3f& v)
     return normalize3f(v.cross(axis));
 }
 
+bool isZero(const Vec3f& v)
+{
+    return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f;
+}
+
+// v times the power of two that brings its largest component into [0.5, 1); zero and non-finite
+// vectors unchanged. The scaling is exact.
+Vec3f scaledByPowerOfTwo(const Vec3f& v)
+{
+    const float m = std::max(std::fabs(v.x), std::max(std::fabs(v.y), std::fabs(v.z)));
+    if (!(m > 0.0f) || !std::isfinite(m))
+        return v;
+    int e = 0;
+    std::frexp(m, &e);
+    // In two steps: 2^-e alone leaves the float range for the smallest and largest m.
+    return v * std::ldexp(1.0f, -e / 2) * std::ldexp(1.0f, e / 2 - e);
+}
+
 // a - b brought into [-pi, pi].
 float angleDifference(float a, float b)
 {
@@ -319,9 +337,16 @@ Point3D Bezier3DSpline::normal_s(float s)
 
 void Bezier3DSpline::frenetAxes(float t, Vec3f& tangent, Vec3f& side, Vec3f& normal) const
 {
-    const Vec3f d1 = m_curve.firstDerivative(t);
-    const Vec3f d2 = m_curve.secondDerivative(t);
-    const Vec3f p = m_curve.principalNormal(t);
+    // Each derivative is brought to a largest component in [0.5, 1) by a power of two: the
+    // directions come out exactly as from the derivatives themselves, and the products below
+    // cannot overflow whatever the size of the curve.
+    const Vec3f d1 = scaledByPowerOfTwo(m_curve.firstDerivative(t));
+    const Vec3f d2 = scaledByPowerOfTwo(m_curve.secondDerivative(t));
+    if (isZero(d1)) {
+        endAxes(t, tangent, side, normal);
+        return;
+    }
+    const Vec3f p = CubicBezierCurve::principalNormalOf(d1, d2);
     tangent = normalize3f(d1);
     // Straight where the part of B'' across B' is lost in rounding: the principal normal has no
     // direction there.
@@ -332,6 +357,40 @@ void Bezier3DSpline::frenetAxes(float t, Vec3f& tangent, Vec3f& side, Vec3f& nor
         side = anyPerpendicular(tangent);
         normal = normalize3f(tangent.cross(side));
     }
+}
+
+void Bezier3DSpline::endAxes(float t, Vec3f& tangent, Vec3f& side, Vec3f& normal) const
+{
+    // Where B' vanishes (a handle of length 0 on the point) the curve leaves the point along the
+    // first derivative that does not vanish and turns toward the part of the next one across it.
+    // Seen from the end of the segment (u = 1) the curve arrives there, so the signs alternate:
+    // the points just before lie at sum over j of (-e)^j / j! B^(j).
+    Vec3f d[3];
+    float u = 0.0f;
+    tangent = Vec3f();
+    if (m_curve.size() >= 2)
+        m_curve.localDerivatives(t, d, u);
+    const bool atEnd = u >= 1.0f;
+    int first = -1;
+    for (int j = 0; j < 3 && first < 0; ++j)
+        if (!isZero(d[j])) {
+            first = j;
+            // The k-th derivative (k = j + 1) gives the direction of travel (-1)^(k+1) at the end.
+            tangent = normalize3f(scaledByPowerOfTwo(d[j]) * (atEnd && j == 1 ? -1.0f : 1.0f));
+        }
+    if (first < 0)
+        tangent = Vec3f(1.0f, 0.0f, 0.0f);  // a segment that is a single point: any direction
+    side = Vec3f();
+    for (int j = first + 1; first >= 0 && j < 3 && isZero(side); ++j) {
+        const Vec3f next = scaledByPowerOfTwo(d[j]);
+        const Vec3f across = next - tangent * tangent.dot(next);
+        // The offset across the tangent of the points near the end has the sign (-1)^(k).
+        if (across.length() > 1e-4f * next.length())
+            side = normalize3f(across * (atEnd && j == 2 ? -1.0f : 1.0f));
+    }
+    if (isZero(side))
+        side = anyPerpendicular(tangent);
+    normal = normalize3f(tangent.cross(side));
 }
 
 void Bezier3DSpline::localFrame_t(float t, curveFrame& frame)

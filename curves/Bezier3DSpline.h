@@ -117,6 +117,8 @@ private:
     bool loadTokens(CurveTokenReader& reader);
     // Unit tangent, side and normal at t; see the class comment for straight pieces.
     void frenetAxes(float t, Vec3f& tangent, Vec3f& side, Vec3f& normal) const;
+    // The axes where B' vanishes, from the first derivatives of the segment that do not.
+    void endAxes(float t, Vec3f& tangent, Vec3f& side, Vec3f& normal) const;
     Vec3f& part(BezierRecord& r, int part);
     void forwardPass(int from);
 

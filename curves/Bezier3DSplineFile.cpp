@@ -1,5 +1,7 @@
 // The "spacecurve" file of the Bézier spline.
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <cstdio>
 
 #include "support/Messages.h"
@@ -28,31 +30,42 @@ bool Bezier3DSpline::dump(const std::string& path)
 
 namespace {
 
-// The first record from which the curve through `records` cannot be measured or framed: a
-// sample, a cumulative length or a frame that is not finite (coordinates near the float range
-// overflow in the chords and the derivatives). -1 when the whole curve is finite.
+// The curve is evaluated in single precision. Its chords are measured as the square root of the
+// sum of their squared coordinates, so the whole curve must be shorter than this for every chord
+// and the total length to stay finite; it is at most as long as its control polygon.
+constexpr double kMaxPolygonLength = 1e18;
+// The second derivative of segment k is 6 (n - 1)^2 times a sum of two differences of its control
+// points; every derivative stays below this (FLT_MAX is 3.4e38, a margin for the rounding).
+constexpr double kMaxDerivative = 1e37;
+
+// The first record from which the curve through `records` cannot be measured or framed: a point
+// or handle that is not finite, a control polygon too long to measure in single precision, or
+// derivatives beyond the float range. Every segment is checked, not a sample of them: the frames
+// of a segment are finite when its derivatives are (the frame scales them first). -1 when the
+// whole curve is sound.
 int firstNonFiniteRecord(const std::vector<BezierRecord>& records)
 {
     const int n = static_cast<int>(records.size());
     if (n < 2)
         return -1;
-    Bezier3DSpline probe;
-    probe.records() = records;
-    probe.markStale();
-    auto finite = [](const Point3D& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); };
-    const std::vector<float>& table = probe.curve().table();
-    for (int i = 0; i < CubicBezierCurve::kTableSize; ++i) {
-        const float t = static_cast<float>(i) / (CubicBezierCurve::kTableSize - 1);
-        curveFrame f;
-        probe.localFrame_t(t, f);
-        if (std::isfinite(table[i]) && finite(probe.point_t(t)) && finite(f.side) && finite(f.tangent) &&
-            finite(f.normal))
-            continue;
-        int segment = 0;
-        float u = 0.0f;
-        probe.curve().locate(t, segment, u);
-        // A failure right at a point belongs to the segment that ends there.
-        return (u > 0.0f || segment == 0) ? segment + 1 : segment;
+    const double segments = static_cast<double>(n - 1);
+    double polygon = 0.0;
+    for (int k = 0; k + 1 < n; ++k) {
+        const Vec3f q[4] = {records[k].c, records[k].b, records[k + 1].a, records[k + 1].c};
+        double largest = 0.0, step = 0.0;
+        for (int i = 0; i < 4; ++i)
+            for (float v : {q[i].x, q[i].y, q[i].z})
+                largest = std::isfinite(v) ? std::max(largest, std::fabs(static_cast<double>(v)))
+                                           : std::numeric_limits<double>::infinity();
+        for (int i = 0; i < 3; ++i) {
+            const double dx = static_cast<double>(q[i + 1].x) - q[i].x, dy = static_cast<double>(q[i + 1].y) - q[i].y,
+                         dz = static_cast<double>(q[i + 1].z) - q[i].z;
+            polygon += std::sqrt(dx * dx + dy * dy + dz * dz);
+            step = std::max({step, std::fabs(dx), std::fabs(dy), std::fabs(dz)});
+        }
+        if (!(largest <= kMaxDerivative && polygon <= kMaxPolygonLength &&
+              12.0 * segments * segments * step <= kMaxDerivative))
+            return k + 1;
     }
     return -1;
 }

@@ -77,10 +77,25 @@ Vec3f CubicBezierCurve::secondDerivative(float t) const
     return duu * (scale * scale);
 }
 
+void CubicBezierCurve::localDerivatives(float t, Vec3f d[3], float& u) const
+{
+    int k;
+    locate(t, k, u);
+    Vec3f p0, p1, p2, p3;
+    segmentPoints(m_records, k, p0, p1, p2, p3);
+    const float v = 1.0f - u;
+    d[0] = (p1 - p0) * (3.0f * v * v) + (p2 - p1) * (6.0f * v * u) + (p3 - p2) * (3.0f * u * u);
+    d[1] = (p2 - p1 * 2.0f + p0) * (6.0f * v) + (p3 - p2 * 2.0f + p1) * (6.0f * u);
+    d[2] = (p3 - p2 * 3.0f + p1 * 3.0f - p0) * 6.0f;
+}
+
 Vec3f CubicBezierCurve::principalNormal(float t) const
 {
-    const Vec3f d1 = firstDerivative(t);
-    const Vec3f d2 = secondDerivative(t);
+    return principalNormalOf(firstDerivative(t), secondDerivative(t));
+}
+
+Vec3f CubicBezierCurve::principalNormalOf(const Vec3f& d1, const Vec3f& d2)
+{
     const float speed = d1.length();
     if (speed <= 0.0f)
         return Vec3f();

@@ -52,6 +52,11 @@ public:
     Vec3f secondDerivative(float t) const;
     // P(t) = |B'|·B'' - (d|B'|/dt)·B', not normalised; zero where B' vanishes.
     Vec3f principalNormal(float t) const;
+    // The same from given first and second derivatives.
+    static Vec3f principalNormalOf(const Vec3f& d1, const Vec3f& d2);
+    // The first three derivatives at t with respect to the segment's own parameter u (so without
+    // the factors of n - 1), and u itself (n >= 2).
+    void localDerivatives(float t, Vec3f d[3], float& u) const;
     // B'(t) × P(t), not normalised.
     Vec3f binormal(float t) const;
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "curves/SpaceCurve.h"
+#include "support/Messages.h"
 #include "mesh3d/core/EnrichedPolyhedron.h"
 #include <iostream>
 #include "polygon/Polygon.h"
@@ -26,6 +27,29 @@ std::vector<std::size_t> ascendingOrder(const std::vector<float>& keys)
         order[i] = i;
     std::stable_sort(order.begin(), order.end(), [&keys](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
     return order;
+}
+
+bool finite(const Point3D& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+// A point and frame the mesh can be laid out with: finite, and no axis of length 0.
+bool usable(const Point3D& P, const curveFrame& F)
+{
+    if (!finite(P))
+        return false;
+    for (const Point3D* axis : {&F.side, &F.tangent, &F.normal})
+        if (!finite(*axis) || !(axis->length() > 1e-6))
+            return false;
+    return true;
+}
+
+void refuseBend(float s)
+{
+    showWarningMessage("The mesh is not bent: the curve's point or frame at arc length %g is not finite or has an "
+                       "axis of length 0.",
+                       static_cast<double>(s));
 }
 
 }  // namespace
@@ -75,6 +99,9 @@ void CCurveBender::bendAlongSpaceCurve()
     const double L = m_curve->curveLength();
     curveFrame F;
     using Point = Enriched_polyhedron::Point;
+    // The bent positions are all computed first: a point or frame the curve cannot give (not
+    // finite, or with an axis of length 0) leaves the mesh as it was.
+    std::vector<Point3D> bent(n);
 
     if (m_curve->m_closed) {
         const double R = L / (2.0 * kPi);
@@ -101,8 +128,11 @@ void CCurveBender::bendAlongSpaceCurve()
             const double d = std::sqrt(q.x() * q.x() + q.y() * q.y());
             const Point3D P = m_curve->point_s(arc[i]);
             m_curve->localFrame_s(arc[i], F);
-            const Point3D p = P + F.side * (R - d) - F.normal * q.z();
-            mesh.m_vertexHandles[i]->point() = Point(p.x, p.y, p.z);
+            if (!usable(P, F)) {
+                refuseBend(arc[i]);
+                return;
+            }
+            bent[i] = P + F.side * (R - d) - F.normal * q.z();
         }
     } else {
         double xmin = std::numeric_limits<double>::max(), xmax = -std::numeric_limits<double>::max();
@@ -134,10 +164,15 @@ void CCurveBender::bendAlongSpaceCurve()
             const float s = static_cast<float>((q.x() - m_x0) * f);
             const Point3D P = m_curve->point_s(s);
             m_curve->localFrame_s(s, F);
-            const Point3D p = P + F.side * (-q.y() - m_y0) - F.normal * q.z();
-            mesh.m_vertexHandles[i]->point() = Point(p.x, p.y, p.z);
+            if (!usable(P, F)) {
+                refuseBend(s);
+                return;
+            }
+            bent[i] = P + F.side * (-q.y() - m_y0) - F.normal * q.z();
         }
     }
+    for (std::size_t i = 0; i < n; ++i)
+        mesh.m_vertexHandles[i]->point() = Point(bent[i].x, bent[i].y, bent[i].z);
     finishMesh();
 }
 

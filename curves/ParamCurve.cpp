@@ -41,6 +41,33 @@ private:
     const char* m_closing;
 };
 
+// v divided by its length, whatever that length is; zero (and non-finite) vectors unchanged.
+// For lengths from the normalising threshold up this is what Point3D::normalized gives.
+Point3D unitOrZero(const Point3D& v)
+{
+    double len = v.length();
+    if (std::isinf(len)) {
+        // The squares overflow: the vector is brought down first.
+        const double m = std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
+        if (!std::isfinite(m))
+            return v;
+        const Point3D w = v / m;
+        return w / w.length();
+    }
+    if (!(len > 0.0))
+        return v;
+    return v / len;
+}
+
+bool unitFrame(const curveFrame& f)
+{
+    for (const Point3D* axis : {&f.side, &f.tangent, &f.normal})
+        if (!(std::isfinite(axis->x) && std::isfinite(axis->y) && std::isfinite(axis->z) &&
+              std::fabs(axis->length() - 1.0) < 1e-6))
+            return false;
+    return true;
+}
+
 }  // namespace
 
 void curveBanner(const char* name, bool closing)
@@ -130,6 +157,14 @@ void param3DCurve::releaseMesh(const Enriched_polyhedron* mesh)
         m_curveMesh = nullptr;
     if (m_map && m_map->mesh() == mesh)
         detachSurface();
+}
+
+bool param3DCurve::followMovedSurface()
+{
+    if (!m_map || !m_map->refreshPositions())
+        return false;
+    update();
+    return true;
 }
 
 void param3DCurve::detachSurface()
@@ -636,12 +671,52 @@ Point3D param3DCurve::gaussianFilterNormal(const GaussianFilterParams& params, f
 
 bool param3DCurve::setGaussianParams(const GaussianFilterParams& params)
 {
-    if (!(params.ds > 0.0 && std::isfinite(params.ds) && params.num > 0 && params.sigma > 0.0 &&
-          std::isfinite(params.sigma))) {
-        showWarningMessage("The Gaussian filter needs ds, num and sigma above 0 (ds=%g, num=%d, sigma=%g); the "
-                           "curve keeps ds=%g, num=%d, sigma=%g.",
-                           params.ds, params.num, params.sigma, m_gaussian.ds, m_gaussian.num, m_gaussian.sigma);
+    auto refuse = [&](const std::string& why) {
+        showWarningMessage("%s; the curve keeps ds=%g, num=%d, sigma=%g.", why.c_str(), m_gaussian.ds, m_gaussian.num,
+                           m_gaussian.sigma);
         return false;
+    };
+    const std::string given = platform::formatClassic("ds=%g, num=%d, sigma=%g", params.ds, params.num, params.sigma);
+    if (!(params.ds > 0.0 && std::isfinite(params.ds) && params.num > 0 && params.sigma > 0.0 &&
+          std::isfinite(params.sigma)))
+        return refuse("The Gaussian filter needs ds, num and sigma above 0 (" + given + ")");
+    // Every frame sums 2 num + 1 normals, and a paint asks for up to thousands of frames.
+    if (params.num > kMaxGaussianHalfWidth)
+        return refuse(platform::formatClassic("The Gaussian filter's num may be at most %d, as each frame sums 2 num + 1 "
+                                              "normals (",
+                                              kMaxGaussianHalfWidth) +
+                      given + ")");
+    // The weights and the scale of the sum: a sigma whose square underflows gives 0 / 0, one whose
+    // scale overflows gives infinite normals.
+    const double scale = 1.0 / (std::sqrt(6.2831852) * params.sigma);
+    bool finiteWeights = std::isfinite(scale) && scale > 0.0;
+    for (int i = 0; i <= params.num && finiteWeights; ++i) {
+        const double offset = i * params.ds;
+        finiteWeights = std::isfinite(std::exp(-(offset * offset) / (2.0 * params.sigma * params.sigma)));
+    }
+    if (!finiteWeights)
+        return refuse("The Gaussian filter's weights are not finite numbers (" + given + ")");
+    // The frames the filter gives on the curve as it is, at every sample.
+    if (m_map && m_samples.size() >= 2) {
+        const GaussianFilterParams old = m_gaussian;
+        const bool wasOn = m_gaussianFilter;
+        m_gaussian = params;
+        m_gaussianFilter = true;
+        float bad = -1.0f;
+        for (size_t i = 0; i < m_lengths.size() && bad < 0.0f; ++i) {
+            curveFrame f;
+            const float s = static_cast<float>(m_lengths[i]);
+            localFrame_s(s, f);
+            if (!unitFrame(f))
+                bad = s;
+        }
+        m_gaussian = old;
+        m_gaussianFilter = wasOn;
+        if (bad >= 0.0f)
+            return refuse(platform::formatClassic("The Gaussian filter gives a frame that is not finite and of unit "
+                                                  "length at arc length %g (",
+                                                  static_cast<double>(bad)) +
+                          given + ")");
     }
     m_gaussian = params;
     return true;
@@ -655,10 +730,16 @@ void param3DCurve::localFrame_s(float s, curveFrame& frame)
     float s0 = std::max(s, 0.0f);
     if (s0 >= L)
         s0 = L;
-    const Point3D T = tangent_s(s0).normalized();
+    const Point3D T = unitOrZero(tangent_s(s0));
     const Point3D n = m_gaussianFilter ? gaussianFilterNormal(m_gaussian, s0) : normal_s(s0);
-    const Point3D N = (n - T * n.dot(T)).normalized();
-    frame.side = N.cross(T).normalized();
+    // Whatever the length of the filter's sum (a wide kernel makes it tiny), the normal is unit.
+    Point3D N = unitOrZero(n - T * n.dot(T));
+    if (N.squaredLength() == 0.0 && m_gaussianFilter) {
+        // The filtered normals cancel out or lie along the tangent: the normal at s itself.
+        const Point3D plain = normal_s(s0);
+        N = unitOrZero(plain - T * plain.dot(T));
+    }
+    frame.side = unitOrZero(N.cross(T));
     frame.tangent = T;
     frame.normal = N;
 }

@@ -85,6 +85,10 @@ public:
     void detachSurface();
     // Rebuilds samples, lengths and the normal curve from the control points (at least two).
     void update();
+    // The surface mesh was moved in place (bent): the control points stay where they are in the
+    // parameter domain and the curve is rebuilt on the moved surface. False when the surface
+    // cannot be read again (then nothing changes).
+    bool followMovedSurface();
 
     // Control point i on the mesh; false when it lies in no facet.
     bool ctrlPt3D(int i, Point3D& p) const;
@@ -97,10 +101,14 @@ public:
     Point3D facetNormal_s(float s);
     // The normals around s weighted by the Gaussian kernel.
     Point3D gaussianFilterNormal(const GaussianFilterParams& params, float s);
-    // Takes the filter's parameters when ds, num and sigma are all above 0 (and finite); otherwise
-    // a warning box says so, the curve keeps its parameters and the result is false. A kernel of
-    // width 0 divides by 0 and would turn every frame into NaN.
+    // Takes the filter's parameters when ds, num and sigma are all above 0 (and finite), num is at
+    // most kMaxGaussianHalfWidth, every weight is a finite number and the frames the filter gives
+    // at the curve's samples are finite and of unit length; otherwise a warning box says why, the
+    // curve keeps its parameters and the result is false. (A sigma whose square underflows gives
+    // weights 0 / 0 and would turn every frame into NaN.)
     bool setGaussianParams(const GaussianFilterParams& params);
+    // The largest num: each frame sums 2 num + 1 normals.
+    static constexpr int kMaxGaussianHalfWidth = 1000;
 
     void deleteSelectCtrPt();
     void addAfterSelectCtrPt(const Point3D& origin, int facet, const Point3D& dir);

@@ -246,6 +246,10 @@ void CMosk_3Ddoc::batchLoadMesh(const std::string& folder)
         releaseAllMeshes();
         m_meshPool = std::move(loaded);
         m_pMesh = m_meshPool.front();
+        // As for every other replacement of the current mesh: what depends on it (the curve on
+        // a surface) is given the new one.
+        if (mesh3DViewHooks().currentMeshReplaced)
+            mesh3DViewHooks().currentMeshReplaced(*this);
         fitViewToMesh();
     }
     std::printf("%d mesh files have been loaded.\n", count);

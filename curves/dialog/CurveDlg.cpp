@@ -1,6 +1,8 @@
 #include "curves/dialog/CurveDlg.h"
 
+#include <cmath>
 #include <cstdio>
+#include <limits>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -129,6 +131,31 @@ bool CDLG_3DCurve::exchangeData()
 
 double CDLG_3DCurve::editNumber(int id) const { return readNumber(itemText(id)); }
 
+bool CDLG_3DCurve::editFloat(int id, float& value) const
+{
+    const double v = editNumber(id);
+    if (!(std::fabs(v) <= static_cast<double>(std::numeric_limits<float>::max()))) {
+        showWarningMessage("Please enter a number between %g and %g.",
+                           -static_cast<double>(std::numeric_limits<float>::max()),
+                           static_cast<double>(std::numeric_limits<float>::max()));
+        return false;
+    }
+    value = static_cast<float>(v);
+    return true;
+}
+
+bool CDLG_3DCurve::editInt(int id, std::int32_t& value) const
+{
+    const double v = std::trunc(editNumber(id));
+    if (!(v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max())) {
+        showWarningMessage("Please enter an integer between %d and %d.", std::numeric_limits<std::int32_t>::min(),
+                           std::numeric_limits<std::int32_t>::max());
+        return false;
+    }
+    value = static_cast<std::int32_t>(v);
+    return true;
+}
+
 void CDLG_3DCurve::paramOnly(const std::function<void()>& body)
 {
     if (!tools() || !g_isParamCurve)
@@ -195,10 +222,11 @@ void CDLG_3DCurve::bindHandlers()
     flag(IDC_BEZIER, [](bool) { selectCurrentCurve(g_bezierCurve); });
     flag(IDC_PARAM, [](bool) { selectCurrentCurve(g_paramCurve); });
     onClicked(IDC_SYNTH, [this] { onSynth(); });
-    onEditChange(IDC_THICKNESS, [this] { g_wallThickness = static_cast<float>(editNumber(IDC_THICKNESS)); });
+    // A number beyond the range of its variable is refused with a box; the variable keeps its value.
+    onEditChange(IDC_THICKNESS, [this] { editFloat(IDC_THICKNESS, g_wallThickness); });
     flag(IDC_DOUBLE_SIDE, [](bool on) { g_doubleSide = on; });
     onEditChange(IDC_WINDING, [this] {
-        g_tessWindingRule = static_cast<std::int32_t>(editNumber(IDC_WINDING));
+        editInt(IDC_WINDING, g_tessWindingRule);
         if (m_view)
             m_view->m_showAxes = !m_view->m_showAxes;
         repaintView();
@@ -209,9 +237,8 @@ void CDLG_3DCurve::bindHandlers()
     flag(IDC_SYNTHING, [](bool on) { g_curveSynthing = on; }, false);
     flag(IDC_OVERLAP, [](bool on) { g_overlapAvoidance = on; }, false);
     onEditChange(IDC_FRAME_ALIGN, [this] { onFrameAlignChange(); });
-    onEditChange(IDC_OFFSET_FACTOR,
-                 [this] { g_curveMeshOffsetFactor = static_cast<float>(editNumber(IDC_OFFSET_FACTOR)); });
-    onEditChange(IDC_OFFSET_UNITS, [this] { g_curveMeshOffsetUnits = static_cast<float>(editNumber(IDC_OFFSET_UNITS)); });
+    onEditChange(IDC_OFFSET_FACTOR, [this] { editFloat(IDC_OFFSET_FACTOR, g_curveMeshOffsetFactor); });
+    onEditChange(IDC_OFFSET_UNITS, [this] { editFloat(IDC_OFFSET_UNITS, g_curveMeshOffsetUnits); });
     onClicked(IDC_OUTPUT, [this] { onOutput(); });
     onClicked(IDC_RESUME_OUTPUT, [this] { onResumeOutput(); });
     onClicked(IDC_REAL_MESH, [this] { onRealMesh(); });
@@ -357,7 +384,8 @@ void CDLG_3DCurve::onSynth()
 
 void CDLG_3DCurve::onFrameAlignChange()
 {
-    g_frameAlign = static_cast<float>(editNumber(IDC_FRAME_ALIGN));
+    if (!editFloat(IDC_FRAME_ALIGN, g_frameAlign))
+        return;
     if (!m_doc || !tools() || !g_currentCurve || g_currentCurve->numCtrlPts() <= 1 || !m_view)
         return;
     if (CMultiPolygon* set = m_view->synthesisSet()) {
@@ -501,10 +529,18 @@ void CDLG_3DCurve::onRuledSurface()
         }
     }
     CMultiPolygon* set = m_view ? m_view->synthesisSet() : nullptr;
+    bool bent = false;
     if (m_doc->m_pMesh && set && set->getLineNum() > 0) {
         t->bender.attachMesh(m_doc->m_pMesh);
         t->bender.bendAlongPlaneCurve(set->getLine(0));
+        bent = true;
     }
-    attachCurveToCurrentMesh(*m_doc, *t);
+    // A mesh the curve already lies on was bent in place: the curve follows it. Any other mesh
+    // (a new one) is given to the curve.
+    const meshParamMap* map = g_paramCurve->surfaceMap();
+    if (bent && map && map->mesh() == m_doc->m_pMesh)
+        g_paramCurve->followMovedSurface();
+    else
+        attachCurveToCurrentMesh(*m_doc, *t);
     repaintView();
 }

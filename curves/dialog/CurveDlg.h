@@ -8,6 +8,8 @@
 // (linkedLineSet): without one, the synthesis commands say so on the console and do nothing.
 #include <QPointer>
 
+#include <cstdint>
+
 #include "platform/qt/DialogTemplate.h"
 
 class CMosk_3Ddoc;
@@ -74,6 +76,10 @@ private:
     void paramOnly(const std::function<void()>& body);
     void bezierOnly(const std::function<void()>& body);
     double editNumber(int id) const;
+    // The edit's number into `value`; beyond the range of the value's type (or not a finite
+    // number) a box names the range, `value` is left as it was and the result is false.
+    bool editFloat(int id, float& value) const;
+    bool editInt(int id, std::int32_t& value) const;
 
     QPointer<CMosk_3Dview> m_view;
     CMosk_3Ddoc* m_doc;

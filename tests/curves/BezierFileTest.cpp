@@ -146,3 +146,54 @@ TEST(BezierFile, MalformedFilesAreRefusedWithTheLineAndLeaveTheSplineAsItWas)
         EXPECT_EQ(s.selection().size(), 1);
     }
 }
+
+TEST(BezierFile, EverySegmentOfALongCurveIsCheckedNotASample)
+{
+    // 3000 control points along x, 1 apart; the arc-length table has 1024 samples, so most
+    // segments hold none of them (the segment from point 1499 to 1500 is one). One handle near
+    // the float range is refused at its segment's end; an inner handle of length 0 or an ordinary
+    // curve of the same size is taken, with a finite length and finite unit frames on every
+    // segment.
+    auto file = [](int bad, const char* handle) {
+        std::string text = "3000\n";
+        for (int i = 0; i < 3000; ++i) {
+            const std::string x = std::to_string(i);
+            text += std::to_string(i - 0.25) + " 0.5 0 \n";
+            text += (i == bad ? std::string(handle) : std::to_string(i + 0.25) + " -0.5 0") + " \n";
+            text += x + " 0 0 \n";
+        }
+        return text;
+    };
+    qmtest::TempDir dir;
+    const std::string path = dir.file("long.spacecurve");
+    for (const char* handle : {"1499 3e38 0", "1499 -3e38 0", "-3e38 0 0", "1499 1e18 0"}) {
+        SCOPED_TRACE(handle);
+        qmtest::writeFile(path, file(1499, handle));
+        Bezier3DSpline s;
+        RecordingMessageSink sink;
+        EXPECT_FALSE(s.load(path));
+        ASSERT_EQ(sink.messages.size(), 1u);
+        // The segment from point 1499 to point 1500 ends on line 1 + 3 * 1501.
+        EXPECT_EQ(sink.messages[0].text, "Bezier3DSpline::load() has quit. " + path +
+                                             ", line 4504: the curve's length or frames are not finite numbers up "
+                                             "to this control point");
+        EXPECT_EQ(s.numCtrlPts(), 0);
+    }
+    for (const char* handle : {"1499 0 0", "1499.25 -0.5 0"}) {
+        SCOPED_TRACE(handle);
+        qmtest::writeFile(path, file(1499, handle));
+        Bezier3DSpline s;
+        RecordingMessageSink sink;
+        qmtest::StderrCapture err;
+        ASSERT_TRUE(s.load(path));
+        EXPECT_EQ(err.take(), "3000 control points loaded.\n");
+        EXPECT_NEAR(s.curveLength(), 2999.0f, 1.0f);
+        for (int k = 0; k < 2999; ++k)
+            for (float u : {0.0f, 0.5f}) {
+                curveFrame f;
+                s.localFrame_t((k + u) / 2999.0f, f);
+                for (const Point3D& axis : {f.side, f.tangent, f.normal})
+                    ASSERT_NEAR(axis.length(), 1.0, 1e-5) << "segment " << k << ", u " << u;
+            }
+    }
+}

@@ -302,6 +302,72 @@ TEST(BezierFrames, FramesStayContinuousThroughTwoInflections)
     }
 }
 
+TEST(BezierFrames, AHandleOfLength0TakesTheFrameFromTheNextDerivative)
+{
+    // Where a point's handle lies on the point, B' is 0; the frame there follows on from the
+    // frames just beside it (the first derivative that does not vanish gives the tangent, the
+    // next one the side), at both ends and at an inner point.
+    const struct {
+        const char* name;
+        std::vector<BezierRecord> records;
+    } cases[] = {
+        {"first and last handles 0",
+         {{{0, 0, 0}, {0, 0, 0}, {0, 0, 0}},
+          {{80, 60, 0}, {120, 60, 0}, {100, 60, 0}},
+          {{200, 0, 0}, {200, 0, 0}, {200, 0, 0}}}},
+        {"out of the plane",
+         {{{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {{30, 40, 50}, {30, 40, 50}, {100, 0, 20}}}},
+        {"inner point",
+         {{{-20, 0, 0}, {20, 0, 0}, {0, 0, 0}},
+          {{100, 50, 0}, {100, 50, 0}, {100, 50, 0}},
+          {{200, 50, 0}, {200, 0, 0}, {200, 25, 0}}}},
+        {"a whole segment and its neighbour's handle at one point",
+         {{{5, 5, 5}, {5, 5, 5}, {5, 5, 5}}, {{5, 5, 5}, {5, 5, 5}, {5, 5, 5}}, {{40, 5, 5}, {40, 5, 5}, {60, 5, 5}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bezier3DSpline s;
+        s.records() = c.records;
+        s.markStale();
+        const int n = s.numCtrlPts();
+        for (int k = 0; k < n; ++k) {
+            const float t = static_cast<float>(k) / (n - 1);
+            SCOPED_TRACE(t);
+            curveFrame at, beside;
+            s.localFrame_t(t, at);
+            expectOrthonormal(at, 1e-5);
+            s.localFrame_t(k + 1 < n ? t + 1e-3f : t - 1e-3f, beside);
+            if (c.records[0].c.x == 5 && k == 0)
+                continue;  // a segment that is a point has no direction of its own
+            EXPECT_GT(at.tangent.dot(beside.tangent), 0.99);
+            EXPECT_GT(at.side.dot(beside.side), 0.9);
+            EXPECT_GT(at.normal.dot(beside.normal), 0.9);
+        }
+        // The transported frames from s = 0 to the end stay unit frames.
+        for (const curveFrame& f : framesAlong(s, 50))
+            expectOrthonormal(f, 1e-5);
+    }
+}
+
+TEST(BezierFrames, FramesOfAHugeCurveAreUnitFrames)
+{
+    // The products inside the frame (|B'| B'', B' x P) would overflow single precision on a curve
+    // this size; the frame is taken from the derivatives' directions.
+    Bezier3DSpline s;
+    s.records() = {{{-1e15, 0, 0}, {1e15, 0, 0}, {0, 0, 0}},
+                   {{3e15, 2e15, 0}, {5e15, 2e15, 1e15}, {4e15, 2e15, 0}},
+                   {{8e15, 0, 0}, {8e15, -1e15, 0}, {8e15, -5e14, 0}}};
+    s.markStale();
+    ASSERT_TRUE(std::isfinite(s.curveLength()));
+    for (const curveFrame& f : framesAlong(s, 100))
+        expectOrthonormal(f, 1e-5);
+    for (int i = 0; i <= 100; ++i) {
+        curveFrame f;
+        s.localFrame_t(i / 100.0f, f);
+        expectOrthonormal(f, 1e-5);
+    }
+}
+
 TEST(BezierFrames, FrameAtZeroRestartsTheTransport)
 {
     Bezier3DSpline s;

@@ -120,6 +120,101 @@ TEST(CurveBender, ABandFollowsTurningFramesWhateverTheVertexOrder)
     }
 }
 
+TEST(CurveBender, ACurveWithoutFiniteUnitFramesLeavesTheMeshAsItWas)
+{
+    // A straight curve that breaks down from arc length `from` on, in one way per case.
+    class BrokenCurve : public StraightSpaceCurve {
+    public:
+        BrokenCurve(int kind, bool closed, float from)
+            : StraightSpaceCurve(40.0f, closed), m_kind(kind), m_from(from)
+        {
+        }
+        Point3D point_s(float s) override
+        {
+            return m_kind == 0 && s >= m_from ? Point3D(std::nan(""), 0, 0) : StraightSpaceCurve::point_s(s);
+        }
+        void localFrame_s(float s, curveFrame& f) override
+        {
+            StraightSpaceCurve::localFrame_s(s, f);
+            if (s < m_from)
+                return;
+            if (m_kind == 1)
+                f.normal = Point3D(std::nan(""), std::nan(""), std::nan(""));
+            else if (m_kind == 2)
+                f.side = Point3D();
+            else if (m_kind == 3)
+                f.tangent = Point3D(0, 0, HUGE_VAL);
+        }
+
+    private:
+        int m_kind;
+        float m_from;
+    };
+    for (bool closed : {false, true})
+        for (int kind = 0; kind < 4; ++kind) {
+            SCOPED_TRACE(std::to_string(kind) + (closed ? " ring" : " strip"));
+            // As a strip (x from -5 to 5) the vertices go to arc lengths 0, 4.995 and 9.99; as a
+            // ring to 0, 10, 20 and 30.
+            auto mesh = quadMesh({{0, 5, 1}, {5, 0, 2}, {0, -5, 0}, {-5, 0, -1}});
+            ASSERT_TRUE(mesh);
+            std::vector<std::array<double, 3>> before;
+            for (int i = 0; i < 4; ++i)
+                before.push_back(vertexAt(*mesh, i));
+            BrokenCurve curve(kind, closed, closed ? 20.0f : 9.0f);
+            CCurveBender bender;
+            bender.attach(mesh.get(), &curve, -5, 0);
+            platform::testing::RecordingMessageSink sink;
+            {
+                qmtest::StdoutCapture out;
+                bender.bendAlongSpaceCurve();
+            }
+            ASSERT_EQ(sink.messages.size(), 1u);
+            EXPECT_EQ(sink.messages[0].title, "WARNING");
+            EXPECT_EQ(sink.messages[0].text, std::string("The mesh is not bent: the curve's point or frame at arc "
+                                                         "length ") +
+                                                 (closed ? "20" : "9.99") +
+                                                 " is not finite or has an axis of length 0.");
+            for (int i = 0; i < 4; ++i)
+                EXPECT_EQ(vertexAt(*mesh, i), before[i]) << i;
+        }
+}
+
+TEST(CurveBender, ASplineWhoseEndHandlesHaveLength0KeepsTheBandsWidth)
+{
+    // A spline whose first and last points have both handles on the point (a = b = c): B' is 0
+    // there, and the frame comes from the next derivative. The first column of the band keeps
+    // its two vertices 8 apart, as a strip and as a ring (the ring's junction at arc length 0).
+    for (bool ring : {false, true}) {
+        SCOPED_TRACE(ring ? "ring" : "strip");
+        Bezier3DSpline curve;
+        curve.records() = {{{0, 0, 0}, {0, 0, 0}, {0, 0, 0}},
+                           {{80, 60, 0}, {120, 60, 0}, {100, 60, 0}},
+                           {{200, 0, 0}, {200, 0, 0}, {200, 0, 0}}};
+        curve.markStale();
+        curve.setClosed(ring);
+        // 40 columns: the strip (390 long) is compressed onto the whole curve, both ends included.
+        std::vector<int> order(80);
+        for (int g = 0; g < 80; ++g)
+            order[g] = g;
+        auto mesh = bandMesh(order, ring);
+        ASSERT_TRUE(mesh);
+        CCurveBender bender;
+        bender.attach(mesh.get(), &curve, 0, 0);
+        {
+            qmtest::StdoutCapture out;
+            bender.bendAlongSpaceCurve();
+        }
+        if (!ring) {
+            EXPECT_NEAR(bender.lastStripFactor() * 390.0, curve.curveLength(), 1e-3);
+        }
+        for (int column = 0; column < 40; ++column) {
+            const auto a = vertexAt(*mesh, 2 * column), b = vertexAt(*mesh, 2 * column + 1);
+            const double width = std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
+            EXPECT_NEAR(width, 8.0, 1e-3) << "column " << column;
+        }
+    }
+}
+
 TEST(CurveBender, RingVerticesMapTheirAngleFromPlusYToArcLength)
 {
     // Radius 5 at four quarter angles; z is the thickness direction.

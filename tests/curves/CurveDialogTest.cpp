@@ -280,6 +280,117 @@ TEST_F(CurveDialog, EditsActOnEveryChange)
     EXPECT_EQ(g_frameAlign, 0.5f);
 }
 
+TEST_F(CurveDialog, NumbersBeyondTheirVariablesRangeAreRefusedWithABox)
+{
+    // Each edit keeps its variable when the text reads as a number the variable cannot hold: the
+    // variable keeps the value of the text before the last key (typing "3e9" passes "3e", read
+    // as 3).
+    const char* const kFloatRange = "Please enter a number between -3.40282e+38 and 3.40282e+38.";
+    const char* const kIntRange = "Please enter an integer between -2147483648 and 2147483647.";
+    const struct {
+        int id;
+        const char* text;
+        const char* message;
+        std::function<bool()> kept;
+    } cases[] = {
+        {IDC_WINDING, "3e9", kIntRange, [] { return g_tessWindingRule == 3; }},
+        {IDC_WINDING, "-3e9", kIntRange, [] { return g_tessWindingRule == -3; }},
+        {IDC_THICKNESS, "1e39", kFloatRange, [] { return g_wallThickness == 1000.0f; }},
+        {IDC_THICKNESS, "-1e39", kFloatRange, [] { return g_wallThickness == -1000.0f; }},
+        {IDC_FRAME_ALIGN, "1e39", kFloatRange, [] { return g_frameAlign == 1000.0f; }},
+        {IDC_OFFSET_FACTOR, "1e39", kFloatRange, [] { return g_curveMeshOffsetFactor == 1000.0f; }},
+        {IDC_OFFSET_UNITS, "-1e300", kFloatRange, [] { return g_curveMeshOffsetUnits == -1e30f; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        messages.messages.clear();
+        type(c.id, c.text);
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_EQ(messages.messages[0].title, "WARNING");
+        EXPECT_EQ(messages.messages[0].text, c.message);
+        EXPECT_TRUE(c.kept());
+    }
+    // The ends of the ranges are taken.
+    messages.messages.clear();
+    type(IDC_WINDING, "2147483647");
+    EXPECT_EQ(g_tessWindingRule, 2147483647);
+    type(IDC_THICKNESS, "3.4e38");
+    EXPECT_EQ(g_wallThickness, 3.4e38f);
+    EXPECT_TRUE(messages.messages.empty());
+}
+
+TEST_F(CurveDialog, BatchLoadGivesTheCurveTheFirstNewMesh)
+{
+    // The batch load replaces every mesh of the document: the curve on a surface goes onto the
+    // new current mesh, as with "Load Another Mesh", and point setting works on it.
+    drawCurveOnMesh();
+    ASSERT_EQ(g_paramCurve->numCtrlPts(), 2);
+    {
+        auto disk = curvetest::flatDisk();
+        qmtest::StdoutCapture out;
+        std::filesystem::create_directories(dir.file("batch"));
+        ASSERT_TRUE(doc.SaveMesh(dir.file("batch/a_disk.obj"), disk.get()));
+        ASSERT_TRUE(doc.SaveMesh(dir.file("batch/b_disk.obj"), disk.get()));
+    }
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        doc.batchLoadMesh(dir.file("batch"));
+    }
+    ASSERT_NE(doc.m_pMesh, nullptr);
+    ASSERT_NE(g_paramCurve->surfaceMap(), nullptr);
+    EXPECT_EQ(g_paramCurve->surfaceMap()->mesh(), doc.m_pMesh);
+    EXPECT_EQ(g_paramCurve->numCtrlPts(), 0);
+    drawCurveOnMesh();
+    EXPECT_EQ(g_paramCurve->numCtrlPts(), 2);
+    EXPECT_GT(g_paramCurve->curveLength(), 100.0f);
+    EXPECT_TRUE(messages.messages.empty()) << (messages.messages.empty() ? "" : messages.messages[0].text);
+}
+
+TEST_F(CurveDialog, RuledSurfaceWithItsFileDialogCancelledKeepsTheCurveOnTheBentMesh)
+{
+    // The document's disk is bent in place along the first line of the linked line set (an L);
+    // the curve keeps its control points and is rebuilt on the bent surface.
+    CMultiPolygon set;
+    auto* line = new CPolygon;
+    line->addVertex(-100.0, 0.0);
+    line->addVertex(0.0, 0.0);
+    line->addVertex(0.0, 100.0);
+    set.addLine(line, true);
+    mesh3DViewHooks().lineSetDocuments = [this] { return std::vector<platform::Document*>{&doc}; };
+    mesh3DViewHooks().lineSetOf = [&set](platform::Document*) { return &set; };
+    view->setSynthesisLink(&doc);
+    drawCurveOnMesh();
+    const std::vector<curveSample> flat = g_paramCurve->samples();
+    dialogs.fileAnswers.push_back(std::nullopt);
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        click(IDC_RULED_SURFACE);
+    }
+    EXPECT_TRUE(dialogs.fileAnswers.empty());
+    Enriched_polyhedron& mesh = *doc.m_pMesh;
+    ASSERT_EQ(g_paramCurve->surfaceMap()->mesh(), &mesh);
+    EXPECT_EQ(g_paramCurve->numCtrlPts(), 2);
+    const std::vector<curveSample>& bent = g_paramCurve->samples();
+    ASSERT_EQ(bent.size(), flat.size());
+    mesh.ensureIndexed();
+    double moved = 0.0;
+    for (size_t i = 0; i < bent.size(); ++i) {
+        SCOPED_TRACE(i);
+        // On the plane of its facet of the bent mesh.
+        auto h = mesh.m_facetHandles[bent[i].facet]->halfedge();
+        auto P = [](const Enriched_polyhedron::Point& p) { return Point3D(p.x(), p.y(), p.z()); };
+        const Point3D a = P(h->vertex()->point()), b = P(h->next()->vertex()->point()),
+                      c = P(h->next()->next()->vertex()->point());
+        const Point3D n = (b - a).cross(c - a).normalized();
+        EXPECT_NEAR((bent[i].point() - a).dot(n), 0.0, 1e-6);
+        moved = std::max(moved, (bent[i].point() - flat[i].point()).length());
+    }
+    EXPECT_GT(moved, 10.0);
+    EXPECT_TRUE(messages.messages.empty()) << (messages.messages.empty() ? "" : messages.messages[0].text);
+}
+
 TEST_F(CurveDialog, WindingDecidesHowTheWallsAreFilled)
 {
     // Two overlapping squares tessellated as one contour set: the odd rule leaves the overlap

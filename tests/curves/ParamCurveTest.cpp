@@ -408,6 +408,88 @@ TEST(ParamCurve, GaussianFilterWeights)
     EXPECT_EQ(none.length(), 0.0);
 }
 
+// The filter's parameters are taken only when every frame they give is a finite unit frame; the
+// check is the curve's own, so every caller (not only the dialog) is held to it.
+TEST(ParamCurve, GaussianParametersAreTakenOnlyWhenTheirFramesAreFiniteUnitFrames)
+{
+    StripCurve sc;
+    sc.add(20, 20);
+    sc.add(60, 70);
+    sc.add(150, 40);
+    sc.add(190, 80);
+    sc.curve.m_gaussianFilter = true;
+    auto everyFrameIsUnit = [&sc] {
+        for (double s : sc.curve.lengths()) {
+            curveFrame f;
+            sc.curve.localFrame_s(static_cast<float>(s), f);
+            for (const Point3D& axis : {f.side, f.tangent, f.normal})
+                if (!(std::fabs(axis.length() - 1.0) < 1e-6))
+                    return false;
+        }
+        return true;
+    };
+    const struct {
+        GaussianFilterParams params;
+        const char* message;  // null: taken
+    } cases[] = {
+        // sigma^2 underflows to 0: every weight is exp(-0 / 0).
+        {{5.0, 5, 1e-170},
+         "The Gaussian filter's weights are not finite numbers (ds=5, num=5, sigma=1e-170); the curve keeps ds=5, "
+         "num=5, sigma=0.5."},
+        {{5.0, 5, 5e-324},
+         "The Gaussian filter's weights are not finite numbers (ds=5, num=5, sigma=4.94066e-324); the curve keeps "
+         "ds=5, num=5, sigma=0.5."},
+        // A frame sums 2 num + 1 normals: a num beyond the limit would stall every paint.
+        {{1.0, 1001, 2.0},
+         "The Gaussian filter's num may be at most 1000, as each frame sums 2 num + 1 normals (ds=1, num=1001, "
+         "sigma=2); the curve keeps ds=5, num=5, sigma=0.5."},
+        {{1.0, 999999999, 2.0},
+         "The Gaussian filter's num may be at most 1000, as each frame sums 2 num + 1 normals (ds=1, num=999999999, "
+         "sigma=2); the curve keeps ds=5, num=5, sigma=0.5."},
+        // The far end of the accepted range: the filtered normals are about 4e-9 long, the
+        // frames still unit.
+        {{5.0, 5, 1e9}, nullptr},
+        {{1.0, 1000, 99999999999.0}, nullptr},
+        {{5.0, 5, 1e-160}, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.params.sigma);
+        sc.curve.m_gaussian = GaussianFilterParams();
+        RecordingMessageSink sink;
+        const bool taken = sc.curve.setGaussianParams(c.params);
+        if (c.message) {
+            EXPECT_FALSE(taken);
+            ASSERT_EQ(sink.messages.size(), 1u);
+            EXPECT_EQ(sink.messages[0].title, "WARNING");
+            EXPECT_EQ(sink.messages[0].text, c.message);
+            EXPECT_EQ(sc.curve.m_gaussian.sigma, 0.5);
+            EXPECT_EQ(sc.curve.m_gaussian.num, 5);
+        } else {
+            EXPECT_TRUE(taken);
+            EXPECT_TRUE(sink.messages.empty()) << sink.messages[0].text;
+            EXPECT_EQ(sc.curve.m_gaussian.sigma, c.params.sigma);
+        }
+        EXPECT_TRUE(everyFrameIsUnit());
+    }
+}
+
+// "idx out of range=" belongs to a sample whose facet is not on the mesh; a curve built on its
+// mesh has none, so the unsmoothed normals along it write nothing, wherever they are asked.
+TEST(ParamCurve, UnsmoothedNormalsOfACurveOnItsMeshWriteNoRangeLine)
+{
+    StripCurve sc;
+    sc.curve.m_getEdgePoint = true;
+    sc.add(20, 20);
+    sc.add(150, 40);
+    sc.add(190, 80);
+    sc.curve.m_smoothNormal = false;
+    const float L = sc.curve.curveLength();
+    qmtest::StdoutCapture out;
+    for (float s : {-5.0f, 0.0f, L / 3, L / 2, L, L + 5})
+        sc.curve.normal_s(s);
+    EXPECT_EQ(out.take(), "");
+}
+
 TEST(ParamCurve, ToBezierAndTwoIndependentSplines)
 {
     resetCurveGlobals();
