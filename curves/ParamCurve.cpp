@@ -59,6 +59,21 @@ Point3D unitOrZero(const Point3D& v)
     return v / len;
 }
 
+// A unit vector perpendicular to v (crossed with the coordinate axis least aligned with it); the
+// x axis for a zero v.
+Point3D anyPerpendicular(const Point3D& v)
+{
+    const double ax = std::fabs(v.x), ay = std::fabs(v.y), az = std::fabs(v.z);
+    if (!(ax + ay + az > 0.0))
+        return Point3D(1.0, 0.0, 0.0);
+    Point3D axis(1.0, 0.0, 0.0);
+    if (ay <= ax && ay <= az)
+        axis = Point3D(0.0, 1.0, 0.0);
+    else if (az <= ax && az <= ay)
+        axis = Point3D(0.0, 0.0, 1.0);
+    return unitOrZero(v.cross(axis));
+}
+
 bool unitFrame(const curveFrame& f)
 {
     for (const Point3D* axis : {&f.side, &f.tangent, &f.normal})
@@ -722,6 +737,24 @@ bool param3DCurve::setGaussianParams(const GaussianFilterParams& params)
     return true;
 }
 
+Point3D param3DCurve::directionAcrossCoincidentSamples(float s, const Point3D& normal) const
+{
+    if (m_samples.size() < 2)
+        return anyPerpendicular(normal);
+    int k;
+    double f;
+    locateLength(s, k, f);
+    const Point3D here = m_samples[k].point();
+    for (size_t j = k + 1; j < m_samples.size(); ++j)
+        if ((m_samples[j].point() - here).squaredLength() > 0.0)
+            return unitOrZero(m_samples[j].point() - here);
+    for (int j = k - 1; j >= 0; --j)
+        if ((here - m_samples[j].point()).squaredLength() > 0.0)
+            return unitOrZero(here - m_samples[j].point());
+    // The whole curve is one point: any direction across the surface.
+    return anyPerpendicular(normal);
+}
+
 void param3DCurve::localFrame_s(float s, curveFrame& frame)
 {
     if (!m_map || m_samples.empty())
@@ -730,8 +763,10 @@ void param3DCurve::localFrame_s(float s, curveFrame& frame)
     float s0 = std::max(s, 0.0f);
     if (s0 >= L)
         s0 = L;
-    const Point3D T = unitOrZero(tangent_s(s0));
     const Point3D n = m_gaussianFilter ? gaussianFilterNormal(m_gaussian, s0) : normal_s(s0);
+    Point3D T = unitOrZero(tangent_s(s0));
+    if (T.squaredLength() == 0.0)
+        T = directionAcrossCoincidentSamples(s0, n);
     // Whatever the length of the filter's sum (a wide kernel makes it tiny), the normal is unit.
     Point3D N = unitOrZero(n - T * n.dot(T));
     if (N.squaredLength() == 0.0 && m_gaussianFilter) {
@@ -739,6 +774,8 @@ void param3DCurve::localFrame_s(float s, curveFrame& frame)
         const Point3D plain = normal_s(s0);
         N = unitOrZero(plain - T * plain.dot(T));
     }
+    if (N.squaredLength() == 0.0)
+        N = anyPerpendicular(T);
     frame.side = unitOrZero(N.cross(T));
     frame.tangent = T;
     frame.normal = N;

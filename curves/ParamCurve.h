@@ -167,6 +167,10 @@ private:
     // Unit normal of facet f, or (0, 0, 100000) with a console line when f is not on the mesh.
     Point3D facetNormalOrFlag(int f) const;
     Point3D interpolatedFacetNormal(float s, bool logOutOfRange);
+    // The unit direction of the curve at s where the samples around s coincide (tangent_s is 0):
+    // toward the next sample elsewhere, or from the last one before; any direction across
+    // `normal` for a curve that is a single point. Needs at least one sample.
+    Point3D directionAcrossCoincidentSamples(float s, const Point3D& normal) const;
 
     std::unique_ptr<meshParamMap> m_map;
     std::unique_ptr<CPolygon> m_ctrlPolygon;

@@ -214,6 +214,19 @@ TEST(ParamCurve, RepeatedControlPointsGiveFiniteSamples)
     curveFrame f;
     sc.curve.localFrame_s(10.0f, f);
     EXPECT_TRUE(std::isfinite(f.normal.x) && std::isfinite(f.side.y));
+
+    // Control points all at one place: every sample coincides, the curve has no direction of its
+    // own, and still every frame is a unit frame across the surface's normal.
+    StripCurve point;
+    for (int i = 0; i < 3; ++i)
+        point.add(20, 47);
+    ASSERT_GE(point.curve.samples().size(), 2u);
+    for (double s : point.curve.lengths()) {
+        point.curve.localFrame_s(static_cast<float>(s), f);
+        for (const Point3D& axis : {f.side, f.tangent, f.normal})
+            EXPECT_NEAR(axis.length(), 1.0, 1e-9) << s;
+        EXPECT_NEAR(f.tangent.z, 0.0, 1e-9) << s;
+    }
 }
 
 TEST(ParamCurve, ArcLengthQueries)

@@ -2,6 +2,7 @@
 // the control points read are also sampled and mapped onto the surface.
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "curves/CurveGlobals.h"
 #include "mesh3d/core/EnrichedPolyhedron.h"
@@ -50,19 +51,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!read && curve.numCtrlPts() != 0)
         qmfuzz::broken("a failed read changed the curve");
     if (read) {
-        // An accepted curve can be measured and framed.
+        // An accepted curve can be measured and framed at every sample, in ascending arc length:
+        // finite points and finite frames of unit length.
         const float length = curve.curveLength();
         if (!std::isfinite(length))
             qmfuzz::broken("an accepted curve has a length that is not finite");
         auto finite = [](const Point3D& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); };
         curveFrame frame;
-        for (int i = 0; i <= 4; ++i) {
-            const float s = length * static_cast<float>(i) / 4.0f;
+        const std::vector<double> lengths = curve.lengths();
+        for (double l : lengths) {
+            const float s = static_cast<float>(l);
             if (!finite(curve.point_s(s)))
                 qmfuzz::broken("an accepted curve has a point that is not finite");
+            if (curve.samples().size() < 2)
+                continue;  // nothing to frame
             curve.localFrame_s(s, frame);
-            if (!finite(frame.side) || !finite(frame.tangent) || !finite(frame.normal))
-                qmfuzz::broken("an accepted curve has a frame that is not finite");
+            for (const Point3D& axis : {frame.side, frame.tangent, frame.normal})
+                if (!finite(axis) || !(std::fabs(axis.length() - 1.0) < 1e-6))
+                    qmfuzz::broken("an accepted curve has a frame that is not a finite unit frame");
         }
     }
     return 0;
