@@ -81,12 +81,13 @@ TEST(CurveBender, ABandFollowsTurningFramesWhateverTheVertexOrder)
 {
     // The S-curve's frames turn over at its two inflections; the frames are carried from s = 0 in
     // ascending arc length, so where a vertex lands must not depend on where it is in the mesh:
-    // a strip along the open curve, a ring along the curve closed.
-    const int columns = 20, count = 2 * columns;
+    // a strip along the open curve, a ring along the curve closed. The strip (390 long) is
+    // longer than the curve, so it is compressed onto all of it, through both inflections.
+    const int columns = 40, count = 2 * columns;
     std::vector<int> inOrder(count), shuffled(count);
     for (int g = 0; g < count; ++g) {
         inOrder[g] = g;
-        shuffled[g] = (g * 17 + 5) % count;  // 17 is prime to 40: a permutation
+        shuffled[g] = (g * 17 + 5) % count;  // 17 is prime to 80: a permutation
     }
     for (bool ring : {false, true}) {
         SCOPED_TRACE(ring ? "ring" : "strip");
@@ -102,6 +103,10 @@ TEST(CurveBender, ABandFollowsTurningFramesWhateverTheVertexOrder)
             {
                 qmtest::StdoutCapture out;
                 bender.bendAlongSpaceCurve();
+            }
+            if (!ring) {
+                // The last column reaches the end of the curve, past its second inflection.
+                EXPECT_NEAR(bender.lastStripFactor() * 10.0 * (columns - 1), curve.curveLength(), 1e-3);
             }
             for (int k = 0; k < count; ++k) {
                 const int g = (*order)[k];

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <sstream>
 
 #include "support/AppSettings.h"
 #include "curves/CurveGlobals.h"
@@ -210,6 +211,13 @@ TEST_F(CurveDialog, TheEditsExchangeWithinTheirRanges)
          "sigma=1.5."},
         {"0", "3", "1", "The Gaussian filter needs ds, num and sigma above 0 (ds=0, num=3, sigma=1); the curve keeps "
                         "ds=2, num=3, sigma=1.5."},
+        // sigma^2 underflows: every weight would be exp(-0 / 0).
+        {"5", "5", "1e-170", "The Gaussian filter's weights are not finite numbers (ds=5, num=5, sigma=1e-170); the "
+                             "curve keeps ds=2, num=3, sigma=1.5."},
+        // Within the edit's range, but each frame would sum two million normals.
+        {"2", "1000000", "1", "The Gaussian filter's num may be at most 1000, as each frame sums 2 num + 1 normals "
+                              "(ds=2, num=1000000, sigma=1); the curve keeps ds=2, num=3, sigma=1.5."},
+        // Last: it leaves num at 0 for the range cases below.
         {"2", "0", "1", "The Gaussian filter needs ds, num and sigma above 0 (ds=2, num=0, sigma=1); the curve keeps "
                         "ds=2, num=3, sigma=1.5."},
     };
@@ -432,6 +440,8 @@ TEST_F(CurveDialog, FileSliderAndEditingControlsActThroughTheDialog)
     const std::string p3c = dir.file("c.p3c");
     qmtest::writeFile(p3c, "\n#\n3\n0 0\n3000 0\n3000 3000\ne\n0\n");
     auto ctrl = [](int i) { return *g_paramCurve->controlPolygon()->getVertex(i); };
+    std::string output;         // what the row's action wrote to the console
+    size_t samplesBefore = 0;   // the curve's samples before the row's action
     const struct {
         const char* control;
         std::vector<std::optional<std::string>> answers;
@@ -460,9 +470,22 @@ TEST_F(CurveDialog, FileSliderAndEditingControlsActThroughTheDialog)
              ASSERT_EQ(g_bezierCurve->numCtrlPts(), 2);
              EXPECT_EQ(g_bezierCurve->records()[1].b.y, 1.0f);
          }},
-        {"open curve", {p3c},
+        {"open curve (cancelled)", {std::nullopt},
          [&] {
              click(IDC_PARAM);
+             g_paramCurve->m_closed = 1;
+             g_notLoopy = true;
+             click(IDC_OPEN_CURVE);
+             g_paramCurve->m_closed = 0;
+         },
+         [&] {
+             // Even without a file the flag follows the curve's closed flag.
+             EXPECT_FALSE(g_notLoopy);
+             EXPECT_EQ(g_paramCurve->numCtrlPts(), 0);
+         }},
+        {"open curve", {p3c},
+         [&] {
+             view->m_style.shininess = 42.0f;
              click(IDC_OPEN_CURVE);
          },
          [&] {
@@ -470,18 +493,65 @@ TEST_F(CurveDialog, FileSliderAndEditingControlsActThroughTheDialog)
              EXPECT_EQ(ctrl(1).x, 3000.0);
              EXPECT_FALSE(g_paramCurve->samples().empty());
              EXPECT_TRUE(g_notLoopy);
+             // The curve took the view's render style.
+             EXPECT_EQ(g_paramCurve->m_style.shininess, 42.0f);
          }},
         {"save curve mesh (no curve mesh yet)", {dir.file("saved.p3c")},
          [&] { click(IDC_SAVE_CURVE_MESH); },
          [&] {
              EXPECT_EQ(qmtest::readFile(dir.file("saved.p3c")), "\n#\n3\n0 0\n3000 0\n3000 3000\ne\n0\n");
              EXPECT_EQ(dialogs.fileRequests.back().defaultExtension, "p3c");
+             EXPECT_NE(output.find("no curve mesh outputed.\n"), std::string::npos) << output;
+         }},
+        {"save curve mesh (with a curve mesh)", {dir.file("saved2.p3c"), dir.file("saved2.obj")},
+         [&] {
+             replaceCurveMesh(curveToolsOf(doc), curvetest::flatDisk());
+             click(IDC_SAVE_CURVE_MESH);
+         },
+         [&] {
+             EXPECT_EQ(qmtest::readFile(dir.file("saved2.p3c")), "\n#\n3\n0 0\n3000 0\n3000 3000\ne\n0\n");
+             ASSERT_GE(dialogs.fileRequests.size(), 2u);
+             EXPECT_EQ(dialogs.fileRequests.back().defaultExtension, "obj");
+             EXPECT_EQ(output.find("no curve mesh outputed."), std::string::npos) << output;
+             Enriched_polyhedron* readBack = nullptr;
+             {
+                 qmtest::StdoutCapture out;
+                 ASSERT_TRUE(LoadMesh(dir.file("saved2.obj"), readBack, false, 1.0, false));
+             }
+             std::unique_ptr<Enriched_polyhedron> owned(readBack);
+             EXPECT_EQ(readBack->size_of_vertices(), 65u);
+             EXPECT_EQ(readBack->size_of_facets(), 112u);
          }},
         {"save plane curve as sply ", {dir.file("plane.sply")},
          [&] { click(IDC_SAVE_PLANE_CURVE); },
          [&] {
-             EXPECT_EQ(qmtest::readFile(dir.file("plane.sply")).rfind("# PLY -- polygons file\n", 0), 0u);
              EXPECT_EQ(dialogs.fileRequests.back().defaultExtension, "sply");
+             // The flat curve laid flat: one open polygon through the samples, their distances
+             // kept, its box starting at (100, 100).
+             const std::vector<curveSample>& samples = g_paramCurve->samples();
+             const std::string text = qmtest::readFile(dir.file("plane.sply"));
+             const std::string head = "# PLY -- polygons file\n# a curve on a surface laid flat\n\n1\n\n" +
+                                      std::to_string(samples.size()) + "\t0,0\n";
+             ASSERT_EQ(text.rfind(head, 0), 0u) << text.substr(0, 200);
+             std::istringstream in(text.substr(head.size()));
+             std::string fill, pen;
+             std::getline(in, fill);
+             std::getline(in, pen);
+             std::vector<Point2D> vertices(samples.size());
+             double xmin = 1e300, ymin = 1e300;
+             for (Point2D& v : vertices) {
+                 ASSERT_TRUE(in >> v.x >> v.y);
+                 xmin = std::min(xmin, v.x);
+                 ymin = std::min(ymin, v.y);
+             }
+             std::string rest;
+             EXPECT_FALSE(in >> rest) << rest;
+             EXPECT_NEAR(xmin, 100.0, 1e-6);
+             EXPECT_NEAR(ymin, 100.0, 1e-6);
+             for (size_t i = 1; i < samples.size(); ++i)
+                 EXPECT_NEAR((vertices[i] - vertices[i - 1]).length(),
+                             (samples[i].point() - samples[i - 1].point()).length(), 2e-6)
+                     << i;
          }},
         {"tScale slider", {},
          [&] {
@@ -496,11 +566,35 @@ TEST_F(CurveDialog, FileSliderAndEditingControlsActThroughTheDialog)
              EXPECT_FLOAT_EQ(g_paramCurve->m_tScale, position / 100.0f * 2.0f + 1e-8f);
          }},
         {"get edge point", {},
-         [&] { click(IDC_GET_EDGE_POINT); },
+         [&] {
+             samplesBefore = g_paramCurve->samples().size();
+             click(IDC_GET_EDGE_POINT);
+         },
          [&] {
              EXPECT_TRUE(g_paramCurve->m_getEdgePoint);
-             // Every sample now lies in the facet of the one before it or on their common edge.
-             EXPECT_GT(g_paramCurve->samples().size(), 10u);
+             // The crossings of the mesh's edges are new samples, each on an edge of its facet;
+             // consecutive samples lie in facets that touch.
+             const std::vector<curveSample>& walked = g_paramCurve->samples();
+             ASSERT_GT(walked.size(), samplesBefore);
+             const meshParamMap& map = *g_paramCurve->surfaceMap();
+             size_t onEdge = 0;
+             for (size_t i = 0; i < walked.size(); ++i) {
+                 const auto& t = map.facet(walked[i].facet);
+                 bool edge = false;
+                 for (int k = 0; k < 3; ++k) {
+                     const Point3D a = map.position(t[k]), e = map.position(t[(k + 1) % 3]) - a;
+                     edge = edge || e.cross(walked[i].point() - a).length() / e.length() < 1e-9;
+                 }
+                 onEdge += edge ? 1 : 0;
+                 if (i == 0)
+                     continue;
+                 const auto& u = map.facet(walked[i - 1].facet);
+                 bool touch = false;
+                 for (int v : t)
+                     touch = touch || v == u[0] || v == u[1] || v == u[2];
+                 EXPECT_TRUE(touch) << i;
+             }
+             EXPECT_GE(onEdge, walked.size() - samplesBefore);
          }},
         {"reverse", {},
          [&] {
@@ -533,6 +627,7 @@ TEST_F(CurveDialog, FileSliderAndEditingControlsActThroughTheDialog)
             qmtest::StdoutCapture out;
             qmtest::StderrCapture err;
             row.act();
+            output = out.take();
         }
         row.check();
         EXPECT_TRUE(dialogs.fileAnswers.empty());

@@ -67,6 +67,10 @@ TEST_F(Walls, AlongAStraightCurveEveryPieceKeepsItsShapeAtItsArcLength)
     synthesize(curve, chain, 20.0f, false);
     ASSERT_EQ(resynthesized, 1);
     ASSERT_EQ(S->m_WallPiecePoints.size(), chain.size());
+    // A curve that carries its frames from one query to the next starts at arc length 0.
+    ASSERT_FALSE(curve.asked.empty());
+    EXPECT_EQ(curve.asked.front(), 0.0f);
+    EXPECT_GT(curve.asked.size(), 1u);
     // Node 1 was moved to node 0 + the curve's length.
     EXPECT_NEAR(S->m_ArtiGraph_Vcur[1].x - S->m_ArtiGraph_Vcur[0].x, 200.0, 1e-3);
     for (size_t j = 0; j < chain.size(); ++j) {
