@@ -32,8 +32,6 @@ float signedAngle(const Vec3f& a, const Vec3f& b, const Vec3f& axis)
     return na.cross(nb).dot(axis) < 0.0f ? -angle : angle;
 }
 
-namespace {
-
 Vec3f anyPerpendicular(const Vec3f& v)
 {
     // Crossed with the coordinate axis least aligned with v.
@@ -45,6 +43,8 @@ Vec3f anyPerpendicular(const Vec3f& v)
         axis = Vec3f(0.0f, 0.0f, 1.0f);
     return normalize3f(v.cross(axis));
 }
+
+namespace {
 
 bool isZero(const Vec3f& v)
 {

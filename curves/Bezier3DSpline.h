@@ -23,6 +23,9 @@
 Vec3f normalize3f(const Vec3f& v);
 // A double triple divided by its length taken in single precision; a zero triple stays zero.
 Point3D normalizeVec3(const Point3D& v);
+// A unit vector perpendicular to v: v crossed with the coordinate axis least aligned with it
+// (zero for a zero v).
+Vec3f anyPerpendicular(const Vec3f& v);
 // The angle between a and b (both normalised, the cosine clamped to [-1, 1]), negated when
 // (a × b)·axis < 0; 0 when a or b is zero.
 float signedAngle(const Vec3f& a, const Vec3f& b, const Vec3f& axis);

@@ -59,19 +59,12 @@ Point3D unitOrZero(const Point3D& v)
     return v / len;
 }
 
-// A unit vector perpendicular to v (crossed with the coordinate axis least aligned with it); the
-// x axis for a zero v.
-Point3D anyPerpendicular(const Point3D& v)
+// A unit vector perpendicular to v (see the spline's anyPerpendicular), of unit length in double
+// precision; the x axis for a zero v.
+Point3D perpendicularTo(const Point3D& v)
 {
-    const double ax = std::fabs(v.x), ay = std::fabs(v.y), az = std::fabs(v.z);
-    if (!(ax + ay + az > 0.0))
-        return Point3D(1.0, 0.0, 0.0);
-    Point3D axis(1.0, 0.0, 0.0);
-    if (ay <= ax && ay <= az)
-        axis = Point3D(0.0, 1.0, 0.0);
-    else if (az <= ax && az <= ay)
-        axis = Point3D(0.0, 0.0, 1.0);
-    return unitOrZero(v.cross(axis));
+    const Point3D p = unitOrZero(toPoint3D(anyPerpendicular(toVec3f(v))));
+    return p.squaredLength() > 0.0 ? p : Point3D(1.0, 0.0, 0.0);
 }
 
 bool unitFrame(const curveFrame& f)
@@ -740,7 +733,7 @@ bool param3DCurve::setGaussianParams(const GaussianFilterParams& params)
 Point3D param3DCurve::directionAcrossCoincidentSamples(float s, const Point3D& normal) const
 {
     if (m_samples.size() < 2)
-        return anyPerpendicular(normal);
+        return perpendicularTo(normal);
     int k;
     double f;
     locateLength(s, k, f);
@@ -752,7 +745,7 @@ Point3D param3DCurve::directionAcrossCoincidentSamples(float s, const Point3D& n
         if ((here - m_samples[j].point()).squaredLength() > 0.0)
             return unitOrZero(here - m_samples[j].point());
     // The whole curve is one point: any direction across the surface.
-    return anyPerpendicular(normal);
+    return perpendicularTo(normal);
 }
 
 void param3DCurve::localFrame_s(float s, curveFrame& frame)
@@ -775,7 +768,7 @@ void param3DCurve::localFrame_s(float s, curveFrame& frame)
         N = unitOrZero(plain - T * plain.dot(T));
     }
     if (N.squaredLength() == 0.0)
-        N = anyPerpendicular(T);
+        N = perpendicularTo(T);
     frame.side = unitOrZero(N.cross(T));
     frame.tangent = T;
     frame.normal = N;

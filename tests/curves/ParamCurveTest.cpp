@@ -30,6 +30,14 @@ struct StripCurve {
         resetPolygonGlobals();
         curve.setSurfaceMap(foldedStrip());
     }
+    // Four control points over both halves, the curve waving across the fold.
+    void addWave()
+    {
+        add(20, 20);
+        add(60, 70);
+        add(150, 40);
+        add(190, 80);
+    }
     void add(double u, double v)
     {
         const int facet = facetAt(u, v);
@@ -252,10 +260,7 @@ TEST(ParamCurve, ArcLengthQueries)
 TEST(ParamCurve, FramesOnTheSurface)
 {
     StripCurve sc;
-    sc.add(20, 20);
-    sc.add(60, 70);
-    sc.add(150, 40);
-    sc.add(190, 80);
+    sc.addWave();
     const float L = sc.curve.curveLength();
     for (bool smooth : {false, true}) {
         sc.curve.m_smoothNormal = smooth;
@@ -426,10 +431,7 @@ TEST(ParamCurve, GaussianFilterWeights)
 TEST(ParamCurve, GaussianParametersAreTakenOnlyWhenTheirFramesAreFiniteUnitFrames)
 {
     StripCurve sc;
-    sc.add(20, 20);
-    sc.add(60, 70);
-    sc.add(150, 40);
-    sc.add(190, 80);
+    sc.addWave();
     sc.curve.m_gaussianFilter = true;
     auto everyFrameIsUnit = [&sc] {
         for (double s : sc.curve.lengths()) {
