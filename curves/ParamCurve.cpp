@@ -668,7 +668,7 @@ Point3D param3DCurve::gaussianFilterNormal(const GaussianFilterParams& params, f
     }
     const float L = curveLength();
     Point3D sum;
-    for (int i = -params.num; i <= params.num; ++i) {
+    for (long long i = -params.num; i <= params.num; ++i) {  // no overflow at the largest num
         const double offset = i * params.ds;
         const float si = std::max(0.0f, std::min(L, static_cast<float>(s + offset)));
         const double weight = std::exp(-(offset * offset) / (2.0 * params.sigma * params.sigma));
