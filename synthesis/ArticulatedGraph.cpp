@@ -348,7 +348,10 @@ void CMultiPolygon::solveGraphDeformation()
             const float w = a < static_cast<int>(S.m_sliceWidths.size()) && !S.m_sliceWidths[static_cast<size_t>(a)].empty()
                                 ? S.m_sliceWidths[static_cast<size_t>(a)][0]
                                 : 0.0f;
-            const int k = w > 0.0f ? static_cast<int>(length / w) : 0;
+            // A cage as long as its own k slices holds k pieces: the float rounding of its length
+            // (a few units in the last place) must not take one off.
+            const int k =
+                w > 0.0f ? static_cast<int>(static_cast<double>(length) / static_cast<double>(w) * (1.0 + 1e-5)) : 0;
             if (k != S.m_cagePieceNum[static_cast<size_t>(a)]) {
                 S.m_cagesToSynthesize.push_back(a);
                 S.m_cagePieceNum[static_cast<size_t>(a)] = k;

@@ -60,6 +60,37 @@ bool refuse(SynthesisContext& S, size_t positions)
     return false;
 }
 
+void sliceWidthBounds(const SynthesisContext& S, float& minWidth, float& maxWidth)
+{
+    if (S.m_sliceWidths.empty() || S.m_sliceWidths[0].empty()) {
+        minWidth = maxWidth = 0.0f;
+        return;
+    }
+    // The smallest and largest inner slice width of cage 0 (with two slices, the last one).
+    const std::vector<float>& w = S.m_sliceWidths[0];
+    if (w.size() <= 2) {
+        minWidth = maxWidth = w.back();
+    } else {
+        const auto [lo, hi] = std::minmax_element(w.begin() + 1, w.end() - 1);
+        minWidth = *lo;
+        maxWidth = *hi;
+    }
+    // The step bounds floor((1 + r) L / min) and floor((1 - r) L / max) must admit the cage's own
+    // chain: all its slices, whose widths add up to L. End slices narrower than every inner one
+    // (left out above) or a cage of two slices would cap it below its own count. The mean width
+    // L / count lies between the smallest and the largest width of all; where the inner range
+    // leaves it out, the range is widened to it, and no further. The mean is taken a hair low
+    // on the minimum's side, so that the rounding of the cage length cannot take a piece off.
+    double sum = 0.0;
+    for (float x : w)
+        sum += static_cast<double>(x);
+    const double mean = sum / static_cast<double>(w.size());
+    if (mean < static_cast<double>(minWidth))
+        minWidth = static_cast<float>(mean * (1.0 - 1e-5));
+    if (mean > static_cast<double>(maxWidth))
+        maxWidth = static_cast<float>(mean);
+}
+
 }  // namespace
 
 bool CMultiPolygon::initSynthesis()
@@ -164,19 +195,7 @@ void CMultiPolygon::analyze()
         }
     }
 
-    // The smallest and largest inner slice width of cage 0.
-    if (!S.m_sliceWidths.empty() && !S.m_sliceWidths[0].empty()) {
-        const std::vector<float>& w = S.m_sliceWidths[0];
-        if (w.size() <= 2) {
-            g_minSliceWidth = g_maxSliceWidth = w.back();
-        } else {
-            const auto [lo, hi] = std::minmax_element(w.begin() + 1, w.end() - 1);
-            g_minSliceWidth = *lo;
-            g_maxSliceWidth = *hi;
-        }
-    } else {
-        g_minSliceWidth = g_maxSliceWidth = 0.0f;
-    }
+    sliceWidthBounds(S, g_minSliceWidth, g_maxSliceWidth);
     std::fputs("piece done.\n", stderr);
 }
 
