@@ -2,7 +2,10 @@
 // own length with its own numbers of components and holes (its own chain of pieces is one).
 // The shapes are hand-made letter and digit outlines: several holes, narrow and pointed ends,
 // serifs, and cages of two slices.
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -177,14 +180,71 @@ TEST_F(SelfReproduction, EveryAcceptedGlyphHasAnAssemblyAtItsOwnLength)
     EXPECT_EQ(acceptedAtStrips, 12);
 }
 
-TEST_F(SelfReproduction, TheBundledSampleReproducesItself)
+// The bundled sample shapes, in the order scripts/run picks the first one.
+std::vector<std::string> bundledSamples()
 {
     const char* src = std::getenv("QM_SOURCE_DIR");
-    ASSERT_TRUE(src);
+    std::vector<std::string> files;
+    if (!src)
+        return files;
+    for (const auto& e : std::filesystem::directory_iterator(std::string(src) + "/data/samples"))
+        if (e.path().extension() == ".sply")
+            files.push_back(e.path().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+TEST_F(SelfReproduction, EveryBundledSampleReproducesItself)
+{
+    const std::vector<std::string> files = bundledSamples();
+    ASSERT_GE(files.size(), 2u);  // the ladder that scripts/run opens, and the L
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        synthtest::resetAllGlobals();
+        auto set = std::make_unique<CMultiPolygon>();
+        ASSERT_TRUE(set->loadPolygonsFile(file.c_str(), false));
+        ASSERT_TRUE(init(*set));
+        ASSERT_EQ(set->getLineNum(), 1);
+        expectOwnAssembly(*set, static_cast<int>(set->getLine(0)->m_holes.size()));
+    }
+    EXPECT_TRUE(sink.messages.empty());
+}
+
+TEST_F(SelfReproduction, DraggingTheFirstSampleGivesAssembliesEveryFewTensOfUnits)
+{
+    // What a newcomer sees: "Init synthesis" on the shape scripts/run opens, with the panel's
+    // start values (one part, "Auto" holes), then node 1 dragged in steps of 10 units.
+    const std::vector<std::string> files = bundledSamples();
+    ASSERT_FALSE(files.empty());
+    EXPECT_EQ(std::filesystem::path(files[0]).filename(), "ladder.sply");
     auto set = std::make_unique<CMultiPolygon>();
-    ASSERT_TRUE(set->loadPolygonsFile((std::string(src) + "/data/samples/sample.sply").c_str(), false));
+    ASSERT_TRUE(set->loadPolygonsFile(files[0].c_str(), false));
     ASSERT_TRUE(init(*set));
-    expectOwnAssembly(*set, 1);
+    g_offsetRatio = 0.05f;
+    g_targetComponents = 1;
+    g_targetHoles = 1;
+    SynthesisContext& S = set->synthesis();
+    std::vector<int> found;
+    std::set<int> holes;
+    for (int dx = -150; dx <= 200; dx += 10) {
+        {
+            qmtest::StdoutCapture out;
+            qmtest::StderrCapture err;
+            S.m_selectedNode = 1;
+            set->moveGraphNodeAlongDirection(1.0, 0.0, S.m_ArtiGraph_V[1].x + dx, S.m_ArtiGraph_Vcur[1].y);
+            set->resynthesizeAllCages(true);
+        }
+        if (S.m_cageOutcomes[0].found) {
+            found.push_back(dx);
+            holes.insert(S.m_cageOutcomes[0].holes);
+        }
+    }
+    ASSERT_FALSE(found.empty());
+    EXPECT_EQ(found.front(), -150);
+    EXPECT_GE(found.back(), 190);
+    for (size_t k = 1; k < found.size(); ++k)
+        EXPECT_LE(found[k] - found[k - 1], 30) << "no assembly between " << found[k - 1] << " and " << found[k];
+    EXPECT_GE(holes.size(), 5u);  // from two holes at the shortest to seven at the longest
     EXPECT_TRUE(sink.messages.empty());
 }
 
