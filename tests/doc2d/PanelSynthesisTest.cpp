@@ -105,6 +105,48 @@ TEST_F(PanelTest, InitSynthesisOrderAndSideEffects)
     EXPECT_FALSE(log.empty());
 }
 
+TEST_F(PanelTest, ARefusedInitSynthesisLeavesTheViewAsItWas)
+{
+    // An empty set: said so, nothing changes.
+    clickButton(1284);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].title, "WARNING");
+    EXPECT_EQ(messages.messages[0].text,
+              "Init synthesis: there is no shape to synthesize. Open or draw a closed outline first.");
+    EXPECT_EQ(view->m_editMode, CMosk_2Dview::kModePick);
+
+    // A U has one strip position: refused; the user's shape stays in view, the options as they were.
+    ASSERT_TRUE(lines().loadPolygonsFile(qmtest::dataPath("synth_u.sply").c_str(), false));
+    view->setTransform(2.0f, 50.0f, 40.0f);
+    const QImage before = rendered();
+    const std::string offRt = text(1589);
+    const int sliceNum = lines().synthesis().m_sliceNum;
+    for (bool uniform : {false, true}) {
+        SCOPED_TRACE(uniform);
+        messages.messages.clear();
+        if (uniform != dlg->isChecked(1588))
+            clickButton(1588);
+        if (uniform)
+            type(1474, "2");
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        clickButton(1284);
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_NE(messages.messages[0].text.find(uniform ? "#Slice 2 gives too few" : "tick \"uniform\""),
+                  std::string::npos);
+        EXPECT_EQ(view->m_editMode, CMosk_2Dview::kModePick);
+        EXPECT_TRUE(view->m_showCurve);
+        EXPECT_TRUE(dlg->isChecked(1081));
+        EXPECT_FALSE(g_showAuxData);
+        EXPECT_FALSE(dlg->isChecked(1481));
+        EXPECT_EQ(text(1589), offRt);
+        EXPECT_EQ(lines().synthesis().m_sliceNum, sliceNum);  // the refused count is not kept
+        EXPECT_FALSE(hasSynthesisModel(lines()));
+        EXPECT_FLOAT_EQ(view->m_zoom, 2.0f);
+        EXPECT_TRUE(rendered() == before);
+    }
+}
+
 TEST_F(PanelTest, NextStepsUntilTheFirstCageChangesOrThirtyTimes)
 {
     DriverSpy spy;

@@ -340,7 +340,8 @@ TEST_F(InitSynthesis, ShapesWithFewerThanThreeSlicePositionsAreRefused)
         EXPECT_EQ(sink.messages[0].title, "WARNING");
         EXPECT_EQ(sink.messages[0].text,
                   "Init synthesis: 1 slice position(s) cut the shape; at least 3 are needed. The shape cannot be "
-                  "synthesized.");
+                  "synthesized at the places where its parts change; tick \"uniform\" and set \"#Slice:\" to 3 or "
+                  "more to cut it into equal slices instead.");
         const SynthesisContext& S = set->synthesis();
         EXPECT_TRUE(S.m_Piece.empty());
         EXPECT_TRUE(S.m_mergeCost.empty());
@@ -358,6 +359,98 @@ TEST_F(InitSynthesis, ShapesWithFewerThanThreeSlicePositionsAreRefused)
     sink.messages.clear();
     EXPECT_FALSE(init(*set));
     EXPECT_EQ(sink.messages.size(), 1u);
+}
+
+TEST_F(InitSynthesis, ARefusalSaysWhatWouldWork)
+{
+    // Plain capitals change too little along x to be cut at their strips: the refusal points to
+    // equal slices, which then cut them.
+    const std::vector<std::pair<const char*, std::vector<Point2D>>> letters = {
+        {"C", {{0, 0}, {60, 0}, {60, 15}, {15, 15}, {15, 85}, {60, 85}, {60, 100}, {0, 100}}},
+        {"H", {{0, 0}, {15, 0}, {15, 43}, {45, 43}, {45, 0}, {60, 0}, {60, 100}, {45, 100}, {45, 57}, {15, 57},
+               {15, 100}, {0, 100}}},
+        {"L", {{0, 0}, {15, 0}, {15, 85}, {55, 85}, {55, 100}, {0, 100}}},
+        {"T", {{0, 0}, {60, 0}, {60, 14}, {37, 14}, {37, 100}, {23, 100}, {23, 14}, {0, 14}}},
+        {"U", {{0, 0}, {15, 0}, {15, 85}, {45, 85}, {45, 0}, {60, 0}, {60, 100}, {0, 100}}},
+    };
+    for (const auto& [name, outline] : letters) {
+        SCOPED_TRACE(name);
+        synthtest::resetAllGlobals();
+        sink.messages.clear();
+        CMultiPolygon set;
+        set.addLine(makeLine(outline, true).release(), true);
+        EXPECT_FALSE(init(set));
+        ASSERT_EQ(sink.messages.size(), 1u);
+        const std::string& text = sink.messages[0].text;
+        EXPECT_EQ(text.substr(text.find(" slice position(s)")),
+                  " slice position(s) cut the shape; at least 3 are needed. The shape cannot be synthesized at the "
+                  "places where its parts change; tick \"uniform\" and set \"#Slice:\" to 3 or more to cut it into "
+                  "equal slices instead.");
+        // What the message proposes works.
+        sink.messages.clear();
+        g_uniformSlicing = true;
+        set.synthesis().m_sliceNum = 3;
+        EXPECT_TRUE(init(set));
+        EXPECT_EQ(set.synthesis().m_Piece[0].size(), 4u);
+        EXPECT_TRUE(sink.messages.empty());
+    }
+}
+
+TEST_F(InitSynthesis, AnOutlineThatCrossesItselfIsNamedAtItsStrips)
+{
+    // A bow tie alone; a bar whose right end folds over itself beside a plain bar.
+    for (bool withPlainBar : {false, true}) {
+        SCOPED_TRACE(withPlainBar);
+        sink.messages.clear();
+        CMultiPolygon set;
+        CPolygon* crossing = withPlainBar ? makeLine({{0, 0}, {100, 0}, {80, 40}, {100, 40}, {0, 40}}, true).release()
+                                          : makeLine({{0, 0}, {100, 40}, {100, 0}, {0, 40}}, true).release();
+        set.addLine(crossing, true);
+        if (withPlainBar)
+            set.addLine(makeRect(200, 0, 300, 40).release(), true);
+        int number = 0;
+        for (int i = 0; i < set.getLineNum(); ++i)
+            if (set.getLine(i) == crossing)
+                number = i + 1;
+        EXPECT_FALSE(init(set));
+        ASSERT_EQ(sink.messages.size(), 1u);
+        EXPECT_EQ(sink.messages[0].title, "WARNING");
+        EXPECT_EQ(sink.messages[0].text,
+                  "Init synthesis: the outline of line " + std::to_string(number) +
+                      " crosses itself, so the shape cannot be cut where its parts change. Mend the outline: a shape "
+                      "to synthesize needs outlines that do not cross themselves.");
+    }
+}
+
+TEST_F(InitSynthesis, ARefusalBeforeTheResetKeepsTheModel)
+{
+    auto set = synthtest::loadFixture("synth_bar_two_holes.sply");
+    ASSERT_TRUE(set);
+    ASSERT_TRUE(init(*set));
+    SynthesisContext& S = set->synthesis();
+    const CPolygon* cut = S.m_cutLines[0][1];
+    const std::vector<float> positions = S.m_slicePositions;
+    const std::string before = modelText(S);
+    // Too few strip positions, and a uniform count below three.
+    for (bool uniform : {false, true}) {
+        SCOPED_TRACE(uniform);
+        sink.messages.clear();
+        g_uniformSlicing = uniform;
+        S.m_slicePositions = {60.0f};
+        S.m_sliceNum = 2;
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        EXPECT_FALSE(set->initSynthesis());
+        EXPECT_EQ(out.take(), "");
+        EXPECT_EQ(err.take(), "");
+        ASSERT_EQ(sink.messages.size(), 1u);
+        EXPECT_EQ(S.m_cutLines[0][1], cut);
+        S.m_slicePositions = positions;  // as the strip decomposition left them
+        EXPECT_EQ(modelText(S), before);
+    }
+    EXPECT_EQ(sink.messages[0].text,
+              "Init synthesis: #Slice 2 gives too few slice positions; at least 3 are needed. Set \"#Slice:\" to 3 "
+              "or more; nothing was changed.");
 }
 
 TEST_F(InitSynthesis, UniformSlicesOfAUAndAnL)
