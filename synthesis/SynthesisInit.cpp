@@ -117,12 +117,17 @@ std::string refusal(CMultiPolygon& set)
             return "Init synthesis: #Slice " + std::to_string(S.m_sliceNum) +
                    " gives too few slice positions; at least 3 are needed. Set \"#Slice:\" to 3 or more; "
                    "nothing was changed.";
-        const int limit = maxUniformSliceNum(set);
-        if (S.m_sliceNum > limit)
+        const UniformSliceLimit limit = uniformSliceLimit(set);
+        if (S.m_sliceNum > limit.positions && limit.byStep)
+            return platform::formatString(
+                "Init synthesis: #Slice %d is more than a drag step can handle on this shape; at most %d slice "
+                "positions keep a step within about 1 GB of memory and a few seconds. Nothing was changed.",
+                S.m_sliceNum, limit.positions);
+        if (S.m_sliceNum > limit.positions)
             return platform::formatString(
                 "Init synthesis: #Slice %d is more than this shape's cages can hold; at most %d slice positions "
                 "fit (a slice no narrower than a third of a unit). Nothing was changed.",
-                S.m_sliceNum, limit);
+                S.m_sliceNum, limit.positions);
     } else if (S.m_slicePositions.size() < 3) {
         return tooFewPositions(set, static_cast<int>(S.m_slicePositions.size()));
     }

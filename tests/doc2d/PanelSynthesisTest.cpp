@@ -147,6 +147,44 @@ TEST_F(PanelTest, ARefusedInitSynthesisLeavesTheViewAsItWas)
     }
 }
 
+TEST_F(PanelTest, ASliceCountBeyondTheLimitIsRefusedAndNothingChanges)
+{
+    // A 1000 x 40 box cut into 6 equal slices, then "#Slice:" 2881 (what its raster would allow).
+    lines().addLine(makeRect(0, 0, 1000, 40), true);
+    clickButton(1588);
+    ASSERT_TRUE(g_uniformSlicing);
+    type(1474, "6");
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        clickButton(1284);
+    }
+    ASSERT_TRUE(hasSynthesisModel(lines()));
+    ASSERT_EQ(lines().synthesis().m_Piece[0].size(), 7u);
+    view->m_editMode = CMosk_2Dview::kModePick;  // the user went on editing
+    view->m_showCurve = true;
+    g_showAuxData = false;
+    dlg->setCheck(1481, false);
+    messages.messages.clear();
+    type(1474, "2881");
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        clickButton(1284);
+    }
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].title, "WARNING");
+    EXPECT_EQ(messages.messages[0].text,
+              "Init synthesis: #Slice 2881 is more than a drag step can handle on this shape; at most 297 slice "
+              "positions keep a step within about 1 GB of memory and a few seconds. Nothing was changed.");
+    EXPECT_EQ(lines().synthesis().m_sliceNum, 6);
+    EXPECT_EQ(lines().synthesis().m_Piece[0].size(), 7u);
+    EXPECT_EQ(view->m_editMode, CMosk_2Dview::kModePick);
+    EXPECT_TRUE(view->m_showCurve);
+    EXPECT_FALSE(g_showAuxData);
+    EXPECT_FALSE(dlg->isChecked(1481));
+}
+
 TEST_F(PanelTest, NextStepsUntilTheFirstCageChangesOrThirtyTimes)
 {
     DriverSpy spy;

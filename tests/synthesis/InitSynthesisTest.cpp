@@ -228,6 +228,53 @@ TEST_F(InitSynthesis, AUniformSliceCountBeyondWhatTheCageHoldsIsRefusedAndChange
     EXPECT_TRUE(sink.messages.empty());
 }
 
+TEST_F(InitSynthesis, AUniformSliceCountBeyondWhatADragStepHoldsIsRefused)
+{
+    // Long boxes: the raster would allow thousands of positions (2881 on the 1000 x 40 box), but
+    // a step's search would then build billions of edges. 297 positions keep it within 1 GB.
+    for (double length : {1000.0, 3000.0}) {
+        SCOPED_TRACE(length);
+        synthtest::resetAllGlobals();
+        CMultiPolygon set;
+        set.addLine(makeRect(0, 0, length, 40).release(), true);
+        g_uniformSlicing = true;
+        EXPECT_EQ(maxUniformSliceNum(set), 297);
+        EXPECT_TRUE(uniformSliceLimit(set).byStep);
+        for (int n : {298, 2881, 8191}) {
+            SCOPED_TRACE(n);
+            sink.messages.clear();
+            set.synthesis().m_sliceNum = n;
+            EXPECT_FALSE(init(set));
+            ASSERT_EQ(sink.messages.size(), 1u);
+            EXPECT_EQ(sink.messages[0].text,
+                      "Init synthesis: #Slice " + std::to_string(n) +
+                          " is more than a drag step can handle on this shape; at most 297 slice positions keep a "
+                          "step within about 1 GB of memory and a few seconds. Nothing was changed.");
+            EXPECT_FALSE(set.hasSynthesis() && !set.synthesis().m_Piece.empty());
+        }
+    }
+    // Three cages share a step: a lower limit.
+    g_graphLayout = 0;
+    CMultiPolygon ring;
+    ring.addLine(makeRect(0, 0, 3000, 3000).release(), true);
+    EXPECT_EQ(maxUniformSliceNum(ring), 205);
+    // The model's edge count: a uniform box at its own length, "large table" off, joins every
+    // two pieces of successive layers, the ends once each, and no more.
+    synthtest::resetAllGlobals();
+    CMultiPolygon set;
+    set.addLine(makeRect(0, 0, 200, 40).release(), true);
+    g_uniformSlicing = true;
+    g_largeTable = false;
+    set.synthesis().m_sliceNum = 21;
+    ASSERT_TRUE(init(set));
+    {
+        qmtest::StderrCapture err;
+        set.synthesizeAllCages(true);
+    }
+    const double k = 21, edges = static_cast<double>(set.synthesis().m_searchGraphs[0].edges.size());
+    EXPECT_EQ(edges, (k - 2) * (k - 1) * (k - 1) + 2 * (k - 1));
+}
+
 TEST_F(InitSynthesis, CrossingsOfACutAndTheirOrderOnBothSides)
 {
     // A diamond: the cut through its tips crosses the outline at two vertices, once each.
