@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <cstdio>
+#include <limits>
 
 #include "support/Messages.h"
 #include "synthesis/RankRevealingSolve.h"

@@ -35,6 +35,14 @@ protected:
         return ok;
     }
 
+    // One WARNING box, with this text.
+    void expectWarning(const std::string& text)
+    {
+        ASSERT_EQ(sink.messages.size(), 1u);
+        EXPECT_EQ(sink.messages[0].title, "WARNING");
+        EXPECT_EQ(sink.messages[0].text, text);
+    }
+
     platform::testing::RecordingMessageSink sink;
     std::string outText, errText;
 };
@@ -245,9 +253,7 @@ TEST_F(InitSynthesis, AUniformSliceCountBeyondWhatADragStepHoldsIsRefused)
             sink.messages.clear();
             set.synthesis().m_sliceNum = n;
             EXPECT_FALSE(init(set));
-            ASSERT_EQ(sink.messages.size(), 1u);
-            EXPECT_EQ(sink.messages[0].text,
-                      "Init synthesis: #Slice " + std::to_string(n) +
+            expectWarning("Init synthesis: #Slice " + std::to_string(n) +
                           " is more than a drag step can handle on this shape; at most 297 slice positions keep a "
                           "step within about 1 GB of memory and a few seconds. Nothing was changed.");
             EXPECT_FALSE(set.hasSynthesis() && !set.synthesis().m_Piece.empty());
@@ -412,6 +418,7 @@ TEST_F(InitSynthesis, ARefusalSaysWhatWouldWork)
 {
     // Plain capitals change too little along x to be cut at their strips: the refusal points to
     // equal slices, which then cut them.
+    // clang-format off
     const std::vector<std::pair<const char*, std::vector<Point2D>>> letters = {
         {"C", {{0, 0}, {60, 0}, {60, 15}, {15, 15}, {15, 85}, {60, 85}, {60, 100}, {0, 100}}},
         {"H", {{0, 0}, {15, 0}, {15, 43}, {45, 43}, {45, 0}, {60, 0}, {60, 100}, {45, 100}, {45, 57}, {15, 57},
@@ -420,6 +427,7 @@ TEST_F(InitSynthesis, ARefusalSaysWhatWouldWork)
         {"T", {{0, 0}, {60, 0}, {60, 14}, {37, 14}, {37, 100}, {23, 100}, {23, 14}, {0, 14}}},
         {"U", {{0, 0}, {15, 0}, {15, 85}, {45, 85}, {45, 0}, {60, 0}, {60, 100}, {0, 100}}},
     };
+    // clang-format on
     for (const auto& [name, outline] : letters) {
         SCOPED_TRACE(name);
         synthtest::resetAllGlobals();
@@ -460,10 +468,7 @@ TEST_F(InitSynthesis, AnOutlineThatCrossesItselfIsNamedAtItsStrips)
             if (set.getLine(i) == crossing)
                 number = i + 1;
         EXPECT_FALSE(init(set));
-        ASSERT_EQ(sink.messages.size(), 1u);
-        EXPECT_EQ(sink.messages[0].title, "WARNING");
-        EXPECT_EQ(sink.messages[0].text,
-                  "Init synthesis: the outline of line " + std::to_string(number) +
+        expectWarning("Init synthesis: the outline of line " + std::to_string(number) +
                       " crosses itself, so the shape cannot be cut where its parts change. Mend the outline: a shape "
                       "to synthesize needs outlines that do not cross themselves.");
     }

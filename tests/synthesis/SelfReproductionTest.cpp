@@ -26,6 +26,7 @@ struct Glyph {
 // Outlines in a 100-unit em, x to the right, y down.
 const std::vector<Glyph>& glyphs()
 {
+    // clang-format off
     static const std::vector<Glyph> table = {
         {"8: two holes, rounded narrow ends",
          {{15, 0}, {45, 0}, {55, 10}, {55, 35}, {48, 48}, {58, 60}, {60, 75}, {58, 90},
@@ -58,6 +59,7 @@ const std::vector<Glyph>& glyphs()
          {{0, 0}, {200, 0}, {200, 60}, {0, 60}},
          {{{40, 20}, {160, 20}, {160, 40}, {40, 40}}}},
     };
+    // clang-format on
     return table;
 }
 
