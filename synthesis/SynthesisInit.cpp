@@ -107,6 +107,34 @@ std::string firstSelfCrossing(const CMultiPolygon& set)
     return std::string();
 }
 
+// How many strip positions the filter of the cages will keep (resliceAndFilter), found on the set
+// as it stands: the one cage of layout 5 runs level through the middle of the bounding box, its
+// cuts across the whole box and a unit beyond, from the top.
+int keptStripPositions(CMultiPolygon& set)
+{
+    if (!set.computeBoundingBox())
+        return 0;
+    const double half = static_cast<double>(static_cast<float>(set.m_boxHeight + 2.0)) / 2;
+    const float limit = g_sliceFilterRatio * static_cast<float>(set.m_boxHeight);
+    int kept = 0;
+    for (float x : set.synthesis().m_slicePositions) {
+        std::vector<PolygonCrossing> crossings;
+        CMultiPolygon::intersectSegmentWithPolygons(Point2D(x, set.m_centerY - half), Point2D(x, set.m_centerY + half),
+                                                    set.m_lines, crossings);
+        std::vector<double> ys;
+        for (const PolygonCrossing& c : crossings)
+            ys.push_back(c.point.y);
+        std::stable_sort(ys.begin(), ys.end());
+        if (ys.size() < 2)
+            continue;
+        float inside = 0.0f;
+        for (size_t i = 0; i + 1 < ys.size(); i += 2)
+            inside += static_cast<float>(ys[i + 1] - ys[i]);
+        kept += limit < inside;
+    }
+    return kept;
+}
+
 // Why the set cannot be initialised as it stands, checked before anything is reset (empty when
 // it can): a slice count that gives too few or too many cuts, or too few strip positions.
 std::string refusal(CMultiPolygon& set)
@@ -130,6 +158,10 @@ std::string refusal(CMultiPolygon& set)
                 S.m_sliceNum, limit.positions);
     } else if (S.m_slicePositions.size() < 3) {
         return tooFewPositions(set, static_cast<int>(S.m_slicePositions.size()));
+    } else if (g_graphLayout == 5) {
+        const int kept = keptStripPositions(set);
+        if (kept < 3)
+            return tooFewPositions(set, kept);
     }
     return std::string();
 }

@@ -325,6 +325,35 @@ TEST_F(InitSynthesis, ATangentCutIsFiltered)
     EXPECT_EQ(S.m_sliceNum, 3);
 }
 
+TEST_F(InitSynthesis, StripPositionsTheFilterWouldLeaveTooFewOfAreRefusedBeforeTheReset)
+{
+    // The diamond: its tip cuts are dropped. Five positions keep three; four keep two.
+    CMultiPolygon set;
+    set.addLine(makeLine({{0, 20}, {50, 0}, {100, 20}, {50, 40}}, true).release(), true);
+    SynthesisContext& S = set.synthesis();
+    S.m_slicePositions = {0, 25, 50, 75, 100};
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        ASSERT_TRUE(set.initSynthesis());
+    }
+    const CPolygon* cut = S.m_cutLines[0][1];
+    S.m_slicePositions = {0, 25, 75, 100};
+    qmtest::StdoutCapture out;
+    qmtest::StderrCapture err;
+    EXPECT_FALSE(set.initSynthesis());
+    EXPECT_EQ(out.take(), "");
+    EXPECT_EQ(err.take(), "");
+    expectWarning(
+        "Init synthesis: 2 slice position(s) cut the shape; at least 3 are needed. The shape cannot be synthesized at "
+        "the places where its parts change; tick \"uniform\" and set \"#Slice:\" to 3 or more to cut it into equal "
+        "slices instead.");
+    // The model of the last initialisation is whole.
+    ASSERT_EQ(S.m_Piece.size(), 1u);
+    EXPECT_EQ(S.m_Piece[0].size(), 4u);
+    EXPECT_EQ(S.m_cutLines[0][1], cut);
+}
+
 TEST_F(InitSynthesis, ThinCutsAreFiltered)
 {
     // The cut at x = 60 crosses only a 1-unit sliver (below 0.05 x 40).
