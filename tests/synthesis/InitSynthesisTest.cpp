@@ -307,13 +307,22 @@ TEST_F(InitSynthesis, CrossingsOfACutAndTheirOrderOnBothSides)
     EXPECT_TRUE(S.m_Piece[0].back().m_cutRecords[1].m_points.empty());
 }
 
+// A diamond 100 x 40 whose side tips lie at x = 0 and x = 100, with strip positions at the
+// quarters and the tips.
+std::unique_ptr<CMultiPolygon> diamondAtQuarters()
+{
+    auto set = std::make_unique<CMultiPolygon>();
+    set->addLine(makeLine({{0, 20}, {50, 0}, {100, 20}, {50, 40}}, true).release(), true);
+    set->synthesis().m_slicePositions = {0, 25, 50, 75, 100};
+    return set;
+}
+
 TEST_F(InitSynthesis, ATangentCutIsFiltered)
 {
     // The cuts at the diamond's side tips touch it at one point: dropped.
-    CMultiPolygon set;
-    set.addLine(makeLine({{0, 20}, {50, 0}, {100, 20}, {50, 40}}, true).release(), true);
+    auto diamond = diamondAtQuarters();
+    CMultiPolygon& set = *diamond;
     SynthesisContext& S = set.synthesis();
-    S.m_slicePositions = {0, 25, 50, 75, 100};
     qmtest::StdoutCapture out;
     qmtest::StderrCapture err;
     set.computeBoundingBox();
@@ -328,20 +337,18 @@ TEST_F(InitSynthesis, ATangentCutIsFiltered)
 TEST_F(InitSynthesis, StripPositionsTheFilterWouldLeaveTooFewOfAreRefusedBeforeTheReset)
 {
     // The diamond: its tip cuts are dropped. Five positions keep three; four keep two.
-    CMultiPolygon set;
-    set.addLine(makeLine({{0, 20}, {50, 0}, {100, 20}, {50, 40}}, true).release(), true);
-    SynthesisContext& S = set.synthesis();
-    S.m_slicePositions = {0, 25, 50, 75, 100};
+    auto set = diamondAtQuarters();
     {
-        qmtest::StdoutCapture out;
         qmtest::StderrCapture err;
-        ASSERT_TRUE(set.initSynthesis());
+        qmtest::StdoutCapture out;
+        ASSERT_TRUE(set->initSynthesis());
     }
+    SynthesisContext& S = set->synthesis();
     const CPolygon* cut = S.m_cutLines[0][1];
     S.m_slicePositions = {0, 25, 75, 100};
     qmtest::StdoutCapture out;
     qmtest::StderrCapture err;
-    EXPECT_FALSE(set.initSynthesis());
+    EXPECT_FALSE(set->initSynthesis());
     EXPECT_EQ(out.take(), "");
     EXPECT_EQ(err.take(), "");
     expectWarning(
