@@ -244,20 +244,31 @@ void CDLG_2DSpline_Setting::registerSynthesis()
 void CDLG_2DSpline_Setting::onInitSynthesis()
 {
     CMultiPolygon* set = lines();
-    if (!set || set->getLineNum() < 1)
+    if (!set || set->getLineNum() < 1) {
+        showWarningMessage("Init synthesis: there is no shape to synthesize. Open or draw a closed outline first.");
         return;
+    }
+    SynthesisContext& S = set->synthesis();
+    // A refused initialisation leaves the count, the view and the options as they were.
+    const int sliceNumBefore = S.m_sliceNum;
     set->analyzeResizableParts();
-    if (m_pView)
-        m_pView->m_editMode = CMosk_2Dview::kModeSynthesis;
-    repaint();
+    const int stripSliceNum = S.m_sliceNum;
     if (g_uniformSlicing) {
         int n = 0;
         if (editInt(1474, n))
-            set->synthesis().m_sliceNum = n;
-    } else {
-        setEditInt(1474, set->synthesis().m_sliceNum);
+            S.m_sliceNum = n;
     }
-    set->initSynthesis();
+    if (!set->initSynthesis()) {
+        S.m_sliceNum = sliceNumBefore;
+        if (m_pView)
+            m_pView->handTransformOn();  // the analysis drew the set in the identity view
+        repaint();
+        return;
+    }
+    if (m_pView)
+        m_pView->m_editMode = CMosk_2Dview::kModeSynthesis;
+    if (!g_uniformSlicing)
+        setEditInt(1474, stripSliceNum);
     // The analysis above drew the set in the identity view: the lines and the new cages and
     // pieces go back to the view's zoom and origin before anything is painted.
     if (m_pView)

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "support/Messages.h"
 #include "synthesis/RankRevealingSolve.h"
@@ -93,22 +94,53 @@ Layout builtInLayout(int id, const CMultiPolygon& set)
 
 }  // namespace
 
-int maxUniformSliceNum(CMultiPolygon& set)
+namespace {
+
+// What one drag step of a uniform cage of k slice positions holds at its peak, in bytes: the
+// search of "large table" off builds an edge between every two candidates of successive layers,
+// about (k - 1)^3 edges (measured: some 41 bytes each with its out-edge index and the lists the
+// build fills); the table holds one merge cost and one slide per pair of its k + 1 entries, their
+// copies for the solver, and about one state per (step, candidate) cell (some 110 bytes per
+// entry all told). Its time follows the edges: about 2 s at the bound.
+double stepBytes(double positions)
 {
-    // A cage of k slice positions has k - 1 slices and two end entries: k + 1 entries.
-    const double tableEntries = std::floor(std::sqrt(kMaxMergeTableBytes / sizeof(float)));
-    double limit = tableEntries - 1.0;
+    const double pieces = std::max(positions - 1.0, 0.0);
+    const double entries = positions + 1.0;
+    return 41.0 * pieces * pieces * pieces + 110.0 * entries * entries;
+}
+
+}  // namespace
+
+UniformSliceLimit uniformSliceLimit(CMultiPolygon& set)
+{
+    // The shortest cage's raster, when there is a cage.
+    double raster = std::numeric_limits<double>::max();
+    size_t cages = 0;
     if (set.computeBoundingBox()) {
         const Layout L = builtInLayout(g_graphLayout, set);
-        for (size_t e = 0; e < L.edges.size() && e < L.params.size(); ++e) {
+        cages = std::min(L.edges.size(), L.params.size());
+        for (size_t e = 0; e < cages; ++e) {
             const auto [a, b] = L.edges[e];
             const double length = (L.nodes[static_cast<size_t>(b)] - L.nodes[static_cast<size_t>(a)]).length() *
                                   (1.0 - static_cast<double>(L.params[e][1]) - static_cast<double>(L.params[e][2]));
             // The strip raster samples three pixels per model unit.
-            limit = std::min(limit, std::floor(3.0 * std::max(length, 0.0)) + 1.0);
+            raster = std::min(raster, std::floor(3.0 * std::max(length, 0.0)) + 1.0);
         }
     }
-    return static_cast<int>(limit);
+    // Every cage is re-synthesized in a step.
+    const double perStep = static_cast<double>(std::max<size_t>(cages, 1));
+    int step = 3;
+    while (perStep * stepBytes(step + 1.0) <= kMaxStepBytes)
+        ++step;
+    UniformSliceLimit limit;
+    limit.byStep = step < raster;
+    limit.positions = limit.byStep ? step : static_cast<int>(raster);
+    return limit;
+}
+
+int maxUniformSliceNum(CMultiPolygon& set)
+{
+    return uniformSliceLimit(set).positions;
 }
 
 void CMultiPolygon::initAritulatedGraph()
@@ -348,7 +380,10 @@ void CMultiPolygon::solveGraphDeformation()
             const float w = a < static_cast<int>(S.m_sliceWidths.size()) && !S.m_sliceWidths[static_cast<size_t>(a)].empty()
                                 ? S.m_sliceWidths[static_cast<size_t>(a)][0]
                                 : 0.0f;
-            const int k = w > 0.0f ? static_cast<int>(length / w) : 0;
+            // A cage as long as its own k slices holds k pieces: the float rounding of its length
+            // (a few units in the last place) must not take one off.
+            const int k =
+                w > 0.0f ? static_cast<int>(static_cast<double>(length) / static_cast<double>(w) * (1.0 + 1e-5)) : 0;
             if (k != S.m_cagePieceNum[static_cast<size_t>(a)]) {
                 S.m_cagesToSynthesize.push_back(a);
                 S.m_cagePieceNum[static_cast<size_t>(a)] = k;

@@ -208,9 +208,15 @@ void releaseResultPieces(SynthesisContext& S);
 
 // The largest "#Slice:" count the uniform cages of the set's graph layout can hold: no slice
 // narrower than a pixel of the strip raster (a third of a model unit) on the shortest cage, and
-// no merge table (entries x entries floats per cage) beyond kMaxMergeTableBytes. The set's
-// bounding box is recomputed; nothing of its synthesis state changes.
-constexpr double kMaxMergeTableBytes = 256.0 * 1024.0 * 1024.0;
+// no drag step, whatever the solver, that holds more than kMaxStepBytes over all cages (which
+// also keeps a step within a few seconds). The set's bounding box is recomputed; nothing of its
+// synthesis state changes. `byStep` tells that the step's size, not the raster, sets the limit.
+constexpr double kMaxStepBytes = 1024.0 * 1024.0 * 1024.0;
+struct UniformSliceLimit {
+    int positions = 0;
+    bool byStep = false;
+};
+UniformSliceLimit uniformSliceLimit(CMultiPolygon& set);
 int maxUniformSliceNum(CMultiPolygon& set);
 
 // Deletes every polygon of the list and empties it.

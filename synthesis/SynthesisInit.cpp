@@ -5,6 +5,8 @@
 #include <sstream>
 #include <string>
 
+#include "platform/core/Text.h"
+#include "polygon/ExactGeometry.h"
 #include "support/Messages.h"
 #include "synthesis/ConsoleLine.h"
 #include "synthesis/SynthesisContext.h"
@@ -51,13 +53,148 @@ void clearCages(SynthesisContext& S)
     S.m_handleNum = 0;
 }
 
-bool refuse(SynthesisContext& S, size_t positions)
+// The first closed outline or hole of the set that crosses itself, as "the outline of line 2" or
+// "hole 1 of line 2"; empty when none does.
+std::string firstSelfCrossing(const CMultiPolygon& set);
+
+// Why fewer than three slice positions were found, and what would work instead. An outline that
+// crosses itself confuses the strip decomposition, which then finds too few: that is named first.
+std::string tooFewPositions(const CMultiPolygon& set, int positions)
+{
+    const std::string crossing = firstSelfCrossing(set);
+    if (!crossing.empty())
+        return "Init synthesis: " + crossing +
+               " crosses itself, so the shape cannot be cut where its parts change. Mend the outline: a shape "
+               "to synthesize needs outlines that do not cross themselves.";
+    return "Init synthesis: " + std::to_string(positions) +
+           " slice position(s) cut the shape; at least 3 are needed. The shape cannot be synthesized at "
+           "the places where its parts change; tick \"uniform\" and set \"#Slice:\" to 3 or more to cut it "
+           "into equal slices instead.";
+}
+
+bool refuse(CMultiPolygon& set, SynthesisContext& S, size_t positions)
 {
     clearCages(S);
-    showWarningMessage("Init synthesis: %d slice position(s) cut the shape; at least 3 are needed. "
-                       "The shape cannot be synthesized.",
-                       static_cast<int>(positions));
+    showWarningMessage("%s", tooFewPositions(set, static_cast<int>(positions)).c_str());
     return false;
+}
+
+// True when the closed ring crosses or touches itself (repeated consecutive points aside).
+bool ringCrossesItself(const CPolygon& ring)
+{
+    ExactPolygon2 exact;
+    for (const Point2D* p : ring.vertices()) {
+        if (!p || !exactgeom::isFinite(*p))
+            return false;  // not a crossing: the region checks of the cutting report it
+        exact.push_back(exactgeom::toExact(*p));
+    }
+    exact = exactgeom::withoutRepeatedPoints(exact);
+    return exact.size() >= 3 && !CGAL::is_simple_2(exact.vertices_begin(), exact.vertices_end(), ExactKernel());
+}
+
+std::string firstSelfCrossing(const CMultiPolygon& set)
+{
+    for (int i = 0; i < set.getLineNum(); ++i) {
+        const CPolygon* line = set.getLine(i);
+        if (!line || !line->closed())
+            continue;
+        if (ringCrossesItself(*line))
+            return "the outline of line " + std::to_string(i + 1);
+        for (size_t h = 0; h < line->m_holes.size(); ++h)
+            if (line->m_holes[h] && ringCrossesItself(*line->m_holes[h]))
+                return "hole " + std::to_string(h + 1) + " of line " + std::to_string(i + 1);
+    }
+    return std::string();
+}
+
+// How many strip positions the filter of the cages will keep (resliceAndFilter), found on the set
+// as it stands: the one cage of layout 5 runs level through the middle of the bounding box, its
+// cuts across the whole box and a unit beyond, from the top.
+int keptStripPositions(CMultiPolygon& set)
+{
+    if (!set.computeBoundingBox())
+        return 0;
+    const double half = static_cast<double>(static_cast<float>(set.m_boxHeight + 2.0)) / 2;
+    const float limit = g_sliceFilterRatio * static_cast<float>(set.m_boxHeight);
+    int kept = 0;
+    for (float x : set.synthesis().m_slicePositions) {
+        std::vector<PolygonCrossing> crossings;
+        CMultiPolygon::intersectSegmentWithPolygons(Point2D(x, set.m_centerY - half), Point2D(x, set.m_centerY + half),
+                                                    set.m_lines, crossings);
+        std::vector<double> ys;
+        for (const PolygonCrossing& c : crossings)
+            ys.push_back(c.point.y);
+        std::stable_sort(ys.begin(), ys.end());
+        if (ys.size() < 2)
+            continue;
+        float inside = 0.0f;
+        for (size_t i = 0; i + 1 < ys.size(); i += 2)
+            inside += static_cast<float>(ys[i + 1] - ys[i]);
+        kept += limit < inside;
+    }
+    return kept;
+}
+
+// Why the set cannot be initialised as it stands, checked before anything is reset (empty when
+// it can): a slice count that gives too few or too many cuts, or too few strip positions.
+std::string refusal(CMultiPolygon& set)
+{
+    const SynthesisContext& S = set.synthesis();
+    if (g_uniformSlicing) {
+        if (S.m_sliceNum < 3)
+            return "Init synthesis: #Slice " + std::to_string(S.m_sliceNum) +
+                   " gives too few slice positions; at least 3 are needed. Set \"#Slice:\" to 3 or more; "
+                   "nothing was changed.";
+        const UniformSliceLimit limit = uniformSliceLimit(set);
+        if (S.m_sliceNum > limit.positions && limit.byStep)
+            return platform::formatString(
+                "Init synthesis: #Slice %d is more than a drag step can handle on this shape; at most %d slice "
+                "positions keep a step within about 1 GB of memory and a few seconds. Nothing was changed.",
+                S.m_sliceNum, limit.positions);
+        if (S.m_sliceNum > limit.positions)
+            return platform::formatString(
+                "Init synthesis: #Slice %d is more than this shape's cages can hold; at most %d slice positions "
+                "fit (a slice no narrower than a third of a unit). Nothing was changed.",
+                S.m_sliceNum, limit.positions);
+    } else if (S.m_slicePositions.size() < 3) {
+        return tooFewPositions(set, static_cast<int>(S.m_slicePositions.size()));
+    } else if (g_graphLayout == 5) {
+        const int kept = keptStripPositions(set);
+        if (kept < 3)
+            return tooFewPositions(set, kept);
+    }
+    return std::string();
+}
+
+void sliceWidthBounds(const SynthesisContext& S, float& minWidth, float& maxWidth)
+{
+    if (S.m_sliceWidths.empty() || S.m_sliceWidths[0].empty()) {
+        minWidth = maxWidth = 0.0f;
+        return;
+    }
+    // The smallest and largest inner slice width of cage 0 (with two slices, the last one).
+    const std::vector<float>& w = S.m_sliceWidths[0];
+    if (w.size() <= 2) {
+        minWidth = maxWidth = w.back();
+    } else {
+        const auto [lo, hi] = std::minmax_element(w.begin() + 1, w.end() - 1);
+        minWidth = *lo;
+        maxWidth = *hi;
+    }
+    // The step bounds floor((1 + r) L / min) and floor((1 - r) L / max) must admit the cage's own
+    // chain: all its slices, whose widths add up to L. End slices narrower than every inner one
+    // (left out above) or a cage of two slices would cap it below its own count. The mean width
+    // L / count lies between the smallest and the largest width of all; where the inner range
+    // leaves it out, the range is widened to it, and no further. The mean is taken a hair low
+    // on the minimum's side, so that the rounding of the cage length cannot take a piece off.
+    double sum = 0.0;
+    for (float x : w)
+        sum += static_cast<double>(x);
+    const double mean = sum / static_cast<double>(w.size());
+    if (mean < static_cast<double>(minWidth))
+        minWidth = static_cast<float>(mean * (1.0 - 1e-5));
+    if (mean > static_cast<double>(maxWidth))
+        maxWidth = static_cast<float>(mean);
 }
 
 }  // namespace
@@ -67,15 +204,10 @@ bool CMultiPolygon::initSynthesis()
     // Every box the steps raise (a refused region, an odd crossing count, lone regions) is
     // gathered into one box for the whole initialisation.
     MessageCollector messages("Init synthesis");
-    if (g_uniformSlicing) {
-        // Refused before anything is reset: the model stays as it was.
-        const int limit = maxUniformSliceNum(*this);
-        if (synthesis().m_sliceNum > limit) {
-            showWarningMessage("Init synthesis: #Slice %d is more than this shape's cages can hold; at most %d slice "
-                               "positions fit (a slice no narrower than a third of a unit). Nothing was changed.",
-                               synthesis().m_sliceNum, limit);
-            return false;
-        }
+    // Refused before anything is reset: the model stays as it was.
+    if (const std::string why = refusal(*this); !why.empty()) {
+        showWarningMessage("%s", why.c_str());
+        return false;
     }
     g_seamless = false;
     resetSynthesis();
@@ -85,14 +217,11 @@ bool CMultiPolygon::initSynthesis()
     initSimilarDeformEqu();
     S.m_selectedNode = S.m_selectedEdge = S.m_anchorNode = -1;
     // A cage needs three cut lines at least: two slices, so that an inner cut divides its lines.
+    // The filter of the strip positions may leave fewer; that refusal comes after the reset.
     if (!g_uniformSlicing) {
-        if (S.m_slicePositions.size() < 3)
-            return refuse(S, S.m_slicePositions.size());
         resliceAndFilter();
         if (S.m_slicePositions.size() < 3)
-            return refuse(S, S.m_slicePositions.size());
-    } else if (S.m_sliceNum < 3) {
-        return refuse(S, static_cast<size_t>(std::max(S.m_sliceNum, 0)));
+            return refuse(*this, S, S.m_slicePositions.size());
     }
     formSliceCage();
     formSliceCageSubLine();
@@ -164,19 +293,7 @@ void CMultiPolygon::analyze()
         }
     }
 
-    // The smallest and largest inner slice width of cage 0.
-    if (!S.m_sliceWidths.empty() && !S.m_sliceWidths[0].empty()) {
-        const std::vector<float>& w = S.m_sliceWidths[0];
-        if (w.size() <= 2) {
-            g_minSliceWidth = g_maxSliceWidth = w.back();
-        } else {
-            const auto [lo, hi] = std::minmax_element(w.begin() + 1, w.end() - 1);
-            g_minSliceWidth = *lo;
-            g_maxSliceWidth = *hi;
-        }
-    } else {
-        g_minSliceWidth = g_maxSliceWidth = 0.0f;
-    }
+    sliceWidthBounds(S, g_minSliceWidth, g_maxSliceWidth);
     std::fputs("piece done.\n", stderr);
 }
 

@@ -1086,8 +1086,9 @@ TEST_F(ShellTest, EachDocumentHasItsOwnPanel)
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->windowTitle(), QStringLiteral("Polygon and Region - Untitled1"));
 
+    // A shape that "Init synthesis" accepts (a refused one leaves the view in its edit mode).
     const std::string shape = dir.file("shape.sply");
-    qmtest::writeFile(shape, kOneLineSply);
+    qmtest::writeFile(shape, qmtest::readFile(qmtest::dataPath("synth_bar_two_holes.sply")));
     auto* doc = dynamic_cast<CMosk_2Ddoc*>(app->openDocumentRouted(shape));
     ASSERT_NE(doc, nullptr);
     CDLG_2DSpline_Setting* second = view2D(frame().activeChild())->polygonDialog();

@@ -105,6 +105,86 @@ TEST_F(PanelTest, InitSynthesisOrderAndSideEffects)
     EXPECT_FALSE(log.empty());
 }
 
+TEST_F(PanelTest, ARefusedInitSynthesisLeavesTheViewAsItWas)
+{
+    // An empty set: said so, nothing changes.
+    clickButton(1284);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].title, "WARNING");
+    EXPECT_EQ(messages.messages[0].text,
+              "Init synthesis: there is no shape to synthesize. Open or draw a closed outline first.");
+    EXPECT_EQ(view->m_editMode, CMosk_2Dview::kModePick);
+
+    // A U has one strip position: refused; the user's shape stays in view, the options as they were.
+    ASSERT_TRUE(lines().loadPolygonsFile(qmtest::dataPath("synth_u.sply").c_str(), false));
+    view->setTransform(2.0f, 50.0f, 40.0f);
+    const QImage before = rendered();
+    const std::string offRt = text(1589);
+    const int sliceNum = lines().synthesis().m_sliceNum;
+    for (bool uniform : {false, true}) {
+        SCOPED_TRACE(uniform);
+        messages.messages.clear();
+        if (uniform != dlg->isChecked(1588))
+            clickButton(1588);
+        if (uniform)
+            type(1474, "2");
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        clickButton(1284);
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_NE(messages.messages[0].text.find(uniform ? "#Slice 2 gives too few" : "tick \"uniform\""),
+                  std::string::npos);
+        EXPECT_EQ(view->m_editMode, CMosk_2Dview::kModePick);
+        EXPECT_TRUE(view->m_showCurve);
+        EXPECT_TRUE(dlg->isChecked(1081));
+        EXPECT_FALSE(g_showAuxData);
+        EXPECT_FALSE(dlg->isChecked(1481));
+        EXPECT_EQ(text(1589), offRt);
+        EXPECT_EQ(lines().synthesis().m_sliceNum, sliceNum);  // the refused count is not kept
+        EXPECT_FALSE(hasSynthesisModel(lines()));
+        EXPECT_FLOAT_EQ(view->m_zoom, 2.0f);
+        EXPECT_TRUE(rendered() == before);
+    }
+}
+
+TEST_F(PanelTest, ASliceCountBeyondTheLimitIsRefusedAndNothingChanges)
+{
+    // A 1000 x 40 box cut into 6 equal slices, then "#Slice:" 2881 (what its raster would allow).
+    lines().addLine(makeRect(0, 0, 1000, 40), true);
+    clickButton(1588);
+    ASSERT_TRUE(g_uniformSlicing);
+    type(1474, "6");
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        clickButton(1284);
+    }
+    ASSERT_TRUE(hasSynthesisModel(lines()));
+    ASSERT_EQ(lines().synthesis().m_Piece[0].size(), 7u);
+    view->m_editMode = CMosk_2Dview::kModePick;  // the user went on editing
+    view->m_showCurve = true;
+    g_showAuxData = false;
+    dlg->setCheck(1481, false);
+    messages.messages.clear();
+    type(1474, "2881");
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        clickButton(1284);
+    }
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].title, "WARNING");
+    EXPECT_EQ(messages.messages[0].text,
+              "Init synthesis: #Slice 2881 is more than a drag step can handle on this shape; at most 297 slice "
+              "positions keep a step within about 1 GB of memory and a few seconds. Nothing was changed.");
+    EXPECT_EQ(lines().synthesis().m_sliceNum, 6);
+    EXPECT_EQ(lines().synthesis().m_Piece[0].size(), 7u);
+    EXPECT_EQ(view->m_editMode, CMosk_2Dview::kModePick);
+    EXPECT_TRUE(view->m_showCurve);
+    EXPECT_FALSE(g_showAuxData);
+    EXPECT_FALSE(dlg->isChecked(1481));
+}
+
 TEST_F(PanelTest, NextStepsUntilTheFirstCageChangesOrThirtyTimes)
 {
     DriverSpy spy;

@@ -2,6 +2,7 @@
 // its resizable parts found, the synthesis initialised, graph node 1 dragged along x to a
 // target length and every cage re-synthesized; then the path, the status and the cost, the
 // assembled and deformed result, its regions and the result files.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <set>
@@ -620,6 +621,31 @@ TEST_F(Drivers, TheSingleObjectLoopOnAFalseAndOnARealAlarm)
     }
 }
 
+TEST_F(Drivers, ASingleObjectLoopThatRunsOutOfPathsIsOverkilled)
+{
+    // The bar spans the hole but for half a unit at each end: an island in every result. The
+    // search avoids each rejected run in turn until no path is left.
+    g_singleObject = true;
+    g_largeTable = false;
+    std::unique_ptr<CMultiPolygon> set;
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        set = initBoxWithHoleUniform(100, 60, {1, 10, 99, 50}, synthtest::makeRect(1.5, 25, 98.5, 35));
+    }
+    ASSERT_TRUE(set);
+    const std::string err = step(*set, 30.0);  // cage axis 96 -> 126: five slices of 24
+    EXPECT_NE(err.find("another island  "), std::string::npos) << err;
+    EXPECT_NE(err.find("0 has no path\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("overkilled\n"), std::string::npos) << err;
+    EXPECT_EQ(err.find("dead lock!"), std::string::npos) << err;
+    const SynthesisContext& S = set->synthesis();
+    EXPECT_FALSE(S.m_RejectedRuns[0].empty());
+    // The last successful search stays the result.
+    EXPECT_EQ(path(*set).size(), 5u);
+    EXPECT_TRUE(g_seamless);
+}
+
 TEST_F(Drivers, ARerunWithoutRebuildUsesTheSolverStateOfItsOwnCage)
 {
     auto ring = initTriangularRing(true);
@@ -653,15 +679,22 @@ TEST_F(Drivers, ARerunWithoutRebuildUsesTheSolverStateOfItsOwnCage)
         EXPECT_EQ(path(set, c), own[static_cast<size_t>(c)]);
         EXPECT_EQ(S.m_cageOutcomes[static_cast<size_t>(c)].cost, cost[static_cast<size_t>(c)]);
     }
-    // The table reads its own cage's candidates even after the cyclic solver refilled the list.
+    // The table reads its own cage's candidates even after the cyclic solver refilled the list
+    // for another cage, whose list differs: with "no broken piece" on, cage 2's piece 3 (taken
+    // for broken here) is no candidate there.
+    g_noBrokenPiece = true;
+    S.m_Piece[2][3].m_broken = 1;
+    S.m_cageViewsValid = false;
     g_largeTable = true;
     g_notLoopy = true;
     ASSERT_TRUE(set.printDpPath(1, true));
     const std::vector<int> table = path(set, 1);
+    ASSERT_TRUE(std::any_of(table.begin(), table.end(), [](int p) { return p >= 3; }));  // read otherwise there
     g_largeTable = false;
     g_notLoopy = false;
     set.rev_synth(2, true);
     EXPECT_EQ(S.m_candidatesCage, 2);
+    EXPECT_EQ(S.m_candidates, (std::vector<int>{1, 2, 4}));
     g_largeTable = true;
     g_notLoopy = true;
     EXPECT_TRUE(set.printDpPath(1, false));

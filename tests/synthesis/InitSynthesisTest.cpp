@@ -35,6 +35,14 @@ protected:
         return ok;
     }
 
+    // One WARNING box, with this text.
+    void expectWarning(const std::string& text)
+    {
+        ASSERT_EQ(sink.messages.size(), 1u);
+        EXPECT_EQ(sink.messages[0].title, "WARNING");
+        EXPECT_EQ(sink.messages[0].text, text);
+    }
+
     platform::testing::RecordingMessageSink sink;
     std::string outText, errText;
 };
@@ -228,6 +236,51 @@ TEST_F(InitSynthesis, AUniformSliceCountBeyondWhatTheCageHoldsIsRefusedAndChange
     EXPECT_TRUE(sink.messages.empty());
 }
 
+TEST_F(InitSynthesis, AUniformSliceCountBeyondWhatADragStepHoldsIsRefused)
+{
+    // Long boxes: the raster would allow thousands of positions (2881 on the 1000 x 40 box), but
+    // a step's search would then build billions of edges. 297 positions keep it within 1 GB.
+    for (double length : {1000.0, 3000.0}) {
+        SCOPED_TRACE(length);
+        synthtest::resetAllGlobals();
+        CMultiPolygon set;
+        set.addLine(makeRect(0, 0, length, 40).release(), true);
+        g_uniformSlicing = true;
+        EXPECT_EQ(maxUniformSliceNum(set), 297);
+        EXPECT_TRUE(uniformSliceLimit(set).byStep);
+        for (int n : {298, 2881, 8191}) {
+            SCOPED_TRACE(n);
+            sink.messages.clear();
+            set.synthesis().m_sliceNum = n;
+            EXPECT_FALSE(init(set));
+            expectWarning("Init synthesis: #Slice " + std::to_string(n) +
+                          " is more than a drag step can handle on this shape; at most 297 slice positions keep a "
+                          "step within about 1 GB of memory and a few seconds. Nothing was changed.");
+            EXPECT_FALSE(set.hasSynthesis() && !set.synthesis().m_Piece.empty());
+        }
+    }
+    // Three cages share a step: a lower limit.
+    g_graphLayout = 0;
+    CMultiPolygon ring;
+    ring.addLine(makeRect(0, 0, 3000, 3000).release(), true);
+    EXPECT_EQ(maxUniformSliceNum(ring), 205);
+    // The model's edge count: a uniform box at its own length, "large table" off, joins every
+    // two pieces of successive layers, the ends once each, and no more.
+    synthtest::resetAllGlobals();
+    CMultiPolygon set;
+    set.addLine(makeRect(0, 0, 200, 40).release(), true);
+    g_uniformSlicing = true;
+    g_largeTable = false;
+    set.synthesis().m_sliceNum = 21;
+    ASSERT_TRUE(init(set));
+    {
+        qmtest::StderrCapture err;
+        set.synthesizeAllCages(true);
+    }
+    const double k = 21, edges = static_cast<double>(set.synthesis().m_searchGraphs[0].edges.size());
+    EXPECT_EQ(edges, (k - 2) * (k - 1) * (k - 1) + 2 * (k - 1));
+}
+
 TEST_F(InitSynthesis, CrossingsOfACutAndTheirOrderOnBothSides)
 {
     // A diamond: the cut through its tips crosses the outline at two vertices, once each.
@@ -254,13 +307,22 @@ TEST_F(InitSynthesis, CrossingsOfACutAndTheirOrderOnBothSides)
     EXPECT_TRUE(S.m_Piece[0].back().m_cutRecords[1].m_points.empty());
 }
 
+// A diamond 100 x 40 whose side tips lie at x = 0 and x = 100, with strip positions at the
+// quarters and the tips.
+std::unique_ptr<CMultiPolygon> diamondAtQuarters()
+{
+    auto set = std::make_unique<CMultiPolygon>();
+    set->addLine(makeLine({{0, 20}, {50, 0}, {100, 20}, {50, 40}}, true).release(), true);
+    set->synthesis().m_slicePositions = {0, 25, 50, 75, 100};
+    return set;
+}
+
 TEST_F(InitSynthesis, ATangentCutIsFiltered)
 {
     // The cuts at the diamond's side tips touch it at one point: dropped.
-    CMultiPolygon set;
-    set.addLine(makeLine({{0, 20}, {50, 0}, {100, 20}, {50, 40}}, true).release(), true);
+    auto diamond = diamondAtQuarters();
+    CMultiPolygon& set = *diamond;
     SynthesisContext& S = set.synthesis();
-    S.m_slicePositions = {0, 25, 50, 75, 100};
     qmtest::StdoutCapture out;
     qmtest::StderrCapture err;
     set.computeBoundingBox();
@@ -270,6 +332,33 @@ TEST_F(InitSynthesis, ATangentCutIsFiltered)
     EXPECT_NE(err.take().find("we filter out 2 lines.\n"), std::string::npos);
     EXPECT_EQ(S.m_slicePositions, (std::vector<float>{25, 50, 75}));
     EXPECT_EQ(S.m_sliceNum, 3);
+}
+
+TEST_F(InitSynthesis, StripPositionsTheFilterWouldLeaveTooFewOfAreRefusedBeforeTheReset)
+{
+    // The diamond: its tip cuts are dropped. Five positions keep three; four keep two.
+    auto set = diamondAtQuarters();
+    {
+        qmtest::StderrCapture err;
+        qmtest::StdoutCapture out;
+        ASSERT_TRUE(set->initSynthesis());
+    }
+    SynthesisContext& S = set->synthesis();
+    const CPolygon* cut = S.m_cutLines[0][1];
+    S.m_slicePositions = {0, 25, 75, 100};
+    qmtest::StdoutCapture out;
+    qmtest::StderrCapture err;
+    EXPECT_FALSE(set->initSynthesis());
+    EXPECT_EQ(out.take(), "");
+    EXPECT_EQ(err.take(), "");
+    expectWarning(
+        "Init synthesis: 2 slice position(s) cut the shape; at least 3 are needed. The shape cannot be synthesized at "
+        "the places where its parts change; tick \"uniform\" and set \"#Slice:\" to 3 or more to cut it into equal "
+        "slices instead.");
+    // The model of the last initialisation is whole.
+    ASSERT_EQ(S.m_Piece.size(), 1u);
+    EXPECT_EQ(S.m_Piece[0].size(), 4u);
+    EXPECT_EQ(S.m_cutLines[0][1], cut);
 }
 
 TEST_F(InitSynthesis, ThinCutsAreFiltered)
@@ -340,7 +429,8 @@ TEST_F(InitSynthesis, ShapesWithFewerThanThreeSlicePositionsAreRefused)
         EXPECT_EQ(sink.messages[0].title, "WARNING");
         EXPECT_EQ(sink.messages[0].text,
                   "Init synthesis: 1 slice position(s) cut the shape; at least 3 are needed. The shape cannot be "
-                  "synthesized.");
+                  "synthesized at the places where its parts change; tick \"uniform\" and set \"#Slice:\" to 3 or "
+                  "more to cut it into equal slices instead.");
         const SynthesisContext& S = set->synthesis();
         EXPECT_TRUE(S.m_Piece.empty());
         EXPECT_TRUE(S.m_mergeCost.empty());
@@ -358,6 +448,97 @@ TEST_F(InitSynthesis, ShapesWithFewerThanThreeSlicePositionsAreRefused)
     sink.messages.clear();
     EXPECT_FALSE(init(*set));
     EXPECT_EQ(sink.messages.size(), 1u);
+}
+
+TEST_F(InitSynthesis, ARefusalSaysWhatWouldWork)
+{
+    // Plain capitals change too little along x to be cut at their strips: the refusal points to
+    // equal slices, which then cut them.
+    // clang-format off
+    const std::vector<std::pair<const char*, std::vector<Point2D>>> letters = {
+        {"C", {{0, 0}, {60, 0}, {60, 15}, {15, 15}, {15, 85}, {60, 85}, {60, 100}, {0, 100}}},
+        {"H", {{0, 0}, {15, 0}, {15, 43}, {45, 43}, {45, 0}, {60, 0}, {60, 100}, {45, 100}, {45, 57}, {15, 57},
+               {15, 100}, {0, 100}}},
+        {"L", {{0, 0}, {15, 0}, {15, 85}, {55, 85}, {55, 100}, {0, 100}}},
+        {"T", {{0, 0}, {60, 0}, {60, 14}, {37, 14}, {37, 100}, {23, 100}, {23, 14}, {0, 14}}},
+        {"U", {{0, 0}, {15, 0}, {15, 85}, {45, 85}, {45, 0}, {60, 0}, {60, 100}, {0, 100}}},
+    };
+    // clang-format on
+    for (const auto& [name, outline] : letters) {
+        SCOPED_TRACE(name);
+        synthtest::resetAllGlobals();
+        sink.messages.clear();
+        CMultiPolygon set;
+        set.addLine(makeLine(outline, true).release(), true);
+        EXPECT_FALSE(init(set));
+        ASSERT_EQ(sink.messages.size(), 1u);
+        const std::string& text = sink.messages[0].text;
+        EXPECT_EQ(text.substr(text.find(" slice position(s)")),
+                  " slice position(s) cut the shape; at least 3 are needed. The shape cannot be synthesized at the "
+                  "places where its parts change; tick \"uniform\" and set \"#Slice:\" to 3 or more to cut it into "
+                  "equal slices instead.");
+        // What the message proposes works.
+        sink.messages.clear();
+        g_uniformSlicing = true;
+        set.synthesis().m_sliceNum = 3;
+        EXPECT_TRUE(init(set));
+        EXPECT_EQ(set.synthesis().m_Piece[0].size(), 4u);
+        EXPECT_TRUE(sink.messages.empty());
+    }
+}
+
+TEST_F(InitSynthesis, AnOutlineThatCrossesItselfIsNamedAtItsStrips)
+{
+    // A bow tie alone; a bar whose right end folds over itself beside a plain bar.
+    for (bool withPlainBar : {false, true}) {
+        SCOPED_TRACE(withPlainBar);
+        sink.messages.clear();
+        CMultiPolygon set;
+        CPolygon* crossing = withPlainBar ? makeLine({{0, 0}, {100, 0}, {80, 40}, {100, 40}, {0, 40}}, true).release()
+                                          : makeLine({{0, 0}, {100, 40}, {100, 0}, {0, 40}}, true).release();
+        set.addLine(crossing, true);
+        if (withPlainBar)
+            set.addLine(makeRect(200, 0, 300, 40).release(), true);
+        int number = 0;
+        for (int i = 0; i < set.getLineNum(); ++i)
+            if (set.getLine(i) == crossing)
+                number = i + 1;
+        EXPECT_FALSE(init(set));
+        expectWarning("Init synthesis: the outline of line " + std::to_string(number) +
+                      " crosses itself, so the shape cannot be cut where its parts change. Mend the outline: a shape "
+                      "to synthesize needs outlines that do not cross themselves.");
+    }
+}
+
+TEST_F(InitSynthesis, ARefusalBeforeTheResetKeepsTheModel)
+{
+    auto set = synthtest::loadFixture("synth_bar_two_holes.sply");
+    ASSERT_TRUE(set);
+    ASSERT_TRUE(init(*set));
+    SynthesisContext& S = set->synthesis();
+    const CPolygon* cut = S.m_cutLines[0][1];
+    const std::vector<float> positions = S.m_slicePositions;
+    const std::string before = modelText(S);
+    // Too few strip positions, and a uniform count below three.
+    for (bool uniform : {false, true}) {
+        SCOPED_TRACE(uniform);
+        sink.messages.clear();
+        g_uniformSlicing = uniform;
+        S.m_slicePositions = {60.0f};
+        S.m_sliceNum = 2;
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        EXPECT_FALSE(set->initSynthesis());
+        EXPECT_EQ(out.take(), "");
+        EXPECT_EQ(err.take(), "");
+        ASSERT_EQ(sink.messages.size(), 1u);
+        EXPECT_EQ(S.m_cutLines[0][1], cut);
+        S.m_slicePositions = positions;  // as the strip decomposition left them
+        EXPECT_EQ(modelText(S), before);
+    }
+    EXPECT_EQ(sink.messages[0].text,
+              "Init synthesis: #Slice 2 gives too few slice positions; at least 3 are needed. Set \"#Slice:\" to 3 "
+              "or more; nothing was changed.");
 }
 
 TEST_F(InitSynthesis, UniformSlicesOfAUAndAnL)
