@@ -8,6 +8,7 @@
 
 #include "numerics/SparseMatrix.h"
 #include "numerics/SparseSolver.h"
+#include "polygon/PolygonGlobals.h"
 #include "synthesis/SynthesisContext.h"
 #include "synthesis/SynthesisGlobals.h"
 
@@ -55,6 +56,82 @@ LocalFrame CPieceCut::frameFromDirections(const double* a, const double* b)
 
 // ==== Section and piece deformation ==============================================================
 
+namespace {
+
+Point3D frameRow(const LocalFrame& f, int r)
+{
+    return Point3D(f[static_cast<size_t>(3 * r)], f[static_cast<size_t>(3 * r + 1)], f[static_cast<size_t>(3 * r + 2)]);
+}
+
+// The line's own shape, as its local-frame deformation holds it (the shape it had when that
+// system was set up: the section's sub-line as cut out), given per vertex in the coordinates of
+// the frame at its anchor vertex (its first or its last). False when the system is missing or a
+// frame is not orthonormal in the plane.
+bool restShapeAtAnchor(CPolygon& line, bool anchorAtStart, std::vector<Point3D>& local)
+{
+    const int n = line.getVertexNum();
+    if (n < 2)
+        return false;
+    line.LocalFrameDeform_init();
+    if (static_cast<int>(line.m_localEdges.size()) != n || static_cast<int>(line.m_localFrames.size()) != n)
+        return false;
+    for (const LocalFrame& f : line.m_localFrames) {
+        const Point3D a = frameRow(f, 0), b = frameRow(f, 1);
+        if (std::fabs(a.dot(a) - 1.0) > 1e-6 || std::fabs(b.dot(b) - 1.0) > 1e-6 || std::fabs(a.dot(b)) > 1e-6)
+            return false;
+    }
+    // Each vertex keeps its edge to the next one in its own frame: (e.row0, e.row1, e.row2).
+    std::vector<Point3D> q(static_cast<size_t>(n));
+    for (int i = 0; i + 1 < n; ++i) {
+        const auto& edges = line.m_localEdges[static_cast<size_t>(i)];
+        const size_t next = i == 0 ? 0 : 1;  // the neighbours are (i - 1, i + 1), only i + 1 at 0
+        if (next >= edges.size())
+            return false;
+        const Point3D l = edges[next];
+        const LocalFrame& F = line.m_localFrames[static_cast<size_t>(i)];
+        q[static_cast<size_t>(i) + 1] =
+            q[static_cast<size_t>(i)] + frameRow(F, 0) * l.x + frameRow(F, 1) * l.y + frameRow(F, 2) * l.z;
+    }
+    const size_t a = anchorAtStart ? 0 : static_cast<size_t>(n - 1);
+    const LocalFrame& Fa = line.m_localFrames[a];
+    local.resize(static_cast<size_t>(n));
+    for (size_t k = 0; k < q.size(); ++k) {
+        const Point3D d = q[k] - q[a];
+        local[k] = Point3D(d.dot(frameRow(Fa, 0)), d.dot(frameRow(Fa, 1)), d.dot(frameRow(Fa, 2)));
+    }
+    return true;
+}
+
+// A line with one free end moves rigidly: its anchor vertex to the crossing point p and its
+// anchor frame onto the crossing's frame, written where the local-frame deformation writes (the
+// 3D points, the vertices). False when the line's own shape cannot be had.
+bool placeFreeLineAtFrame(CPolygon& line, bool anchorAtStart, const std::array<double, 3>& p, const LocalFrame& frame)
+{
+    std::vector<Point3D> local;
+    if (!restShapeAtAnchor(line, anchorAtStart, local))
+        return false;
+    const Point3D P(p[0], p[1], p[2]);
+    std::vector<Point3D> placed;
+    placed.reserve(local.size());
+    for (const Point3D& l : local) {
+        const Point3D r = P + frameRow(frame, 0) * l.x + frameRow(frame, 1) * l.y + frameRow(frame, 2) * l.z;
+        if (!std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.z))
+            return false;
+        placed.push_back(r);
+    }
+    if (g_outTo3d)
+        line.m_pts3D = placed;
+    if (g_outTo2d) {
+        for (size_t k = 0; k < placed.size(); ++k)
+            line.m_pts[k]->set(placed[k].x, placed[k].y);
+        line.updateScreenPoints();
+        line.m_plgValid = false;
+    }
+    return true;
+}
+
+}  // namespace
+
 void CPieceSection::deformToCuts(const std::vector<const CPieceCut*>& cuts)
 {
     const bool frames = g_linearRotation == 1;
@@ -71,14 +148,18 @@ void CPieceSection::deformToCuts(const std::vector<const CPieceCut*>& cuts)
             CPolygon* line = lines[i];
             const auto [ia, ib] = crossings[i];
             if (line && line->getVertexNum() > 0 && (ia < 0) != (ib < 0)) {
-                // One end free: the line follows its other end to that end's crossing.
+                // One end free: the line follows its other end to that end's crossing, turned
+                // with the crossing's frame when the records carry frames.
                 const bool atStart = ia >= 0;
                 const CPieceCut* c = atStart ? ca : cb;
                 const int k = atStart ? ia : ib;
                 if (static_cast<size_t>(k) < c->m_points.size()) {
-                    const Point2D* v = atStart ? line->firstVertex() : line->lastVertex();
                     const auto& p = c->m_points[static_cast<size_t>(k)];
-                    line->translate(p[0] - v->x, p[1] - v->y);
+                    if (!frames || static_cast<size_t>(k) >= c->m_frames.size() ||
+                        !placeFreeLineAtFrame(*line, atStart, p, c->m_frames[static_cast<size_t>(k)])) {
+                        const Point2D* v = atStart ? line->firstVertex() : line->lastVertex();
+                        line->translate(p[0] - v->x, p[1] - v->y);
+                    }
                 }
                 continue;
             }

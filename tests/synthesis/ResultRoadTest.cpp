@@ -1,0 +1,224 @@
+// The road from a synthesized chain to what is drawn and written: an open stroke of the shape
+// followed through the assembly, the regions (collect and check mode), the result file and the
+// walls; the refusals of "output"; the chain laid along a guide curve.
+#include <algorithm>
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "platform/testing/Fakes.h"
+#include "tests/synthesis/SynthesisTestUtil.h"
+#include "tests/synthesis/WallsTestUtil.h"
+
+namespace {
+
+class ResultRoad : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        synthtest::resetAllGlobals();
+        g_targetComponents = 1;
+        g_targetHoles = 1;
+    }
+    void TearDown() override { synthtest::resetAllGlobals(); }
+
+    // "Init synthesis" on a fixture with an extra line (the strip decomposition first).
+    static std::unique_ptr<CMultiPolygon> init(const std::string& fixture, std::unique_ptr<CPolygon> extra = nullptr)
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        auto set = synthtest::loadFixture(fixture);
+        if (!set)
+            return nullptr;
+        if (extra)
+            set->addLine(extra.release(), true);
+        set->analyzeResizableParts();
+        if (!set->initSynthesis())
+            return nullptr;
+        return set;
+    }
+
+    // Node 1 moved along x by dx from where it was built, every cage synthesized again.
+    static std::string step(CMultiPolygon& set, double dx)
+    {
+        SynthesisContext& S = set.synthesis();
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        S.m_selectedNode = 1;
+        set.moveGraphNodeAlongDirection(1.0, 0.0, S.m_ArtiGraph_V[1].x + dx, S.m_ArtiGraph_Vcur[1].y);
+        set.resynthesizeAllCages(true);
+        out.take();
+        return err.take();
+    }
+
+    // The chain of the bar's own four slices at their own places, joined seamlessly: the result
+    // of a synthesis at the bar's own length.
+    static void placeBarAsDrawn(CMultiPolygon& set)
+    {
+        SynthesisContext& S = set.synthesis();
+        S.m_cagePath[0] = {1, 2, 3, 4};
+        S.m_resultPoints[0].clear();
+        for (int p : S.m_cagePath[0])
+            S.m_resultPoints[0].emplace_back(S.m_Piece[0][p].m_refPoint[0], S.m_Piece[0][p].m_refPoint[1]);
+        g_seamless = true;
+        set.updateDeformation();
+    }
+
+    static std::vector<Point2D> points(const CPolygon& p)
+    {
+        std::vector<Point2D> v;
+        for (const Point2D* q : p.vertices())
+            v.push_back(*q);
+        return v;
+    }
+
+    platform::testing::RecordingMessageSink sink;
+};
+
+// ==== Open strokes =================================================================================
+
+// The stroke y = 25 from inside the left handle to the middle of the third slice of the bar
+// 120 x 30 with two holes, drawn either way.
+struct StrokeCase {
+    const char* name;
+    Point2D from, to;
+};
+const StrokeCase kStrokes[] = {{"rightwards", {5, 25}, {70, 25}}, {"leftwards", {70, 25}, {5, 25}}};
+
+TEST_F(ResultRoad, AnOpenStrokeStaysOpenAndWholeInTheRegions)
+{
+    for (const StrokeCase& c : kStrokes) {
+        SCOPED_TRACE(c.name);
+        synthtest::resetAllGlobals();
+        g_targetComponents = 1;
+        g_targetHoles = 1;
+        auto set = init("synth_bar_two_holes.sply", synthtest::makeSegment(c.from.x, c.from.y, c.to.x, c.to.y));
+        ASSERT_TRUE(set);
+        SynthesisContext& S = set->synthesis();
+        placeBarAsDrawn(*set);
+        {
+            qmtest::StderrCapture err;
+            set->assembleResultPieces();
+            set->regionize(true, false);
+        }
+        std::vector<const CPolygon*> open;
+        for (const CPolygon* r : S.m_Regions)
+            if (!r->closed())
+                open.push_back(r);
+        ASSERT_EQ(open.size(), 1u);
+        const std::vector<Point2D> v = points(*open[0]);
+        ASSERT_GE(v.size(), 2u);
+        // From its start to its end, every vertex on the stroke, in the stroke's direction.
+        EXPECT_NEAR(v.front().x, c.from.x, 1e-6);
+        EXPECT_NEAR(v.back().x, c.to.x, 1e-6);
+        const double dir = c.to.x > c.from.x ? 1.0 : -1.0;
+        for (size_t k = 0; k < v.size(); ++k) {
+            EXPECT_NEAR(v[k].y, 25.0, 1e-6) << k;
+            if (k > 0) {
+                EXPECT_GT((v[k].x - v[k - 1].x) * dir, 0.0) << k;
+            }
+        }
+        // The closed outlines are those of the bar: its outline and its two holes.
+        int outer = 0, holes = 0;
+        for (CPolygon* r : S.m_Regions)
+            if (r->closed())
+                (r->isCounterClockwise() ? outer : holes) += 1;
+        EXPECT_EQ(outer, 1);
+        EXPECT_EQ(holes, 2);
+        // The stroke follows the closed outlines.
+        EXPECT_TRUE(S.m_Regions[0]->closed());
+    }
+}
+
+TEST_F(ResultRoad, CheckModeDoesNotJudgeAnOpenStrokeAsAnOutline)
+{
+    for (const StrokeCase& c : kStrokes) {
+        SCOPED_TRACE(c.name);
+        synthtest::resetAllGlobals();
+        auto set = init("synth_bar_two_holes.sply", synthtest::makeSegment(c.from.x, c.from.y, c.to.x, c.to.y));
+        ASSERT_TRUE(set);
+        placeBarAsDrawn(*set);
+        qmtest::StderrCapture err;
+        set->assembleResultPieces();
+        EXPECT_FALSE(set->regionize(false, false));  // one object with two holes
+        EXPECT_EQ(err.take(), "");
+        EXPECT_TRUE(set->synthesis().m_RejectedRuns[0].empty());
+    }
+}
+
+TEST_F(ResultRoad, TheResultFileHoldsTheOpenStrokeAsOneOpenRecord)
+{
+    auto set = init("synth_bar_two_holes.sply", synthtest::makeSegment(5, 25, 70, 25));
+    ASSERT_TRUE(set);
+    placeBarAsDrawn(*set);
+    qmtest::TempDir dir;
+    const std::string file = dir.file("result.sply");
+    {
+        qmtest::StderrCapture err;
+        ASSERT_TRUE(set->writeResultPolygonsFile(file.c_str(), false));
+        EXPECT_EQ(err.take(), "regionize..4 regions..done\n");
+    }
+    const std::string text = qmtest::readFile(file);
+    EXPECT_EQ(text.rfind("# PLY -- polygons file\n# synthesis result\n\n4\n", 0), 0u);
+    // The last record: the stroke, open with its five vertices from its start to its end (the
+    // cuts stand at single-precision x).
+    const std::string stroke =
+        "5\t0,0\n1\t(200,250,250),100\n1.000000\t0 (0,0,0)\n5.000000 25.000000\n14.666666 25.000000\n"
+        "37.166668 25.000000\n59.666666 25.000000\n70.000000 25.000000\n";
+    ASSERT_GE(text.size(), stroke.size());
+    EXPECT_EQ(text.substr(text.size() - stroke.size()), stroke);
+    CMultiPolygon back;
+    {
+        qmtest::StdoutCapture out;
+        ASSERT_TRUE(back.loadPolygonsFile(file.c_str(), false));
+    }
+    ASSERT_EQ(back.getLineNum(), 4);
+    EXPECT_FALSE(back.getLine(3)->closed());
+    EXPECT_EQ(back.getLine(3)->getVertexNum(), 5);
+    EXPECT_TRUE(sink.messages.empty());
+}
+
+TEST_F(ResultRoad, TheWallsGiveEveryPartOfAnOpenStrokeItsPointsInRotationMode1)
+{
+    auto set = init("synth_bar_two_holes.sply", synthtest::makeSegment(5, 25, 70, 25));
+    ASSERT_TRUE(set);
+    ASSERT_EQ(g_linearRotation, 1);
+    SynthesisContext& S = set->synthesis();
+    wallSynthesisSteps().resynthesizeAllCages = [](CMultiPolygon& s, bool) { placeBarAsDrawn(s); };
+    wallstest::StraightCurve curve(120.0f);  // the bar's own length: node 1 stays
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        synthesizeAlongSpaceCurve(*set, &curve, 20.0f, false);
+    }
+    wallSynthesisSteps() = defaultWallSynthesisSteps();
+    ASSERT_EQ(S.m_WallPiecePoints.size(), 4u);
+    // Along the straight curve a point (x, y) of the bar lies at (x, y - 15, thickness / 2).
+    double lowest = 1e9, highest = -1e9;
+    int lines = 0;
+    auto check = [&](const CPiece& piece) {
+        for (const CPieceSection& s : piece.m_sections) {
+            if (!s.m_outline || s.m_outline->closed())
+                continue;
+            for (const CPolygon* line : s.orderedSubLines()) {
+                ++lines;
+                ASSERT_EQ(line->m_pts3D.size(), static_cast<size_t>(line->getVertexNum()));
+                for (const Point3D& p : line->m_pts3D) {
+                    EXPECT_NEAR(p.y, 10.0, 1e-5);
+                    EXPECT_NEAR(p.z, 10.0, 1e-5);
+                    lowest = std::min(lowest, p.x);
+                    highest = std::max(highest, p.x);
+                }
+            }
+        }
+    };
+    for (const CPiece& h : S.m_Handle)
+        check(h);
+    for (int p : {1, 2, 3, 4})
+        check(S.m_Piece[0][static_cast<size_t>(p)]);
+    EXPECT_EQ(lines, 4);  // in the left handle, in slices 1 and 2, in slice 3
+    EXPECT_NEAR(lowest, 5.0, 1e-5);
+    EXPECT_NEAR(highest, 70.0, 1e-5);
+}
+
+}  // namespace
