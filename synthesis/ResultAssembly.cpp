@@ -11,6 +11,7 @@
 #include "polygon/PolygonGlobals.h"
 #include "synthesis/SynthesisContext.h"
 #include "synthesis/SynthesisGlobals.h"
+#include "synthesis/Walls3D.h"
 
 // ==== Cut records ================================================================================
 
@@ -625,6 +626,14 @@ void CMultiPolygon::fairDictateOffsets()
 
 // ==== Bending along the guide curve ==============================================================
 
+double chainAxisHeight(const SynthesisContext& S)
+{
+    const int node = S.m_ArtiGraph_E.empty() ? 0 : S.m_ArtiGraph_E[0].first;
+    if (node < 0 || static_cast<size_t>(node) >= S.m_ArtiGraph_Vcur.size())
+        return 0.0;
+    return S.m_ArtiGraph_Vcur[static_cast<size_t>(node)].y;
+}
+
 namespace {
 
 float angleOfNormal(const Point2D& N)
@@ -661,8 +670,10 @@ void CMultiPolygon::bendResultAlongTarget()
     for (const CPieceCut& c : S.m_JoinCuts[0])
         S.m_JoinArcLengths.push_back(c.m_points.empty() ? 0.0f : static_cast<float>(c.m_points[0][0] - x0));
     guide.pointsAndNormalsAtLengths(S.m_JoinArcLengths, S.m_JoinTargetPoints, S.m_JoinTargetNormals);
-    computeBoundingBox();
-    const double yc = (m_minY + m_maxY) / 2.0;
+    // The chain is laid on the curve by its own axis, the height of the node it starts from (where
+    // the pieces' reference points and the handles' nodes are taken to the curve), whatever else
+    // the line set holds: the guide curve itself may be one of its lines.
+    const double yc = chainAxisHeight(S);
     const bool frames = g_linearRotation == 1;
     for (size_t j = 0; j < S.m_JoinCuts[0].size() && j < S.m_JoinTargetPoints.size(); ++j) {
         placeOnCurve(S.m_JoinCuts[0][j], S.m_JoinTargetPoints[j], S.m_JoinTargetNormals[j], yc, frames);

@@ -268,8 +268,9 @@ void synthesizeAlongSpaceCurve(CMultiPolygon& set, WallCurve* curve, float thick
     if (S.m_cagePath.empty() || S.m_cagePath[0].empty())
         return;
     clearWallBuffers(set);
-    set.computeBoundingBox();
-    S.m_WallMidHeight = static_cast<float>((set.m_minY + set.m_maxY) * 0.5);
+    // Heights are measured from the chain's own axis (where the pieces' reference points and the
+    // handles' nodes are taken to the curve), whatever else the line set holds.
+    S.m_WallMidHeight = static_cast<float>(chainAxisHeight(S));
     const size_t n = S.m_cagePath[0].size();
     S.m_PieceArcLengths.assign(n, 0.0f);
     S.m_WallPiecePoints.assign(n, Point3D());

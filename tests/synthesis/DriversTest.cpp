@@ -870,7 +870,13 @@ TEST_F(Drivers, AnEmptyResultWritesTheHeaderAndZeroAndAnUnwritableFileIsReported
 {
     auto set = init("synth_bar_two_holes.sply");
     ASSERT_TRUE(set);
-    // No synthesis yet: empty paths, the handles joined directly into one outline.
+    // A chain of the bar's own slices at their own places (seamless off: the pieces are copied
+    // rigidly). A set without any chain writes no result (ResultRoadTest).
+    SynthesisContext& S = set->synthesis();
+    S.m_cagePath[0] = {1, 2, 3, 4};
+    S.m_resultPoints[0].clear();
+    for (int p : S.m_cagePath[0])
+        S.m_resultPoints[0].emplace_back(S.m_Piece[0][p].m_refPoint[0], S.m_Piece[0][p].m_refPoint[1]);
     qmtest::TempDir dir;
     qmtest::writeFile(dir.file("keep.sply"), "old");
     qmtest::StderrCapture err;

@@ -221,4 +221,150 @@ TEST_F(ResultRoad, TheWallsGiveEveryPartOfAnOpenStrokeItsPointsInRotationMode1)
     EXPECT_NEAR(highest, 70.0, 1e-5);
 }
 
+// The walls measure heights from the chain's axis too: a line loaded into the set after "Init
+// synthesis" (a guide curve for "onCurve") moves nothing.
+TEST_F(ResultRoad, TheWallsLayTheChainsAxisOnTheCurveWhateverElseTheSetHolds)
+{
+    auto set = init("synth_bar_two_holes.sply");
+    ASSERT_TRUE(set);
+    set->addLine(synthtest::makeSegment(0, 215, 165, 215).release(), true);
+    SynthesisContext& S = set->synthesis();
+    wallSynthesisSteps().resynthesizeAllCages = [](CMultiPolygon& s, bool) { placeBarAsDrawn(s); };
+    wallstest::StraightCurve curve(120.0f);
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        synthesizeAlongSpaceCurve(*set, &curve, 20.0f, false);
+    }
+    wallSynthesisSteps() = defaultWallSynthesisSteps();
+    EXPECT_FLOAT_EQ(S.m_WallMidHeight, 15.0f);
+    // Along the straight curve the bar's axis (y = 15) lies on the curve (y = 0): every junction
+    // and every placed piece spans y = -15 ... 15.
+    ASSERT_EQ(S.m_JoinCuts[0].size(), 5u);
+    for (const CPieceCut& c : S.m_JoinCuts[0]) {
+        ASSERT_GE(c.m_points.size(), 2u);
+        EXPECT_NEAR(c.m_points.front()[1] + c.m_points.back()[1], 0.0, 1e-4);
+        EXPECT_NEAR(std::fabs(c.m_points.front()[1] - c.m_points.back()[1]), 30.0, 1e-4);
+    }
+    for (int p : {1, 2, 3, 4}) {
+        double lowest = 1e9, highest = -1e9;
+        for (const CPieceSection& section : S.m_Piece[0][static_cast<size_t>(p)].m_sections)
+            for (const CPolygon* line : section.orderedSubLines())
+                for (const Point3D& q : line->m_pts3D) {
+                    lowest = std::min(lowest, q.y);
+                    highest = std::max(highest, q.y);
+                }
+        EXPECT_NEAR(lowest, -15.0, 1e-4) << p;
+        EXPECT_NEAR(highest, 15.0, 1e-4) << p;
+    }
+}
+
+// ==== Refusals and warnings of the result file =======================================================
+
+TEST_F(ResultRoad, OutputWithoutASynthesizedChainWritesNothing)
+{
+    auto set = init("synth_bar_two_holes.sply");
+    ASSERT_TRUE(set);
+    qmtest::TempDir dir;
+    const std::string keep = dir.file("keep.sply");
+    qmtest::writeFile(keep, "old");
+    for (bool pieceByPiece : {false, true}) {
+        SCOPED_TRACE(pieceByPiece);
+        g_savePieceByPiece = pieceByPiece;
+        EXPECT_FALSE(set->writeResultPolygonsFile(keep.c_str(), false));
+        EXPECT_EQ(qmtest::readFile(keep), "old");
+    }
+    ASSERT_EQ(sink.messages.size(), 2u);
+    EXPECT_EQ(sink.messages[0].title, "ERROR");
+    EXPECT_EQ(sink.messages[0].text,
+              "CMultiPolygon::writeResultPolygonsFile() has quit. There is no synthesized result: no chain of pieces "
+              "has been found; " +
+                  keep + " is not written.");
+    EXPECT_EQ(sink.messages[1].text, sink.messages[0].text);
+    EXPECT_TRUE(set->synthesis().m_ResultHandle.empty());  // nothing was assembled
+}
+
+// ==== Along a guide curve ==========================================================================
+
+TEST_F(ResultRoad, AGuideCurveThatIsALineOfTheSetDoesNotMoveTheChainOffIt)
+{
+    g_onCurve = true;
+    auto set = init("synth_bar_two_holes.sply");
+    ASSERT_TRUE(set);
+    g_seamless = true;
+    SynthesisContext& S = set->synthesis();
+    // A level guide 165 long at y = 215, loaded into the set and chosen as the guide ("set"): the
+    // set's box now runs from y = 0 to y = 215.
+    CPolygon* guide = synthtest::makeLine({{0, 215}, {55, 215}, {110, 215}, {165, 215}}, false).release();
+    set->addLine(guide, true);
+    S.setGuideCurve(guide);
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        set->synthesizeForTarget(*guide, true);
+    }
+    ASSERT_FALSE(S.m_cagePath[0].empty());
+    // Every junction's middle (the bar's mid-height) lies on the guide.
+    ASSERT_EQ(S.m_JoinCuts[0].size(), S.m_cagePath[0].size() + 1);
+    for (const CPieceCut& c : S.m_JoinCuts[0]) {
+        ASSERT_FALSE(c.m_points.empty());
+        EXPECT_NEAR((c.m_points.front()[1] + c.m_points.back()[1]) / 2.0, 215.0, 1e-3);
+    }
+    // So do the placed pieces: the outline of the result spans y = 200 ... 230, and the holes
+    // (10 ... 20 in the bar) lie at 210 ... 220.
+    {
+        qmtest::StderrCapture err;
+        set->assembleResultPieces();
+        set->regionize(true, false);
+    }
+    ASSERT_FALSE(S.m_Regions.empty());
+    for (CPolygon* r : S.m_Regions) {
+        r->computeBoundingBox();
+        const bool hole = !r->isCounterClockwise();
+        EXPECT_NEAR(r->m_minY, hole ? 210.0 : 200.0, 1e-3);
+        EXPECT_NEAR(r->m_maxY, hole ? 220.0 : 230.0, 1e-3);
+    }
+}
+
+// A bend tighter than half the bar's height folds the result: it is written, and the box says
+// which records cross themselves.
+TEST_F(ResultRoad, AResultThatCrossesItselfIsWrittenWithAWarning)
+{
+    g_onCurve = true;
+    auto set = init("synth_bar_two_holes.sply");
+    ASSERT_TRUE(set);
+    g_seamless = true;
+    SynthesisContext& S = set->synthesis();
+    // 40 units to the right, a half turn of radius 8, then back to the left: 165 long.
+    std::vector<Point2D> pts{{0, 100}, {20, 100}, {40, 100}};
+    const double pi = std::acos(-1.0);
+    for (int k = 1; k <= 16; ++k) {
+        const double a = pi / 2 - pi * k / 16.0;
+        pts.emplace_back(40 + 8 * std::cos(a), 92 + 8 * std::sin(a));
+    }
+    const double back = 165.0 - 40.0 - 8.0 * pi;
+    for (int k = 1; k <= 4; ++k)
+        pts.emplace_back(40 - back * k / 4.0, 84);
+    auto guide = synthtest::makeLine(pts, false);
+    S.setGuideCurve(guide.get());
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        set->synthesizeForTarget(*guide, true);
+    }
+    ASSERT_EQ(S.m_cagePath[0].size(), 6u);
+    qmtest::TempDir dir;
+    const std::string file = dir.file("folded.sply");
+    {
+        qmtest::StderrCapture err;
+        EXPECT_TRUE(set->writeResultPolygonsFile(file.c_str(), false));
+    }
+    EXPECT_EQ(qmtest::readFile(file).rfind("# PLY -- polygons file\n", 0), 0u);
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_EQ(sink.messages[0].title, "WARNING");
+    // The outline's inner side (15 from the axis) cannot turn within the radius of 8.
+    EXPECT_EQ(sink.messages[0].text, file + " is written, but some of its polygons cross themselves: record 1 (1 crossing).");
+    S.setGuideCurve(nullptr);
+}
+
 }  // namespace
