@@ -3,6 +3,7 @@
 // walls; the refusals of "output"; the chain laid along a guide curve.
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -284,6 +285,35 @@ TEST_F(ResultRoad, OutputWithoutASynthesizedChainWritesNothing)
     EXPECT_TRUE(set->synthesis().m_ResultHandle.empty());  // nothing was assembled
 }
 
+// A result that reaches the replacing writer and cannot be put in place: the error box, and the
+// folder as it was (the temporary file is gone too).
+TEST_F(ResultRoad, AResultThatCannotReplaceItsTargetLeavesTheFolderAsItWas)
+{
+    auto set = init("synth_bar_two_holes.sply");
+    ASSERT_TRUE(set);
+    placeBarAsDrawn(*set);
+    qmtest::TempDir dir;
+    const std::string keep = dir.file("keep.sply");
+    qmtest::writeFile(keep, "old");
+    const std::string folder = dir.file("out.sply");  // a folder where the file should go
+    std::filesystem::create_directory(folder);
+    {
+        qmtest::StderrCapture err;
+        EXPECT_FALSE(set->writeResultPolygonsFile(folder.c_str(), false));
+        EXPECT_EQ(err.take(), "regionize..3 regions..done\n");  // assembled and traced first
+    }
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_EQ(sink.messages[0].text, "Cannot open file: " + folder + "!");
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    EXPECT_EQ(qmtest::readFile(keep), "old");
+    size_t entries = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+        (void)e;
+        ++entries;
+    }
+    EXPECT_EQ(entries, 2u);
+}
+
 // ==== Along a guide curve ==========================================================================
 
 TEST_F(ResultRoad, AGuideCurveThatIsALineOfTheSetDoesNotMoveTheChainOffIt)
@@ -323,6 +353,55 @@ TEST_F(ResultRoad, AGuideCurveThatIsALineOfTheSetDoesNotMoveTheChainOffIt)
         const bool hole = !r->isCounterClockwise();
         EXPECT_NEAR(r->m_minY, hole ? 210.0 : 200.0, 1e-3);
         EXPECT_NEAR(r->m_maxY, hole ? 220.0 : 230.0, 1e-3);
+    }
+}
+
+// Two documents, each with its own guide curve among its lines: each chain is laid along its own
+// guide, also when the other set was synthesized in between.
+TEST_F(ResultRoad, TwoLineSetsEachFollowTheirOwnGuideCurve)
+{
+    g_onCurve = true;
+    struct Doc {
+        std::unique_ptr<CMultiPolygon> set;
+        CPolygon* guide = nullptr;
+    };
+    const double s = 165.0 / std::sqrt(2.0);
+    const std::vector<std::vector<Point2D>> guides{{{0, 215}, {165, 215}}, {{20, -40}, {20 + s, -40 + s}}};
+    std::vector<Doc> docs;
+    for (const auto& g : guides) {
+        Doc d;
+        d.set = init("synth_bar_two_holes.sply");
+        ASSERT_TRUE(d.set);
+        d.guide = synthtest::makeLine(g, false).release();
+        d.set->addLine(d.guide, true);
+        d.set->synthesis().setGuideCurve(d.guide);
+        docs.push_back(std::move(d));
+    }
+    g_seamless = true;
+    auto synthesize = [](Doc& d) {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        d.set->synthesizeForTarget(*d.guide, true);
+    };
+    synthesize(docs[0]);
+    synthesize(docs[1]);
+    docs[0].set->bendResultAlongTarget();  // the first document bent again after the second ran
+    for (size_t k = 0; k < docs.size(); ++k) {
+        SCOPED_TRACE(k);
+        const SynthesisContext& S = docs[k].set->synthesis();
+        EXPECT_EQ(S.m_guideCurve, docs[k].guide);
+        ASSERT_EQ(S.m_cagePath[0].size(), 6u);
+        ASSERT_EQ(S.m_JoinCuts[0].size(), 7u);
+        const Point2D a = *docs[k].guide->getVertex(0), b = *docs[k].guide->getVertex(1);
+        const Point2D u = (b - a) / (b - a).length();
+        for (const CPieceCut& c : S.m_JoinCuts[0]) {
+            ASSERT_GE(c.m_points.size(), 2u);
+            // The junction's middle lies on the guide: no offset across it.
+            const Point2D m((c.m_points.front()[0] + c.m_points.back()[0]) / 2.0,
+                            (c.m_points.front()[1] + c.m_points.back()[1]) / 2.0);
+            const Point2D d = m - a;
+            EXPECT_NEAR(d.x * u.y - d.y * u.x, 0.0, 1e-3);
+        }
     }
 }
 
