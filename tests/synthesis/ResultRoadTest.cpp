@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <list>
 
 #include <gtest/gtest.h>
 
@@ -260,6 +261,70 @@ TEST_F(ResultRoad, TheWallsLayTheChainsAxisOnTheCurveWhateverElseTheSetHolds)
     }
 }
 
+// ==== A real isolated part ==========================================================================
+
+// A triangular ring 40 wide on the triangle layout, five uniform slice positions per cage (the
+// level cage 1 runs leftwards from node 1 with cuts at x = 372.8, 313.2, 253.5, 193.8, 134.2),
+// broken by a gap at x = 280 ... 290 inside slice 2 of cage 1: that slice holds two parts, one
+// on each of its cuts.
+std::unique_ptr<CMultiPolygon> initBrokenRing()
+{
+    const Point2D A(254, 75), B(424, 365), C(83, 365);
+    const double a = (B - C).length(), b = (C - A).length(), c = (A - B).length();
+    const Point2D I = (A * a + B * b + C * c) / (a + b + c);  // the incentre
+    const double r = std::fabs((B.x - A.x) * (C.y - A.y) - (C.x - A.x) * (B.y - A.y)) / (a + b + c);
+    auto at = [&](const Point2D& P, double k) { return I + (P - I) * k; };
+    const double out = (r + 20) / r, in = (r - 20) / r;  // the level side: y = 385 outside, 345 inside
+    auto ring = synthtest::makeLine({at(A, out), at(B, out), {290, 385}, {290, 345}, at(B, in), at(A, in), at(C, in),
+                                     {280, 345}, {280, 385}, at(C, out)},
+                                    true);
+    auto set = std::make_unique<CMultiPolygon>();
+    set->addLine(ring.release(), true);
+    g_uniformSlicing = true;
+    g_graphLayout = 0;
+    set->synthesis().m_sliceNum = 5;
+    qmtest::StdoutCapture o;
+    qmtest::StderrCapture e;
+    if (!set->initSynthesis())
+        return nullptr;
+    return set;
+}
+
+TEST_F(ResultRoad, ARealIsolatedPartOfARingIsReportedRatherThanTheRingsOutline)
+{
+    auto set = initBrokenRing();
+    ASSERT_TRUE(set);
+    SynthesisContext& S = set->synthesis();
+    ASSERT_EQ(S.m_Piece.size(), 3u);
+    ASSERT_EQ(S.m_Piece[1].size(), 6u);
+    ASSERT_EQ(S.m_Piece[1][2].m_sections.size(), 2u);  // the two parts of the broken slice
+    // Cages 0 and 2 as built; cage 1 takes the broken slice twice with slice 3 between: the
+    // second part of the first copy, slice 3 and the first part of the second copy close into a
+    // part of their own, apart from the ring's outline round everything else.
+    const std::vector<std::deque<int>> paths{{1, 2, 3, 4}, {1, 2, 3, 2, 3, 4}, {1, 2, 3, 4}};
+    for (size_t cg = 0; cg < 3; ++cg) {
+        S.m_cagePath[cg] = paths[cg];
+        S.m_resultPoints[cg].clear();
+        // Consecutive pieces along the cage's axis as built, from its start.
+        const Point2D start = S.m_cageAxis0[cg][0], end = S.m_cageAxis0[cg][1];
+        const Point2D u = (end - start) / (end - start).length();
+        double along = 0.0;
+        for (int p : paths[cg]) {
+            const double w = S.m_Piece[cg][static_cast<size_t>(p)].m_width;
+            S.m_resultPoints[cg].push_back(start + u * (along + w / 2));
+            along += w;
+        }
+    }
+    g_seamless = false;
+    qmtest::StderrCapture err;
+    set->assembleResultPieces();
+    EXPECT_TRUE(set->regionize(false, false));
+    EXPECT_EQ(err.take(), "another isolated part  2, 3, 2, ");
+    EXPECT_TRUE(S.m_RejectedRuns[0].empty());
+    EXPECT_EQ(S.m_RejectedRuns[1], (std::list<std::deque<int>>{{2, 3, 2}}));
+    EXPECT_TRUE(S.m_RejectedRuns[2].empty());
+}
+
 // ==== Refusals and warnings of the result file =======================================================
 
 TEST_F(ResultRoad, OutputWithoutASynthesizedChainWritesNothing)
@@ -447,3 +512,4 @@ TEST_F(ResultRoad, AResultThatCrossesItselfIsWrittenWithAWarning)
 }
 
 }  // namespace
+
