@@ -132,6 +132,45 @@ TEST_F(ResultRoad, AnOpenStrokeStaysOpenAndWholeInTheRegions)
     }
 }
 
+// Along a guide curve the stroke turns with the chain, its free-end parts included: laid along a
+// straight guide at 45 degrees, it stays straight, 10 units beside the guide, 65 long.
+TEST_F(ResultRoad, AlongAGuideCurveTheWholeStrokeTurnsWithTheChain)
+{
+    auto set = init("synth_bar_two_holes.sply", synthtest::makeSegment(5, 25, 70, 25));
+    ASSERT_TRUE(set);
+    SynthesisContext& S = set->synthesis();
+    const double s = 120.0 / std::sqrt(2.0);  // as long as the bar
+    auto guide = synthtest::makeLine({{0, 15}, {s / 2, 15 + s / 2}, {s, 15 + s}}, false);
+    S.setGuideCurve(guide.get());
+    g_onCurve = true;
+    placeBarAsDrawn(*set);
+    // The target points of the pieces at their lengths from node 0, as the drivers leave them.
+    std::vector<float> lengths;
+    for (const Point2D& p : S.m_resultPoints[0])
+        lengths.push_back(static_cast<float>(p.x - S.m_ArtiGraph_V[0].x));
+    guide->pointsAndNormalsAtLengths(lengths, S.m_TargetPiecePoints, S.m_TargetPieceNormals);
+    set->bendResultAlongTarget();
+    {
+        qmtest::StderrCapture err;
+        set->assembleResultPieces();
+        set->regionize(true, false);
+    }
+    std::vector<CPolygon*> open;
+    for (CPolygon* r : S.m_Regions)
+        if (!r->closed())
+            open.push_back(r);
+    ASSERT_EQ(open.size(), 1u);
+    const std::vector<Point2D> v = points(*open[0]);
+    ASSERT_EQ(v.size(), 5u);
+    const Point2D u(std::sqrt(0.5), std::sqrt(0.5));  // along the guide
+    for (size_t k = 0; k < v.size(); ++k) {
+        const Point2D d = v[k] - Point2D(0, 15);
+        EXPECT_NEAR(std::fabs(d.x * u.y - d.y * u.x), 10.0, 1e-3) << k;  // beside the guide
+    }
+    EXPECT_NEAR((v.back() - v.front()).length(), 65.0, 1e-3);
+    S.setGuideCurve(nullptr);
+}
+
 TEST_F(ResultRoad, CheckModeDoesNotJudgeAnOpenStrokeAsAnOutline)
 {
     for (const StrokeCase& c : kStrokes) {
