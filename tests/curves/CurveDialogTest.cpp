@@ -840,14 +840,8 @@ TEST(CurveOutputSteps, AClosedCurveOutputKeepsTheChosenGuideCurve)
     g_notLoopy = false;
     g_targetComponents = 1;
     g_targetHoles = 1;
-    auto set = synthtest::loadFixture("synth_bar_two_holes.sply");
+    auto set = synthtest::initFixture("synth_bar_two_holes.sply");
     ASSERT_TRUE(set);
-    {
-        qmtest::StdoutCapture out;
-        qmtest::StderrCapture err;
-        set->analyzeResizableParts();
-        ASSERT_TRUE(set->initSynthesis());
-    }
     CPolygon* guide = synthtest::makeLine({{0, 100}, {60, 100}, {135, 100}}, false).release();
     set->addLine(guide, true);
     SynthesisContext& S = set->synthesis();

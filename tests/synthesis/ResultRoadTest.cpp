@@ -14,56 +14,30 @@
 
 namespace {
 
-class ResultRoad : public ::testing::Test {
+class ResultRoad : public synthtest::SynthesisRoadTest {
 protected:
-    void SetUp() override
-    {
-        synthtest::resetAllGlobals();
-        g_targetComponents = 1;
-        g_targetHoles = 1;
-    }
-    void TearDown() override { synthtest::resetAllGlobals(); }
-
-    // "Init synthesis" on a fixture with an extra line (the strip decomposition first).
-    static std::unique_ptr<CMultiPolygon> init(const std::string& fixture, std::unique_ptr<CPolygon> extra = nullptr)
-    {
-        qmtest::StdoutCapture out;
-        qmtest::StderrCapture err;
-        auto set = synthtest::loadFixture(fixture);
-        if (!set)
-            return nullptr;
-        if (extra)
-            set->addLine(extra.release(), true);
-        set->analyzeResizableParts();
-        if (!set->initSynthesis())
-            return nullptr;
-        return set;
-    }
-
-    // Node 1 moved along x by dx from where it was built, every cage synthesized again.
-    static std::string step(CMultiPolygon& set, double dx)
-    {
-        SynthesisContext& S = set.synthesis();
-        qmtest::StdoutCapture out;
-        qmtest::StderrCapture err;
-        S.m_selectedNode = 1;
-        set.moveGraphNodeAlongDirection(1.0, 0.0, S.m_ArtiGraph_V[1].x + dx, S.m_ArtiGraph_Vcur[1].y);
-        set.resynthesizeAllCages(true);
-        out.take();
-        return err.take();
-    }
 
     // The chain of the bar's own four slices at their own places, joined seamlessly: the result
     // of a synthesis at the bar's own length.
     static void placeBarAsDrawn(CMultiPolygon& set)
     {
-        SynthesisContext& S = set.synthesis();
-        S.m_cagePath[0] = {1, 2, 3, 4};
-        S.m_resultPoints[0].clear();
-        for (int p : S.m_cagePath[0])
-            S.m_resultPoints[0].emplace_back(S.m_Piece[0][p].m_refPoint[0], S.m_Piece[0][p].m_refPoint[1]);
+        synthtest::placeChainAsBuilt(set.synthesis(), 0, {1, 2, 3, 4});
         g_seamless = true;
         set.updateDeformation();
+    }
+
+    // The walls, 20 thick, along a straight curve as long as the bar (node 1 stays), the bar as
+    // drawn standing for the synthesis.
+    static void wallsAlongTheBarsLength(CMultiPolygon& set)
+    {
+        wallSynthesisSteps().resynthesizeAllCages = [](CMultiPolygon& s, bool) { placeBarAsDrawn(s); };
+        wallstest::StraightCurve curve(120.0f);
+        {
+            qmtest::StdoutCapture out;
+            qmtest::StderrCapture err;
+            synthesizeAlongSpaceCurve(set, &curve, 20.0f, false);
+        }
+        wallSynthesisSteps() = defaultWallSynthesisSteps();
     }
 
     static std::vector<Point2D> points(const CPolygon& p)
@@ -94,7 +68,7 @@ TEST_F(ResultRoad, AnOpenStrokeStaysOpenAndWholeInTheRegions)
         synthtest::resetAllGlobals();
         g_targetComponents = 1;
         g_targetHoles = 1;
-        auto set = init("synth_bar_two_holes.sply", synthtest::makeSegment(c.from.x, c.from.y, c.to.x, c.to.y));
+        auto set = synthtest::initFixture("synth_bar_two_holes.sply", synthtest::makeSegment(c.from.x, c.from.y, c.to.x, c.to.y));
         ASSERT_TRUE(set);
         SynthesisContext& S = set->synthesis();
         placeBarAsDrawn(*set);
@@ -136,7 +110,7 @@ TEST_F(ResultRoad, AnOpenStrokeStaysOpenAndWholeInTheRegions)
 // straight guide at 45 degrees, it stays straight, 10 units beside the guide, 65 long.
 TEST_F(ResultRoad, AlongAGuideCurveTheWholeStrokeTurnsWithTheChain)
 {
-    auto set = init("synth_bar_two_holes.sply", synthtest::makeSegment(5, 25, 70, 25));
+    auto set = synthtest::initFixture("synth_bar_two_holes.sply", synthtest::makeSegment(5, 25, 70, 25));
     ASSERT_TRUE(set);
     SynthesisContext& S = set->synthesis();
     const double s = 120.0 / std::sqrt(2.0);  // as long as the bar
@@ -176,7 +150,7 @@ TEST_F(ResultRoad, CheckModeDoesNotJudgeAnOpenStrokeAsAnOutline)
     for (const StrokeCase& c : kStrokes) {
         SCOPED_TRACE(c.name);
         synthtest::resetAllGlobals();
-        auto set = init("synth_bar_two_holes.sply", synthtest::makeSegment(c.from.x, c.from.y, c.to.x, c.to.y));
+        auto set = synthtest::initFixture("synth_bar_two_holes.sply", synthtest::makeSegment(c.from.x, c.from.y, c.to.x, c.to.y));
         ASSERT_TRUE(set);
         placeBarAsDrawn(*set);
         qmtest::StderrCapture err;
@@ -189,7 +163,7 @@ TEST_F(ResultRoad, CheckModeDoesNotJudgeAnOpenStrokeAsAnOutline)
 
 TEST_F(ResultRoad, TheResultFileHoldsTheOpenStrokeAsOneOpenRecord)
 {
-    auto set = init("synth_bar_two_holes.sply", synthtest::makeSegment(5, 25, 70, 25));
+    auto set = synthtest::initFixture("synth_bar_two_holes.sply", synthtest::makeSegment(5, 25, 70, 25));
     ASSERT_TRUE(set);
     placeBarAsDrawn(*set);
     qmtest::TempDir dir;
@@ -221,18 +195,11 @@ TEST_F(ResultRoad, TheResultFileHoldsTheOpenStrokeAsOneOpenRecord)
 
 TEST_F(ResultRoad, TheWallsGiveEveryPartOfAnOpenStrokeItsPointsInRotationMode1)
 {
-    auto set = init("synth_bar_two_holes.sply", synthtest::makeSegment(5, 25, 70, 25));
+    auto set = synthtest::initFixture("synth_bar_two_holes.sply", synthtest::makeSegment(5, 25, 70, 25));
     ASSERT_TRUE(set);
     ASSERT_EQ(g_linearRotation, 1);
     SynthesisContext& S = set->synthesis();
-    wallSynthesisSteps().resynthesizeAllCages = [](CMultiPolygon& s, bool) { placeBarAsDrawn(s); };
-    wallstest::StraightCurve curve(120.0f);  // the bar's own length: node 1 stays
-    {
-        qmtest::StdoutCapture out;
-        qmtest::StderrCapture err;
-        synthesizeAlongSpaceCurve(*set, &curve, 20.0f, false);
-    }
-    wallSynthesisSteps() = defaultWallSynthesisSteps();
+    wallsAlongTheBarsLength(*set);
     ASSERT_EQ(S.m_WallPiecePoints.size(), 4u);
     // Along the straight curve a point (x, y) of the bar lies at (x, y - 15, thickness / 2).
     double lowest = 1e9, highest = -1e9;
@@ -266,18 +233,11 @@ TEST_F(ResultRoad, TheWallsGiveEveryPartOfAnOpenStrokeItsPointsInRotationMode1)
 // synthesis" (a guide curve for "onCurve") moves nothing.
 TEST_F(ResultRoad, TheWallsLayTheChainsAxisOnTheCurveWhateverElseTheSetHolds)
 {
-    auto set = init("synth_bar_two_holes.sply");
+    auto set = synthtest::initFixture("synth_bar_two_holes.sply");
     ASSERT_TRUE(set);
     set->addLine(synthtest::makeSegment(0, 215, 165, 215).release(), true);
     SynthesisContext& S = set->synthesis();
-    wallSynthesisSteps().resynthesizeAllCages = [](CMultiPolygon& s, bool) { placeBarAsDrawn(s); };
-    wallstest::StraightCurve curve(120.0f);
-    {
-        qmtest::StdoutCapture out;
-        qmtest::StderrCapture err;
-        synthesizeAlongSpaceCurve(*set, &curve, 20.0f, false);
-    }
-    wallSynthesisSteps() = defaultWallSynthesisSteps();
+    wallsAlongTheBarsLength(*set);
     EXPECT_FLOAT_EQ(S.m_WallMidHeight, 15.0f);
     // Along the straight curve the bar's axis (y = 15) lies on the curve (y = 0): every junction
     // and every placed piece spans y = -15 ... 15.
@@ -308,15 +268,9 @@ TEST_F(ResultRoad, TheWallsLayTheChainsAxisOnTheCurveWhateverElseTheSetHolds)
 // on each of its cuts.
 std::unique_ptr<CMultiPolygon> initBrokenRing()
 {
-    const Point2D A(254, 75), B(424, 365), C(83, 365);
-    const double a = (B - C).length(), b = (C - A).length(), c = (A - B).length();
-    const Point2D I = (A * a + B * b + C * c) / (a + b + c);  // the incentre
-    const double r = std::fabs((B.x - A.x) * (C.y - A.y) - (C.x - A.x) * (B.y - A.y)) / (a + b + c);
-    auto at = [&](const Point2D& P, double k) { return I + (P - I) * k; };
-    const double out = (r + 20) / r, in = (r - 20) / r;  // the level side: y = 385 outside, 345 inside
-    auto ring = synthtest::makeLine({at(A, out), at(B, out), {290, 385}, {290, 345}, at(B, in), at(A, in), at(C, in),
-                                     {280, 345}, {280, 385}, at(C, out)},
-                                    true);
+    const auto out = synthtest::ringTriangle(20), in = synthtest::ringTriangle(-20);  // level side: y = 385, 345
+    auto ring = synthtest::makeLine(
+        {out[0], out[1], {290, 385}, {290, 345}, in[1], in[0], in[2], {280, 345}, {280, 385}, out[2]}, true);
     auto set = std::make_unique<CMultiPolygon>();
     set->addLine(ring.release(), true);
     g_uniformSlicing = true;
@@ -368,7 +322,7 @@ TEST_F(ResultRoad, ARealIsolatedPartOfARingIsReportedRatherThanTheRingsOutline)
 
 TEST_F(ResultRoad, OutputWithoutASynthesizedChainWritesNothing)
 {
-    auto set = init("synth_bar_two_holes.sply");
+    auto set = synthtest::initFixture("synth_bar_two_holes.sply");
     ASSERT_TRUE(set);
     qmtest::TempDir dir;
     const std::string keep = dir.file("keep.sply");
@@ -393,7 +347,7 @@ TEST_F(ResultRoad, OutputWithoutASynthesizedChainWritesNothing)
 // folder as it was (the temporary file is gone too).
 TEST_F(ResultRoad, AResultThatCannotReplaceItsTargetLeavesTheFolderAsItWas)
 {
-    auto set = init("synth_bar_two_holes.sply");
+    auto set = synthtest::initFixture("synth_bar_two_holes.sply");
     ASSERT_TRUE(set);
     placeBarAsDrawn(*set);
     qmtest::TempDir dir;
@@ -423,7 +377,7 @@ TEST_F(ResultRoad, AResultThatCannotReplaceItsTargetLeavesTheFolderAsItWas)
 TEST_F(ResultRoad, AGuideCurveThatIsALineOfTheSetDoesNotMoveTheChainOffIt)
 {
     g_onCurve = true;
-    auto set = init("synth_bar_two_holes.sply");
+    auto set = synthtest::initFixture("synth_bar_two_holes.sply");
     ASSERT_TRUE(set);
     g_seamless = true;
     SynthesisContext& S = set->synthesis();
@@ -474,7 +428,7 @@ TEST_F(ResultRoad, TwoLineSetsEachFollowTheirOwnGuideCurve)
     std::vector<Doc> docs;
     for (const auto& g : guides) {
         Doc d;
-        d.set = init("synth_bar_two_holes.sply");
+        d.set = synthtest::initFixture("synth_bar_two_holes.sply");
         ASSERT_TRUE(d.set);
         d.guide = synthtest::makeLine(g, false).release();
         d.set->addLine(d.guide, true);
@@ -514,7 +468,7 @@ TEST_F(ResultRoad, TwoLineSetsEachFollowTheirOwnGuideCurve)
 TEST_F(ResultRoad, AResultThatCrossesItselfIsWrittenWithAWarning)
 {
     g_onCurve = true;
-    auto set = init("synth_bar_two_holes.sply");
+    auto set = synthtest::initFixture("synth_bar_two_holes.sply");
     ASSERT_TRUE(set);
     g_seamless = true;
     SynthesisContext& S = set->synthesis();
