@@ -626,14 +626,6 @@ void CMultiPolygon::fairDictateOffsets()
 
 // ==== Bending along the guide curve ==============================================================
 
-double chainAxisHeight(const SynthesisContext& S)
-{
-    const int node = S.m_ArtiGraph_E.empty() ? 0 : S.m_ArtiGraph_E[0].first;
-    if (node < 0 || static_cast<size_t>(node) >= S.m_ArtiGraph_Vcur.size())
-        return 0.0;
-    return S.m_ArtiGraph_Vcur[static_cast<size_t>(node)].y;
-}
-
 namespace {
 
 float angleOfNormal(const Point2D& N)

@@ -329,10 +329,6 @@ void printRun(const char* what, const std::deque<int>& run)
     std::fputs(s.str().c_str(), stderr);
 }
 
-}  // namespace
-
-namespace {
-
 // The places of cage c in trace order: the handle at its first node, its result pieces, the
 // handle at its second node.
 std::vector<Place> placesOfCage(const SynthesisContext& S, size_t c)

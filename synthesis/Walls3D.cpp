@@ -87,6 +87,14 @@ bool hasStep(const std::function<void(CPiece&, CPieceCut&, CPieceCut&)>& f) { re
 
 }  // namespace
 
+double chainAxisHeight(const SynthesisContext& S)
+{
+    const int node = S.m_ArtiGraph_E.empty() ? 0 : S.m_ArtiGraph_E[0].first;
+    if (node < 0 || static_cast<size_t>(node) >= S.m_ArtiGraph_Vcur.size())
+        return 0.0;
+    return S.m_ArtiGraph_Vcur[static_cast<size_t>(node)].y;
+}
+
 WallGeometry& wallGeometry(SynthesisContext& S)
 {
     if (!S.m_WallGeometry)
