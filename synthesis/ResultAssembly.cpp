@@ -64,11 +64,20 @@ Point3D frameRow(const LocalFrame& f, int r)
     return Point3D(f[static_cast<size_t>(3 * r)], f[static_cast<size_t>(3 * r + 1)], f[static_cast<size_t>(3 * r + 2)]);
 }
 
+// Rows 0 and 1 of the frame are unit vectors at right angles (a record's frame where no line
+// gave one is all zeros).
+bool isFrame(const LocalFrame& f, double tolerance)
+{
+    const Point3D a = frameRow(f, 0), b = frameRow(f, 1);
+    return std::fabs(a.dot(a) - 1.0) <= tolerance && std::fabs(b.dot(b) - 1.0) <= tolerance &&
+           std::fabs(a.dot(b)) <= tolerance;
+}
+
 // The line's own shape, as its local-frame deformation holds it (the shape it had when that
-// system was set up: the section's sub-line as cut out), given per vertex in the coordinates of
-// the frame at its anchor vertex (its first or its last). False when the system is missing or a
-// frame is not orthonormal in the plane.
-bool restShapeAtAnchor(CPolygon& line, bool anchorAtStart, std::vector<Point3D>& local)
+// system was set up: the section's sub-line as cut out): every vertex's offset from the anchor
+// vertex (its first or its last), and the frame at the anchor. False when the system is missing
+// or a frame is not orthonormal in the plane.
+bool restShapeAtAnchor(CPolygon& line, bool anchorAtStart, std::vector<Point3D>& offsets, LocalFrame& anchorFrame)
 {
     const int n = line.getVertexNum();
     if (n < 2)
@@ -76,11 +85,9 @@ bool restShapeAtAnchor(CPolygon& line, bool anchorAtStart, std::vector<Point3D>&
     line.LocalFrameDeform_init();
     if (static_cast<int>(line.m_localEdges.size()) != n || static_cast<int>(line.m_localFrames.size()) != n)
         return false;
-    for (const LocalFrame& f : line.m_localFrames) {
-        const Point3D a = frameRow(f, 0), b = frameRow(f, 1);
-        if (std::fabs(a.dot(a) - 1.0) > 1e-6 || std::fabs(b.dot(b) - 1.0) > 1e-6 || std::fabs(a.dot(b)) > 1e-6)
+    for (const LocalFrame& f : line.m_localFrames)
+        if (!isFrame(f, 1e-6))
             return false;
-    }
     // Each vertex keeps its edge to the next one in its own frame: (e.row0, e.row1, e.row2).
     std::vector<Point3D> q(static_cast<size_t>(n));
     for (int i = 0; i + 1 < n; ++i) {
@@ -94,28 +101,37 @@ bool restShapeAtAnchor(CPolygon& line, bool anchorAtStart, std::vector<Point3D>&
             q[static_cast<size_t>(i)] + frameRow(F, 0) * l.x + frameRow(F, 1) * l.y + frameRow(F, 2) * l.z;
     }
     const size_t a = anchorAtStart ? 0 : static_cast<size_t>(n - 1);
-    const LocalFrame& Fa = line.m_localFrames[a];
-    local.resize(static_cast<size_t>(n));
-    for (size_t k = 0; k < q.size(); ++k) {
-        const Point3D d = q[k] - q[a];
-        local[k] = Point3D(d.dot(frameRow(Fa, 0)), d.dot(frameRow(Fa, 1)), d.dot(frameRow(Fa, 2)));
-    }
+    anchorFrame = line.m_localFrames[a];
+    offsets.resize(q.size());
+    for (size_t k = 0; k < q.size(); ++k)
+        offsets[k] = q[k] - q[a];
     return true;
 }
 
-// A line with one free end moves rigidly: its anchor vertex to the crossing point p and its
-// anchor frame onto the crossing's frame, written where the local-frame deformation writes (the
-// 3D points, the vertices). False when the line's own shape cannot be had.
-bool placeFreeLineAtFrame(CPolygon& line, bool anchorAtStart, const std::array<double, 3>& p, const LocalFrame& frame)
+// A line with one free end moves rigidly with its anchor vertex to the crossing point p. With the
+// crossing's frame (rotation mode 1) its anchor frame is turned onto that frame and the result is
+// written where the local-frame deformation writes (the 3D points, the vertices); without one it
+// keeps its own direction and only its vertices move. False when the line's own shape cannot be
+// had.
+bool placeFreeLine(CPolygon& line, bool anchorAtStart, const std::array<double, 3>& p, const LocalFrame* frame)
 {
-    std::vector<Point3D> local;
-    if (!restShapeAtAnchor(line, anchorAtStart, local))
+    std::vector<Point3D> offsets;
+    LocalFrame own{};
+    if (!restShapeAtAnchor(line, anchorAtStart, offsets, own))
         return false;
     const Point3D P(p[0], p[1], p[2]);
+    if (!frame) {
+        for (size_t k = 0; k < offsets.size(); ++k)
+            line.m_pts[k]->set(P.x + offsets[k].x, P.y + offsets[k].y);
+        line.updateScreenPoints();
+        line.m_plgValid = false;
+        return true;
+    }
     std::vector<Point3D> placed;
-    placed.reserve(local.size());
-    for (const Point3D& l : local) {
-        const Point3D r = P + frameRow(frame, 0) * l.x + frameRow(frame, 1) * l.y + frameRow(frame, 2) * l.z;
+    placed.reserve(offsets.size());
+    for (const Point3D& d : offsets) {
+        const double u = d.dot(frameRow(own, 0)), v = d.dot(frameRow(own, 1)), w = d.dot(frameRow(own, 2));
+        const Point3D r = P + frameRow(*frame, 0) * u + frameRow(*frame, 1) * v + frameRow(*frame, 2) * w;
         if (!std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.z))
             return false;
         placed.push_back(r);
@@ -149,15 +165,18 @@ void CPieceSection::deformToCuts(const std::vector<const CPieceCut*>& cuts)
             CPolygon* line = lines[i];
             const auto [ia, ib] = crossings[i];
             if (line && line->getVertexNum() > 0 && (ia < 0) != (ib < 0)) {
-                // One end free: the line follows its other end to that end's crossing, turned
-                // with the crossing's frame when the records carry frames.
+                // One end free: the line keeps its own shape and follows its other end to that
+                // end's crossing, turned with the crossing's frame when the records carry frames.
                 const bool atStart = ia >= 0;
                 const CPieceCut* c = atStart ? ca : cb;
                 const int k = atStart ? ia : ib;
                 if (static_cast<size_t>(k) < c->m_points.size()) {
                     const auto& p = c->m_points[static_cast<size_t>(k)];
-                    if (!frames || static_cast<size_t>(k) >= c->m_frames.size() ||
-                        !placeFreeLineAtFrame(*line, atStart, p, c->m_frames[static_cast<size_t>(k)])) {
+                    const LocalFrame* f = frames && static_cast<size_t>(k) < c->m_frames.size() &&
+                                                  isFrame(c->m_frames[static_cast<size_t>(k)], 1e-3)
+                                              ? &c->m_frames[static_cast<size_t>(k)]
+                                              : nullptr;
+                    if (!placeFreeLine(*line, atStart, p, f)) {
                         const Point2D* v = atStart ? line->firstVertex() : line->lastVertex();
                         line->translate(p[0] - v->x, p[1] - v->y);
                     }

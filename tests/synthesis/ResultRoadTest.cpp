@@ -145,6 +145,60 @@ TEST_F(ResultRoad, AlongAGuideCurveTheWholeStrokeTurnsWithTheChain)
     S.setGuideCurve(nullptr);
 }
 
+// The stroke's part in the left handle starts free and ends on the handle's cut: bent to a cut
+// record moved by (10, 3), it follows its crossing there, turned with the crossing's frame in
+// rotation mode 1; without a frame there (or in mode 0) it is only moved.
+TEST_F(ResultRoad, AFreeEndPartFollowsItsCrossingAndTurnsWithItsFrame)
+{
+    auto set = synthtest::initFixture("synth_bar_two_holes.sply", synthtest::makeSegment(5, 25, 70, 25));
+    ASSERT_TRUE(set);
+    CPiece& handle = set->synthesis().m_Handle[0];
+    CPolygon* part = nullptr;
+    for (CPieceSection& section : handle.m_sections)
+        if (section.m_outline && !section.m_outline->closed())
+            part = section.orderedSubLines().front();
+    ASSERT_NE(part, nullptr);
+    const std::vector<Point2D> rest = points(*part);
+    ASSERT_EQ(rest.back().y, 25.0);  // the anchor, on the cut
+    const double pi = std::acos(-1.0);
+    struct Case {
+        const char* name;
+        int rotationMode;
+        float angle;      // the crossing's frame turned by
+        bool zeroFrames;  // the record carries frames of zeros
+        double turned;    // the part turns by
+    };
+    const Case cases[] = {
+        {"level frame", 1, 0.0f, false, 0.0},
+        {"frame turned a quarter", 1, static_cast<float>(pi / 2), false, pi / 2},
+        {"no frame at the crossing", 1, static_cast<float>(pi / 2), true, 0.0},
+        {"rotation mode 0", 0, static_cast<float>(pi / 2), false, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_linearRotation = c.rotationMode;
+        std::vector<CPieceCut> cuts = handle.m_cutRecords;
+        for (CPieceCut& cut : cuts) {
+            cut.translatePoints(10.0, 3.0);
+            cut.rotateFrames(c.angle);
+            if (c.zeroFrames)
+                for (LocalFrame& f : cut.m_frames)
+                    f = LocalFrame{};
+        }
+        handle.deformSectionsToHandleCuts(cuts);
+        const std::vector<Point2D> v = points(*part);
+        ASSERT_EQ(v.size(), rest.size());
+        const Point2D anchor = rest.back() + Point2D(10, 3);
+        for (size_t k = 0; k < v.size(); ++k) {
+            const Point2D d = rest[k] - rest.back();
+            const Point2D want = anchor + Point2D(d.x * std::cos(c.turned) - d.y * std::sin(c.turned),
+                                                  d.x * std::sin(c.turned) + d.y * std::cos(c.turned));
+            EXPECT_NEAR(v[k].x, want.x, 1e-4) << k;
+            EXPECT_NEAR(v[k].y, want.y, 1e-4) << k;
+        }
+    }
+}
+
 TEST_F(ResultRoad, CheckModeDoesNotJudgeAnOpenStrokeAsAnOutline)
 {
     for (const StrokeCase& c : kStrokes) {
