@@ -199,6 +199,40 @@ TEST_F(ResultRoad, AFreeEndPartFollowsItsCrossingAndTurnsWithItsFrame)
     }
 }
 
+// The whole road: the bar with the stroke dragged two slices longer is synthesized with slices 1
+// and 2 twice; the stroke runs on through the repeated slices as one open line, 45 longer, and
+// the result is one object. (The table counts the stroke as a part of its own: two parts.)
+TEST_F(ResultRoad, ASynthesizedChainCarriesTheStrokeAsOneOpenLine)
+{
+    g_targetComponents = 2;
+    auto set = synthtest::initFixture("synth_bar_two_holes.sply", synthtest::makeSegment(5, 25, 70, 25));
+    ASSERT_TRUE(set);
+    SynthesisContext& S = set->synthesis();
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        S.m_selectedNode = 1;
+        set->moveGraphNodeAlongDirection(1.0, 0.0, S.m_ArtiGraph_V[1].x + 45.0, S.m_ArtiGraph_Vcur[1].y);
+        set->resynthesizeAllCages(true);
+    }
+    ASSERT_EQ(S.m_cagePath[0], (std::deque<int>{1, 2, 1, 2, 3, 4}));
+    qmtest::StderrCapture err;
+    set->assembleResultPieces();
+    EXPECT_FALSE(set->regionize(false, false));
+    set->assembleResultPieces();
+    set->regionize(true, false);
+    EXPECT_EQ(err.take(), "regionize..5 regions..done\n");  // the outline, three holes, the stroke
+    ASSERT_EQ(S.m_Regions.size(), 5u);
+    const CPolygon& stroke = *S.m_Regions.back();
+    EXPECT_FALSE(stroke.closed());
+    const std::vector<Point2D> v = points(stroke);
+    ASSERT_EQ(v.size(), 7u);  // its ends and the six cuts it crosses
+    EXPECT_NEAR(v.front().x, 5.0, 0.01);
+    EXPECT_NEAR(v.back().x, 115.0, 0.01);  // the drag stops a few thousandths short
+    for (size_t k = 0; k < v.size(); ++k)
+        EXPECT_NEAR(v[k].y, 25.0, 1e-6) << k;
+}
+
 TEST_F(ResultRoad, CheckModeDoesNotJudgeAnOpenStrokeAsAnOutline)
 {
     for (const StrokeCase& c : kStrokes) {
@@ -559,4 +593,3 @@ TEST_F(ResultRoad, AResultThatCrossesItselfIsWrittenWithAWarning)
 }
 
 }  // namespace
-
