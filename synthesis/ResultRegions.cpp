@@ -411,7 +411,8 @@ bool CMultiPolygon::regionize(bool collect, bool with3D)
     if (!collect) {
         if (outerOutlines < 2 || isolated.empty())
             return false;
-        const auto within = std::find_if(isolated.begin(), isolated.end(), [](const Candidate& k) { return !k.leftCage; });
+        const auto within =
+            std::find_if(isolated.begin(), isolated.end(), [](const Candidate& k) { return !k.leftCage; });
         const Candidate& part = within != isolated.end() ? *within : isolated.front();
         S.m_RejectedRuns[part.cage].push_back(part.run);
         printRun("another isolated part", part.run);

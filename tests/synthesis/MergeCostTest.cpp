@@ -222,9 +222,8 @@ TEST_F(MergeTables, TheSmoothnessWeightBlendsTheTwoRescaledTerms)
     // A bar with a wavy top in five uniform slices: its joints differ both in the kink of the top
     // edge and in the heights at the cuts.
     auto set = std::make_unique<CMultiPolygon>();
-    set->addLine(synthtest::makeLine({{0, 0}, {100, 0}, {100, 40}, {85, 48}, {62, 34}, {41, 46}, {20, 36}, {0, 40}}, true)
-                     .release(),
-                 true);
+    const std::vector<Point2D> outline{{0, 0}, {100, 0}, {100, 40}, {85, 48}, {62, 34}, {41, 46}, {20, 36}, {0, 40}};
+    set->addLine(synthtest::makeLine(outline, true).release(), true);
     g_uniformSlicing = true;
     set->synthesis().m_sliceNum = 5;
     {

@@ -68,7 +68,8 @@ TEST_F(ResultRoad, AnOpenStrokeStaysOpenAndWholeInTheRegions)
         synthtest::resetAllGlobals();
         g_targetComponents = 1;
         g_targetHoles = 1;
-        auto set = synthtest::initFixture("synth_bar_two_holes.sply", synthtest::makeSegment(c.from.x, c.from.y, c.to.x, c.to.y));
+        auto set = synthtest::initFixture("synth_bar_two_holes.sply",
+                                          synthtest::makeSegment(c.from.x, c.from.y, c.to.x, c.to.y));
         ASSERT_TRUE(set);
         SynthesisContext& S = set->synthesis();
         placeBarAsDrawn(*set);
@@ -238,7 +239,8 @@ TEST_F(ResultRoad, CheckModeDoesNotJudgeAnOpenStrokeAsAnOutline)
     for (const StrokeCase& c : kStrokes) {
         SCOPED_TRACE(c.name);
         synthtest::resetAllGlobals();
-        auto set = synthtest::initFixture("synth_bar_two_holes.sply", synthtest::makeSegment(c.from.x, c.from.y, c.to.x, c.to.y));
+        auto set = synthtest::initFixture("synth_bar_two_holes.sply",
+                                          synthtest::makeSegment(c.from.x, c.from.y, c.to.x, c.to.y));
         ASSERT_TRUE(set);
         placeBarAsDrawn(*set);
         qmtest::StderrCapture err;
@@ -588,7 +590,8 @@ TEST_F(ResultRoad, AResultThatCrossesItselfIsWrittenWithAWarning)
     ASSERT_EQ(sink.messages.size(), 1u);
     EXPECT_EQ(sink.messages[0].title, "WARNING");
     // The outline's inner side (15 from the axis) cannot turn within the radius of 8.
-    EXPECT_EQ(sink.messages[0].text, file + " is written, but some of its polygons cross themselves: record 1 (1 crossing).");
+    EXPECT_EQ(sink.messages[0].text,
+              file + " is written, but some of its polygons cross themselves: record 1 (1 crossing).");
     S.setGuideCurve(nullptr);
 }
 
