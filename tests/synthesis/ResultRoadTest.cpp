@@ -557,42 +557,58 @@ TEST_F(ResultRoad, TwoLineSetsEachFollowTheirOwnGuideCurve)
 // which records cross themselves.
 TEST_F(ResultRoad, AResultThatCrossesItselfIsWrittenWithAWarning)
 {
-    g_onCurve = true;
-    auto set = synthtest::initFixture("synth_bar_two_holes.sply");
-    ASSERT_TRUE(set);
-    g_seamless = true;
-    SynthesisContext& S = set->synthesis();
-    // 40 units to the right, a half turn of radius 8, then back to the left: 165 long.
-    std::vector<Point2D> pts{{0, 100}, {20, 100}, {40, 100}};
-    const double pi = std::acos(-1.0);
-    for (int k = 1; k <= 16; ++k) {
-        const double a = pi / 2 - pi * k / 16.0;
-        pts.emplace_back(40 + 8 * std::cos(a), 92 + 8 * std::sin(a));
+    struct Case {
+        double radius;        // of the half turn
+        const char* crossing;  // what the box says after the file name
+    };
+    const Case cases[] = {
+        // The outline's inner side (15 from the axis) cannot turn within these radii; the holes,
+        // 5 from the axis, lie away from the turn.
+        {8.0, "record 1 (1 crossing)"},
+        {3.0, "record 1 (3 crossings)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.radius);
+        synthtest::resetAllGlobals();
+        g_targetComponents = 1;
+        g_targetHoles = 1;
+        sink.messages.clear();
+        g_onCurve = true;
+        auto set = synthtest::initFixture("synth_bar_two_holes.sply");
+        ASSERT_TRUE(set);
+        g_seamless = true;
+        SynthesisContext& S = set->synthesis();
+        // 40 units to the right, a half turn, then back to the left: 165 long.
+        const double pi = std::acos(-1.0), r = c.radius;
+        std::vector<Point2D> pts{{0, 100}, {20, 100}, {40, 100}};
+        for (int k = 1; k <= 16; ++k) {
+            const double a = pi / 2 - pi * k / 16.0;
+            pts.emplace_back(40 + r * std::cos(a), 100 - r + r * std::sin(a));
+        }
+        const double back = 165.0 - 40.0 - r * pi;
+        for (int k = 1; k <= 4; ++k)
+            pts.emplace_back(40 - back * k / 4.0, 100 - 2 * r);
+        auto guide = synthtest::makeLine(pts, false);
+        S.setGuideCurve(guide.get());
+        {
+            qmtest::StdoutCapture out;
+            qmtest::StderrCapture err;
+            set->synthesizeForTarget(*guide, true);
+        }
+        ASSERT_EQ(S.m_cagePath[0].size(), 6u);
+        qmtest::TempDir dir;
+        const std::string file = dir.file("folded.sply");
+        {
+            qmtest::StderrCapture err;
+            EXPECT_TRUE(set->writeResultPolygonsFile(file.c_str(), false));
+        }
+        EXPECT_EQ(qmtest::readFile(file).rfind("# PLY -- polygons file\n", 0), 0u);
+        ASSERT_EQ(sink.messages.size(), 1u);
+        EXPECT_EQ(sink.messages[0].title, "WARNING");
+        EXPECT_EQ(sink.messages[0].text,
+                  file + " is written, but some of its polygons cross themselves: " + c.crossing + ".");
+        S.setGuideCurve(nullptr);
     }
-    const double back = 165.0 - 40.0 - 8.0 * pi;
-    for (int k = 1; k <= 4; ++k)
-        pts.emplace_back(40 - back * k / 4.0, 84);
-    auto guide = synthtest::makeLine(pts, false);
-    S.setGuideCurve(guide.get());
-    {
-        qmtest::StdoutCapture out;
-        qmtest::StderrCapture err;
-        set->synthesizeForTarget(*guide, true);
-    }
-    ASSERT_EQ(S.m_cagePath[0].size(), 6u);
-    qmtest::TempDir dir;
-    const std::string file = dir.file("folded.sply");
-    {
-        qmtest::StderrCapture err;
-        EXPECT_TRUE(set->writeResultPolygonsFile(file.c_str(), false));
-    }
-    EXPECT_EQ(qmtest::readFile(file).rfind("# PLY -- polygons file\n", 0), 0u);
-    ASSERT_EQ(sink.messages.size(), 1u);
-    EXPECT_EQ(sink.messages[0].title, "WARNING");
-    // The outline's inner side (15 from the axis) cannot turn within the radius of 8.
-    EXPECT_EQ(sink.messages[0].text,
-              file + " is written, but some of its polygons cross themselves: record 1 (1 crossing).");
-    S.setGuideCurve(nullptr);
 }
 
 }  // namespace
