@@ -8,8 +8,10 @@
 
 #include "numerics/SparseMatrix.h"
 #include "numerics/SparseSolver.h"
+#include "polygon/PolygonGlobals.h"
 #include "synthesis/SynthesisContext.h"
 #include "synthesis/SynthesisGlobals.h"
+#include "synthesis/Walls3D.h"
 
 // ==== Cut records ================================================================================
 
@@ -55,6 +57,98 @@ LocalFrame CPieceCut::frameFromDirections(const double* a, const double* b)
 
 // ==== Section and piece deformation ==============================================================
 
+namespace {
+
+Point3D frameRow(const LocalFrame& f, int r)
+{
+    return Point3D(f[static_cast<size_t>(3 * r)], f[static_cast<size_t>(3 * r + 1)], f[static_cast<size_t>(3 * r + 2)]);
+}
+
+// Rows 0 and 1 of the frame are unit vectors at right angles (a record's frame where no line
+// gave one is all zeros).
+bool isFrame(const LocalFrame& f, double tolerance)
+{
+    const Point3D a = frameRow(f, 0), b = frameRow(f, 1);
+    return std::fabs(a.dot(a) - 1.0) <= tolerance && std::fabs(b.dot(b) - 1.0) <= tolerance &&
+           std::fabs(a.dot(b)) <= tolerance;
+}
+
+// The line's own shape, as its local-frame deformation holds it (the shape it had when that
+// system was set up: the section's sub-line as cut out): every vertex's offset from the anchor
+// vertex (its first or its last), and the frame at the anchor. False when the system is missing
+// or a frame is not orthonormal in the plane.
+bool restShapeAtAnchor(CPolygon& line, bool anchorAtStart, std::vector<Point3D>& offsets, LocalFrame& anchorFrame)
+{
+    const int n = line.getVertexNum();
+    if (n < 2)
+        return false;
+    line.LocalFrameDeform_init();
+    if (static_cast<int>(line.m_localEdges.size()) != n || static_cast<int>(line.m_localFrames.size()) != n)
+        return false;
+    for (const LocalFrame& f : line.m_localFrames)
+        if (!isFrame(f, 1e-6))
+            return false;
+    // Each vertex keeps its edge to the next one in its own frame: (e.row0, e.row1, e.row2).
+    std::vector<Point3D> q(static_cast<size_t>(n));
+    for (int i = 0; i + 1 < n; ++i) {
+        const auto& edges = line.m_localEdges[static_cast<size_t>(i)];
+        const size_t next = i == 0 ? 0 : 1;  // the neighbours are (i - 1, i + 1), only i + 1 at 0
+        if (next >= edges.size())
+            return false;
+        const Point3D l = edges[next];
+        const LocalFrame& F = line.m_localFrames[static_cast<size_t>(i)];
+        q[static_cast<size_t>(i) + 1] =
+            q[static_cast<size_t>(i)] + frameRow(F, 0) * l.x + frameRow(F, 1) * l.y + frameRow(F, 2) * l.z;
+    }
+    const size_t a = anchorAtStart ? 0 : static_cast<size_t>(n - 1);
+    anchorFrame = line.m_localFrames[a];
+    offsets.resize(q.size());
+    for (size_t k = 0; k < q.size(); ++k)
+        offsets[k] = q[k] - q[a];
+    return true;
+}
+
+// A line with one free end moves rigidly with its anchor vertex to the crossing point p. With the
+// crossing's frame (rotation mode 1) its anchor frame is turned onto that frame and the result is
+// written where the local-frame deformation writes (the 3D points, the vertices); without one it
+// keeps its own direction and only its vertices move. False when the line's own shape cannot be
+// had.
+bool placeFreeLine(CPolygon& line, bool anchorAtStart, const std::array<double, 3>& p, const LocalFrame* frame)
+{
+    std::vector<Point3D> offsets;
+    LocalFrame own{};
+    if (!restShapeAtAnchor(line, anchorAtStart, offsets, own))
+        return false;
+    const Point3D P(p[0], p[1], p[2]);
+    if (!frame) {
+        for (size_t k = 0; k < offsets.size(); ++k)
+            line.m_pts[k]->set(P.x + offsets[k].x, P.y + offsets[k].y);
+        line.updateScreenPoints();
+        line.m_plgValid = false;
+        return true;
+    }
+    std::vector<Point3D> placed;
+    placed.reserve(offsets.size());
+    for (const Point3D& d : offsets) {
+        const double u = d.dot(frameRow(own, 0)), v = d.dot(frameRow(own, 1)), w = d.dot(frameRow(own, 2));
+        const Point3D r = P + frameRow(*frame, 0) * u + frameRow(*frame, 1) * v + frameRow(*frame, 2) * w;
+        if (!std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.z))
+            return false;
+        placed.push_back(r);
+    }
+    if (g_outTo3d)
+        line.m_pts3D = placed;
+    if (g_outTo2d) {
+        for (size_t k = 0; k < placed.size(); ++k)
+            line.m_pts[k]->set(placed[k].x, placed[k].y);
+        line.updateScreenPoints();
+        line.m_plgValid = false;
+    }
+    return true;
+}
+
+}  // namespace
+
 void CPieceSection::deformToCuts(const std::vector<const CPieceCut*>& cuts)
 {
     const bool frames = g_linearRotation == 1;
@@ -71,14 +165,21 @@ void CPieceSection::deformToCuts(const std::vector<const CPieceCut*>& cuts)
             CPolygon* line = lines[i];
             const auto [ia, ib] = crossings[i];
             if (line && line->getVertexNum() > 0 && (ia < 0) != (ib < 0)) {
-                // One end free: the line follows its other end to that end's crossing.
+                // One end free: the line keeps its own shape and follows its other end to that
+                // end's crossing, turned with the crossing's frame when the records carry frames.
                 const bool atStart = ia >= 0;
                 const CPieceCut* c = atStart ? ca : cb;
                 const int k = atStart ? ia : ib;
                 if (static_cast<size_t>(k) < c->m_points.size()) {
-                    const Point2D* v = atStart ? line->firstVertex() : line->lastVertex();
                     const auto& p = c->m_points[static_cast<size_t>(k)];
-                    line->translate(p[0] - v->x, p[1] - v->y);
+                    const LocalFrame* f = frames && static_cast<size_t>(k) < c->m_frames.size() &&
+                                                  isFrame(c->m_frames[static_cast<size_t>(k)], 1e-3)
+                                              ? &c->m_frames[static_cast<size_t>(k)]
+                                              : nullptr;
+                    if (!placeFreeLine(*line, atStart, p, f)) {
+                        const Point2D* v = atStart ? line->firstVertex() : line->lastVertex();
+                        line->translate(p[0] - v->x, p[1] - v->y);
+                    }
                 }
                 continue;
             }
@@ -580,8 +681,10 @@ void CMultiPolygon::bendResultAlongTarget()
     for (const CPieceCut& c : S.m_JoinCuts[0])
         S.m_JoinArcLengths.push_back(c.m_points.empty() ? 0.0f : static_cast<float>(c.m_points[0][0] - x0));
     guide.pointsAndNormalsAtLengths(S.m_JoinArcLengths, S.m_JoinTargetPoints, S.m_JoinTargetNormals);
-    computeBoundingBox();
-    const double yc = (m_minY + m_maxY) / 2.0;
+    // The chain is laid on the curve by its own axis, the height of the node it starts from (where
+    // the pieces' reference points and the handles' nodes are taken to the curve), whatever else
+    // the line set holds: the guide curve itself may be one of its lines.
+    const double yc = chainAxisHeight(S);
     const bool frames = g_linearRotation == 1;
     for (size_t j = 0; j < S.m_JoinCuts[0].size() && j < S.m_JoinTargetPoints.size(); ++j) {
         placeOnCurve(S.m_JoinCuts[0][j], S.m_JoinTargetPoints[j], S.m_JoinTargetNormals[j], yc, frames);

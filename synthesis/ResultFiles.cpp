@@ -1,7 +1,9 @@
 // Result files: the synthesized shape (its regions, or every placed piece) and the raw pieces
 // of the first cage, as polygon set files. The text is built first and replaces the file through
 // a temporary file in its folder; a file that cannot be written is reported in an error box and
-// any file already there is left as it was.
+// any file already there is left as it was. A set without a synthesized chain writes no result,
+// and a result whose records cross themselves is written with a warning that says which.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,62 @@ bool writeRecords(const char* method, const char* path, const std::vector<const 
     return true;
 }
 
+// Twice the signed area of the triangle (a, b, c).
+double turn(const Point2D& a, const Point2D& b, const Point2D& c)
+{
+    return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+}
+
+// Whether the segments ab and cd cross at one point inside both (touching does not count).
+bool segmentsCross(const Point2D& a, const Point2D& b, const Point2D& c, const Point2D& d)
+{
+    if (std::max(a.x, b.x) < std::min(c.x, d.x) || std::max(c.x, d.x) < std::min(a.x, b.x) ||
+        std::max(a.y, b.y) < std::min(c.y, d.y) || std::max(c.y, d.y) < std::min(a.y, b.y))
+        return false;
+    const double d1 = turn(a, b, c), d2 = turn(a, b, d), d3 = turn(c, d, a), d4 = turn(c, d, b);
+    return ((d1 > 0.0 && d2 < 0.0) || (d1 < 0.0 && d2 > 0.0)) && ((d3 > 0.0 && d4 < 0.0) || (d3 < 0.0 && d4 > 0.0));
+}
+
+// The pairs of edges of the polygon that cross each other.
+int selfCrossingCount(const CPolygon& p)
+{
+    const auto& v = p.vertices();
+    const size_t n = v.size();
+    if (n < 4)
+        return 0;
+    const size_t edges = p.closed() ? n : n - 1;
+    int count = 0;
+    for (size_t i = 0; i < edges; ++i)
+        for (size_t j = i + 2; j < edges; ++j) {
+            if (i == 0 && j == n - 1 && p.closed())
+                continue;  // the closing edge meets the first one at vertex 0
+            if (segmentsCross(*v[i], *v[(i + 1) % n], *v[j], *v[(j + 1) % n]))
+                ++count;
+        }
+    return count;
+}
+
+// The records that cross themselves, as "record 1 (3 crossings), record 4 (1 crossing)"
+// (numbered from 1 in file order); empty when none does.
+std::string selfCrossingList(const std::vector<const CPolygon*>& records)
+{
+    std::string list;
+    for (size_t k = 0; k < records.size(); ++k) {
+        const int c = selfCrossingCount(*records[k]);
+        if (c == 0)
+            continue;
+        if (!list.empty())
+            list += ", ";
+        list += platform::formatClassic("record %d (%d crossing%s)", static_cast<int>(k + 1), c, c == 1 ? "" : "s");
+    }
+    return list;
+}
+
+bool hasSynthesizedChain(const SynthesisContext& S)
+{
+    return std::any_of(S.m_cagePath.begin(), S.m_cagePath.end(), [](const std::deque<int>& p) { return !p.empty(); });
+}
+
 bool checkPath(const char* path)
 {
     if (!path || !*path) {
@@ -77,6 +135,15 @@ bool CMultiPolygon::writeResultPolygonsFile(const char* path, bool with3D)
     if (!checkPath(path))
         return false;
     SynthesisContext& S = synthesis();
+    // An initialised set without a chain has no result: its assembly would be the handles alone,
+    // where they were built.
+    if (!S.m_Piece.empty() && !hasSynthesizedChain(S)) {
+        showErrorMessage(
+            "CMultiPolygon::writeResultPolygonsFile() has quit. There is no synthesized result: no chain of pieces "
+            "has been found; %s is not written.",
+            path);
+        return false;
+    }
     assembleResultPieces();
     std::vector<const CPolygon*> records;
     if (!g_savePieceByPiece) {
@@ -92,7 +159,12 @@ bool CMultiPolygon::writeResultPolygonsFile(const char* path, bool with3D)
             for (const CPiece& p : cage)
                 appendPieceRecords(records, p);
     }
-    return writeRecords("CMultiPolygon::writeResultPolygonsFile", path, records);
+    const std::string crossing = selfCrossingList(records);
+    if (!writeRecords("CMultiPolygon::writeResultPolygonsFile", path, records))
+        return false;
+    if (!crossing.empty())
+        showWarningMessage("%s is written, but some of its polygons cross themselves: %s.", path, crossing.c_str());
+    return true;
 }
 
 bool CMultiPolygon::writePolygonsFile(const char* path)

@@ -1,10 +1,15 @@
 // Regions of the result: the section sub-lines of neighbouring result pieces joined across the
-// junctions into closed outlines. Collect mode builds m_Regions (for the result files); check
-// mode tells the "single object" loop whether the chain falls apart (an island or an isolated
-// part) and records the run of pieces that did so.
+// junctions into closed outlines, and into open strokes where a chain of sub-lines ends at a
+// free end (an open line of the shape, kept open and whole). Collect mode builds m_Regions (for
+// the result files); check mode tells the "single object" loop whether the chain falls apart (an
+// island or an isolated part) and records the run of pieces that did so.
+#include <algorithm>
 #include <cstdio>
+#include <deque>
 #include <locale>
+#include <map>
 #include <sstream>
+#include <vector>
 
 #include "synthesis/SynthesisContext.h"
 #include "synthesis/SynthesisGlobals.h"
@@ -128,52 +133,34 @@ public:
             }
     }
 
-    // Traces one outline from the first entry of cut q of the place. Returns the outline (null
-    // when the entry names no line); outer: its outer flag; run: the m_Piece indices visited
-    // (check mode, cage c).
-    CPolygon* trace(Place start, int q, bool collect, bool with3D, bool& outer, std::deque<int>* run, int c)
+    // How a walk along the chain of sub-lines ended.
+    enum class WalkEnd {
+        Closed,   // back at the sub-line it started from
+        Free,     // at a sub-line whose far end lies on no cut (an open stroke's end)
+        Stopped,  // at a crossing with no continuation
+    };
+
+    // Walks from place `cur`, leaving through crossing `exitCrossing` of cut `exitCut` (-1: the
+    // line in hand ends free), and joins every sub-line met to the outline until the chain closes
+    // on S0, ends free or stops. The moves along cage c are recorded in `run` (check mode);
+    // `leftCage` is set when the walk enters a piece of another cage.
+    WalkEnd walk(Place cur, int exitCut, int exitCrossing, CPolygon* S0, CPolygon*& outline, bool& outer, bool collect,
+                 bool with3D, bool appendForOrientation, std::deque<int>* run, int c, bool& leftCage)
     {
-        CPiece* P = piece(start);
-        auto& map = P->m_endMaps[static_cast<size_t>(q)];
-        auto it = map.begin();
-        // Every outline runs in its sub-lines' own direction: a sub-line met at its end is
-        // started from its other end.
-        if (!it->second.starts && it->second.otherCut >= 0 &&
-            it->second.otherCut < static_cast<int>(P->m_endMaps.size())) {
-            const SubLineEnd e = it->second;
-            auto& other = P->m_endMaps[static_cast<size_t>(e.otherCut)];
-            auto range = other.equal_range(e.otherCrossing);
-            for (auto o = range.first; o != range.second; ++o)
-                if (o->second.line == e.line && o->second.starts) {
-                    q = e.otherCut;
-                    it = o;
-                    break;
-                }
-        }
-        SubLineEnd entry = it->second;
-        eraseWithPartner(*P, q, it);
-        CPolygon* S0 = entry.line;
-        if (!S0)
-            return nullptr;
-        CPolygon* outline = S0;
-        outer = S0->m_solid;
-        Place cur = start;
         int pos = 0, lowest = 1, highest = -1;
-        int exitCut = entry.otherCut, exitCrossing = entry.otherCrossing;
-        if (!entry.starts && entry.otherCut < 0) {
-            // A line that starts free leaves through the crossing it ends at.
-            exitCut = q;
-            exitCrossing = entry.crossing;
-        }
         for (int guard = 0; guard < 1000000; ++guard) {
+            if (exitCut < 0)
+                return WalkEnd::Free;
             CPiece* C = piece(cur);
-            if (!C || exitCut < 0 || exitCut >= static_cast<int>(C->m_cutRecords.size()) || exitCrossing < 0)
-                break;
+            if (!C || exitCut >= static_cast<int>(C->m_cutRecords.size()) || exitCrossing < 0)
+                return WalkEnd::Stopped;
             const int m = static_cast<int>(C->m_cutRecords[static_cast<size_t>(exitCut)].m_points.size());
             Place next;
             int entered = -1, step = 0;
             if (m == 0 || !neighbour(cur, exitCut, next, entered, step))
-                break;
+                return WalkEnd::Stopped;
+            if (!m_loop && next.cage >= 0 && next.cage != c)
+                leftCage = true;
             // The move is recorded on arrival, so that a trace that closes where it started
             // (the outer outline of a whole cage) counts its starting piece too.
             if (run) {
@@ -189,25 +176,84 @@ public:
             }
             CPiece* N = piece(next);
             if (!N || entered < 0 || entered >= static_cast<int>(N->m_endMaps.size()))
-                break;
+                return WalkEnd::Stopped;
             auto& nmap = N->m_endMaps[static_cast<size_t>(entered)];
             // The first of equal keys (insertion order), whatever the library's find returns.
             const auto range = nmap.equal_range(m - 1 - exitCrossing);
             auto found = range.first;
-            if (found == range.second || found->second.line == S0 || !found->second.line)
-                break;
+            if (found == range.second || !found->second.line)
+                return WalkEnd::Stopped;
+            if (found->second.line == S0)
+                return WalkEnd::Closed;
             const SubLineEnd e = found->second;
             CPolygon* S = e.line;
             outer = outer || S->m_solid;
             if (collect) {
                 outline = with3D ? join3DAtNearestEnds(outline, S) : joinAtNearestEnds(outline, S);
-            } else if (S->getVertexNum() > 0) {
+            } else if (appendForOrientation && S->getVertexNum() > 0) {
                 outline->addVertices({*S->lastVertex()});
             }
             eraseWithPartner(*N, entered, found);
             cur = next;
             exitCut = e.otherCut;
             exitCrossing = e.otherCrossing;
+        }
+        return WalkEnd::Stopped;
+    }
+
+    // Traces one outline from entry `it` of cut q of the place. Returns the outline (null when
+    // the entry names no line); outer: its outer flag; open: the outline is an open stroke (it
+    // ends at a free end of a line) and is kept open and whole; run: the m_Piece indices visited
+    // (check mode, cage c); leftCage: the trace went into another cage.
+    CPolygon* trace(Place start, int q, std::multimap<int, SubLineEnd>::iterator it, bool collect, bool with3D,
+                    bool& outer, bool& open, std::deque<int>* run, int c, bool& leftCage)
+    {
+        CPiece* P = piece(start);
+        // Every outline runs in its sub-lines' own direction: a sub-line met at its end is
+        // started from its other end.
+        if (!it->second.starts && it->second.otherCut >= 0 &&
+            it->second.otherCut < static_cast<int>(P->m_endMaps.size())) {
+            const SubLineEnd e = it->second;
+            auto& other = P->m_endMaps[static_cast<size_t>(e.otherCut)];
+            auto range = other.equal_range(e.otherCrossing);
+            for (auto o = range.first; o != range.second; ++o)
+                if (o->second.line == e.line && o->second.starts) {
+                    q = e.otherCut;
+                    it = o;
+                    break;
+                }
+        }
+        const SubLineEnd entry = it->second;
+        eraseWithPartner(*P, q, it);
+        CPolygon* S0 = entry.line;
+        open = false;
+        leftCage = false;
+        if (!S0)
+            return nullptr;
+        CPolygon* outline = S0;
+        outer = S0->m_solid;
+        // The two ends of S0 as (cut, crossing); cut -1 for an end that lies on no cut. An entry
+        // that does not start its line and names no other cut is the end of a line that starts
+        // free; one whose partner is missing is left through the other cut it names.
+        const bool startsFree = !entry.starts && entry.otherCut < 0;
+        const int startCut = startsFree ? -1 : q;
+        const int startCrossing = startsFree ? -1 : entry.crossing;
+        const int endCut = startsFree ? q : entry.otherCut;
+        const int endCrossing = startsFree ? entry.crossing : entry.otherCrossing;
+        const WalkEnd ahead =
+            walk(start, endCut, endCrossing, S0, outline, outer, collect, with3D, true, run, c, leftCage);
+        if (ahead == WalkEnd::Free || (ahead != WalkEnd::Closed && startCut < 0)) {
+            // An open stroke: the part before S0 is joined in front of it, and the line stays open
+            // with every vertex.
+            open = true;
+            if (startCut >= 0) {
+                bool before = false;
+                walk(start, startCut, startCrossing, S0, outline, outer, collect, with3D, false, nullptr, c, before);
+                leftCage = leftCage || before;
+            }
+            outline->m_closed = false;
+            outline->update(false);
+            return outline;
         }
         outline->m_closed = true;
         if (outline->getVertexNum() > 0)
@@ -216,6 +262,36 @@ public:
             outline->m_pts3D.pop_back();
         outline->update(false);
         return outline;
+    }
+
+    // Traces, from every place, the lines that start free (on no cut) first: an open stroke is
+    // then followed from its own start and keeps its direction. `take` receives each outline.
+    template <class Take>
+    void traceFreeStarts(const std::vector<Place>& places, bool collect, bool with3D, int c, Take take)
+    {
+        for (const Place& pl : places) {
+            CPiece* P = piece(pl);
+            if (!P)
+                continue;
+            for (int q = 0; q < P->m_cutNum && q < static_cast<int>(P->m_endMaps.size()); ++q) {
+                std::vector<std::pair<int, CPolygon*>> starts;
+                for (const auto& [k, e] : P->m_endMaps[static_cast<size_t>(q)])
+                    if (!e.starts && e.otherCut < 0 && e.line)
+                        starts.emplace_back(k, e.line);
+                for (const auto& [k, line] : starts) {
+                    auto& map = P->m_endMaps[static_cast<size_t>(q)];
+                    auto range = map.equal_range(k);
+                    auto it = range.first;
+                    while (it != range.second && it->second.line != line)
+                        ++it;
+                    if (it == range.second)
+                        continue;  // already joined into an earlier outline
+                    bool outer = false, open = false, leftCage = false;
+                    if (CPolygon* outline = trace(pl, q, it, collect, with3D, outer, open, nullptr, c, leftCage))
+                        take(outline);
+                }
+            }
+        }
     }
 
 private:
@@ -253,6 +329,20 @@ void printRun(const char* what, const std::deque<int>& run)
     std::fputs(s.str().c_str(), stderr);
 }
 
+// The places of cage c in trace order: the handle at its first node, its result pieces, the
+// handle at its second node.
+std::vector<Place> placesOfCage(const SynthesisContext& S, size_t c)
+{
+    const auto& e = S.m_ArtiGraph_E[c];
+    const int n = c < S.m_ResultPiece.size() ? static_cast<int>(S.m_ResultPiece[c].size()) : 0;
+    std::vector<Place> places;
+    places.push_back({-1, e.first});
+    for (int j = 0; j < n; ++j)
+        places.push_back({static_cast<int>(c), j});
+    places.push_back({-1, e.second});
+    return places;
+}
+
 }  // namespace
 
 bool CMultiPolygon::regionize(bool collect, bool with3D)
@@ -264,35 +354,42 @@ bool CMultiPolygon::regionize(bool collect, bool with3D)
     const size_t cages = std::min({S.m_Piece.size(), S.m_ArtiGraph_E.size(), S.m_cagePath.size()});
     if (S.m_RejectedRuns.size() < cages)
         S.m_RejectedRuns.resize(cages);
+    // Open strokes are traced from their free starts first and follow the closed outlines in the
+    // regions; check mode does not judge them (a stroke bounds no part of the shape).
+    std::vector<CPolygon*> strokes;
+    for (size_t c = 0; c < cages; ++c)
+        tracer.traceFreeStarts(placesOfCage(S, c), collect, with3D, static_cast<int>(c),
+                               [&](CPolygon* stroke) { strokes.push_back(stroke); });
     // Check mode judges the whole assembled result: an outer outline that does not span its cage
     // is an isolated part only when the result has another outer outline besides it (one outline
-    // round a ring of several cages spans none of them alone).
+    // round a ring of several cages spans none of them alone). An outline that stays within its
+    // cage is reported before one that runs on into other cages.
     int outerOutlines = 0;
     struct Candidate {
         size_t cage;
         std::deque<int> run;
+        bool leftCage;
     };
     std::vector<Candidate> isolated;
     for (size_t c = 0; c < cages; ++c) {
-        const auto& e = S.m_ArtiGraph_E[c];
         const int n = c < S.m_ResultPiece.size() ? static_cast<int>(S.m_ResultPiece[c].size()) : 0;
-        std::vector<Place> places;
-        places.push_back({-1, e.first});
-        for (int j = 0; j < n; ++j)
-            places.push_back({static_cast<int>(c), j});
-        places.push_back({-1, e.second});
-        for (const Place& pl : places) {
+        for (const Place& pl : placesOfCage(S, c)) {
             CPiece* P = tracer.piece(pl);
             if (!P)
                 continue;
             for (int q = 0; q < P->m_cutNum && q < static_cast<int>(P->m_endMaps.size()); ++q) {
-                while (!P->m_endMaps[static_cast<size_t>(q)].empty()) {
-                    bool outer = false;
+                auto& map = P->m_endMaps[static_cast<size_t>(q)];
+                while (!map.empty()) {
+                    bool outer = false, open = false, leftCage = false;
                     std::deque<int> run;
-                    CPolygon* outline =
-                        tracer.trace(pl, q, collect, with3D, outer, collect ? nullptr : &run, static_cast<int>(c));
+                    CPolygon* outline = tracer.trace(pl, q, map.begin(), collect, with3D, outer, open,
+                                                     collect ? nullptr : &run, static_cast<int>(c), leftCage);
                     if (!outline)
                         continue;
+                    if (open) {
+                        strokes.push_back(outline);
+                        continue;
+                    }
                     if (collect) {
                         S.m_Regions.push_back(outline);
                         continue;
@@ -306,7 +403,7 @@ bool CMultiPolygon::regionize(bool collect, bool with3D)
                     }
                     ++outerOutlines;
                     if (static_cast<int>(run.size()) != n + 2)
-                        isolated.push_back({c, run});
+                        isolated.push_back({c, run, leftCage});
                 }
             }
         }
@@ -314,11 +411,14 @@ bool CMultiPolygon::regionize(bool collect, bool with3D)
     if (!collect) {
         if (outerOutlines < 2 || isolated.empty())
             return false;
-        const Candidate& part = isolated.front();
+        const auto within =
+            std::find_if(isolated.begin(), isolated.end(), [](const Candidate& k) { return !k.leftCage; });
+        const Candidate& part = within != isolated.end() ? *within : isolated.front();
         S.m_RejectedRuns[part.cage].push_back(part.run);
         printRun("another isolated part", part.run);
         return true;
     }
+    S.m_Regions.insert(S.m_Regions.end(), strokes.begin(), strokes.end());
     finishRegions(S);
     return true;
 }
@@ -330,15 +430,24 @@ void CMultiPolygon::regionizeLoop(bool with3D)
     if (!S.m_ResultPiece.empty()) {
         Tracer tracer(*this, S, true);
         const int n = static_cast<int>(S.m_ResultPiece[0].size());
-        for (int j = 0; j < n; ++j) {
-            CPiece* P = tracer.piece({0, j});
-            for (int q = 0; q < P->m_cutNum && q < static_cast<int>(P->m_endMaps.size()); ++q)
-                while (!P->m_endMaps[static_cast<size_t>(q)].empty()) {
-                    bool outer = false;
-                    if (CPolygon* outline = tracer.trace({0, j}, q, true, with3D, outer, nullptr, 0))
-                        S.m_Regions.push_back(outline);
+        std::vector<Place> places;
+        for (int j = 0; j < n; ++j)
+            places.push_back({0, j});
+        std::vector<CPolygon*> strokes;
+        tracer.traceFreeStarts(places, true, with3D, 0, [&](CPolygon* stroke) { strokes.push_back(stroke); });
+        for (const Place& pl : places) {
+            CPiece* P = tracer.piece(pl);
+            for (int q = 0; q < P->m_cutNum && q < static_cast<int>(P->m_endMaps.size()); ++q) {
+                auto& map = P->m_endMaps[static_cast<size_t>(q)];
+                while (!map.empty()) {
+                    bool outer = false, open = false, leftCage = false;
+                    if (CPolygon* outline =
+                            tracer.trace(pl, q, map.begin(), true, with3D, outer, open, nullptr, 0, leftCage))
+                        (open ? strokes : S.m_Regions).push_back(outline);
                 }
+            }
         }
+        S.m_Regions.insert(S.m_Regions.end(), strokes.begin(), strokes.end());
     }
     finishRegions(S);
 }

@@ -59,6 +59,19 @@ void drawMoved(CPiece& piece, gdi::Graphics& g, double dx, double dy, const Synt
     piece.translate(-dx, -dy);
 }
 
+// Seamless with no chain placed: the handle cuts were never built for where the nodes stand, so
+// the piece keeps its own shape and moves whole by d, drawn with contours and fills, then back.
+void drawWholeMoved(CPiece& piece, gdi::Graphics& g, double dx, double dy, const SynthesisCanvasFlags& flags)
+{
+    piece.deformSectionsToOwnCuts();
+    piece.translate(dx, dy);
+    if (g_showResultRegion)
+        for (CPieceSection& s : piece.m_sections)
+            s.refreshScreenPoints();
+    drawPiece(piece, g, g_showResultContour, g_showResultRegion, flags);
+    piece.translate(-dx, -dy);
+}
+
 // Seamless: the piece's sections already bent to their junctions; its regions moved by d (after
 // turning by a) and drawn with contours and fills, then put back.
 void drawRegionsMoved(CPiece& piece, gdi::Graphics& g, double dx, double dy, float a, const SynthesisCanvasFlags& flags)
@@ -245,8 +258,10 @@ void drawPlacedPieces(CMultiPolygon& set, gdi::Graphics& g, const SynthesisCanva
 {
     SynthesisContext& S = set.synthesis();
 
-    // The handles at their current nodes; in sliding mode handle 1 follows the last offset.
+    // The handles at their current nodes; in sliding mode handle 1 follows the last offset. The
+    // handle cuts follow the nodes only once a chain is placed (the junctions of cage 0 build them).
     const bool sliding = g_connectionMode == 1;
+    const bool handleCutsBuilt = !S.m_cagePath.empty() && !S.m_cagePath[0].empty();
     for (size_t h = 0; h < S.m_Handle.size(); ++h) {
         if (h >= S.m_ArtiGraph_Vcur.size() || h >= S.m_ArtiGraph_V.size())
             break;
@@ -255,7 +270,9 @@ void drawPlacedPieces(CMultiPolygon& set, gdi::Graphics& g, const SynthesisCanva
         if (h == 1 && sliding && !S.m_cagePath.empty() && !S.m_Slidings.empty() &&
             S.m_Slidings.size() == S.m_cagePath[0].size() + 1)
             dy += S.m_Slidings.back();
-        if (g_seamless) {
+        if (g_seamless && !handleCutsBuilt) {
+            drawWholeMoved(S.m_Handle[h], g, dx, dy, flags);
+        } else if (g_seamless) {
             if (h < S.m_HandleCuts.size())
                 S.m_Handle[h].deformSectionsToHandleCuts(S.m_HandleCuts[h]);
             drawRegionsMoved(S.m_Handle[h], g, dx, dy, 0.0f, flags);

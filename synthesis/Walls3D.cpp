@@ -87,6 +87,14 @@ bool hasStep(const std::function<void(CPiece&, CPieceCut&, CPieceCut&)>& f) { re
 
 }  // namespace
 
+double chainAxisHeight(const SynthesisContext& S)
+{
+    const int node = S.m_ArtiGraph_E.empty() ? 0 : S.m_ArtiGraph_E[0].first;
+    if (node < 0 || static_cast<size_t>(node) >= S.m_ArtiGraph_Vcur.size())
+        return 0.0;
+    return S.m_ArtiGraph_Vcur[static_cast<size_t>(node)].y;
+}
+
 WallGeometry& wallGeometry(SynthesisContext& S)
 {
     if (!S.m_WallGeometry)
@@ -268,8 +276,9 @@ void synthesizeAlongSpaceCurve(CMultiPolygon& set, WallCurve* curve, float thick
     if (S.m_cagePath.empty() || S.m_cagePath[0].empty())
         return;
     clearWallBuffers(set);
-    set.computeBoundingBox();
-    S.m_WallMidHeight = static_cast<float>((set.m_minY + set.m_maxY) * 0.5);
+    // Heights are measured from the chain's own axis (where the pieces' reference points and the
+    // handles' nodes are taken to the curve), whatever else the line set holds.
+    S.m_WallMidHeight = static_cast<float>(chainAxisHeight(S));
     const size_t n = S.m_cagePath[0].size();
     S.m_PieceArcLengths.assign(n, 0.0f);
     S.m_WallPiecePoints.assign(n, Point3D());

@@ -28,6 +28,12 @@ struct SynthesisContext;
 // Three rows of three doubles: side S, tangent T, normal N.
 using WallFrame = std::array<double, 9>;
 
+// The height of the chain's own axis: that of the node cage 0 starts from, where it stands now.
+// The pieces' reference points and the handles' nodes lie on it; laying the chain along a curve
+// (the guide curve in the plane, a space curve for the walls) takes it onto the curve. 0 without
+// a graph.
+double chainAxisHeight(const SynthesisContext& S);
+
 inline Point3D wallSide(const WallFrame& f) { return Point3D(f[0], f[1], f[2]); }
 inline Point3D wallTangent(const WallFrame& f) { return Point3D(f[3], f[4], f[5]); }
 inline Point3D wallNormal(const WallFrame& f) { return Point3D(f[6], f[7], f[8]); }

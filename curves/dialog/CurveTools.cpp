@@ -95,12 +95,15 @@ void synthesizeForOutput(CMultiPolygon& set, bool ring, float curveLength)
     }
     std::unique_ptr<CPolygon> circle = ringTargetCircle(curveLength);
     SynthesisContext& S = set.synthesis();
+    // The circle serves this operation only: the guide curve chosen before ("set", "load") comes back.
+    CPolygon* const chosen = S.m_guideCurve;
+    const bool chosenSet = S.m_guideCurveSet;
     S.setGuideCurve(circle.get());
     set.synthesizeForTarget(*circle, false);
     set.assembleResultPieces();
     set.regionizeLoop(false);
-    // The circle goes with this operation, and no guide curve is left set.
-    S.setGuideCurve(nullptr);
+    S.m_guideCurve = chosen;
+    S.m_guideCurveSet = chosenSet;
 }
 
 }  // namespace

@@ -1037,3 +1037,29 @@ TEST_F(CurveDialog, AClosedCurveOutputsARingOfItsLengthAndNothingWithoutAResult)
     EXPECT_FALSE(curveToolsOf(doc).curveMesh);
     EXPECT_EQ(messages.messages.size(), 1u);
 }
+
+// "output" along a closed curve synthesizes against a circle of the curve's length; the guide
+// curve the user chose in the 2D panel ("set", "load") is the guide again afterwards.
+TEST(CurveOutputSteps, AClosedCurveOutputKeepsTheChosenGuideCurve)
+{
+    synthtest::resetAllGlobals();
+    g_notLoopy = false;
+    g_targetComponents = 1;
+    g_targetHoles = 1;
+    auto set = synthtest::initFixture("synth_bar_two_holes.sply");
+    ASSERT_TRUE(set);
+    CPolygon* guide = synthtest::makeLine({{0, 100}, {60, 100}, {135, 100}}, false).release();
+    set->addLine(guide, true);
+    SynthesisContext& S = set->synthesis();
+    S.setGuideCurve(guide);
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        defaultCurveOutputSteps().synthesizeForOutput(*set, true, 135.0f);
+    }
+    // The ring was synthesized against the circle of length 135 (six slices), not the guide.
+    EXPECT_EQ(S.m_cagePath[0].size(), 6u);
+    EXPECT_EQ(S.m_guideCurve, guide);
+    EXPECT_TRUE(S.m_guideCurveSet);
+    synthtest::resetAllGlobals();
+}

@@ -322,6 +322,43 @@ TEST_F(SynthesisFixtureTest, GraphNodeDragMovesTheNodeAndResynthesizesThePath)
     EXPECT_DOUBLE_EQ(S.m_Piece[0][1].m_refPoint[0], refX);
 }
 
+// Before any chain is placed, the handles are drawn where their nodes stand, whole: seamless or
+// not, handle 1's outline goes with its node.
+TEST_F(SynthesisFixtureTest, WithoutAChainTheHandlesOutlinesMoveWithTheirNodes)
+{
+    ASSERT_TRUE(openAndInit("synth_bar_two_holes.sply"));
+    SynthesisContext& S = lines().synthesis();
+    ASSERT_TRUE(S.m_cagePath[0].empty());
+    // Node 1 (the bar's right end, x = 120) 45 units to the right, without a synthesis.
+    S.m_ArtiGraph_Vcur[1].x += 45.0;
+    g_showResultHandle = false;  // the handles' boxes would cover the outline's place
+    g_showResultRegion = false;
+    const QColor white(255, 255, 255);
+    for (bool seamless : {false, true}) {
+        SCOPED_TRACE(seamless);
+        g_seamless = seamless;
+        // The canvas alone (the view draws the set's own lines under it).
+        QImage img(view->size(), QImage::Format_ARGB32);
+        img.fill(Qt::white);
+        {
+            QPainter painter(&img);
+            gdi::PainterGraphics g(painter);
+            drawSynthesisCanvas(lines(), g, {});
+        }
+        // The right edge of the bar, at x = 120 + 45; nothing where it was built.
+        EXPECT_NE(img.pixelColor(screen(165, 15)), white);
+        EXPECT_EQ(img.pixelColor(screen(120, 15)), white);
+        // The left handle stays: its edge at x = 0.
+        EXPECT_NE(img.pixelColor(screen(0, 15)), white);
+    }
+    // The handle is back where it was built.
+    const CPolygon* line = S.m_Handle[1].m_drawables.front();
+    double highest = -1e9;
+    for (const Point2D* v : line->vertices())
+        highest = std::max(highest, v->x);
+    EXPECT_DOUBLE_EQ(highest, 120.0);
+}
+
 // A textured region is filled where the section stands on the screen (placed and bent as the
 // result is), not along its source outline's path.
 TEST(SynthesisCanvasRegions, ATexturedRegionIsFilledAtTheSectionsPlace)

@@ -17,30 +17,11 @@ namespace {
 
 using Outcome = SynthesisContext::CageOutcome;
 
-class Drivers : public ::testing::Test {
+class Drivers : public synthtest::SynthesisRoadTest {
 protected:
-    void SetUp() override
-    {
-        synthtest::resetAllGlobals();
-        // The panel's start values of the wanted topology: one component, one hole (Auto).
-        g_targetComponents = 1;
-        g_targetHoles = 1;
-    }
-    void TearDown() override { synthtest::resetAllGlobals(); }
 
     // "Init synthesis" on a fixture (the strip decomposition first); null when refused.
-    std::unique_ptr<CMultiPolygon> init(const std::string& fixture)
-    {
-        qmtest::StdoutCapture out;
-        qmtest::StderrCapture err;
-        auto set = synthtest::loadFixture(fixture);
-        if (!set)
-            return nullptr;
-        set->analyzeResizableParts();
-        if (!set->initSynthesis())
-            return nullptr;
-        return set;
-    }
+    std::unique_ptr<CMultiPolygon> init(const std::string& fixture) { return synthtest::initFixture(fixture); }
 
     // A box from the origin with one clockwise hole, and any further lines, initialised with
     // five uniform slice positions (cuts at x = 2% ... 98% of the box); null when refused.
@@ -73,13 +54,12 @@ protected:
     std::unique_ptr<CMultiPolygon> initTriangularRing(bool holeInCage1 = false)
     {
         auto set = std::make_unique<CMultiPolygon>();
-        const Point2D A(254, 75), B(424, 365), C(83, 365);
-        const double a = (B - C).length(), b = (C - A).length(), c = (A - B).length();
-        const Point2D I = (A * a + B * b + C * c) / (a + b + c);  // the incentre
-        const double r = std::fabs((B.x - A.x) * (C.y - A.y) - (C.x - A.x) * (B.y - A.y)) / (a + b + c);
-        auto scaled = [&](double k) { return std::vector<Point2D>{I + (A - I) * k, I + (B - I) * k, I + (C - I) * k}; };
-        auto outer = synthtest::makeLine(scaled((r + 20) / r), true);
-        auto inner = synthtest::makeLine(scaled((r - 20) / r), true);
+        auto corners = [](double offset) {
+            const auto t = synthtest::ringTriangle(offset);
+            return std::vector<Point2D>(t.begin(), t.end());
+        };
+        auto outer = synthtest::makeLine(corners(20), true);
+        auto inner = synthtest::makeLine(corners(-20), true);
         inner->reverse();
         outer->m_holes.push_back(PolygonPtr(inner.release()));
         if (holeInCage1) {
@@ -903,7 +883,9 @@ TEST_F(Drivers, AnEmptyResultWritesTheHeaderAndZeroAndAnUnwritableFileIsReported
 {
     auto set = init("synth_bar_two_holes.sply");
     ASSERT_TRUE(set);
-    // No synthesis yet: empty paths, the handles joined directly into one outline.
+    // A chain of the bar's own slices at their own places (seamless off: the pieces are copied
+    // rigidly). A set without any chain writes no result (ResultRoadTest).
+    synthtest::placeChainAsBuilt(set->synthesis(), 0, {1, 2, 3, 4});
     qmtest::TempDir dir;
     qmtest::writeFile(dir.file("keep.sply"), "old");
     qmtest::StderrCapture err;

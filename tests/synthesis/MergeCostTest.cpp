@@ -1,5 +1,6 @@
 // Merge costs: the joint of two cut records, the tables of a cage and their rescaling.
 #include <cmath>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -207,6 +208,63 @@ TEST_F(MergeTables, EqualCostsAreNotRescaled)
     for (size_t i = 0; i + 1 < n; ++i)
         for (size_t j = 1; j < n; ++j)
             EXPECT_EQ(cost[i][j], 0.0f) << i << "," << j;
+}
+
+}  // namespace
+
+namespace {
+
+// The table of a cage blends the rescaled smoothness and the rescaled raw cost by the smoothness
+// weight: at 1 it is the smoothness alone, at 0 the raw cost alone, and between them the blend
+// of the two, cell by cell; the impossible cells stay -1 whatever the weight.
+TEST_F(MergeTables, TheSmoothnessWeightBlendsTheTwoRescaledTerms)
+{
+    // A bar with a wavy top in five uniform slices: its joints differ both in the kink of the top
+    // edge and in the heights at the cuts.
+    auto set = std::make_unique<CMultiPolygon>();
+    const std::vector<Point2D> outline{{0, 0}, {100, 0}, {100, 40}, {85, 48}, {62, 34}, {41, 46}, {20, 36}, {0, 40}};
+    set->addLine(synthtest::makeLine(outline, true).release(), true);
+    g_uniformSlicing = true;
+    set->synthesis().m_sliceNum = 5;
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        ASSERT_TRUE(set->initSynthesis());
+    }
+    auto tables = [&](float weight) {
+        smoothWt = weight;
+        qmtest::StderrCapture err;
+        set->initAllPieceMergeCost();
+        return set->synthesis().m_mergeCost;
+    };
+    const auto smoothOnly = tables(1.0f);
+    const auto costOnly = tables(0.0f);
+    ASSERT_FALSE(smoothOnly.empty());
+    // Both terms vary over the possible joints, so that a blend can be told from either term.
+    std::set<float> smoothValues, costValues;
+    for (size_t c = 0; c < smoothOnly.size(); ++c)
+        for (size_t i = 0; i < smoothOnly[c].size(); ++i)
+            for (size_t j = 0; j < smoothOnly[c][i].size(); ++j)
+                if (smoothOnly[c][i][j] >= 0.0f) {
+                    smoothValues.insert(smoothOnly[c][i][j]);
+                    costValues.insert(costOnly[c][i][j]);
+                }
+    ASSERT_GE(smoothValues.size(), 2u);
+    ASSERT_GE(costValues.size(), 2u);
+    for (float w : {0.8f, 0.3f}) {
+        SCOPED_TRACE(w);
+        const auto blended = tables(w);
+        for (size_t c = 0; c < blended.size(); ++c)
+            for (size_t i = 0; i < blended[c].size(); ++i)
+                for (size_t j = 0; j < blended[c][i].size(); ++j) {
+                    if (smoothOnly[c][i][j] < 0.0f) {
+                        EXPECT_EQ(blended[c][i][j], -1.0f);
+                        continue;
+                    }
+                    EXPECT_NEAR(blended[c][i][j], w * smoothOnly[c][i][j] + (1.0f - w) * costOnly[c][i][j], 1e-6f)
+                        << c << ": " << i << " -> " << j;
+                }
+    }
 }
 
 }  // namespace

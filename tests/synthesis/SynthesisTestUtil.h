@@ -1,7 +1,12 @@
 #pragma once
 // Builders shared by the synthesis tests.
+#include <array>
+#include <cmath>
+#include <deque>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "linedrawing/LineDrawingGlobals.h"
 #include "linedrawing/MultiPolygon.h"
@@ -42,6 +47,19 @@ inline void resetAllGlobals()
     resetSynthesisGlobals();
 }
 
+// Every process-wide setting at its start value around each test, with the panel's start values
+// of the wanted topology: one component, one hole (Auto).
+class SynthesisRoadTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        resetAllGlobals();
+        g_targetComponents = 1;
+        g_targetHoles = 1;
+    }
+    void TearDown() override { resetAllGlobals(); }
+};
+
 // A line set holding the polygons of a fixture file.
 inline std::unique_ptr<CMultiPolygon> loadFixture(const std::string& name)
 {
@@ -49,6 +67,47 @@ inline std::unique_ptr<CMultiPolygon> loadFixture(const std::string& name)
     if (!set->loadPolygonsFile(qmtest::dataPath(name).c_str(), false))
         return nullptr;
     return set;
+}
+
+// "Init synthesis" on a fixture with an optional extra line, as the panel runs it (the strip
+// decomposition first); null when the file cannot be read or the initialisation is refused.
+inline std::unique_ptr<CMultiPolygon> initFixture(const std::string& name, std::unique_ptr<CPolygon> extra = nullptr)
+{
+    qmtest::StdoutCapture out;
+    qmtest::StderrCapture err;
+    auto set = loadFixture(name);
+    if (!set)
+        return nullptr;
+    if (extra)
+        set->addLine(extra.release(), true);
+    set->analyzeResizableParts();
+    if (!set->initSynthesis())
+        return nullptr;
+    return set;
+}
+
+// The chain `path` of cage `cage`, every piece placed at its own reference point: the shape as
+// drawn when the path is the cage's own pieces in order.
+inline void placeChainAsBuilt(SynthesisContext& S, size_t cage, const std::deque<int>& path)
+{
+    S.m_cagePath[cage] = path;
+    S.m_resultPoints[cage].clear();
+    for (int p : path) {
+        const CPiece& piece = S.m_Piece[cage][static_cast<size_t>(p)];
+        S.m_resultPoints[cage].emplace_back(piece.m_refPoint[0], piece.m_refPoint[1]);
+    }
+}
+
+// The corners of the ring fixtures' triangle (254, 75), (424, 365), (83, 365), every side moved
+// outwards by `offset` (inwards when negative) about the incentre.
+inline std::array<Point2D, 3> ringTriangle(double offset)
+{
+    const Point2D A(254, 75), B(424, 365), C(83, 365);
+    const double a = (B - C).length(), b = (C - A).length(), c = (A - B).length();
+    const Point2D I = (A * a + B * b + C * c) / (a + b + c);  // the incentre
+    const double r = std::fabs((B.x - A.x) * (C.y - A.y) - (C.x - A.x) * (B.y - A.y)) / (a + b + c);
+    const double k = (r + offset) / r;
+    return {I + (A - I) * k, I + (B - I) * k, I + (C - I) * k};
 }
 
 }  // namespace synthtest
