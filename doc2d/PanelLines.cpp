@@ -396,8 +396,10 @@ void CDLG_2DSpline_Setting::onLoadPolygons()
     setCheck(1345, false);
     const std::string script = removeFileExtension(path) + ".script";
     std::error_code ec;
-    if (std::filesystem::is_regular_file(script, ec))
+    if (std::filesystem::is_regular_file(script, ec)) {
         loadSynthParameterScript(script.c_str());
+        publishOptions();
+    }
     if (m_pView) {
         m_pView->m_showCurve = true;
         m_showCurve = true;

@@ -41,10 +41,14 @@ public:
     void reject() override { OnCancel(); }
     // "Polygon and Region - " and the title of the panel's document.
     void updateTitle();
-    // The boxes and radios of the process-wide options show the values in force (another
-    // document's panel may have changed them); run when the panel is shown or its document
-    // becomes active.
-    void showOptionsInForce();
+    // The controls of the process-wide options (boxes, radios, edits and sliders) show the values
+    // in force (another document's panel or a script may have changed them); run when the panel
+    // is shown, when its document becomes active and whenever a panel changes an option. The
+    // control `keepId` (the one the user is working) is left as it is.
+    void showOptionsInForce(int keepId = 0);
+    // Every panel of the run shows the options in force; `changedId` is the control of this
+    // panel that changed one.
+    void publishOptions(int changedId = 0);
     // A scroll notification of a slider (code 0..8) with the slider that has the keyboard focus.
     void OnHScroll(int code, int sliderId);
     // The panel's shortcuts (true when the key was used up).
@@ -152,6 +156,15 @@ private:
     bool editInt(int id, int& value) const;
     void setEditText(int id, const char* format, double value);
     void setEditInt(int id, int value);
+    // Shows `text` in an edit without its change notification.
+    void showEditText(int id, const std::string& text);
+    // The initial text of an option's edit: the first panel of the run takes the value from it
+    // (through the change notification), a later one only shows it until the value in force
+    // replaces it.
+    void setOptionText(int id, const std::string& text);
+    void setOptionText(int id, const char* format, double value);
+    // Controls whose handlers change process-wide options tell every panel afterwards.
+    void registerOptionEcho();
 
     // Lines ("Load", "Add"), the four drawing tools, styles.
     bool readLinesFile(bool append, std::string& path);
@@ -181,4 +194,5 @@ private:
 
     std::vector<Rerun> m_pendingReruns;
     QTimer m_rerunTimer;
+    bool m_initialising = false;
 };

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QToolTip>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
@@ -17,6 +18,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QPageSetupDialog>
+#include <QSlider>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -1131,6 +1133,19 @@ TEST_F(ShellTest, PanelsShowTheOptionsInForce)
     ASSERT_FALSE(g_autoHoles);
     clickItem(first, 1493);  // "region" off
     ASSERT_FALSE(g_showResultRegion);
+    // "#part*" 3 and "autoCor*" 0.2 typed.
+    auto typeInto = [](CDLG_2DSpline_Setting* panel, int id, const char* text) {
+        auto* edit = qobject_cast<QLineEdit*>(panel->item(id));
+        ASSERT_NE(edit, nullptr) << id;
+        panel->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(panel));
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    };
+    typeInto(first, 1586, "3");
+    typeInto(first, 1523, "0.2");
+    ASSERT_EQ(g_targetComponents, 3);
 
     const std::string shape = dir.file("shape.sply");
     qmtest::writeFile(shape, kOneLineSply);
@@ -1139,10 +1154,23 @@ TEST_F(ShellTest, PanelsShowTheOptionsInForce)
     EXPECT_FALSE(checked(second, 1659));
     EXPECT_TRUE(second->item(1658)->isEnabled());
     EXPECT_FALSE(checked(second, 1493));
+    // Opening the document kept the typed values; both panels show them.
+    EXPECT_EQ(g_targetComponents, 3);
+    EXPECT_FLOAT_EQ(g_autoCor, 0.2f);
+    for (CDLG_2DSpline_Setting* panel : {first, second}) {
+        EXPECT_EQ(panel->itemText(1586), "3");
+        EXPECT_EQ(panel->itemText(1523), "0.2");
+        EXPECT_EQ(qobject_cast<QSlider*>(panel->item(1585))->value(), 3);
+    }
 
-    // Changed in the second panel; the first shows it once its document is active again.
+    // Changed in the second panel; the first, whose document is not active, shows it at once.
     clickItem(second, 1659);
     ASSERT_TRUE(g_autoHoles);
+    typeInto(second, 1586, "5");
+    EXPECT_TRUE(checked(first, 1659));
+    EXPECT_FALSE(first->item(1658)->isEnabled());
+    EXPECT_EQ(first->itemText(1586), "5");
+    EXPECT_EQ(qobject_cast<QSlider*>(first->item(1585))->value(), 5);
     frame().mdiArea()->setActiveSubWindow(startChild);
     EXPECT_TRUE(checked(first, 1659));
     EXPECT_FALSE(first->item(1658)->isEnabled());
