@@ -2,7 +2,6 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 #include "support/FileDialogs.h"
@@ -24,50 +23,25 @@ namespace {
 
 constexpr double kQuarterTurn = 1.5707963267948966;
 
-// A hash of what a polygon file keeps of the lines (vertices, holes, closed flags): equal hashes
-// mean that writing the lines again would change nothing.
-class Fingerprint {
-public:
-    void add(std::uint64_t v)
-    {
-        m_h ^= v;
-        m_h *= 0x100000001b3ull;
-    }
-    void add(double d)
-    {
-        std::uint64_t bits = 0;
-        static_assert(sizeof bits == sizeof d);
-        std::memcpy(&bits, &d, sizeof bits);
-        add(bits);
-    }
-    void add(const CPolygon& line)
-    {
-        add(static_cast<std::uint64_t>(line.getVertexNum()));
-        add(static_cast<std::uint64_t>(line.closed() ? 1 : 0));
-        for (int i = 0; i < line.getVertexNum(); ++i)
-            if (const Point2D* p = line.getVertex(i)) {
-                add(p->x);
-                add(p->y);
-            }
-        add(static_cast<std::uint64_t>(line.m_holes.size()));
-        for (const auto& hole : line.m_holes)
-            if (hole)
-                add(*hole);
-    }
-    std::uint64_t value() const { return m_h; }
-
-private:
-    std::uint64_t m_h = 0xcbf29ce484222325ull;
-};
-
+// A hash of what a polygon file keeps of the lines (vertices, holes, closed flags and the styles:
+// pen colour, width and dash, fill flag, fill colour and alpha): equal hashes mean that writing
+// the lines again would change nothing.
 std::uint64_t fingerprintOf(const CMultiPolygon& lines)
 {
-    Fingerprint f;
-    f.add(static_cast<std::uint64_t>(lines.getLineNum()));
-    for (int i = 0; i < lines.getLineNum(); ++i)
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    auto add = [&h](unsigned char byte) {
+        h ^= byte;
+        h *= 0x100000001b3ull;
+    };
+    for (char c : std::to_string(lines.getLineNum()))
+        add(static_cast<unsigned char>(c));
+    for (int i = 0; i < lines.getLineNum(); ++i) {
+        add('\n');
         if (const CPolygon* line = lines.getLine(i))
-            f.add(*line);
-    return f.value();
+            for (char c : line->recordText())
+                add(static_cast<unsigned char>(c));
+    }
+    return h;
 }
 
 // The texts of the status bar are written only while there is a bar to show them.

@@ -1,6 +1,7 @@
 // The application shell on the offscreen platform: start-up, open routing, drops, the
 // recent-file list, menus, key order, full screen, closing and the settings written at exit.
 #include <algorithm>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -950,6 +951,99 @@ TEST_F(ShellTest, ClosingAModifiedDocumentAsksToSaveItsChanges)
             EXPECT_EQ(qmtest::readFile(shape), "# PLY -- polygons file\n# polygon set written by Quillmor\n\n0\n");
         else
             EXPECT_EQ(qmtest::readFile(shape), kOneLineSply);
+        app.reset();
+    }
+}
+
+namespace {
+// Answers the save questions in turn (Cancel once the answers run out) and records every box.
+class SaveAnswers final : public platform::MessageSink {
+public:
+    explicit SaveAnswers(std::deque<int> answers) : m_answers(std::move(answers)), m_previous(platform::setMessageSink(this)) {}
+    ~SaveAnswers() override { platform::setMessageSink(m_previous); }
+    int show(platform::MessageKind kind, const std::string&, const std::string& text) override
+    {
+        texts.push_back(text);
+        if (kind != platform::MessageKind::YesNoCancel)
+            return platform::kOk;
+        if (m_answers.empty())
+            return platform::kCancel;
+        const int answer = m_answers.front();
+        m_answers.pop_front();
+        return answer;
+    }
+    std::vector<std::string> texts;
+
+private:
+    std::deque<int> m_answers;
+    platform::MessageSink* m_previous;
+};
+}  // namespace
+
+// File Exit with two modified documents asks about each in turn: a.sply lost its line, b.sply only
+// had its line colour changed. Cancel, or a save that fails, keeps the application running with
+// every document open.
+TEST_F(ShellTest, ExitAsksAboutEveryModifiedDocument)
+{
+    const std::string bWritten = "# PLY -- polygons file\n# polygon set written by Quillmor\n\n1\n\n2\t0,0\n"
+                                 "1\t(200,250,250),100\n2.000000\t0 (1,2,3)\n0.000000 0.000000\n10.000000 0.000000\n";
+    const std::string aWritten = "# PLY -- polygons file\n# polygon set written by Quillmor\n\n0\n";
+    struct Case {
+        const char* name;
+        std::deque<int> answers;
+        bool aUnwritable;
+        std::vector<std::string> boxes;
+        bool aSaved, bSaved, exited;
+    };
+    const std::string askA = "Save changes to a.sply?", askB = "Save changes to b.sply?";
+    const std::vector<Case> cases = {
+        {"Yes, Yes", {platform::kYes, platform::kYes}, false, {askA, askB}, true, true, true},
+        {"No, Yes", {platform::kNo, platform::kYes}, false, {askA, askB}, false, true, true},
+        {"Yes, Cancel", {platform::kYes, platform::kCancel}, false, {askA, askB}, true, false, false},
+        {"Cancel", {platform::kCancel}, false, {askA}, false, false, false},
+        {"a cannot be written", {platform::kYes, platform::kYes}, true, {askA, "Cannot write "}, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start();
+        frame().leaveFullScreen();
+        std::filesystem::remove_all(dir.file("docs"));
+        std::filesystem::create_directories(dir.file("docs"));
+        const std::string a = dir.file("docs/a.sply"), b = dir.file("b.sply");
+        qmtest::writeFile(a, kOneLineSply);
+        qmtest::writeFile(b, kOneLineSply);
+        auto* docA = dynamic_cast<CMosk_2Ddoc*>(app->openDocumentRouted(a));
+        ASSERT_NE(docA, nullptr);
+        QWidget* viewA = frame().activeChild()->renderPane()->viewWidget();
+        QTest::keyClick(viewA, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(viewA, Qt::Key_Delete);
+        auto* docB = dynamic_cast<CMosk_2Ddoc*>(app->openDocumentRouted(b));
+        ASSERT_NE(docB, nullptr);
+        QTest::keyClick(frame().activeChild()->renderPane()->viewWidget(), Qt::Key_A, Qt::ControlModifier);
+        dialogs.colorAnswers = {0x00030201u};
+        clickItem(view2D(frame().activeChild())->polygonDialog(), 1441);  // "lineColor"
+        ASSERT_TRUE(docA->IsModified());
+        ASSERT_TRUE(docB->IsModified());
+        if (c.aUnwritable)
+            std::filesystem::remove_all(dir.file("docs"));
+
+        SaveAnswers answers(c.answers);
+        frame().executeCommand(res::ID_APP_EXIT);
+        QApplication::processEvents();
+        ASSERT_EQ(answers.texts.size(), c.boxes.size());
+        for (size_t i = 0; i < c.boxes.size(); ++i)
+            EXPECT_EQ(answers.texts[i].rfind(c.boxes[i], 0), 0u) << answers.texts[i];
+        if (!c.aUnwritable)
+            EXPECT_EQ(qmtest::readFile(a), c.aSaved ? aWritten : std::string(kOneLineSply));
+        EXPECT_EQ(qmtest::readFile(b), c.bSaved ? bWritten : std::string(kOneLineSply));
+        const std::vector<platform::Document*> docs = app->template2D()->documents();
+        EXPECT_EQ(docs.empty(), c.exited);
+        if (!c.exited) {
+            EXPECT_EQ(docs.size(), 3u);
+            EXPECT_TRUE(frame().isVisible());
+            EXPECT_EQ(docA->IsModified(), !c.aSaved);
+            EXPECT_EQ(docB->IsModified(), !c.bSaved);
+        }
         app.reset();
     }
 }

@@ -223,3 +223,56 @@ TEST_F(PanelTest, PickByLengthAndByIndexFollowTheirRadios)
         EXPECT_EQ(sel().selected(), c.picked);
     }
 }
+
+// The file keeps the styles of the lines: changing one of them modifies the document, saving it
+// writes the style, and the saved document is no longer modified.
+TEST_F(PanelTest, EveryStyleChangeModifiesTheDocument)
+{
+    qmtest::TempDir tmp;
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        const char* styleLines;  // the fill and pen lines of the saved record
+    };
+    const std::vector<Case> cases = {
+        {"lineColor",
+         [this] {
+             dialogs.colorAnswers.push_back(0x00030201u);
+             clickButton(1441);
+         },
+         "0\t(0,0,0),255\n1.000000\t0 (1,2,3)\n"},
+        {"fillColor",
+         [this] {
+             dialogs.colorAnswers.push_back(0x00332211u);
+             clickButton(1443);
+         },
+         "0\t(17,34,51),85\n1.000000\t0 (0,0,0)\n"},
+        {"filled", [this] { clickButton(1471); }, "1\t(0,0,0),255\n1.000000\t0 (0,0,0)\n"},
+        // The panel's fill colour (chosen above) with the typed alpha.
+        {"alpha", [this] { type(1472, "40"); }, "0\t(17,34,51),40\n1.000000\t0 (0,0,0)\n"},
+        {"dash", [this] { clickButton(1433); }, "0\t(0,0,0),255\n1.000000\t1 (0,0,0)\n"},
+        {"width",
+         [this] {
+             slider(1439)->setFocus();
+             QTest::keyClick(slider(1439), Qt::Key_Right);
+         },
+         "0\t(0,0,0),255\n3.100000\t0 (0,0,0)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = tmp.file(std::string(c.name) + ".sply");
+        qmtest::writeFile(path, "# PLY -- polygons file\n# one line\n\n1\n\n2\t0,0\n0\t(0,0,0),255\n"
+                                "1.000000\t0 (0,0,0)\n0.000000 0.000000\n10.000000 0.000000\n");
+        ASSERT_TRUE(doc.OnOpenDocument(path));
+        ASSERT_FALSE(doc.IsModified());
+        clickButton(1086);  // "All"
+        EXPECT_FALSE(doc.IsModified());
+        c.change();
+        EXPECT_TRUE(doc.IsModified());
+        ASSERT_TRUE(doc.DoFileSave());
+        EXPECT_FALSE(doc.IsModified());
+        EXPECT_EQ(qmtest::readFile(path), std::string("# PLY -- polygons file\n# polygon set written by Quillmor\n\n1\n\n"
+                                                      "2\t0,0\n") +
+                                              c.styleLines + "0.000000 0.000000\n10.000000 0.000000\n");
+    }
+}
