@@ -401,6 +401,8 @@ bool CMosk_2Ddoc::erasePickedVertex()
 
 void CMosk_2Ddoc::loadPolygons()
 {
+    if (!SaveModified())
+        return;
     CMosk_2Dview* view = renderView();
     std::string path;
     if (!openFileDialogMultiExt(path, {"sply", "arc"}, "Load Polygons", g_dataRootFolder + "image_contours/"))
@@ -418,8 +420,18 @@ void CMosk_2Ddoc::loadPolygons()
         m_pLines->setViewTransform(view->m_zoom, view->m_origin[0], view->m_origin[1]);
         view->m_showCurve = true;
     }
+    linesLoadedFrom(path);
     updateLineStatus();
     repaintView();
+}
+
+void CMosk_2Ddoc::linesLoadedFrom(const std::string& path)
+{
+    if (savesImage())
+        return;
+    // A later save writes the file the lines came from, not the one they replaced.
+    renameDocument(path, getFileExtension(path));
+    markSaved();
 }
 
 void CMosk_2Ddoc::savePolygons()

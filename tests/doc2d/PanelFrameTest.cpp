@@ -195,6 +195,7 @@ TEST_F(PanelTest, SingleKeyShortcutsActOnlyOutsideEdits)
     EXPECT_EQ(view->m_editMode, CMosk_2Dview::kModeMoveVertex);
     EXPECT_TRUE(view->m_showVertex);
     EXPECT_TRUE(dlg->isChecked(1082));
+    messages.saveAnswer = platform::kNo;  // "Load" asks about the changed lines first
     keyOn(1085, Qt::Key_0);
     ASSERT_EQ(dialogs.fileRequests.size(), 1u);
     EXPECT_EQ(dialogs.fileRequests[0].title, "Load Polygons");

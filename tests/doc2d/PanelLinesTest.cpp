@@ -175,6 +175,7 @@ TEST_F(PanelTest, LoadReadsTheScriptBesideTheFileAndAddDoesNot)
     EXPECT_FLOAT_EQ(g_autoCor, 0.08f);
 
     dialogs.fileAnswers.push_back(sply);
+    messages.saveAnswer = platform::kNo;  // the added lines are not kept
     clickButton(32868);  // "Load": replaces the lines and reads x.script
     ASSERT_EQ(dialogs.fileRequests.size(), 2u);
     EXPECT_EQ(dialogs.fileRequests[1].title, "Load Polygons");
@@ -191,7 +192,8 @@ TEST_F(PanelTest, LoadReadsTheScriptBesideTheFileAndAddDoesNot)
     EXPECT_FLOAT_EQ(g_frameAlign, 0.6f);
     EXPECT_FALSE(g_resample);
     EXPECT_TRUE(view->m_showCurve);
-    EXPECT_TRUE(messages.messages.empty());
+    ASSERT_EQ(messages.messages.size(), 1u);  // only the question about the added lines
+    messages.messages.clear();
 
     // Without a script beside the file nothing else changes and nothing is reported.
     resetSynthesisGlobals();
@@ -275,4 +277,87 @@ TEST_F(PanelTest, EveryStyleChangeModifiesTheDocument)
                                                       "2\t0,0\n") +
                                               c.styleLines + "0.000000 0.000000\n10.000000 0.000000\n");
     }
+}
+
+// "Load" on a document whose lines were changed asks first, as closing does, however it is given
+// (the panel's button, its 0 and Ctrl+L keys, the view's 0 and Ctrl+L). The document then stands
+// for the file it loaded: a later save writes that file, never the one it replaced.
+TEST_F(PanelTest, LoadAsksBeforeReplacingAModifiedDocument)
+{
+    qmtest::TempDir tmp;
+    const std::string a = tmp.file("a.sply"), b = tmp.file("b.sply");
+    const std::string aText = "# PLY -- polygons file\n# one line\n\n1\n\n2\t0,0\n0\t(0,0,0),255\n"
+                              "1.000000\t0 (0,0,0)\n0.000000 0.000000\n10.000000 0.000000\n";
+    const std::string bText = qmtest::readFile(qmtest::dataPath("panel/bar.sply"));
+    qmtest::writeFile(b, bText);
+    auto openChanged = [&] {
+        qmtest::writeFile(a, aText);
+        ASSERT_TRUE(doc.OnOpenDocument(a));
+        doc.renameTo(a);    // named as File Open names it
+        clickButton(1086);  // "All"
+        clickButton(1433);  // dash 1
+        ASSERT_TRUE(doc.IsModified());
+        messages.messages.clear();
+        dialogs.fileRequests.clear();
+    };
+
+    struct Way {
+        const char* name;
+        std::function<void()> load;
+    };
+    const std::vector<Way> ways = {
+        {"panel button", [this] { clickButton(32868); }},
+        {"panel 0", [this] { keyOn(1085, Qt::Key_0); }},
+        {"panel Ctrl+L", [this] { keyOn(1085, Qt::Key_L, Qt::ControlModifier); }},
+        {"view 0", [this] { QTest::keyClick(view.get(), Qt::Key_0); }},
+        {"view Ctrl+L", [this] { QTest::keyClick(view.get(), Qt::Key_L, Qt::ControlModifier); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        openChanged();
+        messages.saveAnswer = platform::kCancel;
+        way.load();
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_EQ(messages.messages[0].kind, platform::MessageKind::YesNoCancel);
+        EXPECT_EQ(messages.messages[0].text, "Save changes to a.sply?");
+        EXPECT_TRUE(dialogs.fileRequests.empty());  // Cancel: no file is asked for
+        EXPECT_EQ(lines().getLine(0)->m_dashStyle, 1);
+        EXPECT_EQ(qmtest::readFile(a), aText);
+    }
+
+    // No: the changes go, b.sply is read, and a.sply stays as it was, also after a later save.
+    openChanged();
+    messages.saveAnswer = platform::kNo;
+    dialogs.fileAnswers.push_back(b);
+    clickButton(32868);
+    ASSERT_EQ(dialogs.fileRequests.size(), 1u);
+    EXPECT_EQ(lines().getLine(0)->getVertexNum(), 4);
+    EXPECT_EQ(doc.m_path, b);
+    EXPECT_FALSE(doc.IsModified());
+    clickButton(1086);
+    clickButton(1436);  // dash 5
+    ASSERT_TRUE(doc.IsModified());
+    ASSERT_TRUE(doc.DoFileSave());
+    EXPECT_EQ(qmtest::readFile(a), aText);
+    EXPECT_NE(qmtest::readFile(b), bText);
+    EXPECT_NE(qmtest::readFile(b).find("\t5 ("), std::string::npos);
+
+    // Yes: a.sply gets its changed line first.
+    qmtest::writeFile(b, bText);
+    openChanged();
+    messages.saveAnswer = platform::kYes;
+    dialogs.fileAnswers.push_back(b);
+    clickButton(32868);
+    EXPECT_EQ(qmtest::readFile(a), "# PLY -- polygons file\n# polygon set written by Quillmor\n\n1\n\n2\t0,0\n"
+                                   "0\t(0,0,0),255\n1.000000\t1 (0,0,0)\n0.000000 0.000000\n10.000000 0.000000\n");
+    EXPECT_EQ(lines().getLine(0)->getVertexNum(), 4);
+    EXPECT_EQ(doc.m_path, b);
+    EXPECT_EQ(qmtest::readFile(b), bText);
+
+    // An unchanged document loads without a question.
+    messages.messages.clear();
+    dialogs.fileAnswers.push_back(a);
+    clickButton(32868);
+    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_EQ(doc.m_path, a);
 }
