@@ -139,12 +139,25 @@ bool CMosk_2Ddoc::OnSaveDocument(const std::string& path)
 
 bool CMosk_2Ddoc::writeLines(const std::string& path)
 {
-    if (!m_pLines->savePolygons(path.c_str())) {
+    // The document's file keeps every line, whatever the "Input" display shows.
+    const bool inputOnly = m_pLines->m_showInputOnly;
+    m_pLines->m_showInputOnly = false;
+    const bool written = m_pLines->savePolygons(path.c_str());
+    m_pLines->m_showInputOnly = inputOnly;
+    if (!written) {
         showWarningMessage("Cannot write %s", path.c_str());
         return false;
     }
     markSaved();
     return true;
+}
+
+int CMosk_2Ddoc::inputLinesWritten() const
+{
+    const int n = m_pLines->getLineNum();
+    if (m_pLines->m_showInputOnly && m_pLines->m_inputLineNum >= 0 && m_pLines->m_inputLineNum < n)
+        return m_pLines->m_inputLineNum;
+    return n;
 }
 
 void CMosk_2Ddoc::markSaved()
@@ -444,7 +457,19 @@ void CMosk_2Ddoc::savePolygons()
     const std::string folder = m_path.empty() ? g_dataRootFolder + "image_contours/" : documentFolder();
     if (!saveFileDialog(path, "sply", "Save Polygons", folder, view ? view->window() : nullptr))
         return;
-    writeLines(path);
+    // With "Input" ticked only the input lines are written: the others stay unsaved, and the user
+    // is told.
+    const int total = m_pLines->getLineNum();
+    const int written = inputLinesWritten();
+    if (written == total) {
+        writeLines(path);
+    } else if (m_pLines->savePolygons(path.c_str())) {
+        showInfoMessage(
+            "\"Input\" is ticked: %s holds the input lines only, %d of the %d lines. The others are not saved.",
+            path.c_str(), written, total);
+    } else {
+        showWarningMessage("Cannot write %s", path.c_str());
+    }
     repaintView();
 }
 

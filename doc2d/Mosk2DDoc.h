@@ -139,8 +139,10 @@ private:
     void registerSelectionCommands();
     void registerImageCommands();  // Mosk2DViewImage.cpp
     void repaintView();
-    // Writes the lines to `path` (a failure is reported); the current lines count as saved.
+    // Writes every line to `path` (a failure is reported); the current lines count as saved.
     bool writeLines(const std::string& path);
+    // How many lines "Save" writes: the input lines while "Input" shows only them, else all.
+    int inputLinesWritten() const;
     // The lines as they are now count as the saved state.
     void markSaved();
     // Where the document's file dialogs start: the folder of its file, else the data folder.

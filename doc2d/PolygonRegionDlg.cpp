@@ -203,8 +203,8 @@ void CDLG_2DSpline_Setting::registerOptionEcho()
             (qobject_cast<QLineEdit*>(item(option.id)) ? edits : buttons).push_back(option.id);
     // The boxes and radios of the synthesis controls and "load scrpt". ("Load", "Init synthesis"
     // and ">>", which other windows run too, tell the panels themselves.)
-    for (int id : {1525, 1533, 1631, 1477, 1605, 1480, 1521, 1522, 1520, 1527, 1528, 1584, 1598, 1600, 1596, 1659,
-                   1588, 1663})
+    for (int id :
+         {1525, 1533, 1631, 1477, 1605, 1480, 1521, 1522, 1520, 1527, 1528, 1584, 1598, 1600, 1596, 1659, 1588, 1663})
         buttons.push_back(id);
     // Registered after the handlers of the controls, so they run after them.
     for (int id : edits)

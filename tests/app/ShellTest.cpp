@@ -959,7 +959,10 @@ namespace {
 // Answers the save questions in turn (Cancel once the answers run out) and records every box.
 class SaveAnswers final : public platform::MessageSink {
 public:
-    explicit SaveAnswers(std::deque<int> answers) : m_answers(std::move(answers)), m_previous(platform::setMessageSink(this)) {}
+    explicit SaveAnswers(std::deque<int> answers)
+        : m_answers(std::move(answers)), m_previous(platform::setMessageSink(this))
+    {
+    }
     ~SaveAnswers() override { platform::setMessageSink(m_previous); }
     int show(platform::MessageKind kind, const std::string&, const std::string& text) override
     {
@@ -985,8 +988,9 @@ private:
 // every document open.
 TEST_F(ShellTest, ExitAsksAboutEveryModifiedDocument)
 {
-    const std::string bWritten = "# PLY -- polygons file\n# polygon set written by Quillmor\n\n1\n\n2\t0,0\n"
-                                 "1\t(200,250,250),100\n2.000000\t0 (1,2,3)\n0.000000 0.000000\n10.000000 0.000000\n";
+    const std::string bWritten =
+        "# PLY -- polygons file\n# polygon set written by Quillmor\n\n1\n\n2\t0,0\n"
+        "1\t(200,250,250),100\n2.000000\t0 (1,2,3)\n0.000000 0.000000\n10.000000 0.000000\n";
     const std::string aWritten = "# PLY -- polygons file\n# polygon set written by Quillmor\n\n0\n";
     struct Case {
         const char* name;

@@ -263,8 +263,9 @@ TEST_F(PanelTest, EveryStyleChangeModifiesTheDocument)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = tmp.file(std::string(c.name) + ".sply");
-        qmtest::writeFile(path, "# PLY -- polygons file\n# one line\n\n1\n\n2\t0,0\n0\t(0,0,0),255\n"
-                                "1.000000\t0 (0,0,0)\n0.000000 0.000000\n10.000000 0.000000\n");
+        qmtest::writeFile(path,
+                          "# PLY -- polygons file\n# one line\n\n1\n\n2\t0,0\n0\t(0,0,0),255\n"
+                          "1.000000\t0 (0,0,0)\n0.000000 0.000000\n10.000000 0.000000\n");
         ASSERT_TRUE(doc.OnOpenDocument(path));
         ASSERT_FALSE(doc.IsModified());
         clickButton(1086);  // "All"
@@ -273,9 +274,10 @@ TEST_F(PanelTest, EveryStyleChangeModifiesTheDocument)
         EXPECT_TRUE(doc.IsModified());
         ASSERT_TRUE(doc.DoFileSave());
         EXPECT_FALSE(doc.IsModified());
-        EXPECT_EQ(qmtest::readFile(path), std::string("# PLY -- polygons file\n# polygon set written by Quillmor\n\n1\n\n"
-                                                      "2\t0,0\n") +
-                                              c.styleLines + "0.000000 0.000000\n10.000000 0.000000\n");
+        EXPECT_EQ(qmtest::readFile(path),
+                  std::string("# PLY -- polygons file\n# polygon set written by Quillmor\n\n1\n\n"
+                              "2\t0,0\n") +
+                      c.styleLines + "0.000000 0.000000\n10.000000 0.000000\n");
     }
 }
 
@@ -286,8 +288,9 @@ TEST_F(PanelTest, LoadAsksBeforeReplacingAModifiedDocument)
 {
     qmtest::TempDir tmp;
     const std::string a = tmp.file("a.sply"), b = tmp.file("b.sply");
-    const std::string aText = "# PLY -- polygons file\n# one line\n\n1\n\n2\t0,0\n0\t(0,0,0),255\n"
-                              "1.000000\t0 (0,0,0)\n0.000000 0.000000\n10.000000 0.000000\n";
+    const std::string aText =
+        "# PLY -- polygons file\n# one line\n\n1\n\n2\t0,0\n0\t(0,0,0),255\n"
+        "1.000000\t0 (0,0,0)\n0.000000 0.000000\n10.000000 0.000000\n";
     const std::string bText = qmtest::readFile(qmtest::dataPath("panel/bar.sply"));
     qmtest::writeFile(b, bText);
     auto openChanged = [&] {
@@ -348,8 +351,9 @@ TEST_F(PanelTest, LoadAsksBeforeReplacingAModifiedDocument)
     messages.saveAnswer = platform::kYes;
     dialogs.fileAnswers.push_back(b);
     clickButton(32868);
-    EXPECT_EQ(qmtest::readFile(a), "# PLY -- polygons file\n# polygon set written by Quillmor\n\n1\n\n2\t0,0\n"
-                                   "0\t(0,0,0),255\n1.000000\t1 (0,0,0)\n0.000000 0.000000\n10.000000 0.000000\n");
+    EXPECT_EQ(qmtest::readFile(a),
+              "# PLY -- polygons file\n# polygon set written by Quillmor\n\n1\n\n2\t0,0\n"
+              "0\t(0,0,0),255\n1.000000\t1 (0,0,0)\n0.000000 0.000000\n10.000000 0.000000\n");
     EXPECT_EQ(lines().getLine(0)->getVertexNum(), 4);
     EXPECT_EQ(doc.m_path, b);
     EXPECT_EQ(qmtest::readFile(b), bText);
@@ -360,4 +364,48 @@ TEST_F(PanelTest, LoadAsksBeforeReplacingAModifiedDocument)
     clickButton(32868);
     EXPECT_TRUE(messages.messages.empty());
     EXPECT_EQ(doc.m_path, a);
+}
+
+// With "Input" ticked the panel's "Save" writes the input lines only, says so and leaves the
+// document modified; the document's own save (as closing runs it) writes every line.
+TEST_F(PanelTest, SaveWithInputTickedLosesNoLine)
+{
+    qmtest::TempDir tmp;
+    const std::string a = tmp.file("a.sply");
+    qmtest::writeFile(a, qmtest::readFile(qmtest::dataPath("panel/bar.sply")));
+    ASSERT_TRUE(doc.OnOpenDocument(a));
+    ASSERT_EQ(lines().m_inputLineNum, 1);
+    lines().addLine(makeRect(200, 0, 210, 10), true);  // a line drawn after the input
+    ASSERT_TRUE(doc.IsModified());
+    clickButton(1442);  // "Input"
+    ASSERT_TRUE(lines().m_showInputOnly);
+
+    const std::string c = tmp.file("c.sply");
+    dialogs.fileAnswers.push_back(c);
+    keyOn(1085, Qt::Key_S, Qt::ControlModifier);  // the panel's "Save"
+    CMultiPolygon back;
+    ASSERT_TRUE(back.loadPolygonsFile(c.c_str(), false));
+    EXPECT_EQ(back.getLineNum(), 1);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text,
+              "\"Input\" is ticked: " + c + " holds the input lines only, 1 of the 2 lines. The others are not saved.");
+    EXPECT_TRUE(doc.IsModified());
+
+    // Closing with Yes writes both lines to the document's file.
+    ASSERT_TRUE(doc.DoFileSave());
+    CMultiPolygon saved;
+    ASSERT_TRUE(saved.loadPolygonsFile(a.c_str(), false));
+    EXPECT_EQ(saved.getLineNum(), 2);
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_TRUE(lines().m_showInputOnly);  // the display is as it was
+
+    // Without "Input" the panel's "Save" writes everything and the lines count as saved.
+    clickButton(1442);
+    lines().addLine(makeRect(300, 0, 310, 10), true);
+    dialogs.fileAnswers.push_back(c);
+    keyOn(1085, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(back.loadPolygonsFile(c.c_str(), false));
+    EXPECT_EQ(back.getLineNum(), 3);
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(messages.messages.size(), 1u);
 }

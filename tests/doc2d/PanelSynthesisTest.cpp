@@ -508,12 +508,12 @@ protected:
 // user set them (by typing, by a slider or by a script), and every panel shows them at once.
 TEST_F(TwoPanelTest, OpeningADocumentKeepsTheOptionsAndEveryPanelShowsThem)
 {
-    type(1586, "3");     // "#part*"
-    type(1523, "0.2");   // "autoCor*"
-    type(1607, "0.75");  // "lock_wt:"
-    type(1198, "42.5");  // triangle area
-    type(1645, "0.125"); // "filterThin"
-    clickButton(1630);   // "unified sli cost" off
+    type(1586, "3");      // "#part*"
+    type(1523, "0.2");    // "autoCor*"
+    type(1607, "0.75");   // "lock_wt:"
+    type(1198, "42.5");   // triangle area
+    type(1645, "0.125");  // "filterThin"
+    clickButton(1630);    // "unified sli cost" off
     dialogs.fileAnswers.push_back(qmtest::dataPath("panel/bar.script"));
     clickButton(1663);  // "load scrpt": thickness 12.5, "autoCor*" 0.25, "resample" off
     ASSERT_FLOAT_EQ(g_stripLength, 12.5f);
