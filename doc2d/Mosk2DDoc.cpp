@@ -233,7 +233,8 @@ void CMosk_2Ddoc::destroyPanel()
 {
     for (platform::ViewBase* v : views())
         if (auto* view = dynamic_cast<CMosk_2Dview*>(v))
-            delete view->polygonDialog();
+            if (CDLG_2DSpline_Setting* panel = view->polygonDialog())
+                panel->release();
 }
 
 void CMosk_2Ddoc::renameDocument(const std::string& path, const std::string& ext)

@@ -399,7 +399,8 @@ void CDLG_2DSpline_Setting::onOutput()
     if (!set || set->getLineNum() < 1)
         return;
     std::string path;
-    if (saveFileDialog(path, "sply", "Save Polygons", scriptFolder(), this))
+    // The document may have closed while the dialog was open: the set is taken again.
+    if (saveFileDialog(path, "sply", "Save Polygons", scriptFolder(), this) && (set = lines()))
         synthesisDrivers().writeResultPolygonsFile(*set, path, 0);
     update();
 }
@@ -413,7 +414,7 @@ void CDLG_2DSpline_Setting::onDumpRawPiece()
     }
     g_dumpByRegion = isChecked(1498);
     std::string path;
-    if (saveFileDialog(path, "sply", "Save Polygons", scriptFolder(), this))
+    if (saveFileDialog(path, "sply", "Save Polygons", scriptFolder(), this) && (set = lines()))
         synthesisDrivers().writePolygonsFile(*set, path);
     update();
 }

@@ -143,7 +143,10 @@ CDLG_2DSpline_Setting::CDLG_2DSpline_Setting(CMosk_2Dview* view, QWidget* owner)
     platform::keepAboveOwner(this, owner);
     m_rerunTimer.setSingleShot(true);
     m_rerunTimer.setInterval(0);
-    QObject::connect(&m_rerunTimer, &QTimer::timeout, this, [this] { flushRerun(); });
+    QObject::connect(&m_rerunTimer, &QTimer::timeout, this, [this] {
+        HandlerScope scope(this);
+        flushRerun();
+    });
 
     for (QWidget* w : findChildren<QWidget*>())
         w->installEventFilter(this);
@@ -157,6 +160,63 @@ CDLG_2DSpline_Setting::CDLG_2DSpline_Setting(CMosk_2Dview* view, QWidget* owner)
     registerOptionEcho();
     installRecordSteps();
     openPanels().push_back(this);
+}
+
+void CDLG_2DSpline_Setting::release()
+{
+    if (m_released)
+        return;
+    if (m_handlerDepth == 0) {
+        delete this;
+        return;
+    }
+    // Inside a handler: nothing of the view or the document is reached any more, and the
+    // outermost handler scope lets the panel go.
+    m_released = true;
+    m_rerunTimer.stop();
+    m_pendingReruns.clear();
+    std::vector<CDLG_2DSpline_Setting*>& panels = openPanels();
+    panels.erase(std::remove(panels.begin(), panels.end(), this), panels.end());
+    m_pBoundary = nullptr;
+    m_holes.clear();
+    m_pView = nullptr;
+    m_pDoc = nullptr;
+    hide();
+}
+
+CDLG_2DSpline_Setting::HandlerScope::HandlerScope(CDLG_2DSpline_Setting* panel) : m_panel(panel)
+{
+    ++m_panel->m_handlerDepth;
+}
+
+CDLG_2DSpline_Setting::HandlerScope::~HandlerScope()
+{
+    if (--m_panel->m_handlerDepth == 0 && m_panel->m_released)
+        m_panel->deleteLater();
+}
+
+void CDLG_2DSpline_Setting::onClicked(int id, std::function<void()> handler)
+{
+    platform::TemplateDialog::onClicked(id, [this, handler = std::move(handler)] {
+        HandlerScope scope(this);
+        handler();
+    });
+}
+
+void CDLG_2DSpline_Setting::onEditChange(int id, std::function<void()> handler)
+{
+    platform::TemplateDialog::onEditChange(id, [this, handler = std::move(handler)] {
+        HandlerScope scope(this);
+        handler();
+    });
+}
+
+void CDLG_2DSpline_Setting::onScroll(int id, std::function<void(int code, int position)> handler)
+{
+    platform::TemplateDialog::onScroll(id, [this, handler = std::move(handler)](int code, int position) {
+        HandlerScope scope(this);
+        handler(code, position);
+    });
 }
 
 CDLG_2DSpline_Setting::~CDLG_2DSpline_Setting()
@@ -219,10 +279,14 @@ void CDLG_2DSpline_Setting::installRecordSteps()
         return;
     RecordResultsSteps steps;
     steps.loopCount = [this] {
+        HandlerScope scope(this);
         DoDataExchange(true);
         return m_screenShotLoops;
     };
-    steps.nextResult = [this] { return onNext(); };
+    steps.nextResult = [this] {
+        HandlerScope scope(this);
+        return onNext();
+    };
     steps.repetitionWeight = [] { return static_cast<double>(g_autoCor); };
     steps.writeResult = [this](const std::string& path) {
         CMultiPolygon* set = lines();
@@ -463,6 +527,7 @@ bool CDLG_2DSpline_Setting::DoDataExchange(bool saveAndValidate)
 
 void CDLG_2DSpline_Setting::OnOK()
 {
+    HandlerScope scope(this);  // a range message box may run while the documents close
     if (!DoDataExchange(true))
         return;
     // The values are taken; the view only needs to show them.
@@ -532,13 +597,17 @@ bool CDLG_2DSpline_Setting::PreTranslateMessage(const QKeyEvent& event)
 
 bool CDLG_2DSpline_Setting::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress && PreTranslateMessage(*static_cast<QKeyEvent*>(event)))
-        return true;
+    if (event->type() == QEvent::KeyPress) {
+        HandlerScope scope(this);
+        if (PreTranslateMessage(*static_cast<QKeyEvent*>(event)))
+            return true;
+    }
     return platform::TemplateDialog::eventFilter(watched, event);
 }
 
 void CDLG_2DSpline_Setting::keyPressEvent(QKeyEvent* event)
 {
+    HandlerScope scope(this);
     if (PreTranslateMessage(*event))
         return;
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {

@@ -10,6 +10,7 @@
 //   PanelGeometry.cpp      triangulation, "3d cookie", slicing and intersection
 //
 // Number texts are read and written in the classic locale whatever the user's locale.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,13 @@ public:
     // The view's panel (owner view set; the window's parent is `owner`).
     CDLG_2DSpline_Setting(CMosk_2Dview* view, QWidget* owner);
     ~CDLG_2DSpline_Setting() override;
+
+    // How the view and the document let the panel go. A panel running one of its handlers (whose
+    // dialog or message box runs an event loop in which the documents may close, as a termination
+    // signal closes them) is detached from its view and document at once and hidden, and goes
+    // once that handler has returned; otherwise it goes at once.
+    void release();
+    bool released() const { return m_released; }
 
     void onInitDialog() override;
     // Takes the values of the bound controls (true) or shows the members (false); false when
@@ -131,6 +139,22 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Every handler of the panel runs inside one: the outermost lets a released panel go.
+    class HandlerScope {
+    public:
+        explicit HandlerScope(CDLG_2DSpline_Setting* panel);
+        ~HandlerScope();
+        HandlerScope(const HandlerScope&) = delete;
+        HandlerScope& operator=(const HandlerScope&) = delete;
+
+    private:
+        CDLG_2DSpline_Setting* m_panel;
+    };
+    // The control notifications, each handler run inside a scope.
+    void onClicked(int id, std::function<void()> handler);
+    void onEditChange(int id, std::function<void()> handler);
+    void onScroll(int id, std::function<void(int code, int position)> handler);
+
     void registerControlTable();
     void registerLineCommands();  // PanelLines.cpp
     void registerAnalysis();      // PanelAnalysis.cpp
@@ -195,4 +219,6 @@ private:
     std::vector<Rerun> m_pendingReruns;
     QTimer m_rerunTimer;
     bool m_initialising = false;
+    int m_handlerDepth = 0;
+    bool m_released = false;
 };

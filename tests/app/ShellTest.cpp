@@ -874,6 +874,40 @@ const char kOneLineSply[] = "# PLY -- polygons file\n# polygon set written by Qu
 }  // namespace
 
 namespace {
+// A dialog during which a termination signal arrives: it runs `during`, then is cancelled, as the
+// signal's handler cancels every modal box. Records the titles of the dialogs asked for.
+class TerminateInDialog final : public platform::DialogBackend {
+public:
+    explicit TerminateInDialog(std::function<void()> during)
+        : m_during(std::move(during)), m_previous(platform::setDialogBackend(this))
+    {
+    }
+    ~TerminateInDialog() override { platform::setDialogBackend(m_previous); }
+    std::optional<std::string> getFile(const platform::FileDialogRequest& request) override
+    {
+        titles.push_back(request.title);
+        m_during();
+        return std::nullopt;
+    }
+    std::optional<std::string> chooseFolder(const std::string& title, const std::string&) override
+    {
+        titles.push_back(title);
+        m_during();
+        return std::nullopt;
+    }
+    std::optional<std::uint32_t> chooseColor(std::uint32_t) override
+    {
+        titles.push_back("colour");
+        m_during();
+        return std::nullopt;
+    }
+    std::vector<std::string> titles;
+
+private:
+    std::function<void()> m_during;
+    platform::DialogBackend* m_previous;
+};
+
 CMosk_2Dview* view2D(CChildFrame* child)
 {
     return child ? dynamic_cast<CMosk_2Dview*>(child->renderPane()) : nullptr;
@@ -1169,9 +1203,72 @@ TEST_F(ShellTest, APanelGoesWithItsDocument)
     QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
     clickItem(panel, 1542);
     ASSERT_NE(view->document()->lines()->synthesis().m_guideCurve, nullptr);
-    // Exit: the panels go before their documents (a read of a freed one stops the test under ASan).
+    // Exit by a termination signal while the panel's "Load" shows its file dialog: the documents
+    // close, and the panel, whose handler is still running, goes once the handler has returned
+    // (a use of a freed panel or document stops the test under ASan).
+    {
+        TerminateInDialog terminate([this] { app->requestTermination(); });
+        clickItem(panel, 32868);
+        EXPECT_EQ(terminate.titles, std::vector<std::string>{"Load Polygons"});
+    }
+    EXPECT_TRUE(app->template2D()->documents().empty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(panel.isNull());
     app.reset();
     resetSynthesisGlobals();
+}
+
+// A termination signal while any of a panel's dialogs is open closes every document; the
+// handler that opened the dialog finds its document gone and does nothing more.
+TEST_F(ShellTest, TerminationDuringAPanelsDialogClosesEverythingSafely)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CDLG_2DSpline_Setting*)> run;
+        const char* dialog;
+    };
+    const std::vector<Case> cases = {
+        {"Load", [](CDLG_2DSpline_Setting* p) { clickItem(p, 32868); }, "Load Polygons"},
+        {"Ctrl+L in the panel",
+         [](CDLG_2DSpline_Setting* p) { QTest::keyClick(p->item(1085), Qt::Key_L, Qt::ControlModifier); },
+         "Load Polygons"},
+        {"0 in the view",
+         [this](CDLG_2DSpline_Setting*) {
+             QTest::keyClick(frame().activeChild()->renderPane()->viewWidget(), Qt::Key_0);
+         },
+         "Load Polygons"},
+        {"Save", [](CDLG_2DSpline_Setting* p) { clickItem(p, 32869); }, "Save Polygons"},
+        {"Add", [](CDLG_2DSpline_Setting* p) { clickItem(p, 32870); }, "Load Polygons"},
+        {"output", [](CDLG_2DSpline_Setting* p) { clickItem(p, 1509); }, "Save Polygons"},
+        {"load scrpt", [](CDLG_2DSpline_Setting* p) { clickItem(p, 1663); }, "Load Synth Parameter Script"},
+        {"save scrpt", [](CDLG_2DSpline_Setting* p) { clickItem(p, 1664); }, "Save Synth Parameter Script"},
+        {"lineColor", [](CDLG_2DSpline_Setting* p) { clickItem(p, 1441); }, "colour"},
+        {"fillColor", [](CDLG_2DSpline_Setting* p) { clickItem(p, 1443); }, "colour"},
+        {"loadTexTo", [](CDLG_2DSpline_Setting* p) { clickItem(p, 1642); }, "Load filled texture image"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start();
+        frame().leaveFullScreen();
+        const std::string shape = dir.file("shape.sply");
+        qmtest::writeFile(shape, kOneLineSply);
+        ASSERT_NE(app->openDocumentRouted(shape), nullptr);
+        QTest::keyClick(frame().activeChild()->renderPane()->viewWidget(), Qt::Key_A, Qt::ControlModifier);
+        QPointer<CDLG_2DSpline_Setting> panel = view2D(frame().activeChild())->polygonDialog();
+        ASSERT_FALSE(panel.isNull());
+        panel->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(panel));
+        {
+            TerminateInDialog terminate([this] { app->requestTermination(); });
+            c.run(panel);
+            EXPECT_EQ(terminate.titles, std::vector<std::string>{c.dialog});
+        }
+        EXPECT_TRUE(app->template2D()->documents().empty());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(panel.isNull());
+        EXPECT_EQ(qmtest::readFile(shape), kOneLineSply);
+        app.reset();
+    }
 }
 
 // Each 2D document has its own panel, titled with the document's name and opened a step away
