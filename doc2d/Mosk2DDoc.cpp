@@ -107,7 +107,9 @@ bool CMosk_2Ddoc::OnOpenDocument(const std::string& path)
         else
             delete image;
     }
-    m_path = path;
+    // The current folder changes while the document is open (the file dialogs may remember the
+    // last folder): a relative path would be saved somewhere else.
+    m_path = absoluteFilePath(path);
     m_ext = ext;
     discardDrawing();
     clearPick();
@@ -444,7 +446,7 @@ void CMosk_2Ddoc::linesLoadedFrom(const std::string& path)
     if (savesImage())
         return;
     // A later save writes the file the lines came from, not the one they replaced.
-    renameDocument(path, getFileExtension(path));
+    renameDocument(absoluteFilePath(path), getFileExtension(path));
     markSaved();
 }
 

@@ -2,9 +2,12 @@
 // records them, "Load" with a parameter script beside the file and "Add" without, and the picks by
 // length and index with their "<=" radios.
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
+#include "support/Paths.h"
 #include "tests/doc2d/PanelFixture.h"
 
 namespace {
@@ -408,4 +411,34 @@ TEST_F(PanelTest, SaveWithInputTickedLosesNoLine)
     EXPECT_EQ(back.getLineNum(), 3);
     EXPECT_FALSE(doc.IsModified());
     EXPECT_EQ(messages.messages.size(), 1u);
+}
+
+// A document opened by a relative path keeps its file when the current folder changes (a file
+// dialog in remember-the-folder mode makes the chosen file's folder the current one).
+TEST_F(PanelTest, ADocumentOpenedByARelativePathSavesItsOwnFile)
+{
+    qmtest::TempDir tmp;
+    std::filesystem::create_directories(tmp.file("a"));
+    std::filesystem::create_directories(tmp.file("b"));
+    qmtest::writeFile(tmp.file("a/shape.sply"), qmtest::readFile(qmtest::dataPath("panel/bar.sply")));
+    qmtest::writeFile(tmp.file("b/extra.sply"), qmtest::readFile(qmtest::dataPath("panel/bar.sply")));
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(tmp.file("a"));
+    const bool opened = doc.OnOpenDocument("shape.sply");
+    g_rememberCurrentDirectory = true;
+    dialogs.fileAnswers.push_back(tmp.file("b/extra.sply"));
+    clickButton(32870);  // "Add" from the other folder, which becomes the current one
+    const std::filesystem::path during = std::filesystem::current_path();
+    const bool saved = doc.DoFileSave();
+    g_rememberCurrentDirectory = false;
+    std::filesystem::current_path(before);
+
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(doc.m_path, std::filesystem::path(tmp.file("a/shape.sply")).lexically_normal().string());
+    EXPECT_EQ(during, std::filesystem::path(tmp.file("b")));
+    EXPECT_TRUE(saved);
+    CMultiPolygon back;
+    ASSERT_TRUE(back.loadPolygonsFile(tmp.file("a/shape.sply").c_str(), false));
+    EXPECT_EQ(back.getLineNum(), 2);
+    EXPECT_FALSE(std::filesystem::exists(tmp.file("b/shape.sply")));
 }
