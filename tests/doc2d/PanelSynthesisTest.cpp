@@ -579,3 +579,31 @@ TEST_F(TwoPanelTest, OpeningADocumentKeepsTheOptionsAndEveryPanelShowsThem)
     EXPECT_FALSE(dlg->isChecked(1515));
     EXPECT_FALSE(second->isChecked(1515));
 }
+
+// "put" in the put mode clears the pins of the selected cage only (of every cage when none is
+// selected), then synthesizes again.
+TEST_F(PanelTest, PutClearsThePinsOfTheSelectedCage)
+{
+    const auto realClear = synthesisDrivers().clearSlotMaps;
+    DriverSpy spy;
+    spy.install();
+    synthesisDrivers().clearSlotMaps = realClear;
+    SynthesisContext& S = lines().synthesis();
+    addRects({{0, 0, 10, 10}});
+    struct Case {
+        int selectedCage;
+        std::vector<size_t> left;  // the pin counts of the two cages afterwards
+    };
+    for (const Case& c : {Case{1, {1, 0}}, Case{0, {0, 2}}, Case{-1, {0, 0}}}) {
+        SCOPED_TRACE(c.selectedCage);
+        S.m_placeSlots = {{{0, 4}}, {{1, 3}, {2, 5}}};
+        S.m_selectedCage = c.selectedCage;
+        view->m_editMode = CMosk_2Dview::kModePut;
+        spy.calls.clear();
+        clickButton(1520);  // "put"
+        EXPECT_EQ(S.m_placeSlots[0].size(), c.left[0]);
+        EXPECT_EQ(S.m_placeSlots[1].size(), c.left[1]);
+        EXPECT_EQ(spy.calls, (Calls{"all(1)"}));
+        EXPECT_EQ(view->m_editMode, CMosk_2Dview::kModeSynthesis);
+    }
+}
