@@ -912,6 +912,19 @@ CMosk_2Dview* view2D(CChildFrame* child)
 {
     return child ? dynamic_cast<CMosk_2Dview*>(child->renderPane()) : nullptr;
 }
+// Writes the one-line shape to `path`, opens it and deletes its line with Ctrl+A, Delete in its
+// window: the line is gone from the window, not from the file.
+CMosk_2Ddoc* openAndDeleteTheLine(CMoskFalApp& app, const std::string& path)
+{
+    qmtest::writeFile(path, kOneLineSply);
+    auto* doc = dynamic_cast<CMosk_2Ddoc*>(app.openDocumentRouted(path));
+    if (!doc)
+        return nullptr;
+    QWidget* view = app.mainFrame()->activeChild()->renderPane()->viewWidget();
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(view, Qt::Key_Delete);
+    return doc;
+}
 void clickItem(CDLG_2DSpline_Setting* panel, int id)
 {
     QWidget* w = panel->item(id);
@@ -946,13 +959,9 @@ TEST_F(ShellTest, ClosingAModifiedDocumentAsksToSaveItsChanges)
         start();
         frame().leaveFullScreen();
         const std::string shape = dir.file("shape.sply");
-        qmtest::writeFile(shape, kOneLineSply);
-        auto* doc = dynamic_cast<CMosk_2Ddoc*>(app->openDocumentRouted(shape));
+        CMosk_2Ddoc* doc = openAndDeleteTheLine(*app, shape);
         ASSERT_NE(doc, nullptr);
         QWidget* view = frame().activeChild()->renderPane()->viewWidget();
-        // Ctrl+A, Delete: the line is gone from the window, not from the file.
-        QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(view, Qt::Key_Delete);
         ASSERT_EQ(doc->lines()->getLineNum(), 0);
         messages.messages.clear();
         messages.saveAnswer = c.answer;
@@ -1048,13 +1057,9 @@ TEST_F(ShellTest, ExitAsksAboutEveryModifiedDocument)
         std::filesystem::remove_all(dir.file("docs"));
         std::filesystem::create_directories(dir.file("docs"));
         const std::string a = dir.file("docs/a.sply"), b = dir.file("b.sply");
-        qmtest::writeFile(a, kOneLineSply);
-        qmtest::writeFile(b, kOneLineSply);
-        auto* docA = dynamic_cast<CMosk_2Ddoc*>(app->openDocumentRouted(a));
+        CMosk_2Ddoc* docA = openAndDeleteTheLine(*app, a);
         ASSERT_NE(docA, nullptr);
-        QWidget* viewA = frame().activeChild()->renderPane()->viewWidget();
-        QTest::keyClick(viewA, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(viewA, Qt::Key_Delete);
+        qmtest::writeFile(b, kOneLineSply);
         auto* docB = dynamic_cast<CMosk_2Ddoc*>(app->openDocumentRouted(b));
         ASSERT_NE(docB, nullptr);
         QTest::keyClick(frame().activeChild()->renderPane()->viewWidget(), Qt::Key_A, Qt::ControlModifier);
@@ -1269,6 +1274,39 @@ TEST_F(ShellTest, TerminationDuringAPanelsDialogClosesEverythingSafely)
         EXPECT_EQ(qmtest::readFile(shape), kOneLineSply);
         app.reset();
     }
+
+    // The signal arrives while "Load" asks whether to save the changed lines first: the box is
+    // cancelled, nothing is written and nothing is loaded.
+    struct TerminateInQuestion final : platform::MessageSink {
+        explicit TerminateInQuestion(CMoskFalApp& app) : app(app), previous(platform::setMessageSink(this)) {}
+        ~TerminateInQuestion() override { platform::setMessageSink(previous); }
+        int show(platform::MessageKind, const std::string&, const std::string& text) override
+        {
+            texts.push_back(text);
+            app.requestTermination();
+            return platform::kCancel;
+        }
+        CMoskFalApp& app;
+        platform::MessageSink* previous;
+        std::vector<std::string> texts;
+    };
+    start();
+    frame().leaveFullScreen();
+    const std::string shape = dir.file("shape.sply");
+    ASSERT_NE(openAndDeleteTheLine(*app, shape), nullptr);
+    QPointer<CDLG_2DSpline_Setting> panel = view2D(frame().activeChild())->polygonDialog();
+    ASSERT_FALSE(panel.isNull());
+    {
+        TerminateInQuestion question(*app);
+        clickItem(panel, 32868);
+        EXPECT_EQ(question.texts, std::vector<std::string>{"Save changes to shape.sply?"});
+    }
+    EXPECT_TRUE(dialogs.fileRequests.empty());
+    EXPECT_TRUE(app->template2D()->documents().empty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(panel.isNull());
+    EXPECT_EQ(qmtest::readFile(shape), kOneLineSply);
+    app.reset();
 }
 
 // Each 2D document has its own panel, titled with the document's name and opened a step away
