@@ -286,8 +286,7 @@ bool CDLG_2DSpline_Setting::onNext()
     }
     g_autoCorEditEnabled = false;
     setEditText(1523, "%0.5f", g_autoCor);
-    g_autoCorEditEnabled = true;
-    publishOptions(1523);
+    g_autoCorEditEnabled = true;  // the edit's notification showed the value in every panel
     if (g_onCurve)
         d.synthesizeForTarget(*set, m_pDoc->drawing(), 0);
     else if (g_seamless)

@@ -578,6 +578,17 @@ TEST_F(TwoPanelTest, OpeningADocumentKeepsTheOptionsAndEveryPanelShowsThem)
     EXPECT_FALSE(g_resample);
     EXPECT_FALSE(dlg->isChecked(1515));
     EXPECT_FALSE(second->isChecked(1515));
+
+    // ">>" in the second panel steps the weight: the first panel shows the new one too.
+    DriverSpy spy;
+    spy.install();
+    g_autoCorStep = 0.001f;
+    qobject_cast<QAbstractButton*>(second->item(1604))->click();
+    EXPECT_EQ(std::count(spy.calls.begin(), spy.calls.end(), "all(1)"), 30);
+    EXPECT_NEAR(g_autoCor, 0.28f, 1e-6);
+    EXPECT_EQ(second->itemText(1523), "0.28000");
+    EXPECT_EQ(std::stof(text(1523)), g_autoCor);
+    EXPECT_EQ(slider(1531)->value(), 56);  // 0.28 of 1.0
 }
 
 // "put" in the put mode clears the pins of the selected cage only (of every cage when none is
