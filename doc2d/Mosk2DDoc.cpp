@@ -2,7 +2,6 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 #include "support/FileDialogs.h"
@@ -24,50 +23,25 @@ namespace {
 
 constexpr double kQuarterTurn = 1.5707963267948966;
 
-// A hash of what a polygon file keeps of the lines (vertices, holes, closed flags): equal hashes
-// mean that writing the lines again would change nothing.
-class Fingerprint {
-public:
-    void add(std::uint64_t v)
-    {
-        m_h ^= v;
-        m_h *= 0x100000001b3ull;
-    }
-    void add(double d)
-    {
-        std::uint64_t bits = 0;
-        static_assert(sizeof bits == sizeof d);
-        std::memcpy(&bits, &d, sizeof bits);
-        add(bits);
-    }
-    void add(const CPolygon& line)
-    {
-        add(static_cast<std::uint64_t>(line.getVertexNum()));
-        add(static_cast<std::uint64_t>(line.closed() ? 1 : 0));
-        for (int i = 0; i < line.getVertexNum(); ++i)
-            if (const Point2D* p = line.getVertex(i)) {
-                add(p->x);
-                add(p->y);
-            }
-        add(static_cast<std::uint64_t>(line.m_holes.size()));
-        for (const auto& hole : line.m_holes)
-            if (hole)
-                add(*hole);
-    }
-    std::uint64_t value() const { return m_h; }
-
-private:
-    std::uint64_t m_h = 0xcbf29ce484222325ull;
-};
-
+// A hash of what a polygon file keeps of the lines (vertices, holes, closed flags and the styles:
+// pen colour, width and dash, fill flag, fill colour and alpha): equal hashes mean that writing
+// the lines again would change nothing.
 std::uint64_t fingerprintOf(const CMultiPolygon& lines)
 {
-    Fingerprint f;
-    f.add(static_cast<std::uint64_t>(lines.getLineNum()));
-    for (int i = 0; i < lines.getLineNum(); ++i)
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    auto add = [&h](unsigned char byte) {
+        h ^= byte;
+        h *= 0x100000001b3ull;
+    };
+    for (char c : std::to_string(lines.getLineNum()))
+        add(static_cast<unsigned char>(c));
+    for (int i = 0; i < lines.getLineNum(); ++i) {
+        add('\n');
         if (const CPolygon* line = lines.getLine(i))
-            f.add(*line);
-    return f.value();
+            for (char c : line->recordText())
+                add(static_cast<unsigned char>(c));
+    }
+    return h;
 }
 
 // The texts of the status bar are written only while there is a bar to show them.
@@ -133,7 +107,9 @@ bool CMosk_2Ddoc::OnOpenDocument(const std::string& path)
         else
             delete image;
     }
-    m_path = path;
+    // The current folder changes while the document is open (the file dialogs may remember the
+    // last folder): a relative path would be saved somewhere else.
+    m_path = absoluteFilePath(path);
     m_ext = ext;
     discardDrawing();
     clearPick();
@@ -165,12 +141,25 @@ bool CMosk_2Ddoc::OnSaveDocument(const std::string& path)
 
 bool CMosk_2Ddoc::writeLines(const std::string& path)
 {
-    if (!m_pLines->savePolygons(path.c_str())) {
+    // The document's file keeps every line, whatever the "Input" display shows.
+    const bool inputOnly = m_pLines->m_showInputOnly;
+    m_pLines->m_showInputOnly = false;
+    const bool written = m_pLines->savePolygons(path.c_str());
+    m_pLines->m_showInputOnly = inputOnly;
+    if (!written) {
         showWarningMessage("Cannot write %s", path.c_str());
         return false;
     }
     markSaved();
     return true;
+}
+
+int CMosk_2Ddoc::inputLinesWritten() const
+{
+    const int n = m_pLines->getLineNum();
+    if (m_pLines->m_showInputOnly && m_pLines->m_inputLineNum >= 0 && m_pLines->m_inputLineNum < n)
+        return m_pLines->m_inputLineNum;
+    return n;
 }
 
 void CMosk_2Ddoc::markSaved()
@@ -246,7 +235,8 @@ void CMosk_2Ddoc::destroyPanel()
 {
     for (platform::ViewBase* v : views())
         if (auto* view = dynamic_cast<CMosk_2Dview*>(v))
-            delete view->polygonDialog();
+            if (CDLG_2DSpline_Setting* panel = view->polygonDialog())
+                panel->release();
 }
 
 void CMosk_2Ddoc::renameDocument(const std::string& path, const std::string& ext)
@@ -427,6 +417,8 @@ bool CMosk_2Ddoc::erasePickedVertex()
 
 void CMosk_2Ddoc::loadPolygons()
 {
+    if (!SaveModified())
+        return;
     CMosk_2Dview* view = renderView();
     std::string path;
     if (!openFileDialogMultiExt(path, {"sply", "arc"}, "Load Polygons", g_dataRootFolder + "image_contours/"))
@@ -444,8 +436,18 @@ void CMosk_2Ddoc::loadPolygons()
         m_pLines->setViewTransform(view->m_zoom, view->m_origin[0], view->m_origin[1]);
         view->m_showCurve = true;
     }
+    linesLoadedFrom(path);
     updateLineStatus();
     repaintView();
+}
+
+void CMosk_2Ddoc::linesLoadedFrom(const std::string& path)
+{
+    if (savesImage())
+        return;
+    // A later save writes the file the lines came from, not the one they replaced.
+    renameDocument(absoluteFilePath(path), getFileExtension(path));
+    markSaved();
 }
 
 void CMosk_2Ddoc::savePolygons()
@@ -458,7 +460,19 @@ void CMosk_2Ddoc::savePolygons()
     const std::string folder = m_path.empty() ? g_dataRootFolder + "image_contours/" : documentFolder();
     if (!saveFileDialog(path, "sply", "Save Polygons", folder, view ? view->window() : nullptr))
         return;
-    writeLines(path);
+    // With "Input" ticked only the input lines are written: the others stay unsaved, and the user
+    // is told.
+    const int total = m_pLines->getLineNum();
+    const int written = inputLinesWritten();
+    if (written == total) {
+        writeLines(path);
+    } else if (m_pLines->savePolygons(path.c_str())) {
+        showInfoMessage(
+            "\"Input\" is ticked: %s holds the input lines only, %d of the %d lines. The others are not saved.",
+            path.c_str(), written, total);
+    } else {
+        showWarningMessage("Cannot write %s", path.c_str());
+    }
     repaintView();
 }
 

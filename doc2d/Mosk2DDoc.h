@@ -108,8 +108,12 @@ public:
     bool erasePickedVertex();
 
     // The operations the view's keys share with the "Polygon and Region" panel.
-    // Replaces the lines with those of a chosen ".sply" or ".arc" file.
+    // Replaces the lines with those of a chosen ".sply" or ".arc" file; a modified document asks
+    // first, as on close.
     void loadPolygons();
+    // The lines were replaced by those of `path`: the document now stands for that file (one that
+    // stands for its image keeps standing for it).
+    void linesLoadedFrom(const std::string& path);
     // Writes the lines to a chosen ".sply" file (nothing without lines).
     void savePolygons();
     // Splits the picked line at the picked vertex.
@@ -135,8 +139,10 @@ private:
     void registerSelectionCommands();
     void registerImageCommands();  // Mosk2DViewImage.cpp
     void repaintView();
-    // Writes the lines to `path` (a failure is reported); the current lines count as saved.
+    // Writes every line to `path` (a failure is reported); the current lines count as saved.
     bool writeLines(const std::string& path);
+    // How many lines "Save" writes: the input lines while "Input" shows only them, else all.
+    int inputLinesWritten() const;
     // The lines as they are now count as the saved state.
     void markSaved();
     // Where the document's file dialogs start: the folder of its file, else the data folder.

@@ -172,7 +172,8 @@ void CMosk_2Dview::focusInEvent(QFocusEvent* event)
 
 CMosk_2Dview::~CMosk_2Dview()
 {
-    delete m_pPolygonDlg.data();
+    if (m_pPolygonDlg)
+        m_pPolygonDlg->release();
     delete m_pContourDlg.data();
 }
 
@@ -183,7 +184,8 @@ COptionFormView2d* CMosk_2Dview::optionView() const
 
 CDLG_2DSpline_Setting* CMosk_2Dview::polygonDialog() const
 {
-    return m_pPolygonDlg.data();
+    // A released panel that is finishing its handler is no longer the view's.
+    return m_pPolygonDlg && !m_pPolygonDlg->released() ? m_pPolygonDlg.data() : nullptr;
 }
 
 CMosk_2Ddoc* CMosk_2Dview::document() const
@@ -1295,7 +1297,9 @@ bool CMosk_2Dview::handleKey(int key, bool ctrl)
         default:
             break;
     }
-    doc->updateLineStatus();
+    // A dialog of the keys above may have run while the document closed (a termination signal).
+    if (CMosk_2Ddoc* still = document())
+        still->updateLineStatus();
     update();
     return consumed;
 }

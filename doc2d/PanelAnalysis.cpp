@@ -141,8 +141,10 @@ void CDLG_2DSpline_Setting::registerAnalysis()
         if (lineCount() < 1 || lines()->m_topLevelLines.empty())
             return;
         std::string path;
-        if (saveFileDialog(path, "sply", "Save Simplified Polygons", g_dataRootFolder + "image_contours/", this))
-            lines()->saveSimplifiedPolygons(path.c_str());
+        if (!saveFileDialog(path, "sply", "Save Simplified Polygons", g_dataRootFolder + "image_contours/", this))
+            return;
+        if (CMultiPolygon* set = lines())  // the document may have closed meanwhile
+            set->saveSimplifiedPolygons(path.c_str());
     });
 
     // "CloseObject".

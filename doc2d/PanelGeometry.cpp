@@ -98,7 +98,8 @@ void CDLG_2DSpline_Setting::triangulateOrCookie(bool cookie)
     if (alone && selectedCount() < 1)
         return;
     const std::string base = objBaseName();
-    if (base.empty())
+    set = lines();  // the document may have closed while a dialog was open
+    if (base.empty() || !set)
         return;
     const std::string areaPart = fileNamePart(areaText);
     const std::string ending = cookie ? "_3dCookie.obj" : ".obj";

@@ -7,6 +7,7 @@ bool g_synthing = true;
 double g_triangleMaxArea = 100.0;
 bool g_triangleConstrained = false;
 bool g_polygonsAdded = false;
+bool g_panelOptionsInitialised = false;
 
 void resetPanelGlobals()
 {
@@ -17,4 +18,5 @@ void resetPanelGlobals()
     g_triangleMaxArea = 100.0;
     g_triangleConstrained = false;
     g_polygonsAdded = false;
+    g_panelOptionsInitialised = false;
 }

@@ -9,6 +9,9 @@ extern bool g_synthing;             // true: changing a synthesis option re-runs
 extern double g_triangleMaxArea;    // 100.0: largest triangle of "triangulate" and "3d cookie"
 extern bool g_triangleConstrained;  // false: constrained Delaunay triangulation ("CDT")
 extern bool g_polygonsAdded;        // false: the last "Add" read a polygon or polyline file
+// false: no panel has opened yet. The first panel of the run sets the options its initial texts
+// name; every later one shows the options as they are in force.
+extern bool g_panelOptionsInitialised;
 
 // Restores every value above to its start value.
 void resetPanelGlobals();

@@ -381,6 +381,11 @@ bool CDLG_2DSpline_Setting::readLinesFile(bool append, std::string& path)
 
 void CDLG_2DSpline_Setting::onLoadPolygons()
 {
+    // The lines of a modified document are not replaced unasked.
+    if (m_pDoc && !m_pDoc->SaveModified()) {
+        update();
+        return;
+    }
     std::string path;
     if (!readLinesFile(false, path)) {
         update();
@@ -388,6 +393,8 @@ void CDLG_2DSpline_Setting::onLoadPolygons()
     }
     linesChanged();
     m_linesPath = path;
+    if (m_pDoc)
+        m_pDoc->linesLoadedFrom(path);
     setCheck(1291, false);
     enableItem(1291, false);
     enableItem(1322, true);
@@ -396,8 +403,10 @@ void CDLG_2DSpline_Setting::onLoadPolygons()
     setCheck(1345, false);
     const std::string script = removeFileExtension(path) + ".script";
     std::error_code ec;
-    if (std::filesystem::is_regular_file(script, ec))
+    if (std::filesystem::is_regular_file(script, ec)) {
         loadSynthParameterScript(script.c_str());
+        publishOptions();
+    }
     if (m_pView) {
         m_pView->m_showCurve = true;
         m_showCurve = true;

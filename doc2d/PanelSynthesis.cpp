@@ -3,6 +3,7 @@
 
 #include "linedrawing/MultiPolygon.h"
 #include "polygon/Polygon.h"
+#include "synthesis/SynthesisCanvas.h"
 #include "synthesis/SynthesisContext.h"
 #include "synthesis/SynthesisGlobals.h"
 
@@ -36,9 +37,7 @@ SynthesisDrivers libraryDrivers()
         set.bendResultAlongTarget();
     };
     d.clearSlotMaps = [](CMultiPolygon& set) {
-        if (set.hasSynthesis())
-            for (auto& slots : set.synthesis().m_placeSlots)
-                slots.clear();
+        ::clearSlotMaps(set);  // the selected cage's pins (every cage's when none is selected)
     };
     d.writeResultPolygonsFile = [](CMultiPolygon& set, const std::string& path, int mode) {
         return set.writeResultPolygonsFile(path.c_str(), mode != 0);

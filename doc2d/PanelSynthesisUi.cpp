@@ -28,34 +28,34 @@ std::string scriptFolder()
 
 void CDLG_2DSpline_Setting::initSynthesisState()
 {
-    setItemText(1516, "0.8");
-    setEditText(1587, "%0.3f", thin_portal_width_thred);
-    setEditText(1595, "%0.3f", center_align_thred);
-    setEditText(1597, "%0.3f", width_diff_thred);
-    setEditText(1532, "%0.2f", g_frameAlign);
+    setOptionText(1516, "0.8");
+    setOptionText(1587, "%0.3f", thin_portal_width_thred);
+    setOptionText(1595, "%0.3f", center_align_thred);
+    setOptionText(1597, "%0.3f", width_diff_thred);
+    setOptionText(1532, "%0.2f", g_frameAlign);
     setCheck(1515, true);
     setCheck(1528, true);
     setSliderRange(1531, 0, 200);
     setSliderPos(1531, 0);
-    setItemText(1586, "1");
+    setOptionText(1586, "1");
     setSliderRange(1585, 1, 70);
     setSliderPos(1585, 1);
-    setItemText(1658, "1");
+    setOptionText(1658, "1");
     setSliderRange(1637, 0, 150);
     setSliderPos(1637, 0);
     enableItem(1637, false);
     for (int id : {1600, 1598, 1584})
         enableItem(id, true);
     setCheck(1598, true);
-    setEditText(1602, "%0.1f", mosk_jumpBound);
-    setItemText(1603, "8.0");
+    setOptionText(1602, "%0.1f", mosk_jumpBound);
+    setOptionText(1603, "8.0");
     setCheck(1605, true);
     setCheck(1630, true);
-    setItemText(1607, "0.9");
-    setItemText(1609, "0.0003");
-    setItemText(1645, "0.05");
-    setItemText(1523, "0.08");
-    setEditInt(1662, g_dpCounterBound);
+    setOptionText(1607, "0.9");
+    setOptionText(1609, "0.0003");
+    setOptionText(1645, "0.05");
+    setOptionText(1523, "0.08");
+    setOptionText(1662, std::to_string(g_dpCounterBound));
     setCheck(1659, true);
 }
 
@@ -279,7 +279,7 @@ void CDLG_2DSpline_Setting::onInitSynthesis()
     m_showCurve = false;
     setCheck(1081, false);
     g_showAuxData = true;
-    setCheck(1481, true);  // "auxdata" shows the option in force
+    publishOptions();  // "auxdata" shows the option in force
     repaint();
 }
 
@@ -297,7 +297,7 @@ bool CDLG_2DSpline_Setting::onNext()
     }
     g_autoCorEditEnabled = false;
     setEditText(1523, "%0.5f", g_autoCor);
-    g_autoCorEditEnabled = true;
+    g_autoCorEditEnabled = true;  // the edit's notification showed the value in every panel
     if (g_onCurve)
         d.synthesizeForTarget(*set, m_pDoc->drawing(), 0);
     else if (g_seamless)
@@ -409,7 +409,8 @@ void CDLG_2DSpline_Setting::onOutput()
     if (!set || set->getLineNum() < 1)
         return;
     std::string path;
-    if (saveFileDialog(path, "sply", "Save Polygons", scriptFolder(), this))
+    // The document may have closed while the dialog was open: the set is taken again.
+    if (saveFileDialog(path, "sply", "Save Polygons", scriptFolder(), this) && (set = lines()))
         synthesisDrivers().writeResultPolygonsFile(*set, path, 0);
     update();
 }
@@ -423,7 +424,7 @@ void CDLG_2DSpline_Setting::onDumpRawPiece()
     }
     g_dumpByRegion = isChecked(1498);
     std::string path;
-    if (saveFileDialog(path, "sply", "Save Polygons", scriptFolder(), this))
+    if (saveFileDialog(path, "sply", "Save Polygons", scriptFolder(), this) && (set = lines()))
         synthesisDrivers().writePolygonsFile(*set, path);
     update();
 }

@@ -1,5 +1,6 @@
 #include "doc2d/PolygonRegionDlg.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -47,6 +48,46 @@ bool leftCtrlHeld(Qt::KeyboardModifiers modifiers)
 bool rightShiftHeld(Qt::KeyboardModifiers modifiers)
 {
     return platform::sideHeld(platform::VK_RSHIFT, platform::VK_LSHIFT, modifiers.testFlag(Qt::ShiftModifier));
+}
+
+// A number written with a printf format in the classic locale.
+std::string numberText(const char* format, double value)
+{
+    char buf[64];
+    platform::ClassicLocaleScope classic;
+    std::snprintf(buf, sizeof buf, format, value);
+    return buf;
+}
+
+// Every panel of the run (one per 2D view that has opened it).
+std::vector<CDLG_2DSpline_Setting*>& openPanels()
+{
+    static std::vector<CDLG_2DSpline_Setting*> panels;
+    return panels;
+}
+
+// The option edits whose handlers are not rows of the option table.
+const std::vector<PanelOption>& otherOptionEdits()
+{
+    static const std::vector<PanelOption> edits = {
+        {1523, &g_autoCor, R::None},
+        {1607, &g_lockWeight, R::None},
+    };
+    return edits;
+}
+
+// The shortest text with at least one decimal that reads back as `value` (as a float when
+// `single`).
+std::string optionText(double value, bool single)
+{
+    for (int decimals = 1; decimals <= (single ? 9 : 17); ++decimals) {
+        const std::string text = platform::formatClassic("%.*f", decimals, value);
+        double back = 0.0;
+        if (platform::parseDouble(text, back) &&
+            (single ? static_cast<float>(back) == static_cast<float>(value) : back == value))
+            return text;
+    }
+    return platform::formatClassic(single ? "%.9g" : "%.17g", value);
 }
 
 }  // namespace
@@ -102,7 +143,10 @@ CDLG_2DSpline_Setting::CDLG_2DSpline_Setting(CMosk_2Dview* view, QWidget* owner)
     platform::keepAboveOwner(this, owner);
     m_rerunTimer.setSingleShot(true);
     m_rerunTimer.setInterval(0);
-    QObject::connect(&m_rerunTimer, &QTimer::timeout, this, [this] { flushRerun(); });
+    QObject::connect(&m_rerunTimer, &QTimer::timeout, this, [this] {
+        HandlerScope scope(this);
+        flushRerun();
+    });
 
     for (QWidget* w : findChildren<QWidget*>())
         w->installEventFilter(this);
@@ -113,11 +157,72 @@ CDLG_2DSpline_Setting::CDLG_2DSpline_Setting(CMosk_2Dview* view, QWidget* owner)
     registerAnalysis();
     registerSynthesis();
     registerGeometry();
+    registerOptionEcho();
     installRecordSteps();
+    openPanels().push_back(this);
+}
+
+void CDLG_2DSpline_Setting::release()
+{
+    if (m_released)
+        return;
+    if (m_handlerDepth == 0) {
+        delete this;
+        return;
+    }
+    // Inside a handler: nothing of the view or the document is reached any more, and the
+    // outermost handler scope lets the panel go.
+    m_released = true;
+    m_rerunTimer.stop();
+    m_pendingReruns.clear();
+    std::vector<CDLG_2DSpline_Setting*>& panels = openPanels();
+    panels.erase(std::remove(panels.begin(), panels.end(), this), panels.end());
+    m_pBoundary = nullptr;
+    m_holes.clear();
+    m_pView = nullptr;
+    m_pDoc = nullptr;
+    hide();
+}
+
+CDLG_2DSpline_Setting::HandlerScope::HandlerScope(CDLG_2DSpline_Setting* panel) : m_panel(panel)
+{
+    ++m_panel->m_handlerDepth;
+}
+
+CDLG_2DSpline_Setting::HandlerScope::~HandlerScope()
+{
+    if (--m_panel->m_handlerDepth == 0 && m_panel->m_released)
+        m_panel->deleteLater();
+}
+
+void CDLG_2DSpline_Setting::onClicked(int id, std::function<void()> handler)
+{
+    platform::TemplateDialog::onClicked(id, [this, handler = std::move(handler)] {
+        HandlerScope scope(this);
+        handler();
+    });
+}
+
+void CDLG_2DSpline_Setting::onEditChange(int id, std::function<void()> handler)
+{
+    platform::TemplateDialog::onEditChange(id, [this, handler = std::move(handler)] {
+        HandlerScope scope(this);
+        handler();
+    });
+}
+
+void CDLG_2DSpline_Setting::onScroll(int id, std::function<void(int code, int position)> handler)
+{
+    platform::TemplateDialog::onScroll(id, [this, handler = std::move(handler)](int code, int position) {
+        HandlerScope scope(this);
+        handler(code, position);
+    });
 }
 
 CDLG_2DSpline_Setting::~CDLG_2DSpline_Setting()
 {
+    std::vector<CDLG_2DSpline_Setting*>& panels = openPanels();
+    panels.erase(std::remove(panels.begin(), panels.end(), this), panels.end());
     m_rerunTimer.stop();
     if (m_pView && m_pView->m_recordSteps.complete())
         m_pView->m_recordSteps = RecordResultsSteps{};
@@ -150,16 +255,38 @@ void CDLG_2DSpline_Setting::registerControlTable()
     }
 }
 
+void CDLG_2DSpline_Setting::registerOptionEcho()
+{
+    std::vector<int> edits, buttons;
+    for (const std::vector<PanelOption>* list : {&panelOptions(), &otherOptionEdits()})
+        for (const PanelOption& option : *list)
+            (qobject_cast<QLineEdit*>(item(option.id)) ? edits : buttons).push_back(option.id);
+    // The boxes and radios of the synthesis controls and "load scrpt". ("Load", "Init synthesis"
+    // and ">>", which other windows run too, tell the panels themselves.)
+    for (int id :
+         {1525, 1533, 1631, 1477, 1605, 1480, 1521, 1522, 1520, 1527, 1528, 1584, 1598, 1600, 1596, 1659, 1588, 1663})
+        buttons.push_back(id);
+    // Registered after the handlers of the controls, so they run after them.
+    for (int id : edits)
+        onEditChange(id, [this, id] { publishOptions(id); });
+    for (int id : buttons)
+        onClicked(id, [this, id] { publishOptions(id); });
+}
+
 void CDLG_2DSpline_Setting::installRecordSteps()
 {
     if (!m_pView)
         return;
     RecordResultsSteps steps;
     steps.loopCount = [this] {
+        HandlerScope scope(this);
         DoDataExchange(true);
         return m_screenShotLoops;
     };
-    steps.nextResult = [this] { return onNext(); };
+    steps.nextResult = [this] {
+        HandlerScope scope(this);
+        return onNext();
+    };
     steps.repetitionWeight = [] { return static_cast<double>(g_autoCor); };
     steps.writeResult = [this](const std::string& path) {
         CMultiPolygon* set = lines();
@@ -176,7 +303,9 @@ void CDLG_2DSpline_Setting::onInitDialog()
     m_pDoc = m_pView ? m_pView->document() : nullptr;
     updateTitle();
     selectToolRadio(m_pView ? m_pView->m_editMode : 0);
+    m_initialising = true;
     initialState();
+    m_initialising = false;
     DoDataExchange(false);
     // Panels of other documents keep their places: a new one opens a step down and right of the
     // last one that sits on the cascade (the places asked for: a window manager moves windows
@@ -212,8 +341,51 @@ void CDLG_2DSpline_Setting::showEvent(QShowEvent* event)
     showOptionsInForce();
 }
 
-void CDLG_2DSpline_Setting::showOptionsInForce()
+void CDLG_2DSpline_Setting::publishOptions(int changedId)
 {
+    if (m_initialising)
+        return;
+    // A copy: a panel may go while the others are shown the values.
+    for (CDLG_2DSpline_Setting* panel : std::vector<CDLG_2DSpline_Setting*>(openPanels()))
+        panel->showOptionsInForce(panel == this ? changedId : 0);
+}
+
+void CDLG_2DSpline_Setting::showOptionsInForce(int keepId)
+{
+    // An edit keeps a text that reads as the value in force (the user's own way of writing it).
+    for (const std::vector<PanelOption>* list : {&panelOptions(), &otherOptionEdits()}) {
+        for (const PanelOption& option : *list) {
+            if (option.id == keepId || !qobject_cast<QLineEdit*>(item(option.id)))
+                continue;
+            if (const float* const* f = std::get_if<float*>(&option.variable)) {
+                float shown = 0.0f;
+                if (!editFloat(option.id, shown) || shown != **f)
+                    showEditText(option.id, optionText(**f, true));
+            } else if (const double* const* d = std::get_if<double*>(&option.variable)) {
+                double shown = 0.0;
+                if (!editDouble(option.id, shown) || shown != **d)
+                    showEditText(option.id, optionText(**d, false));
+            } else if (const int* const* i = std::get_if<int*>(&option.variable)) {
+                int shown = 0;
+                if (!editInt(option.id, shown) || shown != **i)
+                    showEditText(option.id, std::to_string(**i));
+            }
+        }
+    }
+    // The sliders of "autoCor*", "#part*" and "#hole*".
+    auto place = [this, keepId](int id, double position) {
+        auto* s = qobject_cast<QSlider*>(item(id));
+        if (!s || id == keepId || !std::isfinite(position))
+            return;
+        const int pos = static_cast<int>(std::lround(std::clamp(position, double(s->minimum()), double(s->maximum()))));
+        if (s->value() != pos)
+            setSliderPos(id, pos);
+    };
+    if (auto* s = qobject_cast<QSlider*>(item(1531)); s && g_autoCorUpperBound != 0.0f)
+        place(1531, static_cast<double>(g_autoCor) / g_autoCorUpperBound * s->maximum());
+    place(1585, g_targetComponents);
+    place(1637, g_targetHoles);
+
     for (const PanelOption& option : panelOptions())
         if (bool* const* b = std::get_if<bool*>(&option.variable))
             setCheck(option.id, **b);
@@ -224,8 +396,14 @@ void CDLG_2DSpline_Setting::showOptionsInForce()
         {1527, g_linearRotation == 0}, {1528, g_linearRotation == 1}, {1584, g_connectionMode == 0},
         {1598, g_connectionMode == 1}, {1600, g_connectionMode == 2},
     };
+    const int shownMode = isChecked(1584) ? 0 : isChecked(1598) ? 1 : isChecked(1600) ? 2 : -1;
     for (const auto& [id, on] : boxes)
         setCheck(id, on);
+    // A mode that changes takes the two counted-cost boxes with it, as its radio does.
+    if (shownMode != g_connectionMode) {
+        enableItem(1618, g_connectionMode != 1);
+        enableItem(1619, g_connectionMode != 1);
+    }
     // A box that turns over here takes the controls it governs with it, as a click on it does.
     auto follow = [this](int id, bool on, std::initializer_list<int> governed, bool enabledWhenOn) {
         if (isChecked(id) == on)
@@ -271,7 +449,7 @@ void CDLG_2DSpline_Setting::initialState()
     setSliderPos(1093, 50);
     enableItem(1093, true);
     setItemText(1314, "7.0");
-    setItemText(1198, "100.0");
+    setOptionText(1198, "100.0");
     setItemText(1514, "80");
     setItemText(1296, "Dist:");
     m_neighbourDist = 20.0f;
@@ -319,7 +497,8 @@ void CDLG_2DSpline_Setting::initialState()
     m_movingSlicing = false;
     m_endpointsDeform = false;
     initSynthesisState();
-    // Every option box shows its option, so that one click always changes it.
+    g_panelOptionsInitialised = true;
+    // Every option control shows its option, so that one click always changes it.
     showOptionsInForce();
 }
 
@@ -348,6 +527,7 @@ bool CDLG_2DSpline_Setting::DoDataExchange(bool saveAndValidate)
 
 void CDLG_2DSpline_Setting::OnOK()
 {
+    HandlerScope scope(this);  // a range message box may run while the documents close
     if (!DoDataExchange(true))
         return;
     // The values are taken; the view only needs to show them.
@@ -417,13 +597,17 @@ bool CDLG_2DSpline_Setting::PreTranslateMessage(const QKeyEvent& event)
 
 bool CDLG_2DSpline_Setting::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress && PreTranslateMessage(*static_cast<QKeyEvent*>(event)))
-        return true;
+    if (event->type() == QEvent::KeyPress) {
+        HandlerScope scope(this);
+        if (PreTranslateMessage(*static_cast<QKeyEvent*>(event)))
+            return true;
+    }
     return platform::TemplateDialog::eventFilter(watched, event);
 }
 
 void CDLG_2DSpline_Setting::keyPressEvent(QKeyEvent* event)
 {
+    HandlerScope scope(this);
     if (PreTranslateMessage(*event))
         return;
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
@@ -683,15 +867,29 @@ bool CDLG_2DSpline_Setting::editInt(int id, int& value) const
 
 void CDLG_2DSpline_Setting::setEditText(int id, const char* format, double value)
 {
-    char buf[64];
-    {
-        platform::ClassicLocaleScope classic;
-        std::snprintf(buf, sizeof buf, format, value);
-    }
-    setItemText(id, buf);
+    setItemText(id, numberText(format, value));
 }
 
 void CDLG_2DSpline_Setting::setEditInt(int id, int value)
 {
     setItemText(id, std::to_string(value));
+}
+
+void CDLG_2DSpline_Setting::showEditText(int id, const std::string& text)
+{
+    if (auto* e = qobject_cast<QLineEdit*>(item(id)))
+        e->setText(QString::fromStdString(text));
+}
+
+void CDLG_2DSpline_Setting::setOptionText(int id, const std::string& text)
+{
+    if (g_panelOptionsInitialised)
+        showEditText(id, text);
+    else
+        setItemText(id, text);
+}
+
+void CDLG_2DSpline_Setting::setOptionText(int id, const char* format, double value)
+{
+    setOptionText(id, numberText(format, value));
 }

@@ -10,6 +10,7 @@
 //   PanelGeometry.cpp      triangulation, "3d cookie", slicing and intersection
 //
 // Number texts are read and written in the classic locale whatever the user's locale.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,13 @@ public:
     CDLG_2DSpline_Setting(CMosk_2Dview* view, QWidget* owner);
     ~CDLG_2DSpline_Setting() override;
 
+    // How the view and the document let the panel go. A panel running one of its handlers (whose
+    // dialog or message box runs an event loop in which the documents may close, as a termination
+    // signal closes them) is detached from its view and document at once and hidden, and goes
+    // once that handler has returned; otherwise it goes at once.
+    void release();
+    bool released() const { return m_released; }
+
     void onInitDialog() override;
     // Takes the values of the bound controls (true) or shows the members (false); false when
     // "screen shot loops" is not an integer in 0..99999999 (reported).
@@ -41,10 +49,14 @@ public:
     void reject() override { OnCancel(); }
     // "Polygon and Region - " and the title of the panel's document.
     void updateTitle();
-    // The boxes and radios of the process-wide options show the values in force (another
-    // document's panel may have changed them); run when the panel is shown or its document
-    // becomes active.
-    void showOptionsInForce();
+    // The controls of the process-wide options (boxes, radios, edits and sliders) show the values
+    // in force (another document's panel or a script may have changed them); run when the panel
+    // is shown, when its document becomes active and whenever a panel changes an option. The
+    // control `keepId` (the one the user is working) is left as it is.
+    void showOptionsInForce(int keepId = 0);
+    // Every panel of the run shows the options in force; `changedId` is the control of this
+    // panel that changed one.
+    void publishOptions(int changedId = 0);
     // A scroll notification of a slider (code 0..8) with the slider that has the keyboard focus.
     void OnHScroll(int code, int sliderId);
     // The panel's shortcuts (true when the key was used up).
@@ -127,6 +139,22 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Every handler of the panel runs inside one: the outermost lets a released panel go.
+    class HandlerScope {
+    public:
+        explicit HandlerScope(CDLG_2DSpline_Setting* panel);
+        ~HandlerScope();
+        HandlerScope(const HandlerScope&) = delete;
+        HandlerScope& operator=(const HandlerScope&) = delete;
+
+    private:
+        CDLG_2DSpline_Setting* m_panel;
+    };
+    // The control notifications, each handler run inside a scope.
+    void onClicked(int id, std::function<void()> handler);
+    void onEditChange(int id, std::function<void()> handler);
+    void onScroll(int id, std::function<void(int code, int position)> handler);
+
     void registerControlTable();
     void registerLineCommands();  // PanelLines.cpp
     void registerAnalysis();      // PanelAnalysis.cpp
@@ -152,6 +180,15 @@ private:
     bool editInt(int id, int& value) const;
     void setEditText(int id, const char* format, double value);
     void setEditInt(int id, int value);
+    // Shows `text` in an edit without its change notification.
+    void showEditText(int id, const std::string& text);
+    // The initial text of an option's edit: the first panel of the run takes the value from it
+    // (through the change notification), a later one only shows it until the value in force
+    // replaces it.
+    void setOptionText(int id, const std::string& text);
+    void setOptionText(int id, const char* format, double value);
+    // Controls whose handlers change process-wide options tell every panel afterwards.
+    void registerOptionEcho();
 
     // Lines ("Load", "Add"), the four drawing tools, styles.
     bool readLinesFile(bool append, std::string& path);
@@ -181,4 +218,7 @@ private:
 
     std::vector<Rerun> m_pendingReruns;
     QTimer m_rerunTimer;
+    bool m_initialising = false;
+    int m_handlerDepth = 0;
+    bool m_released = false;
 };

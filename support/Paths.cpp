@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 
 bool g_rememberCurrentDirectory = false;
 std::string g_dataRootFolder;
@@ -21,6 +22,13 @@ std::string toPortablePath(const std::string& path)
     std::string p = path;
     std::replace(p.begin(), p.end(), '\\', '/');
     return p;
+}
+
+std::string absoluteFilePath(const std::string& path)
+{
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(path, ec);
+    return ec ? path : full.lexically_normal().string();
 }
 
 std::string getFileName(const std::string& path)

@@ -16,3 +16,6 @@ std::string getFileExtension(const std::string& path);  // after the last dot, l
 std::string removeFileExtension(const std::string& path);  // before the last dot, or ""
 // Converts backslashes to '/'.
 std::string toPortablePath(const std::string& path);
+// The full, normalised path of `path` against the current directory as it is now (the path
+// itself when it cannot be resolved).
+std::string absoluteFilePath(const std::string& path);

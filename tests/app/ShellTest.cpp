@@ -1,6 +1,7 @@
 // The application shell on the offscreen platform: start-up, open routing, drops, the
 // recent-file list, menus, key order, full screen, closing and the settings written at exit.
 #include <algorithm>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -10,6 +11,7 @@
 #include <QKeyEvent>
 #include <QToolTip>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
@@ -17,6 +19,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QPageSetupDialog>
+#include <QSlider>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -871,9 +874,56 @@ const char kOneLineSply[] = "# PLY -- polygons file\n# polygon set written by Qu
 }  // namespace
 
 namespace {
+// A dialog during which a termination signal arrives: it runs `during`, then is cancelled, as the
+// signal's handler cancels every modal box. Records the titles of the dialogs asked for.
+class TerminateInDialog final : public platform::DialogBackend {
+public:
+    explicit TerminateInDialog(std::function<void()> during)
+        : m_during(std::move(during)), m_previous(platform::setDialogBackend(this))
+    {
+    }
+    ~TerminateInDialog() override { platform::setDialogBackend(m_previous); }
+    std::optional<std::string> getFile(const platform::FileDialogRequest& request) override
+    {
+        titles.push_back(request.title);
+        m_during();
+        return std::nullopt;
+    }
+    std::optional<std::string> chooseFolder(const std::string& title, const std::string&) override
+    {
+        titles.push_back(title);
+        m_during();
+        return std::nullopt;
+    }
+    std::optional<std::uint32_t> chooseColor(std::uint32_t) override
+    {
+        titles.push_back("colour");
+        m_during();
+        return std::nullopt;
+    }
+    std::vector<std::string> titles;
+
+private:
+    std::function<void()> m_during;
+    platform::DialogBackend* m_previous;
+};
+
 CMosk_2Dview* view2D(CChildFrame* child)
 {
     return child ? dynamic_cast<CMosk_2Dview*>(child->renderPane()) : nullptr;
+}
+// Writes the one-line shape to `path`, opens it and deletes its line with Ctrl+A, Delete in its
+// window: the line is gone from the window, not from the file.
+CMosk_2Ddoc* openAndDeleteTheLine(CMoskFalApp& app, const std::string& path)
+{
+    qmtest::writeFile(path, kOneLineSply);
+    auto* doc = dynamic_cast<CMosk_2Ddoc*>(app.openDocumentRouted(path));
+    if (!doc)
+        return nullptr;
+    QWidget* view = app.mainFrame()->activeChild()->renderPane()->viewWidget();
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(view, Qt::Key_Delete);
+    return doc;
 }
 void clickItem(CDLG_2DSpline_Setting* panel, int id)
 {
@@ -909,13 +959,9 @@ TEST_F(ShellTest, ClosingAModifiedDocumentAsksToSaveItsChanges)
         start();
         frame().leaveFullScreen();
         const std::string shape = dir.file("shape.sply");
-        qmtest::writeFile(shape, kOneLineSply);
-        auto* doc = dynamic_cast<CMosk_2Ddoc*>(app->openDocumentRouted(shape));
+        CMosk_2Ddoc* doc = openAndDeleteTheLine(*app, shape);
         ASSERT_NE(doc, nullptr);
         QWidget* view = frame().activeChild()->renderPane()->viewWidget();
-        // Ctrl+A, Delete: the line is gone from the window, not from the file.
-        QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(view, Qt::Key_Delete);
         ASSERT_EQ(doc->lines()->getLineNum(), 0);
         messages.messages.clear();
         messages.saveAnswer = c.answer;
@@ -948,6 +994,99 @@ TEST_F(ShellTest, ClosingAModifiedDocumentAsksToSaveItsChanges)
             EXPECT_EQ(qmtest::readFile(shape), "# PLY -- polygons file\n# polygon set written by Quillmor\n\n0\n");
         else
             EXPECT_EQ(qmtest::readFile(shape), kOneLineSply);
+        app.reset();
+    }
+}
+
+namespace {
+// Answers the save questions in turn (Cancel once the answers run out) and records every box.
+class SaveAnswers final : public platform::MessageSink {
+public:
+    explicit SaveAnswers(std::deque<int> answers)
+        : m_answers(std::move(answers)), m_previous(platform::setMessageSink(this))
+    {
+    }
+    ~SaveAnswers() override { platform::setMessageSink(m_previous); }
+    int show(platform::MessageKind kind, const std::string&, const std::string& text) override
+    {
+        texts.push_back(text);
+        if (kind != platform::MessageKind::YesNoCancel)
+            return platform::kOk;
+        if (m_answers.empty())
+            return platform::kCancel;
+        const int answer = m_answers.front();
+        m_answers.pop_front();
+        return answer;
+    }
+    std::vector<std::string> texts;
+
+private:
+    std::deque<int> m_answers;
+    platform::MessageSink* m_previous;
+};
+}  // namespace
+
+// File Exit with two modified documents asks about each in turn: a.sply lost its line, b.sply only
+// had its line colour changed. Cancel, or a save that fails, keeps the application running with
+// every document open.
+TEST_F(ShellTest, ExitAsksAboutEveryModifiedDocument)
+{
+    const std::string bWritten =
+        "# PLY -- polygons file\n# polygon set written by Quillmor\n\n1\n\n2\t0,0\n"
+        "1\t(200,250,250),100\n2.000000\t0 (1,2,3)\n0.000000 0.000000\n10.000000 0.000000\n";
+    const std::string aWritten = "# PLY -- polygons file\n# polygon set written by Quillmor\n\n0\n";
+    struct Case {
+        const char* name;
+        std::deque<int> answers;
+        bool aUnwritable;
+        std::vector<std::string> boxes;
+        bool aSaved, bSaved, exited;
+    };
+    const std::string askA = "Save changes to a.sply?", askB = "Save changes to b.sply?";
+    const std::vector<Case> cases = {
+        {"Yes, Yes", {platform::kYes, platform::kYes}, false, {askA, askB}, true, true, true},
+        {"No, Yes", {platform::kNo, platform::kYes}, false, {askA, askB}, false, true, true},
+        {"Yes, Cancel", {platform::kYes, platform::kCancel}, false, {askA, askB}, true, false, false},
+        {"Cancel", {platform::kCancel}, false, {askA}, false, false, false},
+        {"a cannot be written", {platform::kYes, platform::kYes}, true, {askA, "Cannot write "}, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start();
+        frame().leaveFullScreen();
+        std::filesystem::remove_all(dir.file("docs"));
+        std::filesystem::create_directories(dir.file("docs"));
+        const std::string a = dir.file("docs/a.sply"), b = dir.file("b.sply");
+        CMosk_2Ddoc* docA = openAndDeleteTheLine(*app, a);
+        ASSERT_NE(docA, nullptr);
+        qmtest::writeFile(b, kOneLineSply);
+        auto* docB = dynamic_cast<CMosk_2Ddoc*>(app->openDocumentRouted(b));
+        ASSERT_NE(docB, nullptr);
+        QTest::keyClick(frame().activeChild()->renderPane()->viewWidget(), Qt::Key_A, Qt::ControlModifier);
+        dialogs.colorAnswers = {0x00030201u};
+        clickItem(view2D(frame().activeChild())->polygonDialog(), 1441);  // "lineColor"
+        ASSERT_TRUE(docA->IsModified());
+        ASSERT_TRUE(docB->IsModified());
+        if (c.aUnwritable)
+            std::filesystem::remove_all(dir.file("docs"));
+
+        SaveAnswers answers(c.answers);
+        frame().executeCommand(res::ID_APP_EXIT);
+        QApplication::processEvents();
+        ASSERT_EQ(answers.texts.size(), c.boxes.size());
+        for (size_t i = 0; i < c.boxes.size(); ++i)
+            EXPECT_EQ(answers.texts[i].rfind(c.boxes[i], 0), 0u) << answers.texts[i];
+        if (!c.aUnwritable)
+            EXPECT_EQ(qmtest::readFile(a), c.aSaved ? aWritten : std::string(kOneLineSply));
+        EXPECT_EQ(qmtest::readFile(b), c.bSaved ? bWritten : std::string(kOneLineSply));
+        const std::vector<platform::Document*> docs = app->template2D()->documents();
+        EXPECT_EQ(docs.empty(), c.exited);
+        if (!c.exited) {
+            EXPECT_EQ(docs.size(), 3u);
+            EXPECT_TRUE(frame().isVisible());
+            EXPECT_EQ(docA->IsModified(), !c.aSaved);
+            EXPECT_EQ(docB->IsModified(), !c.bSaved);
+        }
         app.reset();
     }
 }
@@ -1069,9 +1208,105 @@ TEST_F(ShellTest, APanelGoesWithItsDocument)
     QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
     clickItem(panel, 1542);
     ASSERT_NE(view->document()->lines()->synthesis().m_guideCurve, nullptr);
-    // Exit: the panels go before their documents (a read of a freed one stops the test under ASan).
+    // Exit by a termination signal while the panel's "Load" shows its file dialog: the documents
+    // close, and the panel, whose handler is still running, goes once the handler has returned
+    // (a use of a freed panel or document stops the test under ASan).
+    {
+        TerminateInDialog terminate([this] { app->requestTermination(); });
+        clickItem(panel, 32868);
+        EXPECT_EQ(terminate.titles, std::vector<std::string>{"Load Polygons"});
+    }
+    EXPECT_TRUE(app->template2D()->documents().empty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(panel.isNull());
     app.reset();
     resetSynthesisGlobals();
+}
+
+// A termination signal while any of a panel's dialogs is open closes every document; the
+// handler that opened the dialog finds its document gone and does nothing more.
+TEST_F(ShellTest, TerminationDuringAPanelsDialogClosesEverythingSafely)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CDLG_2DSpline_Setting*)> run;
+        const char* dialog;
+    };
+    const std::vector<Case> cases = {
+        {"Load", [](CDLG_2DSpline_Setting* p) { clickItem(p, 32868); }, "Load Polygons"},
+        {"Ctrl+L in the panel",
+         [](CDLG_2DSpline_Setting* p) { QTest::keyClick(p->item(1085), Qt::Key_L, Qt::ControlModifier); },
+         "Load Polygons"},
+        {"0 in the view",
+         [this](CDLG_2DSpline_Setting*) {
+             QTest::keyClick(frame().activeChild()->renderPane()->viewWidget(), Qt::Key_0);
+         },
+         "Load Polygons"},
+        {"Save", [](CDLG_2DSpline_Setting* p) { clickItem(p, 32869); }, "Save Polygons"},
+        {"Add", [](CDLG_2DSpline_Setting* p) { clickItem(p, 32870); }, "Load Polygons"},
+        {"output", [](CDLG_2DSpline_Setting* p) { clickItem(p, 1509); }, "Save Polygons"},
+        {"load scrpt", [](CDLG_2DSpline_Setting* p) { clickItem(p, 1663); }, "Load Synth Parameter Script"},
+        {"save scrpt", [](CDLG_2DSpline_Setting* p) { clickItem(p, 1664); }, "Save Synth Parameter Script"},
+        {"lineColor", [](CDLG_2DSpline_Setting* p) { clickItem(p, 1441); }, "colour"},
+        {"fillColor", [](CDLG_2DSpline_Setting* p) { clickItem(p, 1443); }, "colour"},
+        {"loadTexTo", [](CDLG_2DSpline_Setting* p) { clickItem(p, 1642); }, "Load filled texture image"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start();
+        frame().leaveFullScreen();
+        const std::string shape = dir.file("shape.sply");
+        qmtest::writeFile(shape, kOneLineSply);
+        ASSERT_NE(app->openDocumentRouted(shape), nullptr);
+        QTest::keyClick(frame().activeChild()->renderPane()->viewWidget(), Qt::Key_A, Qt::ControlModifier);
+        QPointer<CDLG_2DSpline_Setting> panel = view2D(frame().activeChild())->polygonDialog();
+        ASSERT_FALSE(panel.isNull());
+        panel->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(panel));
+        {
+            TerminateInDialog terminate([this] { app->requestTermination(); });
+            c.run(panel);
+            EXPECT_EQ(terminate.titles, std::vector<std::string>{c.dialog});
+        }
+        EXPECT_TRUE(app->template2D()->documents().empty());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(panel.isNull());
+        EXPECT_EQ(qmtest::readFile(shape), kOneLineSply);
+        app.reset();
+    }
+
+    // The signal arrives while "Load" asks whether to save the changed lines first: the box is
+    // cancelled, nothing is written and nothing is loaded.
+    struct TerminateInQuestion final : platform::MessageSink {
+        explicit TerminateInQuestion(CMoskFalApp& app) : app(app), previous(platform::setMessageSink(this)) {}
+        ~TerminateInQuestion() override { platform::setMessageSink(previous); }
+        int show(platform::MessageKind, const std::string&, const std::string& text) override
+        {
+            texts.push_back(text);
+            app.requestTermination();
+            return platform::kCancel;
+        }
+        CMoskFalApp& app;
+        platform::MessageSink* previous;
+        std::vector<std::string> texts;
+    };
+    start();
+    frame().leaveFullScreen();
+    const std::string shape = dir.file("shape.sply");
+    ASSERT_NE(openAndDeleteTheLine(*app, shape), nullptr);
+    QPointer<CDLG_2DSpline_Setting> panel = view2D(frame().activeChild())->polygonDialog();
+    ASSERT_FALSE(panel.isNull());
+    {
+        TerminateInQuestion question(*app);
+        clickItem(panel, 32868);
+        EXPECT_EQ(question.texts, std::vector<std::string>{"Save changes to shape.sply?"});
+    }
+    EXPECT_TRUE(dialogs.fileRequests.empty());
+    EXPECT_TRUE(app->template2D()->documents().empty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(panel.isNull());
+    EXPECT_EQ(qmtest::readFile(shape), kOneLineSply);
+    app.reset();
 }
 
 // Each 2D document has its own panel, titled with the document's name and opened a step away
@@ -1132,6 +1367,19 @@ TEST_F(ShellTest, PanelsShowTheOptionsInForce)
     ASSERT_FALSE(g_autoHoles);
     clickItem(first, 1493);  // "region" off
     ASSERT_FALSE(g_showResultRegion);
+    // "#part*" 3 and "autoCor*" 0.2 typed.
+    auto typeInto = [](CDLG_2DSpline_Setting* panel, int id, const char* text) {
+        auto* edit = qobject_cast<QLineEdit*>(panel->item(id));
+        ASSERT_NE(edit, nullptr) << id;
+        panel->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(panel));
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    };
+    typeInto(first, 1586, "3");
+    typeInto(first, 1523, "0.2");
+    ASSERT_EQ(g_targetComponents, 3);
 
     const std::string shape = dir.file("shape.sply");
     qmtest::writeFile(shape, kOneLineSply);
@@ -1140,10 +1388,23 @@ TEST_F(ShellTest, PanelsShowTheOptionsInForce)
     EXPECT_FALSE(checked(second, 1659));
     EXPECT_TRUE(second->item(1658)->isEnabled());
     EXPECT_FALSE(checked(second, 1493));
+    // Opening the document kept the typed values; both panels show them.
+    EXPECT_EQ(g_targetComponents, 3);
+    EXPECT_FLOAT_EQ(g_autoCor, 0.2f);
+    for (CDLG_2DSpline_Setting* panel : {first, second}) {
+        EXPECT_EQ(panel->itemText(1586), "3");
+        EXPECT_EQ(panel->itemText(1523), "0.2");
+        EXPECT_EQ(qobject_cast<QSlider*>(panel->item(1585))->value(), 3);
+    }
 
-    // Changed in the second panel; the first shows it once its document is active again.
+    // Changed in the second panel; the first, whose document is not active, shows it at once.
     clickItem(second, 1659);
     ASSERT_TRUE(g_autoHoles);
+    typeInto(second, 1586, "5");
+    EXPECT_TRUE(checked(first, 1659));
+    EXPECT_FALSE(first->item(1658)->isEnabled());
+    EXPECT_EQ(first->itemText(1586), "5");
+    EXPECT_EQ(qobject_cast<QSlider*>(first->item(1585))->value(), 5);
     frame().mdiArea()->setActiveSubWindow(startChild);
     EXPECT_TRUE(checked(first, 1659));
     EXPECT_FALSE(first->item(1658)->isEnabled());

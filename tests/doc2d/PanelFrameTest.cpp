@@ -57,8 +57,9 @@ TEST_F(PanelTest, OpensInPickModeWithTheValuesItsInitialTextsSet)
     };
     for (const Slider& s :
          {Slider{1093, 1, 100, 50}, Slider{1350, 0, 100, 0}, Slider{1351, 0, 120, 0}, Slider{1362, 0, 300, 50},
-          Slider{1361, 180, 360, 270}, Slider{1439, 0, 250, 30}, Slider{1459, 0, 600, 20}, Slider{1531, 0, 200, 0},
-          Slider{1585, 1, 70, 1}, Slider{1637, 0, 150, 0}}) {
+          Slider{1361, 180, 360, 270}, Slider{1439, 0, 250, 30}, Slider{1459, 0, 600, 20},
+          // The option sliders show the options in force: "autoCor*" 0.08 of 1.0, one hole.
+          Slider{1531, 0, 200, 16}, Slider{1585, 1, 70, 1}, Slider{1637, 0, 150, 1}}) {
         SCOPED_TRACE(s.id);
         EXPECT_EQ(slider(s.id)->minimum(), s.low);
         EXPECT_EQ(slider(s.id)->maximum(), s.high);
@@ -81,7 +82,8 @@ TEST_F(PanelTest, APanelOpenedBeforeItsWindowShowsIsMappedAgainAsItsToolWindow)
     EXPECT_EQ(dlg->windowType(), Qt::Tool);
     EXPECT_EQ(dlg->windowHandle()->transientParent(), view->windowHandle());
     int hides = 0;
-    QObject::connect(dlg->windowHandle(), &QWindow::visibleChanged, [&hides](bool on) { hides += !on; });
+    QObject counting;  // the count goes with this scope
+    QObject::connect(dlg->windowHandle(), &QWindow::visibleChanged, &counting, [&hides](bool on) { hides += !on; });
     view->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
     QCoreApplication::processEvents();
@@ -193,6 +195,7 @@ TEST_F(PanelTest, SingleKeyShortcutsActOnlyOutsideEdits)
     EXPECT_EQ(view->m_editMode, CMosk_2Dview::kModeMoveVertex);
     EXPECT_TRUE(view->m_showVertex);
     EXPECT_TRUE(dlg->isChecked(1082));
+    messages.saveAnswer = platform::kNo;  // "Load" asks about the changed lines first
     keyOn(1085, Qt::Key_0);
     ASSERT_EQ(dialogs.fileRequests.size(), 1u);
     EXPECT_EQ(dialogs.fileRequests[0].title, "Load Polygons");

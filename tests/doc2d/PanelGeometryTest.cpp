@@ -1,5 +1,6 @@
 // The panel's triangulation and "3d cookie" file names, "slice once", "intersect" and "apply", and
 // the line analyses "All" and "2".
+#include <algorithm>
 #include <filesystem>
 
 #include "support/PseudoColor.h"
@@ -255,18 +256,26 @@ TEST_F(PanelTest, MovingSlicingReRunsIntersectAndSliceOnceWhileDragging)
     ASSERT_EQ(lines().m_slicePieces.size(), 2u);
     EXPECT_NEAR(commonArea(), 400.0, 1e-6);
 
-    // "Move V" on a cut: the bar is sliced again along the moved cut.
+    // "Move V" on a cut: the bar 100 x 50 is sliced again along the moved cut, from (50, -10) to
+    // (30, 60): it crosses the bar from x = 47.14 at the bottom to x = 32.86 at the top, leaving
+    // 2000 on its left and 3000 on its right (the unmoved cut at x = 50 gives 2500 and 2500).
     lines().reset();
     addRects({{0, 0, 100, 50}});
     lines().addLine(twoPointLine(50, -10, 50, 60), true);
     view->setTransform(2.0f, 50.0f, 40.0f);
     view->selectTool(CMosk_2Dview::kModeMoveVertex);
     drag(view.get(), screen(50, 60), screen(30, 60));
+    ASSERT_EQ(lines().getLine(1)->m_pts[1]->x, 30.0);
     const auto& groups = lines().m_slicePieces;
     ASSERT_EQ(groups.size(), 2u);
-    double first = 0.0;
-    for (CPolygon* p : groups[0])
-        first += area(*p);
-    EXPECT_GT(first, 0.0);
-    EXPECT_LT(first, 5000.0);
+    std::vector<double> areas;
+    for (const auto& group : groups) {
+        double sum = 0.0;
+        for (CPolygon* p : group)
+            sum += area(*p);
+        areas.push_back(sum);
+    }
+    std::sort(areas.begin(), areas.end());
+    EXPECT_NEAR(areas[0], 2000.0, 1e-6);
+    EXPECT_NEAR(areas[1], 3000.0, 1e-6);
 }

@@ -2,9 +2,12 @@
 // records them, "Load" with a parameter script beside the file and "Add" without, and the picks by
 // length and index with their "<=" radios.
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
+#include "support/Paths.h"
 #include "tests/doc2d/PanelFixture.h"
 
 namespace {
@@ -175,6 +178,7 @@ TEST_F(PanelTest, LoadReadsTheScriptBesideTheFileAndAddDoesNot)
     EXPECT_FLOAT_EQ(g_autoCor, 0.08f);
 
     dialogs.fileAnswers.push_back(sply);
+    messages.saveAnswer = platform::kNo;  // the added lines are not kept
     clickButton(32868);  // "Load": replaces the lines and reads x.script
     ASSERT_EQ(dialogs.fileRequests.size(), 2u);
     EXPECT_EQ(dialogs.fileRequests[1].title, "Load Polygons");
@@ -191,7 +195,8 @@ TEST_F(PanelTest, LoadReadsTheScriptBesideTheFileAndAddDoesNot)
     EXPECT_FLOAT_EQ(g_frameAlign, 0.6f);
     EXPECT_FALSE(g_resample);
     EXPECT_TRUE(view->m_showCurve);
-    EXPECT_TRUE(messages.messages.empty());
+    ASSERT_EQ(messages.messages.size(), 1u);  // only the question about the added lines
+    messages.messages.clear();
 
     // Without a script beside the file nothing else changes and nothing is reported.
     resetSynthesisGlobals();
@@ -222,4 +227,218 @@ TEST_F(PanelTest, PickByLengthAndByIndexFollowTheirRadios)
         clickButton(c.button);
         EXPECT_EQ(sel().selected(), c.picked);
     }
+}
+
+// The file keeps the styles of the lines: changing one of them modifies the document, saving it
+// writes the style, and the saved document is no longer modified.
+TEST_F(PanelTest, EveryStyleChangeModifiesTheDocument)
+{
+    qmtest::TempDir tmp;
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        const char* styleLines;  // the fill and pen lines of the saved record
+    };
+    const std::vector<Case> cases = {
+        {"lineColor",
+         [this] {
+             dialogs.colorAnswers.push_back(0x00030201u);
+             clickButton(1441);
+         },
+         "0\t(0,0,0),255\n1.000000\t0 (1,2,3)\n"},
+        {"fillColor",
+         [this] {
+             dialogs.colorAnswers.push_back(0x00332211u);
+             clickButton(1443);
+         },
+         "0\t(17,34,51),85\n1.000000\t0 (0,0,0)\n"},
+        {"filled", [this] { clickButton(1471); }, "1\t(0,0,0),255\n1.000000\t0 (0,0,0)\n"},
+        // The panel's fill colour (chosen above) with the typed alpha.
+        {"alpha", [this] { type(1472, "40"); }, "0\t(17,34,51),40\n1.000000\t0 (0,0,0)\n"},
+        {"dash", [this] { clickButton(1433); }, "0\t(0,0,0),255\n1.000000\t1 (0,0,0)\n"},
+        {"width",
+         [this] {
+             slider(1439)->setFocus();
+             QTest::keyClick(slider(1439), Qt::Key_Right);
+         },
+         "0\t(0,0,0),255\n3.100000\t0 (0,0,0)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = tmp.file(std::string(c.name) + ".sply");
+        qmtest::writeFile(path,
+                          "# PLY -- polygons file\n# one line\n\n1\n\n2\t0,0\n0\t(0,0,0),255\n"
+                          "1.000000\t0 (0,0,0)\n0.000000 0.000000\n10.000000 0.000000\n");
+        ASSERT_TRUE(doc.OnOpenDocument(path));
+        ASSERT_FALSE(doc.IsModified());
+        clickButton(1086);  // "All"
+        EXPECT_FALSE(doc.IsModified());
+        c.change();
+        EXPECT_TRUE(doc.IsModified());
+        ASSERT_TRUE(doc.DoFileSave());
+        EXPECT_FALSE(doc.IsModified());
+        EXPECT_EQ(qmtest::readFile(path),
+                  std::string("# PLY -- polygons file\n# polygon set written by Quillmor\n\n1\n\n"
+                              "2\t0,0\n") +
+                      c.styleLines + "0.000000 0.000000\n10.000000 0.000000\n");
+    }
+}
+
+// "Load" on a document whose lines were changed asks first, as closing does, however it is given
+// (the panel's button, its 0 and Ctrl+L keys, the view's 0 and Ctrl+L). The document then stands
+// for the file it loaded: a later save writes that file, never the one it replaced.
+TEST_F(PanelTest, LoadAsksBeforeReplacingAModifiedDocument)
+{
+    qmtest::TempDir tmp;
+    const std::string a = tmp.file("a.sply"), b = tmp.file("b.sply");
+    const std::string aText =
+        "# PLY -- polygons file\n# one line\n\n1\n\n2\t0,0\n0\t(0,0,0),255\n"
+        "1.000000\t0 (0,0,0)\n0.000000 0.000000\n10.000000 0.000000\n";
+    const std::string bText = qmtest::readFile(qmtest::dataPath("panel/bar.sply"));
+    qmtest::writeFile(b, bText);
+    auto openChanged = [&] {
+        qmtest::writeFile(a, aText);
+        ASSERT_TRUE(doc.OnOpenDocument(a));
+        doc.renameTo(a);    // named as File Open names it
+        clickButton(1086);  // "All"
+        clickButton(1433);  // dash 1
+        ASSERT_TRUE(doc.IsModified());
+        messages.messages.clear();
+        dialogs.fileRequests.clear();
+    };
+
+    struct Way {
+        const char* name;
+        std::function<void()> load;
+    };
+    const std::vector<Way> ways = {
+        {"panel button", [this] { clickButton(32868); }},
+        {"panel 0", [this] { keyOn(1085, Qt::Key_0); }},
+        {"panel Ctrl+L", [this] { keyOn(1085, Qt::Key_L, Qt::ControlModifier); }},
+        {"view 0", [this] { QTest::keyClick(view.get(), Qt::Key_0); }},
+        {"view Ctrl+L", [this] { QTest::keyClick(view.get(), Qt::Key_L, Qt::ControlModifier); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        openChanged();
+        messages.saveAnswer = platform::kCancel;
+        way.load();
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_EQ(messages.messages[0].kind, platform::MessageKind::YesNoCancel);
+        EXPECT_EQ(messages.messages[0].text, "Save changes to a.sply?");
+        EXPECT_TRUE(dialogs.fileRequests.empty());  // Cancel: no file is asked for
+        EXPECT_EQ(lines().getLine(0)->m_dashStyle, 1);
+        EXPECT_EQ(qmtest::readFile(a), aText);
+    }
+
+    // No: the changes go, b.sply is read, and a.sply stays as it was, also after a later save.
+    openChanged();
+    messages.saveAnswer = platform::kNo;
+    dialogs.fileAnswers.push_back(b);
+    clickButton(32868);
+    ASSERT_EQ(dialogs.fileRequests.size(), 1u);
+    EXPECT_EQ(lines().getLine(0)->getVertexNum(), 4);
+    EXPECT_EQ(doc.m_path, b);
+    EXPECT_FALSE(doc.IsModified());
+    clickButton(1086);
+    clickButton(1436);  // dash 5
+    ASSERT_TRUE(doc.IsModified());
+    ASSERT_TRUE(doc.DoFileSave());
+    EXPECT_EQ(qmtest::readFile(a), aText);
+    EXPECT_NE(qmtest::readFile(b), bText);
+    EXPECT_NE(qmtest::readFile(b).find("\t5 ("), std::string::npos);
+
+    // Yes: a.sply gets its changed line first.
+    qmtest::writeFile(b, bText);
+    openChanged();
+    messages.saveAnswer = platform::kYes;
+    dialogs.fileAnswers.push_back(b);
+    clickButton(32868);
+    EXPECT_EQ(qmtest::readFile(a),
+              "# PLY -- polygons file\n# polygon set written by Quillmor\n\n1\n\n2\t0,0\n"
+              "0\t(0,0,0),255\n1.000000\t1 (0,0,0)\n0.000000 0.000000\n10.000000 0.000000\n");
+    EXPECT_EQ(lines().getLine(0)->getVertexNum(), 4);
+    EXPECT_EQ(doc.m_path, b);
+    EXPECT_EQ(qmtest::readFile(b), bText);
+
+    // An unchanged document loads without a question.
+    messages.messages.clear();
+    dialogs.fileAnswers.push_back(a);
+    clickButton(32868);
+    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_EQ(doc.m_path, a);
+}
+
+// With "Input" ticked the panel's "Save" writes the input lines only, says so and leaves the
+// document modified; the document's own save (as closing runs it) writes every line.
+TEST_F(PanelTest, SaveWithInputTickedLosesNoLine)
+{
+    qmtest::TempDir tmp;
+    const std::string a = tmp.file("a.sply");
+    qmtest::writeFile(a, qmtest::readFile(qmtest::dataPath("panel/bar.sply")));
+    ASSERT_TRUE(doc.OnOpenDocument(a));
+    ASSERT_EQ(lines().m_inputLineNum, 1);
+    lines().addLine(makeRect(200, 0, 210, 10), true);  // a line drawn after the input
+    ASSERT_TRUE(doc.IsModified());
+    clickButton(1442);  // "Input"
+    ASSERT_TRUE(lines().m_showInputOnly);
+
+    const std::string c = tmp.file("c.sply");
+    dialogs.fileAnswers.push_back(c);
+    keyOn(1085, Qt::Key_S, Qt::ControlModifier);  // the panel's "Save"
+    CMultiPolygon back;
+    ASSERT_TRUE(back.loadPolygonsFile(c.c_str(), false));
+    EXPECT_EQ(back.getLineNum(), 1);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text,
+              "\"Input\" is ticked: " + c + " holds the input lines only, 1 of the 2 lines. The others are not saved.");
+    EXPECT_TRUE(doc.IsModified());
+
+    // Closing with Yes writes both lines to the document's file.
+    ASSERT_TRUE(doc.DoFileSave());
+    CMultiPolygon saved;
+    ASSERT_TRUE(saved.loadPolygonsFile(a.c_str(), false));
+    EXPECT_EQ(saved.getLineNum(), 2);
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_TRUE(lines().m_showInputOnly);  // the display is as it was
+
+    // Without "Input" the panel's "Save" writes everything and the lines count as saved.
+    clickButton(1442);
+    lines().addLine(makeRect(300, 0, 310, 10), true);
+    dialogs.fileAnswers.push_back(c);
+    keyOn(1085, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(back.loadPolygonsFile(c.c_str(), false));
+    EXPECT_EQ(back.getLineNum(), 3);
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(messages.messages.size(), 1u);
+}
+
+// A document opened by a relative path keeps its file when the current folder changes (a file
+// dialog in remember-the-folder mode makes the chosen file's folder the current one).
+TEST_F(PanelTest, ADocumentOpenedByARelativePathSavesItsOwnFile)
+{
+    qmtest::TempDir tmp;
+    std::filesystem::create_directories(tmp.file("a"));
+    std::filesystem::create_directories(tmp.file("b"));
+    qmtest::writeFile(tmp.file("a/shape.sply"), qmtest::readFile(qmtest::dataPath("panel/bar.sply")));
+    qmtest::writeFile(tmp.file("b/extra.sply"), qmtest::readFile(qmtest::dataPath("panel/bar.sply")));
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(tmp.file("a"));
+    const bool opened = doc.OnOpenDocument("shape.sply");
+    g_rememberCurrentDirectory = true;
+    dialogs.fileAnswers.push_back(tmp.file("b/extra.sply"));
+    clickButton(32870);  // "Add" from the other folder, which becomes the current one
+    const std::filesystem::path during = std::filesystem::current_path();
+    const bool saved = doc.DoFileSave();
+    g_rememberCurrentDirectory = false;
+    std::filesystem::current_path(before);
+
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(doc.m_path, std::filesystem::path(tmp.file("a/shape.sply")).lexically_normal().string());
+    EXPECT_EQ(during, std::filesystem::path(tmp.file("b")));
+    EXPECT_TRUE(saved);
+    CMultiPolygon back;
+    ASSERT_TRUE(back.loadPolygonsFile(tmp.file("a/shape.sply").c_str(), false));
+    EXPECT_EQ(back.getLineNum(), 2);
+    EXPECT_FALSE(std::filesystem::exists(tmp.file("b/shape.sply")));
 }

@@ -61,14 +61,16 @@ TEST_F(PanelTest, TypingMergesReRunsAndTheLastValueRuns)
     EXPECT_EQ(seen, (std::vector<float>{0.085f}));
     EXPECT_FLOAT_EQ(g_autoCor, 0.085f);
 
-    // The slider writes the edit, whose handler asks for the run.
+    // The slider follows the typed weight (0.085 of 1.0: position 17 of 200); moved, it writes the
+    // edit, whose handler asks for the run.
+    EXPECT_EQ(slider(1531)->value(), 17);
     seen.clear();
     slider(1531)->setFocus();
     QTest::keyClick(slider(1531), Qt::Key_Right);
     QTest::keyClick(slider(1531), Qt::Key_Right);
     settle();
-    EXPECT_EQ(text(1523), "0.010");
-    EXPECT_EQ(seen, (std::vector<float>{0.01f}));
+    EXPECT_EQ(text(1523), "0.095");
+    EXPECT_EQ(seen, (std::vector<float>{0.095f}));
 
     // "synthing*" off: the option changes, nothing runs.
     clickButton(1612);
@@ -226,9 +228,10 @@ TEST_F(PanelTest, ConnectionModeRadios)
         int radio, mode;
         bool centre, width, enabled, centreBox, widthBox;
     };
+    // The two boxes show the switches in force; "sliding" counts neither (and disables both).
     for (const Case& c :
-         {Case{1584, 0, true, true, true, true, true}, Case{1598, 1, false, false, false, true, true},
-          Case{1600, 2, false, true, true, false, true}, Case{1598, 1, false, false, false, false, true}}) {
+         {Case{1584, 0, true, true, true, true, true}, Case{1598, 1, false, false, false, false, false},
+          Case{1600, 2, false, true, true, false, true}, Case{1598, 1, false, false, false, false, false}}) {
         SCOPED_TRACE(c.radio);
         clickButton(c.radio);
         EXPECT_EQ(g_connectionMode, c.mode);
@@ -256,7 +259,19 @@ TEST_F(PanelTest, SaveScriptAfterStartUpAndLoadScript)
     dialogs.fileAnswers.push_back(qmtest::dataPath("panel/bar.script"));
     clickButton(1663);
     EXPECT_FLOAT_EQ(g_stripLength, 12.5f);
-    EXPECT_EQ(text(1603), "8.0");  // the edits are not refreshed
+    // Every option control shows the values read: edits, slider and boxes.
+    struct Text {
+        int id;
+        const char* text;
+    };
+    for (const Text& t : {Text{1603, "12.5"}, Text{1523, "0.25"}, Text{1602, "7.5"}, Text{1595, "3.5"},
+                          Text{1597, "4.5"}, Text{1662, "6"}, Text{1532, "0.6"}}) {
+        SCOPED_TRACE(t.id);
+        EXPECT_EQ(text(t.id), t.text);
+    }
+    EXPECT_EQ(slider(1531)->value(), 50);
+    EXPECT_FALSE(g_resample);
+    EXPECT_FALSE(dlg->isChecked(1515));
 }
 
 TEST_F(PanelTest, GuideCurveDeleteRemovesOnlyTheGuideCurve)
@@ -341,8 +356,8 @@ TEST_F(PanelTest, OnCurveRowSwitches)
     clickButton(1525);
     EXPECT_TRUE(g_onCurve);
     EXPECT_TRUE(g_seamless);
-    EXPECT_FALSE(dlg->isChecked(1477));  // the "seamless*" box is not changed
-    clickButton(1533);                   // loopy on: synthesized along the curve
+    EXPECT_TRUE(dlg->isChecked(1477));  // the "seamless*" box shows the option in force
+    clickButton(1533);                  // loopy on: synthesized along the curve
     EXPECT_FALSE(g_notLoopy);
     EXPECT_EQ(spy.calls, (Calls{"guide(1)"}));
     clickButton(1631);  // closed ring
@@ -549,4 +564,137 @@ TEST_F(PanelTest, TheCanvasAfterInitSynthesisUsesTheViewsTransform)
     const QImage img = rendered();
     EXPECT_TRUE(blank(img, QRect(0, 0, 70, 60)));  // where the model's own scale would put them
     EXPECT_FALSE(blank(img, QRect(150, 140, 180, 45)));
+}
+
+// A second 2D document with its view, opened as File Open opens one: its panel opens with it.
+class TwoPanelTest : public PanelTest {
+protected:
+    CDLG_2DSpline_Setting* openSecond(const std::string& path)
+    {
+        view2 = std::make_unique<CMosk_2Dview>();
+        view2->attachDocument(&doc2);
+        view2->resize(400, 300);
+        EXPECT_TRUE(doc2.OnOpenDocument(path));
+        doc2.onShowSplineSetting();
+        return view2->polygonDialog();
+    }
+    ~TwoPanelTest() override { view2.reset(); }
+
+    CMosk_2Ddoc doc2;
+    std::unique_ptr<CMosk_2Dview> view2;
+};
+
+// The synthesis options are one set for the run: opening another document keeps them as the
+// user set them (by typing, by a slider or by a script), and every panel shows them at once.
+TEST_F(TwoPanelTest, OpeningADocumentKeepsTheOptionsAndEveryPanelShowsThem)
+{
+    type(1586, "3");      // "#part*"
+    type(1523, "0.2");    // "autoCor*"
+    type(1607, "0.75");   // "lock_wt:"
+    type(1198, "42.5");   // triangle area
+    type(1645, "0.125");  // "filterThin"
+    clickButton(1630);    // "unified sli cost" off
+    dialogs.fileAnswers.push_back(qmtest::dataPath("panel/bar.script"));
+    clickButton(1663);  // "load scrpt": thickness 12.5, "autoCor*" 0.25, "resample" off
+    ASSERT_FLOAT_EQ(g_stripLength, 12.5f);
+
+    qmtest::TempDir tmp;
+    const std::string shape = tmp.file("shape.sply");
+    qmtest::writeFile(shape, qmtest::readFile(qmtest::dataPath("panel/bar.sply")));
+    CDLG_2DSpline_Setting* second = openSecond(shape);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(second, dlg);
+
+    EXPECT_EQ(g_targetComponents, 3);
+    EXPECT_FLOAT_EQ(g_autoCor, 0.25f);
+    EXPECT_FLOAT_EQ(g_lockWeight, 0.75f);
+    EXPECT_DOUBLE_EQ(g_triangleMaxArea, 42.5);
+    EXPECT_FLOAT_EQ(g_sliceFilterRatio, 0.125f);
+    EXPECT_FLOAT_EQ(g_stripLength, 12.5f);
+    EXPECT_EQ(g_targetHoles, 1);
+    EXPECT_FALSE(g_unifiedSliceCost);
+    EXPECT_FALSE(g_resample);
+    struct Text {
+        int id;
+        const char* text;
+    };
+    for (CDLG_2DSpline_Setting* panel : {dlg, second}) {
+        SCOPED_TRACE(panel == dlg ? "first panel" : "second panel");
+        for (const Text& t : {Text{1586, "3"}, Text{1523, "0.25"}, Text{1607, "0.75"}, Text{1198, "42.5"},
+                              Text{1645, "0.125"}, Text{1603, "12.5"}, Text{1658, "1"}, Text{1602, "7.5"}}) {
+            SCOPED_TRACE(t.id);
+            EXPECT_EQ(panel->itemText(t.id), t.text);
+        }
+        EXPECT_EQ(qobject_cast<QSlider*>(panel->item(1585))->value(), 3);
+        EXPECT_EQ(qobject_cast<QSlider*>(panel->item(1531))->value(), 50);
+        EXPECT_FALSE(panel->isChecked(1630));
+        EXPECT_FALSE(panel->isChecked(1515));
+    }
+
+    // Changed in the second panel: the first one, whose document is not active, follows at once.
+    ASSERT_TRUE(dlg->isVisible());
+    auto* holes = qobject_cast<QLineEdit*>(second->item(1658));
+    holes->setEnabled(true);
+    holes->setFocus();
+    holes->selectAll();
+    QTest::keyClicks(holes, "4");
+    EXPECT_EQ(g_targetHoles, 4);
+    EXPECT_EQ(text(1658), "4");
+    EXPECT_EQ(slider(1637)->value(), 4);
+    QSlider* part = qobject_cast<QSlider*>(second->item(1585));
+    part->setFocus();
+    QTest::keyClick(part, Qt::Key_Right);
+    EXPECT_EQ(g_targetComponents, 4);
+    EXPECT_EQ(text(1586), "4");
+    EXPECT_EQ(slider(1585)->value(), 4);
+    qobject_cast<QAbstractButton*>(second->item(1515))->click();  // "resample" on
+    EXPECT_TRUE(g_resample);
+    EXPECT_TRUE(dlg->isChecked(1515));
+
+    // "Load" with the script beside the file: every panel's "resample" shows the value read.
+    dialogs.fileAnswers.push_back(shape);
+    qmtest::writeFile(tmp.file("shape.script"), qmtest::readFile(qmtest::dataPath("panel/bar.script")));
+    qobject_cast<QAbstractButton*>(second->item(32868))->click();
+    EXPECT_FALSE(g_resample);
+    EXPECT_FALSE(dlg->isChecked(1515));
+    EXPECT_FALSE(second->isChecked(1515));
+
+    // ">>" in the second panel steps the weight: the first panel shows the new one too.
+    DriverSpy spy;
+    spy.install();
+    g_autoCorStep = 0.001f;
+    qobject_cast<QAbstractButton*>(second->item(1604))->click();
+    EXPECT_EQ(std::count(spy.calls.begin(), spy.calls.end(), "all(1)"), 30);
+    EXPECT_NEAR(g_autoCor, 0.28f, 1e-6);
+    EXPECT_EQ(second->itemText(1523), "0.28000");
+    EXPECT_EQ(std::stof(text(1523)), g_autoCor);
+    EXPECT_EQ(slider(1531)->value(), 56);  // 0.28 of 1.0
+}
+
+// "put" in the put mode clears the pins of the selected cage only (of every cage when none is
+// selected), then synthesizes again.
+TEST_F(PanelTest, PutClearsThePinsOfTheSelectedCage)
+{
+    const auto realClear = synthesisDrivers().clearSlotMaps;
+    DriverSpy spy;
+    spy.install();
+    synthesisDrivers().clearSlotMaps = realClear;
+    SynthesisContext& S = lines().synthesis();
+    addRects({{0, 0, 10, 10}});
+    struct Case {
+        int selectedCage;
+        std::vector<size_t> left;  // the pin counts of the two cages afterwards
+    };
+    for (const Case& c : {Case{1, {1, 0}}, Case{0, {0, 2}}, Case{-1, {0, 0}}}) {
+        SCOPED_TRACE(c.selectedCage);
+        S.m_placeSlots = {{{0, 4}}, {{1, 3}, {2, 5}}};
+        S.m_selectedCage = c.selectedCage;
+        view->m_editMode = CMosk_2Dview::kModePut;
+        spy.calls.clear();
+        clickButton(1520);  // "put"
+        EXPECT_EQ(S.m_placeSlots[0].size(), c.left[0]);
+        EXPECT_EQ(S.m_placeSlots[1].size(), c.left[1]);
+        EXPECT_EQ(spy.calls, (Calls{"all(1)"}));
+        EXPECT_EQ(view->m_editMode, CMosk_2Dview::kModeSynthesis);
+    }
 }

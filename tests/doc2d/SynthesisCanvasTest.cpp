@@ -161,22 +161,47 @@ TEST_F(SynthesisCanvasTest, PiecesAreDrawnAtTheirResultPointsWithThePutMarkers)
     EXPECT_EQ(img.pixelColor(screen(0, 0) + QPoint(4, -4)), QColor(0xda, 0xa5, 0x20));
 }
 
-// The "put" markers are painted above the fills of the result: an opaque filled outline over
-// the placed points hides none of them.
+// The "put" markers are painted above the fills of the result: an opaque filled handle outline
+// over the placed points, or the filled region of a placed piece (seamless, regions shown), hides
+// none of them.
 TEST_F(SynthesisCanvasTest, PutMarkersStayAboveTheFills)
 {
-    CPolygon* cover = makeRect(-10, -10, 30, 10);
-    cover->setFillColor(0xff0000ffu);  // opaque blue
-    cover->m_bFill = true;
-    cover->setViewTransform(2.0f, 50.0f, 40.0f);
-    S().m_handleCages.push_back(cover);  // owned by the context
-    g_showResultHandle = true;
-    g_putMode = true;
-    const QImage img = rendered();
-    const QColor gold(0xda, 0xa5, 0x20);
-    for (double x : {0.0, 10.0, 20.0})
-        EXPECT_EQ(img.pixelColor(screen(x, 0) + QPoint(4, -4)), gold) << x;
-    EXPECT_EQ(img.pixelColor(screen(25, 5)), QColor(0, 0, 255));  // the fill is drawn
+    const QColor gold(0xda, 0xa5, 0x20), blue(0, 0, 255);
+    {
+        SCOPED_TRACE("handle fill");
+        CPolygon* cover = makeRect(-10, -10, 30, 10);
+        cover->setFillColor(0xff0000ffu);  // opaque blue
+        cover->m_bFill = true;
+        cover->setViewTransform(2.0f, 50.0f, 40.0f);
+        S().m_handleCages.push_back(cover);  // owned by the context
+        g_showResultHandle = true;
+        g_putMode = true;
+        const QImage img = rendered();
+        for (double x : {0.0, 10.0, 20.0})
+            EXPECT_EQ(img.pixelColor(screen(x, 0) + QPoint(4, -4)), gold) << x;
+        EXPECT_EQ(img.pixelColor(screen(25, 5)), blue);  // the fill is drawn
+        g_showResultHandle = false;
+    }
+    {
+        SCOPED_TRACE("piece-region fill");
+        // Piece 5, placed at (10, 0): a filled 16 x 16 region around its reference point.
+        S().m_Piece.assign(1, std::vector<CPiece>(8));
+        CPiece& piece = S().m_Piece[0][5];
+        piece.addOutline(rectPolygon(-8, -8, 8, 8));
+        piece.m_loneRegions = piece.m_outlines;
+        CPolygon* region = piece.m_outlines.front();
+        region->setViewTransform(2.0f, 50.0f, 40.0f);
+        region->setFillColor(0xff0000ffu);
+        region->m_bFill = true;
+        g_seamless = true;
+        g_showResultRegion = true;
+        g_putMode = false;
+        EXPECT_EQ(rendered().pixelColor(screen(10, 0) + QPoint(4, -4)), blue);  // the region covers the point
+        g_putMode = true;
+        const QImage img = rendered();
+        EXPECT_EQ(img.pixelColor(screen(10, 0) + QPoint(4, -4)), gold);
+        EXPECT_EQ(img.pixelColor(screen(16, 6)), blue);  // the fill is drawn
+    }
 }
 
 TEST_F(SynthesisCanvasTest, TopologyStatusIsRedWithASolutionAndGreyWithout)
