@@ -47,6 +47,7 @@
 #include "mesh3d/Mosk3DView.h"
 #include "platform/core/Profile.h"
 #include "platform/core/StatusPanes.h"
+#include "platform/core/Text.h"
 #include "platform/qt/QtMessageSink.h"
 #include "platform/testing/Fakes.h"
 #include "res/Resources.h"
@@ -1413,4 +1414,38 @@ TEST_F(ShellTest, KeysInAPanelReachItsViewAndTheMenuAccelerators)
     QTest::keyClick(button, Qt::Key_2);
     EXPECT_EQ(view->m_editMode, CMosk_2Dview::kModeDrawCurve);
     EXPECT_EQ(view2D(startChild)->m_editMode, CMosk_2Dview::kModePick);
+}
+
+// Maximising the active window refits its lines: the zoom pane shows the new zoom at once. A
+// window that is not the active one leaves the panes to the active one when it is resized.
+TEST_F(ShellTest, TheZoomPaneFollowsAResizeOfTheActiveWindowOnly)
+{
+    start();
+    frame().leaveFullScreen();
+    frame().resize(1000, 800);
+    QApplication::processEvents();
+    CChildFrame* startChild = frame().activeChild();
+    const std::string shape = dir.file("shape.sply");
+    qmtest::writeFile(shape, kOneLineSply);
+    ASSERT_NE(app->openDocumentRouted(shape), nullptr);
+    CChildFrame* shapeChild = frame().activeChild();
+    CMosk_2Dview* view = view2D(shapeChild);
+    auto zoomText = [](const CMosk_2Dview* v) {
+        return platform::formatString(" Zoom:%0.3f,O(%0.1f,%0.1f)", v->m_zoom, v->m_origin[0], v->m_origin[1]);
+    };
+    shapeChild->showNormal();
+    QApplication::processEvents();
+    const std::string restored = zoomText(view);
+    EXPECT_EQ(frame().m_wndStatusBar->paneText(1), restored);
+    shapeChild->showMaximized();
+    QApplication::processEvents();
+    EXPECT_NE(zoomText(view), restored);
+    EXPECT_EQ(frame().m_wndStatusBar->paneText(1), zoomText(view));
+
+    frame().mdiArea()->setActiveSubWindow(startChild);
+    const std::string startTexts[] = {frame().m_wndStatusBar->paneText(1), frame().m_wndStatusBar->paneText(2)};
+    EXPECT_EQ(startTexts[0], zoomText(view2D(startChild)));
+    view->resize(300, 200);
+    EXPECT_EQ(frame().m_wndStatusBar->paneText(1), startTexts[0]);
+    EXPECT_EQ(frame().m_wndStatusBar->paneText(2), startTexts[1]);
 }
