@@ -84,6 +84,9 @@ private:
     std::vector<std::string>* m_log;
 };
 
+const char kOneLineSply[] = "# PLY -- polygons file\n# polygon set written by Quillmor\n\n1\n\n2\t0,0\n1\t(200,250,250),100\n"
+                            "2.000000\t0 (0,0,0)\n0.000000 0.000000\n10.000000 0.000000\n";
+
 }  // namespace
 
 class ShellTest : public ::testing::Test {
@@ -127,6 +130,13 @@ protected:
         else
             qmtest::writeFile(p, fixture ? qmtest::readFile(qmtest::dataPath(fixture)) : std::string("# test\n"));
         return p;
+    }
+    // Writes a polygon file of one line as `name` and opens it in its own window.
+    platform::Document* openShape(const std::string& name = "shape.sply")
+    {
+        const std::string path = dir.file(name);
+        qmtest::writeFile(path, kOneLineSply);
+        return app->openDocumentRouted(path);
     }
     std::vector<std::string> childTitles()
     {
@@ -870,10 +880,6 @@ TEST_F(ShellTest, TheViewsCtrlSAndCtrlQActOnceInThe2DWindow)
     EXPECT_EQ(messages.messages[0].text, "Overwrite original files?");
 }
 
-namespace {
-const char kOneLineSply[] = "# PLY -- polygons file\n# polygon set written by Quillmor\n\n1\n\n2\t0,0\n1\t(200,250,250),100\n"
-                            "2.000000\t0 (0,0,0)\n0.000000 0.000000\n10.000000 0.000000\n";
-}  // namespace
 
 namespace {
 CMosk_2Dview* view2D(CChildFrame* child)
@@ -1334,9 +1340,7 @@ TEST_F(ShellTest, PanelsOpenBesideTheDrawingWithTheirTitlesWhole)
     const QRect screen = frame().screen()->availableGeometry();
     std::vector<CDLG_2DSpline_Setting*> panels{view2D(frame().activeChild())->polygonDialog()};
     for (int i = 1; i < 9; ++i) {
-        const std::string shape = dir.file("shape" + std::to_string(i) + ".sply");
-        qmtest::writeFile(shape, kOneLineSply);
-        ASSERT_NE(app->openDocumentRouted(shape), nullptr);
+        ASSERT_NE(openShape("shape" + std::to_string(i) + ".sply"), nullptr);
         panels.push_back(view2D(frame().activeChild())->polygonDialog());
     }
     QFont bold = panels[0]->font();
@@ -1366,9 +1370,7 @@ TEST_F(ShellTest, KeysInAPanelReachItsViewAndTheMenuAccelerators)
     start();
     frame().leaveFullScreen();
     CChildFrame* startChild = frame().activeChild();
-    const std::string shape = dir.file("shape.sply");
-    qmtest::writeFile(shape, kOneLineSply);
-    auto* doc = dynamic_cast<CMosk_2Ddoc*>(app->openDocumentRouted(shape));
+    auto* doc = dynamic_cast<CMosk_2Ddoc*>(openShape());
     ASSERT_NE(doc, nullptr);
     CMosk_2Dview* view = view2D(frame().activeChild());
     CDLG_2DSpline_Setting* panel = view->polygonDialog();
@@ -1425,9 +1427,7 @@ TEST_F(ShellTest, TheZoomPaneFollowsAResizeOfTheActiveWindowOnly)
     frame().resize(1000, 800);
     QApplication::processEvents();
     CChildFrame* startChild = frame().activeChild();
-    const std::string shape = dir.file("shape.sply");
-    qmtest::writeFile(shape, kOneLineSply);
-    ASSERT_NE(app->openDocumentRouted(shape), nullptr);
+    ASSERT_NE(openShape(), nullptr);
     CChildFrame* shapeChild = frame().activeChild();
     CMosk_2Dview* view = view2D(shapeChild);
     auto zoomText = [](const CMosk_2Dview* v) {

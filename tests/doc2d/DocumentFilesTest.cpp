@@ -71,6 +71,26 @@ protected:
         ASSERT_EQ(reread.lines()->getLineNum(), 1);
         EXPECT_DOUBLE_EQ(reread.lines()->getLine(0)->m_pts[0]->x, 5.0);
     }
+    // Opens `content`, written as the file `name`, in a fresh document with its view.
+    struct Opened {
+        bool ok = false;
+        int lines = 0;
+        std::string path, docPath;
+    };
+    Opened openFresh(const char* name, const std::string& content)
+    {
+        CMosk_2Ddoc fresh;
+        CMosk_2Dview v;
+        v.attachDocument(&fresh);
+        messages.messages.clear();
+        Opened o;
+        o.path = dir.file(name);
+        qmtest::writeFile(o.path, content);
+        o.ok = fresh.OnOpenDocument(o.path);
+        o.lines = fresh.lines()->getLineNum();
+        o.docPath = fresh.m_path;
+        return o;
+    }
     qmtest::TempDir dir;
 };
 
@@ -94,15 +114,10 @@ TEST_F(DocumentFilesTest, OpenDispatchesOnTheLowerCaseExtension)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CMosk_2Ddoc fresh;
-        CMosk_2Dview v;
-        v.attachDocument(&fresh);
-        messages.messages.clear();
-        const std::string path = dir.file(c.name);
-        qmtest::writeFile(path, c.content);
-        EXPECT_EQ(fresh.OnOpenDocument(path), c.opens) << (messages.messages.empty() ? "" : messages.messages[0].text);
-        EXPECT_EQ(fresh.lines()->getLineNum(), c.lines);
-        EXPECT_EQ(fresh.m_path, c.opens ? path : std::string());
+        const Opened o = openFresh(c.name, c.content);
+        EXPECT_EQ(o.ok, c.opens) << (messages.messages.empty() ? "" : messages.messages[0].text);
+        EXPECT_EQ(o.lines, c.lines);
+        EXPECT_EQ(o.docPath, c.opens ? o.path : std::string());
         // A refusal says why; a success says nothing.
         EXPECT_EQ(messages.messages.empty(), c.opens);
         if (!c.opens) {
@@ -132,20 +147,15 @@ TEST_F(DocumentFilesTest, LinesOfOneVertexAreLeftOutWithAMessage)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CMosk_2Ddoc fresh;
-        CMosk_2Dview v;
-        v.attachDocument(&fresh);
-        messages.messages.clear();
-        const std::string path = dir.file(c.name);
-        qmtest::writeFile(path, c.content);
-        EXPECT_TRUE(fresh.OnOpenDocument(path));
-        EXPECT_EQ(fresh.lines()->getLineNum(), c.lines);
+        const Opened o = openFresh(c.name, c.content);
+        EXPECT_TRUE(o.ok);
+        EXPECT_EQ(o.lines, c.lines);
         if (*c.counts == '\0') {
             EXPECT_TRUE(messages.messages.empty());
             continue;
         }
         ASSERT_EQ(messages.messages.size(), 1u);
-        EXPECT_EQ(messages.messages[0].text, "Lines of fewer than two vertices were left out of " + path + c.counts);
+        EXPECT_EQ(messages.messages[0].text, "Lines of fewer than two vertices were left out of " + o.path + c.counts);
     }
 }
 
