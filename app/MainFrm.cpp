@@ -447,7 +447,12 @@ bool CMainFrame::preTranslateKey(QKeyEvent& event)
 QWidget* CMainFrame::ownedWindowOf(QWidget* w) const
 {
     QWidget* window = w ? w->window() : nullptr;
-    if (!window || window == this || window->isModal() || QApplication::activeModalWidget())
+    if (!window || window == this || window->isModal() || QApplication::activeModalWidget() ||
+        QApplication::activePopupWidget())
+        return nullptr;
+    // Menus, lists dropped down and tips keep their keys.
+    const Qt::WindowType type = window->windowType();
+    if (type == Qt::Popup || type == Qt::ToolTip)
         return nullptr;
     QWidget* owner = window->parentWidget();
     return owner && owner->window() == this ? window : nullptr;

@@ -1411,11 +1411,25 @@ TEST_F(ShellTest, KeysInAPanelReachItsViewAndTheMenuAccelerators)
     EXPECT_EQ(slider->value(), position + 1);
     EXPECT_EQ(doc->lines()->getLine(0)->getVertex(0)->x, x);  // the selection did not move
 
-    // Another window active: the key still acts on the panel's own document.
+    // Another window active: the key still acts on the panel's own document, and a command of
+    // the accelerator table reaches the panel's view.
     frame().mdiArea()->setActiveSubWindow(startChild);
     QTest::keyClick(button, Qt::Key_2);
     EXPECT_EQ(view->m_editMode, CMosk_2Dview::kModeDrawCurve);
     EXPECT_EQ(view2D(startChild)->m_editMode, CMosk_2Dview::kModePick);
+    std::vector<std::string> ran;
+    view->onCommand(1063, [&ran] { ran.push_back("panel's view"); });
+    view2D(startChild)->onCommand(1063, [&ran] { ran.push_back("active view"); });
+    QTest::keyClick(button, Qt::Key_I);
+    EXPECT_EQ(ran, std::vector<std::string>{"panel's view"});
+
+    // A menu of the frame keeps its keys (a letter picks an item there, it runs no accelerator).
+    QMenu menu(&frame());
+    menu.addAction(QStringLiteral("item"));
+    menu.popup(QPoint(10, 10));
+    QTest::keyClick(&menu, Qt::Key_I);
+    menu.close();
+    EXPECT_EQ(ran, std::vector<std::string>{"panel's view"});
 }
 
 // Maximising the active window refits its lines: the zoom pane shows the new zoom at once. A
