@@ -77,6 +77,13 @@ bool isTextInput(const QWidget* w)
     return combo && combo->isEditable();
 }
 
+// The entry of the frame's accelerator table for the key, or null.
+const platform::AccelEntry* frameAccelerator(const QKeyEvent& event)
+{
+    return platform::findAccelerator(res::accelerators(res::IDR_MAINFRAME), platform::virtualKeyOf(event),
+                                     platform::accelModifiersOf(event));
+}
+
 bool isPrintableKey(int vk)
 {
     return (vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9') || vk == platform::VK_SPACE || vk == platform::VK_OEM_3;
@@ -404,7 +411,7 @@ bool CMainFrame::wouldTranslate(const QKeyEvent& event) const
     if (vk == kVkF4 && platform::accelModifiersOf(event) == platform::kAccelControl)
         return true;
     const unsigned mods = platform::accelModifiersOf(event);
-    if (!platform::findAccelerator(res::accelerators(res::IDR_MAINFRAME), vk, mods))
+    if (!frameAccelerator(event))
         return false;
     // Plain typing in a text field stays typing.
     if ((mods & ~platform::kAccelShift) == 0 && isPrintableKey(vk) && isTextInput(QApplication::focusWidget()))
@@ -437,9 +444,7 @@ bool CMainFrame::preTranslateKey(QKeyEvent& event)
         return true;
     if (!wouldTranslate(event))
         return false;
-    const platform::AccelEntry* accel =
-        platform::findAccelerator(res::accelerators(res::IDR_MAINFRAME), vk, platform::accelModifiersOf(event));
-    if (accel)
+    if (const platform::AccelEntry* accel = frameAccelerator(event))
         executeCommand(accel->commandId);
     return true;
 }
@@ -462,9 +467,7 @@ bool CMainFrame::ownedWindowWouldTranslate(const QWidget* receiver, const QKeyEv
 {
     if (platform::keyUsedByControl(receiver, event))
         return false;
-    const int vk = platform::virtualKeyOf(event);
-    return vk == platform::VK_F12 ||
-           platform::findAccelerator(res::accelerators(res::IDR_MAINFRAME), vk, platform::accelModifiersOf(event));
+    return platform::virtualKeyOf(event) == platform::VK_F12 || frameAccelerator(event);
 }
 
 bool CMainFrame::preTranslateOwnedKey(QWidget* window, QWidget* receiver, QKeyEvent& event)
@@ -493,13 +496,11 @@ bool CMainFrame::preTranslateOwnedKey(QWidget* window, QWidget* receiver, QKeyEv
             return true;
     }
     // Then the frame's keys, for that view's window.
-    const int vk = platform::virtualKeyOf(event);
-    if (vk == platform::VK_F12) {
+    if (platform::virtualKeyOf(event) == platform::VK_F12) {
         onViewFullScreen();
         return true;
     }
-    const platform::AccelEntry* accel =
-        platform::findAccelerator(res::accelerators(res::IDR_MAINFRAME), vk, platform::accelModifiersOf(event));
+    const platform::AccelEntry* accel = frameAccelerator(event);
     if (!accel) {
         m_lastKeyConsumed = false;
         return false;
