@@ -198,13 +198,18 @@ void CChildFrame::showActivated()
     QApplication::sendEvent(m_render->viewWidget(), &activation);
     if (auto* view = dynamic_cast<CMosk_2Dview*>(m_render)) {
         view->updateZoomStatus(view->m_lastMouse.x(), view->m_lastMouse.y());
-        if (CDLG_2DSpline_Setting* panel = view->polygonDialog()) {
+        if (CDLG_2DSpline_Setting* panel = view->polygonDialog())
             panel->showOptionsInForce();
-            // The active document's panel comes to the front of the others.
-            if (panel->isVisible())
-                panel->raise();
-        }
+        // The active document's panel comes to the front of the others.
+        raisePanel();
     }
+}
+
+void CChildFrame::raisePanel()
+{
+    if (auto* view = dynamic_cast<CMosk_2Dview*>(m_render))
+        if (CDLG_2DSpline_Setting* panel = view->polygonDialog(); panel && panel->isVisible())
+            panel->raise();
 }
 
 void CChildFrame::documentRenamed()

@@ -46,6 +46,8 @@ public:
     // The window became the active one: the status bar shows its document's texts at once
     // (nothing of the window active before stays), and its panel the options in force.
     void showActivated();
+    // Brings this window's panel (a 2D document's) in front of the other panels.
+    void raisePanel();
 
     platform::ViewBase* renderPane() const { return m_render; }
     platform::ViewBase* commandPane() const { return m_command; }

@@ -27,6 +27,8 @@
 
 #include "app/MoskFal.h"
 #include "doc2d/Mosk2DDoc.h"
+#include "doc2d/Mosk2DView.h"
+#include "doc2d/PolygonRegionDlg.h"
 #include "platform/qt/Accelerators.h"
 #include "res/Resources.h"
 
@@ -73,6 +75,13 @@ bool isTextInput(const QWidget* w)
         return true;
     auto* combo = qobject_cast<const QComboBox*>(w);
     return combo && combo->isEditable();
+}
+
+// The entry of the frame's accelerator table for the key, or null.
+const platform::AccelEntry* frameAccelerator(const QKeyEvent& event)
+{
+    return platform::findAccelerator(res::accelerators(res::IDR_MAINFRAME), platform::virtualKeyOf(event),
+                                     platform::accelModifiersOf(event));
 }
 
 bool isPrintableKey(int vk)
@@ -359,17 +368,22 @@ void CMainFrame::expandWindowList(QMenu* menu)
 
 std::vector<platform::CommandTarget*> CMainFrame::commandChain() const
 {
+    CChildFrame* child = activeChild();
+    return commandChainOf(child, child ? child->activeView() : nullptr);
+}
+
+std::vector<platform::CommandTarget*> CMainFrame::commandChainOf(CChildFrame* child, platform::ViewBase* view) const
+{
     std::vector<platform::CommandTarget*> chain;
-    if (CChildFrame* child = activeChild()) {
-        if (platform::ViewBase* view = child->activeView()) {
-            chain.push_back(view);
-            if (platform::Document* doc = view->GetDocument()) {
-                chain.push_back(doc);
-                chain.push_back(doc->GetDocTemplate());
-            }
+    if (view) {
+        chain.push_back(view);
+        if (platform::Document* doc = view->GetDocument()) {
+            chain.push_back(doc);
+            chain.push_back(doc->GetDocTemplate());
         }
-        chain.push_back(child);
     }
+    if (child)
+        chain.push_back(child);
     chain.push_back(const_cast<CMainFrame*>(this));
     chain.push_back(&m_app);
     return chain;
@@ -397,7 +411,7 @@ bool CMainFrame::wouldTranslate(const QKeyEvent& event) const
     if (vk == kVkF4 && platform::accelModifiersOf(event) == platform::kAccelControl)
         return true;
     const unsigned mods = platform::accelModifiersOf(event);
-    if (!platform::findAccelerator(res::accelerators(res::IDR_MAINFRAME), vk, mods))
+    if (!frameAccelerator(event))
         return false;
     // Plain typing in a text field stays typing.
     if ((mods & ~platform::kAccelShift) == 0 && isPrintableKey(vk) && isTextInput(QApplication::focusWidget()))
@@ -430,10 +444,70 @@ bool CMainFrame::preTranslateKey(QKeyEvent& event)
         return true;
     if (!wouldTranslate(event))
         return false;
-    const platform::AccelEntry* accel =
-        platform::findAccelerator(res::accelerators(res::IDR_MAINFRAME), vk, platform::accelModifiersOf(event));
-    if (accel)
+    if (const platform::AccelEntry* accel = frameAccelerator(event))
         executeCommand(accel->commandId);
+    return true;
+}
+
+QWidget* CMainFrame::ownedWindowOf(QWidget* w) const
+{
+    QWidget* window = w ? w->window() : nullptr;
+    if (!window || window == this || window->isModal() || QApplication::activeModalWidget() ||
+        QApplication::activePopupWidget())
+        return nullptr;
+    // Menus, lists dropped down and tips keep their keys.
+    const Qt::WindowType type = window->windowType();
+    if (type == Qt::Popup || type == Qt::ToolTip)
+        return nullptr;
+    QWidget* owner = window->parentWidget();
+    return owner && owner->window() == this ? window : nullptr;
+}
+
+bool CMainFrame::ownedWindowWouldTranslate(const QWidget* receiver, const QKeyEvent& event) const
+{
+    if (platform::keyUsedByControl(receiver, event))
+        return false;
+    return platform::virtualKeyOf(event) == platform::VK_F12 || frameAccelerator(event);
+}
+
+bool CMainFrame::preTranslateOwnedKey(QWidget* window, QWidget* receiver, QKeyEvent& event)
+{
+    // Each widget on the key's way up to the window sees it here: decide once.
+    const SeenKey seen{&event, event.key(), static_cast<int>(event.modifiers()), event.timestamp()};
+    if (m_lastPreTranslated == seen)
+        return m_lastKeyConsumed;
+    m_lastPreTranslated = seen;
+    m_lastKeyConsumed = true;
+    // A document's panel: its own shortcuts, then the keys of the view it works on.
+    auto* panel = dynamic_cast<CDLG_2DSpline_Setting*>(window);
+    if (panel && panel->PreTranslateMessage(event))
+        return true;
+    if (platform::keyUsedByControl(receiver, event)) {
+        m_lastKeyConsumed = false;
+        return false;
+    }
+    CMosk_2Dview* view = panel ? panel->m_pView : nullptr;
+    CChildFrame* child = activeChild();
+    if (view) {
+        child = nullptr;
+        for (QWidget* p = view->parentWidget(); p && !child; p = p->parentWidget())
+            child = dynamic_cast<CChildFrame*>(p);
+        if (view->preTranslateKey(event))
+            return true;
+    }
+    // Then the frame's keys, for that view's window.
+    if (platform::virtualKeyOf(event) == platform::VK_F12) {
+        onViewFullScreen();
+        return true;
+    }
+    const platform::AccelEntry* accel = frameAccelerator(event);
+    if (!accel) {
+        m_lastKeyConsumed = false;
+        return false;
+    }
+    platform::ViewBase* target = view ? static_cast<platform::ViewBase*>(view) : child ? child->activeView() : nullptr;
+    platform::routeCommand(commandChainOf(child, target), accel->commandId);
+    updateToolBars();
     return true;
 }
 
@@ -447,9 +521,22 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
     if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride)
         return false;
     auto* w = qobject_cast<QWidget*>(watched);
-    if (!w || w->window() != this)
+    if (!w)
         return false;
     auto* ke = static_cast<QKeyEvent*>(event);
+    // The menu accelerators work from the frame's own modeless windows (the documents' panels)
+    // too.
+    if (QWidget* owned = ownedWindowOf(w)) {
+        if (type == QEvent::ShortcutOverride) {
+            if (!ownedWindowWouldTranslate(w, *ke))
+                return false;
+            ke->accept();
+            return true;
+        }
+        return preTranslateOwnedKey(owned, w, *ke);
+    }
+    if (w->window() != this)
+        return false;
     if (type == QEvent::ShortcutOverride) {
         if (wouldTranslate(*ke)) {
             ke->accept();
@@ -503,6 +590,8 @@ void CMainFrame::enterFullScreen()
     child->setWindowFlags(Qt::SubWindow | Qt::FramelessWindowHint);
     child->showMaximized();
     m_bFullScreen = true;
+    // The window manager stacks the panels anew when the frame changes its state.
+    child->raisePanel();
 }
 
 void CMainFrame::leaveFullScreen()
@@ -529,6 +618,7 @@ void CMainFrame::leaveFullScreen()
             child->showMaximized();
         else
             child->showNormal();
+        child->raisePanel();
     }
     updateFrameMenu();
 }
@@ -539,6 +629,9 @@ CChildFrame* CMainFrame::createChildFrame(platform::DocTemplate&, platform::Docu
 {
     auto* child = new CChildFrame(path);
     child->attachFrameDocument(&doc);
+    // A new document goes by its window's name everywhere (its panel, the question before closing).
+    if (path.empty() && doc.GetTitle().empty())
+        doc.SetTitle(child->title());
     if (!child->OnCreateClient(doc, m_paneFactories)) {
         delete child;
         return nullptr;
@@ -560,6 +653,18 @@ CChildFrame* CMainFrame::activeChild() const
             w = all.back();
     }
     return dynamic_cast<CChildFrame*>(w);
+}
+
+void CMainFrame::activateChild(CChildFrame* child)
+{
+    if (!child || !m_mdiArea)
+        return;
+    if (m_mdiArea->currentSubWindow() != child)
+        m_mdiArea->setActiveSubWindow(child);
+    else
+        child->showActivated();
+    if (platform::ViewBase* view = child->renderPane())
+        view->viewWidget()->setFocus();
 }
 
 std::vector<CChildFrame*> CMainFrame::childFrames() const

@@ -54,6 +54,8 @@ public:
     // Child frames.
     CChildFrame* createChildFrame(platform::DocTemplate& tmpl, platform::Document& doc, const std::string& path);
     CChildFrame* activeChild() const;
+    // Makes `child` the active window: its view takes the keys, its panel comes to the front.
+    void activateChild(CChildFrame* child);
     std::vector<CChildFrame*> childFrames() const;
     QMdiArea* mdiArea() const { return m_mdiArea; }
     PaneFactories m_paneFactories = PaneFactories::defaults();
@@ -61,6 +63,8 @@ public:
     // Commands: the chain is active view, its document, its template, the child frame, this
     // frame, the application.
     std::vector<platform::CommandTarget*> commandChain() const;
+    // The same chain from `view` in `child` (either may be null).
+    std::vector<platform::CommandTarget*> commandChainOf(CChildFrame* child, platform::ViewBase* view) const;
     bool executeCommand(int id);
     platform::CmdUI updateCommand(int id) const;
     // The key handling of the window, in order: F12, the active view's pre-translation (which
@@ -97,6 +101,13 @@ protected:
 
 private:
     bool wouldTranslate(const QKeyEvent& event) const;
+    // The frame's own modeless window (a panel) that `w` is in, else null.
+    QWidget* ownedWindowOf(QWidget* w) const;
+    // A key in such a window (`receiver` is the control it is for): a panel's own shortcuts, then
+    // the keys of its view, then F12 and the accelerator table for its view's window. A key the
+    // control uses itself stays with it. True when the key was used up.
+    bool ownedWindowWouldTranslate(const QWidget* receiver, const QKeyEvent& event) const;
+    bool preTranslateOwnedKey(QWidget* window, QWidget* receiver, QKeyEvent& event);
     void setMenuFromResource(int id);
     void updateTitle();
     void expandRecentFiles(QMenu* menu);

@@ -158,9 +158,11 @@ bool CMoskFalApp::InitInstance(const std::vector<std::string>& arguments)
 
     // 8. A file named on the command line opens like File > Open; a failure is reported and
     //    start-up goes on.
+    platform::Document* named = nullptr;
     if (!arguments.empty() && !arguments.front().empty()) {
         const std::string& path = arguments.front();
-        if (!openDocumentRouted(path) && isOpenableFormat(path))
+        named = openDocumentRouted(path);
+        if (!named && isOpenableFormat(path))
             frameworkMessageBox(platform::formatString("Cannot open file: %s!", path.c_str()));
     }
     // A termination signal that arrived meanwhile (while the box showed) ends the start-up.
@@ -184,6 +186,11 @@ bool CMoskFalApp::InitInstance(const std::vector<std::string>& arguments)
     if (platform::Document* doc = m_template2D->OpenDocumentFile(""))
         if (auto* doc2D = dynamic_cast<CMosk_2Ddoc*>(doc))
             doc2D->onShowSplineSetting();
+    // The file the user named stays the active window, in front of the empty one, with its panel
+    // in front of the other panels: full screen shows it.
+    if (named && !named->frames().empty())
+        if (auto* child = dynamic_cast<CChildFrame*>(named->frames().front()))
+            m_pMainWnd->activateChild(child);
     m_pMainWnd->updateFrameMenu();
     m_pMainWnd->updateToolBars();
 

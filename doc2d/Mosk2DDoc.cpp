@@ -50,6 +50,15 @@ void setPane(int pane, const std::string& text)
     platform::setStatusPaneText(pane, text);
 }
 
+// A line of fewer than two vertices cannot be shown or edited: the set leaves it out, and the
+// user is told, so that a file of such lines does not open as an empty document in silence.
+void reportLinesLeftOut(const CMultiPolygon& lines, const std::string& path)
+{
+    if (lines.m_linesLeftOut > 0)
+        showWarningMessage("Lines of fewer than two vertices were left out of %s: %d of %d.", path.c_str(),
+                           lines.m_linesLeftOut, lines.m_linesLeftOut + lines.m_inputLineNum);
+}
+
 }  // namespace
 
 CMosk_2Ddoc::CMosk_2Ddoc()
@@ -98,6 +107,7 @@ bool CMosk_2Ddoc::OnOpenDocument(const std::string& path)
                                         : m_pLines->loadArcFile(path.c_str(), false, 0);
         if (!read)
             return false;
+        reportLinesLeftOut(*m_pLines, path);
     } else {
         CViewImage* image = loadViewImage(path);
         if (!image)
@@ -296,6 +306,7 @@ void CMosk_2Ddoc::finishPolygon()
         // The set takes the outline over (in front), and deletes one it refuses.
         if (m_pLines->addLine(m_pDrawing.release(), false))
             linesInsertedInFront();
+        updateLineStatus();
     }
     repaintView();
 }
@@ -319,6 +330,7 @@ void CMosk_2Ddoc::commitDrawnCurve()
                 linesInsertedInFront();
         }
         m_pDrawing.reset();
+        updateLineStatus();
     }
     repaintView();
 }
@@ -432,6 +444,7 @@ void CMosk_2Ddoc::loadPolygons()
                                     : m_pLines->loadArcFile(path.c_str(), false, height);
     if (!read)
         return;
+    reportLinesLeftOut(*m_pLines, path);
     if (view) {
         m_pLines->setViewTransform(view->m_zoom, view->m_origin[0], view->m_origin[1]);
         view->m_showCurve = true;

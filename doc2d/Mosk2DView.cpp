@@ -6,6 +6,8 @@
 #include <QAbstractButton>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -256,6 +258,10 @@ void CMosk_2Dview::setTransform(float zoom, float originX, float originY)
     m_origin[0] = originX;
     m_origin[1] = originY;
     handTransformOn();
+    // Whatever changed the transform (a resize that keeps the lines fitted, a wheel step, a
+    // reset), the zoom pane shows it at once.
+    if (showsStatusTexts())
+        updateZoomStatus(m_lastMouse.x(), m_lastMouse.y());
     update();
 }
 
@@ -311,7 +317,8 @@ void CMosk_2Dview::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     m_clientWidth = width();
     m_clientHeight = height();
-    updateWindowStatus();
+    if (showsStatusTexts())
+        updateWindowStatus();
     if (m_keepFitted) {
         applyFit();
         m_keepFitted = true;
@@ -319,6 +326,15 @@ void CMosk_2Dview::resizeEvent(QResizeEvent* event)
 }
 
 // ---- status
+
+bool CMosk_2Dview::showsStatusTexts() const
+{
+    // The panes belong to the active window; a view outside a window area has them to itself.
+    for (const QWidget* p = parentWidget(); p; p = p->parentWidget())
+        if (auto* sub = qobject_cast<const QMdiSubWindow*>(p))
+            return !sub->mdiArea() || sub->mdiArea()->currentSubWindow() == sub;
+    return true;
+}
 
 void CMosk_2Dview::updateZoomStatus(int x, int y)
 {

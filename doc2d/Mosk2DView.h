@@ -126,6 +126,8 @@ public:
     // Status texts: pane 1 (zoom and origin) with pane 5 (the position), pane 2 (window size).
     void updateZoomStatus(int x, int y);
     void updateWindowStatus();
+    // True when the status panes show this view's texts: it is in the active window.
+    bool showsStatusTexts() const;
 
     int m_editMode = kModePick;
     float m_zoom = 1.0f;

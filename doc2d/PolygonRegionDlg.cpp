@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScreen>
 #include <QSlider>
 
 #include "support/Messages.h"
@@ -36,6 +37,14 @@ const platform::DialogTemplate& panelTemplate()
 }
 
 using R = CDLG_2DSpline_Setting::Rerun;
+
+// The panel's window: its size, its distance from the top of the screen, and the column of places
+// that panels of further documents take, each a title bar lower.
+constexpr int kPanelWidth = 268;
+constexpr int kPanelHeight = 480;
+constexpr int kPanelTop = 74;
+constexpr int kPanelStep = 24;
+constexpr int kPanelSlots = 16;
 
 // The sliders whose scrolls the panel handles.
 constexpr int kSliders[] = {1093, 1350, 1351, 1361, 1362, 1439, 1459, 1531, 1585, 1637};
@@ -307,22 +316,32 @@ void CDLG_2DSpline_Setting::onInitDialog()
     initialState();
     m_initialising = false;
     DoDataExchange(false);
-    // Panels of other documents keep their places: a new one opens a step down and right of the
-    // last one that sits on the cascade (the places asked for: a window manager moves windows
-    // by its frame).
-    QPoint place(700, 74);
-    for (bool taken = true; taken;) {
-        taken = false;
+    // Beside the drawing, wide enough for the title. Panels of other documents keep their places:
+    // a new one opens a title bar below the last one in the column, so that every title stays
+    // readable (the places asked for: a window manager moves windows by its frame).
+    const QSize size(platform::titleFitWidth(this, windowTitle(), kPanelWidth), kPanelHeight);
+    const QPoint first = platform::placeBesideOwner(parentWidget(), size, kPanelTop);
+    auto taken = [this](int slot) {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w != this && w->isVisible() && dynamic_cast<CDLG_2DSpline_Setting*>(w) &&
-                w->property("qmPanelPlace").toPoint() == place) {
-                place += QPoint(24, 24);
-                taken = true;
-            }
+                w->property("qmPanelSlot").toInt() == slot)
+                return true;
+        return false;
+    };
+    // As many places as the screen's height holds.
+    int places = kPanelSlots;
+    if (QScreen* s = screen()) {
+        const QRect area = s->availableGeometry();
+        places = std::clamp((area.bottom() + 1 - size.height() - first.y()) / kPanelStep + 1, 1, kPanelSlots);
     }
-    setProperty("qmPanelPlace", place);
-    move(place);
-    setFixedSize(268, 480);
+    int slot = 0;
+    while (slot < places && taken(slot))
+        ++slot;
+    if (slot == places)
+        slot = 0;
+    setProperty("qmPanelSlot", slot);
+    move(first + QPoint(0, slot * kPanelStep));
+    setFixedSize(size);
     if (m_pView)
         m_pView->m_editMode = CMosk_2Dview::kModePick;
 }
@@ -333,6 +352,15 @@ void CDLG_2DSpline_Setting::updateTitle()
     if (m_pDoc && !m_pDoc->GetTitle().empty())
         title += QStringLiteral(" - ") + QString::fromStdString(m_pDoc->GetTitle());
     setWindowTitle(title);
+    // A placed panel widens for a longer name, keeping its right edge.
+    if (property("qmPanelSlot").isValid()) {
+        const int w = platform::titleFitWidth(this, title, kPanelWidth);
+        if (w != width()) {
+            const int right = x() + width();
+            setFixedSize(w, kPanelHeight);
+            move(right - w, y());
+        }
+    }
 }
 
 void CDLG_2DSpline_Setting::showEvent(QShowEvent* event)

@@ -172,7 +172,8 @@ public:
     bool saveSimplifiedPolygons(const char* path) const;
     // Both readers read the whole file first: on any failure (reported in a warning box with
     // the file and line) the set stays as it was. On success the lines replace the set, or are
-    // appended to it, and m_inputLineNum counts every line of the set.
+    // appended to it, and m_inputLineNum counts every line of the set. A line of fewer than two
+    // vertices is left out; m_linesLeftOut counts those of the last file read.
     bool loadPolygonsFile(const char* path, bool append);
     // Polyline file; a point (x, y) becomes the vertex (x, height - y).
     bool loadArcFile(const char* path, bool append, int height);
@@ -435,6 +436,7 @@ public:
     std::vector<float> m_lenWeights;
     bool m_lenWeighted = false;
     int m_inputLineNum = 0;
+    int m_linesLeftOut = 0;
     std::list<int> m_levelWork;
     std::list<LineLevel> m_levels;
     bool m_nodesReady = false;

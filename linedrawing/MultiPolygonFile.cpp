@@ -145,9 +145,11 @@ bool CMultiPolygon::loadPolygons(PolygonTextReader& reader, const char* path, bo
     if (!append)
         reset();
     m_fileName = getFileName(path);
+    m_linesLeftOut = 0;
     for (auto& p : read) {
         p->setViewTransform(m_scale, m_offsetX, m_offsetY);
-        addLine(p.release(), true);  // a polygon of fewer than two vertices is dropped
+        if (!addLine(p.release(), true))  // a polygon of fewer than two vertices is dropped
+            ++m_linesLeftOut;
     }
     const int lines = updateLineIndices();
     std::printf("____________________%d lines've been loaded for the PLY file.\n", lines);
@@ -225,9 +227,11 @@ bool CMultiPolygon::loadArc(PolygonTextReader& reader, const char* path, bool ap
     if (!append)
         reset();
     m_fileName = getFileName(path);
+    m_linesLeftOut = 0;
     for (auto& p : read) {
         p->setViewTransform(m_scale, m_offsetX, m_offsetY);
-        addLine(p.release(), true);
+        if (!addLine(p.release(), true))
+            ++m_linesLeftOut;
     }
     const int lines = updateLineIndices();
     std::printf("%d lines've been loaded from the ARC file.\n", lines);

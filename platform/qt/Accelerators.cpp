@@ -1,6 +1,15 @@
 #include "platform/qt/Accelerators.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QKeySequence>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 
 namespace platform {
 
@@ -95,6 +104,41 @@ const AccelEntry* findAccelerator(const AccelTable& table, int virtualKey, unsig
         if (e.virtualKey == virtualKey && e.modifiers == modifiers)
             return &e;
     return nullptr;
+}
+
+bool keyUsedByControl(const QWidget* focus, const QKeyEvent& event)
+{
+    const int k = event.key();
+    if (k == Qt::Key_Tab || k == Qt::Key_Backtab || k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Escape)
+        return true;
+    if (!focus)
+        return false;
+    const Qt::KeyboardModifiers mods = event.modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    const bool plain = mods == Qt::NoModifier;
+    const bool arrow = k == Qt::Key_Left || k == Qt::Key_Right || k == Qt::Key_Up || k == Qt::Key_Down;
+    const bool paging = k == Qt::Key_PageUp || k == Qt::Key_PageDown || k == Qt::Key_Home || k == Qt::Key_End;
+    auto* combo = qobject_cast<const QComboBox*>(focus);
+    const bool text = qobject_cast<const QLineEdit*>(focus) || qobject_cast<const QTextEdit*>(focus) ||
+                      qobject_cast<const QPlainTextEdit*>(focus) || qobject_cast<const QAbstractSpinBox*>(focus) ||
+                      (combo && combo->isEditable());
+    if (text) {
+        const bool typed = !event.text().isEmpty() && event.text().at(0).isPrint();
+        if (plain && (typed || arrow || paging || k == Qt::Key_Backspace || k == Qt::Key_Delete))
+            return true;
+        for (QKeySequence::StandardKey edit : {QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Paste,
+                                               QKeySequence::Undo, QKeySequence::Redo, QKeySequence::SelectAll,
+                                               QKeySequence::MoveToPreviousWord, QKeySequence::MoveToNextWord,
+                                               QKeySequence::SelectPreviousWord, QKeySequence::SelectNextWord,
+                                               QKeySequence::DeleteStartOfWord, QKeySequence::DeleteEndOfWord})
+            if (event.matches(edit))
+                return true;
+        return false;
+    }
+    if (qobject_cast<const QAbstractSlider*>(focus) || qobject_cast<const QAbstractItemView*>(focus) || combo)
+        return plain && (arrow || paging || (combo && k == Qt::Key_Space));
+    if (qobject_cast<const QAbstractButton*>(focus))
+        return plain && (k == Qt::Key_Space || arrow);
+    return false;
 }
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include "platform/qt/UiResources.h"
 
 class QKeyEvent;
+class QWidget;
 
 namespace platform {
 
@@ -13,5 +14,9 @@ int virtualKeyOf(const QKeyEvent& event);
 unsigned accelModifiersOf(const QKeyEvent& event);
 // The entry matching the key exactly (same modifiers), or null.
 const AccelEntry* findAccelerator(const AccelTable& table, int virtualKey, unsigned modifiers);
+// True when the focused control of a dialog uses the key itself: typing, moving and editing in a
+// text field, arrows and page keys on a slider, Space on a button, arrows in a list, and the
+// dialog keys (Tab, Enter, Escape) everywhere. Such a key is no window's shortcut.
+bool keyUsedByControl(const QWidget* focus, const QKeyEvent& event);
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
@@ -15,6 +16,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QShowEvent>
 #include <QSlider>
 #include <QWindow>
@@ -458,6 +460,45 @@ void keepAboveOwner(QWidget* dialog, QWidget* owner)
         new RemapWhenOwnerShows(dialog, owner);
     if (shown)
         dialog->show();
+}
+
+namespace {
+
+QRect screenAreaOf(const QWidget* w)
+{
+    QScreen* screen = w ? w->screen() : nullptr;
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+}  // namespace
+
+int titleFitWidth(const QWidget* window, const QString& title, int minimum)
+{
+    QFont bold = window ? window->font() : QApplication::font();
+    bold.setBold(true);
+    const QFontMetrics fm(bold);
+    // The icon on the left, three buttons on the right, and the frame's padding.
+    const int decorations = 6 * fm.height() + 16;
+    const int cap = std::max(minimum, screenAreaOf(window).width() / 2);
+    return std::clamp(fm.horizontalAdvance(title) + decorations, minimum, cap);
+}
+
+QPoint placeBesideOwner(const QWidget* owner, QSize size, int top)
+{
+    const QRect screen = screenAreaOf(owner);
+    const QWidget* window = owner ? owner->window() : nullptr;
+    // A maximised window may not have its final place yet: it takes the screen.
+    const bool placed = window && window->isVisible() &&
+                        !(window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
+    const QRect taken = placed ? window->frameGeometry() : screen;
+    const int y = std::clamp(screen.top() + top, screen.top(), std::max(screen.top(), screen.bottom() + 1 - size.height()));
+    if (screen.right() - taken.right() >= size.width())
+        return {taken.right() + 1, y};
+    if (taken.left() - screen.left() >= size.width())
+        return {taken.left() - size.width(), y};
+    return {std::max(screen.left(), std::min(taken.right(), screen.right()) + 1 - size.width()), y};
 }
 
 }  // namespace platform

@@ -118,4 +118,15 @@ public:
 // window is not yet on screen is shown again when it first is.
 void keepAboveOwner(QWidget* dialog, QWidget* owner);
 
+// The width a tool window needs to show `title` whole in its title bar, with the window's icon
+// and buttons beside it (the title font taken as the application's font in bold): at least
+// `minimum`, at most half the width of the window's screen.
+int titleFitWidth(const QWidget* window, const QString& title, int minimum);
+
+// Where a tool window of `size` goes so that it leaves the drawing of `owner`'s window free: right
+// of that window where the screen has room, else left of it, else over its right edge (the
+// margin of a drawing centred in the window). `top` counts from the screen's top. An owner not
+// on screen yet, maximised or in full screen counts as covering the whole screen.
+QPoint placeBesideOwner(const QWidget* owner, QSize size, int top);
+
 }  // namespace platform

@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
 #include <QRadioButton>
 #include <QSlider>
 #include <QTest>
@@ -395,6 +397,101 @@ TEST(KeepAboveOwner, AToolWindowOfItsOwnerIsMappedAgainWhenShownBeforeTheOwner)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
         QCoreApplication::processEvents();
         EXPECT_EQ(hides, c.remaps);
+    }
+}
+
+// A tool window leaves the owner's drawing free: beside the owner's window where the screen has
+// room on the right, else on the left, else over the owner's right edge; never off the screen.
+TEST(PlaceBesideOwner, RightOfTheWindowWhereThereIsRoomElseLeftElseOverItsRightEdge)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize panel(200, 300);
+    const int top = 74;
+    const int y = screen.top() + top;
+    const struct {
+        const char* what;
+        QRect owner;  // frame geometry, empty for an owner not shown yet
+        QPoint expected;
+    } cases[] = {
+        {"room on the right", QRect(screen.topLeft(), QSize(screen.width() - 250, 400)),
+         QPoint(screen.left() + screen.width() - 250, y)},
+        {"room on the left only", QRect(screen.left() + 220, screen.top(), screen.width() - 220, 400),
+         QPoint(screen.left() + 20, y)},
+        {"no room: over the right edge", QRect(screen.left() + 50, screen.top(), screen.width() - 100, 400),
+         QPoint(screen.right() - 50 + 1 - 200, y)},
+        {"not shown yet: the screen's right edge", QRect(), QPoint(screen.right() + 1 - 200, y)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget owner;
+        if (!c.owner.isNull()) {
+            owner.setGeometry(c.owner);
+            owner.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+            const QMargins frame(owner.geometry().left() - owner.frameGeometry().left(),
+                                 owner.geometry().top() - owner.frameGeometry().top(),
+                                 owner.frameGeometry().right() - owner.geometry().right(),
+                                 owner.frameGeometry().bottom() - owner.geometry().bottom());
+            owner.setGeometry(c.owner.marginsRemoved(frame));
+            QCoreApplication::processEvents();
+            ASSERT_EQ(owner.frameGeometry(), c.owner);
+        }
+        EXPECT_EQ(placeBesideOwner(&owner, panel, top), c.expected);
+    }
+}
+
+TEST(TitleFitWidth, ATitleWiderThanTheWindowWidensItUpToHalfTheScreen)
+{
+    QWidget w;
+    QFont bold = w.font();
+    bold.setBold(true);
+    const QFontMetrics fm(bold);
+    EXPECT_EQ(titleFitWidth(&w, "P", 268), 268);
+    const QString title = QStringLiteral("Polygon and Region - eight.sply");
+    const int width = titleFitWidth(&w, title, 268);
+    EXPECT_GE(width, fm.horizontalAdvance(title) + 3 * fm.height());
+    const int half = QGuiApplication::primaryScreen()->availableGeometry().width() / 2;
+    EXPECT_EQ(titleFitWidth(&w, QString(400, QLatin1Char('W')), 268), std::max(268, half));
+}
+
+// The keys a dialog's focused control uses itself are no window's shortcuts; the others are.
+TEST(KeyUsedByControl, TypingInFieldsArrowsOnSlidersSpaceOnButtonsAndTheDialogKeys)
+{
+    QWidget dialog;
+    auto* edit = new QLineEdit(&dialog);
+    auto* slider = new QSlider(Qt::Horizontal, &dialog);
+    auto* button = new QPushButton(QStringLiteral("Go"), &dialog);
+    const struct {
+        QWidget* focus;
+        int key;
+        Qt::KeyboardModifiers mods;
+        QString text;
+        bool used;
+    } cases[] = {
+        {edit, Qt::Key_1, Qt::NoModifier, "1", true},
+        {edit, Qt::Key_S, Qt::ShiftModifier, "S", true},
+        {edit, Qt::Key_Left, Qt::NoModifier, "", true},
+        {edit, Qt::Key_Delete, Qt::NoModifier, "", true},
+        {edit, Qt::Key_C, Qt::ControlModifier, "", true},  // copy
+        {edit, Qt::Key_A, Qt::ControlModifier, "", true},  // select all
+        {edit, Qt::Key_O, Qt::ControlModifier, "", false},
+        {edit, Qt::Key_F12, Qt::NoModifier, "", false},
+        {slider, Qt::Key_Right, Qt::NoModifier, "", true},
+        {slider, Qt::Key_PageUp, Qt::NoModifier, "", true},
+        {slider, Qt::Key_1, Qt::NoModifier, "1", false},
+        {button, Qt::Key_Space, Qt::NoModifier, " ", true},
+        {button, Qt::Key_1, Qt::NoModifier, "1", false},
+        {button, Qt::Key_A, Qt::ControlModifier, "", false},
+        {button, Qt::Key_Delete, Qt::NoModifier, "", false},
+        {button, Qt::Key_Return, Qt::NoModifier, "\r", true},
+        {button, Qt::Key_Escape, Qt::NoModifier, "", true},
+        {button, Qt::Key_Tab, Qt::NoModifier, "\t", true},
+        {nullptr, Qt::Key_O, Qt::ControlModifier, "", false},
+    };
+    for (const auto& c : cases) {
+        const QKeyEvent e(QEvent::KeyPress, c.key, c.mods, c.text);
+        EXPECT_EQ(keyUsedByControl(c.focus, e), c.used)
+            << (c.focus ? c.focus->metaObject()->className() : "none") << " key " << std::hex << c.key;
     }
 }
 

@@ -12,6 +12,8 @@
 #include <QToolTip>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
+#include <QSlider>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
@@ -19,7 +21,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QPageSetupDialog>
-#include <QSlider>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -42,10 +43,12 @@
 #include "doc2d/PanelGlobals.h"
 #include "doc2d/PolygonRegionDlg.h"
 #include "linedrawing/MultiPolygon.h"
+#include "linedrawing/SelectionBox.h"
 #include "mesh3d/Mosk3DDoc.h"
 #include "mesh3d/Mosk3DView.h"
 #include "platform/core/Profile.h"
 #include "platform/core/StatusPanes.h"
+#include "platform/core/Text.h"
 #include "platform/qt/QtMessageSink.h"
 #include "platform/testing/Fakes.h"
 #include "res/Resources.h"
@@ -81,6 +84,9 @@ protected:
 private:
     std::vector<std::string>* m_log;
 };
+
+const char kOneLineSply[] = "# PLY -- polygons file\n# polygon set written by Quillmor\n\n1\n\n2\t0,0\n1\t(200,250,250),100\n"
+                            "2.000000\t0 (0,0,0)\n0.000000 0.000000\n10.000000 0.000000\n";
 
 }  // namespace
 
@@ -126,6 +132,13 @@ protected:
             qmtest::writeFile(p, fixture ? qmtest::readFile(qmtest::dataPath(fixture)) : std::string("# test\n"));
         return p;
     }
+    // Writes a polygon file of one line as `name` and opens it in its own window.
+    platform::Document* openShape(const std::string& name = "shape.sply")
+    {
+        const std::string path = dir.file(name);
+        qmtest::writeFile(path, kOneLineSply);
+        return app->openDocumentRouted(path);
+    }
     std::vector<std::string> childTitles()
     {
         std::vector<std::string> t;
@@ -154,7 +167,7 @@ TEST_F(ShellTest, StartUpShowsOneEmpty2DDocumentWithItsDialogInFullScreen)
     ASSERT_NE(view, nullptr);
     ASSERT_NE(view->polygonDialog(), nullptr);
     EXPECT_TRUE(view->polygonDialog()->isVisible());
-    EXPECT_EQ(view->polygonDialog()->windowTitle(), QStringLiteral("Polygon and Region - Untitled1"));
+    EXPECT_EQ(view->polygonDialog()->windowTitle(), QStringLiteral("Polygon and Region - Mosk:Falvane"));
     EXPECT_EQ(view->m_editMode, 6);  // the panel opens in "Pick"
     EXPECT_EQ(view->optionView()->m_pView, view);
     EXPECT_TRUE(frame().isFullScreen());
@@ -868,10 +881,6 @@ TEST_F(ShellTest, TheViewsCtrlSAndCtrlQActOnceInThe2DWindow)
     EXPECT_EQ(messages.messages[0].text, "Overwrite original files?");
 }
 
-namespace {
-const char kOneLineSply[] = "# PLY -- polygons file\n# polygon set written by Quillmor\n\n1\n\n2\t0,0\n1\t(200,250,250),100\n"
-                            "2.000000\t0 (0,0,0)\n0.000000 0.000000\n10.000000 0.000000\n";
-}  // namespace
 
 namespace {
 // A dialog during which a termination signal arrives: it runs `during`, then is cancelled, as the
@@ -1113,7 +1122,7 @@ TEST_F(ShellTest, UnchangedDocumentsCloseWithoutAQuestionAndAnUntitledOneAsksFor
     QTest::keyClick(frame().activeChild()->renderPane()->viewWidget(), Qt::Key_F4, Qt::ControlModifier);
     QApplication::processEvents();
     ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_EQ(messages.messages[0].text, "Save changes to Untitled1?");
+    EXPECT_EQ(messages.messages[0].text, "Save changes to Mosk:Falvane?");
     ASSERT_EQ(dialogs.fileRequests.size(), 1u);
     EXPECT_EQ(dialogs.fileRequests[0].title, "Save Polygons");
     // The save was cancelled: the document stays.
@@ -1319,7 +1328,7 @@ TEST_F(ShellTest, EachDocumentHasItsOwnPanel)
     frame().leaveFullScreen();
     CDLG_2DSpline_Setting* first = view2D(frame().activeChild())->polygonDialog();
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->windowTitle(), QStringLiteral("Polygon and Region - Untitled1"));
+    EXPECT_EQ(first->windowTitle(), QStringLiteral("Polygon and Region - Mosk:Falvane"));
 
     // A shape that "Init synthesis" accepts (a refused one leaves the view in its edit mode).
     const std::string shape = dir.file("shape.sply");
@@ -1332,7 +1341,9 @@ TEST_F(ShellTest, EachDocumentHasItsOwnPanel)
     EXPECT_TRUE(first->isVisible());
     EXPECT_TRUE(second->isVisible());
     EXPECT_EQ(second->windowTitle(), QStringLiteral("Polygon and Region - shape.sply"));
-    EXPECT_EQ(second->pos(), first->pos() + QPoint(24, 24));
+    // The second opens a title bar below the first, in the same column.
+    EXPECT_EQ(second->y(), first->y() + 24);
+    EXPECT_EQ(second->x() + second->width(), first->x() + first->width());
 
     clickItem(second, 1284);  // "Init synthesis"
     EXPECT_TRUE(doc->lines()->hasSynthesis());
@@ -1544,4 +1555,171 @@ TEST_F(ShellTest, ToolBarButtonsShowTheirPromptsAsTips)
     EXPECT_EQ(tips[32780], "拾取");
     EXPECT_EQ(tips[32832], "绕Z轴旋转");
     EXPECT_EQ(tips[32883], "Polygon and Region");
+}
+
+// A file named on the command line is what the user sees after start-up: every start-up step
+// still runs (the empty document opens with its panel), but the file's window is the active
+// one, in full screen, with the keys and the status texts; leaving full screen keeps it.
+TEST_F(ShellTest, StartUpWithAFileLeavesThatFilesWindowActiveInFront)
+{
+    resetSynthesisGlobals();
+    const std::string shape = dir.file("shape.sply");
+    qmtest::writeFile(shape, kOneLineSply);
+    start({shape});
+    EXPECT_EQ(childTitles(), (std::vector<std::string>{shape, "Mosk:Falvane"}));
+    CChildFrame* active = frame().activeChild();
+    ASSERT_NE(active, nullptr);
+    EXPECT_EQ(active->title(), shape);
+    EXPECT_EQ(frame().windowTitle(), QString::fromStdString("Falvane@2013 - [" + shape + "]"));
+    EXPECT_TRUE(frame().isFullScreen());
+    EXPECT_TRUE(active->isMaximized());
+    CMosk_2Dview* view = view2D(active);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(frame().focusWidget(), view);
+    EXPECT_EQ(frame().m_wndStatusBar->paneText(8), " #Lines:1, #allV:2");
+    for (CChildFrame* child : frame().childFrames())
+        EXPECT_TRUE(view2D(child)->polygonDialog()->isVisible()) << child->title();
+
+    // "Init synthesis" of the panel in front works on the shape the user sees.
+    clickItem(view->polygonDialog(), 1284);
+    EXPECT_TRUE(view->document()->lines()->hasSynthesis());
+
+    frame().leaveFullScreen();
+    EXPECT_EQ(frame().activeChild(), active);
+    EXPECT_TRUE(active->isMaximized());
+    app.reset();
+    resetSynthesisGlobals();
+}
+
+// Panels open beside the drawing (over the right edge of a window that fills the screen), each a
+// title bar below the last while the screen's height holds them, and wide enough for their
+// titles: nine documents leave the middle of the screen free.
+TEST_F(ShellTest, PanelsOpenBesideTheDrawingWithTheirTitlesWhole)
+{
+    start();
+    const QRect screen = frame().screen()->availableGeometry();
+    std::vector<CDLG_2DSpline_Setting*> panels{view2D(frame().activeChild())->polygonDialog()};
+    for (int i = 1; i < 9; ++i) {
+        ASSERT_NE(openShape("shape" + std::to_string(i) + ".sply"), nullptr);
+        panels.push_back(view2D(frame().activeChild())->polygonDialog());
+    }
+    QFont bold = panels[0]->font();
+    bold.setBold(true);
+    const QFontMetrics fm(bold);
+    const int column = (screen.bottom() + 1 - 480 - (screen.top() + 74)) / 24 + 1;
+    ASSERT_GE(column, 2);
+    for (size_t i = 0; i < panels.size(); ++i) {
+        CDLG_2DSpline_Setting* p = panels[i];
+        ASSERT_NE(p, nullptr);
+        SCOPED_TRACE(p->windowTitle().toStdString());
+        EXPECT_TRUE(p->isVisible());
+        EXPECT_EQ(p->x() + p->width(), screen.right() + 1);
+        EXPECT_GT(p->x(), screen.center().x());
+        EXPECT_GE(p->width(), fm.horizontalAdvance(p->windowTitle()) + 3 * fm.height());
+        EXPECT_EQ(p->y(), screen.top() + 74 + 24 * static_cast<int>(i % static_cast<size_t>(column)));
+        EXPECT_LE(p->y() + p->height(), screen.bottom() + 1);
+    }
+    EXPECT_EQ(panels[1]->windowTitle(), QStringLiteral("Polygon and Region - shape1.sply"));
+}
+
+// After a click in a panel the keys work as in the drawing: the panel's own shortcuts first, then
+// the keys of the panel's view, then the menu accelerators. A key that the focused control uses
+// stays with it, and the keys act on the panel's document also while another window is active.
+TEST_F(ShellTest, KeysInAPanelReachItsViewAndTheMenuAccelerators)
+{
+    start();
+    frame().leaveFullScreen();
+    CChildFrame* startChild = frame().activeChild();
+    auto* doc = dynamic_cast<CMosk_2Ddoc*>(openShape());
+    ASSERT_NE(doc, nullptr);
+    CMosk_2Dview* view = view2D(frame().activeChild());
+    CDLG_2DSpline_Setting* panel = view->polygonDialog();
+    clickItem(panel, 1074);  // "Pick"
+    QWidget* button = panel->item(1074);
+
+    dialogs.fileAnswers = {std::nullopt};
+    QTest::keyClick(button, Qt::Key_O, Qt::ControlModifier);
+    ASSERT_EQ(dialogs.fileRequests.size(), 1u);
+    EXPECT_EQ(dialogs.fileRequests[0].title, "Open Files");
+
+    QTest::keyClick(button, Qt::Key_1);
+    EXPECT_EQ(view->m_editMode, CMosk_2Dview::kModePolygon);
+    QTest::keyClick(button, Qt::Key_S);
+    EXPECT_EQ(view->m_editMode, CMosk_2Dview::kModePick);
+    QTest::keyClick(button, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(doc->selection()->getSelectedNum(), 1);
+
+    // Ctrl+S is the panel's "Save" of the lines (cancelled), not File Save.
+    dialogs.fileAnswers = {std::nullopt};
+    QTest::keyClick(button, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(dialogs.fileRequests.size(), 2u);
+    EXPECT_EQ(dialogs.fileRequests[1].title, "Save Polygons");
+    EXPECT_TRUE(messages.messages.empty());
+
+    // Typing in a field, and an arrow on a slider, stay with the control.
+    auto* index = qobject_cast<QLineEdit*>(panel->item(1450));
+    ASSERT_NE(index, nullptr);
+    index->clear();
+    QTest::keyClick(index, Qt::Key_1);
+    EXPECT_EQ(index->text(), QStringLiteral("1"));
+    EXPECT_EQ(view->m_editMode, CMosk_2Dview::kModePick);
+    auto* slider = qobject_cast<QSlider*>(panel->item(1439));
+    ASSERT_NE(slider, nullptr);
+    const int position = slider->value();
+    const double x = doc->lines()->getLine(0)->getVertex(0)->x;
+    QTest::keyClick(slider, Qt::Key_Right);
+    EXPECT_EQ(slider->value(), position + 1);
+    EXPECT_EQ(doc->lines()->getLine(0)->getVertex(0)->x, x);  // the selection did not move
+
+    // Another window active: the key still acts on the panel's own document, and a command of
+    // the accelerator table reaches the panel's view.
+    frame().mdiArea()->setActiveSubWindow(startChild);
+    QTest::keyClick(button, Qt::Key_2);
+    EXPECT_EQ(view->m_editMode, CMosk_2Dview::kModeDrawCurve);
+    EXPECT_EQ(view2D(startChild)->m_editMode, CMosk_2Dview::kModePick);
+    std::vector<std::string> ran;
+    view->onCommand(1063, [&ran] { ran.push_back("panel's view"); });
+    view2D(startChild)->onCommand(1063, [&ran] { ran.push_back("active view"); });
+    QTest::keyClick(button, Qt::Key_I);
+    EXPECT_EQ(ran, std::vector<std::string>{"panel's view"});
+
+    // A menu of the frame keeps its keys (a letter picks an item there, it runs no accelerator).
+    QMenu menu(&frame());
+    menu.addAction(QStringLiteral("item"));
+    menu.popup(QPoint(10, 10));
+    QTest::keyClick(&menu, Qt::Key_I);
+    menu.close();
+    EXPECT_EQ(ran, std::vector<std::string>{"panel's view"});
+}
+
+// Maximising the active window refits its lines: the zoom pane shows the new zoom at once. A
+// window that is not the active one leaves the panes to the active one when it is resized.
+TEST_F(ShellTest, TheZoomPaneFollowsAResizeOfTheActiveWindowOnly)
+{
+    start();
+    frame().leaveFullScreen();
+    frame().resize(1000, 800);
+    QApplication::processEvents();
+    CChildFrame* startChild = frame().activeChild();
+    ASSERT_NE(openShape(), nullptr);
+    CChildFrame* shapeChild = frame().activeChild();
+    CMosk_2Dview* view = view2D(shapeChild);
+    auto zoomText = [](const CMosk_2Dview* v) {
+        return platform::formatString(" Zoom:%0.3f,O(%0.1f,%0.1f)", v->m_zoom, v->m_origin[0], v->m_origin[1]);
+    };
+    shapeChild->showNormal();
+    QApplication::processEvents();
+    const std::string restored = zoomText(view);
+    EXPECT_EQ(frame().m_wndStatusBar->paneText(1), restored);
+    shapeChild->showMaximized();
+    QApplication::processEvents();
+    EXPECT_NE(zoomText(view), restored);
+    EXPECT_EQ(frame().m_wndStatusBar->paneText(1), zoomText(view));
+
+    frame().mdiArea()->setActiveSubWindow(startChild);
+    const std::string startTexts[] = {frame().m_wndStatusBar->paneText(1), frame().m_wndStatusBar->paneText(2)};
+    EXPECT_EQ(startTexts[0], zoomText(view2D(startChild)));
+    view->resize(300, 200);
+    EXPECT_EQ(frame().m_wndStatusBar->paneText(1), startTexts[0]);
+    EXPECT_EQ(frame().m_wndStatusBar->paneText(2), startTexts[1]);
 }

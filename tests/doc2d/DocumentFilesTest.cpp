@@ -71,6 +71,26 @@ protected:
         ASSERT_EQ(reread.lines()->getLineNum(), 1);
         EXPECT_DOUBLE_EQ(reread.lines()->getLine(0)->m_pts[0]->x, 5.0);
     }
+    // Opens `content`, written as the file `name`, in a fresh document with its view.
+    struct Opened {
+        bool ok = false;
+        int lines = 0;
+        std::string path, docPath;
+    };
+    Opened openFresh(const char* name, const std::string& content)
+    {
+        CMosk_2Ddoc fresh;
+        CMosk_2Dview v;
+        v.attachDocument(&fresh);
+        messages.messages.clear();
+        Opened o;
+        o.path = dir.file(name);
+        qmtest::writeFile(o.path, content);
+        o.ok = fresh.OnOpenDocument(o.path);
+        o.lines = fresh.lines()->getLineNum();
+        o.docPath = fresh.m_path;
+        return o;
+    }
     qmtest::TempDir dir;
 };
 
@@ -94,21 +114,48 @@ TEST_F(DocumentFilesTest, OpenDispatchesOnTheLowerCaseExtension)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CMosk_2Ddoc fresh;
-        CMosk_2Dview v;
-        v.attachDocument(&fresh);
-        messages.messages.clear();
-        const std::string path = dir.file(c.name);
-        qmtest::writeFile(path, c.content);
-        EXPECT_EQ(fresh.OnOpenDocument(path), c.opens) << (messages.messages.empty() ? "" : messages.messages[0].text);
-        EXPECT_EQ(fresh.lines()->getLineNum(), c.lines);
-        EXPECT_EQ(fresh.m_path, c.opens ? path : std::string());
+        const Opened o = openFresh(c.name, c.content);
+        EXPECT_EQ(o.ok, c.opens) << (messages.messages.empty() ? "" : messages.messages[0].text);
+        EXPECT_EQ(o.lines, c.lines);
+        EXPECT_EQ(o.docPath, c.opens ? o.path : std::string());
         // A refusal says why; a success says nothing.
         EXPECT_EQ(messages.messages.empty(), c.opens);
         if (!c.opens) {
             ASSERT_FALSE(messages.messages.empty());
             EXPECT_NE(messages.messages[0].text.find(c.name), std::string::npos) << messages.messages[0].text;
         }
+    }
+}
+
+// A line of one vertex cannot be kept; the file still opens, and the user is told how many of its
+// lines were left out (a file of one such line would otherwise open as an empty document).
+TEST_F(DocumentFilesTest, LinesOfOneVertexAreLeftOutWithAMessage)
+{
+    const std::string oneVertex = "1\t0,0\n1\t(200,250,250),100\n2.000000\t0 (0,0,0)\n5.000000 5.000000\n";
+    const std::string square = std::string(kSquareSply).substr(std::string(kSquareSply).find("\n\n1\n\n") + 5);
+    struct Case {
+        const char* name;
+        std::string content;
+        int lines;
+        const char* counts;  // the end of the message, empty for none
+    };
+    const Case cases[] = {
+        {"dot.sply", "# PLY -- polygons file\n# one vertex\n\n1\n\n" + oneVertex, 0, ": 1 of 1."},
+        {"square_and_dot.sply", "# PLY -- polygons file\n# two\n\n2\n\n" + square + "\n" + oneVertex, 1, ": 1 of 2."},
+        {"dot.arc", "1\n0,5\nEND\n2\n0,1\n3,2\nEND\nEND\n", 1, ": 1 of 2."},
+        {"square.sply", kSquareSply, 1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Opened o = openFresh(c.name, c.content);
+        EXPECT_TRUE(o.ok);
+        EXPECT_EQ(o.lines, c.lines);
+        if (*c.counts == '\0') {
+            EXPECT_TRUE(messages.messages.empty());
+            continue;
+        }
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_EQ(messages.messages[0].text, "Lines of fewer than two vertices were left out of " + o.path + c.counts);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <clocale>
 #include <cstdio>
 
+#include <QScreen>
 #include <QWindow>
 
 #include "doc2d/PanelOptions.h"
@@ -69,7 +70,10 @@ TEST_F(PanelTest, OpensInPickModeWithTheValuesItsInitialTextsSet)
     EXPECT_DOUBLE_EQ(g_splineSampleStep, 5.0);
     EXPECT_EQ(text(res::IDC_SAMPLE_BOX), "Sample");
 
-    EXPECT_EQ(dlg->pos(), QPoint(700, 74));
+    // Beside the drawing: its window not on screen yet counts as filling the screen, so the panel
+    // sits over the screen's right edge, 74 pixels down.
+    const QRect screen = dlg->screen()->availableGeometry();
+    EXPECT_EQ(dlg->pos(), QPoint(screen.right() + 1 - 268, screen.top() + 74));
     EXPECT_EQ(dlg->size(), QSize(268, 480));
     EXPECT_EQ(dlg->windowTitle(), "Polygon and Region");
 }
@@ -89,7 +93,8 @@ TEST_F(PanelTest, APanelOpenedBeforeItsWindowShowsIsMappedAgainAsItsToolWindow)
     QCoreApplication::processEvents();
     EXPECT_EQ(hides, 1);
     EXPECT_TRUE(dlg->isVisible());
-    EXPECT_EQ(dlg->pos(), QPoint(700, 74));
+    const QRect screen = dlg->screen()->availableGeometry();
+    EXPECT_EQ(dlg->pos(), QPoint(screen.right() + 1 - 268, screen.top() + 74));
 }
 
 TEST_F(PanelTest, EscapeHidesAndShowingAgainKeepsWhatWasTyped)

@@ -509,6 +509,50 @@ TEST_F(GuideCurveTest, EditingTheGuideCurveResynthesizesAlongIt)
     EXPECT_NEAR(graphLength(), 200.0, 0.5);
 }
 
+// The guide curve moved in "Pick" (mode 6) is followed at once only with "edit" ticked; in "put"
+// (mode 9) a drag of a result point lays the result along the curve as it now is.
+TEST_F(GuideCurveTest, MovingTheGuideCurveInPickAndPutModesLaysTheResultAlongIt)
+{
+    auto targetY = [this] {
+        const std::vector<Point2D>& points = lines().synthesis().m_TargetPiecePoints;
+        double sum = 0.0;
+        for (const Point2D& p : points)
+            sum += p.y;
+        return points.empty() ? -1.0 : sum / static_cast<double>(points.size());
+    };
+    CPolygon* guide = initAlongGuide();
+    ASSERT_NEAR(targetY(), 60.0, 1.0);
+
+    // Pick: the guide curve selected and dragged 10 down by its line.
+    auto dragGuideDown = [&](double from) {
+        QTest::keyClick(view.get(), Qt::Key_S);
+        sel().clearSelection();
+        sel().addToSelection(static_cast<int>(std::find(lines().m_lines.begin(), lines().m_lines.end(), guide) -
+                                              lines().m_lines.begin()));
+        sel().updateScreenHandles();
+        // On the line, away from the handles of its (flat) box.
+        drag(view.get(), screen(40, from), screen(40, from + 10));
+        EXPECT_NEAR(guide->m_pts[0]->y, from + 10, 0.5);
+    };
+    dragGuideDown(60);  // "edit" off: the result stays where it was
+    EXPECT_NEAR(targetY(), 60.0, 1.0);
+    clickButton(1540);  // "edit"
+    ASSERT_TRUE(g_editGuideCurve);
+    dragGuideDown(70);
+    EXPECT_NEAR(targetY(), 80.0, 1.0);
+    EXPECT_NEAR(graphLength(), 165.0, 0.5);
+
+    // Put: the curve moved once more with "edit" off, then a result point dragged a little.
+    clickButton(1540);
+    ASSERT_FALSE(g_editGuideCurve);
+    dragGuideDown(80);
+    EXPECT_NEAR(targetY(), 80.0, 1.0);
+    view->m_editMode = CMosk_2Dview::kModePut;
+    const Point2D first = lines().synthesis().m_TargetPiecePoints.front();
+    drag(view.get(), screen(first.x, first.y), screen(first.x + 2, first.y));
+    EXPECT_NEAR(targetY(), 90.0, 1.0);
+}
+
 // "load" of the onCurve row takes the last line as the guide curve only when its own "Add" read a
 // file: a cancelled "Add" after an earlier one leaves no guide curve.
 TEST_F(PanelTest, LoadAfterACancelledAddTakesNoGuideCurve)

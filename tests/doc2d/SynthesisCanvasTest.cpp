@@ -204,6 +204,96 @@ TEST_F(SynthesisCanvasTest, PutMarkersStayAboveTheFills)
     }
 }
 
+// The strip boundaries of the decomposition show with the extra data: a line in the boundary's
+// colour along its right column, from the first to the last row it spans; nothing without the
+// switch, and nothing in "onCurve" mode.
+TEST_F(SynthesisCanvasTest, StripBoundariesAreDrawnAlongTheirRightColumnInTheirColour)
+{
+    StripBoundary b;
+    b.x0 = 5.0f;
+    b.x1 = 10.0f;
+    b.y0 = -10.0f;
+    b.y1 = 20.0f;
+    b.color = 0xffff0000u;
+    S().m_stripDecomposer.m_boundaries = {b};
+    const QColor white(255, 255, 255);
+    // A one-pixel line on a pixel boundary, smoothed: red over half of the pixel.
+    auto red = [](const QImage& img, QPoint p) {
+        const QColor c = img.pixelColor(p);
+        return c.red() == 255 && c.green() < 160 && c.green() == c.blue();
+    };
+    EXPECT_EQ(rendered().pixelColor(screen(10, 5)), white);
+    g_showSynthesisExtra = true;
+    {
+        const QImage img = rendered();
+        for (double y : {-9.0, 5.0, 19.0})
+            EXPECT_TRUE(red(img, screen(10, y))) << y << " " << img.pixelColor(screen(10, y)).name().toStdString();
+        for (double y : {-15.0, 25.0})  // beyond the rows it spans
+            EXPECT_EQ(img.pixelColor(screen(10, y)), white) << y;
+        EXPECT_EQ(img.pixelColor(screen(5, 5)), white);  // not along its left column
+        EXPECT_EQ(img.pixelColor(screen(12, 5)), white);
+    }
+    g_onCurve = true;
+    EXPECT_EQ(rendered().pixelColor(screen(10, 5)), white);
+}
+
+// "onCurve": the pieces of the first cage are drawn at the target points along the guide curve,
+// turned by the target normals, and the two end handles at the target end points; the result
+// points are not used, and every piece is put back where it was.
+TEST_F(SynthesisCanvasTest, OnCurveCanvasLaysThePiecesAlongTheTargetPointsTurnedByTheirNormals)
+{
+    // A 10 x 4 bar around the reference point (0, 0): piece 5 (path position 1) and handle 0.
+    auto bar = [](CPiece& piece) {
+        piece.addOutline(rectPolygon(-5, -2, 5, 2));
+        piece.m_loneRegions = piece.m_outlines;
+        piece.m_drawables = piece.m_outlines;
+        piece.m_outlines.front()->setViewTransform(2.0f, 50.0f, 40.0f);
+        piece.m_outlines.front()->m_bFill = false;
+    };
+    S().m_Piece.assign(1, std::vector<CPiece>(8));
+    bar(S().m_Piece[0][5]);
+    S().m_Handle.resize(2);
+    bar(S().m_Handle[0]);
+    S().m_ArtiGraph_V = {{0, 0}, {100, 0}};
+    S().m_TargetEndPoints = {{-5, 25}, {130, 25}};
+    S().m_TargetPiecePoints = {{0, 0}, {40, 20}, {80, 0}};
+    S().m_TargetPieceNormals = {{0, 1}, {1, 0}, {0, 1}};
+    std::unique_ptr<CPolygon> guide = std::make_unique<CPolygon>();
+    guide->m_pts = {new Point2D(-5, 25), new Point2D(130, 25)};
+    guide->update(true);
+    S().setGuideCurve(guide.get());
+    const QColor white(255, 255, 255);
+
+    g_onCurve = true;
+    {
+        const QImage img = rendered();
+        // Piece 5 at (40, 20) turned a quarter: 4 wide and 10 high, its sides at x = 38 and 42,
+        // its ends at y = 15 and 25.
+        EXPECT_NE(img.pixelColor(screen(38, 20)), white);
+        EXPECT_NE(img.pixelColor(screen(42, 20)), white);
+        EXPECT_NE(img.pixelColor(screen(40, 15)), white);
+        EXPECT_NE(img.pixelColor(screen(40, 25)), white);
+        EXPECT_EQ(img.pixelColor(screen(35, 20)), white);  // unturned it would reach x = 35
+        EXPECT_EQ(img.pixelColor(screen(5, 0)), white);    // nothing at its result point (10, 0)
+        // Handle 0 at the first target end point (-5, 25): its ends at x = -10 and 0.
+        EXPECT_NE(img.pixelColor(screen(-10, 25)), white);
+        EXPECT_NE(img.pixelColor(screen(0, 25)), white);
+    }
+    EXPECT_NEAR(S().m_Piece[0][5].m_outlines.front()->m_pts[0]->x, -5.0, 1e-9);
+    EXPECT_NEAR(S().m_Piece[0][5].m_outlines.front()->m_pts[0]->y, -2.0, 1e-9);
+    EXPECT_NEAR(S().m_Handle[0].m_outlines.front()->m_pts[0]->x, -5.0, 1e-9);
+
+    // Without a guide curve nothing is laid along it; without "onCurve" the result points count.
+    S().setGuideCurve(nullptr);
+    EXPECT_EQ(rendered().pixelColor(screen(38, 20)), white);
+    S().setGuideCurve(guide.get());
+    g_onCurve = false;
+    const QImage img = rendered();
+    EXPECT_EQ(img.pixelColor(screen(38, 20)), white);
+    EXPECT_NE(img.pixelColor(screen(5, 0)), white);
+    S().setGuideCurve(nullptr);
+}
+
 TEST_F(SynthesisCanvasTest, TopologyStatusIsRedWithASolutionAndGreyWithout)
 {
     g_targetComponents = 1;

@@ -3,6 +3,7 @@
 #include <QWheelEvent>
 
 #include "doc2d/ViewImage.h"
+#include "platform/core/Text.h"
 #include "platform/qt/CommandTarget.h"
 #include "tests/doc2d/Doc2DFixture.h"
 
@@ -145,6 +146,38 @@ TEST_F(ViewTest, StatusPanesShowTheirTextsLiterally)
     EXPECT_EQ(panes.paneText(6), " TexXY:3.050, -3.600");
     hover(screen(25, 3));
     EXPECT_EQ(panes.paneText(4), "");
+}
+
+// The panes follow what changed them, not the next mouse move: the zoom of a view that keeps its
+// lines fitted when the window is resized (maximised), and the line count when a drawn outline
+// joins the set.
+TEST_F(ViewTest, ZoomAndLinePanesFollowAResizeAndADrawingAtOnce)
+{
+    lines().addLine(makeRect(0, 0, 100, 50), true);
+    view->show();
+    view->fitToLines();
+    hover({10, 10});
+    EXPECT_EQ(panes.paneText(1), " Zoom:3.600,O(20.0,60.0)");  // (400 - 40) / 100 wide
+    view->resize(840, 300);  // maximised: the lines stay fitted, the height now decides
+    EXPECT_EQ(panes.paneText(1), " Zoom:5.200,O(160.0,20.0)");  // (300 - 40) / 50 high
+    EXPECT_EQ(panes.paneText(2), "Wnd: 840 x 300");
+
+    // A rectangle drawn with the mouse: the count changes on the release.
+    view->m_editMode = CMosk_2Dview::kModeRectangle;
+    EXPECT_EQ(panes.paneText(8), " #Lines:1, #allV:4");
+    drag(view.get(), {700, 200}, {780, 260});
+    ASSERT_EQ(lines().getLineNum(), 2);
+    EXPECT_EQ(panes.paneText(8), " #Lines:2, #allV:8");
+
+    // A curve drawn in mode 3 joins the set when the tool changes, as sampled points.
+    view->m_editMode = CMosk_2Dview::kModeDrawCurve;
+    click({100, 100});
+    click({150, 120});
+    click({200, 100});
+    view->selectTool(CMosk_2Dview::kModePick);
+    ASSERT_EQ(lines().getLineNum(), 3);
+    EXPECT_EQ(panes.paneText(8),
+              platform::formatString(" #Lines:3, #allV:%d", 8 + lines().getLine(0)->getVertexNum()));
 }
 
 TEST_F(ViewTest, PictureShowsBackgroundFilledPolygonAndThePickedVertexSquare)
