@@ -579,6 +579,8 @@ bool CDLG_2DSpline_Setting::PreTranslateMessage(const QKeyEvent& event)
 {
     if (event.type() != QEvent::KeyPress)
         return false;
+    // The main frame hands the panel's keys here too: a handler's dialog may close the documents.
+    HandlerScope scope(this);
     const int key = event.key();
     const Qt::KeyboardModifiers mods = event.modifiers();
     const bool ctrl = mods.testFlag(Qt::ControlModifier);
@@ -625,11 +627,8 @@ bool CDLG_2DSpline_Setting::PreTranslateMessage(const QKeyEvent& event)
 
 bool CDLG_2DSpline_Setting::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        HandlerScope scope(this);
-        if (PreTranslateMessage(*static_cast<QKeyEvent*>(event)))
-            return true;
-    }
+    if (event->type() == QEvent::KeyPress && PreTranslateMessage(*static_cast<QKeyEvent*>(event)))
+        return true;
     return platform::TemplateDialog::eventFilter(watched, event);
 }
 

@@ -1085,8 +1085,9 @@ TEST_F(ShellTest, ExitAsksAboutEveryModifiedDocument)
         ASSERT_EQ(answers.texts.size(), c.boxes.size());
         for (size_t i = 0; i < c.boxes.size(); ++i)
             EXPECT_EQ(answers.texts[i].rfind(c.boxes[i], 0), 0u) << answers.texts[i];
-        if (!c.aUnwritable)
+        if (!c.aUnwritable) {
             EXPECT_EQ(qmtest::readFile(a), c.aSaved ? aWritten : std::string(kOneLineSply));
+        }
         EXPECT_EQ(qmtest::readFile(b), c.bSaved ? bWritten : std::string(kOneLineSply));
         const std::vector<platform::Document*> docs = app->template2D()->documents();
         EXPECT_EQ(docs.empty(), c.exited);
