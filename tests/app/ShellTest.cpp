@@ -339,22 +339,15 @@ TEST_F(ShellTest, MenusAreDataWithTheirTextsAndIds)
     EXPECT_NE(about.item(res::IDC_ABOUT_CONTACT), nullptr);
 }
 
-TEST_F(ShellTest, APlyFileReachesTheMeshLoaderWhichRefusesItAndNo3DWindowStays)
-{
-    start();
-    qmtest::StdoutCapture out;
-    EXPECT_EQ(app->openDocumentRouted(file("model.PLY")), nullptr);
-    out.take();
-    EXPECT_TRUE(app->template3D()->documents().empty());
-    EXPECT_EQ(childTitles(), std::vector<std::string>{"Mosk:Falvane"});
-    ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_EQ(messages.messages[0].text, "LoadMesh: extension not supported");
-}
-
 TEST_F(ShellTest, AFileOfAFormatNoDocumentReadsIsNamedWithTheFormatsThatOpen)
 {
     start();
-    for (const char* name : {"shape.ply2", "notes"}) {
+    // No mesh reader reads PLY: neither the Open filter nor the box lists it.
+    const std::vector<platform::FileFilter> filters = filtersFromFilterString(app->m_openFilter);
+    for (const platform::FileFilter& f : filters)
+        for (const std::string& pattern : f.patterns)
+            EXPECT_NE(pattern, "*.ply") << f.description;
+    for (const char* name : {"shape.ply2", "notes", "model.PLY"}) {
         messages.messages.clear();
         const std::string path = file(name);
         EXPECT_EQ(app->openDocumentRouted(path), nullptr) << name;
@@ -362,9 +355,10 @@ TEST_F(ShellTest, AFileOfAFormatNoDocumentReadsIsNamedWithTheFormatsThatOpen)
         ASSERT_EQ(messages.messages.size(), 1u) << name;
         const std::string& text = messages.messages[0].text;
         const std::string head = "Cannot open file: " + path +
-                                 "!\nThe formats that open are: *.sply *.arc *.obj *.wrl *.off *.ply ";
+                                 "!\nThe formats that open are: *.sply *.arc *.obj *.wrl *.off *.";
         EXPECT_EQ(text.substr(0, head.size()), head) << name;
         EXPECT_NE(text.find(" *.png"), std::string::npos) << text;
+        EXPECT_EQ(text.find("*.ply "), std::string::npos) << text;
     }
 }
 
