@@ -362,6 +362,44 @@ TEST_F(ShellTest, AFileOfAFormatNoDocumentReadsIsNamedWithTheFormatsThatOpen)
     }
 }
 
+TEST_F(ShellTest, AFailedOpenLeavesTheWindowThatWasActiveActive)
+{
+    start();
+    frame().leaveFullScreen();
+    frame().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame()));
+    const std::string shape = file("shape.sply");
+    ASSERT_NE(app->openDocumentRouted(shape), nullptr);
+    frame().activateWindow();
+    QTest::qWait(20);
+    ASSERT_EQ(frame().activeChild()->title(), shape);
+    // Real boxes: the window comes back active when the box closes.
+    platform::QtMessageSink boxes;
+    platform::MessageSink* previous = platform::setMessageSink(&boxes);
+    const std::string brokenMesh = dir.file("broken.off");
+    qmtest::writeFile(brokenMesh, "OFF\n3 1 0\n0 0 0\n");
+    const std::string brokenLines = dir.file("broken.sply");
+    qmtest::writeFile(brokenLines, "# PLY -- polygons file\nxx\n");
+    for (const std::string& path : {brokenLines, brokenMesh}) {
+        bool boxWasUp = false;
+        QTimer::singleShot(50, [&boxWasUp] {
+            if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                boxWasUp = true;
+                box->accept();
+            }
+        });
+        qmtest::StdoutCapture out;
+        EXPECT_EQ(app->openDocumentRouted(path), nullptr) << path;
+        QTest::qWait(50);
+        out.take();
+        EXPECT_TRUE(boxWasUp) << path;
+        EXPECT_EQ(childTitles(), (std::vector<std::string>{"Mosk:Falvane", shape})) << path;
+        ASSERT_NE(frame().activeChild(), nullptr) << path;
+        EXPECT_EQ(frame().activeChild()->title(), shape) << path;
+    }
+    platform::setMessageSink(previous);
+}
+
 TEST_F(ShellTest, AnUnreadableFormatOnTheCommandLineGetsOneMessage)
 {
     const std::string path = dir.file("shape.ply2");
