@@ -21,6 +21,7 @@
 #include <QScreen>
 #include <QStatusTipEvent>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolTip>
 #include <QUrl>
@@ -363,6 +364,10 @@ std::vector<platform::CommandTarget*> CMainFrame::commandChain() const
     if (CChildFrame* child = activeChild()) {
         if (platform::ViewBase* view = child->activeView()) {
             chain.push_back(view);
+            // The command pane serves the view above it: what the pane does not take goes on to
+            // that view, so its tool-bar buttons work while a control of the pane has the focus.
+            if (view == child->commandPane() && child->renderPane())
+                chain.push_back(child->renderPane());
             if (platform::Document* doc = view->GetDocument()) {
                 chain.push_back(doc);
                 chain.push_back(doc->GetDocTemplate());
@@ -437,9 +442,24 @@ bool CMainFrame::preTranslateKey(QKeyEvent& event)
     return true;
 }
 
+void CMainFrame::scheduleToolBarUpdate()
+{
+    if (m_toolBarUpdatePending)
+        return;
+    m_toolBarUpdatePending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_toolBarUpdatePending = false;
+        updateToolBars();
+    });
+}
+
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    // Whatever the user did may have changed what the buttons show (a list of a pane switched
+    // the view's mode, the focus moved to another pane): the bars follow once it is handled.
+    if (type == QEvent::MouseButtonRelease || type == QEvent::KeyRelease || type == QEvent::FocusIn)
+        scheduleToolBarUpdate();
     if (type == QEvent::KeyRelease) {
         m_lastPreTranslated = SeenKey{};
         return false;

@@ -74,6 +74,8 @@ public:
     int currentMenuId() const { return m_currentMenu; }
     void updateFrameMenu();
     void updateToolBars();
+    // updateToolBars once the events in hand are handled (several requests, one update).
+    void scheduleToolBarUpdate();
     const platform::MenuHooks& menuHooks() const { return m_menuHooks; }
 
     CTextualStatusBar* m_wndStatusBar = nullptr;
@@ -121,4 +123,5 @@ private:
     } m_lastPreTranslated;
     bool m_lastKeyConsumed = false;  // the view acted on that key: no accelerator runs
     bool m_closing = false;
+    bool m_toolBarUpdatePending = false;
 };

@@ -6,6 +6,7 @@
 #include <set>
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QToolTip>
@@ -41,6 +42,7 @@
 #include "linedrawing/MultiPolygon.h"
 #include "mesh3d/Mosk3DDoc.h"
 #include "mesh3d/Mosk3DView.h"
+#include "mesh3d/OptionFormView.h"
 #include "platform/core/Profile.h"
 #include "platform/core/StatusPanes.h"
 #include "platform/qt/QtMessageSink.h"
@@ -398,6 +400,71 @@ TEST_F(ShellTest, AFailedOpenLeavesTheWindowThatWasActiveActive)
         EXPECT_EQ(frame().activeChild()->title(), shape) << path;
     }
     platform::setMessageSink(previous);
+}
+
+TEST_F(ShellTest, TheViewsToolBarFollowsThePickTypeListAndStaysLiveWhileTheListHasTheFocus)
+{
+    start();
+    frame().leaveFullScreen();
+    frame().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame()));
+    ASSERT_NE(app->openDocumentRouted(file("x.off")), nullptr);
+    CChildFrame* child = frame().activeChild();
+    auto* view = dynamic_cast<CMosk_3Dview*>(child->renderPane());
+    auto* form = dynamic_cast<COptionFormView*>(child->commandPane());
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(form, nullptr);
+    auto* types = qobject_cast<QComboBox*>(form->item(form3d::IDC_PICK_TYPE));
+    ASSERT_NE(types, nullptr);
+    auto button = [this](int id) -> QAction* {
+        for (QAction* a : frame().m_wndToolBar->actions())
+            if (a->property("qmCommandId").toInt() == id)
+                return a;
+        return nullptr;
+    };
+    for (int id : {view3d::ID_PICKING, view3d::ID_SPIN_X, view3d::ID_TRACKBALL, view3d::ID_SHOW_AXES})
+        ASSERT_NE(button(id), nullptr) << id;
+    types->setFocus();
+    ASSERT_EQ(types->currentText(), QStringLiteral("1.Points"));
+    auto choose = [&](Qt::Key key, const char* entry) {
+        QTest::keyClick(types, key);
+        QTest::qWait(0);
+        EXPECT_EQ(types->currentText().toStdString(), entry);
+    };
+
+    // "2.Faces" from the list: picking, and its button is ticked.
+    choose(Qt::Key_Down, "2.Faces");
+    EXPECT_EQ(view->m_mode, kModePicking);
+    EXPECT_TRUE(button(view3d::ID_PICKING)->isEnabled());
+    EXPECT_TRUE(button(view3d::ID_PICKING)->isChecked());
+    EXPECT_FALSE(button(view3d::ID_TRACKBALL)->isChecked());
+
+    // "0.No Picking": back to the trackball; the view's buttons stay live.
+    choose(Qt::Key_Up, "1.Points");
+    choose(Qt::Key_Up, "0.No Picking");
+    EXPECT_EQ(view->m_mode, kModeTrackball);
+    for (int id : {view3d::ID_PICKING, view3d::ID_SPIN_X, view3d::ID_TRACKBALL, view3d::ID_SHOW_AXES})
+        EXPECT_TRUE(button(id)->isEnabled()) << id;
+    EXPECT_FALSE(button(view3d::ID_PICKING)->isChecked());
+    EXPECT_TRUE(button(view3d::ID_TRACKBALL)->isChecked());
+
+    // Picking again; a click on the picking button leaves it (the list still has the focus).
+    choose(Qt::Key_Down, "1.Points");
+    ASSERT_TRUE(button(view3d::ID_PICKING)->isChecked());
+    QTest::mouseClick(frame().m_wndToolBar->widgetForAction(button(view3d::ID_PICKING)), Qt::LeftButton);
+    EXPECT_EQ(view->m_mode, kModeTrackball);
+    EXPECT_FALSE(button(view3d::ID_PICKING)->isChecked());
+
+    // A spin button in picking mode starts the spin.
+    choose(Qt::Key_Down, "2.Faces");
+    ASSERT_EQ(view->m_mode, kModePicking);
+    QTest::mouseClick(frame().m_wndToolBar->widgetForAction(button(view3d::ID_SPIN_X)), Qt::LeftButton);
+    EXPECT_EQ(view->m_mode, kModeSpinX);
+    EXPECT_TRUE(view->isTimerRunning(view->trackball()->m_timerId));
+    EXPECT_TRUE(button(view3d::ID_SPIN_X)->isChecked());
+    EXPECT_FALSE(button(view3d::ID_PICKING)->isChecked());
+    QTest::mouseClick(frame().m_wndToolBar->widgetForAction(button(view3d::ID_SPIN_X)), Qt::LeftButton);
+    EXPECT_EQ(view->m_mode, kModeTrackball);
 }
 
 TEST_F(ShellTest, AnUnreadableFormatOnTheCommandLineGetsOneMessage)
