@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScreen>
 #include <QStatusTipEvent>
 #include <QTextEdit>
@@ -26,6 +27,7 @@
 #include <QToolTip>
 #include <QUrl>
 
+#include "app/MoreWindowsDlg.h"
 #include "app/MoskFal.h"
 #include "doc2d/Mosk2DDoc.h"
 #include "platform/qt/Accelerators.h"
@@ -37,6 +39,8 @@ constexpr const char* kFrameTitle = "Falvane@2013";
 // The Window menu's entries of the open child windows: command ids from here on, one per window.
 constexpr int kFirstMdiChild = 0xFF00;
 constexpr int kMaxMdiChildren = 9;
+// The Window menu's entry after the nine numbered windows.
+constexpr int kMoreWindows = kFirstMdiChild + kMaxMdiChildren;
 constexpr int kVkF4 = platform::VK_F1 + 3;
 
 // A tool-bar button face: the first character of the command's prompt in a 19 x 19 square.
@@ -138,6 +142,7 @@ CMainFrame::CMainFrame(CMoskFalApp& app) : m_app(app)
         ui.setCheck(i < children.size() && children[i] == activeChild());
     });
 
+    onCommand(kMoreWindows, [this] { onMoreWindows(); });
     onCommand(res::ID_VIEW_FULLSCREEN, [this] { onViewFullScreen(); });
     onCommand(res::ID_VIEW_TOOLBAR, [this] {
         if (m_wndToolBar)
@@ -354,6 +359,29 @@ void CMainFrame::expandWindowList(QMenu* menu)
         a->setCheckable(true);
         a->setProperty("qmWindowList", true);
     }
+    if (children.size() > static_cast<size_t>(kMaxMdiChildren)) {
+        QAction* more = platform::makeCommandAction(menu, kMoreWindows, "More windows…", m_menuHooks);
+        more->setProperty("qmWindowList", true);
+    }
+}
+
+void CMainFrame::onMoreWindows()
+{
+    const std::vector<CChildFrame*> children = childFrames();
+    std::vector<std::string> titles;
+    int current = -1;
+    for (size_t i = 0; i < children.size(); ++i) {
+        titles.push_back(children[i]->title());
+        if (children[i] == activeChild())
+            current = static_cast<int>(i);
+    }
+    std::vector<QPointer<CChildFrame>> windows(children.begin(), children.end());
+    CMoreWindowsDlg dlg(titles, current, this);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    const int chosen = dlg.selected();
+    if (chosen >= 0 && chosen < static_cast<int>(windows.size()) && windows[chosen] && m_mdiArea)
+        m_mdiArea->setActiveSubWindow(windows[chosen]);
 }
 
 // ---- commands

@@ -46,6 +46,8 @@ public:
 
     // Full screen.
     void onViewFullScreen();
+    // "More windows…": a dialog listing every window; the one chosen becomes active.
+    void onMoreWindows();
     void enterFullScreen();
     void leaveFullScreen() override;
     bool isFullScreen() const override { return m_bFullScreen; }

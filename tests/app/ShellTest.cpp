@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QToolTip>
 #include <QLabel>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
@@ -28,6 +29,7 @@
 #include "app/AboutDlg.h"
 #include "app/ChildFrm.h"
 #include "app/MainFrm.h"
+#include "app/MoreWindowsDlg.h"
 #include "app/MoskFal.h"
 #include "support/FileDialogs.h"
 #include "support/Paths.h"
@@ -852,6 +854,79 @@ TEST_F(ShellTest, WindowMenuListsTheWindowsAndCtrlF4ClosesTheActiveOne)
     QApplication::processEvents();
     EXPECT_EQ(childTitles(), std::vector<std::string>{shape});
     EXPECT_EQ(app->template2D()->documents().size(), 1u);
+}
+
+TEST_F(ShellTest, MoreWindowsListsEveryWindowBeyondTheNinthAndActivatesTheOneChosen)
+{
+    start();
+    frame().leaveFullScreen();
+    QMenu* windowMenu = nullptr;
+    for (QAction* a : frame().menuBar()->actions())
+        if (a->menu() && platform::findCommandAction(a->menu(), res::ID_WINDOW_CASCADE))
+            windowMenu = a->menu();
+    ASSERT_NE(windowMenu, nullptr);
+    auto listed = [windowMenu] {
+        QMetaObject::invokeMethod(windowMenu, "aboutToShow");
+        std::vector<std::string> items;
+        for (QAction* a : windowMenu->actions())
+            if (platform::actionCommandId(a) >= 0xFF00)
+                items.push_back(a->text().toStdString());
+        return items;
+    };
+    std::vector<std::string> titles = {"Mosk:Falvane"};
+    for (int i = 1; i <= 9; ++i) {
+        titles.push_back(file("shape" + std::to_string(i) + ".sply"));
+        ASSERT_NE(app->openDocumentRouted(titles.back()), nullptr);
+        if (i == 8) {
+            // Nine windows: all numbered, no more entry.
+            const std::vector<std::string> items = listed();
+            ASSERT_EQ(items.size(), 9u);
+            EXPECT_EQ(items.back(), "&9 " + titles.back());
+        }
+    }
+    // Ten: the nine numbered ones, then "More windows…".
+    std::vector<std::string> items = listed();
+    ASSERT_EQ(items.size(), 10u);
+    EXPECT_EQ(items[8], "&9 " + titles[8]);
+    EXPECT_EQ(items[9], "More windows…");
+    QAction* more = platform::findCommandAction(windowMenu, 0xFF09);
+    ASSERT_NE(more, nullptr);
+    ASSERT_TRUE(more->isEnabled());
+
+    // The dialog lists all ten, the active (last opened) one selected; the tenth is chosen.
+    std::vector<std::string> shown;
+    int selectedAtStart = -2;
+    QTimer::singleShot(0, [&] {
+        auto* dlg = dynamic_cast<CMoreWindowsDlg*>(QApplication::activeModalWidget());
+        if (!dlg)
+            return;
+        for (int i = 0; i < dlg->list()->count(); ++i)
+            shown.push_back(dlg->list()->item(i)->text().toStdString());
+        selectedAtStart = dlg->selected();
+        dlg->list()->setCurrentRow(0);
+        QTest::keyClick(dlg->list(), Qt::Key_Down);
+        QTest::keyClick(dlg, Qt::Key_Return);
+    });
+    more->trigger();
+    EXPECT_EQ(shown, titles);
+    EXPECT_EQ(selectedAtStart, 9);
+    EXPECT_EQ(frame().activeChild()->title(), titles[1]);
+
+    // Cancel changes nothing; the tenth window is reached as well.
+    QTimer::singleShot(0, [] {
+        if (auto* dlg = dynamic_cast<CMoreWindowsDlg*>(QApplication::activeModalWidget()))
+            dlg->reject();
+    });
+    more->trigger();
+    EXPECT_EQ(frame().activeChild()->title(), titles[1]);
+    QTimer::singleShot(0, [] {
+        if (auto* dlg = dynamic_cast<CMoreWindowsDlg*>(QApplication::activeModalWidget())) {
+            dlg->list()->setCurrentRow(9);
+            dlg->accept();
+        }
+    });
+    more->trigger();
+    EXPECT_EQ(frame().activeChild()->title(), titles[9]);
 }
 
 TEST_F(ShellTest, AboutBoxShowsItsWholeTextAndClosesWithOk)
