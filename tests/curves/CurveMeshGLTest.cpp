@@ -1,0 +1,183 @@
+// The curve mesh in a real 3D view (OpenGL, Xvfb): drawn as the view draws its own meshes, with the
+// view's smooth-shading option ("平滑渲染") and its faces-and-edges mode ("面+线").
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QTest>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "curves/CurveGlobals.h"
+#include "curves/ParamCurve.h"
+#include "curves/dialog/CurveTools.h"
+#include "mesh3d/Mosk3DDoc.h"
+#include "mesh3d/Mosk3DView.h"
+#include "mesh3d/OptionFormView.h"
+#include "mesh3d/ViewHooks.h"
+#include "mesh3d/core/EnrichedPolyhedron.h"
+#include "mesh3d/core/MeshFiles.h"
+#include "support/AppSettings.h"
+#include "support/gl/GLBitmapFont.h"
+#include "tests/common/TestUtil.h"
+#include "tests/mesh3d/GLViewTestUtil.h"
+
+namespace {
+
+constexpr int kSize = 160;
+
+// A closed sphere of latitude rings whose facets share their vertices: facet normals and vertex
+// normals light it differently.
+std::string sphereOff()
+{
+    const int rings = 8, sectors = 12;
+    std::string points, facets;
+    int facetCount = 0;
+    points += "0 0 1\n";
+    for (int i = 1; i < rings; ++i)
+        for (int j = 0; j < sectors; ++j) {
+            const double t = M_PI * i / rings, p = 2 * M_PI * j / sectors;
+            points += std::to_string(std::sin(t) * std::cos(p)) + " " + std::to_string(std::sin(t) * std::sin(p)) + " " +
+                      std::to_string(std::cos(t)) + "\n";
+        }
+    points += "0 0 -1\n";
+    auto tri = [&](int a, int b, int c) {
+        facets += "3 " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c) + "\n";
+        ++facetCount;
+    };
+    auto at = [&](int ring, int j) { return 1 + (ring - 1) * sectors + (j % sectors); };
+    const int south = 1 + (rings - 1) * sectors;
+    for (int j = 0; j < sectors; ++j) {
+        tri(0, at(1, j), at(1, j + 1));
+        for (int i = 1; i + 1 < rings; ++i) {
+            tri(at(i, j), at(i + 1, j), at(i + 1, j + 1));
+            tri(at(i, j), at(i + 1, j + 1), at(i, j + 1));
+        }
+        tri(at(rings - 1, j), south, at(rings - 1, j + 1));
+    }
+    return "OFF\n" + std::to_string(south + 1) + " " + std::to_string(facetCount) + " 0\n" + points + facets;
+}
+
+// Pixels of the grey `level` (the edges: 115 for 0.45 of full intensity, 78 from the buffers).
+int greyPixels(const QImage& image, int level)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            n += qRed(c) == qGreen(c) && qGreen(c) == qBlue(c) && std::abs(qRed(c) - level) <= 1;
+        }
+    return n;
+}
+
+int colours(const QImage& image)
+{
+    std::set<QRgb> seen;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            seen.insert(image.pixel(x, y));
+    return static_cast<int>(seen.size());
+}
+
+int differingPixels(const QImage& a, const QImage& b)
+{
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+}
+
+}  // namespace
+
+TEST(CurveMeshInView, IsShadedAndEdgedAsTheViewDrawsItsOwnMesh)
+{
+    if (!CMosk_3Dview::openGLAvailable())
+        GTEST_SKIP() << "no OpenGL";
+    resetCurveGlobals();
+    installCurveHooks();
+    MoskFalAppSettings settings;
+    MoskFalAppSettings* previous = meshtest::installGLViewSettings(settings);
+    {
+        CMosk_3Ddoc doc;
+        CMosk_3Dview view;
+        ASSERT_TRUE(meshtest::showView(view, doc, kSize));
+        COptionFormView form;
+        view.setOptionView(&form);
+        form.OnInitialUpdate();
+        view.m_showAxes = false;
+        qmtest::TempDir dir;
+        const std::string sphere = dir.file("sphere.off");
+        qmtest::writeFile(sphere, sphereOff());
+        {
+            qmtest::StdoutCapture out;
+            ASSERT_TRUE(doc.OnOpenDocument(sphere));
+            doc.runCommand(doc3d::ID_SPACE_CURVE);
+        }
+        DocCurveTools& tools = curveToolsOf(doc);
+        g_realMesh = true;
+        auto click = [&form](int id) {
+            auto* b = qobject_cast<QAbstractButton*>(form.item(id));
+            ASSERT_NE(b, nullptr) << id;
+            QTest::mouseClick(b, Qt::LeftButton);
+        };
+        auto grab = [&view] { return view.grabFrame().convertToFormat(QImage::Format_RGB32); };
+
+        // The curve mesh keeps the style it was made with (smooth): the view's option decides.
+        Enriched_polyhedron* curveMesh = nullptr;
+        {
+            qmtest::StdoutCapture out;
+            ASSERT_TRUE(LoadMesh(sphere, curveMesh, true, doc.m_normalizeFactor, true));
+        }
+        replaceCurveMesh(tools, std::unique_ptr<Enriched_polyhedron>(curveMesh));
+        // Blue, over the document's yellow sphere; only its edges are grey.
+        view.storeRenderStyle(curveMesh);
+        const float blue[3] = {0.1f, 0.3f, 0.9f};
+        std::copy(blue, blue + 3, curveMesh->m_renderStyle.frontDiffuse);
+        std::copy(blue, blue + 3, curveMesh->m_renderStyle.frontAmbient);
+        ASSERT_TRUE(curveMesh->m_renderStyle.smooth);
+        const int facets = static_cast<int>(curveMesh->size_of_facets());
+
+        struct Mode {
+            bool smooth;
+            int renderMode;
+        } modes[] = {{true, form3d::IDC_FACES},
+                     {false, form3d::IDC_FACES},
+                     {false, form3d::IDC_FACES_LINES},
+                     {true, form3d::IDC_FACES_LINES}};
+        for (const Mode& m : modes) {
+            SCOPED_TRACE(std::string(m.smooth ? "smooth " : "flat ") + std::to_string(m.renderMode));
+            if (view.m_style.smooth != m.smooth)
+                click(form3d::IDC_SMOOTH);
+            ASSERT_EQ(view.m_style.smooth, m.smooth);
+            click(m.renderMode);
+            g_realMesh = false;
+            const QImage without = grab();
+            g_realMesh = true;
+            const QImage image = grab();
+            // Drawn at all: most of the sphere's pixels change.
+            EXPECT_GT(differingPixels(image, without), 4000);
+            if (m.renderMode == form3d::IDC_FACES) {
+                // Flat: one colour per facet (one per ring of this sphere, seen along its axis);
+                // smooth: the colours run across the facets.
+                if (m.smooth)
+                    EXPECT_GT(colours(image), facets / 2);
+                else
+                    EXPECT_LT(colours(image), 16);
+            } else {
+                // The edges show over the faces (which lie nearer by the curve-mesh offset): as many
+                // edge pixels as the view's own mesh shows in its own grey.
+                EXPECT_GT(greyPixels(image, 115), greyPixels(without, 78) * 9 / 10);
+            }
+        }
+        replaceCurveMesh(tools, nullptr);
+        doc.m_curveTools.reset();
+    }
+    mesh3DViewHooks() = Mesh3DViewHooks();
+    resetCurveGlobals();
+    setCurrentAppSettings(previous);
+    resetGLSupportDefaults();
+}
