@@ -94,6 +94,19 @@ TEST_F(Form3D, StartsAsTheFormShowsIt)
     }
 }
 
+TEST_F(Form3D, TheViewShowsTheCursorOfEachHandleNumber)
+{
+    const std::pair<int, Qt::CursorShape> cursors[] = {
+        {0, Qt::UpArrowCursor},   {1, Qt::SizeVerCursor}, {2, Qt::UpArrowCursor},   {3, Qt::SizeHorCursor},
+        {4, Qt::SizeFDiagCursor}, {5, Qt::SizeHorCursor}, {6, Qt::SizeBDiagCursor}, {7, Qt::ArrowCursor},
+        {8, Qt::CrossCursor},     {9, Qt::ArrowCursor},   {10, Qt::SizeAllCursor},  {-1, Qt::ArrowCursor}};
+    for (const auto& [handle, shape] : cursors) {
+        view->setHandleCursor(handle == 10 ? 8 : 10);  // another cursor first
+        view->setHandleCursor(handle);
+        EXPECT_EQ(view->cursor().shape(), shape) << handle;
+    }
+}
+
 TEST_F(Form3D, ChoosingGoldTruncatesItsColoursIntoTheSettings)
 {
     const int gold = combo(IDC_MATERIAL)->findText(QStringLiteral("Gold"));
