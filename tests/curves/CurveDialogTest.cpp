@@ -15,7 +15,6 @@
 #include <functional>
 #include <optional>
 
-#include "support/AppSettings.h"
 #include "curves/CurveGlobals.h"
 #include "curves/CurveOutput.h"
 #include "curves/dialog/CurveDlg.h"
@@ -27,15 +26,17 @@
 #include "mesh3d/ViewHooks.h"
 #include "mesh3d/core/EnrichedPolyhedron.h"
 #include "mesh3d/core/MeshFiles.h"
+#include "platform/core/Text.h"
 #include "platform/testing/Fakes.h"
 #include "polygon/Polygon.h"
 #include "polygon/PolygonGlobals.h"
 #include "polygon/Tessellation.h"
+#include "support/AppSettings.h"
 #include "synthesis/SynthesisContext.h"
 #include "synthesis/SynthesisGlobals.h"
 #include "synthesis/Walls3D.h"
-#include "tests/curves/SurfaceMeshUtil.h"
 #include "tests/common/TestUtil.h"
+#include "tests/curves/SurfaceMeshUtil.h"
 #include "tests/synthesis/WallsTestUtil.h"
 
 using namespace curvedlg;
@@ -327,9 +328,21 @@ TEST_F(CurveDialog, FileSliderAndEditingControlsActThroughTheDialog)
         std::function<void()> act;
         std::function<void()> check;
     } rows[] = {
-        {"save (Bézier spline)", {spacecurve},
+        {"save (Bézier spline without points)",
+         {dir.file("empty.spacecurve")},
          [&] {
              click(IDC_BEZIER);
+             click(IDC_SAVE);
+         },
+         [&] {
+             EXPECT_FALSE(std::filesystem::exists(dir.file("empty.spacecurve")));
+             ASSERT_EQ(messages.messages.size(), 1u);
+             EXPECT_EQ(messages.messages[0].kind, platform::MessageKind::Warning);
+             EXPECT_EQ(messages.messages[0].text, "Nothing saved: the curve has no control points.");
+         }},
+        {"save (Bézier spline)",
+         {spacecurve},
+         [&] {
              g_bezierCurve->addCtrlPts_t({1, 2, 3}, {1, 0, 0});
              g_bezierCurve->addCtrlPts_t({11, 2, 3}, {0, 1, 0});
              click(IDC_SAVE);
@@ -339,8 +352,12 @@ TEST_F(CurveDialog, FileSliderAndEditingControlsActThroughTheDialog)
              EXPECT_EQ(qmtest::readFile(spacecurve),
                        "2\n2.000000 2.000000 3.000000 \n0.000000 2.000000 3.000000 \n1.000000 2.000000 3.000000 \n"
                        "11.000000 3.000000 3.000000 \n11.000000 1.000000 3.000000 \n11.000000 2.000000 3.000000 \n");
+             ASSERT_EQ(messages.messages.size(), 1u);
+             EXPECT_EQ(messages.messages[0].kind, platform::MessageKind::Information);
+             EXPECT_EQ(messages.messages[0].text, "Saved 2 control points to " + spacecurve);
          }},
-        {"load (Bézier spline)", {spacecurve},
+        {"load (Bézier spline)",
+         {spacecurve},
          [&] {
              g_bezierCurve->clear();
              click(IDC_LOAD);
@@ -349,7 +366,8 @@ TEST_F(CurveDialog, FileSliderAndEditingControlsActThroughTheDialog)
              ASSERT_EQ(g_bezierCurve->numCtrlPts(), 2);
              EXPECT_EQ(g_bezierCurve->records()[1].b.y, 1.0f);
          }},
-        {"open curve", {p3c},
+        {"open curve",
+         {p3c},
          [&] {
              click(IDC_PARAM);
              click(IDC_OPEN_CURVE);
@@ -360,19 +378,31 @@ TEST_F(CurveDialog, FileSliderAndEditingControlsActThroughTheDialog)
              EXPECT_FALSE(g_paramCurve->samples().empty());
              EXPECT_TRUE(g_notLoopy);
          }},
-        {"save curve mesh (no curve mesh yet)", {dir.file("saved.p3c")},
+        {"save (curve on a surface): no file, the way to save it",
+         {},
+         [&] { click(IDC_SAVE); },
+         [&] {
+             ASSERT_EQ(messages.messages.size(), 1u);
+             EXPECT_EQ(messages.messages[0].kind, platform::MessageKind::Information);
+             EXPECT_EQ(messages.messages[0].text,
+                       "This curve is saved with \"save curve mesh\" (a .p3c file): \"save\" saves the Bezier spline.");
+         }},
+        {"save curve mesh (no curve mesh yet)",
+         {dir.file("saved.p3c")},
          [&] { click(IDC_SAVE_CURVE_MESH); },
          [&] {
              EXPECT_EQ(qmtest::readFile(dir.file("saved.p3c")), "\n#\n3\n0 0\n3000 0\n3000 3000\ne\n0\n");
              EXPECT_EQ(dialogs.fileRequests.back().defaultExtension, "p3c");
          }},
-        {"save plane curve as sply ", {dir.file("plane.sply")},
+        {"save plane curve as sply ",
+         {dir.file("plane.sply")},
          [&] { click(IDC_SAVE_PLANE_CURVE); },
          [&] {
              EXPECT_EQ(qmtest::readFile(dir.file("plane.sply")).rfind("# PLY -- polygons file\n", 0), 0u);
              EXPECT_EQ(dialogs.fileRequests.back().defaultExtension, "sply");
          }},
-        {"tScale slider", {},
+        {"tScale slider",
+         {},
          [&] {
              auto* slider = qobject_cast<QSlider*>(dlg().item(IDC_TSCALE));
              ASSERT_NE(slider, nullptr);
@@ -384,14 +414,16 @@ TEST_F(CurveDialog, FileSliderAndEditingControlsActThroughTheDialog)
              ASSERT_GT(position, 0);
              EXPECT_FLOAT_EQ(g_paramCurve->m_tScale, position / 100.0f * 2.0f + 1e-8f);
          }},
-        {"get edge point", {},
+        {"get edge point",
+         {},
          [&] { click(IDC_GET_EDGE_POINT); },
          [&] {
              EXPECT_TRUE(g_paramCurve->m_getEdgePoint);
              // Every sample now lies in the facet of the one before it or on their common edge.
              EXPECT_GT(g_paramCurve->samples().size(), 10u);
          }},
-        {"reverse", {},
+        {"reverse",
+         {},
          [&] {
              g_paramCurve->m_selectedCtrlPt = 1;
              click(IDC_REVERSE);
@@ -401,10 +433,12 @@ TEST_F(CurveDialog, FileSliderAndEditingControlsActThroughTheDialog)
              EXPECT_EQ(ctrl(2).x, 0.0);
              EXPECT_EQ(g_paramCurve->m_selectedCtrlPt, -1);
          }},
-        {"Delete Select CtrPt (nothing picked)", {},
+        {"Delete Select CtrPt (nothing picked)",
+         {},
          [&] { click(IDC_DELETE_CTRPT); },
          [&] { EXPECT_EQ(g_paramCurve->numCtrlPts(), 3); }},
-        {"Delete Select CtrPt", {},
+        {"Delete Select CtrPt",
+         {},
          [&] {
              g_paramCurve->m_selectedCtrlPt = 1;
              click(IDC_DELETE_CTRPT);
@@ -418,6 +452,8 @@ TEST_F(CurveDialog, FileSliderAndEditingControlsActThroughTheDialog)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.control);
         dialogs.fileAnswers.assign(row.answers.begin(), row.answers.end());
+        const size_t requests = dialogs.fileRequests.size();
+        messages.messages.clear();
         {
             qmtest::StdoutCapture out;
             qmtest::StderrCapture err;
@@ -425,8 +461,11 @@ TEST_F(CurveDialog, FileSliderAndEditingControlsActThroughTheDialog)
         }
         row.check();
         EXPECT_TRUE(dialogs.fileAnswers.empty());
+        EXPECT_EQ(dialogs.fileRequests.size(), requests + row.answers.size());
+        // Only the "save" rows say something.
+        if (std::string(row.control).rfind("save (", 0) != 0)
+            EXPECT_TRUE(messages.messages.empty()) << (messages.messages.empty() ? "" : messages.messages[0].text);
     }
-    EXPECT_TRUE(messages.messages.empty()) << (messages.messages.empty() ? "" : messages.messages[0].text);
 }
 
 TEST_F(CurveDialog, SynthWithOneControlPointDoesNothing)
@@ -498,6 +537,46 @@ TEST_F(CurveDialog, SynthWithoutA2DResultSaysSoInABox)
     EXPECT_EQ(messages.messages[0].kind, platform::MessageKind::Information);
     EXPECT_EQ(messages.messages[0].title, "Information");
     EXPECT_EQ(messages.messages[0].text, "no synthesis result to output.");
+}
+
+// "synth" with a 2D result that no assembly of the pieces can stretch to the curve's length (the
+// real cage synthesis runs): a box gives both lengths and nothing is laid along the curve.
+TEST_F(CurveDialog, SynthWithNoAssemblyAtTheCurvesLengthSaysSoWithBothLengths)
+{
+    wallSynthesisSteps() = defaultWallSynthesisSteps();
+    auto shape = synthtest::loadFixture("synth_bar_hole.sply");
+    ASSERT_TRUE(shape);
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        shape->analyzeResizableParts();
+        ASSERT_TRUE(shape->initSynthesis());
+    }
+    CMultiPolygon& set = *shape;
+    const SynthesisContext& S = set.synthesis();
+    ASSERT_GE(S.m_ArtiGraph_Vcur.size(), 2u);
+    const double shapeLength = S.m_ArtiGraph_Vcur[1].x - S.m_ArtiGraph_Vcur[0].x;
+    mesh3DViewHooks().lineSetDocuments = [] { return std::vector<platform::Document*>{nullptr}; };
+    mesh3DViewHooks().lineSetOf = [&set](platform::Document*) { return &set; };
+    click(IDC_BEZIER);
+    g_bezierCurve->addCtrlPts_t({0, 0, 0}, {1, 0, 0});
+    g_bezierCurve->addCtrlPts_t({2, 0, 0}, {1, 0, 0});
+    const float curveLength = g_bezierCurve->curveLength();
+    ASSERT_GT(curveLength, 1.0f);
+    ASSERT_LT(curveLength, 3.0f);
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        click(IDC_SYNTH);
+    }
+    EXPECT_TRUE(S.m_WallPiecePoints.empty());
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].kind, platform::MessageKind::Warning);
+    EXPECT_EQ(
+        messages.messages[0].text,
+        platform::formatString("No assembly of the shape fits the curve: the curve is %g units long, the shape %g "
+                               "units. Draw a curve nearer the shape's length.",
+                               curveLength, shapeLength));
 }
 
 TEST_F(CurveDialog, ShapeMeshCurveSynthesisOutputAndTheMeshReadBack)
