@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QSlider>
 #include <QTest>
@@ -23,6 +24,7 @@
 #include "linedrawing/MultiPolygon.h"
 #include "mesh3d/Mosk3DDoc.h"
 #include "mesh3d/Mosk3DView.h"
+#include "mesh3d/OptionFormView.h"
 #include "mesh3d/ViewHooks.h"
 #include "mesh3d/core/EnrichedPolyhedron.h"
 #include "mesh3d/core/MeshFiles.h"
@@ -537,6 +539,54 @@ TEST_F(CurveDialog, SynthWithoutA2DResultSaysSoInABox)
     EXPECT_EQ(messages.messages[0].kind, platform::MessageKind::Information);
     EXPECT_EQ(messages.messages[0].title, "Information");
     EXPECT_EQ(messages.messages[0].text, "no synthesis result to output.");
+}
+
+// "by ID:" of the 3D option form with pick type "9.SpaceCurveTangentPoint" selects a part of a
+// control point of the current curve through the curve's own pick (no stand-in).
+TEST_F(CurveDialog, PickByIdInTheOptionFormSelectsTheCurrentCurvesControlPointPart)
+{
+    COptionFormView form;
+    view->setOptionView(&form);
+    form.OnInitialUpdate();
+    click(IDC_BEZIER);
+    g_bezierCurve->addCtrlPts_t({0, 0, 0}, {1, 0, 0});
+    g_bezierCurve->addCtrlPts_t({10, 0, 0}, {1, 0, 0});
+    g_bezierCurve->addCtrlPts_t({20, 5, 0}, {1, 0, 0});
+    auto* types = qobject_cast<QComboBox*>(form.item(form3d::IDC_PICK_TYPE));
+    ASSERT_NE(types, nullptr);
+    types->setCurrentIndex(9);
+    emit types->activated(9);
+    ASSERT_EQ(view->m_pickType, 10);
+    auto* byId = qobject_cast<QLineEdit*>(form.item(form3d::IDC_BY_ID));
+    ASSERT_TRUE(byId && byId->isEnabled());
+    const struct {
+        const char* text;
+        std::vector<CurveSelection::Entry> selection;  // after the pick
+        const char* info;
+        int last;  // m_lastCurvePoint
+    } cases[] = {
+        {"2,1", {{2, 1}}, "3d curve tangent pt idx: 2", 2},
+        {"0", {{2, 1}, {0, 0}}, "3d curve tangent pt idx: 0", 0},
+        {"2,0,1", {{0, 0}, {2, 1}}, "3d curve tangent pt idx: 2", 2},  // the last comma gives the part
+        {"3,1", {{0, 0}, {2, 1}}, "", 2},                              // no control point 3
+        {"1,3", {{0, 0}, {2, 1}}, "", 2},                              // no part 3
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        byId->setText(QString::fromUtf8(c.text));
+        QTest::keyClick(byId, Qt::Key_Return);
+        EXPECT_EQ(g_bezierCurve->selection().entries(), c.selection);
+        EXPECT_EQ(form.pickInfo(), c.info);
+        EXPECT_EQ(view->m_lastCurvePoint, c.last);
+    }
+    // The curve on a surface answers the same way once it is current.
+    click(IDC_PARAM);
+    drawCurveOnMesh();
+    byId->setText("1,2");
+    QTest::keyClick(byId, Qt::Key_Return);
+    EXPECT_EQ(g_paramCurve->selection().entries(), (std::vector<CurveSelection::Entry>{{1, 2}}));
+    EXPECT_EQ(form.pickInfo(), "3d curve tangent pt idx: 1");
+    view->setOptionView(nullptr);
 }
 
 // "synth" with a 2D result that no assembly of the pieces can stretch to the curve's length (the

@@ -1,8 +1,12 @@
-// The curve mesh in a real 3D view (OpenGL, Xvfb): drawn as the view draws its own meshes, with the
-// view's smooth-shading option ("平滑渲染") and its faces-and-edges mode ("面+线").
+// The curve mesh and the curve's clicks in a real 3D view (OpenGL, Xvfb), through the real curve
+// hooks: the curve mesh drawn with the view's smooth-shading option ("平滑渲染") and its
+// faces-and-edges mode ("面+线"); "add after" inserting a control point where the user clicks.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QOpenGLWidget>
 #include <QTest>
 
 #include <algorithm>
@@ -13,6 +17,7 @@
 
 #include "curves/CurveGlobals.h"
 #include "curves/ParamCurve.h"
+#include "curves/dialog/CurveDlg.h"
 #include "curves/dialog/CurveTools.h"
 #include "mesh3d/Mosk3DDoc.h"
 #include "mesh3d/Mosk3DView.h"
@@ -24,6 +29,7 @@
 #include "support/gl/GLBitmapFont.h"
 #include "tests/common/TestUtil.h"
 #include "tests/mesh3d/GLViewTestUtil.h"
+#include "tests/mesh3d/MeshTestUtil.h"
 
 namespace {
 
@@ -40,8 +46,8 @@ std::string sphereOff()
     for (int i = 1; i < rings; ++i)
         for (int j = 0; j < sectors; ++j) {
             const double t = M_PI * i / rings, p = 2 * M_PI * j / sectors;
-            points += std::to_string(std::sin(t) * std::cos(p)) + " " + std::to_string(std::sin(t) * std::sin(p)) + " " +
-                      std::to_string(std::cos(t)) + "\n";
+            points += std::to_string(std::sin(t) * std::cos(p)) + " " + std::to_string(std::sin(t) * std::sin(p)) +
+                      " " + std::to_string(std::cos(t)) + "\n";
         }
     points += "0 0 -1\n";
     auto tri = [&](int a, int b, int c) {
@@ -174,6 +180,89 @@ TEST(CurveMeshInView, IsShadedAndEdgedAsTheViewDrawsItsOwnMesh)
             }
         }
         replaceCurveMesh(tools, nullptr);
+        doc.m_curveTools.reset();
+    }
+    mesh3DViewHooks() = Mesh3DViewHooks();
+    resetCurveGlobals();
+    setCurrentAppSettings(previous);
+    resetGLSupportDefaults();
+}
+
+TEST(CurveInViewClicks, AddAfterInsertsAControlPointWhereThePickingClickMeetsTheMesh)
+{
+    if (!CMosk_3Dview::openGLAvailable())
+        GTEST_SKIP() << "no OpenGL";
+    resetCurveGlobals();
+    installCurveHooks();
+    MoskFalAppSettings settings;
+    MoskFalAppSettings* previous = meshtest::installGLViewSettings(settings);
+    {
+        CMosk_3Ddoc doc;
+        CMosk_3Dview view;
+        ASSERT_TRUE(meshtest::showView(view, doc, kSize));
+        qmtest::TempDir dir;
+        qmtest::writeFile(dir.file("grid.off"), meshtest::gridOff(1.0));
+        {
+            qmtest::StdoutCapture out;
+            qmtest::StderrCapture err;
+            ASSERT_TRUE(doc.OnOpenDocument(dir.file("grid.off")));
+            doc.runCommand(doc3d::ID_SPACE_CURVE);
+        }
+        ASSERT_TRUE(g_isParamCurve);
+        CDLG_3DCurve& dlg = *curveToolsOf(doc).dialog;
+        auto click = [&dlg](int id) {
+            auto* b = qobject_cast<QAbstractButton*>(dlg.item(id));
+            ASSERT_NE(b, nullptr) << id;
+            QTest::mouseClick(b, Qt::LeftButton);
+        };
+        auto clickAt = [&view](double x, double y) {
+            Vec3 w{};
+            ASSERT_TRUE(view.projectPoint({x, y, 0.0}, w));
+            QWidget* c = view.canvas();
+            const QPointF p(qRound(w[0]), qRound(kSize - w[1]));
+            QMouseEvent press(QEvent::MouseButtonPress, p, c->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
+                              Qt::NoModifier);
+            QMouseEvent release(QEvent::MouseButtonRelease, p, c->mapToGlobal(p), Qt::LeftButton, Qt::NoButton,
+                                Qt::NoModifier);
+            qmtest::StdoutCapture out;
+            QApplication::sendEvent(c, &press);
+            QApplication::sendEvent(c, &release);
+        };
+        auto ctrl = [](int i) {
+            Point3D p;
+            EXPECT_TRUE(g_paramCurve->ctrlPt3D(i, p)) << i;
+            return p;
+        };
+        view.runCommand(view3d::ID_PICKING);
+        ASSERT_EQ(view.m_mode, kModePicking);
+        ASSERT_TRUE(view.m_settingPoints);
+        // Point setting: two corners of the grid.
+        clickAt(-0.5, -0.5);
+        clickAt(0.5, 0.5);
+        ASSERT_EQ(g_paramCurve->numCtrlPts(), 2);
+
+        // Point setting off, "add after" with the first point chosen: a click inside a facet
+        // inserts the point there, after the first, and the mode ends.
+        click(curvedlg::IDC_SET_POINTS);
+        ASSERT_FALSE(view.m_settingPoints);
+        g_paramCurve->m_selectedCtrlPt = 0;
+        click(curvedlg::IDC_ADD_AFTER);
+        ASSERT_TRUE(g_paramCurve->m_addAfterMode);
+        clickAt(0.3, -0.2);
+        ASSERT_EQ(g_paramCurve->numCtrlPts(), 3);
+        EXPECT_FALSE(g_paramCurve->m_addAfterMode);
+        const double pixel = view.modelUnitsPerPixel();
+        const struct {
+            double x, y;
+        } expected[] = {{-0.5, -0.5}, {0.3, -0.2}, {0.5, 0.5}};
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(ctrl(i).x, expected[i].x, pixel) << i;
+            EXPECT_NEAR(ctrl(i).y, expected[i].y, pixel) << i;
+            EXPECT_NEAR(ctrl(i).z, 0.0, 1e-9) << i;
+        }
+        // Without the mode the same click adds nothing.
+        clickAt(0.3, 0.2);
+        EXPECT_EQ(g_paramCurve->numCtrlPts(), 3);
         doc.m_curveTools.reset();
     }
     mesh3DViewHooks() = Mesh3DViewHooks();
