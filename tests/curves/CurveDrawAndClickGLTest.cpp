@@ -1,12 +1,14 @@
 // The curve mesh and the curve's clicks in a real 3D view (OpenGL, Xvfb), through the real curve
 // hooks: the curve mesh drawn with the view's smooth-shading option ("平滑渲染") and its
-// faces-and-edges mode ("面+线"); "add after" inserting a control point where the user clicks.
+// faces-and-edges mode ("面+线"); "add after" inserting a control point where the user clicks; the
+// dialog's display controls repainting the canvas.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QOpenGLWidget>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <algorithm>
@@ -263,6 +265,53 @@ TEST(CurveInViewClicks, AddAfterInsertsAControlPointWhereThePickingClickMeetsThe
         // Without the mode the same click adds nothing.
         clickAt(0.3, 0.2);
         EXPECT_EQ(g_paramCurve->numCtrlPts(), 3);
+        doc.m_curveTools.reset();
+    }
+    mesh3DViewHooks() = Mesh3DViewHooks();
+    resetCurveGlobals();
+    setCurrentAppSettings(previous);
+    resetGLSupportDefaults();
+}
+
+TEST(CurveInViewClicks, TheDialogsDisplayControlsRepaintTheCanvas)
+{
+    if (!CMosk_3Dview::openGLAvailable())
+        GTEST_SKIP() << "no OpenGL";
+    resetCurveGlobals();
+    installCurveHooks();
+    MoskFalAppSettings settings;
+    MoskFalAppSettings* previous = meshtest::installGLViewSettings(settings);
+    {
+        CMosk_3Ddoc doc;
+        CMosk_3Dview view;
+        ASSERT_TRUE(meshtest::showView(view, doc, kSize));
+        qmtest::TempDir dir;
+        qmtest::writeFile(dir.file("grid.off"), meshtest::gridOff(1.0));
+        {
+            qmtest::StdoutCapture out;
+            qmtest::StderrCapture err;
+            ASSERT_TRUE(doc.OnOpenDocument(dir.file("grid.off")));
+            doc.runCommand(doc3d::ID_SPACE_CURVE);
+        }
+        CDLG_3DCurve& dlg = *curveToolsOf(doc).dialog;
+        auto click = [&dlg](int id) {
+            auto* b = qobject_cast<QAbstractButton*>(dlg.item(id));
+            ASSERT_NE(b, nullptr) << id;
+            QTest::mouseClick(b, Qt::LeftButton);
+        };
+        click(curvedlg::IDC_BEZIER);
+        g_bezierCurve->addCtrlPts_t({-0.4, -0.4, 0}, {0.2, 0, 0});
+        g_bezierCurve->addCtrlPts_t({0.4, 0.3, 0}, {0.2, 0, 0});
+        QTest::qWait(50);
+        QSignalSpy frames(view.canvas(), &QOpenGLWidget::frameSwapped);
+        for (int id : {curvedlg::IDC_CTRL_POINTS, curvedlg::IDC_LOCAL_FRAME, curvedlg::IDC_SHOW_CURVE, curvedlg::IDC_C2,
+                       curvedlg::IDC_CLEAR}) {
+            SCOPED_TRACE(id);
+            frames.clear();
+            click(id);
+            EXPECT_TRUE(frames.count() > 0 || frames.wait(2000));
+        }
+        EXPECT_EQ(g_bezierCurve->numCtrlPts(), 0);  // "clear"
         doc.m_curveTools.reset();
     }
     mesh3DViewHooks() = Mesh3DViewHooks();
