@@ -127,6 +127,24 @@ protected:
             qmtest::writeFile(p, fixture ? qmtest::readFile(qmtest::dataPath(fixture)) : std::string("# test\n"));
         return p;
     }
+    // The Window menu (the one with "Cascade").
+    QMenu* windowMenu()
+    {
+        for (QAction* a : frame().menuBar()->actions())
+            if (a->menu() && platform::findCommandAction(a->menu(), res::ID_WINDOW_CASCADE))
+                return a->menu();
+        return nullptr;
+    }
+    // The window entries of `menu` as it opens: (text, ticked).
+    static std::vector<std::pair<std::string, bool>> windowEntries(QMenu* menu)
+    {
+        QMetaObject::invokeMethod(menu, "aboutToShow");
+        std::vector<std::pair<std::string, bool>> items;
+        for (QAction* a : menu->actions())
+            if (platform::actionCommandId(a) >= 0xFF00)
+                items.emplace_back(a->text().toStdString(), a->isChecked());
+        return items;
+    }
     std::vector<std::string> childTitles()
     {
         std::vector<std::string> t;
@@ -828,22 +846,12 @@ TEST_F(ShellTest, WindowMenuListsTheWindowsAndCtrlF4ClosesTheActiveOne)
     frame().leaveFullScreen();
     const std::string shape = file("shape.sply");
     ASSERT_NE(app->openDocumentRouted(shape), nullptr);
-    QMenu* windowMenu = nullptr;
-    for (QAction* a : frame().menuBar()->actions())
-        if (a->menu() && platform::findCommandAction(a->menu(), res::ID_WINDOW_CASCADE))
-            windowMenu = a->menu();
-    ASSERT_NE(windowMenu, nullptr);
-    auto listed = [windowMenu] {
-        QMetaObject::invokeMethod(windowMenu, "aboutToShow");
-        std::vector<std::pair<std::string, bool>> items;
-        for (QAction* a : windowMenu->actions())
-            if (platform::actionCommandId(a) >= 0xFF00)
-                items.emplace_back(a->text().toStdString(), a->isChecked());
-        return items;
-    };
+    QMenu* menu = windowMenu();
+    ASSERT_NE(menu, nullptr);
+    auto listed = [menu] { return windowEntries(menu); };
     EXPECT_EQ(listed(), (std::vector<std::pair<std::string, bool>>{{"&1 Mosk:Falvane", false}, {"&2 " + shape, true}}));
     // Choosing an entry activates its window; the list does not grow on every opening.
-    QAction* first = platform::findCommandAction(windowMenu, 0xFF00);
+    QAction* first = platform::findCommandAction(menu, 0xFF00);
     ASSERT_NE(first, nullptr);
     first->trigger();
     EXPECT_EQ(frame().activeChild()->title(), "Mosk:Falvane");
@@ -860,17 +868,12 @@ TEST_F(ShellTest, MoreWindowsListsEveryWindowBeyondTheNinthAndActivatesTheOneCho
 {
     start();
     frame().leaveFullScreen();
-    QMenu* windowMenu = nullptr;
-    for (QAction* a : frame().menuBar()->actions())
-        if (a->menu() && platform::findCommandAction(a->menu(), res::ID_WINDOW_CASCADE))
-            windowMenu = a->menu();
-    ASSERT_NE(windowMenu, nullptr);
-    auto listed = [windowMenu] {
-        QMetaObject::invokeMethod(windowMenu, "aboutToShow");
+    QMenu* menu = windowMenu();
+    ASSERT_NE(menu, nullptr);
+    auto listed = [menu] {
         std::vector<std::string> items;
-        for (QAction* a : windowMenu->actions())
-            if (platform::actionCommandId(a) >= 0xFF00)
-                items.push_back(a->text().toStdString());
+        for (const auto& [text, ticked] : windowEntries(menu))
+            items.push_back(text);
         return items;
     };
     std::vector<std::string> titles = {"Mosk:Falvane"};
@@ -889,7 +892,7 @@ TEST_F(ShellTest, MoreWindowsListsEveryWindowBeyondTheNinthAndActivatesTheOneCho
     ASSERT_EQ(items.size(), 10u);
     EXPECT_EQ(items[8], "&9 " + titles[8]);
     EXPECT_EQ(items[9], "More windows…");
-    QAction* more = platform::findCommandAction(windowMenu, 0xFF09);
+    QAction* more = platform::findCommandAction(menu, 0xFF09);
     ASSERT_NE(more, nullptr);
     ASSERT_TRUE(more->isEnabled());
 

@@ -89,6 +89,25 @@ protected:
         e->selectAll();
         QTest::keyClicks(e, QString::fromStdString(text));
     }
+    // The shape of `fixture` initialised for synthesis, linked to the view as the line set laid
+    // along the curve.
+    std::unique_ptr<CMultiPolygon> linkedShape(const char* fixture)
+    {
+        auto shape = synthtest::loadFixture(fixture);
+        if (!shape)
+            return nullptr;
+        {
+            qmtest::StdoutCapture out;
+            qmtest::StderrCapture err;
+            shape->analyzeResizableParts();
+            if (!shape->initSynthesis())
+                return nullptr;
+        }
+        CMultiPolygon* set = shape.get();
+        mesh3DViewHooks().lineSetDocuments = [] { return std::vector<platform::Document*>{nullptr}; };
+        mesh3DViewHooks().lineSetOf = [set](platform::Document*) { return set; };
+        return shape;
+    }
     // A curve across the flat disk through two rim-side vertices of ring 3 (x = 60 and x = -60).
     void drawCurveOnMesh()
     {
@@ -473,17 +492,8 @@ TEST_F(CurveDialog, FileSliderAndEditingControlsActThroughTheDialog)
 TEST_F(CurveDialog, SynthWithOneControlPointDoesNothing)
 {
     int runs = 0;
-    auto shape = synthtest::loadFixture("synth_bar_hole.sply");
+    auto shape = linkedShape("synth_bar_hole.sply");
     ASSERT_TRUE(shape);
-    {
-        qmtest::StdoutCapture out;
-        qmtest::StderrCapture err;
-        shape->analyzeResizableParts();
-        ASSERT_TRUE(shape->initSynthesis());
-    }
-    CMultiPolygon& set = *shape;
-    mesh3DViewHooks().lineSetDocuments = [] { return std::vector<platform::Document*>{nullptr}; };
-    mesh3DViewHooks().lineSetOf = [&set](platform::Document*) { return &set; };
     wallSynthesisSteps().resynthesizeAllCages = [&runs](CMultiPolygon&, bool) { ++runs; };
     {
         qmtest::StdoutCapture out;
@@ -594,20 +604,11 @@ TEST_F(CurveDialog, PickByIdInTheOptionFormSelectsTheCurrentCurvesControlPointPa
 TEST_F(CurveDialog, SynthWithNoAssemblyAtTheCurvesLengthSaysSoWithBothLengths)
 {
     wallSynthesisSteps() = defaultWallSynthesisSteps();
-    auto shape = synthtest::loadFixture("synth_bar_hole.sply");
+    auto shape = linkedShape("synth_bar_hole.sply");
     ASSERT_TRUE(shape);
-    {
-        qmtest::StdoutCapture out;
-        qmtest::StderrCapture err;
-        shape->analyzeResizableParts();
-        ASSERT_TRUE(shape->initSynthesis());
-    }
-    CMultiPolygon& set = *shape;
-    const SynthesisContext& S = set.synthesis();
+    const SynthesisContext& S = shape->synthesis();
     ASSERT_GE(S.m_ArtiGraph_Vcur.size(), 2u);
     const double shapeLength = S.m_ArtiGraph_Vcur[1].x - S.m_ArtiGraph_Vcur[0].x;
-    mesh3DViewHooks().lineSetDocuments = [] { return std::vector<platform::Document*>{nullptr}; };
-    mesh3DViewHooks().lineSetOf = [&set](platform::Document*) { return &set; };
     click(IDC_BEZIER);
     g_bezierCurve->addCtrlPts_t({0, 0, 0}, {1, 0, 0});
     g_bezierCurve->addCtrlPts_t({2, 0, 0}, {1, 0, 0});
