@@ -110,7 +110,9 @@ bool CChildFrame::OnCreateClient(platform::Document& doc, const PaneFactories& f
         view2D->attachOptionView(form2D);
     else if (view3D && form3D)
         view3D->setOptionView(form3D);
-    m_render->viewWidget()->setFocus();
+    // The render pane takes the focus when the frame is shown (activateFrame): focus given now
+    // would make a frame whose document then fails to open the active one for a moment, and
+    // another window than the one active before would follow it.
     return true;
 }
 
@@ -150,6 +152,8 @@ void CChildFrame::activateFrame(int showCommand)
     showMaximized();
     if (mdiArea())
         mdiArea()->setActiveSubWindow(this);
+    if (m_render)
+        m_render->viewWidget()->setFocus();
 }
 
 void CChildFrame::destroyFrame()

@@ -18,13 +18,16 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScreen>
 #include <QStatusTipEvent>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolTip>
 #include <QUrl>
 
+#include "app/MoreWindowsDlg.h"
 #include "app/MoskFal.h"
 #include "doc2d/Mosk2DDoc.h"
 #include "doc2d/Mosk2DView.h"
@@ -38,6 +41,8 @@ constexpr const char* kFrameTitle = "Falvane@2013";
 // The Window menu's entries of the open child windows: command ids from here on, one per window.
 constexpr int kFirstMdiChild = 0xFF00;
 constexpr int kMaxMdiChildren = 9;
+// The Window menu's entry after the nine numbered windows.
+constexpr int kMoreWindows = kFirstMdiChild + kMaxMdiChildren;
 constexpr int kVkF4 = platform::VK_F1 + 3;
 
 // A tool-bar button face: the first character of the command's prompt in a 19 x 19 square.
@@ -146,6 +151,7 @@ CMainFrame::CMainFrame(CMoskFalApp& app) : m_app(app)
         ui.setCheck(i < children.size() && children[i] == activeChild());
     });
 
+    onCommand(kMoreWindows, [this] { onMoreWindows(); });
     onCommand(res::ID_VIEW_FULLSCREEN, [this] { onViewFullScreen(); });
     onCommand(res::ID_VIEW_TOOLBAR, [this] {
         if (m_wndToolBar)
@@ -362,6 +368,29 @@ void CMainFrame::expandWindowList(QMenu* menu)
         a->setCheckable(true);
         a->setProperty("qmWindowList", true);
     }
+    if (children.size() > static_cast<size_t>(kMaxMdiChildren)) {
+        QAction* more = platform::makeCommandAction(menu, kMoreWindows, "More windows…", m_menuHooks);
+        more->setProperty("qmWindowList", true);
+    }
+}
+
+void CMainFrame::onMoreWindows()
+{
+    const std::vector<CChildFrame*> children = childFrames();
+    std::vector<std::string> titles;
+    int current = -1;
+    for (size_t i = 0; i < children.size(); ++i) {
+        titles.push_back(children[i]->title());
+        if (children[i] == activeChild())
+            current = static_cast<int>(i);
+    }
+    std::vector<QPointer<CChildFrame>> windows(children.begin(), children.end());
+    CMoreWindowsDlg dlg(titles, current, this);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    const int chosen = dlg.selected();
+    if (chosen >= 0 && chosen < static_cast<int>(windows.size()) && windows[chosen] && m_mdiArea)
+        m_mdiArea->setActiveSubWindow(windows[chosen]);
 }
 
 // ---- commands
@@ -377,6 +406,10 @@ std::vector<platform::CommandTarget*> CMainFrame::commandChainOf(CChildFrame* ch
     std::vector<platform::CommandTarget*> chain;
     if (view) {
         chain.push_back(view);
+        // The command pane serves the view above it: what the pane does not take goes on to
+        // that view, so its tool-bar buttons work while a control of the pane has the focus.
+        if (child && view == child->commandPane() && child->renderPane())
+            chain.push_back(child->renderPane());
         if (platform::Document* doc = view->GetDocument()) {
             chain.push_back(doc);
             chain.push_back(doc->GetDocTemplate());
@@ -511,9 +544,24 @@ bool CMainFrame::preTranslateOwnedKey(QWidget* window, QWidget* receiver, QKeyEv
     return true;
 }
 
+void CMainFrame::scheduleToolBarUpdate()
+{
+    if (m_toolBarUpdatePending)
+        return;
+    m_toolBarUpdatePending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_toolBarUpdatePending = false;
+        updateToolBars();
+    });
+}
+
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    // Whatever the user did may have changed what the buttons show (a list of a pane switched
+    // the view's mode, the focus moved to another pane): the bars follow once it is handled.
+    if (type == QEvent::MouseButtonRelease || type == QEvent::KeyRelease || type == QEvent::FocusIn)
+        scheduleToolBarUpdate();
     if (type == QEvent::KeyRelease) {
         m_lastPreTranslated = SeenKey{};
         return false;

@@ -46,6 +46,8 @@ public:
 
     // Full screen.
     void onViewFullScreen();
+    // "More windows…": a dialog listing every window; the one chosen becomes active.
+    void onMoreWindows();
     void enterFullScreen();
     void leaveFullScreen() override;
     bool isFullScreen() const override { return m_bFullScreen; }
@@ -78,6 +80,8 @@ public:
     int currentMenuId() const { return m_currentMenu; }
     void updateFrameMenu();
     void updateToolBars();
+    // updateToolBars once the events in hand are handled (several requests, one update).
+    void scheduleToolBarUpdate();
     const platform::MenuHooks& menuHooks() const { return m_menuHooks; }
 
     CTextualStatusBar* m_wndStatusBar = nullptr;
@@ -132,4 +136,5 @@ private:
     } m_lastPreTranslated;
     bool m_lastKeyConsumed = false;  // the view acted on that key: no accelerator runs
     bool m_closing = false;
+    bool m_toolBarUpdatePending = false;
 };

@@ -1346,3 +1346,13 @@ bool CMosk_3Dview::preTranslateKey(const QKeyEvent& event)
     // The key goes on to the accelerators as well.
     return false;
 }
+
+void CMosk_3Dview::setHandleCursor(int handle)
+{
+    // By handle number; 7 and 9 are no handles.
+    static const Qt::CursorShape shapes[] = {Qt::UpArrowCursor,   Qt::SizeVerCursor,   Qt::UpArrowCursor,
+                                             Qt::SizeHorCursor,   Qt::SizeFDiagCursor, Qt::SizeHorCursor,
+                                             Qt::SizeBDiagCursor, Qt::ArrowCursor,     Qt::CrossCursor,
+                                             Qt::ArrowCursor,     Qt::SizeAllCursor};
+    setCursor(handle >= 0 && handle <= 10 ? shapes[handle] : Qt::ArrowCursor);
+}

@@ -151,6 +151,10 @@ public:
     void enterPickingMode();
     void onSpin(int mode);
     void showWindowSize(int w, int h);
+    // Shows the cursor of a handle number over the view: 0 and 2 up arrow, 1 north-south, 3 and 5
+    // west-east, 4 north-west to south-east, 6 north-east to south-west, 8 cross, 10 move; any
+    // other number the arrow.
+    void setHandleCursor(int handle);
     // Makes `dialog` a tool window of the window this view is in, so it stays above it (also
     // after clicks in the view); the dialog keeps its own owner in the program.
     void keepAboveMainWindow(QWidget* dialog);

@@ -321,13 +321,21 @@ void COptionFormView::OnInitialUpdate()
     CMosk_3Dview* v = m_pView.data();
     setCheck(IDC_TEXTURE, v && v->m_texture);
     setCheck(IDC_BORDER, false);
+    auto ticks = [this](int id, int frequency) {
+        if (auto* s = qobject_cast<QSlider*>(item(id))) {
+            s->setTickPosition(QSlider::TicksBelow);
+            s->setTickInterval(frequency);
+        }
+    };
     setSliderRange(IDC_RANGE_LOW, 0, 100);
     setSliderPos(IDC_RANGE_LOW, 0);
+    ticks(IDC_RANGE_LOW, 10);
     setSliderRange(IDC_RANGE_HIGH, 0, 100);
     setSliderPos(IDC_RANGE_HIGH, 100);
     for (int id : {IDC_ARROW_LENGTH, IDC_ARROW_DIAMETER, IDC_HEAD_LENGTH, IDC_HEAD_DIAMETER}) {
         setSliderRange(id, 0, 200);
         setSliderPos(id, 100);
+        ticks(id, id == IDC_ARROW_LENGTH ? 10000 : 100);
     }
     enableItem(IDC_TRANSPARENCY, true);
     setSliderRange(IDC_ALPHA, 1, 100);

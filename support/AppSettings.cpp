@@ -145,11 +145,11 @@ std::string lineFileFilterPiece()
 std::string meshFileFilterPiece()
 {
     std::string f;
-    addEntry(f, "Support Mesh Files", "*.obj;*.wrl;*.off;*.ply;");
+    // Only the formats the mesh readers read: a listed format that is then refused misleads.
+    addEntry(f, "Support Mesh Files", "*.obj;*.wrl;*.off;");
     addEntry(f, "OBJ - Wavefront V3.0", "*.obj");
     addEntry(f, "WRL - Virtual Reality Modeling Language", "*.wrl");
     addEntry(f, "OFF - Object File Format", "*.off");
-    addEntry(f, "PLY - Stanford Polygon File Format", "*.ply");
     addEntry(f, kSeparator, "");
     return f;
 }

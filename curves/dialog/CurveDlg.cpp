@@ -7,9 +7,6 @@
 #include <iostream>
 #include <memory>
 
-#include "support/FileDialogs.h"
-#include "support/Messages.h"
-#include "support/Paths.h"
 #include "curves/CurveGlobals.h"
 #include "curves/CurveOutput.h"
 #include "curves/dialog/CurveTools.h"
@@ -19,9 +16,13 @@
 #include "mesh3d/core/EnrichedPolyhedron.h"
 #include "mesh3d/core/MeshFiles.h"
 #include "platform/core/DialogBackend.h"
+#include "platform/core/Text.h"
 #include "polygon/Polygon.h"
 #include "polygon/PolygonGlobals.h"
 #include "res/Resources.h"
+#include "support/FileDialogs.h"
+#include "support/Messages.h"
+#include "support/Paths.h"
 #include "synthesis/SynthesisContext.h"
 #include "synthesis/SynthesisGlobals.h"
 #include "synthesis/Walls3D.h"
@@ -194,9 +195,22 @@ void CDLG_3DCurve::bindHandlers()
     onClicked(IDC_SAVE, [this] {
         if (!tools())
             return;
+        // The curve on a surface has no "spacecurve" file: its control points go to its ".p3c" file.
+        if (g_isParamCurve) {
+            showInfoMessage(
+                "This curve is saved with \"save curve mesh\" (a .p3c file): \"save\" saves the Bezier "
+                "spline.");
+            return;
+        }
         std::string path;
-        if (saveFileDialog(path, "spacecurve", "Save space curve", g_dataRootFolder + "image_contours/"))
-            g_currentCurve->dump(path);
+        if (!saveFileDialog(path, "spacecurve", "Save space curve", g_dataRootFolder + "image_contours/"))
+            return;
+        if (g_currentCurve->dump(path))
+            showInfoMessage("Saved %d control points to %s", g_currentCurve->numCtrlPts(), path.c_str());
+        else if (g_currentCurve->numCtrlPts() < 1)
+            showWarningMessage("Nothing saved: the curve has no control points.");
+        else
+            showErrorMessage("The curve could not be saved to %s", path.c_str());
     });
     onClicked(IDC_CLEAR, [this] {
         if (!tools())
@@ -370,8 +384,20 @@ void CDLG_3DCurve::synthesizeAlongCurve()
         showInfoMessage("no synthesis result to output.");
         return;
     }
+    // The shape's length as it stands, before the synthesis stretches it to the curve's.
+    const double shapeLength = S.m_ArtiGraph_Vcur[1].x - S.m_ArtiGraph_Vcur[0].x;
+    const float curveLength = g_currentCurve->curveLength();
     CurveWallAdapter curve(g_currentCurve);
     synthesizeAlongSpaceCurve(*set, &curve, g_wallThickness, g_doubleSide);
+    // No assembly of the pieces spans the curve (or the curve is too short to try): say so.
+    if (std::isfinite(curveLength) && (curveLength <= 1.0f || S.m_cagePath.empty() || S.m_cagePath[0].empty())) {
+        const std::string text = platform::formatString(
+            "No assembly of the shape fits the curve: the curve is %g units long, the shape %g units. Draw a curve "
+            "nearer the shape's length.",
+            curveLength, shapeLength);
+        std::cout << text << "\n";
+        showWarningMessage("%s", text.c_str());
+    }
 }
 
 void CDLG_3DCurve::onSynth()

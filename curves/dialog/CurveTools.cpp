@@ -293,12 +293,27 @@ void installCurveHooks()
         glPolygonOffset(g_curveMeshOffsetFactor, g_curveMeshOffsetUnits);
         Enriched_polyhedron* curveMesh = g_paramCurve->m_curveMesh;
         if (curveMesh && g_realMesh) {
+            // Shaded as the view shades its meshes ("平滑渲染").
+            const bool smooth = view.m_style.smooth;
             applyMaterial(*curveMesh);
             if (view.m_facesAndEdges) {
-                drawWithEdges(*curveMesh, true, false);
+                // The faces lie nearer by the curve-mesh offset, so edges drawn as plain lines
+                // would hide behind them: the edges are the facets' outlines, offset a step more
+                // (and by the slope, as lines and faces meet a pixel at different depths).
+                glPushAttrib(GL_ENABLE_BIT | GL_LIGHTING_BIT | GL_POLYGON_BIT | GL_LINE_BIT | GL_CURRENT_BIT);
+                glEnable(GL_LIGHTING);
+                drawFacets(*curveMesh, smooth, true, false);
+                glDisable(GL_LIGHTING);
+                glColor3f(0.45f, 0.45f, 0.45f);
+                glLineWidth(1.3f);
+                glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+                glEnable(GL_POLYGON_OFFSET_LINE);
+                glPolygonOffset(g_curveMeshOffsetFactor - 1.0f, g_curveMeshOffsetUnits - 1.0f);
+                drawFacets(*curveMesh, smooth, false, false);
+                glPopAttrib();
             } else {
                 glDisable(GL_TEXTURE_2D);
-                drawFacets(*curveMesh, true, view.m_useNormals, false);
+                drawFacets(*curveMesh, smooth, view.m_useNormals, false);
             }
         } else if (g_currentCurve && g_currentCurve->curveLength() > 0.0f) {
             g_paramCurve->setupLighting();

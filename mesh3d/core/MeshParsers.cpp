@@ -107,7 +107,37 @@ bool toInteger(std::string_view token, long long& value)
     return r.ec == std::errc() && r.ptr == token.data() + token.size();
 }
 
-bool readPoint(LineScanner& scan, MeshSoup& soup, MeshReadReport& report)
+// The box of the points read so far. A point that would make the box's size, centre or squared
+// diagonal overflow is refused: fitting, the camera and picking all compute with them.
+class PointBox {
+public:
+    bool add(const double p[3])
+    {
+        double lo[3], hi[3], diagonal2 = 0.0;
+        bool finite = true;
+        for (int a = 0; a < 3; ++a) {
+            lo[a] = m_empty ? p[a] : std::min(m_lo[a], p[a]);
+            hi[a] = m_empty ? p[a] : std::max(m_hi[a], p[a]);
+            const double size = hi[a] - lo[a];
+            diagonal2 += size * size;
+            finite = finite && std::isfinite(size) && std::isfinite(lo[a] + hi[a]);
+        }
+        if (!finite || !std::isfinite(diagonal2))
+            return false;
+        std::copy(lo, lo + 3, m_lo);
+        std::copy(hi, hi + 3, m_hi);
+        m_empty = false;
+        return true;
+    }
+
+private:
+    bool m_empty = true;
+    double m_lo[3] = {0, 0, 0}, m_hi[3] = {0, 0, 0};
+};
+
+const char* const kInfiniteBox = "the point makes the bounding box of the mesh infinite";
+
+bool readPoint(LineScanner& scan, MeshSoup& soup, PointBox& box, MeshReadReport& report)
 {
     double xyz[3];
     for (double& c : xyz) {
@@ -120,6 +150,10 @@ bool readPoint(LineScanner& scan, MeshSoup& soup, MeshReadReport& report)
             report.fail(scan.lineNumber(), "bad coordinate " + quoted(t));
             return false;
         }
+    }
+    if (!box.add(xyz)) {
+        report.fail(scan.lineNumber(), kInfiniteBox);
+        return false;
     }
     soup.points.insert(soup.points.end(), xyz, xyz + 3);
     return true;
@@ -210,13 +244,14 @@ bool parseOff(std::string_view data, MeshSoup& soup, MeshReadReport& report)
     reserveHugePages(soup.facetEnds, facetCount);
     reserveHugePages(soup.facetLines, facetCount);
     reserveHugePages(soup.corners, 3 * facetCount);
+    PointBox box;
     for (std::size_t i = 0; i < pointCount; ++i) {
         if (!nextContentLine()) {
             report.fail(scan.lineNumber(),
                         platform::formatString("the file ends after %zu of %zu points", i, pointCount));
             return false;
         }
-        if (!readPoint(scan, soup, report))
+        if (!readPoint(scan, soup, box, report))
             return false;
     }
     for (std::size_t i = 0; i < facetCount; ++i) {
@@ -272,11 +307,12 @@ bool parseObj(std::string_view data, MeshSoup& soup, MeshReadReport& report)
     std::vector<std::size_t> pendingEnds;
     std::vector<int> pendingLines;
     reserveHugePages(soup.points, data.size() / 40 * 3);
+    PointBox box;
     while (scan.nextLine()) {
         scan.stripComment();
         const std::string_view keyword = scan.token();
         if (keyword == "v") {
-            if (!readPoint(scan, soup, report))
+            if (!readPoint(scan, soup, box, report))
                 return false;
         } else if (keyword == "f") {
             const int line = scan.lineNumber();
@@ -499,6 +535,7 @@ bool parseWrl(std::string_view data, MeshSoup& soup, MeshReadReport& report)
                 shapes.push_back({lex.position(), lex.line()});
     }
     bool anyFaceSet = false;
+    PointBox box;
     for (std::size_t s = 0; s < shapes.size(); ++s) {
         const std::size_t limit = s + 1 < shapes.size() ? shapes[s + 1].pos : data.size();
         WrlLexer lex(data.substr(0, limit));
@@ -544,8 +581,25 @@ bool parseWrl(std::string_view data, MeshSoup& soup, MeshReadReport& report)
                 for (t = lex.next(); !t.empty() && t != "}"; t = lex.next()) {
                     if (t == "point") {
                         pointLine = lex.line();
-                        if (!readNumberList<double>(lex, points, 3, toDouble, bad, badLine)) {
-                            failList(report, badLine, "bad coordinate ", bad);
+                        // Each whole point joins the box as its last coordinate is read.
+                        double xyz[3];
+                        int coordinate = 0;
+                        bool infinite = false;
+                        auto convert = [&](std::string_view t, double& value) {
+                            if (!toDouble(t, value))
+                                return false;
+                            xyz[coordinate++] = value;
+                            if (coordinate == 3) {
+                                coordinate = 0;
+                                infinite = !box.add(xyz);
+                            }
+                            return !infinite;
+                        };
+                        if (!readNumberList<double>(lex, points, 3, convert, bad, badLine)) {
+                            if (infinite)
+                                report.fail(badLine, kInfiniteBox);
+                            else
+                                failList(report, badLine, "bad coordinate ", bad);
                             return false;
                         }
                         havePoints = true;

@@ -82,9 +82,9 @@ TEST(AppSettings, FilterStringsFollowTheFormatTable)
               "Support Line Files|*.sply;*.arc;|SPLY Files |*.sply|ARC Files |*.arc|"
               "--------------------------------------||");
     EXPECT_EQ(nulToBar(meshFileFilterPiece()),
-              "Support Mesh Files|*.obj;*.wrl;*.off;*.ply;|OBJ - Wavefront V3.0|*.obj|"
+              "Support Mesh Files|*.obj;*.wrl;*.off;|OBJ - Wavefront V3.0|*.obj|"
               "WRL - Virtual Reality Modeling Language|*.wrl|OFF - Object File Format|*.off|"
-              "PLY - Stanford Polygon File Format|*.ply|--------------------------------------||");
+              "--------------------------------------||");
     // A library that reads BMP (0), PNG (13) and IFF (5) but writes only PNG.
     auto reads = [](int id) { return id == 0 || id == 13 || id == 5; };
     auto writes = [](int id) { return id == 13; };

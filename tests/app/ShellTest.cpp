@@ -7,6 +7,7 @@
 #include <set>
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QToolTip>
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QSlider>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
@@ -31,6 +33,7 @@
 #include "app/AboutDlg.h"
 #include "app/ChildFrm.h"
 #include "app/MainFrm.h"
+#include "app/MoreWindowsDlg.h"
 #include "app/MoskFal.h"
 #include "support/FileDialogs.h"
 #include "support/Paths.h"
@@ -46,6 +49,7 @@
 #include "linedrawing/SelectionBox.h"
 #include "mesh3d/Mosk3DDoc.h"
 #include "mesh3d/Mosk3DView.h"
+#include "mesh3d/OptionFormView.h"
 #include "platform/core/Profile.h"
 #include "platform/core/StatusPanes.h"
 #include "platform/core/Text.h"
@@ -138,6 +142,24 @@ protected:
         const std::string path = dir.file(name);
         qmtest::writeFile(path, kOneLineSply);
         return app->openDocumentRouted(path);
+    }
+    // The Window menu (the one with "Cascade").
+    QMenu* windowMenu()
+    {
+        for (QAction* a : frame().menuBar()->actions())
+            if (a->menu() && platform::findCommandAction(a->menu(), res::ID_WINDOW_CASCADE))
+                return a->menu();
+        return nullptr;
+    }
+    // The window entries of `menu` as it opens: (text, ticked).
+    static std::vector<std::pair<std::string, bool>> windowEntries(QMenu* menu)
+    {
+        QMetaObject::invokeMethod(menu, "aboutToShow");
+        std::vector<std::pair<std::string, bool>> items;
+        for (QAction* a : menu->actions())
+            if (platform::actionCommandId(a) >= 0xFF00)
+                items.emplace_back(a->text().toStdString(), a->isChecked());
+        return items;
     }
     std::vector<std::string> childTitles()
     {
@@ -355,22 +377,15 @@ TEST_F(ShellTest, MenusAreDataWithTheirTextsAndIds)
     EXPECT_NE(about.item(res::IDC_ABOUT_CONTACT), nullptr);
 }
 
-TEST_F(ShellTest, APlyFileReachesTheMeshLoaderWhichRefusesItAndNo3DWindowStays)
-{
-    start();
-    qmtest::StdoutCapture out;
-    EXPECT_EQ(app->openDocumentRouted(file("model.PLY")), nullptr);
-    out.take();
-    EXPECT_TRUE(app->template3D()->documents().empty());
-    EXPECT_EQ(childTitles(), std::vector<std::string>{"Mosk:Falvane"});
-    ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_EQ(messages.messages[0].text, "LoadMesh: extension not supported");
-}
-
 TEST_F(ShellTest, AFileOfAFormatNoDocumentReadsIsNamedWithTheFormatsThatOpen)
 {
     start();
-    for (const char* name : {"shape.ply2", "notes"}) {
+    // No mesh reader reads PLY: neither the Open filter nor the box lists it.
+    const std::vector<platform::FileFilter> filters = filtersFromFilterString(app->m_openFilter);
+    for (const platform::FileFilter& f : filters)
+        for (const std::string& pattern : f.patterns)
+            EXPECT_NE(pattern, "*.ply") << f.description;
+    for (const char* name : {"shape.ply2", "notes", "model.PLY"}) {
         messages.messages.clear();
         const std::string path = file(name);
         EXPECT_EQ(app->openDocumentRouted(path), nullptr) << name;
@@ -378,10 +393,114 @@ TEST_F(ShellTest, AFileOfAFormatNoDocumentReadsIsNamedWithTheFormatsThatOpen)
         ASSERT_EQ(messages.messages.size(), 1u) << name;
         const std::string& text = messages.messages[0].text;
         const std::string head = "Cannot open file: " + path +
-                                 "!\nThe formats that open are: *.sply *.arc *.obj *.wrl *.off *.ply ";
+                                 "!\nThe formats that open are: *.sply *.arc *.obj *.wrl *.off *.";
         EXPECT_EQ(text.substr(0, head.size()), head) << name;
         EXPECT_NE(text.find(" *.png"), std::string::npos) << text;
+        EXPECT_EQ(text.find("*.ply "), std::string::npos) << text;
     }
+}
+
+TEST_F(ShellTest, AFailedOpenLeavesTheWindowThatWasActiveActive)
+{
+    start();
+    frame().leaveFullScreen();
+    frame().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame()));
+    const std::string shape = file("shape.sply");
+    ASSERT_NE(app->openDocumentRouted(shape), nullptr);
+    frame().activateWindow();
+    QTest::qWait(20);
+    ASSERT_EQ(frame().activeChild()->title(), shape);
+    // Real boxes: the window comes back active when the box closes.
+    platform::QtMessageSink boxes;
+    platform::MessageSink* previous = platform::setMessageSink(&boxes);
+    const std::string brokenMesh = dir.file("broken.off");
+    qmtest::writeFile(brokenMesh, "OFF\n3 1 0\n0 0 0\n");
+    const std::string brokenLines = dir.file("broken.sply");
+    qmtest::writeFile(brokenLines, "# PLY -- polygons file\nxx\n");
+    for (const std::string& path : {brokenLines, brokenMesh}) {
+        bool boxWasUp = false;
+        QTimer::singleShot(50, [&boxWasUp] {
+            if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                boxWasUp = true;
+                box->accept();
+            }
+        });
+        qmtest::StdoutCapture out;
+        EXPECT_EQ(app->openDocumentRouted(path), nullptr) << path;
+        QTest::qWait(50);
+        out.take();
+        EXPECT_TRUE(boxWasUp) << path;
+        EXPECT_EQ(childTitles(), (std::vector<std::string>{"Mosk:Falvane", shape})) << path;
+        ASSERT_NE(frame().activeChild(), nullptr) << path;
+        EXPECT_EQ(frame().activeChild()->title(), shape) << path;
+    }
+    platform::setMessageSink(previous);
+}
+
+TEST_F(ShellTest, TheViewsToolBarFollowsThePickTypeListAndStaysLiveWhileTheListHasTheFocus)
+{
+    start();
+    frame().leaveFullScreen();
+    frame().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame()));
+    ASSERT_NE(app->openDocumentRouted(file("x.off")), nullptr);
+    CChildFrame* child = frame().activeChild();
+    auto* view = dynamic_cast<CMosk_3Dview*>(child->renderPane());
+    auto* form = dynamic_cast<COptionFormView*>(child->commandPane());
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(form, nullptr);
+    auto* types = qobject_cast<QComboBox*>(form->item(form3d::IDC_PICK_TYPE));
+    ASSERT_NE(types, nullptr);
+    auto button = [this](int id) -> QAction* {
+        for (QAction* a : frame().m_wndToolBar->actions())
+            if (a->property("qmCommandId").toInt() == id)
+                return a;
+        return nullptr;
+    };
+    for (int id : {view3d::ID_PICKING, view3d::ID_SPIN_X, view3d::ID_TRACKBALL, view3d::ID_SHOW_AXES})
+        ASSERT_NE(button(id), nullptr) << id;
+    types->setFocus();
+    ASSERT_EQ(types->currentText(), QStringLiteral("1.Points"));
+    auto choose = [&](Qt::Key key, const char* entry) {
+        QTest::keyClick(types, key);
+        QTest::qWait(0);
+        EXPECT_EQ(types->currentText().toStdString(), entry);
+    };
+
+    // "2.Faces" from the list: picking, and its button is ticked.
+    choose(Qt::Key_Down, "2.Faces");
+    EXPECT_EQ(view->m_mode, kModePicking);
+    EXPECT_TRUE(button(view3d::ID_PICKING)->isEnabled());
+    EXPECT_TRUE(button(view3d::ID_PICKING)->isChecked());
+    EXPECT_FALSE(button(view3d::ID_TRACKBALL)->isChecked());
+
+    // "0.No Picking": back to the trackball; the view's buttons stay live.
+    choose(Qt::Key_Up, "1.Points");
+    choose(Qt::Key_Up, "0.No Picking");
+    EXPECT_EQ(view->m_mode, kModeTrackball);
+    for (int id : {view3d::ID_PICKING, view3d::ID_SPIN_X, view3d::ID_TRACKBALL, view3d::ID_SHOW_AXES})
+        EXPECT_TRUE(button(id)->isEnabled()) << id;
+    EXPECT_FALSE(button(view3d::ID_PICKING)->isChecked());
+    EXPECT_TRUE(button(view3d::ID_TRACKBALL)->isChecked());
+
+    // Picking again; a click on the picking button leaves it (the list still has the focus).
+    choose(Qt::Key_Down, "1.Points");
+    ASSERT_TRUE(button(view3d::ID_PICKING)->isChecked());
+    QTest::mouseClick(frame().m_wndToolBar->widgetForAction(button(view3d::ID_PICKING)), Qt::LeftButton);
+    EXPECT_EQ(view->m_mode, kModeTrackball);
+    EXPECT_FALSE(button(view3d::ID_PICKING)->isChecked());
+
+    // A spin button in picking mode starts the spin.
+    choose(Qt::Key_Down, "2.Faces");
+    ASSERT_EQ(view->m_mode, kModePicking);
+    QTest::mouseClick(frame().m_wndToolBar->widgetForAction(button(view3d::ID_SPIN_X)), Qt::LeftButton);
+    EXPECT_EQ(view->m_mode, kModeSpinX);
+    EXPECT_TRUE(view->isTimerRunning(view->trackball()->m_timerId));
+    EXPECT_TRUE(button(view3d::ID_SPIN_X)->isChecked());
+    EXPECT_FALSE(button(view3d::ID_PICKING)->isChecked());
+    QTest::mouseClick(frame().m_wndToolBar->widgetForAction(button(view3d::ID_SPIN_X)), Qt::LeftButton);
+    EXPECT_EQ(view->m_mode, kModeTrackball);
 }
 
 TEST_F(ShellTest, AnUnreadableFormatOnTheCommandLineGetsOneMessage)
@@ -743,22 +862,12 @@ TEST_F(ShellTest, WindowMenuListsTheWindowsAndCtrlF4ClosesTheActiveOne)
     frame().leaveFullScreen();
     const std::string shape = file("shape.sply");
     ASSERT_NE(app->openDocumentRouted(shape), nullptr);
-    QMenu* windowMenu = nullptr;
-    for (QAction* a : frame().menuBar()->actions())
-        if (a->menu() && platform::findCommandAction(a->menu(), res::ID_WINDOW_CASCADE))
-            windowMenu = a->menu();
-    ASSERT_NE(windowMenu, nullptr);
-    auto listed = [windowMenu] {
-        QMetaObject::invokeMethod(windowMenu, "aboutToShow");
-        std::vector<std::pair<std::string, bool>> items;
-        for (QAction* a : windowMenu->actions())
-            if (platform::actionCommandId(a) >= 0xFF00)
-                items.emplace_back(a->text().toStdString(), a->isChecked());
-        return items;
-    };
+    QMenu* menu = windowMenu();
+    ASSERT_NE(menu, nullptr);
+    auto listed = [menu] { return windowEntries(menu); };
     EXPECT_EQ(listed(), (std::vector<std::pair<std::string, bool>>{{"&1 Mosk:Falvane", false}, {"&2 " + shape, true}}));
     // Choosing an entry activates its window; the list does not grow on every opening.
-    QAction* first = platform::findCommandAction(windowMenu, 0xFF00);
+    QAction* first = platform::findCommandAction(menu, 0xFF00);
     ASSERT_NE(first, nullptr);
     first->trigger();
     EXPECT_EQ(frame().activeChild()->title(), "Mosk:Falvane");
@@ -769,6 +878,74 @@ TEST_F(ShellTest, WindowMenuListsTheWindowsAndCtrlF4ClosesTheActiveOne)
     QApplication::processEvents();
     EXPECT_EQ(childTitles(), std::vector<std::string>{shape});
     EXPECT_EQ(app->template2D()->documents().size(), 1u);
+}
+
+TEST_F(ShellTest, MoreWindowsListsEveryWindowBeyondTheNinthAndActivatesTheOneChosen)
+{
+    start();
+    frame().leaveFullScreen();
+    QMenu* menu = windowMenu();
+    ASSERT_NE(menu, nullptr);
+    auto listed = [menu] {
+        std::vector<std::string> items;
+        for (const auto& [text, ticked] : windowEntries(menu))
+            items.push_back(text);
+        return items;
+    };
+    std::vector<std::string> titles = {"Mosk:Falvane"};
+    for (int i = 1; i <= 9; ++i) {
+        titles.push_back(file("shape" + std::to_string(i) + ".sply"));
+        ASSERT_NE(app->openDocumentRouted(titles.back()), nullptr);
+        if (i == 8) {
+            // Nine windows: all numbered, no more entry.
+            const std::vector<std::string> items = listed();
+            ASSERT_EQ(items.size(), 9u);
+            EXPECT_EQ(items.back(), "&9 " + titles.back());
+        }
+    }
+    // Ten: the nine numbered ones, then "More windows…".
+    std::vector<std::string> items = listed();
+    ASSERT_EQ(items.size(), 10u);
+    EXPECT_EQ(items[8], "&9 " + titles[8]);
+    EXPECT_EQ(items[9], "More windows…");
+    QAction* more = platform::findCommandAction(menu, 0xFF09);
+    ASSERT_NE(more, nullptr);
+    ASSERT_TRUE(more->isEnabled());
+
+    // The dialog lists all ten, the active (last opened) one selected; the tenth is chosen.
+    std::vector<std::string> shown;
+    int selectedAtStart = -2;
+    QTimer::singleShot(0, [&] {
+        auto* dlg = dynamic_cast<CMoreWindowsDlg*>(QApplication::activeModalWidget());
+        if (!dlg)
+            return;
+        for (int i = 0; i < dlg->list()->count(); ++i)
+            shown.push_back(dlg->list()->item(i)->text().toStdString());
+        selectedAtStart = dlg->selected();
+        dlg->list()->setCurrentRow(0);
+        QTest::keyClick(dlg->list(), Qt::Key_Down);
+        QTest::keyClick(dlg, Qt::Key_Return);
+    });
+    more->trigger();
+    EXPECT_EQ(shown, titles);
+    EXPECT_EQ(selectedAtStart, 9);
+    EXPECT_EQ(frame().activeChild()->title(), titles[1]);
+
+    // Cancel changes nothing; the tenth window is reached as well.
+    QTimer::singleShot(0, [] {
+        if (auto* dlg = dynamic_cast<CMoreWindowsDlg*>(QApplication::activeModalWidget()))
+            dlg->reject();
+    });
+    more->trigger();
+    EXPECT_EQ(frame().activeChild()->title(), titles[1]);
+    QTimer::singleShot(0, [] {
+        if (auto* dlg = dynamic_cast<CMoreWindowsDlg*>(QApplication::activeModalWidget())) {
+            dlg->list()->setCurrentRow(9);
+            dlg->accept();
+        }
+    });
+    more->trigger();
+    EXPECT_EQ(frame().activeChild()->title(), titles[9]);
 }
 
 TEST_F(ShellTest, AboutBoxShowsItsWholeTextAndClosesWithOk)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QSlider>
 #include <QTest>
@@ -16,7 +17,6 @@
 #include <optional>
 #include <sstream>
 
-#include "support/AppSettings.h"
 #include "curves/CurveGlobals.h"
 #include "curves/CurveOutput.h"
 #include "curves/dialog/CurveDlg.h"
@@ -25,18 +25,21 @@
 #include "linedrawing/MultiPolygon.h"
 #include "mesh3d/Mosk3DDoc.h"
 #include "mesh3d/Mosk3DView.h"
+#include "mesh3d/OptionFormView.h"
 #include "mesh3d/ViewHooks.h"
 #include "mesh3d/core/EnrichedPolyhedron.h"
 #include "mesh3d/core/MeshFiles.h"
+#include "platform/core/Text.h"
 #include "platform/testing/Fakes.h"
 #include "polygon/Polygon.h"
 #include "polygon/PolygonGlobals.h"
 #include "polygon/Tessellation.h"
+#include "support/AppSettings.h"
 #include "synthesis/SynthesisContext.h"
 #include "synthesis/SynthesisGlobals.h"
 #include "synthesis/Walls3D.h"
-#include "tests/curves/SurfaceMeshUtil.h"
 #include "tests/common/TestUtil.h"
+#include "tests/curves/SurfaceMeshUtil.h"
 #include "tests/synthesis/WallsTestUtil.h"
 
 using namespace curvedlg;
@@ -86,6 +89,25 @@ protected:
         ASSERT_NE(e, nullptr) << id;
         e->selectAll();
         QTest::keyClicks(e, QString::fromStdString(text));
+    }
+    // The shape of `fixture` initialised for synthesis, linked to the view as the line set laid
+    // along the curve.
+    std::unique_ptr<CMultiPolygon> linkedShape(const char* fixture)
+    {
+        auto shape = synthtest::loadFixture(fixture);
+        if (!shape)
+            return nullptr;
+        {
+            qmtest::StdoutCapture out;
+            qmtest::StderrCapture err;
+            shape->analyzeResizableParts();
+            if (!shape->initSynthesis())
+                return nullptr;
+        }
+        CMultiPolygon* set = shape.get();
+        mesh3DViewHooks().lineSetDocuments = [] { return std::vector<platform::Document*>{nullptr}; };
+        mesh3DViewHooks().lineSetOf = [set](platform::Document*) { return set; };
+        return shape;
     }
     // A curve across the flat disk through two rim-side vertices of ring 3 (x = 60 and x = -60).
     void drawCurveOnMesh()
@@ -448,9 +470,21 @@ TEST_F(CurveDialog, FileSliderAndEditingControlsActThroughTheDialog)
         std::function<void()> act;
         std::function<void()> check;
     } rows[] = {
-        {"save (Bézier spline)", {spacecurve},
+        {"save (Bézier spline without points)",
+         {dir.file("empty.spacecurve")},
          [&] {
              click(IDC_BEZIER);
+             click(IDC_SAVE);
+         },
+         [&] {
+             EXPECT_FALSE(std::filesystem::exists(dir.file("empty.spacecurve")));
+             ASSERT_EQ(messages.messages.size(), 1u);
+             EXPECT_EQ(messages.messages[0].kind, platform::MessageKind::Warning);
+             EXPECT_EQ(messages.messages[0].text, "Nothing saved: the curve has no control points.");
+         }},
+        {"save (Bézier spline)",
+         {spacecurve},
+         [&] {
              g_bezierCurve->addCtrlPts_t({1, 2, 3}, {1, 0, 0});
              g_bezierCurve->addCtrlPts_t({11, 2, 3}, {0, 1, 0});
              click(IDC_SAVE);
@@ -460,8 +494,12 @@ TEST_F(CurveDialog, FileSliderAndEditingControlsActThroughTheDialog)
              EXPECT_EQ(qmtest::readFile(spacecurve),
                        "2\n2.000000 2.000000 3.000000 \n0.000000 2.000000 3.000000 \n1.000000 2.000000 3.000000 \n"
                        "11.000000 3.000000 3.000000 \n11.000000 1.000000 3.000000 \n11.000000 2.000000 3.000000 \n");
+             ASSERT_EQ(messages.messages.size(), 1u);
+             EXPECT_EQ(messages.messages[0].kind, platform::MessageKind::Information);
+             EXPECT_EQ(messages.messages[0].text, "Saved 2 control points to " + spacecurve);
          }},
-        {"load (Bézier spline)", {spacecurve},
+        {"load (Bézier spline)",
+         {spacecurve},
          [&] {
              g_bezierCurve->clear();
              click(IDC_LOAD);
@@ -496,7 +534,17 @@ TEST_F(CurveDialog, FileSliderAndEditingControlsActThroughTheDialog)
              // The curve took the view's render style.
              EXPECT_EQ(g_paramCurve->m_style.shininess, 42.0f);
          }},
-        {"save curve mesh (no curve mesh yet)", {dir.file("saved.p3c")},
+        {"save (curve on a surface): no file, the way to save it",
+         {},
+         [&] { click(IDC_SAVE); },
+         [&] {
+             ASSERT_EQ(messages.messages.size(), 1u);
+             EXPECT_EQ(messages.messages[0].kind, platform::MessageKind::Information);
+             EXPECT_EQ(messages.messages[0].text,
+                       "This curve is saved with \"save curve mesh\" (a .p3c file): \"save\" saves the Bezier spline.");
+         }},
+        {"save curve mesh (no curve mesh yet)",
+         {dir.file("saved.p3c")},
          [&] { click(IDC_SAVE_CURVE_MESH); },
          [&] {
              EXPECT_EQ(qmtest::readFile(dir.file("saved.p3c")), "\n#\n3\n0 0\n3000 0\n3000 3000\ne\n0\n");
@@ -522,7 +570,8 @@ TEST_F(CurveDialog, FileSliderAndEditingControlsActThroughTheDialog)
              EXPECT_EQ(readBack->size_of_vertices(), 65u);
              EXPECT_EQ(readBack->size_of_facets(), 112u);
          }},
-        {"save plane curve as sply ", {dir.file("plane.sply")},
+        {"save plane curve as sply ",
+         {dir.file("plane.sply")},
          [&] { click(IDC_SAVE_PLANE_CURVE); },
          [&] {
              EXPECT_EQ(dialogs.fileRequests.back().defaultExtension, "sply");
@@ -553,7 +602,8 @@ TEST_F(CurveDialog, FileSliderAndEditingControlsActThroughTheDialog)
                              (samples[i].point() - samples[i - 1].point()).length(), 2e-6)
                      << i;
          }},
-        {"tScale slider", {},
+        {"tScale slider",
+         {},
          [&] {
              auto* slider = qobject_cast<QSlider*>(dlg().item(IDC_TSCALE));
              ASSERT_NE(slider, nullptr);
@@ -596,7 +646,8 @@ TEST_F(CurveDialog, FileSliderAndEditingControlsActThroughTheDialog)
              }
              EXPECT_GE(onEdge, walked.size() - samplesBefore);
          }},
-        {"reverse", {},
+        {"reverse",
+         {},
          [&] {
              g_paramCurve->m_selectedCtrlPt = 1;
              click(IDC_REVERSE);
@@ -606,10 +657,12 @@ TEST_F(CurveDialog, FileSliderAndEditingControlsActThroughTheDialog)
              EXPECT_EQ(ctrl(2).x, 0.0);
              EXPECT_EQ(g_paramCurve->m_selectedCtrlPt, -1);
          }},
-        {"Delete Select CtrPt (nothing picked)", {},
+        {"Delete Select CtrPt (nothing picked)",
+         {},
          [&] { click(IDC_DELETE_CTRPT); },
          [&] { EXPECT_EQ(g_paramCurve->numCtrlPts(), 3); }},
-        {"Delete Select CtrPt", {},
+        {"Delete Select CtrPt",
+         {},
          [&] {
              g_paramCurve->m_selectedCtrlPt = 1;
              click(IDC_DELETE_CTRPT);
@@ -623,6 +676,8 @@ TEST_F(CurveDialog, FileSliderAndEditingControlsActThroughTheDialog)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.control);
         dialogs.fileAnswers.assign(row.answers.begin(), row.answers.end());
+        const size_t requests = dialogs.fileRequests.size();
+        messages.messages.clear();
         {
             qmtest::StdoutCapture out;
             qmtest::StderrCapture err;
@@ -631,24 +686,18 @@ TEST_F(CurveDialog, FileSliderAndEditingControlsActThroughTheDialog)
         }
         row.check();
         EXPECT_TRUE(dialogs.fileAnswers.empty());
+        EXPECT_EQ(dialogs.fileRequests.size(), requests + row.answers.size());
+        // Only the "save" rows say something.
+        if (std::string(row.control).rfind("save (", 0) != 0)
+            EXPECT_TRUE(messages.messages.empty()) << (messages.messages.empty() ? "" : messages.messages[0].text);
     }
-    EXPECT_TRUE(messages.messages.empty()) << (messages.messages.empty() ? "" : messages.messages[0].text);
 }
 
 TEST_F(CurveDialog, SynthWithOneControlPointDoesNothing)
 {
     int runs = 0;
-    auto shape = synthtest::loadFixture("synth_bar_hole.sply");
+    auto shape = linkedShape("synth_bar_hole.sply");
     ASSERT_TRUE(shape);
-    {
-        qmtest::StdoutCapture out;
-        qmtest::StderrCapture err;
-        shape->analyzeResizableParts();
-        ASSERT_TRUE(shape->initSynthesis());
-    }
-    CMultiPolygon& set = *shape;
-    mesh3DViewHooks().lineSetDocuments = [] { return std::vector<platform::Document*>{nullptr}; };
-    mesh3DViewHooks().lineSetOf = [&set](platform::Document*) { return &set; };
     wallSynthesisSteps().resynthesizeAllCages = [&runs](CMultiPolygon&, bool) { ++runs; };
     {
         qmtest::StdoutCapture out;
@@ -704,6 +753,85 @@ TEST_F(CurveDialog, SynthWithoutA2DResultSaysSoInABox)
     EXPECT_EQ(messages.messages[0].kind, platform::MessageKind::Information);
     EXPECT_EQ(messages.messages[0].title, "Information");
     EXPECT_EQ(messages.messages[0].text, "no synthesis result to output.");
+}
+
+// "by ID:" of the 3D option form with pick type "9.SpaceCurveTangentPoint" selects a part of a
+// control point of the current curve through the curve's own pick (no stand-in).
+TEST_F(CurveDialog, PickByIdInTheOptionFormSelectsTheCurrentCurvesControlPointPart)
+{
+    COptionFormView form;
+    view->setOptionView(&form);
+    form.OnInitialUpdate();
+    click(IDC_BEZIER);
+    g_bezierCurve->addCtrlPts_t({0, 0, 0}, {1, 0, 0});
+    g_bezierCurve->addCtrlPts_t({10, 0, 0}, {1, 0, 0});
+    g_bezierCurve->addCtrlPts_t({20, 5, 0}, {1, 0, 0});
+    auto* types = qobject_cast<QComboBox*>(form.item(form3d::IDC_PICK_TYPE));
+    ASSERT_NE(types, nullptr);
+    types->setCurrentIndex(9);
+    emit types->activated(9);
+    ASSERT_EQ(view->m_pickType, 10);
+    auto* byId = qobject_cast<QLineEdit*>(form.item(form3d::IDC_BY_ID));
+    ASSERT_TRUE(byId && byId->isEnabled());
+    const struct {
+        const char* text;
+        std::vector<CurveSelection::Entry> selection;  // after the pick
+        const char* info;
+        int last;  // m_lastCurvePoint
+    } cases[] = {
+        {"2,1", {{2, 1}}, "3d curve tangent pt idx: 2", 2},
+        {"0", {{2, 1}, {0, 0}}, "3d curve tangent pt idx: 0", 0},
+        {"2,0,1", {{0, 0}, {2, 1}}, "3d curve tangent pt idx: 2", 2},  // the last comma gives the part
+        {"3,1", {{0, 0}, {2, 1}}, "", 2},                              // no control point 3
+        {"1,3", {{0, 0}, {2, 1}}, "", 2},                              // no part 3
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        byId->setText(QString::fromUtf8(c.text));
+        QTest::keyClick(byId, Qt::Key_Return);
+        EXPECT_EQ(g_bezierCurve->selection().entries(), c.selection);
+        EXPECT_EQ(form.pickInfo(), c.info);
+        EXPECT_EQ(view->m_lastCurvePoint, c.last);
+    }
+    // The curve on a surface answers the same way once it is current.
+    click(IDC_PARAM);
+    drawCurveOnMesh();
+    byId->setText("1,2");
+    QTest::keyClick(byId, Qt::Key_Return);
+    EXPECT_EQ(g_paramCurve->selection().entries(), (std::vector<CurveSelection::Entry>{{1, 2}}));
+    EXPECT_EQ(form.pickInfo(), "3d curve tangent pt idx: 1");
+    view->setOptionView(nullptr);
+}
+
+// "synth" with a 2D result that no assembly of the pieces can stretch to the curve's length (the
+// real cage synthesis runs): a box gives both lengths and nothing is laid along the curve.
+TEST_F(CurveDialog, SynthWithNoAssemblyAtTheCurvesLengthSaysSoWithBothLengths)
+{
+    wallSynthesisSteps() = defaultWallSynthesisSteps();
+    auto shape = linkedShape("synth_bar_hole.sply");
+    ASSERT_TRUE(shape);
+    const SynthesisContext& S = shape->synthesis();
+    ASSERT_GE(S.m_ArtiGraph_Vcur.size(), 2u);
+    const double shapeLength = S.m_ArtiGraph_Vcur[1].x - S.m_ArtiGraph_Vcur[0].x;
+    click(IDC_BEZIER);
+    g_bezierCurve->addCtrlPts_t({0, 0, 0}, {1, 0, 0});
+    g_bezierCurve->addCtrlPts_t({2, 0, 0}, {1, 0, 0});
+    const float curveLength = g_bezierCurve->curveLength();
+    ASSERT_GT(curveLength, 1.0f);
+    ASSERT_LT(curveLength, 3.0f);
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        click(IDC_SYNTH);
+    }
+    EXPECT_TRUE(S.m_WallPiecePoints.empty());
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].kind, platform::MessageKind::Warning);
+    EXPECT_EQ(
+        messages.messages[0].text,
+        platform::formatString("No assembly of the shape fits the curve: the curve is %g units long, the shape %g "
+                               "units. Draw a curve nearer the shape's length.",
+                               curveLength, shapeLength));
 }
 
 TEST_F(CurveDialog, ShapeMeshCurveSynthesisOutputAndTheMeshReadBack)

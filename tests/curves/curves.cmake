@@ -20,6 +20,7 @@ qm_test(test_curves_view_gl LABEL gl SOURCES
   ${PROJECT_SOURCE_DIR}/tests/mesh3d/GLViewTestUtil.cpp
   ${PROJECT_SOURCE_DIR}/tests/mesh3d/MeshTestUtil.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CurveViewGLTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CurveDrawAndClickGLTest.cpp
   DEPS qm_curves_ui qm_doc2d qm_platform_testing Qt6::Test)
 
 # The curve on a surface over surface maps built from plain geometry.

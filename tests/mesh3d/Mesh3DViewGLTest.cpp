@@ -3,6 +3,9 @@
 // replaced under a live view.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <sstream>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
@@ -538,6 +541,85 @@ TEST_F(View3D, TheHarmonicFieldsColoursAreDrawnOnItsMesh)
     EXPECT_EQ(doc.m_pHarmonicField, nullptr);
     EXPECT_EQ(view->m_pHarmonicField, nullptr);
     grab();
+}
+
+TEST_F(View3D, AFailedHarmonicRebuildTakesTheOldColoursOffTheMesh)
+{
+    // Three separate squares of 40 x 40 units: a square with no fixed vertex leaves the field
+    // undetermined there, and the solve fails.
+    std::string off = "OFF\n12 6 0\n";
+    for (const double cx : {-70.0, 0.0, 70.0})
+        for (const auto& [dx, dy] : {std::pair{-20, -20}, {20, -20}, {20, 20}, {-20, 20}})
+            off += std::to_string(cx + dx) + " " + std::to_string(dy) + " 0\n";
+    for (int k = 0; k < 3; ++k)
+        off += "3 " + std::to_string(4 * k) + " " + std::to_string(4 * k + 1) + " " + std::to_string(4 * k + 2) +
+               "\n3 " + std::to_string(4 * k) + " " + std::to_string(4 * k + 2) + " " + std::to_string(4 * k + 3) +
+               "\n";
+    load(off.c_str());
+    view->m_showAxes = false;
+    const QImage plain = grab();
+    // A fixed corner in every square: the field is solved and drawn.
+    for (int id : {0, 4, 8})
+        pickVertexById(*doc.m_pMesh, id);
+    doc.runCommand(doc3d::ID_HARMONIC_BUILD);
+    ASSERT_EQ(view->m_pHarmonicField, doc.m_pHarmonicField.get());
+    ASSERT_NE(view->m_pHarmonicField, nullptr);
+    const QPoint middleSquare(kSize / 2 + 10, kSize / 2 - 10);
+    EXPECT_NE(grab().pixel(middleSquare), plain.pixel(middleSquare));
+    EXPECT_TRUE(messages.messages.empty());
+
+    // Only the first square's corner fixed (and the far square's anchor): the middle one is free.
+    doc.m_pMesh->m_pickedVertices = {0};
+    doc.runCommand(doc3d::ID_HARMONIC_BUILD);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].kind, platform::MessageKind::Error);
+    EXPECT_EQ(messages.messages[0].text, "The harmonic field could not be solved on this mesh.");
+    EXPECT_EQ(view->m_pHarmonicField, nullptr);
+    // The mesh is drawn in its own material again, picked corners and all.
+    const QImage after = grab();
+    EXPECT_EQ(after.pixel(middleSquare), plain.pixel(middleSquare));
+}
+
+TEST_F(View3D, BatchLoadingFitsTheFirstMeshLoaded)
+{
+    // A small square first (not fitted), then a folder of two spheres of 300 units.
+    load(kSquare);
+    view->m_showAxes = false;
+    auto objOf = [](const std::string& off) {
+        std::istringstream in(off);
+        std::string keyword;
+        int nv = 0, nf = 0, ne = 0;
+        in >> keyword >> nv >> nf >> ne;
+        std::string obj;
+        for (int i = 0; i < nv; ++i) {
+            double x, y, z;
+            in >> x >> y >> z;
+            obj += "v " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z) + "\n";
+        }
+        for (int i = 0; i < nf; ++i) {
+            int n, a, b, c;
+            in >> n >> a >> b >> c;
+            obj += "f " + std::to_string(a + 1) + " " + std::to_string(b + 1) + " " + std::to_string(c + 1) + "\n";
+        }
+        return obj;
+    };
+    const std::string folder = dir.file("batch");
+    std::filesystem::create_directory(folder);
+    qmtest::writeFile(folder + "/a.obj", objOf(sphereOff(150.0, 8, 12)));
+    qmtest::writeFile(folder + "/b.obj", objOf(sphereOff(150.0, 6, 6)));
+    {
+        qmtest::StdoutCapture out;
+        doc.batchLoadMesh(folder);
+    }
+    ASSERT_EQ(doc.m_meshPool.size(), 2u);
+    ASSERT_EQ(doc.m_pMesh, doc.m_meshPool.front());
+    const QRect box = litBox(grab());
+    // The first sphere's outline spans most of the 200-pixel view, centred and whole.
+    EXPECT_GT(box.width(), kSize * 6 / 10);
+    EXPECT_LT(box.width(), kSize * 95 / 100);
+    EXPECT_LT(box.height(), kSize * 95 / 100);
+    EXPECT_NEAR(box.center().x(), kSize / 2, 3);
+    EXPECT_NEAR(box.center().y(), kSize / 2, 3);
 }
 
 TEST_F(View3D, TheParameterizationPreviewZoomsPansAndResets)

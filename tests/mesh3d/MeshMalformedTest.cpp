@@ -77,6 +77,17 @@ TEST(MeshMalformed, EveryCaseGivesAMessageOrAValidMesh)
         {"pillow.obj", "v 0 1 0\nv 1 1 0\nv 1 1 3\nv 0 1 0\nv 2 2 2\nf 3 4 2\nf 1 2 5\nf 2 4 3\n", "", 3},
         {"points.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\n", "LoadMesh: <path> holds no facets", -1},
         {"empty.obj", "", "LoadMesh: <path> holds no facets", -1},
+        // Finite coordinates whose box is not: its size, centre or diagonal would overflow.
+        {"hugebox.off", "OFF\n3 1 0\n0 0 0\n1e308 0 0\n0 1 0\n3 0 1 2\n",
+         "LoadMesh: <path>, line 4: the point makes the bounding box of the mesh infinite", -1},
+        {"hugecentre.off", "OFF\n3 1 0\n1.7e308 0 0\n1.7e308 1 0\n1.7e308 0 1\n3 0 1 2\n",
+         "LoadMesh: <path>, line 3: the point makes the bounding box of the mesh infinite", -1},
+        {"widebox.obj", "v 0 0 0\nv -1e154 0 0\n# far\nv 1e154 1 0\nf 1 2 3\n",
+         "LoadMesh: <path>, line 4: the point makes the bounding box of the mesh infinite", -1},
+        {"largebox.obj", "v 0 0 0\nv -1e150 0 0\nv 1e150 1 0\nf 1 2 3\n", "", 1},
+        {"hugebox.wrl", "#VRML V2.0 utf8\nShape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0\n"
+                        "1 0 0,\n0 1e308\n0 ] }\ncoordIndex [ 0 1 2 -1 ] } }",
+         "LoadMesh: <path>, line 5: the point makes the bounding box of the mesh infinite", -1},
         {"shortv.obj", "v 0 0\nv 1 0 0\n", "LoadMesh: <path>, line 1: a point needs three coordinates", -1},
         {"infv.obj", "v 0 0 inf\n", "LoadMesh: <path>, line 1: bad coordinate \"inf\"", -1},
         {"binary.obj", std::string("v 0 0 0\n\0\xff\x01 f 1 2 3\n", sizeof("v 0 0 0\n\0\xff\x01 f 1 2 3\n") - 1), "LoadMesh: <path> holds no facets", -1},

@@ -221,20 +221,34 @@ TEST(Parameterization, MeshesThatAreNotDisksAreRefused)
 TEST(Parameterization, TheCubicSolverCheckLogsItsRareLargeResiduals)
 {
     // Random cubics: a root's residual is rarely above 1e-7 with coefficients up to 100; each
-    // one that is gets its line. A fixed seed draws the same cubics on every run.
+    // one that is gets its line. Seed 1 draws, among its 2000 cubics, some with a large residual
+    // (a near-zero leading coefficient gives a root far out); the same seed draws the same cubics.
     std::ostringstream log;
-    const int bad = cubicSolverCheck(2000, log, 12345u);
+    const int bad = cubicSolverCheck(2000, log, 1u);
+    ASSERT_GT(bad, 0);
     EXPECT_LT(bad, 40) << log.str();
     const std::string text = log.str();
     std::ostringstream again;
-    EXPECT_EQ(cubicSolverCheck(2000, again, 12345u), bad);
+    EXPECT_EQ(cubicSolverCheck(2000, again, 1u), bad);
     EXPECT_EQ(again.str(), text);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), bad);
-    if (bad > 0) {
-        EXPECT_EQ(text.rfind("a ", 0), 0u);
-        EXPECT_NE(text.find(" -- "), std::string::npos);
-        EXPECT_NE(text.find(" err "), std::string::npos);
+    // Each line: "a <a> b <b> c <c> d <d> -- <root> err <residual>", the residual above 1e-7.
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream in(line);
+        std::string ka, kb, kc, kd, dashes, kerr;
+        double a = 0, b = 0, c = 0, d = 0, root = 0, err = 0;
+        in >> ka >> a >> kb >> b >> kc >> c >> kd >> d >> dashes >> root >> kerr >> err;
+        ASSERT_FALSE(in.fail()) << line;
+        EXPECT_EQ(ka + kb + kc + kd + dashes + kerr, "abcd--err") << line;
+        EXPECT_GT(err, 1e-7) << line;
+        EXPECT_NE(a, 0.0) << line;
     }
+    // Without a large residual nothing is logged: a seed whose cubics all solve closely.
+    std::ostringstream quiet;
+    EXPECT_EQ(cubicSolverCheck(2000, quiet, 12345u), 0);
+    EXPECT_EQ(quiet.str(), "");
 }
 
 // ---- harmonic field

@@ -84,6 +84,27 @@ TEST_F(Form3D, StartsAsTheFormShowsIt)
     EXPECT_EQ(combo(IDC_PICK_TYPE)->currentIndex(), 1);
     EXPECT_EQ(form->itemText(IDC_LOW), "-10.00");
     EXPECT_FALSE(form->item(IDC_LOW)->isEnabled());
+    // Tick marks: every tenth of the lower colour end, only at 0 on the arrow length, at 0, 100
+    // and 200 on the other arrow sliders; the upper colour end has none.
+    const std::pair<int, int> ticks[] = {{IDC_RANGE_LOW, 10},      {IDC_ARROW_LENGTH, 10000}, {IDC_ARROW_DIAMETER, 100},
+                                         {IDC_HEAD_LENGTH, 100},   {IDC_HEAD_DIAMETER, 100},  {IDC_RANGE_HIGH, 0}};
+    for (const auto& [id, frequency] : ticks) {
+        EXPECT_EQ(slider(id)->tickInterval(), frequency) << id;
+        EXPECT_EQ(slider(id)->tickPosition() != QSlider::NoTicks, frequency != 0) << id;
+    }
+}
+
+TEST_F(Form3D, TheViewShowsTheCursorOfEachHandleNumber)
+{
+    const std::pair<int, Qt::CursorShape> cursors[] = {
+        {0, Qt::UpArrowCursor},   {1, Qt::SizeVerCursor}, {2, Qt::UpArrowCursor},   {3, Qt::SizeHorCursor},
+        {4, Qt::SizeFDiagCursor}, {5, Qt::SizeHorCursor}, {6, Qt::SizeBDiagCursor}, {7, Qt::ArrowCursor},
+        {8, Qt::CrossCursor},     {9, Qt::ArrowCursor},   {10, Qt::SizeAllCursor},  {-1, Qt::ArrowCursor}};
+    for (const auto& [handle, shape] : cursors) {
+        view->setHandleCursor(handle == 10 ? 8 : 10);  // another cursor first
+        view->setHandleCursor(handle);
+        EXPECT_EQ(view->cursor().shape(), shape) << handle;
+    }
 }
 
 TEST_F(Form3D, ChoosingGoldTruncatesItsColoursIntoTheSettings)
