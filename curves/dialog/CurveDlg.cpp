@@ -89,6 +89,7 @@ bool CDLG_3DCurve::createModeless()
     m_view->m_settingPoints = true;
     m_view->m_showCurve = true;
     setCheck(IDC_SET_POINTS, true);
+    showCurveFlags();
     g_seamless = true;
     if (m_doc->m_pMesh)
         g_paramCurve->setMesh(m_doc->m_pMesh);
@@ -125,6 +126,17 @@ bool CDLG_3DCurve::exchangeData()
     }
     rate = static_cast<float>(r);
     return true;
+}
+
+void CDLG_3DCurve::showCurveFlags()
+{
+    if (!g_currentCurve)
+        return;
+    setCheck(IDC_CTRL_POINTS, g_currentCurve->m_showCtrlPts != 0);
+    setCheck(IDC_LOCAL_FRAME, g_currentCurve->m_showLocalFrame != 0);
+    setCheck(IDC_SHOW_CURVE, g_currentCurve->m_showCurve != 0);
+    setCheck(IDC_C2, g_currentCurve->m_c2Continuity != 0);
+    setCheck(IDC_NORMALIZED, g_normalizeFrameAxes);
 }
 
 double CDLG_3DCurve::editNumber(int id) const { return readNumber(itemText(id)); }
@@ -192,8 +204,14 @@ void CDLG_3DCurve::bindHandlers()
         if (m_view)
             m_view->m_pickType = on ? 10 : 1;
     });
-    flag(IDC_BEZIER, [](bool) { selectCurrentCurve(g_bezierCurve); });
-    flag(IDC_PARAM, [](bool) { selectCurrentCurve(g_paramCurve); });
+    flag(IDC_BEZIER, [this](bool) {
+        selectCurrentCurve(g_bezierCurve);
+        showCurveFlags();
+    });
+    flag(IDC_PARAM, [this](bool) {
+        selectCurrentCurve(g_paramCurve);
+        showCurveFlags();
+    });
     onClicked(IDC_SYNTH, [this] { onSynth(); });
     onEditChange(IDC_THICKNESS, [this] { g_wallThickness = static_cast<float>(editNumber(IDC_THICKNESS)); });
     flag(IDC_DOUBLE_SIDE, [](bool on) { g_doubleSide = on; });
@@ -265,9 +283,10 @@ void CDLG_3DCurve::bindHandlers()
     });
     onClicked(IDC_DELETE_CTRPT, [this] { paramOnly([] { g_paramCurve->deleteSelectCtrPt(); }); });
     onClicked(IDC_TO_BEZIER, [this] {
-        paramOnly([] {
+        paramOnly([this] {
             g_paramCurve->toBezier(*g_bezierCurve);
             selectCurrentCurve(g_bezierCurve);
+            showCurveFlags();
         });
     });
     onClicked(IDC_SHORT_TANGENT, [this] { onShortTangent(); });

@@ -209,7 +209,8 @@ void curveEditClick(CMosk_3Dview& view, int x, int y)
                     if (step.length() > 0.0)
                         t = step / step.length();
                 }
-                const Point3D a = t * (-20.0 / view.modelScale());
+                // The handle is 20 window pixels long before it is laid into the tangent plane.
+                const Point3D a = t * (-20.0 * view.pixelScale().at({P.x, P.y, P.z}));
                 g_currentCurve->addCtrlPts_t(P, a - n * a.dot(n));
             }
             added = true;
@@ -274,13 +275,15 @@ void installCurveHooks()
     Mesh3DViewHooks& hooks = mesh3DViewHooks();
     hooks.drawCurve = [](CMosk_3Dview& view) {
         if (toolsOfView(view) && g_currentCurve) {
-            g_currentCurve->m_modelScale = view.modelScale();
+            g_currentCurve->m_pixelScale = view.pixelScale();
             g_currentCurve->draw();
         }
     };
     hooks.drawNormalBall = [](CMosk_3Dview& view) {
-        if (toolsOfView(view))
+        if (toolsOfView(view)) {
+            g_paramCurve->m_pixelScale = view.pixelScale();
             g_paramCurve->drawNormalBall();
+        }
     };
     hooks.drawCurveMeshOrWalls = [](CMosk_3Dview& view) {
         DocCurveTools* tools = toolsOfView(view);
@@ -316,7 +319,8 @@ void installCurveHooks()
         if (!toolsOfView(view) || !g_currentCurve)
             return -1;
         Point3D dir = toPoint(d);
-        return g_currentCurve->pickCtrlPts_by_ray(toPoint(O), dir, radius, remove);
+        const PixelScale pixels = view.pixelScale();
+        return g_currentCurve->pickCtrlPts_by_ray(toPoint(O), dir, radius, remove, &pixels);
     };
     hooks.pickControlPointsInBox = [](CMosk_3Dview& view, const Vec3& A, const Vec3& e1, const Vec3& e2,
                                       const Vec3& e3, bool remove) {

@@ -210,9 +210,16 @@ TEST_F(View3D, ALitMeshCoversItsPixelsAndRepaintsDoNotTurnIt)
     EXPECT_EQ(a, b);
     EXPECT_LT(countNotBlack(a), covered);  // turned away about y: narrower
 
-    // A right double click restores the unturned view.
+    // A right double click restores the unturned view, with the square fitted into it (80 % of
+    // the view's width, centred) as when a mesh is opened.
     mouse(QEvent::MouseButtonDblClick, 50, 50, Qt::RightButton, Qt::RightButton);
-    EXPECT_EQ(grab(), img);
+    view->trackball()->getMatrix(m1);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(m1[i], i % 5 == 0 ? 1.0 : 0.0);
+    const QRect fitted = litBox(grab());
+    EXPECT_NEAR(fitted.width(), kSize * 8 / 10, 2);
+    EXPECT_NEAR(fitted.height(), kSize * 8 / 10, 2);
+    EXPECT_NEAR(fitted.center().x(), kSize / 2, 1);
 }
 
 TEST_F(View3D, SurfacesHalfAUnitApartKeepTheirDepthOrder)
@@ -303,7 +310,7 @@ TEST_F(View3D, CameraViewCommandsSaveAndRestoreTheCamera)
     qmtest::StdoutCapture out;
     doc.runCommand(doc3d::ID_SAVE_CAMERA_VIEW);
     view->OnRButtonDblClk(0, 0);
-    EXPECT_EQ(view->firstCamera().zoom, 1.0f);
+    EXPECT_FLOAT_EQ(view->firstCamera().zoom, 1.6f);  // fitted: 80 units of the 100 in 200 pixels
     dialogs.fileAnswers.push_back(dir.file("view.cmv"));
     doc.runCommand(doc3d::ID_LOAD_CAMERA_VIEW);
     EXPECT_FLOAT_EQ(view->firstCamera().zoom, 2.5f);
@@ -674,7 +681,7 @@ TEST_F(View3D, PerspectiveWheelKeepsThePointUnderTheCursor)
         EXPECT_NEAR(w.x(), cx, 0.5) << delta;
         EXPECT_NEAR(w.y(), cy, 0.5) << delta;
     }
-    EXPECT_NEAR(view->firstCamera().zoom, zoom - 0.2f, 1e-4);
+    EXPECT_NEAR(view->firstCamera().zoom, zoom / 1.2f, 1e-4 * zoom);
     // The sphere is still in the view, about where it was.
     const QRect box = litBox(grab());
     EXPECT_TRUE(box.contains(kSize / 2, kSize / 2));

@@ -185,7 +185,7 @@ TEST(Trackball, ResetDuringASpinStopsItsTimer)
 
 // ---- camera steps
 
-TEST(CameraView, TheWheelZoomsAboutTheCursorAndNeverBelowZero)
+TEST(CameraView, TheWheelZoomsAboutTheCursorByARatioThatNeverReachesZero)
 {
     CameraView c = CameraView::create(nullptr, 200, 200, 1);
     // Cursor at the centred point (100, 50): that model point stays under it.
@@ -197,10 +197,18 @@ TEST(CameraView, TheWheelZoomsAboutTheCursorAndNeverBelowZero)
     c = CameraView::create(nullptr, 200, 200, 1);
     c.wheel(0, 0, 120, true, 1.0f / 600.0f);
     EXPECT_FLOAT_EQ(c.zoom, 5.0f);
-    // Ten notches back: clamped at 0.
+    // A notch back undoes a notch forward, at any zoom.
+    c.wheel(0, 0, -120, false, 1.0f / 600.0f);
+    EXPECT_FLOAT_EQ(c.zoom, 5.0f / 1.2f);
+    c.wheel(0, 0, 120, false, 1.0f / 600.0f);
+    EXPECT_FLOAT_EQ(c.zoom, 5.0f);
+    // Ten notches back at once shrink as much as ten one by one: never to 0.
     c = CameraView::create(nullptr, 200, 200, 1);
     c.wheel(0, 0, -1200, false, 1.0f / 600.0f);
-    EXPECT_EQ(c.zoom, 0.0f);
+    EXPECT_FLOAT_EQ(c.zoom, static_cast<float>(std::pow(1.2, -10.0)));
+    for (int i = 0; i < 100; ++i)
+        c.wheel(0, 0, -120, true, 1.0f / 600.0f);
+    EXPECT_GT(c.zoom, 0.0f);
 }
 
 TEST(CameraView, TheMiddleDragZoomsAboutThePressedPoint)
@@ -218,10 +226,13 @@ TEST(CameraView, TheMiddleDragZoomsAboutThePressedPoint)
     CameraView d = CameraView::create(nullptr, 200, 200, 1);
     d.middleDrag(0, 0, 120, 420, true, 1.0f / 600.0f, 1.0f);
     EXPECT_FLOAT_EQ(d.zoom, 6.0f);
-    // Upwards far enough, the zoom goes negative (not clamped here).
+    // Upwards the same ratio shrinks: 700 pixels up by 1 / (1 + 7/6), never through 0; from
+    // another zoom at the press by the same ratio.
     CameraView e = CameraView::create(nullptr, 200, 200, 1);
     e.middleDrag(0, 0, 700, 0, false, 1.0f / 600.0f, 1.0f);
-    EXPECT_LT(e.zoom, 0.0f);
+    EXPECT_FLOAT_EQ(e.zoom, 6.0f / 13.0f);
+    e.middleDrag(0, 0, 700, 0, false, 1.0f / 600.0f, 300.0f);
+    EXPECT_FLOAT_EQ(e.zoom, 300.0f * 6.0f / 13.0f);
 }
 
 TEST(CameraView, TheRightDragPansOnePixelPerPixel)
