@@ -238,8 +238,18 @@ void dragControlPoints(CMosk_3Dview& view, int x, int y, int dx, int dy)
     if (!tools || !mesh || !g_currentCurve)
         return;
     if (!g_isParamCurve) {
-        // The points follow the mouse in the plane through the model's origin.
-        const double s = view.modelUnitsPerPixel();
+        // The points follow the mouse in the plane through the last selected point (in perspective
+        // the pixel spans more model units farther from the eye).
+        Vec3 at{0.0, 0.0, 0.0};
+        const auto& entries = g_bezierCurve->selection().entries();
+        const auto& records = g_bezierCurve->records();
+        if (g_currentCurve == g_bezierCurve && !entries.empty() && entries.back().first >= 0 &&
+            entries.back().first < static_cast<int>(records.size())) {
+            const BezierRecord& r = records[entries.back().first];
+            const Vec3f& p = entries.back().second == 0 ? r.a : entries.back().second == 1 ? r.b : r.c;
+            at = {p.x, p.y, p.z};
+        }
+        const double s = view.modelUnitsPerPixel(&at);
         Matrix3x3 M;
         if (Trackball* tb = view.trackball())
             tb->getRotation3x3(M);
