@@ -927,3 +927,71 @@ TEST_F(View3D, OnAFittedSmallMeshAClickPicksTheVertexOrEdgeUnderItAndNothingFarF
         view->runCommand(view3d::ID_PICKING);
     }
 }
+
+TEST_F(View3D, ACameraFileLoadedAfterTheFitRestoresItsViewAndPicksStayInPixels)
+{
+    // A camera saved, the view reset (fitted again), the camera loaded: the same picture, and a
+    // click near a vertex still picks it at the loaded zoom, far smaller than the fitted one.
+    view->m_showAxes = false;
+    platform::testing::ScriptedDialogBackend dialogs;
+    for (const bool ortho : {true, false}) {
+        SCOPED_TRACE(ortho ? "orthographic" : "perspective");
+        view->setOrthographic(ortho);
+        open(sphereOff(0.5, 12, 16));
+        doc.m_pView = view.get();
+        const QPoint centre(kSize / 2, kSize / 2);
+        mouse(QEvent::MouseMove, centre.x(), centre.y(), Qt::NoButton, Qt::NoButton);
+        for (int i = 0; i < 3; ++i) {
+            QWheelEvent wheel(QPointF(centre), view->canvas()->mapToGlobal(QPointF(centre)), QPoint(), QPoint(0, -120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(view->canvas(), &wheel);
+        }
+        view->trackball()->m_angle = 20.0;
+        view->trackball()->m_axis = {1, 1, 0};
+        view->trackball()->composeStep();
+        const QImage stored = grab();
+        dialogs.fileAnswers.push_back(dir.file("turned.cmv"));
+        qmtest::StdoutCapture out;
+        doc.runCommand(doc3d::ID_SAVE_CAMERA_VIEW);
+        mouse(QEvent::MouseButtonDblClick, 10, 10, Qt::RightButton, Qt::RightButton);
+        EXPECT_GT(litBox(grab()).width(), kSize * 6 / 10);
+        dialogs.fileAnswers.push_back(dir.file("turned.cmv"));
+        doc.runCommand(doc3d::ID_LOAD_CAMERA_VIEW);
+        out.take();
+        const QImage loaded = grab();
+        EXPECT_EQ(litBox(loaded), litBox(stored));
+        int differ = 0;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+                differ += loaded.pixel(x, y) != stored.pixel(x, y);
+        EXPECT_LT(differ, 20);
+
+        // The pole (vertex 0) faces the eye, its ring some 12 pixels away: a click 2 pixels off
+        // picks it, one 10 pixels off any vertex picks nothing.
+        view->runCommand(view3d::ID_PICKING);
+        const QPointF pole = windowPoint({0, 0, 0.5});
+        view->OnLButtonDown(qRound(pole.x()) + 2, qRound(pole.y()));
+        view->OnLButtonUp(qRound(pole.x()) + 2, qRound(pole.y()));
+        EXPECT_EQ(view->m_lastVertex, 0);
+        view->OnLButtonDown(kSize / 2 + 90, kSize / 2 + 90);  // outside the sphere
+        view->OnLButtonUp(kSize / 2 + 90, kSize / 2 + 90);
+        EXPECT_EQ(view->m_lastVertex, -1);
+        view->runCommand(view3d::ID_PICKING);
+    }
+
+    // A camera file as earlier versions wrote it (the same 20 numbers) still loads: the sphere of
+    // one unit at 120 pixels per unit, moved 20 pixels right and 10 up, unturned.
+    view->setOrthographic(true);
+    qmtest::writeFile(dir.file("earlier.cmv"),
+                      "20\n10\n0\n120\n1\n0\n0\n0\n0\n1\n0\n0\n0\n0\n1\n0\n0\n0\n0\n1\n");
+    dialogs.fileAnswers.push_back(dir.file("earlier.cmv"));
+    qmtest::StdoutCapture out;
+    doc.runCommand(doc3d::ID_LOAD_CAMERA_VIEW);
+    out.take();
+    EXPECT_EQ(view->firstCamera().zoom, 120.0f);
+    const QRect box = litBox(grab());
+    EXPECT_NEAR(box.width(), 120, 3);
+    EXPECT_NEAR(box.center().x(), kSize / 2 + 20, 2);
+    EXPECT_NEAR(box.center().y(), kSize / 2 - 10, 2);
+    EXPECT_TRUE(messages.messages.empty()) << meshtest::texts(messages);
+}
