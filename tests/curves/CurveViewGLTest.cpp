@@ -293,3 +293,69 @@ TEST_F(CurveInView, APerspectiveCtrlDragMovesTheControlPointWithTheMouse)
     EXPECT_NEAR(moved.x(), start.x() + 30, 0.5);
     EXPECT_NEAR(moved.y(), start.y() - 20, 0.5);
 }
+
+TEST_F(CurveInView, TheNormalBallHasTheSameSizeOnScreenAtEveryMeshSizeAndProjection)
+{
+    // A curve over the ridge of a folded grid, its normals smoothed: the normal ball, 100 pixels
+    // in radius and 1000 pixels left of the model's origin, brought into the view by a right drag
+    // of 1050 pixels: its left edge lies 50 pixels from the view's left side.
+    for (const bool ortho : {true, false})
+        for (const double size : {1.0, 100.0}) {
+            SCOPED_TRACE(std::string(ortho ? "orthographic, " : "perspective, ") + std::to_string(size));
+            view->setOrthographic(ortho);
+            std::string off = meshtest::gridOff(size);
+            // The middle row (vertices 3, 4, 5) raised into a ridge.
+            const std::size_t row = off.find('\n', off.find('\n', off.find('\n') + 1) + 1);
+            std::size_t at = row + 1;
+            for (int k = 0; k < 3; ++k)
+                at = off.find('\n', at) + 1;
+            for (int k = 0; k < 3; ++k) {
+                const std::size_t end = off.find('\n', at);
+                off.replace(end - 1, 1, std::to_string(size * 0.4));
+                at = off.find('\n', at) + 1;
+            }
+            qmtest::writeFile(dir.file("ridge.off"), off);
+            {
+                qmtest::StdoutCapture out;
+                qmtest::StderrCapture err;
+                ASSERT_TRUE(doc.OnOpenDocument(dir.file("ridge.off")));
+                doc.runCommand(doc3d::ID_SPACE_CURVE);
+                click(IDC_PARAM);
+                if (view->m_mode != kModePicking)
+                    view->runCommand(view3d::ID_PICKING);
+                doc.m_pMesh->ensureIndexed();
+                for (const int v : {1, 4, 7}) {
+                    const auto& p = doc.m_pMesh->m_vertexHandles[v]->point();
+                    clickView(windowPoint(Vec3f(p.x(), p.y(), p.z())));
+                }
+                if (!g_paramCurve->m_smoothNormal)
+                    click(IDC_SMOOTH_NORMAL);
+                if (!view->m_showNormalBall)
+                    click(IDC_NORMAL_BALL);
+                g_paramCurve->update();
+            }
+            ASSERT_EQ(g_paramCurve->numCtrlPts(), 3);
+            ASSERT_TRUE(view->m_showNormalBall);
+            ASSERT_TRUE(g_paramCurve->normalCurve());
+            ASSERT_GT(g_paramCurve->normalCurve()->curveLength(), 0.0f);
+            view->runCommand(view3d::ID_PICKING);
+            mouse(QEvent::MouseButtonPress, QPointF(0, 100), Qt::RightButton, Qt::RightButton);
+            mouse(QEvent::MouseMove, QPointF(1050, 100), Qt::NoButton, Qt::RightButton);
+            mouse(QEvent::MouseButtonRelease, QPointF(1050, 100), Qt::RightButton, Qt::NoButton);
+            const QImage img = grab();
+            int left = -1;
+            for (int x = 0; x < kSize && left < 0; ++x)
+                for (int y = 90; y <= 110; ++y)
+                    if (img.pixel(x, y) & 0xFFFFFF) {
+                        left = x;
+                        break;
+                    }
+            EXPECT_NEAR(left, 50, 4);
+            EXPECT_NE(img.pixel(150, 100) & 0xFFFFFF, 0u);  // the ball's wires at its middle
+            {
+                qmtest::StdoutCapture out;
+                closeGrid();
+                view->resetCamera();
+            }
+        }
+}
