@@ -59,8 +59,12 @@ protected:
     // fits it), opens the "3d curve" dialog, takes the curve of `curveButton` and enters picking.
     void openGrid(double size, int curveButton = IDC_BEZIER, bool ortho = true)
     {
+        openMesh(meshtest::gridOff(size), curveButton, ortho);
+    }
+    // The same with the mesh of the OFF text `off`.
+    void openMesh(const std::string& off, int curveButton, bool ortho)
+    {
         view->setOrthographic(ortho);
-        const std::string off = meshtest::gridOff(size);
         qmtest::writeFile(dir.file("grid.off"), off);
         qmtest::StdoutCapture out;
         qmtest::StderrCapture err;
@@ -302,7 +306,6 @@ TEST_F(CurveInView, TheNormalBallHasTheSameSizeOnScreenAtEveryMeshSizeAndProject
     for (const bool ortho : {true, false})
         for (const double size : {1.0, 100.0}) {
             SCOPED_TRACE(std::string(ortho ? "orthographic, " : "perspective, ") + std::to_string(size));
-            view->setOrthographic(ortho);
             std::string off = meshtest::gridOff(size);
             // The middle row (vertices 3, 4, 5) raised into a ridge.
             const std::size_t row = off.find('\n', off.find('\n', off.find('\n') + 1) + 1);
@@ -314,15 +317,10 @@ TEST_F(CurveInView, TheNormalBallHasTheSameSizeOnScreenAtEveryMeshSizeAndProject
                 off.replace(end - 1, 1, std::to_string(size * 0.4));
                 at = off.find('\n', at) + 1;
             }
-            qmtest::writeFile(dir.file("ridge.off"), off);
+            ASSERT_NO_FATAL_FAILURE(openMesh(off, IDC_PARAM, ortho));
             {
                 qmtest::StdoutCapture out;
                 qmtest::StderrCapture err;
-                ASSERT_TRUE(doc.OnOpenDocument(dir.file("ridge.off")));
-                doc.runCommand(doc3d::ID_SPACE_CURVE);
-                click(IDC_PARAM);
-                if (view->m_mode != kModePicking)
-                    view->runCommand(view3d::ID_PICKING);
                 doc.m_pMesh->ensureIndexed();
                 for (const int v : {1, 4, 7}) {
                     const auto& p = doc.m_pMesh->m_vertexHandles[v]->point();

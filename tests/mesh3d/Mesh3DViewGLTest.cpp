@@ -47,40 +47,6 @@ const char* kTwoSquares =
 // The picking fan: corners at +-5, tips at +-50.
 const char* kFan = "OFF\n6 4 0\n-5 -5 0\n5 -5 0\n5 5 0\n-5 5 0\n50 0 0\n-50 0 0\n3 0 1 2\n3 0 2 3\n3 1 4 2\n3 3 5 0\n";
 
-// A UV sphere of radius r about the origin, poles on the z axis (vertex 0 the pole at +z), with
-// `stacks` x `slices` quads split into triangles: the size of a scanned or normalised mesh.
-std::string sphereOff(double r, int stacks, int slices)
-{
-    std::string v, f;
-    int nv = 0, nf = 0;
-    auto add = [&](double x, double y, double z) {
-        v += std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z) + "\n";
-        ++nv;
-    };
-    add(0, 0, r);
-    for (int i = 1; i < stacks; ++i)
-        for (int j = 0; j < slices; ++j) {
-            const double th = M_PI * i / stacks, ph = 2 * M_PI * j / slices;
-            add(r * std::sin(th) * std::cos(ph), r * std::sin(th) * std::sin(ph), r * std::cos(th));
-        }
-    add(0, 0, -r);
-    auto ring = [slices](int i, int j) { return 1 + (i - 1) * slices + (j % slices); };
-    auto tri = [&](int a, int b, int c) {
-        f += "3 " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c) + "\n";
-        ++nf;
-    };
-    for (int j = 0; j < slices; ++j)
-        tri(0, ring(1, j), ring(1, j + 1));
-    for (int i = 1; i + 1 < stacks; ++i)
-        for (int j = 0; j < slices; ++j) {
-            tri(ring(i, j), ring(i + 1, j), ring(i + 1, j + 1));
-            tri(ring(i, j), ring(i + 1, j + 1), ring(i, j + 1));
-        }
-    for (int j = 0; j < slices; ++j)
-        tri(nv - 1, ring(stacks - 1, j + 1), ring(stacks - 1, j));
-    return "OFF\n" + std::to_string(nv) + " " + std::to_string(nf) + " 0\n" + v + f;
-}
-
 class View3D : public ::testing::Test {
 protected:
     void SetUp() override
@@ -602,7 +568,7 @@ TEST_F(View3D, AnOpenedMeshOfOneUnitFillsMostOfTheViewInBothProjections)
         view->resetCamera();
         view->m_ortho = ortho;
         view->OnSize(kSize, kSize);
-        open(sphereOff(0.5, 12, 16));
+        open(meshtest::sphereOff(0.5, 12, 16));
         const QRect box = litBox(grab());
         // The sphere's outline spans most of the 200-pixel view, centred.
         EXPECT_GT(box.width(), kSize * 6 / 10);
@@ -613,7 +579,7 @@ TEST_F(View3D, AnOpenedMeshOfOneUnitFillsMostOfTheViewInBothProjections)
     }
     // "Load Another Mesh" fits again: a mesh 100 times smaller fills the view the same way.
     const QRect before = litBox(grab());
-    qmtest::writeFile(dir.file("small.off"), sphereOff(0.005, 12, 16));
+    qmtest::writeFile(dir.file("small.off"), meshtest::sphereOff(0.005, 12, 16));
     qmtest::StdoutCapture out;
     ASSERT_TRUE(doc.loadAnotherMesh(dir.file("small.off")));
     out.take();
@@ -625,7 +591,7 @@ TEST_F(View3D, AMeshOpenedBeforeItsViewHasASizeIsFittedAtTheFirstSize)
     CMosk_3Ddoc other;
     CMosk_3Dview late;
     late.attachDocument(&other);
-    qmtest::writeFile(dir.file("s.off"), sphereOff(0.5, 8, 8));
+    qmtest::writeFile(dir.file("s.off"), meshtest::sphereOff(0.5, 8, 8));
     qmtest::StdoutCapture out;
     ASSERT_TRUE(other.OnOpenDocument(dir.file("s.off")));
     out.take();
@@ -664,7 +630,7 @@ TEST_F(View3D, PerspectiveWheelKeepsThePointUnderTheCursor)
 {
     perspective();
     view->m_showAxes = false;
-    open(sphereOff(0.5, 12, 16));
+    open(meshtest::sphereOff(0.5, 12, 16));
     // The point of the model's mid plane under the cursor, 30 pixels right of and 20 above the centre.
     const int cx = kSize / 2 + 30, cy = kSize / 2 - 20;
     Vec3 O, d;
@@ -700,7 +666,7 @@ TEST_F(View3D, PerspectiveWheelKeepsThePointUnderTheCursor)
 TEST_F(View3D, PerspectivePicksTheVertexUnderTheMouseWithTheFrontTestOn)
 {
     perspective();
-    open(sphereOff(0.5, 12, 16));
+    open(meshtest::sphereOff(0.5, 12, 16));
     view->firstCamera().zoom = 5.0f;
     view->firstCamera().translation[0] = view->firstCamera().translation[1] = 0.0f;
     view->runCommand(view3d::ID_PICKING);
@@ -725,7 +691,7 @@ TEST_F(View3D, PerspectivePicksTheVertexUnderTheMouseWithTheFrontTestOn)
 TEST_F(View3D, PerspectiveCtrlDragMovesPickedVerticesWithTheMouse)
 {
     perspective();
-    open(sphereOff(0.5, 12, 16));
+    open(meshtest::sphereOff(0.5, 12, 16));
     view->runCommand(view3d::ID_PICKING);
     const QPointF start = windowPoint({0, 0, 0.5});
     const int x = qRound(start.x()), y = qRound(start.y());
@@ -780,7 +746,7 @@ TEST_F(View3D, TheProjectionRadiosKeepTheOpenedMeshItsSizeAndPlace)
     // A mesh of one unit, fitted as it opens in the orthographic view, then panned a little: the
     // other projection shows it the same size at its centre's depth, and switching back restores
     // the camera.
-    open(sphereOff(0.5, 12, 16));
+    open(meshtest::sphereOff(0.5, 12, 16));
     view->m_showAxes = false;
     view->firstCamera().translation[0] += 10.0f;
     const float zoom = view->firstCamera().zoom;
@@ -937,7 +903,7 @@ TEST_F(View3D, ACameraFileLoadedAfterTheFitRestoresItsViewAndPicksStayInPixels)
     for (const bool ortho : {true, false}) {
         SCOPED_TRACE(ortho ? "orthographic" : "perspective");
         view->setOrthographic(ortho);
-        open(sphereOff(0.5, 12, 16));
+        open(meshtest::sphereOff(0.5, 12, 16));
         doc.m_pView = view.get();
         const QPoint centre(kSize / 2, kSize / 2);
         mouse(QEvent::MouseMove, centre.x(), centre.y(), Qt::NoButton, Qt::NoButton);

@@ -25,49 +25,9 @@
 #include "support/gl/GLBitmapFont.h"
 #include "tests/common/TestUtil.h"
 #include "tests/mesh3d/GLViewTestUtil.h"
+#include "tests/mesh3d/MeshTestUtil.h"
 
 namespace {
-
-// A UV sphere of diameter `size` with its poles on the y axis, centred off the origin (as meshes
-// are): 8 stacks of 12 slices, 86 vertices.
-std::string sphereOff(double size)
-{
-    const int stacks = 8, slices = 12;
-    const double r = size / 2, cx = 0.3 * size, cy = -0.2 * size, cz = 0.1 * size;
-    std::string v, f;
-    int nv = 0, nf = 0;
-    auto add = [&](double x, double y, double z) {
-        char line[128];
-        std::snprintf(line, sizeof line, "%.17g %.17g %.17g\n", cx + x, cy + y, cz + z);
-        v += line;
-        ++nv;
-    };
-    add(0, r, 0);
-    for (int i = 1; i < stacks; ++i)
-        for (int j = 0; j < slices; ++j) {
-            const double th = M_PI * i / stacks, ph = 2 * M_PI * (j + 0.5 * (i % 2)) / slices;
-            add(r * std::sin(th) * std::sin(ph), r * std::cos(th), r * std::sin(th) * std::cos(ph));
-        }
-    add(0, -r, 0);
-    auto ring = [](int i, int j) { return 1 + (i - 1) * slices + ((j % slices) + slices) % slices; };
-    auto tri = [&](int a, int b, int c) {
-        f += "3 " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c) + "\n";
-        ++nf;
-    };
-    for (int j = 0; j < slices; ++j)
-        tri(0, ring(1, j), ring(1, j + 1));
-    for (int i = 1; i + 1 < stacks; ++i)
-        for (int j = 0; j < slices; ++j) {
-            // Odd rings are turned half a slice: their vertex j sits between j and j + 1 of the next.
-            const int a = ring(i, j), b = ring(i, j + 1);
-            const int c = ring(i + 1, i % 2 ? j + 1 : j), d = ring(i + 1, i % 2 ? j : j - 1);
-            tri(a, d, c);
-            tri(a, c, b);
-        }
-    for (int j = 0; j < slices; ++j)
-        tri(nv - 1, ring(stacks - 1, j + 1), ring(stacks - 1, j));
-    return "OFF\n" + std::to_string(nv) + " " + std::to_string(nf) + " 0\n" + v + f;
-}
 
 struct Case {
     double size;
@@ -135,7 +95,8 @@ protected:
         ASSERT_EQ(view->m_wndHeight, c.height);
         view->m_showAxes = false;
         view->setOrthographic(c.ortho);
-        qmtest::writeFile(dir.file("sphere.off"), sphereOff(c.size));
+        // 8 stacks of 12 slices, 86 vertices; the document centres it on the origin.
+        qmtest::writeFile(dir.file("sphere.off"), meshtest::sphereOff(c.size / 2, 8, 12));
         qmtest::StdoutCapture out;
         ASSERT_TRUE(doc->OnOpenDocument(dir.file("sphere.off")));
         out.take();
