@@ -264,14 +264,23 @@ TEST_F(CurveInView, ControlPointsOfACurveOnASurfaceArePickedAtEveryZoom)
         }
     }
     EXPECT_EQ(missed, 0) << "of " << tried;
-    // The picked point is the one "delete ctrl point" removes.
+    // The picked point is the one "add after" adds after and "delete ctrl point" removes.
     view->firstCamera().zoom = 123.4f;
     Point3D q;
-    ASSERT_TRUE(g_paramCurve->ctrlPt3D(2, q));
+    ASSERT_TRUE(g_paramCurve->ctrlPt3D(0, q));
     clickView(windowPoint(Vec3f(q.x, q.y, q.z)));
-    ASSERT_EQ(view->m_lastCurvePoint, 2);
+    ASSERT_EQ(view->m_lastCurvePoint, 0);
+    click(IDC_ADD_AFTER);
+    clickView(windowPoint(Vec3f(-0.3f, 0.15f, 0)));  // on a facet, 30 pixels and more from every point
+    ASSERT_EQ(g_currentCurve->numCtrlPts(), 4);
+    ASSERT_TRUE(g_paramCurve->ctrlPt3D(1, q));
+    EXPECT_NEAR(q.x, -0.3, 0.006);  // the click is rounded to a pixel (0.008 units)
+    EXPECT_NEAR(q.y, 0.15, 0.006);
+    ASSERT_TRUE(g_paramCurve->ctrlPt3D(3, q));
+    clickView(windowPoint(Vec3f(q.x, q.y, q.z)));
+    ASSERT_EQ(view->m_lastCurvePoint, 3);
     click(IDC_DELETE_CTRPT);
-    EXPECT_EQ(g_currentCurve->numCtrlPts(), 2);
+    EXPECT_EQ(g_currentCurve->numCtrlPts(), 3);
 }
 
 TEST_F(CurveInView, APerspectiveCtrlDragMovesTheControlPointWithTheMouse)
