@@ -2,7 +2,6 @@
 #include "curves/Bezier3DSpline.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 
 Vec3f normalize3f(const Vec3f& v)
@@ -161,28 +160,22 @@ bool Bezier3DSpline::pickCtrlPts_by_idx(int index, int which)
     return true;
 }
 
-int Bezier3DSpline::pickCtrlPts_by_ray(const Point3D& origin, Point3D& dir, float bound, bool remove)
+int Bezier3DSpline::pickCtrlPts_by_ray(const Point3D& origin, Point3D& dir, float bound, bool remove,
+                                       const PixelScale* pixels)
 {
     if (dir.length() >= kNormalizeThreshold)
         dir = dir / dir.length();
-    const Vec3f o = toVec3f(origin);
-    const Vec3f d = toVec3f(dir);
-    float bestDepth = FLT_MAX;
-    float bestDistance = bound;
+    // In double precision: an orthographic ray starts 1e8 eye units before the model.
+    const Vec3 O = {origin.x, origin.y, origin.z}, d = {dir.x, dir.y, dir.z};
+    NearestPick nearest(bound);
     int bestIndex = -1, bestPart = -1;
     std::vector<BezierRecord>& r = m_curve.records();
     for (int i = 0; i < static_cast<int>(r.size()); ++i) {
         for (int k = 0; k < 3; ++k) {
             const Vec3f q = part(r[i], k);
-            const float depth = (q - o).dot(d);
-            if (depth <= 0.0f || depth >= bestDepth)
-                continue;
-            const Vec3f onRay = o + d * depth;
-            const Vec3f off = q - onRay;
-            const float distance = off.dot(off);
-            if (distance < bestDistance) {
-                bestDistance = distance;
-                bestDepth = depth;
+            double depth = 0.0;
+            const double distance2 = rayDistance2({q.x, q.y, q.z}, O, d, pixels, depth);
+            if (nearest.offer(distance2, depth)) {
                 bestIndex = i;
                 bestPart = k;
             }

@@ -62,7 +62,8 @@ public:
     // Appends every (p, t) as addCtrlPts_t does, re-deriving the handles once at the end: the
     // same spline as adding them one by one, in linear time.
     void addCtrlPtsBulk(const std::vector<std::pair<Point3D, Point3D>>& points);
-    int pickCtrlPts_by_ray(const Point3D& origin, Point3D& dir, float bound, bool remove) override;
+    int pickCtrlPts_by_ray(const Point3D& origin, Point3D& dir, float bound, bool remove,
+                           const PixelScale* pixels = nullptr) override;
     int pickCtrlPts_by_column(const Point3D& origin, const Point3D& axis1, const Point3D& axis2,
                               const Point3D& axis3, bool add, bool remove) override;
     bool pickCtrlPts_by_idx(int index, int part) override;

@@ -28,6 +28,10 @@ Vec3f axisForDrawing(const Vec3f& axis)
     return g_normalizeFrameAxes ? normalize3f(axis) : axis;
 }
 
+// On the screen: the arrows of the frames along the curve, and the normalised axes at its ends.
+constexpr double kFrameArrowPixels = 20.0;
+constexpr double kEndAxisPixels = 30.0;
+
 }  // namespace
 
 void Bezier3DSpline::draw()
@@ -55,13 +59,13 @@ void Bezier3DSpline::draw()
         // The frames drawn here are transported on their own, so drawing never moves the frames
         // that other callers of localFrame_s are walking along.
         FrameTransport drawing;
-        const double arrow = 20.0 / m_modelScale;
         glLineWidth(1.0f);
         glBegin(GL_LINES);
         for (float s : arcLengthSteps(length, g_framesToShow)) {
             const Point3D p = point_s(s);
             curveFrame f;
             transportFrame(s, f, drawing);
+            const double arrow = pixelsAt(p, kFrameArrowPixels);
             glColor3f(1.0f, 0.0f, 0.0f);
             vertex(p);
             vertex(p + axisForDrawing(f.tangent) * arrow);
@@ -76,11 +80,12 @@ void Bezier3DSpline::draw()
 
         glLineWidth(3.0f);
         glColor3f(0.0f, 0.0f, 0.0f);
-        // Normalised, these axes have a length in model units; otherwise they scale with the curve.
-        const float axisLength = g_normalizeFrameAxes ? 0.2f / m_modelScale : 0.2f;
         glBegin(GL_LINES);
         for (float t : {0.0f, 1.0f}) {
             const Vec3f p = m_curve.point(t);
+            // Normalised, these axes have a length on the screen; otherwise they scale with the curve.
+            const float axisLength =
+                g_normalizeFrameAxes ? static_cast<float>(pixelsAt(toPoint3D(p), kEndAxisPixels)) : 0.2f;
             for (const Vec3f& axis : {m_curve.firstDerivative(t), m_curve.principalNormal(t), m_curve.binormal(t)}) {
                 vertex(p);
                 vertex(p + axisForDrawing(axis) * axisLength);

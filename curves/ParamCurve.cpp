@@ -2,7 +2,6 @@
 #include "curves/ParamCurve.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -322,28 +321,24 @@ void param3DCurve::reverse()
 
 // ---- Picks ------------------------------------------------------------------------------------
 
-int param3DCurve::pickCtrlPts_by_ray(const Point3D& origin, Point3D& dir, float bound, bool remove)
+int param3DCurve::pickCtrlPts_by_ray(const Point3D& origin, Point3D& dir, float bound, bool remove,
+                                     const PixelScale* pixels)
 {
     Banner banner("pickCtrlPts_by_ray");
     if (dir.length() >= kNormalizeThreshold)
         dir = dir / dir.length();
-    float bestDepth = FLT_MAX;
-    float bestDistance = bound;
+    // In double precision: an orthographic ray starts 1e8 eye units before the model.
+    const Vec3 O = {origin.x, origin.y, origin.z}, d = {dir.x, dir.y, dir.z};
+    NearestPick nearest(bound);
     int best = -1;
     for (int i = 0; i < numCtrlPts(); ++i) {
         Point3D q;
         if (!ctrlPt3D(i, q))
             continue;
-        const float depth = static_cast<float>((q - origin).dot(dir));
-        if (depth <= 0.0f || depth >= bestDepth)
-            continue;
-        const Point3D off = q - (origin + dir * depth);
-        const float distance = static_cast<float>(off.dot(off));
-        if (distance < bestDistance) {
-            bestDistance = distance;
-            bestDepth = depth;
+        double depth = 0.0;
+        const double distance2 = rayDistance2({q.x, q.y, q.z}, O, d, pixels, depth);
+        if (nearest.offer(distance2, depth))
             best = i;
-        }
     }
     if (best >= 0) {
         if (remove)

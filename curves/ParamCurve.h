@@ -49,7 +49,8 @@ public:
     void addCtrlPts_idx(int index) override;
     void addCtrlPts_t(const Point3D& p, const Point3D& t) override;
     void addCtrlPts(const Point3D& origin, int facet, const Point3D& dir) override;
-    int pickCtrlPts_by_ray(const Point3D& origin, Point3D& dir, float bound, bool remove) override;
+    int pickCtrlPts_by_ray(const Point3D& origin, Point3D& dir, float bound, bool remove,
+                           const PixelScale* pixels = nullptr) override;
     int pickCtrlPts_by_column(const Point3D& origin, const Point3D& axis1, const Point3D& axis2,
                               const Point3D& axis3, bool add, bool remove) override;
     bool pickCtrlPts_by_idx(int index, int part) override;

@@ -56,11 +56,12 @@ void param3DCurve::draw()
             glEnd();
         }
         if (m_showLocalFrame) {
-            const double a = m_frameAxisLength;
             glLineWidth(1.0f);
             glBegin(GL_LINES);
             for (float s : arcLengthSteps(L, g_framesToShow)) {
                 const Point3D p = point_s(s);
+                // The axis length is given in window pixels.
+                const double a = pixelsAt(p, m_frameAxisLength);
                 curveFrame f;
                 localFrame_s(s, f);
                 glColor3f(1.0f, 0.0f, 0.0f);
@@ -120,9 +121,12 @@ void param3DCurve::drawNormalBall()
         return;
     // Drawn off to the side in wire mode; everything it changes is put back afterwards, so what
     // the view draws next (walls, curve mesh, borders, picks) is neither moved nor in wire mode.
+    // Its sizes are window pixels at the model's origin: the ball looks the same at every zoom.
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
+    const double pixel = pixelsAt(Point3D(0.0, 0.0, 0.0), 1.0);
+    glScaled(pixel, pixel, pixel);
     glTranslated(-1000.0, 0.0, 0.0);
     glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
     if (GLUquadric* q = gluNewQuadric()) {

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "mesh3d/core/PixelScale.h"
 #include "polygon/Point.h"
 
 // Nine doubles in this order: side vector, tangent, normal.
@@ -76,10 +77,13 @@ public:
         (void)facet;
         (void)dir;
     }
-    // The control point nearest to the ray within `bound` (squared distance), or -1. `dir` is
-    // normalised in place when its length is at least 0.0001. With `remove` the pick leaves the
-    // selection; otherwise it becomes the last selection entry.
-    virtual int pickCtrlPts_by_ray(const Point3D& origin, Point3D& dir, float bound, bool remove) = 0;
+    // The control point nearest to the ray within `bound` (squared distance; of two as near, the
+    // one nearer the eye), or -1. `dir` is normalised in place when its length is at least 0.0001.
+    // With `pixels` the distances and the bound are in window pixels (see rayDistance2), otherwise
+    // in model units. With `remove` the pick leaves the selection; otherwise it becomes the last
+    // selection entry.
+    virtual int pickCtrlPts_by_ray(const Point3D& origin, Point3D& dir, float bound, bool remove,
+                                   const PixelScale* pixels = nullptr) = 0;
     // Selects (add), deselects (remove) or replaces the selection by (neither) the control points
     // in the box from `origin` along the three axes; returns the selection size afterwards.
     virtual int pickCtrlPts_by_column(const Point3D& origin, const Point3D& axis1, const Point3D& axis2,
@@ -124,7 +128,9 @@ public:
     unsigned char m_showLocalFrame = 1;
     unsigned char m_c2Continuity = 0;  // only the Bézier spline acts on it
     unsigned char m_closed = 0;
-    // The model scale of the view drawing the curve (see CameraView::modelScale): lengths drawn
-    // in fixed model units (frame arrows) are divided by it.
-    float m_modelScale = 1.0f;
+    // The screen measure of the view drawing the curve: frame arrows and axes are given in pixels
+    // and drawn through it (the default spans one model unit per pixel).
+    PixelScale m_pixelScale;
+    // `pixels` window pixels in model units at p.
+    double pixelsAt(const Point3D& p, double pixels) const { return pixels * m_pixelScale.at({p.x, p.y, p.z}); }
 };

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "mesh3d/Trackball.h"
 #include "mesh3d/core/EnrichedPolyhedron.h"
@@ -117,31 +116,21 @@ void identity(double m[16])
 
 }  // namespace
 
-int pickVertex(Mesh& mesh, const Vec3& O, Vec3 d, float r2, bool front, float frontValue, bool remove, const Vec3* eye)
+int pickVertex(Mesh& mesh, const Vec3& O, Vec3 d, float r2, bool front, float frontValue, bool remove, const Vec3* eye,
+               const PixelScale* pixels)
 {
     mesh.ensureIndexed();
     normalizeIfLong(d);
-    double best = std::numeric_limits<float>::max();
-    double bound = r2;
+    NearestPick nearest(r2);
     int result = -1;
     for (const auto& v : mesh.m_vertexHandles) {
         const Vec3 p = toVec(v->point());
-        const Vec3 e = sub(p, O);
-        const double t = dot(e, d);
-        if (!(t > 0.0 && t < best))
-            continue;
         if (front && dot(toVec(v->normal()), frontVector(p, O, eye)) > frontValue)
             continue;
-        const Vec3 q = {O[0] + t * d[0], O[1] + t * d[1], O[2] + t * d[2]};
-        const Vec3 off = sub(p, q);
-        const double s = dot(off, off);
-        // A vertex as near the ray as the one kept (two on one line of sight) but nearer to the
-        // eye replaces it.
-        if (bound > s || (result >= 0 && bound == s)) {
+        double t = 0.0;
+        const double s = rayDistance2(p, O, d, pixels, t);
+        if (nearest.offer(s, t))
             result = v->index();
-            best = t;
-            bound = s;
-        }
     }
     if (result >= 0)
         updatePick(mesh.m_pickedVertices, mesh.m_vertexHandles[result]->tag(), result, remove);
@@ -188,27 +177,29 @@ int pickFacet(Mesh& mesh, const Vec3& O, const Vec3& d, bool front, float frontV
     return result;
 }
 
-int pickEdge(Mesh& mesh, const Vec3& O, Vec3 d, float r2, bool remove)
+int pickEdge(Mesh& mesh, const Vec3& O, Vec3 d, float r2, bool remove, const PixelScale* pixels, const PickTests* tests)
 {
     mesh.ensureIndexed();
     normalizeIfLong(d);
-    double best = std::numeric_limits<float>::max();
-    double bound = r2;
+    NearestPick nearest(r2);
     int result = -1;
     for (const auto& h : mesh.m_halfedgeHandles) {
         const Vec3 a = toVec(h->vertex()->point()), b = toVec(h->opposite()->vertex()->point());
         const Vec3 m = {(a[0] + b[0]) * 0.5, (a[1] + b[1]) * 0.5, (a[2] + b[2]) * 0.5};
-        const double t = dot(sub(m, O), d);
-        if (!(t > 0.0 && t < best))
-            continue;
-        const Vec3 q = {O[0] + t * d[0], O[1] + t * d[1], O[2] + t * d[2]};
-        const Vec3 off = sub(m, q);
-        const double s = dot(off, off);
-        if (bound > s || (result >= 0 && bound == s)) {
-            result = h->index();
-            best = t;
-            bound = s;
+        if (tests && tests->front) {
+            // An edge is in front when one of its facets is.
+            const Vec3 e = frontVector(m, O, tests->eye);
+            bool seen = false;
+            for (const auto& side : {h, h->opposite()})
+                if (!side->is_border() && !(dot(toVec(side->facet()->normal()), e) > tests->frontValue))
+                    seen = true;
+            if (!seen)
+                continue;
         }
+        double t = 0.0;
+        const double s = rayDistance2(m, O, d, pixels, t);
+        if (nearest.offer(s, t))
+            result = h->index();
     }
     if (result >= 0)
         updatePick(mesh.m_pickedEdges, mesh.m_halfedgeHandles[result]->tag(), result, remove);
@@ -449,6 +440,11 @@ bool inverseTransform(const double M[16], const double v[4], Vec3& out)
 }
 
 }  // namespace
+
+PixelScale pixelScaleOf(const CameraMatrices& m)
+{
+    return PixelScale::fromMatrices(m.modelView, m.projection, m.viewport[3]);
+}
 
 bool eyePoint(const CameraMatrices& m, Vec3& out)
 {

@@ -10,14 +10,13 @@
 // units apart.
 #include <array>
 
+#include "mesh3d/core/PixelScale.h"
 #include "numerics/SmallMatrix.h"
 
 class Enriched_polyhedron;
 struct CameraView;
 
 constexpr int kPickedBit = 0x10;
-
-using Vec3 = std::array<double, 3>;
 
 // The tests of the box picks (and of the single picks, which use only the front test).
 struct PickTests {
@@ -33,17 +32,20 @@ struct PickTests {
     const Vec3* eye = nullptr;
 };
 
-// Nearest vertex to the ray within the squared distance `r2` that is also nearer to the eye than
-// every vertex kept before; adds it (or with `remove` removes it) from the picked vertices.
-// `d` need not be normalised. Returns the vertex index or -1.
+// The vertex nearest the ray within the squared distance `r2` (of two as near, the one nearer the
+// eye); adds it (or with `remove` removes it) from the picked vertices. `d` need not be
+// normalised. With `pixels` the distances and the bound are in window pixels (see rayDistance2),
+// otherwise in model units. Returns the vertex index or -1.
 // `eye`: see PickTests::eye.
 int pickVertex(Enriched_polyhedron& mesh, const Vec3& O, Vec3 d, float r2, bool front, float frontValue, bool remove,
-               const Vec3* eye = nullptr);
+               const Vec3* eye = nullptr, const PixelScale* pixels = nullptr);
 // Nearest facet hit by the ray (first three corners, Moeller-Trumbore); facets seen edge-on are
 // not hit. Returns the facet index or -1.
 int pickFacet(Enriched_polyhedron& mesh, const Vec3& O, const Vec3& d, bool front, float frontValue, bool remove);
-// Halfedge whose edge midpoint is nearest the ray (of a pair, the first in list order).
-int pickEdge(Enriched_polyhedron& mesh, const Vec3& O, Vec3 d, float r2, bool remove);
+// Halfedge whose edge midpoint is nearest the ray (of a pair, the first in list order), bound and
+// `pixels` as for vertices. With the front test of `tests`, only edges with a facet in front.
+int pickEdge(Enriched_polyhedron& mesh, const Vec3& O, Vec3 d, float r2, bool remove,
+             const PixelScale* pixels = nullptr, const PickTests* tests = nullptr);
 
 // The prism on the near-plane rectangle at A with edges e1, e2 and depth direction e3.
 bool inPickPrism(const Vec3& P, const Vec3& A, Vec3 e1, Vec3 e2, Vec3 e3);
@@ -87,6 +89,8 @@ void cameraModelView(double out[16], bool ortho, const CameraView& camera, bool 
 // or 0.01..1e8 (perspective), the model-view without the camera's z.
 CameraMatrices pickMatrices(bool ortho, int w, int h, const CameraView& camera);
 
+// What one window pixel spans at each model point with these matrices.
+PixelScale pixelScaleOf(const CameraMatrices& m);
 // The eye in model coordinates (false for a singular model-view).
 bool eyePoint(const CameraMatrices& m, Vec3& out);
 // Window point (x right, y up, depth 0..1) to model point, and back; false for a singular matrix.

@@ -723,6 +723,9 @@ void CMosk_3Dview::resetCamera()
 {
     currentCamera().reset();
     m_zoomAtMiddleDown = 1.0f;
+    // With a mesh, the camera starts over where the mesh was opened: unturned and fitted.
+    if (currentMesh())
+        fitMeshInView();
 }
 
 void CMosk_3Dview::fitMeshInView()
@@ -771,12 +774,9 @@ bool CMosk_3Dview::applyFit()
             bound(0.5 * depth, c[2]);  // the nearest corner stays well before the eye
         }
     }
-    if (!std::isfinite(zoom) || zoom <= 0.0) {
-        cam.modelScale = 1.0f;
+    if (!std::isfinite(zoom) || zoom <= 0.0)
         return true;  // a single point: nothing to fit
-    }
     cam.zoom = static_cast<float>(zoom);
-    cam.modelScale = cam.zoom;
     const Vec3 c = turn(centre[0], centre[1], centre[2]);
     cam.translation[0] = static_cast<float>(-zoom * c[0]);
     cam.translation[1] = static_cast<float>(-zoom * c[1]);
@@ -804,7 +804,6 @@ void CMosk_3Dview::setOrthographic(bool ortho)
             const double k = perspectiveUnitsPerPixel(18.0 - c.translation[2], m_wndHeight);
             const double f = ortho ? 1.0 / k : k;
             c.zoom = static_cast<float>(c.zoom * f);
-            c.modelScale = static_cast<float>(c.modelScale * f);
             c.translation[0] = static_cast<float>(c.translation[0] * f);
             c.translation[1] = static_cast<float>(c.translation[1] * f);
         }
@@ -813,24 +812,21 @@ void CMosk_3Dview::setOrthographic(bool ortho)
     OnSize(width(), height());  // makes the view's context current
 }
 
-double CMosk_3Dview::eyeUnitsPerPixel(const Vec3* at) const
+double CMosk_3Dview::eyeUnitsPerPixel() const
 {
     if (m_ortho || m_wndHeight <= 0)
         return 1.0;
-    const CameraView& cam = m_cameras.front();
-    double depth = 18.0 - cam.translation[2];
-    if (at) {
-        double mv[16];
-        cameraModelView(mv, false, cam, true);
-        depth = -(mv[2] * (*at)[0] + mv[6] * (*at)[1] + mv[10] * (*at)[2] + mv[14]);
-    }
-    return perspectiveUnitsPerPixel(depth, m_wndHeight);
+    return perspectiveUnitsPerPixel(18.0 - m_cameras.front().translation[2], m_wndHeight);
 }
 
 double CMosk_3Dview::modelUnitsPerPixel(const Vec3* at) const
 {
-    const float z = m_cameras.front().zoom;
-    return z != 0.0f ? eyeUnitsPerPixel(at) / z : 0.0;
+    return pixelScale().at(at ? *at : Vec3{0.0, 0.0, 0.0});
+}
+
+PixelScale CMosk_3Dview::pixelScale() const
+{
+    return pixelScaleOf(cameraMatrices());
 }
 
 const Vec3* CMosk_3Dview::perspectiveEye(Vec3& storage) const
@@ -1037,12 +1033,16 @@ void CMosk_3Dview::pickAt(int x, int y)
     Vec3 O, d, eyeStorage;
     computePickRay(x, y, O, d);
     const Vec3* eye = perspectiveEye(eyeStorage);
-    // The bounds are squared distances in model units.
-    const float s = modelScale();
-    const float r2 = m_pickRadius / (s * s);
+    // The bounds are squared window pixels, whatever the zoom and the projection.
+    const PixelScale pixels = pixelScale();
+    const float r2 = m_pickRadius;
+    PickTests front;
+    front.front = m_frontClip;
+    front.frontValue = m_frontValue;
+    front.eye = eye;
     switch (m_pickType) {
         case 1:
-            m_lastVertex = pickVertex(*mesh, O, d, r2, m_frontClip, m_frontValue, m_removePicks, eye);
+            m_lastVertex = pickVertex(*mesh, O, d, r2, m_frontClip, m_frontValue, m_removePicks, eye, &pixels);
             m_vertexCount = static_cast<int>(mesh->m_pickedVertices.size());
             updatePickInfo("V", m_lastVertex, m_vertexCount);
             break;
@@ -1052,7 +1052,7 @@ void CMosk_3Dview::pickAt(int x, int y)
             updatePickInfo("F", m_lastFacet, m_facetCount);
             break;
         case 3:
-            m_lastEdge = pickEdge(*mesh, O, d, r2, m_removePicks);
+            m_lastEdge = pickEdge(*mesh, O, d, r2, m_removePicks, &pixels, &front);
             m_edgeCount = static_cast<int>(mesh->m_pickedEdges.size());
             updatePickInfo("E", m_lastEdge, m_edgeCount);
             break;

@@ -96,6 +96,7 @@ public:
     void loadStyleFromSettings();
 
     // ---- cameras (the paint uses the first camera; F1 moves the current one)
+    // Unturned, and with a mesh fitted into the view as when it was opened (else zoom 1, centred).
     void resetCamera();
     void nextCamera();
     // Sets the current camera's zoom (and centres the mesh) so the current mesh's box, as the
@@ -106,13 +107,14 @@ public:
     // depth of the model's origin the same size and place (an orthographic zoom and pan count
     // window pixels, a perspective one eye units at that depth).
     void setOrthographic(bool ortho);
-    // Model units per window pixel for a point at `at` (null: the model's origin) with the first
+    // Model units per window pixel for a point at `at` (null: the model's origin) with the current
     // camera: what a mouse motion of one pixel moves something at that depth by.
     double modelUnitsPerPixel(const Vec3* at = nullptr) const;
+    // The view's measure of size on the screen (current camera, current projection): the pick
+    // bounds, the curve's handles and frame arrows and the normal ball are given in pixels
+    // through it.
+    PixelScale pixelScale() const;
     CameraView& currentCamera() { return m_cameras[m_cameraIndex]; }
-    // The current camera's model scale (see CameraView::modelScale): the model-unit constants of
-    // picking and curve editing are divided by it.
-    float modelScale() const { return m_cameras[m_cameraIndex].modelScale; }
     CameraView& firstCamera() { return m_cameras.front(); }
     Trackball* trackball() const { return m_pTrackball; }
 
@@ -194,7 +196,8 @@ public:
     int m_lastVertex = -1, m_lastFacet = -1, m_lastEdge = -1, m_lastJoint = -1, m_lastBone = -1;
     int m_lastCurvePoint = -1;
     int m_vertexCount = 0, m_facetCount = 0, m_edgeCount = 0, m_jointCount = 0, m_boneCount = 0;
-    float m_pickRadius = 1.0f;
+    // The bound of a click pick on the squared window distance (6 pixels; control points 10 times it).
+    float m_pickRadius = 36.0f;
     std::string m_pickInfo;
     bool m_frontClip = true;
     bool m_profileClip = false;
@@ -252,9 +255,9 @@ private:
     void setCurrentCamera(int index);
     void setProjection();
     bool applyFit();
-    // Eye units per window pixel in the plane at the eye depth of the model point `at` (null:
-    // the model's origin); 1 in the orthographic projection.
-    double eyeUnitsPerPixel(const Vec3* at = nullptr) const;
+    // Eye units per window pixel in the plane at the eye depth of the model's origin (where the
+    // camera's translation and zoom act); 1 in the orthographic projection.
+    double eyeUnitsPerPixel() const;
     // The eye in model coordinates in perspective (for the front test); null in orthographic.
     const Vec3* perspectiveEye(Vec3& storage) const;
     void drawBackgroundImage();

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <limits>
 
 #include "support/Messages.h"
 #include "support/gl/GLHeaders.h"
@@ -216,18 +217,31 @@ void CameraView::zoomAbout(double cx, double cy, float newZoom)
     translation[1] = static_cast<float>(cy - zoom * qy);
 }
 
+namespace {
+
+// A zoom a float holds without reaching 0 or infinity (else the zoom stays).
+bool usableZoom(double z)
+{
+    return std::fabs(z) >= std::numeric_limits<float>::min() && std::fabs(z) <= std::numeric_limits<float>::max();
+}
+
+}  // namespace
+
 void CameraView::wheel(double cx, double cy, int delta, bool ctrl, float wheelStep)
 {
-    float z = zoom + static_cast<float>(static_cast<std::int16_t>(delta)) * wheelStep * (ctrl ? 20.0f : 1.0f);
-    if (z < 0.0f)
-        z = 0.0f;
-    zoomAbout(cx, cy, z);
+    // Each notch of 120 by the same ratio, however the turn is split into events.
+    const double notch = 1.0 + 120.0 * static_cast<double>(wheelStep) * (ctrl ? 20.0 : 1.0);
+    const double z = zoom * std::pow(notch, static_cast<std::int16_t>(delta) / 120.0);
+    if (usableZoom(z))
+        zoomAbout(cx, cy, static_cast<float>(z));
 }
 
 void CameraView::middleDrag(double cx, double cy, int pressY, int y, bool ctrl, float wheelStep, float zoomAtPress)
 {
-    const float z = static_cast<float>(y - pressY) * wheelStep * (ctrl ? 10.0f : 1.0f) + zoomAtPress;
-    zoomAbout(cx, cy, z);
+    const double s = (y - pressY) * static_cast<double>(wheelStep) * (ctrl ? 10.0 : 1.0);
+    const double z = zoomAtPress * zoomFactor(s);
+    if (usableZoom(z))
+        zoomAbout(cx, cy, static_cast<float>(z));
 }
 
 void CameraView::pan(int lastX, int lastY, int x, int y, float step)

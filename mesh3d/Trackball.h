@@ -92,20 +92,19 @@ struct CameraView {
     std::unique_ptr<Trackball> trackball;
     float zoom = 1.0f;
     float translation[3] = {0.0f, 0.0f, 0.0f};
-    // The zoom the fit chose for the mesh when it was opened (1 without a fit). Pick bounds and
-    // the lengths of curve handles and frame arrows are given for a mesh at zoom 1 and are divided
-    // by it, so they cover the same pixels on a fitted small mesh. Resetting the camera keeps it:
-    // the mesh keeps its size.
-    float modelScale = 1.0f;
 
     static CameraView create(TrackballOwner* owner, int width, int height, int timerId);
 
     // Zoom about the centred point c: the model point under c stays under it.
     void zoomAbout(double cx, double cy, float newZoom);
-    // Wheel: zoom += delta x step (x 20 with Ctrl), never below 0, about c.
+    // The zoom steps change the picture by a ratio, so they look the same at every zoom and never
+    // reach 0: a step s enlarges by 1 + s, and s < 0 shrinks by 1 / (1 - s).
+    static double zoomFactor(double s) { return s >= 0.0 ? 1.0 + s : 1.0 / (1.0 - s); }
+    // Wheel about c: every notch of 120 enlarges by the step of 120 x step (x 20 with Ctrl), or
+    // shrinks by it backwards; at the step 1/600 a notch is 1.2 (5 with Ctrl).
     void wheel(double cx, double cy, int delta, bool ctrl, float wheelStep);
-    // Middle drag from the press point c (window y of press and now): zoom = dy x step (x 10 with
-    // Ctrl) + zoom at press, about c; not clamped.
+    // Middle drag from the press point c (window y of press and now): the zoom at press times the
+    // step of dy x step (x 10 with Ctrl), about c. Dragging downwards enlarges.
     void middleDrag(double cx, double cy, int pressY, int y, bool ctrl, float wheelStep, float zoomAtPress);
     // Right drag from the last point to (x, y).
     void pan(int lastX, int lastY, int x, int y, float step);

@@ -25,7 +25,8 @@ struct Mesh3DViewHooks {
     // Before the mesh is drawn: true when the curve took the view's render style (the mesh then
     // does not get it).
     std::function<bool(CMosk_3Dview&)> storeStyleIntoCurve;
-    // Pick type 10: control points under the ray (returns the picked point or -1) or in a box
+    // Pick type 10: control points under the ray within `radius` (a squared distance in window
+    // pixels, measured with the view's pixelScale; returns the picked point or -1) or in a box
     // (returns the number of points).
     std::function<int(CMosk_3Dview&, const Vec3& O, const Vec3& d, float radius, bool remove)> pickControlPoint;
     std::function<int(CMosk_3Dview&, const Vec3& A, const Vec3& e1, const Vec3& e2, const Vec3& e3, bool remove)>

@@ -92,6 +92,7 @@ bool CDLG_3DCurve::createModeless()
     m_view->m_settingPoints = true;
     m_view->m_showCurve = true;
     setCheck(IDC_SET_POINTS, true);
+    showCurveFlags();
     g_seamless = true;
     if (m_doc->m_pMesh)
         g_paramCurve->setMesh(m_doc->m_pMesh);
@@ -128,6 +129,17 @@ bool CDLG_3DCurve::exchangeData()
     }
     rate = static_cast<float>(r);
     return true;
+}
+
+void CDLG_3DCurve::showCurveFlags()
+{
+    if (!g_currentCurve)
+        return;
+    setCheck(IDC_CTRL_POINTS, g_currentCurve->m_showCtrlPts != 0);
+    setCheck(IDC_LOCAL_FRAME, g_currentCurve->m_showLocalFrame != 0);
+    setCheck(IDC_SHOW_CURVE, g_currentCurve->m_showCurve != 0);
+    setCheck(IDC_C2, g_currentCurve->m_c2Continuity != 0);
+    setCheck(IDC_NORMALIZED, g_normalizeFrameAxes);
 }
 
 double CDLG_3DCurve::editNumber(int id) const { return readNumber(itemText(id)); }
@@ -233,8 +245,14 @@ void CDLG_3DCurve::bindHandlers()
         if (m_view)
             m_view->m_pickType = on ? 10 : 1;
     });
-    flag(IDC_BEZIER, [](bool) { selectCurrentCurve(g_bezierCurve); });
-    flag(IDC_PARAM, [](bool) { selectCurrentCurve(g_paramCurve); });
+    flag(IDC_BEZIER, [this](bool) {
+        selectCurrentCurve(g_bezierCurve);
+        showCurveFlags();
+    });
+    flag(IDC_PARAM, [this](bool) {
+        selectCurrentCurve(g_paramCurve);
+        showCurveFlags();
+    });
     onClicked(IDC_SYNTH, [this] { onSynth(); });
     // A number beyond the range of its variable is refused with a box; the variable keeps its value.
     onEditChange(IDC_THICKNESS, [this] { editFloat(IDC_THICKNESS, g_wallThickness); });
@@ -306,9 +324,10 @@ void CDLG_3DCurve::bindHandlers()
     });
     onClicked(IDC_DELETE_CTRPT, [this] { paramOnly([] { g_paramCurve->deleteSelectCtrPt(); }); });
     onClicked(IDC_TO_BEZIER, [this] {
-        paramOnly([] {
+        paramOnly([this] {
             g_paramCurve->toBezier(*g_bezierCurve);
             selectCurrentCurve(g_bezierCurve);
+            showCurveFlags();
         });
     });
     onClicked(IDC_SHORT_TANGENT, [this] { onShortTangent(); });

@@ -68,6 +68,9 @@ private:
     DocCurveTools* tools();
     CMultiPolygon* lineSet();
     void repaintView();
+    // The display boxes ("control points", "local frame", "show curve", "c2 conitinuity",
+    // "normailzed") show the current curve's flags, so what is drawn is what is ticked.
+    void showCurveFlags();
     // Runs "synth" on the linked line set when there is one.
     void synthesizeAlongCurve();
     // Step 7 of "output": triangulate the pieces, write the slab, load it as the curve mesh.

@@ -212,7 +212,8 @@ void curveEditClick(CMosk_3Dview& view, int x, int y)
                     if (step.length() > 0.0)
                         t = step / step.length();
                 }
-                const Point3D a = t * (-20.0 / view.modelScale());
+                // The handle is 20 window pixels long before it is laid into the tangent plane.
+                const Point3D a = t * (-20.0 * view.pixelScale().at({P.x, P.y, P.z}));
                 g_currentCurve->addCtrlPts_t(P, a - n * a.dot(n));
             }
             added = true;
@@ -240,8 +241,18 @@ void dragControlPoints(CMosk_3Dview& view, int x, int y, int dx, int dy)
     if (!tools || !mesh || !g_currentCurve)
         return;
     if (!g_isParamCurve) {
-        // The points follow the mouse in the plane through the model's origin.
-        const double s = view.modelUnitsPerPixel();
+        // The points follow the mouse in the plane through the last selected point (in perspective
+        // the pixel spans more model units farther from the eye).
+        Vec3 at{0.0, 0.0, 0.0};
+        const auto& entries = g_bezierCurve->selection().entries();
+        const auto& records = g_bezierCurve->records();
+        if (g_currentCurve == g_bezierCurve && !entries.empty() && entries.back().first >= 0 &&
+            entries.back().first < static_cast<int>(records.size())) {
+            const BezierRecord& r = records[entries.back().first];
+            const Vec3f& p = entries.back().second == 0 ? r.a : entries.back().second == 1 ? r.b : r.c;
+            at = {p.x, p.y, p.z};
+        }
+        const double s = view.modelUnitsPerPixel(&at);
         Matrix3x3 M;
         if (Trackball* tb = view.trackball())
             tb->getRotation3x3(M);
@@ -277,13 +288,15 @@ void installCurveHooks()
     Mesh3DViewHooks& hooks = mesh3DViewHooks();
     hooks.drawCurve = [](CMosk_3Dview& view) {
         if (toolsOfView(view) && g_currentCurve) {
-            g_currentCurve->m_modelScale = view.modelScale();
+            g_currentCurve->m_pixelScale = view.pixelScale();
             g_currentCurve->draw();
         }
     };
     hooks.drawNormalBall = [](CMosk_3Dview& view) {
-        if (toolsOfView(view))
+        if (toolsOfView(view)) {
+            g_paramCurve->m_pixelScale = view.pixelScale();
             g_paramCurve->drawNormalBall();
+        }
     };
     hooks.drawCurveMeshOrWalls = [](CMosk_3Dview& view) {
         DocCurveTools* tools = toolsOfView(view);
@@ -334,7 +347,8 @@ void installCurveHooks()
         if (!toolsOfView(view) || !g_currentCurve)
             return -1;
         Point3D dir = toPoint(d);
-        return g_currentCurve->pickCtrlPts_by_ray(toPoint(O), dir, radius, remove);
+        const PixelScale pixels = view.pixelScale();
+        return g_currentCurve->pickCtrlPts_by_ray(toPoint(O), dir, radius, remove, &pixels);
     };
     hooks.pickControlPointsInBox = [](CMosk_3Dview& view, const Vec3& A, const Vec3& e1, const Vec3& e2,
                                       const Vec3& e3, bool remove) {

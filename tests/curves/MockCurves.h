@@ -14,7 +14,7 @@ public:
         m_closed = closed ? 1 : 0;
     }
     int numCtrlPts() const override { return m_ctrlPts; }
-    int pickCtrlPts_by_ray(const Point3D&, Point3D&, float, bool) override { return -1; }
+    int pickCtrlPts_by_ray(const Point3D&, Point3D&, float, bool, const PixelScale*) override { return -1; }
     int pickCtrlPts_by_column(const Point3D&, const Point3D&, const Point3D&, const Point3D&, bool, bool) override
     {
         return 0;

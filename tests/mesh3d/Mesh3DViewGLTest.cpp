@@ -50,40 +50,6 @@ const char* kTwoSquares =
 // The picking fan: corners at +-5, tips at +-50.
 const char* kFan = "OFF\n6 4 0\n-5 -5 0\n5 -5 0\n5 5 0\n-5 5 0\n50 0 0\n-50 0 0\n3 0 1 2\n3 0 2 3\n3 1 4 2\n3 3 5 0\n";
 
-// A UV sphere of radius r about the origin, poles on the z axis (vertex 0 the pole at +z), with
-// `stacks` x `slices` quads split into triangles: the size of a scanned or normalised mesh.
-std::string sphereOff(double r, int stacks, int slices)
-{
-    std::string v, f;
-    int nv = 0, nf = 0;
-    auto add = [&](double x, double y, double z) {
-        v += std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z) + "\n";
-        ++nv;
-    };
-    add(0, 0, r);
-    for (int i = 1; i < stacks; ++i)
-        for (int j = 0; j < slices; ++j) {
-            const double th = M_PI * i / stacks, ph = 2 * M_PI * j / slices;
-            add(r * std::sin(th) * std::cos(ph), r * std::sin(th) * std::sin(ph), r * std::cos(th));
-        }
-    add(0, 0, -r);
-    auto ring = [slices](int i, int j) { return 1 + (i - 1) * slices + (j % slices); };
-    auto tri = [&](int a, int b, int c) {
-        f += "3 " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c) + "\n";
-        ++nf;
-    };
-    for (int j = 0; j < slices; ++j)
-        tri(0, ring(1, j), ring(1, j + 1));
-    for (int i = 1; i + 1 < stacks; ++i)
-        for (int j = 0; j < slices; ++j) {
-            tri(ring(i, j), ring(i + 1, j), ring(i + 1, j + 1));
-            tri(ring(i, j), ring(i + 1, j + 1), ring(i, j + 1));
-        }
-    for (int j = 0; j < slices; ++j)
-        tri(nv - 1, ring(stacks - 1, j + 1), ring(stacks - 1, j));
-    return "OFF\n" + std::to_string(nv) + " " + std::to_string(nf) + " 0\n" + v + f;
-}
-
 class View3D : public ::testing::Test {
 protected:
     void SetUp() override
@@ -213,9 +179,16 @@ TEST_F(View3D, ALitMeshCoversItsPixelsAndRepaintsDoNotTurnIt)
     EXPECT_EQ(a, b);
     EXPECT_LT(countNotBlack(a), covered);  // turned away about y: narrower
 
-    // A right double click restores the unturned view.
+    // A right double click restores the unturned view, with the square fitted into it (80 % of
+    // the view's width, centred) as when a mesh is opened.
     mouse(QEvent::MouseButtonDblClick, 50, 50, Qt::RightButton, Qt::RightButton);
-    EXPECT_EQ(grab(), img);
+    view->trackball()->getMatrix(m1);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(m1[i], i % 5 == 0 ? 1.0 : 0.0);
+    const QRect fitted = litBox(grab());
+    EXPECT_NEAR(fitted.width(), kSize * 8 / 10, 2);
+    EXPECT_NEAR(fitted.height(), kSize * 8 / 10, 2);
+    EXPECT_NEAR(fitted.center().x(), kSize / 2, 1);
 }
 
 TEST_F(View3D, SurfacesHalfAUnitApartKeepTheirDepthOrder)
@@ -306,7 +279,7 @@ TEST_F(View3D, CameraViewCommandsSaveAndRestoreTheCamera)
     qmtest::StdoutCapture out;
     doc.runCommand(doc3d::ID_SAVE_CAMERA_VIEW);
     view->OnRButtonDblClk(0, 0);
-    EXPECT_EQ(view->firstCamera().zoom, 1.0f);
+    EXPECT_FLOAT_EQ(view->firstCamera().zoom, 1.6f);  // fitted: 80 units of the 100 in 200 pixels
     dialogs.fileAnswers.push_back(dir.file("view.cmv"));
     doc.runCommand(doc3d::ID_LOAD_CAMERA_VIEW);
     EXPECT_FLOAT_EQ(view->firstCamera().zoom, 2.5f);
@@ -677,7 +650,7 @@ TEST_F(View3D, AnOpenedMeshOfOneUnitFillsMostOfTheViewInBothProjections)
         view->resetCamera();
         view->m_ortho = ortho;
         view->OnSize(kSize, kSize);
-        open(sphereOff(0.5, 12, 16));
+        open(meshtest::sphereOff(0.5, 12, 16));
         const QRect box = litBox(grab());
         // The sphere's outline spans most of the 200-pixel view, centred.
         EXPECT_GT(box.width(), kSize * 6 / 10);
@@ -688,7 +661,7 @@ TEST_F(View3D, AnOpenedMeshOfOneUnitFillsMostOfTheViewInBothProjections)
     }
     // "Load Another Mesh" fits again: a mesh 100 times smaller fills the view the same way.
     const QRect before = litBox(grab());
-    qmtest::writeFile(dir.file("small.off"), sphereOff(0.005, 12, 16));
+    qmtest::writeFile(dir.file("small.off"), meshtest::sphereOff(0.005, 12, 16));
     qmtest::StdoutCapture out;
     ASSERT_TRUE(doc.loadAnotherMesh(dir.file("small.off")));
     out.take();
@@ -700,7 +673,7 @@ TEST_F(View3D, AMeshOpenedBeforeItsViewHasASizeIsFittedAtTheFirstSize)
     CMosk_3Ddoc other;
     CMosk_3Dview late;
     late.attachDocument(&other);
-    qmtest::writeFile(dir.file("s.off"), sphereOff(0.5, 8, 8));
+    qmtest::writeFile(dir.file("s.off"), meshtest::sphereOff(0.5, 8, 8));
     qmtest::StdoutCapture out;
     ASSERT_TRUE(other.OnOpenDocument(dir.file("s.off")));
     out.take();
@@ -739,7 +712,7 @@ TEST_F(View3D, PerspectiveWheelKeepsThePointUnderTheCursor)
 {
     perspective();
     view->m_showAxes = false;
-    open(sphereOff(0.5, 12, 16));
+    open(meshtest::sphereOff(0.5, 12, 16));
     // The point of the model's mid plane under the cursor, 30 pixels right of and 20 above the centre.
     const int cx = kSize / 2 + 30, cy = kSize / 2 - 20;
     Vec3 O, d;
@@ -756,7 +729,7 @@ TEST_F(View3D, PerspectiveWheelKeepsThePointUnderTheCursor)
         EXPECT_NEAR(w.x(), cx, 0.5) << delta;
         EXPECT_NEAR(w.y(), cy, 0.5) << delta;
     }
-    EXPECT_NEAR(view->firstCamera().zoom, zoom - 0.2f, 1e-4);
+    EXPECT_NEAR(view->firstCamera().zoom, zoom / 1.2f, 1e-4 * zoom);
     // The sphere is still in the view, about where it was.
     const QRect box = litBox(grab());
     EXPECT_TRUE(box.contains(kSize / 2, kSize / 2));
@@ -775,7 +748,7 @@ TEST_F(View3D, PerspectiveWheelKeepsThePointUnderTheCursor)
 TEST_F(View3D, PerspectivePicksTheVertexUnderTheMouseWithTheFrontTestOn)
 {
     perspective();
-    open(sphereOff(0.5, 12, 16));
+    open(meshtest::sphereOff(0.5, 12, 16));
     view->firstCamera().zoom = 5.0f;
     view->firstCamera().translation[0] = view->firstCamera().translation[1] = 0.0f;
     view->runCommand(view3d::ID_PICKING);
@@ -800,7 +773,7 @@ TEST_F(View3D, PerspectivePicksTheVertexUnderTheMouseWithTheFrontTestOn)
 TEST_F(View3D, PerspectiveCtrlDragMovesPickedVerticesWithTheMouse)
 {
     perspective();
-    open(sphereOff(0.5, 12, 16));
+    open(meshtest::sphereOff(0.5, 12, 16));
     view->runCommand(view3d::ID_PICKING);
     const QPointF start = windowPoint({0, 0, 0.5});
     const int x = qRound(start.x()), y = qRound(start.y());
@@ -855,7 +828,7 @@ TEST_F(View3D, TheProjectionRadiosKeepTheOpenedMeshItsSizeAndPlace)
     // A mesh of one unit, fitted as it opens in the orthographic view, then panned a little: the
     // other projection shows it the same size at its centre's depth, and switching back restores
     // the camera.
-    open(sphereOff(0.5, 12, 16));
+    open(meshtest::sphereOff(0.5, 12, 16));
     view->m_showAxes = false;
     view->firstCamera().translation[0] += 10.0f;
     const float zoom = view->firstCamera().zoom;
@@ -1001,4 +974,72 @@ TEST_F(View3D, OnAFittedSmallMeshAClickPicksTheVertexOrEdgeUnderItAndNothingFarF
         EXPECT_EQ(doc.m_pMesh->m_pickedEdges.size(), 1u);
         view->runCommand(view3d::ID_PICKING);
     }
+}
+
+TEST_F(View3D, ACameraFileLoadedAfterTheFitRestoresItsViewAndPicksStayInPixels)
+{
+    // A camera saved, the view reset (fitted again), the camera loaded: the same picture, and a
+    // click near a vertex still picks it at the loaded zoom, far smaller than the fitted one.
+    view->m_showAxes = false;
+    platform::testing::ScriptedDialogBackend dialogs;
+    for (const bool ortho : {true, false}) {
+        SCOPED_TRACE(ortho ? "orthographic" : "perspective");
+        view->setOrthographic(ortho);
+        open(meshtest::sphereOff(0.5, 12, 16));
+        doc.m_pView = view.get();
+        const QPoint centre(kSize / 2, kSize / 2);
+        mouse(QEvent::MouseMove, centre.x(), centre.y(), Qt::NoButton, Qt::NoButton);
+        for (int i = 0; i < 3; ++i) {
+            QWheelEvent wheel(QPointF(centre), view->canvas()->mapToGlobal(QPointF(centre)), QPoint(), QPoint(0, -120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(view->canvas(), &wheel);
+        }
+        view->trackball()->m_angle = 20.0;
+        view->trackball()->m_axis = {1, 1, 0};
+        view->trackball()->composeStep();
+        const QImage stored = grab();
+        dialogs.fileAnswers.push_back(dir.file("turned.cmv"));
+        qmtest::StdoutCapture out;
+        doc.runCommand(doc3d::ID_SAVE_CAMERA_VIEW);
+        mouse(QEvent::MouseButtonDblClick, 10, 10, Qt::RightButton, Qt::RightButton);
+        EXPECT_GT(litBox(grab()).width(), kSize * 6 / 10);
+        dialogs.fileAnswers.push_back(dir.file("turned.cmv"));
+        doc.runCommand(doc3d::ID_LOAD_CAMERA_VIEW);
+        out.take();
+        const QImage loaded = grab();
+        EXPECT_EQ(litBox(loaded), litBox(stored));
+        int differ = 0;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+                differ += loaded.pixel(x, y) != stored.pixel(x, y);
+        EXPECT_LT(differ, 20);
+
+        // The pole (vertex 0) faces the eye, its ring some 12 pixels away: a click 2 pixels off
+        // picks it, one 10 pixels off any vertex picks nothing.
+        view->runCommand(view3d::ID_PICKING);
+        const QPointF pole = windowPoint({0, 0, 0.5});
+        view->OnLButtonDown(qRound(pole.x()) + 2, qRound(pole.y()));
+        view->OnLButtonUp(qRound(pole.x()) + 2, qRound(pole.y()));
+        EXPECT_EQ(view->m_lastVertex, 0);
+        view->OnLButtonDown(kSize / 2 + 90, kSize / 2 + 90);  // outside the sphere
+        view->OnLButtonUp(kSize / 2 + 90, kSize / 2 + 90);
+        EXPECT_EQ(view->m_lastVertex, -1);
+        view->runCommand(view3d::ID_PICKING);
+    }
+
+    // A camera file as earlier versions wrote it (the same 20 numbers) still loads: the sphere of
+    // one unit at 120 pixels per unit, moved 20 pixels right and 10 up, unturned.
+    view->setOrthographic(true);
+    qmtest::writeFile(dir.file("earlier.cmv"),
+                      "20\n10\n0\n120\n1\n0\n0\n0\n0\n1\n0\n0\n0\n0\n1\n0\n0\n0\n0\n1\n");
+    dialogs.fileAnswers.push_back(dir.file("earlier.cmv"));
+    qmtest::StdoutCapture out;
+    doc.runCommand(doc3d::ID_LOAD_CAMERA_VIEW);
+    out.take();
+    EXPECT_EQ(view->firstCamera().zoom, 120.0f);
+    const QRect box = litBox(grab());
+    EXPECT_NEAR(box.width(), 120, 3);
+    EXPECT_NEAR(box.center().x(), kSize / 2 + 20, 2);
+    EXPECT_NEAR(box.center().y(), kSize / 2 - 10, 2);
+    EXPECT_TRUE(messages.messages.empty()) << meshtest::texts(messages);
 }

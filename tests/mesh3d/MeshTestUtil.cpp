@@ -1,5 +1,7 @@
 #include "tests/mesh3d/MeshTestUtil.h"
 
+#include <cmath>
+
 #include "tests/common/TestUtil.h"
 
 namespace meshtest {
@@ -94,6 +96,38 @@ std::string gridOff(double size)
             off += "3 " + std::to_string(bl) + " " + std::to_string(tr) + " " + std::to_string(tl) + "\n";
         }
     return off;
+}
+
+std::string sphereOff(double r, int stacks, int slices)
+{
+    std::string v, f;
+    int nv = 0, nf = 0;
+    auto add = [&](double x, double y, double z) {
+        v += std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z) + "\n";
+        ++nv;
+    };
+    add(0, 0, r);
+    for (int i = 1; i < stacks; ++i)
+        for (int j = 0; j < slices; ++j) {
+            const double th = M_PI * i / stacks, ph = 2 * M_PI * j / slices;
+            add(r * std::sin(th) * std::cos(ph), r * std::sin(th) * std::sin(ph), r * std::cos(th));
+        }
+    add(0, 0, -r);
+    auto ring = [slices](int i, int j) { return 1 + (i - 1) * slices + (j % slices); };
+    auto tri = [&](int a, int b, int c) {
+        f += "3 " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c) + "\n";
+        ++nf;
+    };
+    for (int j = 0; j < slices; ++j)
+        tri(0, ring(1, j), ring(1, j + 1));
+    for (int i = 1; i + 1 < stacks; ++i)
+        for (int j = 0; j < slices; ++j) {
+            tri(ring(i, j), ring(i + 1, j), ring(i + 1, j + 1));
+            tri(ring(i, j), ring(i + 1, j + 1), ring(i, j + 1));
+        }
+    for (int j = 0; j < slices; ++j)
+        tri(nv - 1, ring(stacks - 1, j + 1), ring(stacks - 1, j));
+    return "OFF\n" + std::to_string(nv) + " " + std::to_string(nf) + " 0\n" + v + f;
 }
 
 }  // namespace meshtest

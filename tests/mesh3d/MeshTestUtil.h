@@ -47,6 +47,10 @@ std::vector<std::vector<std::size_t>> facetsOf(const MeshSoup& soup);
 // vertices listed row by row from the top left (vertex 4 the centre, 6 the lower left corner).
 std::string gridOff(double size);
 
+// An OFF text: a UV sphere of radius r about the origin, poles on the z axis (vertex 0 the pole at
+// +z, the last one the pole at -z), with `stacks` x `slices` quads split into triangles.
+std::string sphereOff(double r, int stacks, int slices);
+
 // The messages' texts, joined by " | ".
 std::string texts(const platform::testing::RecordingMessageSink& sink);
 

@@ -185,7 +185,7 @@ TEST(Trackball, ResetDuringASpinStopsItsTimer)
 
 // ---- camera steps
 
-TEST(CameraView, TheWheelZoomsAboutTheCursorAndNeverBelowZero)
+TEST(CameraView, TheWheelZoomsAboutTheCursorByARatioThatNeverReachesZero)
 {
     CameraView c = CameraView::create(nullptr, 200, 200, 1);
     // Cursor at the centred point (100, 50): that model point stays under it.
@@ -197,10 +197,18 @@ TEST(CameraView, TheWheelZoomsAboutTheCursorAndNeverBelowZero)
     c = CameraView::create(nullptr, 200, 200, 1);
     c.wheel(0, 0, 120, true, 1.0f / 600.0f);
     EXPECT_FLOAT_EQ(c.zoom, 5.0f);
-    // Ten notches back: clamped at 0.
+    // A notch back undoes a notch forward, at any zoom.
+    c.wheel(0, 0, -120, false, 1.0f / 600.0f);
+    EXPECT_FLOAT_EQ(c.zoom, 5.0f / 1.2f);
+    c.wheel(0, 0, 120, false, 1.0f / 600.0f);
+    EXPECT_FLOAT_EQ(c.zoom, 5.0f);
+    // Ten notches back at once shrink as much as ten one by one: never to 0.
     c = CameraView::create(nullptr, 200, 200, 1);
     c.wheel(0, 0, -1200, false, 1.0f / 600.0f);
-    EXPECT_EQ(c.zoom, 0.0f);
+    EXPECT_FLOAT_EQ(c.zoom, static_cast<float>(std::pow(1.2, -10.0)));
+    for (int i = 0; i < 100; ++i)
+        c.wheel(0, 0, -120, true, 1.0f / 600.0f);
+    EXPECT_GT(c.zoom, 0.0f);
 }
 
 TEST(CameraView, TheMiddleDragZoomsAboutThePressedPoint)
@@ -218,10 +226,13 @@ TEST(CameraView, TheMiddleDragZoomsAboutThePressedPoint)
     CameraView d = CameraView::create(nullptr, 200, 200, 1);
     d.middleDrag(0, 0, 120, 420, true, 1.0f / 600.0f, 1.0f);
     EXPECT_FLOAT_EQ(d.zoom, 6.0f);
-    // Upwards far enough, the zoom goes negative (not clamped here).
+    // Upwards the same ratio shrinks: 700 pixels up by 1 / (1 + 7/6), never through 0; from
+    // another zoom at the press by the same ratio.
     CameraView e = CameraView::create(nullptr, 200, 200, 1);
     e.middleDrag(0, 0, 700, 0, false, 1.0f / 600.0f, 1.0f);
-    EXPECT_LT(e.zoom, 0.0f);
+    EXPECT_FLOAT_EQ(e.zoom, 6.0f / 13.0f);
+    e.middleDrag(0, 0, 700, 0, false, 1.0f / 600.0f, 300.0f);
+    EXPECT_FLOAT_EQ(e.zoom, 300.0f * 6.0f / 13.0f);
 }
 
 TEST(CameraView, TheRightDragPansOnePixelPerPixel)
@@ -267,6 +278,67 @@ TEST(Picking, NearerVerticesAreToldApartFarAlongAnOrthographicRay)
     auto mesh = meshFromOff(kTwoOnOneLine);
     ASSERT_TRUE(mesh);
     EXPECT_EQ(pickVertex(*mesh, {0.0, 0.0, 1e8}, {0.0, 0.0, -2e8}, 1.0f, false, -10.0f, false), 1);
+}
+
+TEST(Picking, OnePixelSpansTheSameWindowDistanceInBothProjectionsAtEveryZoom)
+{
+    // A model step of one pixel (by the scale at the point) parallel to the screen moves the
+    // point's window projection by one pixel, wherever the point lies.
+    for (const bool ortho : {true, false})
+        for (const float zoom : {0.003f, 1.0f, 240.0f}) {
+            SCOPED_TRACE(std::string(ortho ? "orthographic " : "perspective ") + std::to_string(zoom));
+            CameraView c = CameraView::create(nullptr, 400, 300, 1);
+            c.zoom = zoom;
+            c.translation[0] = 15.0f;
+            c.trackball->m_angle = 35.0;
+            c.trackball->m_axis = {1, 2, 0};
+            c.trackball->composeStep();
+            const CameraMatrices m = pickMatrices(ortho, 400, 300, c);
+            const PixelScale pixels = pixelScaleOf(m);
+            for (const Vec3& p : {Vec3{0, 0, 0}, Vec3{3 / zoom, -2 / zoom, 4 / zoom}, Vec3{-5 / zoom, 1 / zoom, -3 / zoom}}) {
+                Vec3 w{}, q{};
+                ASSERT_TRUE(projectPoint(m, p, w));
+                ASSERT_TRUE(unprojectPoint(m, w[0] + 1.0, w[1], w[2], q));
+                const double step = std::sqrt((q[0] - p[0]) * (q[0] - p[0]) + (q[1] - p[1]) * (q[1] - p[1]) +
+                                              (q[2] - p[2]) * (q[2] - p[2]));
+                EXPECT_NEAR(pixels.at(p) / step, 1.0, 1e-6);
+            }
+        }
+}
+
+TEST(Picking, InPixelsTheVertexNearestTheClickIsPickedWhateverItsPlaceInTheList)
+{
+    // A perspective click exactly on v1 (the far corner of a slanted fan): v0, listed first and
+    // nearer the eye, lies 5 pixels off the click; v1 is taken, and a click 10 pixels from every
+    // vertex takes none.
+    CameraView c = CameraView::create(nullptr, 200, 200, 1);
+    c.zoom = 2.0f;
+    c.trackball->m_angle = -60.0;
+    c.trackball->m_axis = {1, 0, 0};
+    c.trackball->composeStep();
+    const CameraMatrices m = pickMatrices(false, 200, 200, c);
+    const PixelScale pixels = pixelScaleOf(m);
+    Vec3 w1{};
+    ASSERT_TRUE(projectPoint(m, {0.0, 1.0, 0.0}, w1));
+    // v0 where the window point 5 pixels left of v1 meets the plane y = 0.6 (nearer the eye).
+    Vec3 O, d, a{}, b{};
+    ASSERT_TRUE(unprojectPoint(m, w1[0] - 5.0, w1[1], 0.0, a));
+    ASSERT_TRUE(unprojectPoint(m, w1[0] - 5.0, w1[1], 1.0, b));
+    const double t = (0.6 - a[1]) / (b[1] - a[1]);
+    const Vec3 v0 = {a[0] + t * (b[0] - a[0]), 0.6, a[2] + t * (b[2] - a[2])};
+    char off[256];
+    std::snprintf(off, sizeof off, "OFF\n3 1 0\n%.17g %.17g %.17g\n0 1 0\n1 -1 0\n3 0 1 2\n", v0[0], v0[1], v0[2]);
+    auto mesh = meshFromOff(off);
+    ASSERT_TRUE(mesh);
+    Vec3 w0{};
+    ASSERT_TRUE(projectPoint(m, v0, w0));
+    ASSERT_LT(w0[2], w1[2]);  // nearer the eye
+    const int x = static_cast<int>(std::lround(w1[0])), y = 200 - static_cast<int>(std::lround(w1[1]));
+    ASSERT_NEAR(w1[0], x, 1e-6);  // the corner falls on a pixel centre here
+    computePickRay(m, x, y, 200, O, d);
+    EXPECT_EQ(pickVertex(*mesh, O, d, 36.0f, false, -10.0f, false, nullptr, &pixels), 1);
+    computePickRay(m, x + 10, y + 20, 200, O, d);
+    EXPECT_EQ(pickVertex(*mesh, O, d, 36.0f, false, -10.0f, false, nullptr, &pixels), -1);
 }
 
 TEST(Picking, AVertexClickedTwiceIsListedOnceAndAltRemovesIt)

@@ -1,0 +1,353 @@
+// What the user sees and does in the 3D view is the same at every mesh size, window size and
+// projection: a sphere of 0.01 to 10,000 units opened in windows of about 400 and 1,600 pixels,
+// orthographic and perspective, is fitted on open and after the reset, zooms by the same ratios,
+// and its vertices and edges are picked by clicks near them and not by clicks away from them.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QOpenGLWidget>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "mesh3d/MeshPicking.h"
+#include "mesh3d/Mosk3DDoc.h"
+#include "mesh3d/Mosk3DView.h"
+#include "mesh3d/core/EnrichedPolyhedron.h"
+#include "support/AppSettings.h"
+#include "support/gl/GLBitmapFont.h"
+#include "tests/common/TestUtil.h"
+#include "tests/mesh3d/GLViewTestUtil.h"
+#include "tests/mesh3d/MeshTestUtil.h"
+
+namespace {
+
+struct Case {
+    double size;
+    int width, height;
+    bool ortho;
+};
+
+std::string name(const Case& c)
+{
+    return std::to_string(c.size) + " units, " + std::to_string(c.width) + " x " + std::to_string(c.height) +
+           (c.ortho ? ", orthographic" : ", perspective");
+}
+
+// The box of the pixels that are not black.
+QRect litBox(const QImage& img)
+{
+    int x0 = img.width(), y0 = img.height(), x1 = -1, y1 = -1;
+    for (int y = 0; y < img.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            if (line[x] & 0xFFFFFF) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+    }
+    return x1 < 0 ? QRect() : QRect(QPoint(x0, y0), QPoint(x1, y1));
+}
+
+double distance(QPointF a, QPointF b)
+{
+    return std::hypot(a.x() - b.x(), a.y() - b.y());
+}
+
+class ViewScale : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!CMosk_3Dview::openGLAvailable())
+            GTEST_SKIP() << "no OpenGL";
+        previousSettings = meshtest::installGLViewSettings(settings);
+    }
+    void TearDown() override
+    {
+        view.reset();
+        doc.reset();
+        setCurrentAppSettings(previousSettings);
+        resetGLSupportDefaults();
+    }
+    // A new document and view of the case's size and projection; the sphere opened as the
+    // application opens a file.
+    void open(const Case& c)
+    {
+        view.reset();
+        doc = std::make_unique<CMosk_3Ddoc>();
+        view = std::make_unique<CMosk_3Dview>();
+        view->attachDocument(doc.get());
+        view->resize(c.width, c.height);
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        view->grabFrame();
+        ASSERT_TRUE(view->m_glReady);
+        ASSERT_EQ(view->m_wndWidth, c.width);
+        ASSERT_EQ(view->m_wndHeight, c.height);
+        view->m_showAxes = false;
+        view->setOrthographic(c.ortho);
+        // 8 stacks of 12 slices, 86 vertices; the document centres it on the origin.
+        qmtest::writeFile(dir.file("sphere.off"), meshtest::sphereOff(c.size / 2, 8, 12));
+        qmtest::StdoutCapture out;
+        ASSERT_TRUE(doc->OnOpenDocument(dir.file("sphere.off")));
+        out.take();
+    }
+    QImage grab() { return view->grabFrame().convertToFormat(QImage::Format_RGB32); }
+    void mouse(QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons,
+               Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QWidget* w = view->canvas();
+        QMouseEvent e(type, QPointF(p), w->mapToGlobal(QPointF(p)), button, buttons, mods);
+        QApplication::sendEvent(w, &e);
+    }
+    void wheel(QPoint p, int delta, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        mouse(QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
+        QWidget* w = view->canvas();
+        QWheelEvent e(QPointF(p), w->mapToGlobal(QPointF(p)), QPoint(), QPoint(0, delta), Qt::NoButton, mods,
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w, &e);
+    }
+    void middleDrag(QPoint from, int dy)
+    {
+        mouse(QEvent::MouseButtonPress, from, Qt::MiddleButton, Qt::MiddleButton);
+        mouse(QEvent::MouseMove, from + QPoint(0, dy), Qt::NoButton, Qt::MiddleButton);
+        mouse(QEvent::MouseButtonRelease, from + QPoint(0, dy), Qt::MiddleButton, Qt::NoButton);
+    }
+    void click(QPoint p)
+    {
+        mouse(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+    }
+    // The window point (y downwards) of a model point.
+    QPointF windowPoint(const Vec3& p)
+    {
+        Vec3 w{};
+        EXPECT_TRUE(view->projectPoint(p, w));
+        return {w[0], view->m_wndHeight - w[1]};
+    }
+    // How much the normal n at p faces the eye (1 straight at it).
+    double facing(const Vec3& p, const Vec3& n)
+    {
+        const QPointF w = windowPoint(p);
+        Vec3 O, d;
+        view->computePickRay(qRound(w.x()), qRound(w.y()), O, d);
+        const double len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        const double nlen = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        return -(n[0] * d[0] + n[1] * d[1] + n[2] * d[2]) / (len * nlen);
+    }
+    // The sphere fills most of the view and lies wholly inside it.
+    void expectFilled(const char* when)
+    {
+        SCOPED_TRACE(when);
+        const QRect box = litBox(grab());
+        ASSERT_FALSE(box.isNull());
+        const double fill = std::max(double(box.width()) / view->m_wndWidth, double(box.height()) / view->m_wndHeight);
+        EXPECT_GT(fill, 0.6);
+        EXPECT_GT(box.left(), 0);
+        EXPECT_GT(box.top(), 0);
+        EXPECT_LT(box.right(), view->m_wndWidth - 1);
+        EXPECT_LT(box.bottom(), view->m_wndHeight - 1);
+    }
+    // The apparent size: the larger side of the lit box.
+    double apparentSize()
+    {
+        const QRect box = litBox(grab());
+        return box.isNull() ? 0.0 : std::max(box.width(), box.height());
+    }
+
+    MoskFalAppSettings settings;
+    MoskFalAppSettings* previousSettings = nullptr;
+    qmtest::TempDir dir;
+    std::unique_ptr<CMosk_3Ddoc> doc;
+    std::unique_ptr<CMosk_3Dview> view;
+};
+
+}  // namespace
+
+TEST_F(ViewScale, FitZoomAndPicksAreTheSameAtEveryMeshSizeWindowSizeAndProjection)
+{
+    std::vector<Case> cases;
+    for (const double size : {0.01, 1.0, 100.0, 10000.0})
+        for (const QSize window : {QSize(400, 400), QSize(1600, 1000)})
+            for (const bool ortho : {true, false})
+                cases.push_back({size, window.width(), window.height(), ortho});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(name(c));
+        ASSERT_NO_FATAL_FAILURE(open(c));
+        const QPoint centre(c.width / 2, c.height / 2);
+
+        expectFilled("opened");
+
+        // One notch, one Ctrl notch and a 100-pixel middle drag, out and back in, about the
+        // centre: the apparent size changes by the same ratios at every size. Out never blanks.
+        const double fitted = apparentSize();
+        const struct {
+            const char* what;
+            double ratio;
+            std::function<void(int)> step;  // +1 enlarges, -1 shrinks
+        } steps[] = {
+            {"wheel notch", 1.2, [&](int sign) { wheel(centre, sign * 120); }},
+            {"Ctrl notch", 5.0, [&](int sign) { wheel(centre, sign * 120, Qt::ControlModifier); }},
+            {"middle drag of 100 pixels", 1.0 + 100.0 / 600.0, [&](int sign) { middleDrag(centre, sign * 100); }},
+        };
+        for (const auto& s : steps) {
+            SCOPED_TRACE(s.what);
+            s.step(-1);
+            EXPECT_NEAR(apparentSize() / fitted, 1.0 / s.ratio, 0.05 / s.ratio);
+            s.step(+1);
+            EXPECT_NEAR(apparentSize() / fitted, 1.0, 0.03);
+        }
+        for (int i = 0; i < 5; ++i)
+            wheel(centre, -120);
+        EXPECT_GT(apparentSize(), 0.8 * std::min(c.width, c.height) / std::pow(1.2, 5) * 0.8);
+
+        // Picks in the view as the mesh opens.
+        ASSERT_NO_FATAL_FAILURE(open(c));
+        view->runCommand(view3d::ID_PICKING);
+        ASSERT_EQ(view->m_mode, kModePicking);
+        Enriched_polyhedron& mesh = *doc->m_pMesh;
+        mesh.ensureIndexed();
+        std::vector<Vec3> points, normals;
+        std::vector<QPointF> shown;
+        for (const auto& v : mesh.m_vertexHandles) {
+            points.push_back({v->point().x(), v->point().y(), v->point().z()});
+            normals.push_back({v->normal().x(), v->normal().y(), v->normal().z()});
+            shown.push_back(windowPoint(points.back()));
+        }
+        // The offsets of clicks near a point, within 3 pixels of it.
+        const QPoint near[] = {{0, 0}, {2, -2}, {-3, 0}, {0, 3}, {-2, 2}};
+        auto clicksNear = [&near](QPointF at) {
+            std::vector<QPoint> clicks;
+            for (const QPoint& o : near) {
+                const QPoint p = QPoint(qRound(at.x()), qRound(at.y())) + o;
+                if (distance(p, at) <= 3.0)
+                    clicks.push_back(p);
+            }
+            return clicks;
+        };
+        // Window points inside the sphere's outline at least 10 pixels from every point of `far`.
+        auto clicksAway = [&](const std::vector<QPointF>& far) {
+            std::vector<QPoint> clicks;
+            const QRect box = litBox(grab());
+            for (int y = box.top() + 10; y < box.bottom() - 10 && clicks.size() < 6; y += 7)
+                for (int x = box.left() + 10; x < box.right() - 10 && clicks.size() < 6; x += 7) {
+                    double nearest = 1e9;
+                    for (const QPointF& q : far)
+                        nearest = std::min(nearest, distance(QPointF(x, y), q));
+                    if (nearest >= 10.0 && distance(QPointF(x, y), box.center()) < box.width() * 0.4)
+                        clicks.push_back({x, y});
+                }
+            return clicks;
+        };
+
+        view->m_pickType = 1;
+        int tried = 0;
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            // Front vertices facing the eye, with no other vertex in front within 12 pixels.
+            if (facing(points[i], normals[i]) < 0.3)
+                continue;
+            bool alone = true;
+            for (std::size_t j = 0; j < points.size(); ++j)
+                if (j != i && facing(points[j], normals[j]) > -0.05 && distance(shown[i], shown[j]) < 12.0)
+                    alone = false;
+            if (!alone)
+                continue;
+            ++tried;
+            for (const QPoint& p : clicksNear(shown[i])) {
+                click(p);
+                EXPECT_EQ(view->m_lastVertex, static_cast<int>(i)) << "click " << p.x() << ", " << p.y();
+            }
+        }
+        EXPECT_GE(tried, 8);
+        const std::vector<QPoint> awayFromVertices = clicksAway(shown);
+        EXPECT_GE(awayFromVertices.size(), 3u);
+        for (const QPoint& p : awayFromVertices) {
+            click(p);
+            EXPECT_EQ(view->m_lastVertex, -1) << "click " << p.x() << ", " << p.y();
+        }
+
+        // Edges by their midpoints, in front (both facets facing the eye) and with no other edge
+        // that has a facet in front within 12 pixels.
+        view->m_pickType = 3;
+        struct Edge {
+            int a, b;
+            QPointF at;
+            bool front;     // both facets face the eye
+            bool pickable;  // a facet may face it
+        };
+        std::vector<Edge> edges;
+        std::set<std::pair<int, int>> seen;
+        for (const auto& h : mesh.m_halfedgeHandles) {
+            const int a = static_cast<int>(h->vertex()->index()), b = static_cast<int>(h->opposite()->vertex()->index());
+            if (!seen.insert({std::min(a, b), std::max(a, b)}).second)
+                continue;
+            const Vec3 m = {(points[a][0] + points[b][0]) / 2, (points[a][1] + points[b][1]) / 2,
+                            (points[a][2] + points[b][2]) / 2};
+            bool front = true, pickable = false;
+            for (const auto& side : {h, h->opposite()}) {
+                const auto& n = side->facet()->normal();
+                const double f = facing(m, {n.x(), n.y(), n.z()});
+                front = front && f > 0.3;
+                pickable = pickable || f > -0.05;
+            }
+            edges.push_back({a, b, windowPoint(m), front, pickable});
+        }
+        std::vector<QPointF> midpoints;
+        for (const Edge& e : edges)
+            midpoints.push_back(e.at);
+        tried = 0;
+        for (const Edge& e : edges) {
+            if (!e.front)
+                continue;
+            bool alone = true;
+            for (const Edge& o : edges)
+                if (&o != &e && o.pickable && distance(o.at, e.at) < 12.0)
+                    alone = false;
+            if (!alone)
+                continue;
+            ++tried;
+            for (const QPoint& p : clicksNear(e.at)) {
+                click(p);
+                EXPECT_GE(view->m_lastEdge, 0) << "click " << p.x() << ", " << p.y();
+                if (view->m_lastEdge < 0)
+                    continue;
+                const auto h = mesh.m_halfedgeHandles[view->m_lastEdge];
+                const int a = static_cast<int>(h->vertex()->index()), b = static_cast<int>(h->opposite()->vertex()->index());
+                EXPECT_EQ(std::make_pair(std::min(a, b), std::max(a, b)), std::make_pair(std::min(e.a, e.b), std::max(e.a, e.b)))
+                    << "click " << p.x() << ", " << p.y();
+            }
+        }
+        EXPECT_GE(tried, 8);
+        const std::vector<QPoint> awayFromEdges = clicksAway(midpoints);
+        EXPECT_GE(awayFromEdges.size(), 2u);
+        for (const QPoint& p : awayFromEdges) {
+            click(p);
+            EXPECT_EQ(view->m_lastEdge, -1) << "click " << p.x() << ", " << p.y();
+        }
+        // Turned, zoomed out and panned, then a right double click fits the mesh again.
+        view->runCommand(view3d::ID_PICKING);
+        ASSERT_EQ(view->m_mode, kModeTrackball);
+        mouse(QEvent::MouseButtonPress, centre, Qt::LeftButton, Qt::LeftButton);
+        mouse(QEvent::MouseMove, centre + QPoint(60, 20), Qt::NoButton, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, centre + QPoint(60, 20), Qt::LeftButton, Qt::NoButton);
+        wheel(centre + QPoint(c.width / 4, 0), -360);
+        mouse(QEvent::MouseButtonPress, centre, Qt::RightButton, Qt::RightButton);
+        mouse(QEvent::MouseMove, centre + QPoint(50, 30), Qt::NoButton, Qt::RightButton);
+        mouse(QEvent::MouseButtonRelease, centre + QPoint(50, 30), Qt::RightButton, Qt::NoButton);
+        mouse(QEvent::MouseButtonDblClick, centre, Qt::RightButton, Qt::RightButton);
+        mouse(QEvent::MouseButtonRelease, centre, Qt::RightButton, Qt::NoButton);
+        expectFilled("reset");
+        if (HasFatalFailure() || HasNonfatalFailure())
+            break;  // one case's failures say enough
+    }
+}
