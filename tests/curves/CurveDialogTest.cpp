@@ -688,8 +688,9 @@ TEST_F(CurveDialog, FileSliderAndEditingControlsActThroughTheDialog)
         EXPECT_TRUE(dialogs.fileAnswers.empty());
         EXPECT_EQ(dialogs.fileRequests.size(), requests + row.answers.size());
         // Only the "save" rows say something.
-        if (std::string(row.control).rfind("save (", 0) != 0)
+        if (std::string(row.control).rfind("save (", 0) != 0) {
             EXPECT_TRUE(messages.messages.empty()) << (messages.messages.empty() ? "" : messages.messages[0].text);
+        }
     }
 }
 

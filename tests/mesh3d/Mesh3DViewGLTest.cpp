@@ -578,8 +578,8 @@ TEST_F(View3D, BatchLoadingFitsTheFirstMeshLoaded)
     };
     const std::string folder = dir.file("batch");
     std::filesystem::create_directory(folder);
-    qmtest::writeFile(folder + "/a.obj", objOf(sphereOff(150.0, 8, 12)));
-    qmtest::writeFile(folder + "/b.obj", objOf(sphereOff(150.0, 6, 6)));
+    qmtest::writeFile(folder + "/a.obj", objOf(meshtest::sphereOff(150.0, 8, 12)));
+    qmtest::writeFile(folder + "/b.obj", objOf(meshtest::sphereOff(150.0, 6, 6)));
     {
         qmtest::StdoutCapture out;
         doc.batchLoadMesh(folder);
