@@ -63,7 +63,12 @@ DPpieceView pieceTopologyView(const CPiece& p)
     v.twoEnds = p.m_crossSectionOwner.size() == 2;
     v.broken = p.m_broken != 0;
     v.loneRegions = static_cast<int>(p.m_loneRegions.size());
+    for (const CPolygon* lone : p.m_loneRegions)
+        if (lone->closed())
+            v.innerHoles += static_cast<int>(lone->m_holes.size());
     for (const CPieceSection& s : p.m_sections) {
+        if (s.m_outline && s.m_outline->closed())
+            v.innerHoles += static_cast<int>(s.m_outlineHoles.size());
         DPsectionView sv;
         if (!s.m_crossSections.empty())
             sv.left = s.m_crossSections[0];

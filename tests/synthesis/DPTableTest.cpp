@@ -124,6 +124,45 @@ TEST(DPtableOpen, ReachRulesAndStepCounts)
     }
 }
 
+TEST(DPtableOpen, HolesWhollyInsideAPieceOrAHandleAreHolesOfTheChain)
+{
+    // Three bars of 10, the middle one with a hole that no cut crosses; the handles each with one
+    // of their own in the second case. Every chain of three pieces counts the holes of the pieces
+    // it uses.
+    for (int handleHoles : {0, 1}) {
+        SCOPED_TRACE(handleHoles);
+        const DPcageView cage = dpfix::cage(
+            {dpfix::bar(10), dpfix::withInnerHoles(dpfix::bar(10), 1), dpfix::bar(10)}, [](int, int) { return 0.1f; },
+            dpfix::withInnerHoles(dpfix::handle({{0}}), handleHoles),
+            dpfix::withInnerHoles(dpfix::handle({{0}}), handleHoles));
+        DPtable t;
+        t.solveOpen(cage, dpfix::realPieces(cage), 1, 3, 30.0f);
+        ASSERT_FALSE(t.endInfos.empty());
+        for (const DPendInfo& e : t.endInfos) {
+            const std::vector<int> chain = t.chainOf(e.step, e.parentCell, e.parentIndex);
+            const int middles = static_cast<int>(std::count(chain.begin(), chain.end(), 1));
+            EXPECT_EQ(e.holes, middles + 2 * handleHoles);
+            EXPECT_EQ(e.components, 1);
+        }
+        float width = 0;
+        ASSERT_TRUE(t.backtrackFixedTopology(1, 1 + 2 * handleHoles, width, false));
+        EXPECT_EQ(std::count(t.path.begin(), t.path.end(), 1), 1);
+        ASSERT_TRUE(t.backtrackFixedTopology(1, 3 + 2 * handleHoles, width, false));
+        EXPECT_EQ(t.path, (std::deque<int>{1, 1, 1}));
+    }
+    // A loop of one band whose first piece holds a hole: the band's own hole and that one.
+    const DPcageView loop = dpfix::cage({dpfix::withInnerHoles(dpfix::bar(10), 1), dpfix::bar(10)},
+                                        [](int, int) { return 0.1f; });
+    DPtable t;
+    t.solveLoopy(loop, {1, 2}, 1, 2, 20.0f);
+    ASSERT_FALSE(t.endInfos.empty());
+    for (const DPendInfo& e : t.endInfos) {
+        const std::vector<int> chain = t.chainOf(e.step, e.parentCell, e.parentIndex);
+        EXPECT_EQ(e.holes, 1 + static_cast<int>(std::count(chain.begin(), chain.end(), 0)));
+        EXPECT_TRUE(e.isRing);
+    }
+}
+
 TEST(DPtableOpen, LayersBeyondTheLastExtendedChainHoldNoCells)
 {
     // A step count far beyond what the target allows (as a very thin slice would give): the
@@ -512,6 +551,7 @@ std::vector<std::vector<std::vector<LiteralState>>> literalOpenTable(const DPcag
         if (M(0, p) < 0.0f)
             continue;
         LiteralState n;
+        n.s.holes = cage.startHandle.innerHoles;
         n.s.cost = M(0, p);
         n.s.length = piece.width;
         n.s.reached = std::fabs(n.s.length - L) < tol;

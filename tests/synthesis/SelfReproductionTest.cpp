@@ -156,12 +156,13 @@ protected:
 
 TEST_F(SelfReproduction, EveryAcceptedGlyphHasAnAssemblyAtItsOwnLength)
 {
-    // At the strip positions, and cut uniformly into counts whose cuts cross every hole (a hole
-    // wholly inside one slice is a lone region there, which the table counts as a component).
+    // At the strip positions, and cut uniformly into a few counts: those of 7 and 9 cross every
+    // hole; fewer slices leave holes of several glyphs wholly inside one slice (counted below).
     int acceptedAtStrips = 0;
+    std::set<std::string> withUncutHoles;
     for (const Glyph& g : glyphs())
         for (bool turned : {false, true})
-            for (int uniform : {0, 7, 9}) {
+            for (int uniform : {0, 3, 4, 5, 7, 9}) {
                 SCOPED_TRACE(std::string(g.name) + (turned ? ", turned" : "") +
                              (uniform ? ", uniform " + std::to_string(uniform) : ", at the strip positions"));
                 synthtest::resetAllGlobals();
@@ -176,10 +177,16 @@ TEST_F(SelfReproduction, EveryAcceptedGlyphHasAnAssemblyAtItsOwnLength)
                     continue;
                 }
                 acceptedAtStrips += uniform == 0;
+                for (const CPiece& p : set->synthesis().m_Piece[0])
+                    for (const CPieceSection& s : p.m_sections)
+                        if (!s.m_outlineHoles.empty())
+                            withUncutHoles.insert(g.name);
                 expectOwnAssembly(*set, static_cast<int>(g.holes.size()));
             }
     // The upright "8" and "E" change too little along x to be cut at their strips.
     EXPECT_EQ(acceptedAtStrips, 12);
+    // "8", "B", "A" and "E" keep a hole uncut at some of the smaller counts.
+    EXPECT_EQ(withUncutHoles.size(), 4u);
 }
 
 // The bundled sample shapes, in the order scripts/run picks the first one.
