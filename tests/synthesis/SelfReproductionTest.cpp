@@ -189,6 +189,47 @@ TEST_F(SelfReproduction, EveryAcceptedGlyphHasAnAssemblyAtItsOwnLength)
     EXPECT_EQ(withUncutHoles.size(), 4u);
 }
 
+TEST_F(SelfReproduction, AnOutlineWithStrokesInsideIsOnePart)
+{
+    // Strokes drawn inside the bar 120 x 30 with two holes are lines the shape carries, not parts
+    // of their own: the shape is still one part with two holes ("#part*" 1, "#hole*" 2).
+    const struct {
+        const char* name;
+        std::vector<std::vector<Point2D>> strokes;
+        bool withinAStrip;  // wholly inside one slice at the strip positions
+    } cases[] = {
+        {"from the left handle to the third slice", {{{5, 25}, {70, 25}}}, false},
+        {"the same drawn leftwards", {{{70, 25}, {5, 25}}}, false},
+        {"from handle to handle", {{{5, 25}, {115, 25}}}, false},
+        {"bent, past both holes", {{{10, 5}, {60, 5}, {110, 27}}}, false},
+        {"short, within a slice", {{{50, 4}, {56, 6}}}, true},
+        {"two strokes", {{{5, 25}, {70, 25}}, {{20, 5}, {100, 5}}}, false},
+    };
+    for (const auto& c : cases)
+        for (int uniform : {0, 7}) {
+            SCOPED_TRACE(std::string(c.name) + (uniform ? ", uniform" : ", at the strip positions"));
+            synthtest::resetAllGlobals();
+            g_uniformSlicing = uniform != 0;
+            auto set = synthtest::loadFixture("synth_bar_two_holes.sply");
+            ASSERT_TRUE(set);
+            for (const auto& s : c.strokes)
+                set->addLine(synthtest::makeLine(s, false).release(), true);
+            set->synthesis().m_sliceNum = uniform;
+            ASSERT_TRUE(init(*set));
+            expectOwnAssembly(*set, 2);
+            // A stroke wholly inside a slice is a lone outline of its piece, which the analysis
+            // reports at the strip positions.
+            if (c.withinAStrip && !uniform) {
+                ASSERT_EQ(sink.messages.size(), 1u);
+                EXPECT_EQ(sink.messages[0].text,
+                          "it should not get any lone region by using reeb graph slicing detection!");
+            } else {
+                EXPECT_TRUE(sink.messages.empty());
+            }
+            sink.messages.clear();
+        }
+}
+
 // The bundled sample shapes, in the order scripts/run picks the first one.
 std::vector<std::string> bundledSamples()
 {
