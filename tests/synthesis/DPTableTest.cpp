@@ -628,13 +628,14 @@ TEST(DPtableOpen, StatesEqualAPlainFillOfTheTable)
     // Whatever order the solver visits the parents in and whatever bounds it cuts them with,
     // every cell must hold the states of the plain fill, in its order, bit for bit: plain costs,
     // many equal costs, costs that are not numbers and infinite ones, with and without the
-    // repetition weight, tight hole and jump bounds.
+    // repetition weight, tight hole and jump bounds, holes wholly inside pieces and the handles.
     struct Case {
         const char* name;
         int costs;  // 0 plain, 1 quarters (ties), 2 some not a number, 3 some infinite
         float weight;
         int holeBound;
         float jumpBound;
+        bool innerHoles = false;
     };
     const Case cases[] = {
         {"plain", 0, 0.0f, 10, 1e9f},        {"plain weighted", 0, 0.08f, 10, 1e9f},
@@ -642,12 +643,19 @@ TEST(DPtableOpen, StatesEqualAPlainFillOfTheTable)
         {"not a number", 2, 0.0f, 2, 1e9f},  {"not a number weighted", 2, 0.08f, 2, 1e9f},
         {"infinite", 3, 0.0f, 10, 6.0f},     {"infinite weighted", 3, 0.5f, 10, 6.0f},
         {"hole bound 0", 0, 0.08f, 0, 6.0f}, {"negative weight", 1, -0.3f, 10, 1e9f},
+        {"inner holes", 0, 0.0f, 4, 1e9f, true}, {"inner holes weighted", 1, 0.08f, 3, 1e9f, true},
     };
     std::mt19937 rng(4242);
     for (const Case& c : cases)
         for (int trial = 0; trial < 8; ++trial) {
             SCOPED_TRACE(testing::Message() << c.name << " trial " << trial);
             DPcageView cage = dpfix::randomCage(rng, 4 + trial, 4.0f, 9.0f, 0.15);
+            if (c.innerHoles) {
+                cage.startHandle.innerHoles = trial % 2;
+                cage.endHandle.innerHoles = 1;
+                for (size_t k = 1; k + 1 < cage.pieces.size(); ++k)
+                    cage.pieces[k].innerHoles = static_cast<int>((k + static_cast<size_t>(trial)) % 3 == 0);
+            }
             for (auto& row : cage.mergeCost)
                 for (float& v : row)
                     if (v >= 0.0f && c.costs == 1)
