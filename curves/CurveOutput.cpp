@@ -97,13 +97,17 @@ std::unique_ptr<CPolygon> ringTargetCircle(float curveLength)
 std::vector<std::unique_ptr<CPolygon>> collectOutputPieces(const std::vector<CPolygon*>& regions)
 {
     std::vector<std::unique_ptr<CPolygon>> pieces;
-    if (regions.empty() || !regions[0])
-        return pieces;
-    pieces.push_back(regions[0]->clone(false));
-    for (size_t i = 1; i < regions.size(); ++i) {
-        if (!regions[i] || regions[i]->getVertexNum() < 3)
+    for (const CPolygon* region : regions) {
+        // An open stroke bounds no part of the slab: it is neither a piece nor a hole.
+        if (!region || !region->closed())
             continue;
-        std::unique_ptr<CPolygon> copy = regions[i]->clone(false);
+        if (pieces.empty()) {
+            pieces.push_back(region->clone(false));
+            continue;
+        }
+        if (region->getVertexNum() < 3)
+            continue;
+        std::unique_ptr<CPolygon> copy = region->clone(false);
         if (copy->isCounterClockwise()) {
             pieces.push_back(std::move(copy));
         } else {

@@ -27,8 +27,9 @@ std::string curveOutputMeshPath();
 // radius L/(2 pi), starting at (0, -r) and running counter-clockwise.
 std::unique_ptr<CPolygon> ringTargetCircle(float curveLength);
 
-// The pieces of the result regions (not owned by the caller): the first region, then every
-// further counter-clockwise region; every clockwise region becomes a hole of the first piece.
+// The pieces of the result regions (not owned by the caller): the first closed region, then every
+// further counter-clockwise one; every clockwise region becomes a hole of the first piece. Open
+// strokes among the regions are left out.
 // The pieces are copies, so the regions keep their own polygons. Empty for no region.
 std::vector<std::unique_ptr<CPolygon>> collectOutputPieces(const std::vector<CPolygon*>& regions);
 

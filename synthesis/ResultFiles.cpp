@@ -114,11 +114,6 @@ std::string selfCrossingList(const std::vector<const CPolygon*>& records)
     return list;
 }
 
-bool hasSynthesizedChain(const SynthesisContext& S)
-{
-    return std::any_of(S.m_cagePath.begin(), S.m_cagePath.end(), [](const std::deque<int>& p) { return !p.empty(); });
-}
-
 bool checkPath(const char* path)
 {
     if (!path || !*path) {
@@ -135,9 +130,7 @@ bool CMultiPolygon::writeResultPolygonsFile(const char* path, bool with3D)
     if (!checkPath(path))
         return false;
     SynthesisContext& S = synthesis();
-    // An initialised set without a chain has no result: its assembly would be the handles alone,
-    // where they were built.
-    if (!S.m_Piece.empty() && !hasSynthesizedChain(S)) {
+    if (!S.m_Piece.empty() && !S.hasSynthesizedChain()) {
         showErrorMessage(
             "CMultiPolygon::writeResultPolygonsFile() has quit. There is no synthesized result: no chain of pieces "
             "has been found; %s is not written.",

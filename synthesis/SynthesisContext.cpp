@@ -1,5 +1,7 @@
 #include "synthesis/SynthesisContext.h"
 
+#include <algorithm>
+
 #include "synthesis/SynthesisGlobals.h"
 
 namespace {
@@ -40,6 +42,11 @@ void deletePolygons(std::vector<CPolygon*>& polygons)
     for (CPolygon* p : polygons)
         delete p;
     polygons.clear();
+}
+
+bool SynthesisContext::hasSynthesizedChain() const
+{
+    return std::any_of(m_cagePath.begin(), m_cagePath.end(), [](const std::deque<int>& p) { return !p.empty(); });
 }
 
 void releaseResultPieces(SynthesisContext& S)

@@ -52,6 +52,9 @@ struct SynthesisContext {
     // decomposition and m_sliceNum stay.
     void reset();
     void setViewTransform(float scale, float dx, float dy);
+    // True when some cage holds a chosen chain of pieces. An initialised set without one has no
+    // result: its assembly would be the handles alone, where they were built.
+    bool hasSynthesizedChain() const;
 
     // ==== Articulated graph ======================================================================
     std::vector<Point2D> m_ArtiGraph_V;              // nodes as built

@@ -52,6 +52,94 @@ void keepRealPieces(std::deque<int>& path, int n)
     path.erase(std::remove_if(path.begin(), path.end(), [n](int p) { return p < 1 || p > n - 2; }), path.end());
 }
 
+bool isStroke(const CPieceSection& s)
+{
+    return s.m_outline && !s.m_outline->closed();
+}
+
+// The sections and end groups of a piece that holds parts of open strokes. A stroke bounds no
+// region: the piece carries it as a line, and the shape's parts and holes are those of its closed
+// outlines. So the strokes' sections are left out, and the cross-sections are counted over the
+// crossings of the closed outlines only (a stroke crosses a cut once, which would pair the
+// closed outlines' crossings wrongly). Otherwise the lists are formed as the piece analysis
+// forms m_crossSections and m_endGroups.
+void closedOutlineSections(const CPiece& p, DPpieceView& v)
+{
+    const size_t n = std::min(static_cast<size_t>(std::max(p.m_cutNum, 0)), p.m_cutRecords.size());
+    // Per end, the index of every crossing among the closed outlines' crossings (-1: a stroke's).
+    std::vector<std::vector<int>> rank(n);
+    std::vector<int> closedCrossings(n, 0);
+    for (size_t e = 0; e < n; ++e)
+        rank[e].assign(p.m_cutRecords[e].m_points.size(), 0);
+    auto mark = [&](size_t e, int crossing) {
+        if (e < n && crossing >= 0 && static_cast<size_t>(crossing) < rank[e].size())
+            rank[e][static_cast<size_t>(crossing)] = -1;
+    };
+    for (const CPieceSection& s : p.m_sections)
+        if (isStroke(s))
+            for (const auto& [a, b] : s.m_cutPairs)
+                for (const auto& [ia, ib] : s.m_subLineCrossings[static_cast<size_t>(a)][static_cast<size_t>(b)]) {
+                    mark(static_cast<size_t>(a), ia);
+                    mark(static_cast<size_t>(b), ib);
+                }
+    for (size_t e = 0; e < n; ++e)
+        for (int& r : rank[e])
+            r = r < 0 ? -1 : closedCrossings[e]++;
+    auto crossSectionOf = [&](int end, int crossing) {
+        const size_t e = static_cast<size_t>(end);
+        if (e >= n || crossing < 0 || static_cast<size_t>(crossing) >= rank[e].size() ||
+            rank[e][static_cast<size_t>(crossing)] < 0)
+            return -1;
+        return rank[e][static_cast<size_t>(crossing)] / 2;
+    };
+
+    std::vector<std::vector<std::vector<int>>> lists;  // per kept section, per end
+    for (const CPieceSection& s : p.m_sections) {
+        if (isStroke(s))
+            continue;
+        std::vector<std::vector<int>> l(n);
+        for (const auto& [a, b] : s.m_cutPairs)
+            for (const auto& [ia, ib] : s.m_subLineCrossings[static_cast<size_t>(a)][static_cast<size_t>(b)]) {
+                const int at = ia >= 0 ? a : b;
+                const int k = crossSectionOf(at, ia >= 0 ? ia : ib);
+                if (k >= 0)
+                    l[static_cast<size_t>(at)].push_back(k);
+            }
+        lists.push_back(std::move(l));
+    }
+    for (size_t e = 0; e < n && e < 2; ++e) {
+        std::vector<int> owner(static_cast<size_t>(closedCrossings[e] / 2), -1);
+        for (size_t k = 0; k < lists.size(); ++k)
+            for (int x : lists[k][e])
+                if (static_cast<size_t>(x) < owner.size())
+                    owner[static_cast<size_t>(x)] = static_cast<int>(k);
+        if (e == 0 && n == 2)
+            std::reverse(owner.begin(), owner.end());
+        for (size_t k = 0; k < lists.size(); ++k) {
+            DPgroup g{static_cast<int>(k), {}};
+            for (size_t x = 0; x < owner.size(); ++x)
+                if (owner[x] == static_cast<int>(k))
+                    g.crossSections.push_back(static_cast<int>(x));
+            if (!g.crossSections.empty())
+                v.endGroups[e].push_back(std::move(g));
+        }
+    }
+    v.endSections1 = static_cast<int>(v.endGroups[1].size());
+    // The end-0 lists count from the top, like the end-1 lists.
+    for (auto& l : lists) {
+        DPsectionView sv;
+        if (n > 0) {
+            for (int& k : l[0])
+                k = closedCrossings[0] / 2 - 1 - k;
+            std::sort(l[0].begin(), l[0].end());
+            sv.left = l[0];
+        }
+        if (v.twoEnds && n > 1)
+            sv.right = l[1];
+        v.sections.push_back(std::move(sv));
+    }
+}
+
 }  // namespace
 
 // ==== Views for the solvers ======================================================================
@@ -62,7 +150,18 @@ DPpieceView pieceTopologyView(const CPiece& p)
     v.width = p.m_width;
     v.twoEnds = p.m_crossSectionOwner.size() == 2;
     v.broken = p.m_broken != 0;
-    v.loneRegions = static_cast<int>(p.m_loneRegions.size());
+    for (const CPolygon* lone : p.m_loneRegions)
+        if (lone->closed()) {
+            ++v.loneRegions;  // a stroke wholly inside the piece is no part of its own
+            v.innerHoles += static_cast<int>(lone->m_holes.size());
+        }
+    for (const CPieceSection& s : p.m_sections)
+        if (s.m_outline && s.m_outline->closed())
+            v.innerHoles += static_cast<int>(s.m_outlineHoles.size());
+    if (std::any_of(p.m_sections.begin(), p.m_sections.end(), isStroke)) {
+        closedOutlineSections(p, v);
+        return v;
+    }
     for (const CPieceSection& s : p.m_sections) {
         DPsectionView sv;
         if (!s.m_crossSections.empty())

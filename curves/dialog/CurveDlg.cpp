@@ -490,6 +490,11 @@ void CDLG_3DCurve::onOutput()
         curveOutputSteps().synthesizeForOutput(*set, !g_notLoopy, g_currentCurve->curveLength());
     g_outTo2d = true;
     g_outTo3d = true;
+    if (set->hasSynthesis() && !set->synthesis().m_Piece.empty() && !set->synthesis().hasSynthesizedChain()) {
+        showErrorMessage("CDLG_3DCurve::onOutput() has quit. There is no synthesized result: no chain of pieces has "
+                         "been found; nothing is written or loaded.");
+        return;
+    }
     std::vector<std::unique_ptr<CPolygon>> pieces = collectOutputPieces(set->synthesis().m_Regions);
     if (pieces.empty()) {
         std::cout << "no synthesis result to output.\n";

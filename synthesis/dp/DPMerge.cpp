@@ -45,6 +45,7 @@ int mergeGroups(const DPpieceView& piece, const std::vector<DPgroup>& prevGroups
                 std::vector<DPgroup>* outStart, int& holes)
 {
     int closed = prevComponents - static_cast<int>(prevGroups.size());
+    holes += piece.innerHoles;
 
     LabelMap label;
     for (size_t q = 0; q < prevGroups.size(); ++q)

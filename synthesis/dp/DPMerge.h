@@ -18,7 +18,8 @@
 // Appends `piece` to a chain of an open cage. prevGroups: the chain's open groups (ordered by
 // their smallest cross-section); prevComponents: its component count so far. Fills outGroups
 // (labels 0, ordered by smallest cross-section), writes outClosed (components closed so far)
-// and adds the holes closed by the piece to `holes`. Returns the new component count.
+// and adds the holes closed by the piece, and those wholly inside it, to `holes`. Returns the new
+// component count.
 int mergePieceGroupsOpen(const DPpieceView& piece, const std::vector<DPgroup>& prevGroups, int prevComponents,
                          std::vector<DPgroup>& outGroups, int& outClosed, int& holes);
 

@@ -570,7 +570,8 @@ void DPtable::Builder::step0(float L, float tol)
         const int p = cand_[static_cast<size_t>(k)];
         const DPpieceView& piece = cage_.pieces[static_cast<size_t>(p)];
         DPstate s;
-        s.holes = 0;
+        // The chain's first piece brings its own holes, and the start handle its (open chains).
+        s.holes = loopy_ ? piece.innerHoles : cage_.startHandle.innerHoles;
         s.parentCell = -1;
         s.length = piece.width;
         s.reached = std::fabs(s.length - L) < tol;
@@ -1293,6 +1294,7 @@ namespace {
 bool samePiece(const DPpieceView& a, const DPpieceView& b)
 {
     if (!(a.width == b.width) || a.twoEnds != b.twoEnds || a.broken != b.broken || a.loneRegions != b.loneRegions ||
+        a.innerHoles != b.innerHoles ||
         a.endSections1 != b.endSections1 || a.sections.size() != b.sections.size() ||
         a.endGroups[0] != b.endGroups[0] || a.endGroups[1] != b.endGroups[1])
         return false;

@@ -33,6 +33,10 @@ struct DPpieceView {
     bool twoEnds = true;          // m_crossSectionOwner has two entries (slices, end entries)
     bool broken = false;          // m_broken
     int loneRegions = 0;          // number of m_loneRegions
+    // Holes wholly inside the piece: the holes of its closed outlines, which no cut crosses. They
+    // are holes of the shape as much as those the cuts split, which the merges count from the
+    // cross-sections.
+    int innerHoles = 0;
     std::vector<DPsectionView> sections;  // m_sections[k].m_crossSections[0] and [1]
     std::vector<DPgroup> endGroups[2];    // m_endGroups[0] and [1], labelled by section index
     int endSections1 = 0;                 // number of m_endSections[1]: sections touching end 1

@@ -948,6 +948,45 @@ TEST_F(CurveDialog, ShapeMeshCurveSynthesisOutputAndTheMeshReadBack)
     }
 }
 
+// "output" on an initialised shape for which no chain of pieces has been found: the assembly
+// would be the handles alone, where they were built. Nothing is built, written or loaded, with
+// or without overlap avoidance, and the user is told why.
+TEST_F(CurveDialog, OutputWithoutASynthesizedChainBuildsNoSlab)
+{
+    auto shape = synthtest::initFixture("synth_bar_hole.sply");
+    ASSERT_TRUE(shape);
+    CMultiPolygon& set = *shape;
+    mesh3DViewHooks().lineSetDocuments = [] { return std::vector<platform::Document*>{nullptr}; };
+    mesh3DViewHooks().lineSetOf = [&set](platform::Document*) { return &set; };
+    // The output's synthesis finds no chain; the result regions are then those of the handles.
+    curveOutputSteps().synthesizeForOutput = [](CMultiPolygon& s, bool, float) {
+        s.assembleResultPieces();
+        s.regionize(true, false);
+    };
+    drawCurveOnMesh();
+    for (bool overlap : {false, true}) {
+        SCOPED_TRACE(overlap);
+        if (g_overlapAvoidance != overlap)
+            click(IDC_OVERLAP);
+        ASSERT_EQ(g_overlapAvoidance, overlap);
+        messages.messages.clear();
+        {
+            qmtest::StdoutCapture out;
+            qmtest::StderrCapture err;
+            click(IDC_OUTPUT);
+        }
+        EXPECT_FALSE(set.synthesis().m_Regions.empty());
+        EXPECT_FALSE(curveToolsOf(doc).curveMesh);
+        EXPECT_FALSE(std::filesystem::exists(dir.file("temp.obj")));
+        EXPECT_FALSE(std::filesystem::exists(dir.file("planar_straight_temp_sply.sply")));
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_EQ(messages.messages[0].title, "ERROR");
+        EXPECT_EQ(messages.messages[0].text,
+                  "CDLG_3DCurve::onOutput() has quit. There is no synthesized result: no chain of pieces has been "
+                  "found; nothing is written or loaded.");
+    }
+}
+
 TEST_F(CurveDialog, RuledSurfaceOffersOnlyReadableFormatsAndReleasesTheOldMesh)
 {
     std::vector<Enriched_polyhedron*> released;

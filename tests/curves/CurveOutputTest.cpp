@@ -94,6 +94,41 @@ TEST(CurveOutput, ClockwiseRegionsBecomeHolesOfCopiesAndTheRegionsStayAsTheyWere
     EXPECT_TRUE(collectOutputPieces({}).empty());
 }
 
+TEST(CurveOutput, OpenStrokesAreNoPiecesNorHoles)
+{
+    // Open strokes among the regions, drawn either way and before the outline too: the slab is
+    // the outline with its hole, and the island; no stroke is closed into a hole or taken as a
+    // piece of its own.
+    auto outer = rect(0, 0, 100, 30, true);
+    auto hole = rect(40, 10, 60, 20, false);
+    auto island = rect(200, 0, 230, 30, true);
+    auto stroke = [](std::vector<Point2D> pts) {
+        auto p = std::make_unique<CPolygon>();
+        for (const Point2D& v : pts)
+            p->addVertex(v.x, v.y);
+        p->update(true);
+        return p;
+    };
+    auto rightwards = stroke({{5, 25}, {30, 25}, {50, 27}, {70, 25}, {90, 25}});
+    auto leftwards = stroke({{90, 5}, {70, 5}, {50, 3}, {30, 5}, {5, 5}});
+    auto twoPoints = stroke({{10, 2}, {20, 2}});
+    ASSERT_FALSE(rightwards->closed());
+    const std::vector<CPolygon*> regions = {rightwards.get(), outer.get(), hole.get(), leftwards.get(),
+                                            twoPoints.get(), island.get()};
+    auto pieces = collectOutputPieces(regions);
+    ASSERT_EQ(pieces.size(), 2u);
+    EXPECT_TRUE(pieces[0]->closed());
+    EXPECT_NEAR(pieces[0]->m_pts[0]->x, 0.0, 1e-12);
+    EXPECT_EQ(pieces[0]->getVertexNum(), 4);
+    ASSERT_EQ(pieces[0]->m_holes.size(), 1u);
+    EXPECT_NEAR(pieces[0]->m_holes[0]->m_pts[0]->x, 40.0, 1e-12);
+    EXPECT_NEAR(pieces[1]->m_pts[0]->x, 200.0, 1e-12);
+    EXPECT_FALSE(rightwards->closed());
+    EXPECT_FALSE(leftwards->closed());
+    // Strokes only: nothing to make a slab of.
+    EXPECT_TRUE(collectOutputPieces({rightwards.get(), leftwards.get()}).empty());
+}
+
 TEST(CurveOutput, ThePiecesFileRoundTrips)
 {
     qmtest::TempDir dir;

@@ -41,6 +41,12 @@ inline DPpieceView twoBars(float width) { return piece(width, {{{0}, {0}}, {{1},
 inline DPpieceView fork(float width) { return piece(width, {{{0}, {0, 1}}}); }
 // One section joining cross-sections 0 and 1 on the left, leaving through 0 (closes a U).
 inline DPpieceView join(float width) { return piece(width, {{{0, 1}, {0}}}); }
+// The piece with `holes` holes wholly inside it (holes of its outlines that no cut crosses).
+inline DPpieceView withInnerHoles(DPpieceView p, int holes)
+{
+    p.innerHoles = holes;
+    return p;
+}
 // A handle with one end whose sections touch the given cross-sections.
 inline DPpieceView handle(std::vector<std::vector<int>> sectionCrossSections)
 {

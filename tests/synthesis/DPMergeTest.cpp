@@ -47,6 +47,9 @@ TEST(MergePieceGroupsOpen, TopologyOfOneAppendedPiece)
         {"unowned", dpfix::join(1), {{0, {0}}}, 1, 1, 0, 1, {{0}}},
         // A section touching neither cut (not produced by the piece analysis) is a closed component.
         {"island section", piece(1, {{{0}, {0}}, {{}, {}}}), {{0, {0}}}, 1, 2, 1, 0, {{0}}},
+        // Holes wholly inside the piece (no cut crosses them) are holes of the chain.
+        {"holes inside", dpfix::withInnerHoles(dpfix::bar(1), 2), {{0, {0}}}, 1, 1, 0, 2, {{0}}},
+        {"holes inside a closed U", dpfix::withInnerHoles(dpfix::join(1), 1), {{0, {0, 1}}}, 1, 1, 0, 2, {{0}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -124,6 +124,45 @@ TEST(DPtableOpen, ReachRulesAndStepCounts)
     }
 }
 
+TEST(DPtableOpen, HolesWhollyInsideAPieceOrAHandleAreHolesOfTheChain)
+{
+    // Three bars of 10, the middle one with a hole that no cut crosses; the handles each with one
+    // of their own in the second case. Every chain of three pieces counts the holes of the pieces
+    // it uses.
+    for (int handleHoles : {0, 1}) {
+        SCOPED_TRACE(handleHoles);
+        const DPcageView cage = dpfix::cage(
+            {dpfix::bar(10), dpfix::withInnerHoles(dpfix::bar(10), 1), dpfix::bar(10)}, [](int, int) { return 0.1f; },
+            dpfix::withInnerHoles(dpfix::handle({{0}}), handleHoles),
+            dpfix::withInnerHoles(dpfix::handle({{0}}), handleHoles));
+        DPtable t;
+        t.solveOpen(cage, dpfix::realPieces(cage), 1, 3, 30.0f);
+        ASSERT_FALSE(t.endInfos.empty());
+        for (const DPendInfo& e : t.endInfos) {
+            const std::vector<int> chain = t.chainOf(e.step, e.parentCell, e.parentIndex);
+            const int middles = static_cast<int>(std::count(chain.begin(), chain.end(), 1));
+            EXPECT_EQ(e.holes, middles + 2 * handleHoles);
+            EXPECT_EQ(e.components, 1);
+        }
+        float width = 0;
+        ASSERT_TRUE(t.backtrackFixedTopology(1, 1 + 2 * handleHoles, width, false));
+        EXPECT_EQ(std::count(t.path.begin(), t.path.end(), 1), 1);
+        ASSERT_TRUE(t.backtrackFixedTopology(1, 3 + 2 * handleHoles, width, false));
+        EXPECT_EQ(t.path, (std::deque<int>{1, 1, 1}));
+    }
+    // A loop of one band whose first piece holds a hole: the band's own hole and that one.
+    const DPcageView loop = dpfix::cage({dpfix::withInnerHoles(dpfix::bar(10), 1), dpfix::bar(10)},
+                                        [](int, int) { return 0.1f; });
+    DPtable t;
+    t.solveLoopy(loop, {1, 2}, 1, 2, 20.0f);
+    ASSERT_FALSE(t.endInfos.empty());
+    for (const DPendInfo& e : t.endInfos) {
+        const std::vector<int> chain = t.chainOf(e.step, e.parentCell, e.parentIndex);
+        EXPECT_EQ(e.holes, 1 + static_cast<int>(std::count(chain.begin(), chain.end(), 0)));
+        EXPECT_TRUE(e.isRing);
+    }
+}
+
 TEST(DPtableOpen, LayersBeyondTheLastExtendedChainHoldNoCells)
 {
     // A step count far beyond what the target allows (as a very thin slice would give): the
@@ -512,6 +551,7 @@ std::vector<std::vector<std::vector<LiteralState>>> literalOpenTable(const DPcag
         if (M(0, p) < 0.0f)
             continue;
         LiteralState n;
+        n.s.holes = cage.startHandle.innerHoles;
         n.s.cost = M(0, p);
         n.s.length = piece.width;
         n.s.reached = std::fabs(n.s.length - L) < tol;
@@ -588,13 +628,14 @@ TEST(DPtableOpen, StatesEqualAPlainFillOfTheTable)
     // Whatever order the solver visits the parents in and whatever bounds it cuts them with,
     // every cell must hold the states of the plain fill, in its order, bit for bit: plain costs,
     // many equal costs, costs that are not numbers and infinite ones, with and without the
-    // repetition weight, tight hole and jump bounds.
+    // repetition weight, tight hole and jump bounds, holes wholly inside pieces and the handles.
     struct Case {
         const char* name;
         int costs;  // 0 plain, 1 quarters (ties), 2 some not a number, 3 some infinite
         float weight;
         int holeBound;
         float jumpBound;
+        bool innerHoles = false;
     };
     const Case cases[] = {
         {"plain", 0, 0.0f, 10, 1e9f},        {"plain weighted", 0, 0.08f, 10, 1e9f},
@@ -602,12 +643,19 @@ TEST(DPtableOpen, StatesEqualAPlainFillOfTheTable)
         {"not a number", 2, 0.0f, 2, 1e9f},  {"not a number weighted", 2, 0.08f, 2, 1e9f},
         {"infinite", 3, 0.0f, 10, 6.0f},     {"infinite weighted", 3, 0.5f, 10, 6.0f},
         {"hole bound 0", 0, 0.08f, 0, 6.0f}, {"negative weight", 1, -0.3f, 10, 1e9f},
+        {"inner holes", 0, 0.0f, 4, 1e9f, true}, {"inner holes weighted", 1, 0.08f, 3, 1e9f, true},
     };
     std::mt19937 rng(4242);
     for (const Case& c : cases)
         for (int trial = 0; trial < 8; ++trial) {
             SCOPED_TRACE(testing::Message() << c.name << " trial " << trial);
             DPcageView cage = dpfix::randomCage(rng, 4 + trial, 4.0f, 9.0f, 0.15);
+            if (c.innerHoles) {
+                cage.startHandle.innerHoles = trial % 2;
+                cage.endHandle.innerHoles = 1;
+                for (size_t k = 1; k + 1 < cage.pieces.size(); ++k)
+                    cage.pieces[k].innerHoles = static_cast<int>((k + static_cast<size_t>(trial)) % 3 == 0);
+            }
             for (auto& row : cage.mergeCost)
                 for (float& v : row)
                     if (v >= 0.0f && c.costs == 1)

@@ -227,9 +227,10 @@ TEST_F(Drivers, UniformSlicingSolvesForItsPieceCountAndFillsThePathFromIt)
     EXPECT_EQ(path(*set).size(), 21u);
     EXPECT_TRUE(g_hasSolution);
 
-    // A one-slice step: one piece, which cannot carry the wanted hole when it must have one.
+    // A one-slice step that wants more holes than a chain may carry ("max!" bounds them at 10;
+    // every copy of the second slice brings its whole hole): no solution, the path stays.
     g_autoHoles = false;
-    g_targetHoles = 5;
+    g_targetHoles = g_dpCounterBound + 1;
     const std::vector<int> before = path(*set);
     step(*set, 24.0);
     EXPECT_FALSE(g_hasSolution);

@@ -202,10 +202,9 @@ TEST_F(ResultRoad, AFreeEndPartFollowsItsCrossingAndTurnsWithItsFrame)
 
 // The whole road: the bar with the stroke dragged two slices longer is synthesized with slices 1
 // and 2 twice; the stroke runs on through the repeated slices as one open line, 45 longer, and
-// the result is one object. (The table counts the stroke as a part of its own: two parts.)
+// the result is one object, as the table counts it: one part, the stroke no part of its own.
 TEST_F(ResultRoad, ASynthesizedChainCarriesTheStrokeAsOneOpenLine)
 {
-    g_targetComponents = 2;
     auto set = synthtest::initFixture("synth_bar_two_holes.sply", synthtest::makeSegment(5, 25, 70, 25));
     ASSERT_TRUE(set);
     SynthesisContext& S = set->synthesis();

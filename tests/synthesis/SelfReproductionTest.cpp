@@ -156,12 +156,13 @@ protected:
 
 TEST_F(SelfReproduction, EveryAcceptedGlyphHasAnAssemblyAtItsOwnLength)
 {
-    // At the strip positions, and cut uniformly into counts whose cuts cross every hole (a hole
-    // wholly inside one slice is a lone region there, which the table counts as a component).
+    // At the strip positions, and cut uniformly into a few counts: those of 7 and 9 cross every
+    // hole; fewer slices leave holes of several glyphs wholly inside one slice (counted below).
     int acceptedAtStrips = 0;
+    std::set<std::string> withUncutHoles;
     for (const Glyph& g : glyphs())
         for (bool turned : {false, true})
-            for (int uniform : {0, 7, 9}) {
+            for (int uniform : {0, 3, 4, 5, 7, 9}) {
                 SCOPED_TRACE(std::string(g.name) + (turned ? ", turned" : "") +
                              (uniform ? ", uniform " + std::to_string(uniform) : ", at the strip positions"));
                 synthtest::resetAllGlobals();
@@ -176,10 +177,57 @@ TEST_F(SelfReproduction, EveryAcceptedGlyphHasAnAssemblyAtItsOwnLength)
                     continue;
                 }
                 acceptedAtStrips += uniform == 0;
+                for (const CPiece& p : set->synthesis().m_Piece[0])
+                    for (const CPieceSection& s : p.m_sections)
+                        if (!s.m_outlineHoles.empty())
+                            withUncutHoles.insert(g.name);
                 expectOwnAssembly(*set, static_cast<int>(g.holes.size()));
             }
     // The upright "8" and "E" change too little along x to be cut at their strips.
     EXPECT_EQ(acceptedAtStrips, 12);
+    // "8", "B", "A" and "E" keep a hole uncut at some of the smaller counts.
+    EXPECT_EQ(withUncutHoles.size(), 4u);
+}
+
+TEST_F(SelfReproduction, AnOutlineWithStrokesInsideIsOnePart)
+{
+    // Strokes drawn inside the bar 120 x 30 with two holes are lines the shape carries, not parts
+    // of their own: the shape is still one part with two holes ("#part*" 1, "#hole*" 2).
+    const struct {
+        const char* name;
+        std::vector<std::vector<Point2D>> strokes;
+        bool withinAStrip;  // wholly inside one slice at the strip positions
+    } cases[] = {
+        {"from the left handle to the third slice", {{{5, 25}, {70, 25}}}, false},
+        {"the same drawn leftwards", {{{70, 25}, {5, 25}}}, false},
+        {"from handle to handle", {{{5, 25}, {115, 25}}}, false},
+        {"bent, past both holes", {{{10, 5}, {60, 5}, {110, 27}}}, false},
+        {"short, within a slice", {{{50, 4}, {56, 6}}}, true},
+        {"two strokes", {{{5, 25}, {70, 25}}, {{20, 5}, {100, 5}}}, false},
+    };
+    for (const auto& c : cases)
+        for (int uniform : {0, 7}) {
+            SCOPED_TRACE(std::string(c.name) + (uniform ? ", uniform" : ", at the strip positions"));
+            synthtest::resetAllGlobals();
+            g_uniformSlicing = uniform != 0;
+            auto set = synthtest::loadFixture("synth_bar_two_holes.sply");
+            ASSERT_TRUE(set);
+            for (const auto& s : c.strokes)
+                set->addLine(synthtest::makeLine(s, false).release(), true);
+            set->synthesis().m_sliceNum = uniform;
+            ASSERT_TRUE(init(*set));
+            expectOwnAssembly(*set, 2);
+            // A stroke wholly inside a slice is a lone outline of its piece, which the analysis
+            // reports at the strip positions.
+            if (c.withinAStrip && !uniform) {
+                ASSERT_EQ(sink.messages.size(), 1u);
+                EXPECT_EQ(sink.messages[0].text,
+                          "it should not get any lone region by using reeb graph slicing detection!");
+            } else {
+                EXPECT_TRUE(sink.messages.empty());
+            }
+            sink.messages.clear();
+        }
 }
 
 // The bundled sample shapes, in the order scripts/run picks the first one.
