@@ -832,20 +832,8 @@ TEST_F(Drivers, TheResultFileReadsBackWithTheCountItStates)
     ASSERT_TRUE(set);
     step(*set, 45.0);
     qmtest::TempDir dir;
-    const std::string file = dir.file("result.sply");
-    {
-        qmtest::StderrCapture err;
-        ASSERT_TRUE(set->writeResultPolygonsFile(file.c_str(), false));
-        EXPECT_EQ(err.take(), "regionize..4 regions..done\n");
-    }
-    const std::string text = qmtest::readFile(file);
-    EXPECT_EQ(text.rfind("# PLY -- polygons file\n# synthesis result\n\n4\n", 0), 0u);
     CMultiPolygon back;
-    {
-        qmtest::StdoutCapture out;
-        ASSERT_TRUE(back.loadPolygonsFile(file.c_str(), false));
-    }
-    EXPECT_EQ(back.getLineNum(), 4);
+    synthtest::writeResultAndReadBack(*set, dir.file("result.sply"), "regionize..4 regions..done\n", 4, back);
     EXPECT_TRUE(sink.messages.empty());
 }
 

@@ -256,14 +256,9 @@ TEST_F(ResultRoad, TheResultFileHoldsTheOpenStrokeAsOneOpenRecord)
     ASSERT_TRUE(set);
     placeBarAsDrawn(*set);
     qmtest::TempDir dir;
-    const std::string file = dir.file("result.sply");
-    {
-        qmtest::StderrCapture err;
-        ASSERT_TRUE(set->writeResultPolygonsFile(file.c_str(), false));
-        EXPECT_EQ(err.take(), "regionize..4 regions..done\n");
-    }
-    const std::string text = qmtest::readFile(file);
-    EXPECT_EQ(text.rfind("# PLY -- polygons file\n# synthesis result\n\n4\n", 0), 0u);
+    CMultiPolygon back;
+    const std::string text = synthtest::writeResultAndReadBack(*set, dir.file("result.sply"),
+                                                               "regionize..4 regions..done\n", 4, back);
     // The last record: the stroke, open with its five vertices from its start to its end (the
     // cuts stand at single-precision x).
     const std::string stroke =
@@ -271,11 +266,6 @@ TEST_F(ResultRoad, TheResultFileHoldsTheOpenStrokeAsOneOpenRecord)
         "37.166668 25.000000\n59.666666 25.000000\n70.000000 25.000000\n";
     ASSERT_GE(text.size(), stroke.size());
     EXPECT_EQ(text.substr(text.size() - stroke.size()), stroke);
-    CMultiPolygon back;
-    {
-        qmtest::StdoutCapture out;
-        ASSERT_TRUE(back.loadPolygonsFile(file.c_str(), false));
-    }
     ASSERT_EQ(back.getLineNum(), 4);
     EXPECT_FALSE(back.getLine(3)->closed());
     EXPECT_EQ(back.getLine(3)->getVertexNum(), 5);

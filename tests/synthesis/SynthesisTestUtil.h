@@ -86,6 +86,26 @@ inline std::unique_ptr<CMultiPolygon> initFixture(const std::string& name, std::
     return set;
 }
 
+// Writes the result of `set` as `file` (the console saying `console`), checks the file's header
+// and record count and reads it back into `back`; returns the file's text.
+inline std::string writeResultAndReadBack(CMultiPolygon& set, const std::string& file, const std::string& console,
+                                          int records, CMultiPolygon& back)
+{
+    {
+        qmtest::StderrCapture err;
+        EXPECT_TRUE(set.writeResultPolygonsFile(file.c_str(), false));
+        EXPECT_EQ(err.take(), console);
+    }
+    const std::string text = qmtest::readFile(file);
+    EXPECT_EQ(text.rfind("# PLY -- polygons file\n# synthesis result\n\n" + std::to_string(records) + "\n", 0), 0u);
+    {
+        qmtest::StdoutCapture out;
+        EXPECT_TRUE(back.loadPolygonsFile(file.c_str(), false));
+    }
+    EXPECT_EQ(back.getLineNum(), records);
+    return text;
+}
+
 // The chain `path` of cage `cage`, every piece placed at its own reference point: the shape as
 // drawn when the path is the cage's own pieces in order.
 inline void placeChainAsBuilt(SynthesisContext& S, size_t cage, const std::deque<int>& path)
