@@ -35,7 +35,7 @@
 
 namespace {
 
-constexpr int kSize = 160;
+constexpr int kViewSize = 160;
 
 // A closed sphere of latitude rings whose facets share their vertices: facet normals and vertex
 // normals light it differently.
@@ -111,7 +111,7 @@ protected:
         installCurveHooks();
         previous = meshtest::installGLViewSettings(settings);
         view = std::make_unique<CMosk_3Dview>();
-        ASSERT_TRUE(meshtest::showView(*view, doc, kSize));
+        ASSERT_TRUE(meshtest::showView(*view, doc, kViewSize));
     }
     void TearDown() override
     {
@@ -224,7 +224,7 @@ TEST_F(CurveGL, AddAfterInsertsAControlPointWhereThePickingClickMeetsTheMesh)
         Vec3 w{};
         ASSERT_TRUE(view->projectPoint({x, y, 0.0}, w));
         QWidget* c = view->canvas();
-        const QPointF p(qRound(w[0]), qRound(kSize - w[1]));
+        const QPointF p(qRound(w[0]), qRound(kViewSize - w[1]));
         QMouseEvent press(QEvent::MouseButtonPress, p, c->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
                           Qt::NoModifier);
         QMouseEvent release(QEvent::MouseButtonRelease, p, c->mapToGlobal(p), Qt::LeftButton, Qt::NoButton,
