@@ -2,6 +2,8 @@
 // projection: a sphere of 0.01 to 10,000 units opened in windows of about 400 and 1,600 pixels,
 // orthographic and perspective, is fitted on open and after the reset, zooms by the same ratios,
 // and its vertices and edges are picked by clicks near them and not by clicks away from them.
+// The drawing aids (picked-vertex balls, vertex normals, coordinate axes) have the same size on
+// the screen in every case.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -49,6 +51,24 @@ QRect litBox(const QImage& img)
         const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
         for (int x = 0; x < img.width(); ++x)
             if (line[x] & 0xFFFFFF) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+    }
+    return x1 < 0 ? QRect() : QRect(QPoint(x0, y0), QPoint(x1, y1));
+}
+
+// The box of the pixels that differ between two images of one size.
+QRect changedBox(const QImage& a, const QImage& b)
+{
+    int x0 = a.width(), y0 = a.height(), x1 = -1, y1 = -1;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* la = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* lb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x)
+            if ((la[x] & 0xFFFFFF) != (lb[x] & 0xFFFFFF)) {
                 x0 = std::min(x0, x);
                 x1 = std::max(x1, x);
                 y0 = std::min(y0, y);
@@ -174,14 +194,19 @@ protected:
 
 }  // namespace
 
-TEST_F(ViewScale, FitZoomAndPicksAreTheSameAtEveryMeshSizeWindowSizeAndProjection)
+std::vector<Case> allCases()
 {
     std::vector<Case> cases;
     for (const double size : {0.01, 1.0, 100.0, 10000.0})
         for (const QSize window : {QSize(400, 400), QSize(1600, 1000)})
             for (const bool ortho : {true, false})
                 cases.push_back({size, window.width(), window.height(), ortho});
-    for (const Case& c : cases) {
+    return cases;
+}
+
+TEST_F(ViewScale, FitZoomAndPicksAreTheSameAtEveryMeshSizeWindowSizeAndProjection)
+{
+    for (const Case& c : allCases()) {
         SCOPED_TRACE(name(c));
         ASSERT_NO_FATAL_FAILURE(open(c));
         const QPoint centre(c.width / 2, c.height / 2);
@@ -347,6 +372,97 @@ TEST_F(ViewScale, FitZoomAndPicksAreTheSameAtEveryMeshSizeWindowSizeAndProjectio
         mouse(QEvent::MouseButtonDblClick, centre, Qt::RightButton, Qt::RightButton);
         mouse(QEvent::MouseButtonRelease, centre, Qt::RightButton, Qt::NoButton);
         expectFilled("reset");
+        if (HasFatalFailure() || HasNonfatalFailure())
+            break;  // one case's failures say enough
+    }
+}
+
+TEST_F(ViewScale, DrawingAidsHaveTheirSizeInPixelsAtEveryMeshSizeWindowSizeAndProjection)
+{
+    for (const Case& c : allCases()) {
+        SCOPED_TRACE(name(c));
+        ASSERT_NO_FATAL_FAILURE(open(c));
+        Enriched_polyhedron& mesh = *doc->m_pMesh;
+        view->m_pickType = 1;
+        view->m_markerRadius = 0.0f;
+        const QImage plain = grab();
+        const QRect sphere = litBox(plain);
+
+        // A picked vertex, the pole facing the eye: a ball of the "rad:" radius in pixels with
+        // pick type 1, of the fixed radius with the combined types.
+        ASSERT_TRUE(pickVertexById(mesh, 0));
+        EXPECT_EQ(grab(), plain);  // radius 0: no ball
+        const struct {
+            int type;
+            float rad;
+            double pixels;
+        } balls[] = {{1, 8.0f, 8.0}, {4, 0.0f, CMosk_3Dview::kPickedVertexPixels},
+                     {5, 0.0f, CMosk_3Dview::kPickedVertexPixels}};
+        const QPointF pole = windowPoint({0.0, 0.0, c.size / 2});
+        for (const auto& b : balls) {
+            SCOPED_TRACE("pick type " + std::to_string(b.type) + ", rad " + std::to_string(b.rad));
+            view->m_pickType = b.type;
+            view->m_markerRadius = b.rad;
+            const QRect ball = changedBox(grab(), plain);
+            EXPECT_FALSE(ball.isNull());
+            EXPECT_NEAR(ball.width(), 2 * b.pixels + 1, 2.0);
+            EXPECT_NEAR(ball.height(), 2 * b.pixels + 1, 2.0);
+            EXPECT_NEAR(ball.center().x(), pole.x(), 1.0);
+            EXPECT_NEAR(ball.center().y(), pole.y(), 1.0);
+        }
+        mesh.m_pickedVertices.clear();
+        view->m_pickType = 1;
+        view->m_markerRadius = 0.0f;
+
+        // The normals of the vertices on the right and at the top of the outline stick out of it
+        // by their length.
+        view->m_showNormals = true;
+        const QRect withNormals = litBox(grab());
+        EXPECT_NEAR(withNormals.right() - sphere.right(), CMosk_3Dview::kNormalPixels, 2.0);
+        EXPECT_NEAR(sphere.top() - withNormals.top(), CMosk_3Dview::kNormalPixels, 2.0);
+        view->m_showNormals = false;
+
+        // The axes about the origin, with the sphere shrunk to a dot: the y axis (green) upwards,
+        // and after a turn about the vertical the z axis (blue) sideways by its turned length.
+        const QPoint centre(c.width / 2, c.height / 2);
+        for (int i = 0; i < 5; ++i)
+            wheel(centre, -120, Qt::ControlModifier);
+        view->m_showAxes = true;
+        auto extent = [this](const QImage& img, QPointF from, int channel, bool vertical) {
+            double longest = 0.0;
+            for (int y = 0; y < img.height(); ++y) {
+                const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+                for (int x = 0; x < img.width(); ++x) {
+                    const QRgb p = line[x];
+                    const int rgb[3] = {qRed(p), qGreen(p), qBlue(p)};
+                    bool pure = rgb[channel] > 120;
+                    for (int k = 0; k < 3; ++k)
+                        pure = pure && (k == channel || rgb[k] < 0.5 * rgb[channel]);
+                    if (pure)
+                        longest = std::max(longest, std::fabs(vertical ? y - from.y() : x - from.x()));
+                }
+            }
+            return longest;
+        };
+        const QPointF origin = windowPoint({0.0, 0.0, 0.0});
+        EXPECT_NEAR(extent(grab(), origin, 1, true), CMosk_3Dview::kAxisPixels, 2.0);
+        ASSERT_EQ(view->m_mode, kModeTrackball);
+        mouse(QEvent::MouseButtonPress, centre, Qt::LeftButton, Qt::LeftButton);
+        mouse(QEvent::MouseMove, centre + QPoint(c.width / 4, 0), Qt::NoButton, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, centre + QPoint(c.width / 4, 0), Qt::LeftButton, Qt::NoButton);
+        auto font = std::move(view->m_pFont);  // no labels (the "Z" lies over the tip)
+        const QImage turned = grab();
+        view->m_pFont = std::move(font);
+        double R[16];
+        view->trackball()->getMatrix(R);
+        ASSERT_GT(std::fabs(R[8]), 0.3);
+        // Its tip: the axis's length in pixels at the origin, along the model's z (in perspective
+        // nearer to the eye, so a little longer on the screen).
+        const double tip = CMosk_3Dview::kAxisPixels * view->modelUnitsPerPixel();
+        const QPointF o = windowPoint({0.0, 0.0, 0.0});
+        EXPECT_NEAR(extent(turned, o, 2, false), std::fabs(windowPoint({0.0, 0.0, tip}).x() - o.x()), 2.0);
+        EXPECT_NEAR(extent(turned, o, 2, false), CMosk_3Dview::kAxisPixels * std::fabs(R[8]), c.ortho ? 2.0 : 0.15 * CMosk_3Dview::kAxisPixels);
+        view->m_showAxes = false;
         if (HasFatalFailure() || HasNonfatalFailure())
             break;  // one case's failures say enough
     }
