@@ -60,14 +60,15 @@ QRect litBox(const QImage& img)
     return x1 < 0 ? QRect() : QRect(QPoint(x0, y0), QPoint(x1, y1));
 }
 
-// The box of the pixels that differ between two images of one size.
-QRect changedBox(const QImage& a, const QImage& b)
+// The box of the pixels that differ between two images of one size (within `within`, when given).
+QRect changedBox(const QImage& a, const QImage& b, QRect within = QRect())
 {
+    within = within.isNull() ? a.rect() : within.intersected(a.rect());
     int x0 = a.width(), y0 = a.height(), x1 = -1, y1 = -1;
-    for (int y = 0; y < a.height(); ++y) {
+    for (int y = within.top(); y <= within.bottom(); ++y) {
         const auto* la = reinterpret_cast<const QRgb*>(a.constScanLine(y));
         const auto* lb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
-        for (int x = 0; x < a.width(); ++x)
+        for (int x = within.left(); x <= within.right(); ++x)
             if ((la[x] & 0xFFFFFF) != (lb[x] & 0xFFFFFF)) {
                 x0 = std::min(x0, x);
                 x1 = std::max(x1, x);
@@ -445,7 +446,25 @@ TEST_F(ViewScale, DrawingAidsHaveTheirSizeInPixelsAtEveryMeshSizeWindowSizeAndPr
             return longest;
         };
         const QPointF origin = windowPoint({0.0, 0.0, 0.0});
-        EXPECT_NEAR(extent(grab(), origin, 1, true), CMosk_3Dview::kAxisPixels, 2.0);
+        const QImage axes = grab();
+        EXPECT_NEAR(extent(axes, origin, 1, true), CMosk_3Dview::kAxisPixels, 2.0);
+        {
+            // The "Y" just above the tip of the y axis, as large in both projections: the pixels
+            // the labels change round there fill much of the glyph's cell (16 font units of
+            // 0.0138 x 0.0108 eighths of the window's height) and lie in it.
+            auto font = std::move(view->m_pFont);
+            const QImage unlabelled = grab();
+            view->m_pFont = std::move(font);
+            const QPointF tip(origin.x(), origin.y() - CMosk_3Dview::kAxisPixels);
+            const QRect y = changedBox(axes, unlabelled, QRect(QPoint(tip.x() - 30, tip.y() - 40), QSize(60, 38)));
+            ASSERT_FALSE(y.isNull()) << "no label at the tip of the y axis";
+            const double cellWidth = 16 * 0.0138 * c.height / 8, cellHeight = 16 * 0.0108 * c.height / 8;
+            const QRectF cell(tip.x() - 0.1 * CMosk_3Dview::kAxisPixels,
+                              tip.y() - 0.05 * CMosk_3Dview::kAxisPixels - cellHeight, cellWidth, cellHeight);
+            EXPECT_TRUE(cell.adjusted(-3, -3, 3, 3).contains(QRectF(y))) << "cell " << cell.x() << ", " << cell.y();
+            EXPECT_GT(y.width(), cellWidth / 3);
+            EXPECT_GT(y.height(), cellHeight / 2);
+        }
         ASSERT_EQ(view->m_mode, kModeTrackball);
         mouse(QEvent::MouseButtonPress, centre, Qt::LeftButton, Qt::LeftButton);
         mouse(QEvent::MouseMove, centre + QPoint(c.width / 4, 0), Qt::NoButton, Qt::LeftButton);
