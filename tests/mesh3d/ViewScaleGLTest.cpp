@@ -99,9 +99,9 @@ protected:
         setCurrentAppSettings(previousSettings);
         resetGLSupportDefaults();
     }
-    // A new document and view of the case's size and projection; the sphere opened as the
-    // application opens a file.
-    void open(const Case& c)
+    // A new document and view of the case's size and projection; the sphere (or the given
+    // mesh) opened as the application opens a file.
+    void open(const Case& c, const std::string& off = std::string())
     {
         view.reset();
         doc = std::make_unique<CMosk_3Ddoc>();
@@ -117,7 +117,7 @@ protected:
         view->m_showAxes = false;
         view->setOrthographic(c.ortho);
         // 8 stacks of 12 slices, 86 vertices; the document centres it on the origin.
-        qmtest::writeFile(dir.file("sphere.off"), meshtest::sphereOff(c.size / 2, 8, 12));
+        qmtest::writeFile(dir.file("sphere.off"), off.empty() ? meshtest::sphereOff(c.size / 2, 8, 12) : off);
         qmtest::StdoutCapture out;
         ASSERT_TRUE(doc->OnOpenDocument(dir.file("sphere.off")));
         out.take();
@@ -482,6 +482,42 @@ TEST_F(ViewScale, DrawingAidsHaveTheirSizeInPixelsAtEveryMeshSizeWindowSizeAndPr
         EXPECT_NEAR(extent(turned, o, 2, false), std::fabs(windowPoint({0.0, 0.0, tip}).x() - o.x()), 2.0);
         EXPECT_NEAR(extent(turned, o, 2, false), CMosk_3Dview::kAxisPixels * std::fabs(R[8]), c.ortho ? 2.0 : 0.15 * CMosk_3Dview::kAxisPixels);
         view->m_showAxes = false;
+        if (HasFatalFailure() || HasNonfatalFailure())
+            break;  // one case's failures say enough
+    }
+}
+
+TEST_F(ViewScale, SurfacesATenThousandthOfTheMeshApartKeepTheirDepthOrder)
+{
+    // A square of the mesh's size facing the eye and, 1/10,000 of that behind it, one facing away
+    // (drawn with the darker back material once culling is off): the front one stays in front.
+    auto squares = [](double s, bool withBack) {
+        const double h = s / 2, z = s * 1e-4;
+        std::string off = "OFF\n" + std::string(withBack ? "8 4" : "4 2") + " 0\n";
+        for (const double depth : {z, 0.0})
+            for (const auto& [x, y] : {std::pair{-h, -h}, {h, -h}, {h, h}, {-h, h}})
+                if (depth == z || withBack)
+                    off += std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(depth) + "\n";
+        off += "3 0 1 2\n3 0 2 3\n";
+        if (withBack)
+            off += "3 4 6 5\n3 4 7 6\n";
+        return off;
+    };
+    for (const Case& c : allCases()) {
+        if (c.width != 400)
+            continue;  // the depth range does not depend on the window's size
+        SCOPED_TRACE(name(c));
+        ASSERT_NO_FATAL_FAILURE(open(c, squares(c.size, false)));
+        view->m_style.cullBack = false;
+        const QImage alone = grab();
+        ASSERT_NO_FATAL_FAILURE(open(c, squares(c.size, true)));
+        view->m_style.cullBack = false;
+        const QImage both = grab();
+        int differing = 0;
+        for (int y = c.height / 4; y < c.height * 3 / 4; y += 5)
+            for (int x = c.width / 4; x < c.width * 3 / 4; x += 5)
+                differing += both.pixel(x, y) != alone.pixel(x, y);
+        EXPECT_EQ(differing, 0);
         if (HasFatalFailure() || HasNonfatalFailure())
             break;  // one case's failures say enough
     }
