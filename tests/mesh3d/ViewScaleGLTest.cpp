@@ -522,3 +522,35 @@ TEST_F(ViewScale, SurfacesATenThousandthOfTheMeshApartKeepTheirDepthOrder)
             break;  // one case's failures say enough
     }
 }
+
+TEST_F(ViewScale, TheFrontTestPassesWhatFacesTheEyeAtEveryMeshSizeAndZoom)
+{
+    // A square facing the eye, fanned about its centre vertex; zoomed in 3,125 times about that
+    // vertex, a click on it picks it and the facet under it with the front test on.
+    auto fan = [](double s) {
+        const double h = s / 2;
+        return "OFF\n5 4 0\n" + std::to_string(-h) + " " + std::to_string(-h) + " 0\n" + std::to_string(h) + " " +
+               std::to_string(-h) + " 0\n" + std::to_string(h) + " " + std::to_string(h) + " 0\n" +
+               std::to_string(-h) + " " + std::to_string(h) + " 0\n0 0 0\n3 0 1 4\n3 1 2 4\n3 2 3 4\n3 3 0 4\n";
+    };
+    for (const Case& c : allCases()) {
+        if (c.width != 400)
+            continue;  // the front test does not depend on the window's size
+        SCOPED_TRACE(name(c));
+        ASSERT_NO_FATAL_FAILURE(open(c, fan(c.size)));
+        for (int i = 0; i < 5; ++i)
+            wheel(windowPoint({0.0, 0.0, 0.0}).toPoint(), 120, Qt::ControlModifier);
+        view->runCommand(view3d::ID_PICKING);
+        ASSERT_EQ(view->m_mode, kModePicking);
+        ASSERT_TRUE(view->m_frontClip);
+        const QPoint centre = windowPoint({0.0, 0.0, 0.0}).toPoint();
+        view->m_pickType = 1;
+        click(centre);
+        EXPECT_EQ(view->m_lastVertex, 4);
+        view->m_pickType = 2;
+        click(centre + QPoint(10, 3));
+        EXPECT_GE(view->m_lastFacet, 0);
+        if (HasFatalFailure() || HasNonfatalFailure())
+            break;  // one case's failures say enough
+    }
+}
