@@ -217,7 +217,7 @@ void drawWithEdges(Enriched_polyhedron& mesh, MeshGLObjects& gl, bool smooth, bo
     glCallList(gl.m_edgesList);
 }
 
-void drawPickedVertices(const Enriched_polyhedron& mesh, MeshGLObjects& gl, float radius)
+void drawPickedVertices(const Enriched_polyhedron& mesh, MeshGLObjects& gl, float radius, const PixelScale& pixels)
 {
     if (mesh.m_pickedVertices.empty())
         return;
@@ -240,7 +240,8 @@ void drawPickedVertices(const Enriched_polyhedron& mesh, MeshGLObjects& gl, floa
         const auto& p = mesh.m_vertexHandles[id]->point();
         glPushMatrix();
         glTranslatef(static_cast<float>(p.x()), static_cast<float>(p.y()), static_cast<float>(p.z()));
-        glScalef(radius, radius, radius);
+        const double r = radius * pixels.at({p.x(), p.y(), p.z()});
+        glScaled(r, r, r);
         glCallList(gl.m_sphereList);
         glPopMatrix();
     }
@@ -314,26 +315,30 @@ void drawBoundaryLoops(const Enriched_polyhedron& mesh, CPseudoColorRGB& map)
     glPopAttrib();
 }
 
-void buildNormalVectorList(const Enriched_polyhedron& mesh, MeshGLObjects& gl)
+void buildNormalVectorList(const Enriched_polyhedron& mesh, MeshGLObjects& gl, double length, const PixelScale& pixels)
 {
     deleteList(gl.m_normalList);
+    gl.m_normalScale = pixels;
+    gl.m_normalLength = length;
     gl.m_normalList = glGenLists(1);
     glNewList(gl.m_normalList, GL_COMPILE);
     glBegin(GL_LINES);
     for (const auto& v : mesh.m_vertexHandles) {
         const auto& p = v->point();
         const auto& n = v->normal();
+        const double a = length * pixels.at({p.x(), p.y(), p.z()});
         glVertex3d(p.x(), p.y(), p.z());
-        glVertex3d(p.x() + 0.1 * n.x(), p.y() + 0.1 * n.y(), p.z() + 0.1 * n.z());
+        glVertex3d(p.x() + a * n.x(), p.y() + a * n.y(), p.z() + a * n.z());
     }
     glEnd();
     glEndList();
 }
 
-void drawNormalVectors(const Enriched_polyhedron& mesh, MeshGLObjects& gl)
+void drawNormalVectors(const Enriched_polyhedron& mesh, MeshGLObjects& gl, double length, const PixelScale& pixels)
 {
-    if (!gl.m_normalList)
-        buildNormalVectorList(mesh, gl);
+    const PixelScale& s = gl.m_normalScale;
+    if (!gl.m_normalList || gl.m_normalLength != length || s.offset != pixels.offset || s.gradient != pixels.gradient)
+        buildNormalVectorList(mesh, gl, length, pixels);
     glPushAttrib(GL_CURRENT_BIT | GL_ENABLE_BIT | GL_HINT_BIT);
     glCallList(gl.m_normalList);
     glPopAttrib();

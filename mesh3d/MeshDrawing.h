@@ -5,6 +5,7 @@
 // when the mesh's buffer version changes. Every function needs a current compatibility context.
 #include <memory>
 
+#include "mesh3d/core/PixelScale.h"
 #include "mesh3d/core/RenderStyleGL.h"
 #include "support/gl/GLHeaders.h"
 
@@ -38,6 +39,8 @@ public:
     GLuint m_texturedList = 0;
     unsigned m_texturedVersion = ~0u;  // texture-coordinate version the textured list was made from
     GLuint m_normalList = 0;
+    PixelScale m_normalScale;    // the normal list's vectors are `m_normalLength` pixels of this scale
+    double m_normalLength = 0.0;
     GLuint m_edgesList = 0;   // drawWithEdges
     GLuint m_sphereList = 0;  // unit sphere of the picked-vertex markers
 
@@ -62,12 +65,15 @@ void drawFacets(const Enriched_polyhedron& mesh, bool smooth, bool useNormals, b
 void drawWithEdges(Enriched_polyhedron& mesh, MeshGLObjects& gl, bool smooth, bool useTexCoords);
 // The same in immediate mode (meshes that change between paints, such as the curve mesh).
 void drawWithEdges(const Enriched_polyhedron& mesh, bool smooth, bool useTexCoords);
-void drawPickedVertices(const Enriched_polyhedron& mesh, MeshGLObjects& gl, float radius);
+// Balls of `radius` pixels of the scale at each picked vertex (the default scale: model units).
+void drawPickedVertices(const Enriched_polyhedron& mesh, MeshGLObjects& gl, float radius, const PixelScale& pixels = {});
 void drawPickedEdges(const Enriched_polyhedron& mesh);
 void drawPickedFacets(const Enriched_polyhedron& mesh, bool smooth, bool useNormals);
 void drawBoundaryLoops(const Enriched_polyhedron& mesh, CPseudoColorRGB& map);
-void buildNormalVectorList(const Enriched_polyhedron& mesh, MeshGLObjects& gl);
-void drawNormalVectors(const Enriched_polyhedron& mesh, MeshGLObjects& gl);
+// The vertex normals as lines of `length` pixels of the scale at each vertex; the list is compiled
+// again when the scale or the length changes.
+void buildNormalVectorList(const Enriched_polyhedron& mesh, MeshGLObjects& gl, double length, const PixelScale& pixels);
+void drawNormalVectors(const Enriched_polyhedron& mesh, MeshGLObjects& gl, double length, const PixelScale& pixels);
 // Replaces the textured list by one compiled from drawFacets with these flags.
 void buildTexturedList(Enriched_polyhedron& mesh, MeshGLObjects& gl, bool smooth, bool useNormals, bool useTexCoords);
 // The grey bounding-box drawing (corner marks and stippled edges).

@@ -59,22 +59,25 @@ void updatePick(std::vector<int>& list, int& tag, int id, bool remove)
     }
 }
 
-// The distance of an orthographic pick origin from the model: what the front value is measured
-// against.
+// The length of the line of sight that the front value is measured against (the distance of
+// the pick origin from the model in an unzoomed orthographic view), whatever the zoom, the
+// projection and the mesh's size.
 constexpr double kFrontReach = 1e8;
 
-// The vector the front and profile tests measure: P - origin, or with an eye the line of sight
-// from the eye to P stretched to the orthographic reach.
-Vec3 frontVector(const Vec3& P, const Vec3& origin, const Vec3* eye)
+Vec3 stretchedToReach(Vec3 e)
 {
-    if (!eye)
-        return sub(P, origin);
-    Vec3 e = sub(P, *eye);
     const double len = std::sqrt(dot(e, e));
     if (len > 0.0)
         for (double& c : e)
             c *= kFrontReach / len;
     return e;
+}
+
+// The vector the front and profile tests measure: the line of sight from the pick origin (or
+// with an eye from the eye) to P, stretched to the reach.
+Vec3 frontVector(const Vec3& P, const Vec3& origin, const Vec3* eye)
+{
+    return stretchedToReach(sub(P, eye ? *eye : origin));
 }
 
 // The front and profile tests of an item with normal n at P (origin: the pick origin).
@@ -143,6 +146,7 @@ int pickFacet(Mesh& mesh, const Vec3& O, const Vec3& d, bool front, float frontV
     constexpr double kEps = 1.1920929e-7;
     double best = 3.4028234663852886e38;
     int result = -1;
+    const Vec3 sight = stretchedToReach(d);
     for (std::size_t pos = 0; pos < mesh.m_facetHandles.size(); ++pos) {
         const auto f = mesh.m_facetHandles[pos];
         auto h = f->halfedge();
@@ -156,7 +160,7 @@ int pickFacet(Mesh& mesh, const Vec3& O, const Vec3& d, bool front, float frontV
         const double det = dot(E1, P);
         if (det > -kEps && det < kEps)
             continue;
-        if (front && dot(toVec(f->normal()), d) > frontValue)
+        if (front && dot(toVec(f->normal()), sight) > frontValue)
             continue;
         const Vec3 T = sub(O, V0);
         const double u = dot(T, P) / det;

@@ -26,9 +26,9 @@ struct PickTests {
     float profileLow = -10.0f;
     float profileHigh = 10.0f;
     // The eye of a perspective camera (model coordinates). Without it the front and profile tests
-    // measure from the pick origin, which an orthographic camera puts 1e8 units before the model;
-    // with it they measure along the line of sight from the eye, scaled to that same length, so the
-    // front value means the same in both projections.
+    // measure along the line of sight from the pick origin, with it from the eye; either is
+    // scaled to 1e8 units (the pick origin's distance in an unzoomed orthographic view), so the
+    // front value means the same in both projections, at every zoom and mesh size.
     const Vec3* eye = nullptr;
 };
 
@@ -40,7 +40,8 @@ struct PickTests {
 int pickVertex(Enriched_polyhedron& mesh, const Vec3& O, Vec3 d, float r2, bool front, float frontValue, bool remove,
                const Vec3* eye = nullptr, const PixelScale* pixels = nullptr);
 // Nearest facet hit by the ray (first three corners, Moeller-Trumbore); facets seen edge-on are
-// not hit. Returns the facet index or -1.
+// not hit. The front test measures the normal against `d` scaled to 1e8 units. Returns the facet
+// index or -1.
 int pickFacet(Enriched_polyhedron& mesh, const Vec3& O, const Vec3& d, bool front, float frontValue, bool remove);
 // Halfedge whose edge midpoint is nearest the ray (of a pair, the first in list order), bound and
 // `pixels` as for vertices. With the front test of `tests`, only edges with a facet in front.

@@ -350,7 +350,7 @@ void CMosk_3Dview::setProjection()
     const qreal dpr = m_canvas ? m_canvas->devicePixelRatioF() : 1.0;
     glViewport(0, 0, static_cast<GLsizei>(w * dpr), static_cast<GLsizei>(h * dpr));
     const CameraView& cam = m_cameras.front();
-    double radius = 1.0;
+    double radius = 0.0;
     if (const Enriched_polyhedron* mesh = currentMesh()) {
         double r2 = 0.0;
         for (int i = 0; i < 8; ++i) {
@@ -359,10 +359,11 @@ void CMosk_3Dview::setProjection()
             const double z = (i & 4) ? mesh->m_boxMax[2] : mesh->m_boxMin[2];
             r2 = std::max(r2, x * x + y * y + z * z);
         }
-        radius = std::max(radius, std::sqrt(r2));
+        radius = std::sqrt(r2);
     }
-    // Room for curves and walls drawn around the mesh.
-    const double R = 2.0 * std::fabs(cam.zoom) * radius + 1.0;
+    // Room for curves and walls drawn around the mesh, and for what is drawn at a size on the
+    // screen about the origin (the axes with their labels, the normal ball).
+    const double R = std::max(2.0 * std::fabs(cam.zoom) * radius, 1.1 * kAxisPixels * eyeUnitsPerPixel()) + 1.0;
     const double base = m_ortho ? -5.0 : -18.0;
     const double centre = base + cam.translation[2];
     double zMin = std::min(centre - R, base + m_backgroundDepth) - 1.0;
@@ -521,12 +522,13 @@ void CMosk_3Dview::drawScene()
         glDisable(GL_POLYGON_OFFSET_FILL);
         if (m_showBorder)
             drawBoundaryLoops(*mesh, *m_pColorMap);
+        const PixelScale pixels = pixelScale();
         if (m_showNormals)
-            drawNormalVectors(*mesh, *m_meshGL);
+            drawNormalVectors(*mesh, *m_meshGL, kNormalPixels, pixels);
         switch (m_pickType) {
             case 1:
                 if (m_markerRadius != 0.0f)
-                    drawPickedVertices(*mesh, *m_meshGL, m_markerRadius);
+                    drawPickedVertices(*mesh, *m_meshGL, m_markerRadius, pixels);
                 break;
             case 2:
                 drawPickedFacets(*mesh, m_style.smooth, true);
@@ -535,12 +537,12 @@ void CMosk_3Dview::drawScene()
                 drawPickedEdges(*mesh);
                 break;
             case 4:
-                drawPickedVertices(*mesh, *m_meshGL, 0.14f);
+                drawPickedVertices(*mesh, *m_meshGL, kPickedVertexPixels, pixels);
                 drawPickedEdges(*mesh);
                 break;
             case 5:
                 drawPickedFacets(*mesh, m_style.smooth, true);
-                drawPickedVertices(*mesh, *m_meshGL, 0.14f);
+                drawPickedVertices(*mesh, *m_meshGL, kPickedVertexPixels, pixels);
                 break;
             case 6:
                 drawPickedFacets(*mesh, m_style.smooth, true);
@@ -553,8 +555,13 @@ void CMosk_3Dview::drawScene()
             drawBoundingBox(*mesh);
     }
     if (m_showAxes) {
+        // Unit axes scaled to their length on the screen; the labels follow their ends.
+        glPushMatrix();
+        const double a = kAxisPixels * modelUnitsPerPixel();
+        glScaled(a, a, a);
         drawCoordinateAxes();
         drawAxisLabels(m_ortho, m_wndWidth, m_wndHeight, m_pFont.get());
+        glPopMatrix();
     }
     glPopAttrib();
     glMatrixMode(GL_MODELVIEW);

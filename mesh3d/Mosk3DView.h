@@ -111,9 +111,15 @@ public:
     // camera: what a mouse motion of one pixel moves something at that depth by.
     double modelUnitsPerPixel(const Vec3* at = nullptr) const;
     // The view's measure of size on the screen (current camera, current projection): the pick
-    // bounds, the curve's handles and frame arrows and the normal ball are given in pixels
-    // through it.
+    // bounds, the curve's handles and frame arrows, the normal ball, the picked-vertex balls, the
+    // normal vectors and the coordinate axes are given in pixels through it.
     PixelScale pixelScale() const;
+    // Sizes on the screen, in window pixels: the radius of the picked-vertex balls of the
+    // combined pick types (type 1 takes the "rad:" edit, `m_markerRadius`, in pixels too), the
+    // length of the drawn vertex normals and of the coordinate axes.
+    static constexpr float kPickedVertexPixels = 5.0f;
+    static constexpr double kNormalPixels = 15.0;
+    static constexpr double kAxisPixels = 100.0;
     CameraView& currentCamera() { return m_cameras[m_cameraIndex]; }
     CameraView& firstCamera() { return m_cameras.front(); }
     Trackball* trackball() const { return m_pTrackball; }
@@ -210,7 +216,7 @@ public:
     double m_drawNear = -1.0, m_drawFar = 1.0;
     RenderStyle m_style;
     bool m_showBorder = false;
-    float m_markerRadius = 0.0f;
+    float m_markerRadius = 0.0f;  // window pixels
     bool m_useNormals = true;
     bool m_texture = false;
     bool m_showNormals = false;

@@ -1,6 +1,7 @@
 #include "support/gl/GLBitmapFont.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 
@@ -166,13 +167,30 @@ void CGLBitmapFont::drawLabels(const std::vector<std::array<double, 3>>& points,
     const double halfWidth = 0.5 * viewportWidth;
     const double halfHeight = 0.5 * viewportHeight;
     const double unit = 0.125 * viewportHeight;
+    // At the points' depth the label goes to the eye point that the projection shows at the
+    // point's window position, its glyphs as many window pixels large as at depth -18 (one unit
+    // there is `unit` pixels). An orthographic projection spans the same eye units per pixel
+    // everywhere; in perspective the point's own depth sets them.
+    const GLdouble identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     for (size_t i = 0; i < count; ++i) {
         GLdouble wx = 0.0, wy = 0.0, wz = 0.0;
         if (gluProject(points[i][0], points[i][1], points[i][2], modelview, projection, viewport, &wx,
                        &wy, &wz) != GL_TRUE)
             continue;
-        const double at[3] = {(wx - halfWidth) / unit, (wy - halfHeight) / unit, keepDepth ? wz : -18.0};
-        print(at, scale, 0, "%s", labels[i].c_str());
+        if (!keepDepth) {
+            const double at[3] = {(wx - halfWidth) / unit, (wy - halfHeight) / unit, -18.0};
+            print(at, scale, 0, "%s", labels[i].c_str());
+            continue;
+        }
+        double at[3], up[3];
+        if (gluUnProject(wx, wy, wz, identity, projection, viewport, &at[0], &at[1], &at[2]) != GL_TRUE ||
+            gluUnProject(wx, wy + 1.0, wz, identity, projection, viewport, &up[0], &up[1], &up[2]) != GL_TRUE)
+            continue;
+        const double eyePerPixel = std::hypot(up[0] - at[0], up[1] - at[1], up[2] - at[2]) *
+                                   (viewport[3] > 0 ? static_cast<double>(viewport[3]) / viewportHeight : 1.0);
+        const double k = eyePerPixel * unit;
+        const double sized[3] = {scale[0] * k, scale[1] * k, scale[2] * k};
+        print(at, sized, 0, "%s", labels[i].c_str());
     }
 
     glEnable(GL_CULL_FACE);

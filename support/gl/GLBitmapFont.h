@@ -43,7 +43,8 @@ public:
         __attribute__((format(printf, 5, 6)));
 
     // Draws label i at the window position of points[i] in red, with the attributes saved and
-    // restored. With `keepDepth` false the labels are placed at eye depth -18. Extra points or labels
+    // restored. With `keepDepth` false the labels are placed at eye depth -18; with it, at the points'
+    // own depth, as large on the screen as at -18, in any projection. Extra points or labels
     // beyond the shorter of the two lists are ignored.
     void drawLabels(const std::vector<std::array<double, 3>>& points, bool keepDepth, int viewportWidth,
                     int viewportHeight, const double scale[3], const std::vector<std::string>& labels);

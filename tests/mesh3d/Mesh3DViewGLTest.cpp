@@ -136,7 +136,7 @@ protected:
 
 TEST_F(View3D, WithoutAMeshOnlyTheBackgroundAndTheAxesAreDrawn)
 {
-    view->firstCamera().zoom = 60.0f;  // unit axes 60 pixels long
+    view->firstCamera().zoom = 60.0f;  // the axes are as long on the screen at every zoom
     QImage img = grab();
     EXPECT_EQ(img.pixel(5, 5) & 0xFFFFFF, 0u);
     const QRgb xAxis = img.pixel(kSize / 2 + 30, kSize / 2);
@@ -456,8 +456,8 @@ TEST_F(View3D, PointsAndFacesPickingTakesBothInARectangleNothingAtAClickAndDraws
     EXPECT_EQ(doc.m_pMesh->m_pickedFacets, (std::vector<int>{0, 1}));
     EXPECT_EQ(form.pickInfo(), "V amt: 2\nF amt: 2\n");
 
-    // Drawn: the picked facets in their own colour, the picked vertices as red balls of radius
-    // 0.14 whatever the marker radius (at zoom 15: 2 pixels round the corner (5, 5)).
+    // Drawn: the picked facets in their own colour, the picked vertices as red balls of a fixed
+    // radius in pixels whatever the marker radius and the zoom (round the corner (5, 5)).
     view->m_markerRadius = 0.0f;
     view->firstCamera().zoom = 15.0f;
     const QImage img = grab();

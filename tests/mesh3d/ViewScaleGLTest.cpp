@@ -2,6 +2,8 @@
 // projection: a sphere of 0.01 to 10,000 units opened in windows of about 400 and 1,600 pixels,
 // orthographic and perspective, is fitted on open and after the reset, zooms by the same ratios,
 // and its vertices and edges are picked by clicks near them and not by clicks away from them.
+// The drawing aids (picked-vertex balls, vertex normals, coordinate axes) have the same size on
+// the screen in every case.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -58,6 +60,25 @@ QRect litBox(const QImage& img)
     return x1 < 0 ? QRect() : QRect(QPoint(x0, y0), QPoint(x1, y1));
 }
 
+// The box of the pixels that differ between two images of one size (within `within`, when given).
+QRect changedBox(const QImage& a, const QImage& b, QRect within = QRect())
+{
+    within = within.isNull() ? a.rect() : within.intersected(a.rect());
+    int x0 = a.width(), y0 = a.height(), x1 = -1, y1 = -1;
+    for (int y = within.top(); y <= within.bottom(); ++y) {
+        const auto* la = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* lb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = within.left(); x <= within.right(); ++x)
+            if ((la[x] & 0xFFFFFF) != (lb[x] & 0xFFFFFF)) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+    }
+    return x1 < 0 ? QRect() : QRect(QPoint(x0, y0), QPoint(x1, y1));
+}
+
 double distance(QPointF a, QPointF b)
 {
     return std::hypot(a.x() - b.x(), a.y() - b.y());
@@ -78,9 +99,9 @@ protected:
         setCurrentAppSettings(previousSettings);
         resetGLSupportDefaults();
     }
-    // A new document and view of the case's size and projection; the sphere opened as the
-    // application opens a file.
-    void open(const Case& c)
+    // A new document and view of the case's size and projection; the sphere (or the given
+    // mesh) opened as the application opens a file.
+    void open(const Case& c, const std::string& off = std::string())
     {
         view.reset();
         doc = std::make_unique<CMosk_3Ddoc>();
@@ -96,7 +117,7 @@ protected:
         view->m_showAxes = false;
         view->setOrthographic(c.ortho);
         // 8 stacks of 12 slices, 86 vertices; the document centres it on the origin.
-        qmtest::writeFile(dir.file("sphere.off"), meshtest::sphereOff(c.size / 2, 8, 12));
+        qmtest::writeFile(dir.file("sphere.off"), off.empty() ? meshtest::sphereOff(c.size / 2, 8, 12) : off);
         qmtest::StdoutCapture out;
         ASSERT_TRUE(doc->OnOpenDocument(dir.file("sphere.off")));
         out.take();
@@ -174,14 +195,19 @@ protected:
 
 }  // namespace
 
-TEST_F(ViewScale, FitZoomAndPicksAreTheSameAtEveryMeshSizeWindowSizeAndProjection)
+std::vector<Case> allCases()
 {
     std::vector<Case> cases;
     for (const double size : {0.01, 1.0, 100.0, 10000.0})
         for (const QSize window : {QSize(400, 400), QSize(1600, 1000)})
             for (const bool ortho : {true, false})
                 cases.push_back({size, window.width(), window.height(), ortho});
-    for (const Case& c : cases) {
+    return cases;
+}
+
+TEST_F(ViewScale, FitZoomAndPicksAreTheSameAtEveryMeshSizeWindowSizeAndProjection)
+{
+    for (const Case& c : allCases()) {
         SCOPED_TRACE(name(c));
         ASSERT_NO_FATAL_FAILURE(open(c));
         const QPoint centre(c.width / 2, c.height / 2);
@@ -347,6 +373,183 @@ TEST_F(ViewScale, FitZoomAndPicksAreTheSameAtEveryMeshSizeWindowSizeAndProjectio
         mouse(QEvent::MouseButtonDblClick, centre, Qt::RightButton, Qt::RightButton);
         mouse(QEvent::MouseButtonRelease, centre, Qt::RightButton, Qt::NoButton);
         expectFilled("reset");
+        if (HasFatalFailure() || HasNonfatalFailure())
+            break;  // one case's failures say enough
+    }
+}
+
+TEST_F(ViewScale, DrawingAidsHaveTheirSizeInPixelsAtEveryMeshSizeWindowSizeAndProjection)
+{
+    for (const Case& c : allCases()) {
+        SCOPED_TRACE(name(c));
+        ASSERT_NO_FATAL_FAILURE(open(c));
+        Enriched_polyhedron& mesh = *doc->m_pMesh;
+        view->m_pickType = 1;
+        view->m_markerRadius = 0.0f;
+        const QImage plain = grab();
+        const QRect sphere = litBox(plain);
+
+        // A picked vertex, the pole facing the eye: a ball of the "rad:" radius in pixels with
+        // pick type 1, of the fixed radius with the combined types.
+        ASSERT_TRUE(pickVertexById(mesh, 0));
+        EXPECT_EQ(grab(), plain);  // radius 0: no ball
+        const struct {
+            int type;
+            float rad;
+            double pixels;
+        } balls[] = {{1, 8.0f, 8.0}, {4, 0.0f, CMosk_3Dview::kPickedVertexPixels},
+                     {5, 0.0f, CMosk_3Dview::kPickedVertexPixels}};
+        const QPointF pole = windowPoint({0.0, 0.0, c.size / 2});
+        for (const auto& b : balls) {
+            SCOPED_TRACE("pick type " + std::to_string(b.type) + ", rad " + std::to_string(b.rad));
+            view->m_pickType = b.type;
+            view->m_markerRadius = b.rad;
+            const QRect ball = changedBox(grab(), plain);
+            EXPECT_FALSE(ball.isNull());
+            EXPECT_NEAR(ball.width(), 2 * b.pixels + 1, 2.0);
+            EXPECT_NEAR(ball.height(), 2 * b.pixels + 1, 2.0);
+            EXPECT_NEAR(ball.center().x(), pole.x(), 1.0);
+            EXPECT_NEAR(ball.center().y(), pole.y(), 1.0);
+        }
+        mesh.m_pickedVertices.clear();
+        view->m_pickType = 1;
+        view->m_markerRadius = 0.0f;
+
+        // The normals of the vertices on the right and at the top of the outline stick out of it
+        // by their length.
+        view->m_showNormals = true;
+        const QRect withNormals = litBox(grab());
+        EXPECT_NEAR(withNormals.right() - sphere.right(), CMosk_3Dview::kNormalPixels, 2.0);
+        EXPECT_NEAR(sphere.top() - withNormals.top(), CMosk_3Dview::kNormalPixels, 2.0);
+        view->m_showNormals = false;
+
+        // The axes about the origin, with the sphere shrunk to a dot: the y axis (green) upwards,
+        // and after a turn about the vertical the z axis (blue) sideways by its turned length.
+        const QPoint centre(c.width / 2, c.height / 2);
+        for (int i = 0; i < 5; ++i)
+            wheel(centre, -120, Qt::ControlModifier);
+        view->m_showAxes = true;
+        auto extent = [this](const QImage& img, QPointF from, int channel, bool vertical) {
+            double longest = 0.0;
+            for (int y = 0; y < img.height(); ++y) {
+                const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+                for (int x = 0; x < img.width(); ++x) {
+                    const QRgb p = line[x];
+                    const int rgb[3] = {qRed(p), qGreen(p), qBlue(p)};
+                    bool pure = rgb[channel] > 120;
+                    for (int k = 0; k < 3; ++k)
+                        pure = pure && (k == channel || rgb[k] < 0.5 * rgb[channel]);
+                    if (pure)
+                        longest = std::max(longest, std::fabs(vertical ? y - from.y() : x - from.x()));
+                }
+            }
+            return longest;
+        };
+        const QPointF origin = windowPoint({0.0, 0.0, 0.0});
+        const QImage axes = grab();
+        EXPECT_NEAR(extent(axes, origin, 1, true), CMosk_3Dview::kAxisPixels, 2.0);
+        {
+            // The "Y" just above the tip of the y axis, as large in both projections: the pixels
+            // the labels change round there fill much of the glyph's cell (16 font units of
+            // 0.0138 x 0.0108 eighths of the window's height) and lie in it.
+            auto font = std::move(view->m_pFont);
+            const QImage unlabelled = grab();
+            view->m_pFont = std::move(font);
+            const QPointF tip(origin.x(), origin.y() - CMosk_3Dview::kAxisPixels);
+            const QRect y = changedBox(axes, unlabelled, QRect(QPoint(tip.x() - 30, tip.y() - 40), QSize(60, 38)));
+            ASSERT_FALSE(y.isNull()) << "no label at the tip of the y axis";
+            const double cellWidth = 16 * 0.0138 * c.height / 8, cellHeight = 16 * 0.0108 * c.height / 8;
+            const QRectF cell(tip.x() - 0.1 * CMosk_3Dview::kAxisPixels,
+                              tip.y() - 0.05 * CMosk_3Dview::kAxisPixels - cellHeight, cellWidth, cellHeight);
+            EXPECT_TRUE(cell.adjusted(-3, -3, 3, 3).contains(QRectF(y))) << "cell " << cell.x() << ", " << cell.y();
+            EXPECT_GT(y.width(), cellWidth / 3);
+            EXPECT_GT(y.height(), cellHeight / 2);
+        }
+        ASSERT_EQ(view->m_mode, kModeTrackball);
+        mouse(QEvent::MouseButtonPress, centre, Qt::LeftButton, Qt::LeftButton);
+        mouse(QEvent::MouseMove, centre + QPoint(c.width / 4, 0), Qt::NoButton, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, centre + QPoint(c.width / 4, 0), Qt::LeftButton, Qt::NoButton);
+        auto font = std::move(view->m_pFont);  // no labels (the "Z" lies over the tip)
+        const QImage turned = grab();
+        view->m_pFont = std::move(font);
+        double R[16];
+        view->trackball()->getMatrix(R);
+        ASSERT_GT(std::fabs(R[8]), 0.3);
+        // Its tip: the axis's length in pixels at the origin, along the model's z (in perspective
+        // nearer to the eye, so a little longer on the screen).
+        const double tip = CMosk_3Dview::kAxisPixels * view->modelUnitsPerPixel();
+        const QPointF o = windowPoint({0.0, 0.0, 0.0});
+        EXPECT_NEAR(extent(turned, o, 2, false), std::fabs(windowPoint({0.0, 0.0, tip}).x() - o.x()), 2.0);
+        EXPECT_NEAR(extent(turned, o, 2, false), CMosk_3Dview::kAxisPixels * std::fabs(R[8]), c.ortho ? 2.0 : 0.15 * CMosk_3Dview::kAxisPixels);
+        view->m_showAxes = false;
+        if (HasFatalFailure() || HasNonfatalFailure())
+            break;  // one case's failures say enough
+    }
+}
+
+TEST_F(ViewScale, SurfacesATenThousandthOfTheMeshApartKeepTheirDepthOrder)
+{
+    // A square of the mesh's size facing the eye and, 1/10,000 of that behind it, one facing away
+    // (drawn with the darker back material once culling is off): the front one stays in front.
+    auto squares = [](double s, bool withBack) {
+        const double h = s / 2, z = s * 1e-4;
+        std::string off = "OFF\n" + std::string(withBack ? "8 4" : "4 2") + " 0\n";
+        for (const double depth : {z, 0.0})
+            for (const auto& [x, y] : {std::pair{-h, -h}, {h, -h}, {h, h}, {-h, h}})
+                if (depth == z || withBack)
+                    off += std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(depth) + "\n";
+        off += "3 0 1 2\n3 0 2 3\n";
+        if (withBack)
+            off += "3 4 6 5\n3 4 7 6\n";
+        return off;
+    };
+    for (const Case& c : allCases()) {
+        if (c.width != 400)
+            continue;  // the depth range does not depend on the window's size
+        SCOPED_TRACE(name(c));
+        ASSERT_NO_FATAL_FAILURE(open(c, squares(c.size, false)));
+        view->m_style.cullBack = false;
+        const QImage alone = grab();
+        ASSERT_NO_FATAL_FAILURE(open(c, squares(c.size, true)));
+        view->m_style.cullBack = false;
+        const QImage both = grab();
+        int differing = 0;
+        for (int y = c.height / 4; y < c.height * 3 / 4; y += 5)
+            for (int x = c.width / 4; x < c.width * 3 / 4; x += 5)
+                differing += both.pixel(x, y) != alone.pixel(x, y);
+        EXPECT_EQ(differing, 0);
+        if (HasFatalFailure() || HasNonfatalFailure())
+            break;  // one case's failures say enough
+    }
+}
+
+TEST_F(ViewScale, TheFrontTestPassesWhatFacesTheEyeAtEveryMeshSizeAndZoom)
+{
+    // A square facing the eye, fanned about its centre vertex; zoomed in 3,125 times about that
+    // vertex, a click on it picks it and the facet under it with the front test on.
+    auto fan = [](double s) {
+        const double h = s / 2;
+        return "OFF\n5 4 0\n" + std::to_string(-h) + " " + std::to_string(-h) + " 0\n" + std::to_string(h) + " " +
+               std::to_string(-h) + " 0\n" + std::to_string(h) + " " + std::to_string(h) + " 0\n" +
+               std::to_string(-h) + " " + std::to_string(h) + " 0\n0 0 0\n3 0 1 4\n3 1 2 4\n3 2 3 4\n3 3 0 4\n";
+    };
+    for (const Case& c : allCases()) {
+        if (c.width != 400)
+            continue;  // the front test does not depend on the window's size
+        SCOPED_TRACE(name(c));
+        ASSERT_NO_FATAL_FAILURE(open(c, fan(c.size)));
+        for (int i = 0; i < 5; ++i)
+            wheel(windowPoint({0.0, 0.0, 0.0}).toPoint(), 120, Qt::ControlModifier);
+        view->runCommand(view3d::ID_PICKING);
+        ASSERT_EQ(view->m_mode, kModePicking);
+        ASSERT_TRUE(view->m_frontClip);
+        const QPoint centre = windowPoint({0.0, 0.0, 0.0}).toPoint();
+        view->m_pickType = 1;
+        click(centre);
+        EXPECT_EQ(view->m_lastVertex, 4);
+        view->m_pickType = 2;
+        click(centre + QPoint(10, 3));
+        EXPECT_GE(view->m_lastFacet, 0);
         if (HasFatalFailure() || HasNonfatalFailure())
             break;  // one case's failures say enough
     }

@@ -10,7 +10,7 @@ qm_test(test_mesh3d_view_gl LABEL gl SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/MeshTestUtil.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Mesh3DViewGLTest.cpp
   DEPS qm_mesh3d Qt6::Test)
-# Fit, zoom and picks at every mesh size, window size and projection (Xvfb).
+# Fit, zoom, picks and the drawing aids at every mesh size, window size and projection (Xvfb).
 qm_test(test_mesh3d_view_scale_gl LABEL gl SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/GLWidgetMain.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GLViewTestUtil.cpp
