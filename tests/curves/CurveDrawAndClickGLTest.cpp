@@ -30,6 +30,7 @@
 #include "support/AppSettings.h"
 #include "support/gl/GLBitmapFont.h"
 #include "tests/common/TestUtil.h"
+#include "tests/curves/CurveViewFixture.h"
 #include "tests/mesh3d/GLViewTestUtil.h"
 #include "tests/mesh3d/MeshTestUtil.h"
 
@@ -101,28 +102,9 @@ int differingPixels(const QImage& a, const QImage& b)
 
 // A real view on a document whose mesh is `off`, with the "3d curve" dialog open, through the
 // real curve hooks.
-class CurveGL : public ::testing::Test {
+class CurveGL : public curvetest::CurveViewFixture {
 protected:
-    void SetUp() override
-    {
-        if (!CMosk_3Dview::openGLAvailable())
-            GTEST_SKIP() << "no OpenGL";
-        resetCurveGlobals();
-        installCurveHooks();
-        previous = meshtest::installGLViewSettings(settings);
-        view = std::make_unique<CMosk_3Dview>();
-        ASSERT_TRUE(meshtest::showView(*view, doc, kViewSize));
-    }
-    void TearDown() override
-    {
-        doc.m_curveTools.reset();
-        view.reset();
-        mesh3DViewHooks() = Mesh3DViewHooks();
-        resetCurveGlobals();
-        if (previous)
-            setCurrentAppSettings(previous);
-        resetGLSupportDefaults();
-    }
+    CurveGL() : CurveViewFixture(kViewSize) {}
     void openWithDialog(const std::string& off)
     {
         path = dir.file("mesh.off");
@@ -139,12 +121,7 @@ protected:
         QTest::mouseClick(b, Qt::LeftButton);
     }
 
-    MoskFalAppSettings settings;
-    MoskFalAppSettings* previous = nullptr;
-    qmtest::TempDir dir;
     std::string path;
-    CMosk_3Ddoc doc;
-    std::unique_ptr<CMosk_3Dview> view;
 };
 
 }  // namespace

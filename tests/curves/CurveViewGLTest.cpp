@@ -24,6 +24,7 @@
 #include "support/AppSettings.h"
 #include "support/gl/GLBitmapFont.h"
 #include "tests/common/TestUtil.h"
+#include "tests/curves/CurveViewFixture.h"
 #include "tests/mesh3d/GLViewTestUtil.h"
 #include "tests/mesh3d/MeshTestUtil.h"
 
@@ -33,27 +34,14 @@ namespace {
 
 constexpr int kSize = 200;
 
-class CurveInView : public ::testing::Test {
+class CurveInView : public curvetest::CurveViewFixture {
 protected:
+    CurveInView() : CurveViewFixture(kSize) {}
     void SetUp() override
     {
-        if (!CMosk_3Dview::openGLAvailable())
-            GTEST_SKIP() << "no OpenGL";
-        resetCurveGlobals();
-        installCurveHooks();
-        previousSettings = meshtest::installGLViewSettings(settings);
-        view = std::make_unique<CMosk_3Dview>();
-        ASSERT_TRUE(meshtest::showView(*view, doc, kSize));
-        view->m_showAxes = false;
-    }
-    void TearDown() override
-    {
-        doc.m_curveTools.reset();
-        view.reset();
-        mesh3DViewHooks() = Mesh3DViewHooks();
-        resetCurveGlobals();
-        setCurrentAppSettings(previousSettings);
-        resetGLSupportDefaults();
+        CurveViewFixture::SetUp();
+        if (view)
+            view->m_showAxes = false;
     }
     // Opens the grid of `size` units in the given projection as the application does (the view
     // fits it), opens the "3d curve" dialog, takes the curve of `curveButton` and enters picking.
@@ -116,11 +104,6 @@ protected:
     }
     QImage grab() { return view->grabFrame().convertToFormat(QImage::Format_RGB32); }
 
-    MoskFalAppSettings settings;
-    MoskFalAppSettings* previousSettings = nullptr;
-    qmtest::TempDir dir;
-    CMosk_3Ddoc doc;
-    std::unique_ptr<CMosk_3Dview> view;
 };
 
 double distance(QPointF a, QPointF b)
