@@ -13,6 +13,9 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "support/Messages.h"
 #include "support/Paths.h"
@@ -39,13 +42,13 @@ std::string setFileText(const std::vector<const CPolygon*>& polygons)
 }
 
 // The first run of non-blank characters of a line; empty for a blank line.
-std::string firstToken(const std::string& line)
+std::string_view firstToken(std::string_view line)
 {
     const size_t b = line.find_first_not_of(" \t\f\v");
-    if (b == std::string::npos)
-        return std::string();
+    if (b == std::string_view::npos)
+        return std::string_view();
     const size_t e = line.find_first_of(" \t\f\v", b);
-    return line.substr(b, e == std::string::npos ? std::string::npos : e - b);
+    return line.substr(b, e == std::string_view::npos ? std::string_view::npos : e - b);
 }
 
 // A line the record reader would refuse (a coordinate "nan" or "inf") is not written: the save
@@ -127,6 +130,8 @@ bool CMultiPolygon::loadPolygons(PolygonTextReader& reader, const char* path, bo
         // Every record takes at least its three header lines.
         reader.fail(platform::formatString("%d polygons do not fit in the rest of the file", count));
     }
+    // Each polygon is finished while it is fresh in the cache: view transform and index.
+    const int base = append ? getLineNum() : 0;
     std::vector<std::unique_ptr<CPolygon>> read;
     if (!reader.failed()) {
         read.reserve(static_cast<size_t>(count));
@@ -134,6 +139,10 @@ bool CMultiPolygon::loadPolygons(PolygonTextReader& reader, const char* path, bo
             auto p = std::make_unique<CPolygon>();
             if (!p->readText(reader))
                 break;
+            if (p->getVertexNum() < 2)
+                continue;  // a polygon of fewer than two vertices is dropped
+            p->setViewTransform(m_scale, m_offsetX, m_offsetY);
+            p->m_id = base + static_cast<int>(read.size());
             read.push_back(std::move(p));
         }
     }
@@ -142,14 +151,8 @@ bool CMultiPolygon::loadPolygons(PolygonTextReader& reader, const char* path, bo
         return false;
     }
 
-    if (!append)
-        reset();
     m_fileName = getFileName(path);
-    for (auto& p : read) {
-        p->setViewTransform(m_scale, m_offsetX, m_offsetY);
-        addLine(p.release(), true);  // a polygon of fewer than two vertices is dropped
-    }
-    const int lines = updateLineIndices();
+    const int lines = adoptReadLines(read, append);
     std::printf("____________________%d lines've been loaded for the PLY file.\n", lines);
     std::fflush(stdout);
     m_inputLineNum = lines;
@@ -179,11 +182,27 @@ bool CMultiPolygon::loadArcText(const std::string& text, const char* name, bool 
 bool CMultiPolygon::loadArc(PolygonTextReader& reader, const char* path, bool append, int height)
 {
     const char* method = "CMultiPolygon::loadArcFile";
+    // Each polyline is finished at its end line, while it is fresh in the cache: view transform,
+    // update and index. A polyline of fewer than two points is dropped.
+    const int base = append ? getLineNum() : 0;
     std::vector<std::unique_ptr<CPolygon>> read;
+    // At most one polyline per two lines (its header and its end): one allocation for the list.
+    read.reserve(reader.remainingLines() / 2 + 1);
+    auto finish = [&](std::unique_ptr<CPolygon> p) {
+        if (p->getVertexNum() < 2)
+            return;
+        p->m_scale = m_scale;
+        p->m_offsetX = m_offsetX;
+        p->m_offsetY = m_offsetY;
+        p->update(true);
+        p->m_id = base + static_cast<int>(read.size());
+        read.push_back(std::move(p));
+    };
     std::unique_ptr<CPolygon> current;
-    std::string line;
+    std::string_view line;
+    std::string number;
     while (reader.readLine(line)) {
-        const std::string token = firstToken(line);
+        const std::string_view token = firstToken(line);
         if (token.empty())
             continue;
         if (!current) {
@@ -193,14 +212,16 @@ bool CMultiPolygon::loadArc(PolygonTextReader& reader, const char* path, bool ap
             continue;
         }
         if (token[0] == 'E') {
-            current->update(true);
-            read.push_back(std::move(current));
+            finish(std::move(current));
             continue;
         }
         const size_t comma = line.find(',');
         double x = 0.0, y = 0.0;
-        if (comma == std::string::npos || !platform::parseDouble(line.substr(0, comma), x) ||
-            !platform::parseDouble(line.substr(comma + 1), y)) {
+        auto parse = [&number](std::string_view text, double& out) {
+            number.assign(text.data(), text.size());
+            return platform::parseDouble(number, out);
+        };
+        if (comma == std::string_view::npos || !parse(line.substr(0, comma), x) || !parse(line.substr(comma + 1), y)) {
             reader.fail("expected a point \"<x>,<y>\" of two finite numbers");
             break;
         }
@@ -217,22 +238,31 @@ bool CMultiPolygon::loadArc(PolygonTextReader& reader, const char* path, bool ap
         return false;
     }
     // A file that ends inside a polyline keeps that polyline.
-    if (current) {
-        current->update(true);
-        read.push_back(std::move(current));
-    }
+    if (current)
+        finish(std::move(current));
 
-    if (!append)
-        reset();
     m_fileName = getFileName(path);
-    for (auto& p : read) {
-        p->setViewTransform(m_scale, m_offsetX, m_offsetY);
-        addLine(p.release(), true);
-    }
-    const int lines = updateLineIndices();
+    const int lines = adoptReadLines(read, append);
     std::printf("%d lines've been loaded from the ARC file.\n", lines);
     std::fflush(stdout);
     // The lines read are the input lines, as after a polygon set file.
     m_inputLineNum = lines;
     return true;
+}
+
+int CMultiPolygon::adoptReadLines(std::vector<std::unique_ptr<CPolygon>>& read, bool append)
+{
+    if (!append)
+        reset();
+    if (!read.empty())
+        invalidateSearchTrees();  // the trees no longer match the lines
+    const size_t before = m_lines.size();
+    m_lines.reserve(before + read.size());
+    for (auto& p : read)
+        m_lines.push_back(p.release());
+    read.clear();
+    // The new lines carry their indices already; the lines the set had get theirs again.
+    for (size_t i = 0; i < before; ++i)
+        m_lines[i]->m_id = static_cast<int>(i);
+    return getLineNum();
 }

@@ -1,5 +1,11 @@
 #include "polygon/PolygonText.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -14,6 +20,27 @@ bool readFileText(const std::string& path, std::string& content)
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return false;
+    // One read into a buffer of the file's size when the size is known; a stream copy otherwise.
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    if (size >= 0 && in) {
+        in.seekg(0, std::ios::beg);
+        std::string text(static_cast<std::size_t>(size), '\0');
+        in.read(text.data(), size);
+        if (in.gcount() == size && !in.bad()) {
+            // Bytes appended since the size was taken are read too.
+            std::ostringstream rest;
+            if (in.peek() != std::char_traits<char>::eof())
+                rest << in.rdbuf();
+            text += rest.str();
+            content = std::move(text);
+            return !in.bad();
+        }
+        in.clear();
+    } else {
+        in.clear();
+    }
+    in.seekg(0, std::ios::beg);
     std::ostringstream buf;
     buf << in.rdbuf();
     if (in.bad())
@@ -22,40 +49,87 @@ bool readFileText(const std::string& path, std::string& content)
     return true;
 }
 
+PolygonTextReader::Mapping::~Mapping()
+{
+    if (address)
+        munmap(address, size);
+}
+
 bool PolygonTextReader::openFile(const std::string& path)
 {
-    std::string text;
-    if (!readFileText(path, text))
-        return false;
-    setText(text, path);
+    m_mapping.reset();
+    m_ownText.clear();
+    m_text = std::string_view();
+    // A regular file is mapped; anything else (or a failed mapping) is read.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        struct stat st {};
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+            const auto size = static_cast<std::size_t>(st.st_size);
+            void* address = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+            if (address != MAP_FAILED) {
+                m_mapping = std::make_unique<Mapping>();
+                m_mapping->address = address;
+                m_mapping->size = size;
+                m_text = std::string_view(static_cast<const char*>(address), size);
+            }
+        }
+        close(fd);
+    }
+    if (!m_mapping) {
+        if (!readFileText(path, m_ownText))
+            return false;
+        m_text = m_ownText;
+    }
+    m_name = path;
+    startText();
     return true;
 }
 
 void PolygonTextReader::setText(const std::string& text, const std::string& name)
 {
-    m_lines.clear();
-    m_next = 0;
+    m_mapping.reset();
+    m_ownText = text;
+    m_text = m_ownText;
     m_name = name;
+    startText();
+}
+
+void PolygonTextReader::startText()
+{
+    m_pos = 0;
+    m_next = 0;
     m_failed = false;
     m_reason.clear();
     m_failedLine = 0;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(start, end - start);
-        platform::stripCarriageReturn(line);
-        m_lines.push_back(std::move(line));
-        start = end + 1;
-    }
+    // A line per '\n', and one more for text after the last '\n'.
+    m_lineCount = static_cast<std::size_t>(std::count(m_text.begin(), m_text.end(), '\n'));
+    if (!m_text.empty() && m_text.back() != '\n')
+        ++m_lineCount;
+}
+
+bool PolygonTextReader::readLine(std::string_view& line)
+{
+    if (m_pos >= m_text.size())
+        return false;
+    std::size_t end = m_text.find('\n', m_pos);
+    if (end == std::string_view::npos)
+        end = m_text.size();
+    std::size_t len = end - m_pos;
+    if (len > 0 && m_text[end - 1] == '\r')
+        --len;  // a trailing '\r' is stripped
+    line = m_text.substr(m_pos, len);
+    m_pos = end + 1;
+    ++m_next;
+    return true;
 }
 
 bool PolygonTextReader::readLine(std::string& line)
 {
-    if (m_next >= m_lines.size())
+    std::string_view view;
+    if (!readLine(view))
         return false;
-    line = m_lines[m_next++];
+    line.assign(view.data(), view.size());
     return true;
 }
 
