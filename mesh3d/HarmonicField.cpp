@@ -19,6 +19,8 @@ double cotangent(double angle)
 
 }  // namespace
 
+HarmonicField::HarmonicField(Enriched_polyhedron* mesh) : m_mesh(mesh) {}
+
 HarmonicField::~HarmonicField()
 {
     if (QOpenGLContext::currentContext())
@@ -37,12 +39,19 @@ bool HarmonicField::build()
     CsrMatrix csr;
     if (!rowMatToCsr(csr, L))
         return false;
-    SparseLeastSquares solver;
-    if (!solver.factorize(csr))
+    // The least-squares solve of L x = b: (Lt L) x = Lt b, the upper triangle of Lt L factorised
+    // by the symmetric solver, its analysis kept from the last build when the pattern is the same.
+    CsrMatrix At, normal;
+    transposeCsr(csr, At);
+    if (!m_normalSolver)
+        m_normalSolver = std::make_unique<SparseSolver>();
+    if (!formNormalMatrix(At, csr, normal) || !m_normalSolver->refactorize(normal))
         return false;
+    std::vector<double> y(static_cast<size_t>(n));
     for (int k = 0; k < 3; ++k) {
         m_field[k].assign(n, 0.0);
-        if (!solver.solve(b[k].data(), m_field[k].data())) {
+        multiplyCsrVector(At, b[k].data(), y.data());
+        if (!m_normalSolver->solve(y.data(), m_field[k].data())) {
             for (auto& f : m_field)
                 f.clear();
             return false;
