@@ -35,8 +35,9 @@ CMultiPolygon::~CMultiPolygon()
 
 void CMultiPolygon::reset()
 {
-    // 1. The lines, last first. A large set is far bigger than the caches and each deletion
-    // follows pointers from the line record, so the records a few lines ahead are prefetched.
+    // 1. The lines: the synthesis forgets them last first, then they are freed in the order they
+    // were made, which the allocator handles far faster for a large set than the reverse; a large
+    // set is bigger than the caches, so the records a few lines ahead are prefetched.
     for (size_t k = m_lines.size(); k-- > 0;)
         forgetSynthesisLine(m_lines[k]);
     constexpr size_t kAhead = 6;
