@@ -9,6 +9,7 @@
 // anchor 1); 2 only the first constrained vertex at 1. Edges on the border use the one cotangent
 // of their one facet.
 #include <memory>
+#include <utility>
 #include <vector>
 
 class CPseudoColorRGB;
@@ -47,6 +48,12 @@ public:
     unsigned m_colorBuffer = 0;
 
 private:
+    // The constraints, the right-hand sides and the angles (assemble's first part).
+    bool prepare(std::vector<double> (&rhs)[3]);
+    // Row i of the matrix, by column.
+    void laplacianRow(int i, std::vector<std::pair<int, double>>& row) const;
+
+    std::vector<char> m_fixed;  // per vertex: constrained or the anchor
     // The factorised normal matrix of the last build: a build whose system has the same pattern
     // (the same mesh and constraints) redoes only the numerical factorisation.
     std::unique_ptr<SparseSolver> m_normalSolver;
