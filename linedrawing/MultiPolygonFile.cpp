@@ -188,7 +188,13 @@ bool CMultiPolygon::loadArc(PolygonTextReader& reader, const char* path, bool ap
     std::vector<std::unique_ptr<CPolygon>> read;
     // At most one polyline per two lines (its header and its end): one allocation for the list.
     read.reserve(reader.remainingLines() / 2 + 1);
+    // The points of the polyline being read; its vertices are made at its end line, in one array.
+    std::vector<Point2D> points;
     auto finish = [&](std::unique_ptr<CPolygon> p) {
+        p->m_pts.reserve(points.size());
+        for (const Point2D& v : points)
+            p->m_pts.push_back(new Point2D(v));
+        points.clear();
         if (p->getVertexNum() < 2)
             return;
         p->m_scale = m_scale;
@@ -231,7 +237,7 @@ bool CMultiPolygon::loadArc(PolygonTextReader& reader, const char* path, bool ap
             break;
         }
         // The polyline is brought up to date once, at its end line.
-        current->m_pts.push_back(new Point2D(x, flipped));
+        points.emplace_back(x, flipped);
     }
     if (reader.failed()) {
         reader.report(method);
