@@ -59,30 +59,27 @@ bool ringAsDoubles(const ExactPolygon2& ring, std::vector<FastPoint>& out)
 }
 
 // clearlyValidWithHoles on rings of doubles, with the same meaning: true proves the region valid.
-// Every ring simple and no two rings meeting: all vertices distinct, and no two edges meet except
-// two neighbours in one ring at their common vertex (without folding back over each other). The
-// edge pairs are found by a sweep over their x-extents.
+// Every ring simple and no two rings meeting: no two edges meet except two neighbours in one ring
+// at their common vertex (without folding back over each other). The edge pairs are found by a
+// sweep over their x-extents.
 bool clearlyValidWithHolesFast(const std::vector<std::vector<FastPoint>>& rings)
 {
     const FastKernel kernel;
-    for (const auto& r : rings)
+    size_t total = 0;
+    for (const auto& r : rings) {
         if (r.size() < 3)
             return false;
-    std::vector<FastPoint> vertices;
-    for (const auto& r : rings)
-        vertices.insert(vertices.end(), r.begin(), r.end());
-    std::sort(vertices.begin(), vertices.end(),
-              [](const FastPoint& a, const FastPoint& b) { return a.x() < b.x() || (a.x() == b.x() && a.y() < b.y()); });
-    for (size_t i = 1; i < vertices.size(); ++i)
-        if (vertices[i] == vertices[i - 1])
-            return false;
+        total += r.size();
+    }
+    // A vertex met twice is found by the edge test below: the edges at its two places meet there,
+    // and they are not neighbours unless they fold back over each other.
     struct Edge {
         double xmin, xmax, ymin, ymax;
         unsigned ring, index, count;  // ring, position in it, ring size
         const FastPoint *a, *b;
     };
     std::vector<Edge> edges;
-    edges.reserve(vertices.size());
+    edges.reserve(total);
     for (size_t k = 0; k < rings.size(); ++k) {
         const auto& r = rings[k];
         for (size_t i = 0; i < r.size(); ++i) {
