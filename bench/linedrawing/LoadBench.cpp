@@ -19,6 +19,7 @@
 #include <sstream>
 #include <string>
 
+#include "bench/RatioLines.h"
 #include "linedrawing/MultiPolygon.h"
 
 namespace {
@@ -206,15 +207,11 @@ BENCHMARK(BM_LoadArcFileAndAppend)->Arg(2000)->Arg(32000)->Arg(256000)->UseManua
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!benchratio::runBenchmarks(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     for (const auto& [name, runs] : results()) {
         for (const auto& [n, r] : runs)
-            std::printf("%s/%d: ours %.3f ms, reference %.3f ms, ratio %.2f\n", name.c_str(), n, r.ours, r.reference,
-                        r.reference > 0 ? r.ours / r.reference : 0.0);
+            benchratio::printRatioLine(name + "/" + std::to_string(n), r.ours, r.reference);
         if (runs.size() > 1 && runs.begin()->second.perLine > 0)
             std::printf("%s: %.3f us per line at %d lines, %.3f at %d, growth %.2f\n", name.c_str(),
                         runs.begin()->second.perLine, runs.begin()->first, runs.rbegin()->second.perLine,

@@ -20,6 +20,7 @@
 #include <cholmod.h>
 #include <umfpack.h>
 
+#include "bench/RatioLines.h"
 #include "mesh3d/HarmonicField.h"
 #include "mesh3d/MeshPicking.h"
 #include "mesh3d/core/EnrichedPolyhedron.h"
@@ -302,14 +303,10 @@ BENCHMARK(BM_HarmonicSphere)->Arg(100000)->Iterations(4)->Unit(benchmark::kMilli
 int main(int argc, char** argv)
 {
     platform::useClassicNumericLocale();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    // The ratio lines, in the form of bench/RatioLines.h.
+    if (!benchratio::runBenchmarks(argc, argv))
+        return 1;
     for (const auto& [label, t] : ratioTable())
-        if (t.second > 0.0)
-            std::printf("%s: ours %.3f ms, reference %.3f ms, ratio %.2f\n", label.c_str(), t.first, t.second,
-                        t.first / t.second);
+        benchratio::printRatioLine(label, t.first, t.second);
     std::fflush(stdout);
     return 0;
 }

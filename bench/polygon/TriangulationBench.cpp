@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/RatioLines.h"
 #include "polygon/Polygon.h"
 #include "polygon/Triangulation.h"
 
@@ -172,16 +173,12 @@ BENCHMARK(BM_TriangulateRegions)
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!benchratio::runBenchmarks(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    // The ratio lines, in the form of bench/RatioLines.h.
     for (const auto& [size, t] : totals())
-        if (t.runs > 0 && t.cgal > 0)
-            std::printf("triangulateRegions against CGAL CDT/%d: ours %.3f ms, reference %.3f ms, ratio %.2f\n", size,
-                        t.ours / t.runs, t.cgal / t.runs, t.ours / t.cgal);
+        if (t.runs > 0)
+            benchratio::printRatioLine("triangulateRegions against CGAL CDT/" + std::to_string(size), t.ours / t.runs,
+                                       t.cgal / t.runs);
     std::fflush(stdout);
     return 0;
 }

@@ -451,18 +451,20 @@ TEST_F(IntersectRegionTest, ValidationAcceptsStraightVerticesAndRefusesFolds)
     // The sweep that proves regions valid meets collinear neighbours, equal x coordinates across
     // rings and rings a hair apart: all valid. A boundary that folds back over itself is not.
     using Ring = std::vector<std::pair<double, double>>;
-    auto region = [](const Ring& outer, const std::vector<Ring>& holes) {
-        auto p = makePoly({}, true);
-        for (const auto& v : outer)
-            p->m_pts.push_back(new Point2D(v.first, v.second));
+    auto ring = [](const Ring& r) {
+        std::vector<Point2D> pts;
+        for (const auto& [x, y] : r)
+            pts.emplace_back(x, y);
+        auto p = std::make_unique<CPolygon>();
+        p->setVertexCopies(pts);
+        p->setClosed();
         p->update(true);
-        for (const Ring& r : holes) {
-            auto h = makePoly({}, true);
-            for (const auto& v : r)
-                h->m_pts.push_back(new Point2D(v.first, v.second));
-            h->update(true);
-            p->m_holes.push_back(PolygonPtr(h.release()));
-        }
+        return p;
+    };
+    auto region = [&ring](const Ring& outer, const std::vector<Ring>& holes) {
+        std::unique_ptr<CPolygon> p = ring(outer);
+        for (const Ring& r : holes)
+            p->m_holes.push_back(PolygonPtr(ring(r).release()));
         p->m_plgValid = false;
         return p;
     };
