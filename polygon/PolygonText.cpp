@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -60,18 +61,35 @@ bool PolygonTextReader::openFile(const std::string& path)
     m_mapping.reset();
     m_ownText.clear();
     m_text = std::string_view();
-    // A regular file is mapped; anything else (or a failed mapping) is read.
+    // A regular file is read into pages of its own, outside the heap (a mapping of the file itself
+    // could fault if another program shortened the file meanwhile); anything else, or a file whose
+    // size changes while it is read, goes through readFileText.
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd >= 0) {
         struct stat st {};
         if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
             const auto size = static_cast<std::size_t>(st.st_size);
-            void* address = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+            void* address = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
             if (address != MAP_FAILED) {
-                m_mapping = std::make_unique<Mapping>();
-                m_mapping->address = address;
-                m_mapping->size = size;
-                m_text = std::string_view(static_cast<const char*>(address), size);
+                auto mapping = std::make_unique<Mapping>();
+                mapping->address = address;
+                mapping->size = size;
+                char* data = static_cast<char*>(address);
+                std::size_t got = 0;
+                while (got < size) {
+                    const ssize_t n = read(fd, data + got, size - got);
+                    if (n > 0)
+                        got += static_cast<std::size_t>(n);
+                    else if (n < 0 && errno == EINTR)
+                        continue;
+                    else
+                        break;
+                }
+                char extra = 0;
+                if (got == size && read(fd, &extra, 1) == 0) {
+                    m_mapping = std::move(mapping);
+                    m_text = std::string_view(data, size);
+                }
             }
         }
         close(fd);

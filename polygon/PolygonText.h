@@ -47,8 +47,8 @@ public:
 private:
     void startText();
 
-    // The text is kept whole and walked line by line (no copy per line). A file is mapped into
-    // memory rather than copied into the heap: a large transient buffer there leaves the heap
+    // The text is kept whole and walked line by line (no copy per line). A file is read into
+    // pages of its own rather than into the heap: a large transient buffer there leaves the heap
     // fragmented for the lines that are loaded from it.
     struct Mapping {
         void* address = nullptr;
