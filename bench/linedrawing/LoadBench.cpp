@@ -1,8 +1,8 @@
 // Loading line sets of 2,000, 32,000 and 256,000 two-vertex lines: a polygon set file (".sply")
 // and a polyline file (".arc") loaded and then appended once more. The reference reads the same
 // file and converts every number in it with strtod, building nothing; each run prints the time per
-// line and the ratio to the reference, which stays flat when loading grows linearly; after the
-// table, a ratio line per run (as bench/RatioLines.h prints them) and the growth of the time per
+// line (of which destroy_us_per_line frees the set) and the ratio to the reference, which stays
+// flat when loading grows linearly; after the table, a ratio line per run (as bench/RatioLines.h prints them) and the growth of the time per
 // line from the smallest set to the largest.
 #include <benchmark/benchmark.h>
 
