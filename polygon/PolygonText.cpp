@@ -21,27 +21,6 @@ bool readFileText(const std::string& path, std::string& content)
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return false;
-    // One read into a buffer of the file's size when the size is known; a stream copy otherwise.
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size >= 0 && in) {
-        in.seekg(0, std::ios::beg);
-        std::string text(static_cast<std::size_t>(size), '\0');
-        in.read(text.data(), size);
-        if (in.gcount() == size && !in.bad()) {
-            // Bytes appended since the size was taken are read too.
-            std::ostringstream rest;
-            if (in.peek() != std::char_traits<char>::eof())
-                rest << in.rdbuf();
-            text += rest.str();
-            content = std::move(text);
-            return !in.bad();
-        }
-        in.clear();
-    } else {
-        in.clear();
-    }
-    in.seekg(0, std::ios::beg);
     std::ostringstream buf;
     buf << in.rdbuf();
     if (in.bad())
