@@ -15,6 +15,9 @@ bool readFileText(const std::string& path, std::string& content);
 class PolygonTextReader {
 public:
     PolygonTextReader() = default;
+    // Not copied or moved: the line views point into the text it holds.
+    PolygonTextReader(const PolygonTextReader&) = delete;
+    PolygonTextReader& operator=(const PolygonTextReader&) = delete;
     // Reads the file; false when it cannot be opened or read.
     bool openFile(const std::string& path);
     // Reads from a string; `name` stands for the file in messages.
