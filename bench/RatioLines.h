@@ -19,6 +19,14 @@ struct Pair {
     std::string reference;
 };
 
+// One ratio line: "<label>: ours <t> ms, reference <t> ms, ratio <ours / reference>".
+inline void printRatioLine(const std::string& label, double oursMs, double referenceMs)
+{
+    if (referenceMs > 0.0)
+        std::printf("%s: ours %.3f ms, reference %.3f ms, ratio %.2f\n", label.c_str(), oursMs, referenceMs,
+                    oursMs / referenceMs);
+}
+
 class Reporter : public benchmark::ConsoleReporter {
 public:
     explicit Reporter(std::vector<Pair> pairs) : m_pairs(std::move(pairs)) {}
@@ -53,8 +61,7 @@ public:
                 const auto r = reference->second.find(arg);
                 if (r == reference->second.end() || r->second <= 0.0)
                     continue;
-                std::printf("%s%s%s: ours %.3f ms, reference %.3f ms, ratio %.2f\n", p.label.c_str(),
-                            arg.empty() ? "" : "/", arg.c_str(), t, r->second, t / r->second);
+                printRatioLine(p.label + (arg.empty() ? "" : "/") + arg, t, r->second);
             }
         }
         std::fflush(stdout);
@@ -71,6 +78,18 @@ private:
     std::vector<Pair> m_pairs;
     std::map<std::string, std::map<std::string, double, ArgOrder>> m_ms;
 };
+
+// The usual run with the console reporter, for programs that time both sides in one benchmark
+// and print their ratio lines afterwards; false for arguments the library does not know.
+inline bool runBenchmarks(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return false;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return true;
+}
 
 inline int runWithRatioLines(int argc, char** argv, std::vector<Pair> pairs)
 {

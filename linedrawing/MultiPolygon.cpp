@@ -8,6 +8,19 @@
 #include "support/Messages.h"
 #include "polygon/Triangulation.h"
 
+namespace {
+
+// Asks for the line record and the memory just after it, where a line read from a file keeps its
+// pens, vertices and per-vertex arrays, ahead of its deletion.
+void prefetchLineRecord(const CPolygon* line)
+{
+    const char* p = reinterpret_cast<const char*>(line);
+    for (size_t off = 0; off < sizeof(CPolygon) + 768; off += 64)
+        __builtin_prefetch(p + off);
+}
+
+}  // namespace
+
 CMultiPolygon::CMultiPolygon() : m_fitPoints(static_cast<size_t>(kFitPointCapacity)) {}
 
 CMultiPolygon::~CMultiPolygon()
@@ -22,10 +35,16 @@ CMultiPolygon::~CMultiPolygon()
 
 void CMultiPolygon::reset()
 {
-    // 1. The lines, last first.
-    for (auto it = m_lines.rbegin(); it != m_lines.rend(); ++it) {
-        forgetSynthesisLine(*it);
-        delete *it;
+    // 1. The lines: the synthesis forgets them last first, then they are freed in the order they
+    // were made, which the allocator handles far faster for a large set than the reverse; a large
+    // set is bigger than the caches, so the records a few lines ahead are prefetched.
+    for (size_t k = m_lines.size(); k-- > 0;)
+        forgetSynthesisLine(m_lines[k]);
+    constexpr size_t kAhead = 6;
+    for (size_t k = 0; k < m_lines.size(); ++k) {
+        if (k + kAhead < m_lines.size())
+            prefetchLineRecord(m_lines[k + kAhead]);
+        delete m_lines[k];
     }
     m_lines.clear();
     // 2. Pair matrices (m_colinearMat keeps its content).

@@ -13,6 +13,9 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "support/Messages.h"
 #include "support/Paths.h"
@@ -39,13 +42,13 @@ std::string setFileText(const std::vector<const CPolygon*>& polygons)
 }
 
 // The first run of non-blank characters of a line; empty for a blank line.
-std::string firstToken(const std::string& line)
+std::string_view firstToken(std::string_view line)
 {
     const size_t b = line.find_first_not_of(" \t\f\v");
-    if (b == std::string::npos)
-        return std::string();
+    if (b == std::string_view::npos)
+        return std::string_view();
     const size_t e = line.find_first_of(" \t\f\v", b);
-    return line.substr(b, e == std::string::npos ? std::string::npos : e - b);
+    return line.substr(b, e == std::string_view::npos ? std::string_view::npos : e - b);
 }
 
 // A line the record reader would refuse (a coordinate "nan" or "inf") is not written: the save
@@ -127,13 +130,22 @@ bool CMultiPolygon::loadPolygons(PolygonTextReader& reader, const char* path, bo
         // Every record takes at least its three header lines.
         reader.fail(platform::formatString("%d polygons do not fit in the rest of the file", count));
     }
+    // Each polygon is finished while it is fresh in the cache: view transform and index.
+    const int base = append ? getLineNum() : 0;
     std::vector<std::unique_ptr<CPolygon>> read;
+    int leftOut = 0;
     if (!reader.failed()) {
         read.reserve(static_cast<size_t>(count));
         for (int i = 0; i < count; ++i) {
             auto p = std::make_unique<CPolygon>();
             if (!p->readText(reader))
                 break;
+            if (p->getVertexNum() < 2) {
+                ++leftOut;  // a polygon of fewer than two vertices is dropped
+                continue;
+            }
+            p->setViewTransform(m_scale, m_offsetX, m_offsetY);
+            p->m_id = base + static_cast<int>(read.size());
             read.push_back(std::move(p));
         }
     }
@@ -142,16 +154,9 @@ bool CMultiPolygon::loadPolygons(PolygonTextReader& reader, const char* path, bo
         return false;
     }
 
-    if (!append)
-        reset();
     m_fileName = getFileName(path);
-    m_linesLeftOut = 0;
-    for (auto& p : read) {
-        p->setViewTransform(m_scale, m_offsetX, m_offsetY);
-        if (!addLine(p.release(), true))  // a polygon of fewer than two vertices is dropped
-            ++m_linesLeftOut;
-    }
-    const int lines = updateLineIndices();
+    m_linesLeftOut = leftOut;
+    const int lines = adoptReadLines(read, append);
     std::printf("____________________%d lines've been loaded for the PLY file.\n", lines);
     std::fflush(stdout);
     m_inputLineNum = lines;
@@ -181,11 +186,36 @@ bool CMultiPolygon::loadArcText(const std::string& text, const char* name, bool 
 bool CMultiPolygon::loadArc(PolygonTextReader& reader, const char* path, bool append, int height)
 {
     const char* method = "CMultiPolygon::loadArcFile";
+    // Each polyline is finished at its end line, while it is fresh in the cache: view transform,
+    // update and index. A polyline of fewer than two points is dropped.
+    const int base = append ? getLineNum() : 0;
     std::vector<std::unique_ptr<CPolygon>> read;
+    // At most one polyline per two lines (its header and its end): one allocation for the list.
+    read.reserve(reader.remainingLines() / 2 + 1);
+    // The points of the polyline being read; its vertices are made at its end line, in one array.
+    std::vector<Point2D> points;
+    int leftOut = 0;
+    auto finish = [&](std::unique_ptr<CPolygon> p) {
+        p->m_pts.reserve(points.size());
+        for (const Point2D& v : points)
+            p->m_pts.push_back(new Point2D(v));
+        points.clear();
+        if (p->getVertexNum() < 2) {
+            ++leftOut;
+            return;
+        }
+        p->m_scale = m_scale;
+        p->m_offsetX = m_offsetX;
+        p->m_offsetY = m_offsetY;
+        p->update(true);
+        p->m_id = base + static_cast<int>(read.size());
+        read.push_back(std::move(p));
+    };
     std::unique_ptr<CPolygon> current;
-    std::string line;
+    std::string_view line;
+    std::string number;
     while (reader.readLine(line)) {
-        const std::string token = firstToken(line);
+        const std::string_view token = firstToken(line);
         if (token.empty())
             continue;
         if (!current) {
@@ -195,14 +225,16 @@ bool CMultiPolygon::loadArc(PolygonTextReader& reader, const char* path, bool ap
             continue;
         }
         if (token[0] == 'E') {
-            current->update(true);
-            read.push_back(std::move(current));
+            finish(std::move(current));
             continue;
         }
         const size_t comma = line.find(',');
         double x = 0.0, y = 0.0;
-        if (comma == std::string::npos || !platform::parseDouble(line.substr(0, comma), x) ||
-            !platform::parseDouble(line.substr(comma + 1), y)) {
+        auto parse = [&number](std::string_view text, double& out) {
+            number.assign(text.data(), text.size());
+            return platform::parseDouble(number, out);
+        };
+        if (comma == std::string_view::npos || !parse(line.substr(0, comma), x) || !parse(line.substr(comma + 1), y)) {
             reader.fail("expected a point \"<x>,<y>\" of two finite numbers");
             break;
         }
@@ -212,31 +244,39 @@ bool CMultiPolygon::loadArc(PolygonTextReader& reader, const char* path, bool ap
             break;
         }
         // The polyline is brought up to date once, at its end line.
-        current->m_pts.push_back(new Point2D(x, flipped));
+        points.emplace_back(x, flipped);
     }
     if (reader.failed()) {
         reader.report(method);
         return false;
     }
     // A file that ends inside a polyline keeps that polyline.
-    if (current) {
-        current->update(true);
-        read.push_back(std::move(current));
-    }
+    if (current)
+        finish(std::move(current));
 
-    if (!append)
-        reset();
     m_fileName = getFileName(path);
-    m_linesLeftOut = 0;
-    for (auto& p : read) {
-        p->setViewTransform(m_scale, m_offsetX, m_offsetY);
-        if (!addLine(p.release(), true))
-            ++m_linesLeftOut;
-    }
-    const int lines = updateLineIndices();
+    m_linesLeftOut = leftOut;
+    const int lines = adoptReadLines(read, append);
     std::printf("%d lines've been loaded from the ARC file.\n", lines);
     std::fflush(stdout);
     // The lines read are the input lines, as after a polygon set file.
     m_inputLineNum = lines;
     return true;
+}
+
+int CMultiPolygon::adoptReadLines(std::vector<std::unique_ptr<CPolygon>>& read, bool append)
+{
+    if (!append)
+        reset();
+    if (!read.empty())
+        invalidateSearchTrees();  // the trees no longer match the lines
+    const size_t before = m_lines.size();
+    m_lines.reserve(before + read.size());
+    for (auto& p : read)
+        m_lines.push_back(p.release());
+    read.clear();
+    // The new lines carry their indices already; the lines the set had get theirs again.
+    for (size_t i = 0; i < before; ++i)
+        m_lines[i]->m_id = static_cast<int>(i);
+    return getLineNum();
 }

@@ -3,6 +3,7 @@
 #include <CGAL/squared_distance_2.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -45,6 +46,76 @@ double smallestEdgeDistance(const std::vector<Segment>& ea, const std::vector<Se
     return best;
 }
 
+// The edges of a line with their bounding boxes, for smallestEdgeDistanceBounded.
+struct BoundedEdges {
+    std::vector<Segment> edges;
+    std::vector<std::array<double, 4>> boxes;  // min x, min y, max x, max y per edge
+    std::array<double, 4> box{};               // of the whole line
+    double extent = 0.0;                       // largest coordinate magnitude
+    bool finite = true;                        // every coordinate is a finite number
+};
+
+BoundedEdges boundedEdgesOf(const CPolygon* line)
+{
+    BoundedEdges b;
+    if (line)
+        b.edges = edgesOf(*line);
+    b.boxes.reserve(b.edges.size());
+    b.box = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+             -std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+    for (const Segment& e : b.edges) {
+        const double x0 = e.source().x(), y0 = e.source().y(), x1 = e.target().x(), y1 = e.target().y();
+        for (double c : {x0, y0, x1, y1}) {
+            b.finite = b.finite && std::isfinite(c);
+            b.extent = std::max(b.extent, std::fabs(c));
+        }
+        const std::array<double, 4> box{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
+        b.boxes.push_back(box);
+        b.box = {std::min(b.box[0], box[0]), std::min(b.box[1], box[1]), std::max(b.box[2], box[2]),
+                 std::max(b.box[3], box[3])};
+    }
+    // Beyond this the squared gaps could overflow: such lines are not pruned.
+    b.finite = b.finite && b.extent < 1e150;
+    return b;
+}
+
+// Squared distance between two boxes: a lower bound of the distance between anything in them.
+inline double boxGapSq(const std::array<double, 4>& a, const std::array<double, 4>& b)
+{
+    const double dx = std::max({0.0, a[0] - b[2], b[0] - a[2]});
+    const double dy = std::max({0.0, a[1] - b[3], b[1] - a[3]});
+    return dx * dx + dy * dy;
+}
+
+// The same value as smallestEdgeDistance(a.edges, b.edges), bit for bit: an edge pair is skipped
+// only when its boxes are farther apart than the best distance so far plus a margin far above
+// the rounding error of the library's distance (1e-9 of the coordinates' magnitude), so a skipped
+// pair could not have lowered the minimum. Lines with a coordinate that is not finite, or huge,
+// are not pruned.
+double smallestEdgeDistanceBounded(const BoundedEdges& a, const BoundedEdges& b)
+{
+    if (!a.finite || !b.finite)
+        return smallestEdgeDistance(a.edges, b.edges);
+    const double margin = 1e-9 * (1.0 + std::max(a.extent, b.extent));
+    double best = std::numeric_limits<double>::infinity();
+    double limit = best;  // skip boxes whose squared gap is above this
+    for (size_t e = 0; e < a.edges.size(); ++e) {
+        if (boxGapSq(a.boxes[e], b.box) > limit)
+            continue;
+        for (size_t f = 0; f < b.edges.size(); ++f) {
+            if (boxGapSq(a.boxes[e], b.boxes[f]) > limit)
+                continue;
+            const double d = CGAL::squared_distance(a.edges[e], b.edges[f]);
+            if (d < best) {
+                best = d;
+                const double r = std::sqrt(best) + margin;
+                limit = r * r;
+            }
+        }
+    }
+    return best;
+}
+
 }  // namespace
 
 int CMultiPolygon::sumIntRange(int a, int b)
@@ -77,14 +148,14 @@ void CMultiPolygon::buildSegmentDistanceMatrix(const std::vector<int>* lines, bo
     m_segDistMat.assign(static_cast<size_t>(sumIntRange(k - 1, 1)), 0.0f);
     if (print)
         std::printf("*Build Segments line distances matrix...");
-    std::vector<std::vector<Segment>> edges;
+    std::vector<BoundedEdges> edges;
     edges.reserve(static_cast<size_t>(k));
     for (int idx : list)
-        edges.push_back(getLine(idx) ? edgesOf(*getLine(idx)) : std::vector<Segment>());
+        edges.push_back(boundedEdgesOf(getLine(idx)));
     size_t pos = 0;
     for (int i = 0; i < k; ++i) {
         for (int j = i + 1; j < k; ++j, ++pos) {
-            const double d = smallestEdgeDistance(edges[static_cast<size_t>(i)], edges[static_cast<size_t>(j)]);
+            const double d = smallestEdgeDistanceBounded(edges[static_cast<size_t>(i)], edges[static_cast<size_t>(j)]);
             m_segDistMat[pos] = static_cast<float>(std::sqrt(d));
             if (print)
                 std::printf("(%d,%d)=%g\t", list[static_cast<size_t>(i)], list[static_cast<size_t>(j)],

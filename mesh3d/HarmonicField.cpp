@@ -1,6 +1,9 @@
 #include "mesh3d/HarmonicField.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <utility>
 
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
@@ -19,6 +22,8 @@ double cotangent(double angle)
 
 }  // namespace
 
+HarmonicField::HarmonicField(Enriched_polyhedron* mesh) : m_mesh(mesh) {}
+
 HarmonicField::~HarmonicField()
 {
     if (QOpenGLContext::currentContext())
@@ -29,20 +34,40 @@ bool HarmonicField::build()
 {
     for (auto& f : m_field)
         f.clear();
-    RowMat L;
+    // The matrix of assemble() + rowMatToCsr, built straight into compressed rows.
+    CsrMatrix csr;
     std::vector<double> b[3];
-    if (!assemble(L, b))
+    if (!prepare(b))
         return false;
     const int n = m_vertexCount;
-    CsrMatrix csr;
-    if (!rowMatToCsr(csr, L))
+    csr.nrows = n;
+    csr.ncols = n;
+    csr.rowStarts.reserve(static_cast<size_t>(n) + 1);
+    csr.rowStarts.push_back(0);
+    std::vector<std::pair<int, double>> row;
+    for (int i = 0; i < n; ++i) {
+        laplacianRow(i, row);
+        for (const auto& [col, value] : row) {
+            if (!(std::fabs(value) > DBL_EPSILON))
+                continue;  // rowMatToCsr drops these
+            csr.colIdx.push_back(col);
+            csr.values.push_back(value);
+        }
+        csr.rowStarts.push_back(static_cast<int>(csr.colIdx.size()));
+    }
+    // The least-squares solve of L x = b: (Lt L) x = Lt b, the upper triangle of Lt L factorised
+    // by the symmetric solver, its analysis kept from the last build when the pattern is the same.
+    CsrMatrix At, normal;
+    transposeCsr(csr, At);
+    if (!m_normalSolver)
+        m_normalSolver = std::make_unique<SparseSolver>();
+    if (!formNormalMatrix(At, csr, normal) || !m_normalSolver->refactorize(normal))
         return false;
-    SparseLeastSquares solver;
-    if (!solver.factorize(csr))
-        return false;
+    std::vector<double> y(static_cast<size_t>(n));
     for (int k = 0; k < 3; ++k) {
         m_field[k].assign(n, 0.0);
-        if (!solver.solve(b[k].data(), m_field[k].data())) {
+        multiplyCsrVector(At, b[k].data(), y.data());
+        if (!m_normalSolver->solve(y.data(), m_field[k].data())) {
             for (auto& f : m_field)
                 f.clear();
             return false;
@@ -52,6 +77,21 @@ bool HarmonicField::build()
 }
 
 bool HarmonicField::assemble(RowMat& L, std::vector<double> (&b)[3])
+{
+    if (!prepare(b))
+        return false;
+    const int n = m_vertexCount;
+    L.rows.assign(n, {});
+    L.ncols = n;
+    std::vector<std::pair<int, double>> row;
+    for (int i = 0; i < n; ++i) {
+        laplacianRow(i, row);
+        L.rows[i].insert(row.begin(), row.end());
+    }
+    return true;
+}
+
+bool HarmonicField::prepare(std::vector<double> (&b)[3])
 {
     if (!m_mesh || m_mesh->size_of_vertices() == 0)
         return false;
@@ -91,45 +131,12 @@ bool HarmonicField::assemble(RowMat& L, std::vector<double> (&b)[3])
             }
         }
     }
-    std::vector<char> fixed(n, 0);
+    m_fixed.assign(n, 0);
     for (int c : m_constrained)
-        fixed[c] = 1;
+        m_fixed[c] = 1;
     if (m_anchor >= 0)
-        fixed[m_anchor] = 1;
+        m_fixed[m_anchor] = 1;
 
-    // Cotangent Laplacian rows for the free vertices, identity rows for the constrained ones.
-    L.rows.assign(n, {});
-    L.ncols = n;
-    for (int i = 0; i < n; ++i) {
-        L.rows[i][i] = 1.0;
-        if (fixed[i])
-            continue;
-        const auto v = mesh.m_vertexHandles[i];
-        const auto start = v->halfedge();
-        if (start == Enriched_polyhedron::Halfedge_handle())
-            continue;
-        double sum = 0.0;
-        auto h = start;
-        do {
-            const int j = h->opposite()->vertex()->index();
-            // A border side has no facet and no angle: only the facet that exists counts.
-            double w = 0.0;
-            if (!h->is_border())
-                w += cotangent(h->angle());
-            if (!h->opposite()->is_border())
-                w += cotangent(h->opposite()->angle());
-            w *= 0.5;
-            if (std::isfinite(w)) {
-                L.rows[i][j] = -w;
-                sum += w;
-            }
-            h = h->next()->opposite();
-        } while (h != start);
-        if (sum != 0.0) {
-            for (auto& [col, value] : L.rows[i])
-                value = col == i ? 1.0 : value / sum;
-        }
-    }
     for (auto& r : b)
         r.assign(n, 0.0);
     for (int c : m_constrained)
@@ -138,6 +145,51 @@ bool HarmonicField::assemble(RowMat& L, std::vector<double> (&b)[3])
         b[1][m_anchor] = 1.0;
     b[2][m_constrained.front()] = 1.0;
     return true;
+}
+
+void HarmonicField::laplacianRow(int i, std::vector<std::pair<int, double>>& row) const
+{
+    // Cotangent Laplacian rows for the free vertices, identity rows for the constrained ones.
+    // Entries are set in order, a later one replacing an earlier one of the same column.
+    row.clear();
+    row.emplace_back(i, 1.0);
+    if (m_fixed[i])
+        return;
+    const auto v = m_mesh->m_vertexHandles[i];
+    const auto start = v->halfedge();
+    if (start == Enriched_polyhedron::Halfedge_handle())
+        return;
+    double sum = 0.0;
+    auto h = start;
+    do {
+        const int j = h->opposite()->vertex()->index();
+        // A border side has no facet and no angle: only the facet that exists counts.
+        double w = 0.0;
+        if (!h->is_border())
+            w += cotangent(h->angle());
+        if (!h->opposite()->is_border())
+            w += cotangent(h->opposite()->angle());
+        w *= 0.5;
+        if (std::isfinite(w)) {
+            row.emplace_back(j, -w);
+            sum += w;
+        }
+        h = h->next()->opposite();
+    } while (h != start);
+    // By column; of equal columns the last set stays.
+    std::stable_sort(row.begin(), row.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    size_t kept = 0;
+    for (size_t k = 0; k < row.size(); ++k) {
+        if (kept > 0 && row[kept - 1].first == row[k].first)
+            row[kept - 1] = row[k];
+        else
+            row[kept++] = row[k];
+    }
+    row.resize(kept);
+    if (sum != 0.0) {
+        for (auto& [col, value] : row)
+            value = col == i ? 1.0 : value / sum;
+    }
 }
 
 std::vector<unsigned char> HarmonicField::slotColors(CPseudoColorRGB& map) const

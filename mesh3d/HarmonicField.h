@@ -8,15 +8,18 @@
 // and greatest x). The three fields: 0 picked = 1 / anchor = 0; 1 its complement (picked 0,
 // anchor 1); 2 only the first constrained vertex at 1. Edges on the border use the one cotangent
 // of their one facet.
+#include <memory>
+#include <utility>
 #include <vector>
 
 class CPseudoColorRGB;
+class SparseSolver;
 struct RowMat;
 class Enriched_polyhedron;
 
 class HarmonicField {
 public:
-    explicit HarmonicField(Enriched_polyhedron* mesh) : m_mesh(mesh) {}
+    explicit HarmonicField(Enriched_polyhedron* mesh);
     ~HarmonicField();
     HarmonicField(const HarmonicField&) = delete;
     HarmonicField& operator=(const HarmonicField&) = delete;
@@ -43,4 +46,15 @@ public:
     int m_anchor = -1;               // value 0
     std::vector<double> m_field[3];
     unsigned m_colorBuffer = 0;
+
+private:
+    // The constraints, the right-hand sides and the angles (assemble's first part).
+    bool prepare(std::vector<double> (&rhs)[3]);
+    // Row i of the matrix, by column.
+    void laplacianRow(int i, std::vector<std::pair<int, double>>& row) const;
+
+    std::vector<char> m_fixed;  // per vertex: constrained or the anchor
+    // The factorised normal matrix of the last build: a build whose system has the same pattern
+    // (the same mesh and constraints) redoes only the numerical factorisation.
+    std::unique_ptr<SparseSolver> m_normalSolver;
 };

@@ -12,6 +12,7 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
 #include <CGAL/Arr_segment_traits_2.h>
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Boolean_set_operations_2.h>
 #include <CGAL/Boolean_set_operations_2/Gps_polygon_validation.h>
 #include <CGAL/Gps_segment_traits_2.h>
@@ -36,6 +37,124 @@ bool strictlyInsideRing(const ExactPolygon2& ring, const ExactPoint2& p)
     return CGAL::bounded_side_2(ring.vertices_begin(), ring.vertices_end(), p, ExactKernel()) == CGAL::ON_BOUNDED_SIDE;
 }
 
+using FastKernel = CGAL::Exact_predicates_inexact_constructions_kernel;
+using FastPoint = FastKernel::Point_2;
+using FastSegment = FastKernel::Segment_2;
+
+// The ring's points as doubles, when each coordinate is exactly a double (always so for regions
+// made from vertices; a point built by an earlier exact operation may not be). The tests below
+// use predicates only, which the fast kernel evaluates exactly: on such points they give the
+// exact kernel's answers.
+bool ringAsDoubles(const ExactPolygon2& ring, std::vector<FastPoint>& out)
+{
+    out.clear();
+    out.reserve(ring.size());
+    for (auto v = ring.vertices_begin(); v != ring.vertices_end(); ++v) {
+        const auto& a = CGAL::approx(*v);
+        if (a.x().inf() != a.x().sup() || a.y().inf() != a.y().sup())
+            return false;
+        out.emplace_back(a.x().inf(), a.y().inf());
+    }
+    return true;
+}
+
+// clearlyValidWithHoles on rings of doubles, with the same meaning: true proves the region valid.
+// Every ring simple and no two rings meeting: no two edges meet except two neighbours in one ring
+// at their common vertex (without folding back over each other). The edge pairs are found by a
+// sweep over their x-extents.
+bool clearlyValidWithHolesFast(const std::vector<std::vector<FastPoint>>& rings)
+{
+    const FastKernel kernel;
+    size_t total = 0;
+    for (const auto& r : rings) {
+        if (r.size() < 3)
+            return false;
+        total += r.size();
+    }
+    // A vertex met twice is found by the edge test below: the edges at its two places meet there,
+    // and they are not neighbours unless they fold back over each other.
+    struct Edge {
+        double xmin, xmax, ymin, ymax;
+        unsigned ring, index, count;  // ring, position in it, ring size
+        const FastPoint *a, *b;
+    };
+    std::vector<Edge> edges;
+    edges.reserve(total);
+    for (size_t k = 0; k < rings.size(); ++k) {
+        const auto& r = rings[k];
+        for (size_t i = 0; i < r.size(); ++i) {
+            const FastPoint& a = r[i];
+            const FastPoint& b = r[(i + 1) % r.size()];
+            edges.push_back(Edge{std::min(a.x(), b.x()), std::max(a.x(), b.x()), std::min(a.y(), b.y()),
+                                 std::max(a.y(), b.y()), static_cast<unsigned>(k), static_cast<unsigned>(i),
+                                 static_cast<unsigned>(r.size()), &a, &b});
+        }
+    }
+    std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.xmin < b.xmin; });
+    // Two edges that meet: neighbours in one ring may share their common vertex only.
+    auto meet = [&kernel](const Edge& e, const Edge& f) {
+        if (e.ring == f.ring) {
+            const Edge* first = nullptr;
+            const Edge* second = nullptr;
+            if ((e.index + 1) % e.count == f.index) {
+                first = &e;
+                second = &f;
+            } else if ((f.index + 1) % f.count == e.index) {
+                first = &f;
+                second = &e;
+            }
+            if (first) {
+                // first = (p, q), second = (q, r): they overlap beyond q exactly when r lies on
+                // the line through p and q, on p's side of q.
+                const FastPoint &p = *first->a, &q = *first->b, &r = *second->b;
+                return kernel.orientation_2_object()(p, q, r) == CGAL::COLLINEAR &&
+                       kernel.angle_2_object()(p, q, r) == CGAL::ACUTE;
+            }
+        }
+        return CGAL::do_intersect(FastSegment(*e.a, *e.b), FastSegment(*f.a, *f.b));
+    };
+    std::vector<const Edge*> active;
+    for (const Edge& e : edges) {
+        size_t kept = 0;
+        for (const Edge* a : active) {
+            if (a->xmax < e.xmin)
+                continue;  // ends before this one starts: out of the sweep
+            active[kept++] = a;
+            if (a->ymax >= e.ymin && e.ymax >= a->ymin && meet(*a, e))
+                return false;
+        }
+        active.resize(kept);
+        active.push_back(&e);
+    }
+    // Disjoint rings: a hole lies inside another ring exactly when one of its vertices does.
+    const auto& outer = rings[0];
+    std::vector<CGAL::Bbox_2> boxes(rings.size());
+    for (size_t k = 1; k < rings.size(); ++k) {
+        if (CGAL::bounded_side_2(outer.begin(), outer.end(), rings[k][0], kernel) != CGAL::ON_BOUNDED_SIDE)
+            return false;
+        boxes[k] = CGAL::bbox_2(rings[k].begin(), rings[k].end());
+    }
+    for (size_t a = 1; a < rings.size(); ++a)
+        for (size_t b = 1; b < rings.size(); ++b) {
+            if (a == b)
+                continue;
+            const bool within = boxes[b].xmin() <= boxes[a].xmin() && boxes[a].xmax() <= boxes[b].xmax() &&
+                                boxes[b].ymin() <= boxes[a].ymin() && boxes[a].ymax() <= boxes[b].ymax();
+            if (within &&
+                CGAL::bounded_side_2(rings[b].begin(), rings[b].end(), rings[a][0], kernel) == CGAL::ON_BOUNDED_SIDE)
+                return false;
+        }
+    return true;
+}
+
+// True proves the ring simple (its points are doubles and the sweep finds no fault); false only
+// means "ask the full test".
+bool simpleRingOfDoubles(const ExactPolygon2& ring)
+{
+    std::vector<std::vector<FastPoint>> rings(1);
+    return ringAsDoubles(ring, rings[0]) && clearlyValidWithHolesFast(rings);
+}
+
 // A sufficient test for a valid region with holes, in O(N log N + H^2) for N vertices and H
 // holes (CGAL's full test walks an arrangement and grows quadratically with the holes): every
 // ring simple, no two rings sharing a point (no common vertex, no edge of one meeting an edge of
@@ -47,6 +166,14 @@ bool clearlyValidWithHoles(const ExactPolygonWithHoles& pwh)
     std::vector<const ExactPolygon2*> rings{&outer};
     for (auto h = pwh.holes_begin(); h != pwh.holes_end(); ++h)
         rings.push_back(&*h);
+    {
+        std::vector<std::vector<FastPoint>> fast(rings.size());
+        bool doubles = true;
+        for (size_t k = 0; k < rings.size() && doubles; ++k)
+            doubles = ringAsDoubles(*rings[k], fast[k]);
+        if (doubles)
+            return clearlyValidWithHolesFast(fast);
+    }
     for (const ExactPolygon2* r : rings)
         if (r->size() < 3 || !simpleRing(*r))
             return false;
@@ -103,19 +230,21 @@ std::string exactgeom::regionProblem(const CPolygon& poly, const ExactPolygonWit
         return "has fewer than 3 distinct vertices";
     if (ringOrientation(outer) == CGAL::COLLINEAR)
         return "has no area";
-    int k = 0;
-    for (auto h = cleaned.holes_begin(); h != cleaned.holes_end(); ++h, ++k) {
-        if (ringOrientation(*h) == CGAL::COLLINEAR)
+    std::vector<CGAL::Orientation> holeTurns;
+    holeTurns.reserve(cleaned.number_of_holes());
+    for (auto h = cleaned.holes_begin(); h != cleaned.holes_end(); ++h)
+        holeTurns.push_back(ringOrientation(*h));
+    for (size_t k = 0; k < holeTurns.size(); ++k)
+        if (holeTurns[k] == CGAL::COLLINEAR)
             return "has a hole without area (hole " + std::to_string(k) + ")";
-    }
-    k = 0;
-    for (auto h = cleaned.holes_begin(); h != cleaned.holes_end(); ++h, ++k)
-        if (ringOrientation(*h) != CGAL::CLOCKWISE)
+    for (size_t k = 0; k < holeTurns.size(); ++k)
+        if (holeTurns[k] != CGAL::CLOCKWISE)
             return "has a hole that is not clockwise (hole " + std::to_string(k) + ")";
+    int k = 0;
     // Fast path: a simple counterclockwise outer boundary without holes (a sweep, n log n).
     // CGAL's full test locates every edge by walking the arrangement, which is quadratic.
     if (cleaned.number_of_holes() == 0 && ringOrientation(outer) == CGAL::COUNTERCLOCKWISE &&
-        CGAL::is_simple_2(outer.vertices_begin(), outer.vertices_end(), ExactKernel()))
+        (simpleRingOfDoubles(outer) || CGAL::is_simple_2(outer.vertices_begin(), outer.vertices_end(), ExactKernel())))
         return std::string();
     // With holes: a sweep over all rings proves the usual case valid; what it cannot prove
     // (touching rings, a hole outside, nested holes, crossings) goes to the full test below.

@@ -23,9 +23,18 @@ void CPolygon::initStyleFromSettings(bool withVertexColor)
     m_lineColor = argbFromSetting(g_polygonDefaultLineRGB, 255);
     m_vertexColor = withVertexColor ? argbFromSetting(g_polygonDefaultVertexRGB, 255) : 0xff000000u;
     m_penWidth = static_cast<float>(g_polygonDefaultPenWidth);
-    m_pen = std::make_shared<PolygonPen>(PolygonPen{m_lineColor, m_penWidth, m_dashStyle, nullptr});
-    m_texturePen = std::make_shared<PolygonPen>(PolygonPen{m_lineColor, m_penWidth, m_dashStyle, nullptr});
-    m_fillBrush = std::make_shared<PolygonBrush>(PolygonBrush{m_fillColor});
+    // The three are separate objects, shared separately, in one allocation: a large line set
+    // makes one allocation per line instead of three.
+    struct StyleBlock {
+        PolygonPen pen, texturePen;
+        PolygonBrush brush;
+    };
+    auto block = std::make_shared<StyleBlock>(StyleBlock{PolygonPen{m_lineColor, m_penWidth, m_dashStyle, nullptr},
+                                                         PolygonPen{m_lineColor, m_penWidth, m_dashStyle, nullptr},
+                                                         PolygonBrush{m_fillColor}});
+    m_pen = std::shared_ptr<PolygonPen>(block, &block->pen);
+    m_texturePen = std::shared_ptr<PolygonPen>(block, &block->texturePen);
+    m_fillBrush = std::shared_ptr<PolygonBrush>(block, &block->brush);
 }
 
 CPolygon::CPolygon()

@@ -519,20 +519,13 @@ public:
     int m_dashStyle = kDashSolid;
 
     // End-point Laplacian deformation.
-    std::vector<Point2D> m_lapDelta;
-    std::vector<double> m_lapRhsX, m_lapRhsY;
     std::vector<double> m_deformX, m_deformY, m_deformZ;  // shared with the local-frame deformation
     bool m_laplacianReady = false;
     std::shared_ptr<SparseSolver> m_laplacianSystem;  // A itself is factorised (square, regular)
 
     // Local-frame deformation.
-    std::vector<double> m_frameRhs0, m_frameRhs1, m_frameRhs2;
-    std::vector<double> m_frameWork0, m_frameWork1, m_frameWork2;  // set-up arrays
-    std::vector<double> m_posRhsX, m_posRhsY, m_posRhsZ;
-    std::vector<double> m_frameSol0, m_frameSol1, m_frameSol2;
     std::vector<float> m_frameWeights;
     std::vector<LocalFrame> m_localFrames;
-    std::vector<std::vector<Point3D>> m_localEdges;
     std::shared_ptr<SparseLeastSquares> m_frameSystemA;  // frame system
     std::shared_ptr<SparseLeastSquares> m_frameSystemB;  // position system
     bool m_frameSystemReady = false;
@@ -540,6 +533,24 @@ public:
     int m_frameRowCount = 0;
 
     std::vector<Point3D> m_pts3D;  // 3D points for OpenGL drawing, tessellation, export
+
+    // Work arrays of the two deformations, made on first use: most lines are never deformed, and a
+    // large line set is smaller and faster to build and free without them.
+    struct DeformScratch {
+        std::vector<Point2D> m_lapDelta;  // end-point Laplacian deformation
+        std::vector<double> m_lapRhsX, m_lapRhsY;
+        std::vector<double> m_frameRhs0, m_frameRhs1, m_frameRhs2;  // local-frame deformation
+        std::vector<double> m_posRhsX, m_posRhsY, m_posRhsZ;
+        std::vector<double> m_frameSol0, m_frameSol1, m_frameSol2;
+        std::vector<std::vector<Point3D>> m_localEdges;
+    };
+    std::unique_ptr<DeformScratch> m_deformScratch;
+    DeformScratch& deformScratch()
+    {
+        if (!m_deformScratch)
+            m_deformScratch = std::make_unique<DeformScratch>();
+        return *m_deformScratch;
+    }
 
 private:
     bool readPlyPolygons(PolygonTextReader& reader);

@@ -31,6 +31,28 @@ ExactPolygonWithHoles cleanedRegion(const ExactPolygonWithHoles& pwh)
     return out;
 }
 
+bool hasRepeatedPoints(const ExactPolygon2& ring)
+{
+    const size_t n = ring.size();
+    for (size_t i = 0; i < n; ++i)
+        if (ring[i] == ring[(i + 1) % n])
+            return true;
+    return false;
+}
+
+// The region cleaned of repeated points: `pwh` itself when it has none, otherwise a cleaned copy
+// kept in `store`.
+const ExactPolygonWithHoles& cleanedRegion(const ExactPolygonWithHoles& pwh, ExactPolygonWithHoles& store)
+{
+    bool repeated = hasRepeatedPoints(pwh.outer_boundary());
+    for (auto h = pwh.holes_begin(); h != pwh.holes_end() && !repeated; ++h)
+        repeated = hasRepeatedPoints(*h);
+    if (!repeated)
+        return pwh;
+    store = cleanedRegion(pwh);
+    return store;
+}
+
 void release(std::vector<CPolygon*>& list)
 {
     list.clear();  // the caller owns what the list held
@@ -46,7 +68,8 @@ bool exactBoolean(CPolygon& p, const ExactPolygonWithHoles* q, std::vector<CPoly
     }
     std::vector<std::unique_ptr<CPolygon>> interOut, diffOut;
     try {
-        const ExactPolygonWithHoles pc = cleanedRegion(p.m_plg->plg);
+        ExactPolygonWithHoles store;
+        const ExactPolygonWithHoles& pc = cleanedRegion(p.m_plg->plg, store);
         std::string problem = regionProblem(p, pc);
         if (!problem.empty()) {
             showWarningMessage("CPolygon::intersectRegion() has quit. p %s.", problem.c_str());
@@ -116,7 +139,8 @@ void CPolygon::intersectRegion(CPolygon* q, std::vector<CPolygon*>& inter, std::
         return;
     }
     try {
-        const ExactPolygonWithHoles qc = cleanedRegion(q->m_plg->plg);
+        ExactPolygonWithHoles store;
+        const ExactPolygonWithHoles& qc = cleanedRegion(q->m_plg->plg, store);
         const std::string problem = regionProblem(*q, qc);
         if (!problem.empty()) {
             showWarningMessage("CPolygon::intersectRegion() has quit. q %s.", problem.c_str());

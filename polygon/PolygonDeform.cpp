@@ -30,7 +30,7 @@ bool allFinite(const std::vector<double>& v)
 void CPolygon::EndPointLaplacian_init()
 {
     const int n = getVertexNum();
-    if (m_laplacianReady && static_cast<int>(m_lapDelta.size()) + 2 == n)
+    if (m_laplacianReady && static_cast<int>(deformScratch().m_lapDelta.size()) + 2 == n)
         return;
     // First set-up, or the vertex count changed since the last one: the stored Laplacians and
     // the factorised matrix no longer fit, so the current vertices become the rest shape.
@@ -42,18 +42,18 @@ void CPolygon::EndPointLaplacian_init()
         std::printf("EndPointLaplacian_init: num V < 2\n");
         return;
     }
-    m_lapDelta.clear();
+    deformScratch().m_lapDelta.clear();
     for (int k = 0; k + 2 < n; ++k) {
         const Point2D& a = *m_pts[static_cast<size_t>(k)];
         const Point2D& b = *m_pts[static_cast<size_t>(k + 1)];
         const Point2D& c = *m_pts[static_cast<size_t>(k + 2)];
-        m_lapDelta.emplace_back(2.0 * b.x - a.x - c.x, 2.0 * b.y - a.y - c.y);
+        deformScratch().m_lapDelta.emplace_back(2.0 * b.x - a.x - c.x, 2.0 * b.y - a.y - c.y);
     }
-    m_lapRhsX.assign(m_lapDelta.size(), 0.0);
-    m_lapRhsY.assign(m_lapDelta.size(), 0.0);
-    for (size_t k = 0; k < m_lapDelta.size(); ++k) {
-        m_lapRhsX[k] = m_lapDelta[k].x;
-        m_lapRhsY[k] = m_lapDelta[k].y;
+    deformScratch().m_lapRhsX.assign(deformScratch().m_lapDelta.size(), 0.0);
+    deformScratch().m_lapRhsY.assign(deformScratch().m_lapDelta.size(), 0.0);
+    for (size_t k = 0; k < deformScratch().m_lapDelta.size(); ++k) {
+        deformScratch().m_lapRhsX[k] = deformScratch().m_lapDelta[k].x;
+        deformScratch().m_lapRhsY[k] = deformScratch().m_lapDelta[k].y;
     }
     if (n >= 4) {
         const int m = n - 2;
@@ -104,11 +104,11 @@ void CPolygon::EndPointLaplacian_Deform(Point2D start, Point2D end)
     y[static_cast<size_t>(n - 1)] = end.y;
     if (n > 3) {
         const size_t last = static_cast<size_t>(n - 3);
-        std::vector<double> rx = m_lapRhsX, ry = m_lapRhsY;  // rest values with the two ends added
-        rx[0] = m_lapDelta[0].x + start.x;
-        ry[0] = m_lapDelta[0].y + start.y;
-        rx[last] = m_lapDelta[last].x + end.x;
-        ry[last] = m_lapDelta[last].y + end.y;
+        std::vector<double> rx = deformScratch().m_lapRhsX, ry = deformScratch().m_lapRhsY;  // rest values with the two ends added
+        rx[0] = deformScratch().m_lapDelta[0].x + start.x;
+        ry[0] = deformScratch().m_lapDelta[0].y + start.y;
+        rx[last] = deformScratch().m_lapDelta[last].x + end.x;
+        ry[last] = deformScratch().m_lapDelta[last].y + end.y;
         std::vector<double> sx(static_cast<size_t>(n - 2)), sy(static_cast<size_t>(n - 2));
         if (!m_laplacianSystem->solve(rx.data(), sx.data(), 1) || !m_laplacianSystem->solve(ry.data(), sy.data(), 1) ||
             !allFinite(sx) || !allFinite(sy)) {
@@ -118,8 +118,8 @@ void CPolygon::EndPointLaplacian_Deform(Point2D start, Point2D end)
         std::copy(sx.begin(), sx.end(), x.begin() + 1);
         std::copy(sy.begin(), sy.end(), y.begin() + 1);
     } else if (n == 3) {
-        x[1] = (m_lapDelta[0].x + start.x + end.x) * 0.5;
-        y[1] = (m_lapDelta[0].y + start.y + end.y) * 0.5;
+        x[1] = (deformScratch().m_lapDelta[0].x + start.x + end.x) * 0.5;
+        y[1] = (deformScratch().m_lapDelta[0].y + start.y + end.y) * 0.5;
     }
     m_deformX.swap(x);
     m_deformY.swap(y);
@@ -207,7 +207,7 @@ void setUpFrameSystems(CPolygon& poly, bool weighted)
     A.ncols = 3 * n;
     RowMat B;
     B.ncols = n;
-    poly.m_localEdges.assign(static_cast<size_t>(n), {});
+    poly.deformScratch().m_localEdges.assign(static_cast<size_t>(n), {});
     for (int i = 0; i < n; ++i) {
         const double w = poly.m_frameWeights[static_cast<size_t>(i)];
         const LocalFrame& Fi = F[static_cast<size_t>(i)];
@@ -222,7 +222,7 @@ void setUpFrameSystems(CPolygon& poly, bool weighted)
             }
             B.rows.push_back({{i, -w}, {j, w}});
             const Point2D e = *poly.vertexAt(j) - *poly.vertexAt(i);
-            poly.m_localEdges[static_cast<size_t>(i)].emplace_back(
+            poly.deformScratch().m_localEdges[static_cast<size_t>(i)].emplace_back(
                 e.x * Fi[0] + e.y * Fi[1], e.x * Fi[3] + e.y * Fi[4], e.x * Fi[6] + e.y * Fi[7]);
         }
     }
@@ -245,15 +245,15 @@ void setUpFrameSystems(CPolygon& poly, bool weighted)
     poly.m_frameSystemA = sysA;
     poly.m_frameSystemB = sysB;
     poly.m_frameRowCount = 6 * n - 6;
-    poly.m_frameRhs0.assign(static_cast<size_t>(poly.m_frameRowCount), 0.0);
-    poly.m_frameRhs1 = poly.m_frameRhs0;
-    poly.m_frameRhs2 = poly.m_frameRhs0;
-    poly.m_frameSol0.assign(static_cast<size_t>(3 * n), 0.0);
-    poly.m_frameSol1 = poly.m_frameSol0;
-    poly.m_frameSol2 = poly.m_frameSol0;
-    poly.m_posRhsX.assign(static_cast<size_t>(2 * n), 0.0);
-    poly.m_posRhsY = poly.m_posRhsX;
-    poly.m_posRhsZ = poly.m_posRhsX;
+    poly.deformScratch().m_frameRhs0.assign(static_cast<size_t>(poly.m_frameRowCount), 0.0);
+    poly.deformScratch().m_frameRhs1 = poly.deformScratch().m_frameRhs0;
+    poly.deformScratch().m_frameRhs2 = poly.deformScratch().m_frameRhs0;
+    poly.deformScratch().m_frameSol0.assign(static_cast<size_t>(3 * n), 0.0);
+    poly.deformScratch().m_frameSol1 = poly.deformScratch().m_frameSol0;
+    poly.deformScratch().m_frameSol2 = poly.deformScratch().m_frameSol0;
+    poly.deformScratch().m_posRhsX.assign(static_cast<size_t>(2 * n), 0.0);
+    poly.deformScratch().m_posRhsY = poly.deformScratch().m_posRhsX;
+    poly.deformScratch().m_posRhsZ = poly.deformScratch().m_posRhsX;
     poly.m_deformX.assign(static_cast<size_t>(n), 0.0);
     poly.m_deformY = poly.m_deformX;
     poly.m_deformZ = poly.m_deformX;
@@ -288,7 +288,7 @@ void CPolygon::LocalFrameDeform_Deform(const double* S, const double* E, double 
         return;
     }
     const double c1 = g_frameConstraintWeight, c2 = g_positionConstraintWeight;
-    std::vector<double>* rhs[3] = {&m_frameRhs0, &m_frameRhs1, &m_frameRhs2};
+    std::vector<double>* rhs[3] = {&deformScratch().m_frameRhs0, &deformScratch().m_frameRhs1, &deformScratch().m_frameRhs2};
     std::vector<double> sol[3];
     bool ok = true;
     for (int c = 0; c < 3; ++c) {
@@ -305,12 +305,12 @@ void CPolygon::LocalFrameDeform_Deform(const double* S, const double* E, double 
         std::printf("LocalFrameDeform_Deform: the frame solve failed, the line is kept\n");
         return;
     }
-    m_frameSol0.swap(sol[0]);
-    m_frameSol1.swap(sol[1]);
-    m_frameSol2.swap(sol[2]);
+    deformScratch().m_frameSol0.swap(sol[0]);
+    deformScratch().m_frameSol1.swap(sol[1]);
+    deformScratch().m_frameSol2.swap(sol[2]);
     auto axis = [&](int v, int k) {
         const size_t at = static_cast<size_t>(3 * v + k);
-        return Point3D(m_frameSol0[at], m_frameSol1[at], m_frameSol2[at]);
+        return Point3D(deformScratch().m_frameSol0[at], deformScratch().m_frameSol1[at], deformScratch().m_frameSol2[at]);
     };
     std::vector<std::array<Point3D, 3>> axes(static_cast<size_t>(n));
     for (int v = 0; v < n; ++v)
@@ -323,31 +323,31 @@ void CPolygon::LocalFrameDeform_Deform(const double* S, const double* E, double 
             }
             axes[static_cast<size_t>(v)][static_cast<size_t>(k)] = a;
         }
-    m_posRhsX.assign(static_cast<size_t>(2 * n), 0.0);
-    m_posRhsY.assign(static_cast<size_t>(2 * n), 0.0);
-    m_posRhsZ.assign(static_cast<size_t>(2 * n), 0.0);
+    deformScratch().m_posRhsX.assign(static_cast<size_t>(2 * n), 0.0);
+    deformScratch().m_posRhsY.assign(static_cast<size_t>(2 * n), 0.0);
+    deformScratch().m_posRhsZ.assign(static_cast<size_t>(2 * n), 0.0);
     size_t row = 0;
     for (int i = 0; i < n; ++i) {
-        const auto& edges = m_localEdges[static_cast<size_t>(i)];
+        const auto& edges = deformScratch().m_localEdges[static_cast<size_t>(i)];
         const auto& A = axes[static_cast<size_t>(i)];
         for (const Point3D& l : edges) {
             const Point3D e = A[0] * l.x + A[1] * l.y + A[2] * l.z;
-            m_posRhsX[row] = e.x;
-            m_posRhsY[row] = e.y;
-            m_posRhsZ[row] = e.z;
+            deformScratch().m_posRhsX[row] = e.x;
+            deformScratch().m_posRhsY[row] = e.y;
+            deformScratch().m_posRhsZ[row] = e.z;
             ++row;
         }
     }
-    m_posRhsX[row] = c2 * sx;
-    m_posRhsY[row] = c2 * sy;
-    m_posRhsZ[row] = c2 * sz;
+    deformScratch().m_posRhsX[row] = c2 * sx;
+    deformScratch().m_posRhsY[row] = c2 * sy;
+    deformScratch().m_posRhsZ[row] = c2 * sz;
     ++row;
-    m_posRhsX[row] = c2 * ex;
-    m_posRhsY[row] = c2 * ey;
-    m_posRhsZ[row] = c2 * ez;
+    deformScratch().m_posRhsX[row] = c2 * ex;
+    deformScratch().m_posRhsY[row] = c2 * ey;
+    deformScratch().m_posRhsZ[row] = c2 * ez;
     std::vector<double> x(static_cast<size_t>(n)), y(static_cast<size_t>(n)), z(static_cast<size_t>(n));
-    if (!m_frameSystemB->solve(m_posRhsX.data(), x.data(), 1) || !m_frameSystemB->solve(m_posRhsY.data(), y.data(), 1) ||
-        !m_frameSystemB->solve(m_posRhsZ.data(), z.data(), 1) || !allFinite(x) || !allFinite(y) || !allFinite(z)) {
+    if (!m_frameSystemB->solve(deformScratch().m_posRhsX.data(), x.data(), 1) || !m_frameSystemB->solve(deformScratch().m_posRhsY.data(), y.data(), 1) ||
+        !m_frameSystemB->solve(deformScratch().m_posRhsZ.data(), z.data(), 1) || !allFinite(x) || !allFinite(y) || !allFinite(z)) {
         std::printf("LocalFrameDeform_Deform: the position solve failed, the line is kept\n");
         return;
     }

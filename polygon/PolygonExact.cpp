@@ -252,12 +252,22 @@ std::unique_ptr<CPolygon> CPolygon::polygonFromExact(const ExactPolygon& region,
 {
     // Vertices are appended directly and refreshed once: appending one by one would refresh
     // the whole polygon per vertex.
+    // The view transform is set before the refresh, so that the screen points are made once.
+    auto withView = [&styleSource](CPolygon& q) {
+        q.m_scale = styleSource.m_scale;
+        q.m_offsetX = styleSource.m_offsetX;
+        q.m_offsetY = styleSource.m_offsetY;
+    };
     auto poly = std::make_unique<CPolygon>();
+    withView(*poly);
     const ExactPolygonWithHoles& pwh = region.plg;
+    poly->vertices().reserve(pwh.outer_boundary().size());
     for (const ExactPoint2& p : pwh.outer_boundary().container())
         poly->vertices().push_back(new Point2D(toPoint2D(p)));
     for (auto h = pwh.holes_begin(); h != pwh.holes_end(); ++h) {
         auto hole = std::make_shared<CPolygon>();
+        withView(*hole);
+        hole->vertices().reserve(h->size());
         for (const ExactPoint2& p : h->container())
             hole->vertices().push_back(new Point2D(toPoint2D(p)));
         hole->setClosed();
@@ -269,7 +279,6 @@ std::unique_ptr<CPolygon> CPolygon::polygonFromExact(const ExactPolygon& region,
     poly->setClosed();
     poly->update(true);
     poly->copyStyle(styleSource);
-    poly->setViewTransform(styleSource.m_scale, styleSource.m_offsetX, styleSource.m_offsetY);
     poly->m_plg = ExactPolygonPtr(new ExactPolygon(region));
     poly->m_plgValid = true;
     return poly;

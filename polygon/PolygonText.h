@@ -4,7 +4,9 @@
 // lines remain (so that counts can be checked before anything is allocated) and keeps the first
 // failure with its line number.
 #include <cstddef>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Reads the whole file, bytes unchanged, into `content`; false when it cannot be opened or read.
@@ -13,6 +15,9 @@ bool readFileText(const std::string& path, std::string& content);
 class PolygonTextReader {
 public:
     PolygonTextReader() = default;
+    // Not copied or moved: the line views point into the text it holds.
+    PolygonTextReader(const PolygonTextReader&) = delete;
+    PolygonTextReader& operator=(const PolygonTextReader&) = delete;
     // Reads the file; false when it cannot be opened or read.
     bool openFile(const std::string& path);
     // Reads from a string; `name` stands for the file in messages.
@@ -20,11 +25,13 @@ public:
 
     // The next line; false at the end of the text.
     bool readLine(std::string& line);
+    // The same as a view into the text held, valid while the reader lives and its text is unchanged.
+    bool readLine(std::string_view& line);
     // The next line that is not blank; false at the end of the text.
     bool readContentLine(std::string& line);
     // 1-based number of the last line read (0 before the first).
     int lineNumber() const { return static_cast<int>(m_next); }
-    std::size_t remainingLines() const { return m_lines.size() - m_next; }
+    std::size_t remainingLines() const { return m_lineCount - m_next; }
     const std::string& name() const { return m_name; }
 
     // Records a failure at the current line (the first one wins).
@@ -41,8 +48,22 @@ public:
     static void reportOpenFailure(const char* method, const std::string& path);
 
 private:
-    std::vector<std::string> m_lines;
-    std::size_t m_next = 0;
+    void startText();
+
+    // The text is kept whole and walked line by line (no copy per line). A file is read into
+    // pages of its own rather than into the heap: a large transient buffer there leaves the heap
+    // fragmented for the lines that are loaded from it.
+    struct Mapping {
+        void* address = nullptr;
+        std::size_t size = 0;
+        ~Mapping();
+    };
+    std::unique_ptr<Mapping> m_mapping;
+    std::string m_ownText;  // the text when it is not mapped
+    std::string_view m_text;
+    std::size_t m_pos = 0;        // start of the next line in m_text
+    std::size_t m_lineCount = 0;  // lines in the whole text
+    std::size_t m_next = 0;       // lines read
     std::string m_name;
     bool m_failed = false;
     std::string m_reason;

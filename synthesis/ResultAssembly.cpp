@@ -83,7 +83,8 @@ bool restShapeAtAnchor(CPolygon& line, bool anchorAtStart, std::vector<Point3D>&
     if (n < 2)
         return false;
     line.LocalFrameDeform_init();
-    if (static_cast<int>(line.m_localEdges.size()) != n || static_cast<int>(line.m_localFrames.size()) != n)
+    const std::vector<std::vector<Point3D>>& localEdges = line.deformScratch().m_localEdges;
+    if (static_cast<int>(localEdges.size()) != n || static_cast<int>(line.m_localFrames.size()) != n)
         return false;
     for (const LocalFrame& f : line.m_localFrames)
         if (!isFrame(f, 1e-6))
@@ -91,7 +92,7 @@ bool restShapeAtAnchor(CPolygon& line, bool anchorAtStart, std::vector<Point3D>&
     // Each vertex keeps its edge to the next one in its own frame: (e.row0, e.row1, e.row2).
     std::vector<Point3D> q(static_cast<size_t>(n));
     for (int i = 0; i + 1 < n; ++i) {
-        const auto& edges = line.m_localEdges[static_cast<size_t>(i)];
+        const auto& edges = localEdges[static_cast<size_t>(i)];
         const size_t next = i == 0 ? 0 : 1;  // the neighbours are (i - 1, i + 1), only i + 1 at 0
         if (next >= edges.size())
             return false;

@@ -1,7 +1,9 @@
 // Loading line sets of 2,000, 32,000 and 256,000 two-vertex lines: a polygon set file (".sply")
 // and a polyline file (".arc") loaded and then appended once more. The reference reads the same
 // file and converts every number in it with strtod, building nothing; each run prints the time per
-// line and the ratio to the reference, which stays flat when loading grows linearly.
+// line (of which destroy_us_per_line frees the set) and the ratio to the reference, which stays
+// flat when loading grows linearly; after the table, a ratio line per run (as bench/RatioLines.h prints them) and the growth of the time per
+// line from the smallest set to the largest.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -12,9 +14,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 
+#include "bench/RatioLines.h"
 #include "linedrawing/MultiPolygon.h"
 
 namespace {
@@ -129,20 +134,33 @@ double readNumbers(const std::string& path)
     return sum;
 }
 
+// Per benchmark name and line count: ours and reference in ms per run, microseconds per line.
+struct Result {
+    double ours = 0.0, reference = 0.0, perLine = 0.0;
+};
+std::map<std::string, std::map<int, Result>>& results()
+{
+    static std::map<std::string, std::map<int, Result>> r;
+    return r;
+}
+
 template <class Load>
-void compare(benchmark::State& state, const std::string& path, int reads, Load load)
+void compare(benchmark::State& state, const char* name, const std::string& path, int reads, Load load)
 {
     using clock = std::chrono::steady_clock;
-    double ours = 0.0, reference = 0.0;
+    double ours = 0.0, reference = 0.0, destroy = 0.0;
     long runs = 0;
     int lines = 0;
     for (auto _ : state) {
         auto t0 = clock::now();
         {
             Quiet quiet;
-            CMultiPolygon set;
-            load(set);
-            lines = set.getLineNum();
+            auto set = std::make_unique<CMultiPolygon>();
+            load(*set);
+            lines = set->getLineNum();
+            auto td = clock::now();
+            set.reset();
+            destroy += std::chrono::duration<double>(clock::now() - td).count();
         }
         auto t1 = clock::now();
         double sum = 0.0;
@@ -158,22 +176,25 @@ void compare(benchmark::State& state, const std::string& path, int reads, Load l
     }
     if (runs > 0) {
         state.counters["lines"] = lines;
+        state.counters["destroy_us_per_line"] = lines > 0 ? 1e6 * destroy / runs / lines : 0.0;
         state.counters["ours_ms"] = 1e3 * ours / runs;
         state.counters["us_per_line"] = lines > 0 ? 1e6 * ours / runs / lines : 0.0;
         state.counters["ratio"] = reference > 0 ? ours / reference : 0.0;
+        results()[name][static_cast<int>(state.range(0))] =
+            Result{1e3 * ours / runs, 1e3 * reference / runs, lines > 0 ? 1e6 * ours / runs / lines : 0.0};
     }
 }
 
 void BM_LoadPolygonsFile(benchmark::State& state)
 {
     const std::string path = polygonFile(static_cast<int>(state.range(0)));
-    compare(state, path, 1, [&](CMultiPolygon& set) { set.loadPolygonsFile(path.c_str(), false); });
+    compare(state, "polygon set load", path, 1, [&](CMultiPolygon& set) { set.loadPolygonsFile(path.c_str(), false); });
 }
 
 void BM_LoadArcFileAndAppend(benchmark::State& state)
 {
     const std::string path = arcFile(static_cast<int>(state.range(0)));
-    compare(state, path, 2, [&](CMultiPolygon& set) {
+    compare(state, "polyline load and append", path, 2, [&](CMultiPolygon& set) {
         set.loadArcFile(path.c_str(), false, 1000);
         set.loadArcFile(path.c_str(), true, 1000);
     });
@@ -184,4 +205,18 @@ void BM_LoadArcFileAndAppend(benchmark::State& state)
 BENCHMARK(BM_LoadPolygonsFile)->Arg(2000)->Arg(32000)->Arg(256000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadArcFileAndAppend)->Arg(2000)->Arg(32000)->Arg(256000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    if (!benchratio::runBenchmarks(argc, argv))
+        return 1;
+    for (const auto& [name, runs] : results()) {
+        for (const auto& [n, r] : runs)
+            benchratio::printRatioLine(name + "/" + std::to_string(n), r.ours, r.reference);
+        if (runs.size() > 1 && runs.begin()->second.perLine > 0)
+            std::printf("%s: %.3f us per line at %d lines, %.3f at %d, growth %.2f\n", name.c_str(),
+                        runs.begin()->second.perLine, runs.begin()->first, runs.rbegin()->second.perLine,
+                        runs.rbegin()->first, runs.rbegin()->second.perLine / runs.begin()->second.perLine);
+    }
+    std::fflush(stdout);
+    return 0;
+}

@@ -9,15 +9,18 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <string>
 
 #include <cholmod.h>
 #include <umfpack.h>
 
+#include "bench/RatioLines.h"
 #include "mesh3d/HarmonicField.h"
 #include "mesh3d/MeshPicking.h"
 #include "mesh3d/core/EnrichedPolyhedron.h"
@@ -173,30 +176,40 @@ bool cholmodDirect(const CsrMatrix& A, const std::vector<std::vector<double>>& b
     return ok;
 }
 
-// Our solve against the direct call on the same system, back to back in every iteration.
+// Per label and arguments: ours and the direct call, ms per iteration.
+std::map<std::string, std::pair<double, double>>& ratioTable()
+{
+    static std::map<std::string, std::pair<double, double>> table;
+    return table;
+}
+
+// Our solve against the direct call on the same system, back to back in every iteration; which
+// of the two goes first alternates, so that neither always meets the memory the other freed.
 template <class Ours, class Direct>
-void compare(benchmark::State& state, Ours ours, Direct direct)
+void compare(benchmark::State& state, const std::string& label, Ours ours, Direct direct)
 {
     double oursTotal = 0.0, directTotal = 0.0;
+    long k = 0;
     for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        if (!ours()) {
-            state.SkipWithError("our solve failed");
-            return;
+        double tOurs = 0.0, tDirect = 0.0;
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool oursNow = (turn == 0) == (k % 2 == 0);
+            const auto t0 = std::chrono::steady_clock::now();
+            if (oursNow ? !ours() : !direct()) {
+                state.SkipWithError(oursNow ? "our solve failed" : "direct solve failed");
+                return;
+            }
+            (oursNow ? tOurs : tDirect) = seconds(t0, std::chrono::steady_clock::now());
         }
-        const auto t1 = std::chrono::steady_clock::now();
-        if (!direct()) {
-            state.SkipWithError("direct solve failed");
-            return;
-        }
-        const auto t2 = std::chrono::steady_clock::now();
-        oursTotal += seconds(t0, t1);
-        directTotal += seconds(t1, t2);
-        state.SetIterationTime(seconds(t0, t1));
+        ++k;
+        oursTotal += tOurs;
+        directTotal += tDirect;
+        state.SetIterationTime(tOurs);
     }
     state.counters["ours_ms"] = 1000.0 * oursTotal / state.iterations();
     state.counters["direct_ms"] = 1000.0 * directTotal / state.iterations();
     state.counters["ratio"] = directTotal > 0.0 ? oursTotal / directTotal : 0.0;
+    ratioTable()[label] = {1000.0 * oursTotal / state.iterations(), 1000.0 * directTotal / state.iterations()};
 }
 
 // range(1): the step in ten-thousandths of the weight (the slider's unit): 10 for a key step,
@@ -212,7 +225,7 @@ void BM_FixedBorderResolve(benchmark::State& state)
     state.counters["vertices"] = p.m_vertexCount;
     double w = 0.5;
     compare(
-        state,
+        state, "fixed border re-solve/" + std::to_string(state.range(0)) + "/" + std::to_string(state.range(1)),
         [&] {
             p.m_w = (w = w == 0.5 ? 0.5 + step : 0.5);  // a slider step: a new weight
             return p.solveFixedBorder();
@@ -232,7 +245,7 @@ void BM_NaturalBorder(benchmark::State& state)
     const CsrMatrix csr = p.m_combined;
     state.counters["vertices"] = p.m_vertexCount;
     compare(
-        state, [&] { return p.solveNaturalBorder(); }, [&] { return umfpackDirect(csr, {p.m_naturalRhs}); });
+        state, "natural border/" + std::to_string(state.range(0)), [&] { return p.solveNaturalBorder(); }, [&] { return umfpackDirect(csr, {p.m_naturalRhs}); });
 }
 
 void BM_FixedBorderSetup(benchmark::State& state)
@@ -244,7 +257,7 @@ void BM_FixedBorderSetup(benchmark::State& state)
     }
 }
 
-void harmonic(benchmark::State& state, Enriched_polyhedron* mesh)
+void harmonic(benchmark::State& state, const std::string& label, Enriched_polyhedron* mesh)
 {
     HarmonicField field(mesh);
     RowMat L;
@@ -254,7 +267,7 @@ void harmonic(benchmark::State& state, Enriched_polyhedron* mesh)
     rowMatToCsr(csr, L);
     state.counters["vertices"] = static_cast<double>(mesh->size_of_vertices());
     compare(
-        state, [&] { return field.build(); },
+        state, label + "/" + std::to_string(state.range(0)), [&] { return field.build(); },
         [&] {
             return cholmodDirect(csr, {b[0], b[1], b[2]});
         });
@@ -262,12 +275,12 @@ void harmonic(benchmark::State& state, Enriched_polyhedron* mesh)
 
 void BM_HarmonicDisk(benchmark::State& state)
 {
-    harmonic(state, disk(static_cast<int>(state.range(0))));
+    harmonic(state, "harmonic field, disk", disk(static_cast<int>(state.range(0))));
 }
 
 void BM_HarmonicSphere(benchmark::State& state)
 {
-    harmonic(state, sphere(static_cast<int>(state.range(0))));
+    harmonic(state, "harmonic field, sphere", sphere(static_cast<int>(state.range(0))));
 }
 
 }  // namespace
@@ -280,14 +293,20 @@ BENCHMARK(BM_FixedBorderResolve)
     ->Args({25000, 500})
     ->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_NaturalBorder)->Arg(10000)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(BM_HarmonicDisk)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(BM_HarmonicSphere)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime();
+// The field is built again on the same mesh and picks (as the dialog does when it is shown again):
+// the large sizes run four builds rather than the one that the minimum time would allow.
+BENCHMARK(BM_HarmonicDisk)->Arg(10000)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_HarmonicDisk)->Arg(100000)->Iterations(4)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_HarmonicSphere)->Arg(10000)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_HarmonicSphere)->Arg(100000)->Iterations(4)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 int main(int argc, char** argv)
 {
     platform::useClassicNumericLocale();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    if (!benchratio::runBenchmarks(argc, argv))
+        return 1;
+    for (const auto& [label, t] : ratioTable())
+        benchratio::printRatioLine(label, t.first, t.second);
+    std::fflush(stdout);
     return 0;
 }

@@ -2,13 +2,14 @@
 // hole markers, constrained Delaunay triangulation, domain) beside CGAL's constrained Delaunay
 // triangulation called directly on the same points and segments, which then also sorts out the
 // triangles outside the region and in its holes (nesting levels by flood fill), so both do the
-// same work. The ratio is printed at the end.
+// same work. Both run in every iteration, back to back; the ratio lines are printed at the end.
 #include <benchmark/benchmark.h>
 
 #include <CGAL/Constrained_Delaunay_triangulation_2.h>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Triangulation_face_base_with_info_2.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -17,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/RatioLines.h"
 #include "polygon/Polygon.h"
 #include "polygon/Triangulation.h"
 
@@ -116,72 +118,67 @@ std::shared_ptr<Region> regionOf(int total)
     return r;
 }
 
+// Totals per size, ms: ours and CGAL's, over the same iterations.
+struct Totals {
+    double ours = 0.0, cgal = 0.0;
+    long runs = 0;
+};
+std::map<int, Totals>& totals()
+{
+    static std::map<int, Totals> t;
+    return t;
+}
+
+// Ours and CGAL's back to back in every iteration, so that the load of a shared machine weighs
+// on both alike; the reported time is ours.
 void BM_TriangulateRegions(benchmark::State& state)
 {
-    auto region = regionOf(static_cast<int>(state.range(0)));
+    using clock = std::chrono::steady_clock;
+    const int size = static_cast<int>(state.range(0));
+    auto region = regionOf(size);
     std::vector<CPolygon*> list{region->outer.get()};
+    Totals& t = totals()[size];
     for (auto _ : state) {
+        const auto t0 = clock::now();
         bool ok = triangulateRegions(list, 1e12, true);
         benchmark::DoNotOptimize(ok);
+        const auto t1 = clock::now();
         state.counters["triangles"] = g_triangleOut.numberoftriangles;
         resetTriangulationState();
+        const auto t2 = clock::now();
+        {
+            CDT cdt;
+            cdt.insert_constraints(region->points.begin(), region->points.end(), region->segments.begin(),
+                                   region->segments.end());
+            state.counters["cgal_triangles"] = static_cast<double>(markInside(cdt));
+        }
+        const auto t3 = clock::now();
+        const double ours = std::chrono::duration<double>(t1 - t0).count();
+        t.ours += 1e3 * ours;
+        t.cgal += 1e3 * std::chrono::duration<double>(t3 - t2).count();
+        ++t.runs;
+        state.SetIterationTime(ours);
     }
 }
 
-void BM_CgalCdtDirect(benchmark::State& state)
-{
-    auto region = regionOf(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        CDT cdt;
-        cdt.insert_constraints(region->points.begin(), region->points.end(), region->segments.begin(),
-                               region->segments.end());
-        state.counters["triangles"] = static_cast<double>(markInside(cdt));
-    }
-}
-
-BENCHMARK(BM_TriangulateRegions)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-BENCHMARK(BM_CgalCdtDirect)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-
-// Prints the ordinary table, then ours / CGAL per size.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            std::string name = run.benchmark_name();
-            double t = run.GetAdjustedRealTime();
-            auto slash = name.find('/');
-            std::string size = slash == std::string::npos ? "" : name.substr(slash + 1);
-            size = size.substr(0, size.find('/'));
-            if (name.rfind("BM_TriangulateRegions", 0) == 0)
-                m_ours[size] = t;
-            else if (name.rfind("BM_CgalCdtDirect", 0) == 0)
-                m_cgal[size] = t;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        for (const auto& [size, ours] : m_ours) {
-            auto it = m_cgal.find(size);
-            if (it != m_cgal.end() && it->second > 0)
-                std::printf("%8s points: triangulateRegions %.1f ms, CGAL CDT %.1f ms, ratio %.2f\n", size.c_str(),
-                            ours, it->second, ours / it->second);
-        }
-    }
-
-private:
-    std::map<std::string, double> m_ours, m_cgal;
-};
+BENCHMARK(BM_TriangulateRegions)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5)
+    ->UseManualTime();
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    if (!benchratio::runBenchmarks(argc, argv))
+        return 1;
+    for (const auto& [size, t] : totals())
+        if (t.runs > 0)
+            benchratio::printRatioLine("triangulateRegions against CGAL CDT/" + std::to_string(size), t.ours / t.runs,
+                                       t.cgal / t.runs);
+    std::fflush(stdout);
     return 0;
 }

@@ -1,5 +1,11 @@
 // Packed pair matrices and pair measures.
+#include <CGAL/Simple_cartesian.h>
+#include <CGAL/squared_distance_2.h>
+
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <random>
 
 #include "tests/linedrawing/AnalysisTestUtil.h"
 
@@ -50,6 +56,69 @@ TEST_F(PairMatrix, SegmentDistancesOnAHandComputedFixture)
     const std::vector<int> one{2};
     set.buildSegmentDistanceMatrix(&one, false);
     EXPECT_EQ(set.m_segDistMat, std::vector<float>{0.0f});
+}
+
+// The matrix skips edge pairs whose boxes are far apart: it must equal, bit for bit, the smallest
+// library distance over every edge pair, on crossing, touching, collinear, overlapping, repeated,
+// degenerate, nearly parallel and far-off lines, at small and large coordinates, for a sub-list too.
+TEST_F(PairMatrix, SegmentDistancesEqualTheMinimumOverAllEdgePairs)
+{
+    using K = CGAL::Simple_cartesian<double>;
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    for (double offset : {0.0, 1e6}) {
+        CMultiPolygon lines;
+        auto add = [&](std::vector<Point2D> pts) {
+            for (Point2D& p : pts)
+                p = Point2D(p.x + offset, p.y + offset);
+            lines.addLine(makeLine(pts), true);
+        };
+        add({{0, 0}, {10, 0}, {10, 5}});
+        add({{5, -3}, {5, 3}});                       // crosses the first
+        add({{10, 5}, {14, 9}});                      // touches it at a vertex
+        add({{12, 0}, {20, 0}, {30, 0}});             // collinear continuation
+        add({{15, 0}, {25, 0}});                      // overlaps the previous one
+        add({{3, 3}, {3, 3}, {4, 4}});                // a repeated vertex
+        add({{40, 1e-9}, {50, 2e-9}});                // nearly parallel to y = 0
+        add({{0, 1e-12}, {10, 1e-12}});               // a hair above the first edge
+        add({{1000, 1000}, {1001, 1000}});            // far off
+        for (int k = 0; k < 25; ++k) {
+            std::vector<Point2D> pts;
+            const double x = 30 * u(rng), y = 30 * u(rng);
+            for (int i = 0; i < 2 + k % 7; ++i)
+                pts.emplace_back(x + 4 * u(rng), y + 4 * u(rng));
+            add(pts);
+        }
+        const int n = lines.getLineNum();
+        std::vector<int> all(static_cast<size_t>(n)), some;
+        for (int i = 0; i < n; ++i) {
+            all[static_cast<size_t>(i)] = i;
+            if (i % 3 != 1)
+                some.push_back(i);
+        }
+        for (const std::vector<int>* list : {&all, &some}) {
+            lines.buildSegmentDistanceMatrix(list, false);
+            size_t pos = 0;
+            for (size_t i = 0; i < list->size(); ++i) {
+                for (size_t j = i + 1; j < list->size(); ++j, ++pos) {
+                    const auto& a = lines.getLine((*list)[i])->vertices();
+                    const auto& b = lines.getLine((*list)[j])->vertices();
+                    double best = std::numeric_limits<double>::infinity();
+                    for (size_t e = 0; e + 1 < a.size(); ++e)
+                        for (size_t f = 0; f + 1 < b.size(); ++f)
+                            best = std::min(best, CGAL::squared_distance(
+                                                      K::Segment_2(K::Point_2(a[e]->x, a[e]->y),
+                                                                   K::Point_2(a[e + 1]->x, a[e + 1]->y)),
+                                                      K::Segment_2(K::Point_2(b[f]->x, b[f]->y),
+                                                                   K::Point_2(b[f + 1]->x, b[f + 1]->y))));
+                    ASSERT_LT(pos, lines.m_segDistMat.size());
+                    EXPECT_EQ(lines.m_segDistMat[pos], static_cast<float>(std::sqrt(best)))
+                        << "offset " << offset << ", lines " << (*list)[i] << " and " << (*list)[j];
+                }
+            }
+            EXPECT_EQ(pos, lines.m_segDistMat.size());
+        }
+    }
 }
 
 TEST_F(PairMatrix, CollinearContinuationHasZeroColinearityAndOppositeDirectionsHaveOne)

@@ -11,6 +11,7 @@
 #include "mesh3d/OptionFiles.h"
 #include "mesh3d/core/MeshParameterization.h"
 #include "numerics/SparseMatrix.h"
+#include "numerics/SparseSolver.h"
 #include "platform/testing/Fakes.h"
 #include "tests/mesh3d/MeshTestUtil.h"
 #include "tests/common/TestUtil.h"
@@ -299,6 +300,39 @@ TEST(HarmonicField, WithNothingPickedTheExtremesInXAreConstrained)
     EXPECT_GT(hi.x(), lo.x());
     for (double v : field.m_field[0])
         EXPECT_TRUE(std::isfinite(v));
+}
+
+// build() assembles straight into compressed rows and keeps its factorisation for the next
+// build of the same pattern: the fields must equal, bit for bit, the plain path (assemble, the
+// conversion, a one-shot least-squares solve), on the first build, on a rebuild and after the
+// picks change the pattern.
+TEST(HarmonicField, BuildsEqualThePlainAssembleAndSolve)
+{
+    auto mesh = meshFromOff(diskOff(5, 12));
+    ASSERT_TRUE(mesh);
+    HarmonicField field(mesh.get());
+    auto plain = [&](std::vector<double> (&x)[3]) {
+        RowMat L;
+        std::vector<double> b[3];
+        ASSERT_TRUE(field.assemble(L, b));
+        CsrMatrix A;
+        ASSERT_TRUE(rowMatToCsr(A, L));
+        for (int k = 0; k < 3; ++k) {
+            x[k].assign(static_cast<size_t>(A.ncols), 0.0);
+            ASSERT_TRUE(solveLeastSquares(A, b[k].data(), x[k].data()));
+        }
+    };
+    for (int pick : {-1, 0, -1, 7}) {
+        SCOPED_TRACE(pick);
+        if (pick >= 0)
+            pickVertexById(*mesh, pick);
+        ASSERT_TRUE(field.build());
+        std::vector<double> got[3] = {field.m_field[0], field.m_field[1], field.m_field[2]};
+        std::vector<double> want[3];
+        plain(want);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(got[k], want[k]) << "field " << k;
+    }
 }
 
 // ---- material file

@@ -445,3 +445,59 @@ TEST_F(IntersectRegionTest, ResultsCarryTheMeasuresOfARing)
         }
     }
 }
+
+TEST_F(IntersectRegionTest, ValidationAcceptsStraightVerticesAndRefusesFolds)
+{
+    // The sweep that proves regions valid meets collinear neighbours, equal x coordinates across
+    // rings and rings a hair apart: all valid. A boundary that folds back over itself is not.
+    using Ring = std::vector<std::pair<double, double>>;
+    auto ring = [](const Ring& r) {
+        std::vector<Point2D> pts;
+        for (const auto& [x, y] : r)
+            pts.emplace_back(x, y);
+        auto p = std::make_unique<CPolygon>();
+        p->setVertexCopies(pts);
+        p->setClosed();
+        p->update(true);
+        return p;
+    };
+    auto region = [&ring](const Ring& outer, const std::vector<Ring>& holes) {
+        std::unique_ptr<CPolygon> p = ring(outer);
+        for (const Ring& r : holes)
+            p->m_holes.push_back(PolygonPtr(ring(r).release()));
+        p->m_plgValid = false;
+        return p;
+    };
+    const Ring outer{{0, 0}, {10, 0}, {20, 0}, {20, 10}, {20, 20}, {0, 20}, {0, 10}};
+    const std::vector<Ring> holes{
+        {{2, 2}, {2, 4}, {2, 6}, {4, 6}, {4, 2}},          // a straight vertex on its left side
+        {{4 + 1e-9, 2}, {4 + 1e-9, 6}, {6, 6}, {6, 2}},    // a hair right of the first
+        {{10, 2}, {10, 6}, {12, 6}, {12, 2}},              // x = 10 as an outer vertex
+    };
+    for (bool withHoles : {false, true}) {
+        SCOPED_TRACE(withHoles ? "with holes" : "without holes");
+        auto p = region(outer, withHoles ? holes : std::vector<Ring>{});
+        auto q = rect(-1, 1, 21, 5);
+        OwnedList inter, diff;
+        RecordingMessageSink sink;
+        p->intersectRegion(q.get(), inter.items, diff.items);
+        EXPECT_TRUE(sink.messages.empty());
+        ASSERT_EQ(inter.size(), 1u);
+        const double cut = withHoles ? 3.0 * (2.0 + (2.0 - 1e-9) + 2.0) : 0.0;  // the holes' parts in 2..5
+        EXPECT_NEAR(regionArea(*inter[0]), 20.0 * 4.0 - cut, 1e-6);
+    }
+    // The top edge runs from (20, 20) to (10, 20), back to (15, 20), then on to (0, 20).
+    for (bool withHoles : {false, true}) {
+        SCOPED_TRACE(withHoles ? "fold, with holes" : "fold");
+        auto p = region({{0, 0}, {20, 0}, {20, 20}, {10, 20}, {15, 20}, {0, 20}},
+                        withHoles ? holes : std::vector<Ring>{});
+        auto q = rect(-1, 1, 21, 5);
+        OwnedList inter, diff;
+        RecordingMessageSink sink;
+        p->intersectRegion(q.get(), inter.items, diff.items);
+        EXPECT_EQ(texts(sink),
+                  std::vector<std::string>{"CPolygon::intersectRegion() has quit. p is not simple (its boundary crosses "
+                                           "itself)."});
+        EXPECT_TRUE(inter.items.empty());
+    }
+}
