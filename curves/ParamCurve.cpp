@@ -434,7 +434,9 @@ void param3DCurve::pushSample(const curveSample& sample)
         return;
     if (!m_samples.empty()) {
         const double step = (sample.point() - m_samples.back().point()).length();
-        m_lengths.push_back(m_lengths.back() + std::max(step, 0.001));
+        // The floor keeps the lengths increasing over coincident samples; it is far below the
+        // spacing of the samples at every mesh size.
+        m_lengths.push_back(m_lengths.back() + std::max(step, 0.001 * modelScale()));
     }
     m_samples.push_back(sample);
 }
@@ -513,7 +515,9 @@ void param3DCurve::buildNormalCurve()
         m_normalCurve = std::make_unique<Bezier3DSpline>();
     m_normalCurve->clear();
     const float L = curveLength();
-    const float step = std::max(50.0f, std::min(500.0f, L / 50.0f));
+    // Some 50 normals along the curve, their spacing bounded in the mesh's own size.
+    const float k = static_cast<float>(modelScale());
+    const float step = std::max(50.0f * k, std::min(500.0f * k, L / 50.0f));
     const double w = m_tScale;
     std::vector<std::pair<Point3D, Point3D>> points;
     for (int i = 0;; ++i) {
@@ -530,6 +534,11 @@ void param3DCurve::buildNormalCurve()
     const Point3D d = a - b;
     points.emplace_back(a, (d - a * a.dot(d)) * -w);
     m_normalCurve->addCtrlPtsBulk(points);
+}
+
+double param3DCurve::modelScale() const
+{
+    return m_map ? m_map->modelScale() : 1.0;
 }
 
 // ---- Arc-length queries -----------------------------------------------------------------------

@@ -323,3 +323,40 @@ TEST(SurfaceCurve, ADocumentClosedWhileItsCurveIsCurrentLeavesNothingDangling)
     EXPECT_GT(curve.curveLength(), 0.0f);
     resetCurveGlobals();
 }
+
+TEST(SurfaceCurve, LengthsAndNormalsHoldAtEveryMeshSize)
+{
+    // A closed curve round a cap of a sphere: its normal turns once about the cap's axis.
+    struct Case {
+        double across, offset;
+    };
+    for (const Case c : {Case{0.01, 0.0}, Case{1.0, 0.0}, Case{100.0, 0.0}, Case{10000.0, 0.0}, Case{0.01, 1e5},
+                         Case{1.0, 1e5}, Case{10000.0, 1e5}}) {
+        SCOPED_TRACE(testing::Message() << c.across << " units across at " << c.offset);
+        resetPolygonGlobals();
+        auto cap = curvetest::sphereCap(c.across, c.offset);
+        ASSERT_TRUE(cap);
+        qmtest::StdoutCapture out;
+        param3DCurve curve;
+        ASSERT_TRUE(curve.setMesh(cap.get()));
+        for (int k : {0, 5, 10, 15})
+            curve.addCtrlPts_idx(1 + 3 * 20 + k);  // ring 4
+        curve.setClosed(true);
+        const auto& samples = curve.samples();
+        ASSERT_GT(samples.size(), 100u);
+        // The arc length is the length of the polyline of the samples.
+        double polyline = 0.0;
+        for (std::size_t i = 1; i < samples.size(); ++i)
+            polyline += (samples[i].point() - samples[i - 1].point()).length();
+        EXPECT_NEAR(curve.curveLength() / polyline, 1.0, 1e-5);
+        // The frame's normal leaves the surface on its outside all the way round.
+        const float L = curve.curveLength();
+        for (int i = 0; i <= 100; ++i) {
+            curveFrame f;
+            curve.localFrame_s(L * i / 100.0f, f);
+            const Point3D n = curve.facetNormal_s(L * i / 100.0f).normalized();
+            EXPECT_GT(f.normal.dot(n), 0.8) << "at " << i << "/100";
+        }
+        out.take();
+    }
+}
