@@ -12,6 +12,7 @@
 #include <random>
 
 #include "mesh3d/core/EnrichedPolyhedron.h"
+#include "mesh3d/core/ModelScale.h"
 #include "numerics/Cubic.h"
 #include "numerics/SparseSolver.h"
 
@@ -67,6 +68,17 @@ MeshParameterization::MeshParameterization(Enriched_polyhedron* source) : m_sour
     m_edgeCount = static_cast<int>(m_source->size_of_halfedges() / 2);
     m_facetCount = static_cast<int>(m_source->size_of_facets());
     m_boundaryCount = static_cast<int>(m_loops.size());
+    {
+        struct XYZ {
+            double x, y, z;
+        };
+        std::vector<XYZ> points;
+        points.reserve(m_source->m_vertexHandles.size());
+        for (const auto& v : m_source->m_vertexHandles)
+            points.push_back({v->point().x(), v->point().y(), v->point().z()});
+        const double k = modelScaleOfPoints(points);
+        m_lengthUnit2 = k * k;
+    }
     m_flat.reset(cloneMesh(*m_source));
     m_flat->ensureIndexed();
     m_flat->setVertexTags(0);
@@ -215,14 +227,18 @@ void MeshParameterization::assembleConformal()
     });
 }
 
+double MeshParameterization::authalicWeight(double gamma, double delta, double length) const
+{
+    return (cotangent(gamma) + cotangent(delta)) * m_lengthUnit2 / (length * length);
+}
+
 void MeshParameterization::assembleAuthalic()
 {
     if (!m_source || !m_flat)
         return;
     const std::vector<bool> border = borderRows(m_loops, *m_flat, m_authalic, m_bu, m_bv);
-    assembleInteriorRows(*m_source, m_vertexCount, border, m_authalic, [](const auto& h) {
-        const double length = h->length();
-        return (cotangent(h->next()->angle()) + cotangent(h->opposite()->prev()->angle())) / (length * length);
+    assembleInteriorRows(*m_source, m_vertexCount, border, m_authalic, [this](const auto& h) {
+        return authalicWeight(h->next()->angle(), h->opposite()->prev()->angle(), h->length());
     });
 }
 
@@ -375,10 +391,9 @@ bool MeshParameterization::setupNaturalBorder()
                 auto h = start;
                 do {
                     const int j = h->opposite()->vertex()->index();
-                    const double w = authalic
-                                         ? (cotangent(h->next()->angle()) + cotangent(h->opposite()->prev()->angle())) /
-                                               (h->length() * h->length())
-                                         : cotangent(h->angle()) + cotangent(h->opposite()->angle());
+                    const double w =
+                        authalic ? authalicWeight(h->next()->angle(), h->opposite()->prev()->angle(), h->length())
+                                 : cotangent(h->angle()) + cotangent(h->opposite()->angle());
                     ru[2 * j] = w;
                     rv[2 * j + 1] = w;
                     h = h->next()->opposite();

@@ -157,6 +157,54 @@ TEST(Parameterization, ASmallDiskFlattensWithoutTurnedOverFacets)
     }
 }
 
+TEST(Parameterization, TheWeightBlendsAlikeAtEveryMeshSize)
+{
+    // The same disk at 0.01 to 10,000 units across, near the origin and far from it: each weight
+    // of the slider gives one flattening.
+    const std::string unit = diskOff(6, 16);
+    auto scaled = [&unit](double size, double offset) {
+        std::istringstream in(unit);
+        std::ostringstream out;
+        std::string line;
+        int nv = 0, nf = 0;
+        std::getline(in, line);
+        in >> nv >> nf;
+        std::getline(in, line);
+        out << "OFF\n" << nv << " " << nf << " 0\n";
+        out.precision(17);
+        for (int i = 0; i < nv; ++i) {
+            double x, y, z;
+            in >> x >> y >> z;
+            out << offset + size * x << " " << offset + size * y << " " << offset + size * z << "\n";
+        }
+        std::getline(in, line);
+        for (std::string facet; std::getline(in, facet);)
+            out << facet << "\n";
+        return out.str();
+    };
+    std::vector<std::vector<std::array<double, 2>>> flat;
+    for (const double w : {0.5, 0.99}) {
+        flat.clear();
+        for (const auto& [size, offset] : std::vector<std::pair<double, double>>{
+                 {0.01, 0.0}, {1.0, 0.0}, {100.0, 0.0}, {10000.0, 0.0}, {0.01, 1e5}, {10000.0, 1e5}}) {
+            SCOPED_TRACE(testing::Message() << "w " << w << ", " << size << " units at " << offset);
+            auto mesh = meshFromOff(scaled(size, offset));
+            ASSERT_TRUE(mesh);
+            MeshParameterization p(mesh.get());
+            ASSERT_TRUE(p.setupFixedBorder());
+            p.m_w = w;
+            ASSERT_TRUE(p.solveFixedBorder());
+            flat.emplace_back();
+            for (const auto& v : p.flattened()->m_vertexHandles)
+                flat.back().push_back({v->point().x(), v->point().y()});
+            for (std::size_t i = 0; i < flat.back().size(); ++i) {
+                EXPECT_NEAR(flat.back()[i][0], flat.front()[i][0], 1e-6) << i;
+                EXPECT_NEAR(flat.back()[i][1], flat.front()[i][1], 1e-6) << i;
+            }
+        }
+    }
+}
+
 TEST(Parameterization, TheNaturalBorderPinsTheFarthestBorderPair)
 {
     auto mesh = meshFromOff(diskOff(4, 10));
@@ -471,7 +519,7 @@ TEST(Parameterization, SliderStepsGiveTheFreshSolveOfTheirWeight)
     const struct {
         double w;
         bool refactorises;
-    } steps[] = {{0.5001, false}, {0.51, false}, {0.6, true}, {0.0, true}, {0.02, false}};
+    } steps[] = {{0.5001, false}, {0.51, false}, {0.6, true}, {0.0, true}, {0.7, true}, {0.71, false}};
     for (const auto& step : steps) {
         SCOPED_TRACE(step.w);
         const int before = p.m_factorizations;
