@@ -332,12 +332,36 @@ TEST(CurveBender, AModelFollowsAPlanePolyline)
         int vertex;
         double x, y, z;
     } cases[] = {{0, 0, 0, 1}, {1, 30, 0, 2}, {2, 30, -30, 3}, {3, 15, 0, 4}};
-    // (The polyline's fraction stops just short of 1 and the positions are single precision.)
+    // (The polyline's fraction is single precision and stops just short of 1.)
     for (const auto& c : cases) {
         const auto v = vertexAt(*mesh, c.vertex);
         EXPECT_NEAR(v[0], c.x, 5e-3) << c.vertex;
         EXPECT_NEAR(v[1], c.y, 5e-3) << c.vertex;
         EXPECT_NEAR(v[2], c.z, 1e-6) << c.vertex;
+    }
+}
+
+TEST(CurveBender, AModelFarFromTheOriginKeepsItsDepthAlongAPlanePolyline)
+{
+    // A model a hundredth of a unit across, 1e5 from the origin (as a scan comes): its y becomes
+    // the bent z, and its depth of 0.003 stays.
+    auto mesh = quadMesh({{0, 1e5, 0.001}, {0.01, 1e5 + 0.001, 0}, {0.01, 1e5 + 0.003, 0}, {0, 1e5 + 0.002, 0.002}});
+    ASSERT_TRUE(mesh);
+    CPolygon line;
+    line.addVertex(0.0, 0.0);
+    line.addVertex(0.02, 0.0);
+    CCurveBender bender;
+    bender.attachMesh(mesh.get());
+    qmtest::StderrCapture err;
+    bender.bendAlongPlaneCurve(&line);
+    err.take();
+    const double y[] = {1e5, 1e5 + 0.001, 1e5 + 0.003, 1e5 + 0.002};
+    const double z[] = {0.001, 0.0, 0.0, 0.002};
+    for (int i = 0; i < 4; ++i) {
+        const auto v = vertexAt(*mesh, i);
+        EXPECT_NEAR(v[2], y[i], 1e-9) << i;
+        // Along the line's left normal (0, 1) by z, then y mirrored.
+        EXPECT_NEAR(v[1], -z[i], 1e-9) << i;
     }
 }
 
