@@ -811,7 +811,9 @@ void param3DCurve::toBezier(Bezier3DSpline& target)
     if (N == 0)
         return;
     const int k = std::max(N / 10, 1);
-    const double c = std::min(static_cast<double>(curveLength()) / 10.0, 200.0);
+    // The handles' factor takes the length in the mesh's own size: the spline has the same
+    // shape, only scaled, whatever the size of the mesh.
+    const double c = std::min(static_cast<double>(curveLength()) / modelScale() / 10.0, 200.0);
     for (int j = 0; j < N; j += k) {
         // The last sample has no follower: it takes the step that leads to it.
         Point3D step;

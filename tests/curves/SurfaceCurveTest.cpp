@@ -360,3 +360,34 @@ TEST(SurfaceCurve, LengthsAndNormalsHoldAtEveryMeshSize)
         out.take();
     }
 }
+
+TEST(SurfaceCurve, TheBezierOfACurveIsTheSameShapeAtEveryMeshSize)
+{
+    // One curve on the cap at several sizes; its spline, brought back to the cap's own size, is
+    // one spline.
+    std::vector<Point3D> reference;
+    for (const double across : {1000.0, 0.01, 1.0, 10000.0}) {
+        SCOPED_TRACE(testing::Message() << across << " units across");
+        resetPolygonGlobals();
+        auto cap = curvetest::sphereCap(across, 0.0);
+        ASSERT_TRUE(cap);
+        qmtest::StdoutCapture out;
+        param3DCurve curve;
+        ASSERT_TRUE(curve.setMesh(cap.get()));
+        for (int k : {0, 7, 12})
+            curve.addCtrlPts_idx(1 + 3 * 20 + k);
+        Bezier3DSpline spline;
+        curve.toBezier(spline);
+        ASSERT_GE(spline.numCtrlPts(), 10);
+        std::vector<Point3D> points;
+        for (int i = 0; i <= 40; ++i)
+            points.push_back(spline.point_t(i / 40.0f) * (1000.0 / across));
+        out.take();
+        if (reference.empty()) {
+            reference = points;
+            continue;
+        }
+        for (int i = 0; i <= 40; ++i)
+            EXPECT_LT((points[i] - reference[i]).length(), 1e-3 * 1000.0) << "at " << i << "/40";
+    }
+}
