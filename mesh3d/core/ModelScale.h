@@ -17,6 +17,12 @@ inline double modelScaleOfDiagonal(double diagonal)
     return diagonal > 0.0 && std::isfinite(diagonal) ? diagonal / kReferenceModelSize : 1.0;
 }
 
+// The scale of a box given by its least and greatest corners.
+inline double modelScaleOfBox(const double lo[3], const double hi[3])
+{
+    return modelScaleOfDiagonal(std::hypot(hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]));
+}
+
 // The scale of points given as anything with x, y and z members.
 template <class P>
 double modelScaleOfPoints(const std::vector<P>& points)
@@ -31,5 +37,5 @@ double modelScaleOfPoints(const std::vector<P>& points)
             hi[a] = std::fmax(hi[a], c[a]);
         }
     }
-    return modelScaleOfDiagonal(std::hypot(hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]));
+    return modelScaleOfBox(lo, hi);
 }

@@ -375,6 +375,38 @@ TEST(Picking, FacetsAreHitFaceOnButNotEdgeOn)
     EXPECT_EQ(pickFacet(*mesh, behind, {0.0, 0.0, 1.0}, false, -10.0f, false), 0);
 }
 
+TEST(Picking, TheFacetsOfAFineMeshAreHitAtEveryMeshSize)
+{
+    // A flat grid of 100 x 100 squares (a scan's density) at 0.01 to 10,000 units across.
+    for (const double size : {0.01, 1.0, 10000.0}) {
+        SCOPED_TRACE(testing::Message() << size << " units across");
+        const int n = 100;
+        std::ostringstream off;
+        off.precision(17);
+        off << "OFF\n" << (n + 1) * (n + 1) << " " << 2 * n * n << " 0\n";
+        for (int i = 0; i <= n; ++i)
+            for (int j = 0; j <= n; ++j)
+                off << size * i / n << " " << size * j / n << " 0\n";
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) {
+                const int a = i * (n + 1) + j, b = a + n + 1;
+                off << "3 " << a << " " << b << " " << b + 1 << "\n3 " << a << " " << b + 1 << " " << a + 1 << "\n";
+            }
+        qmtest::TempDir dir;
+        qmtest::writeFile(dir.file("grid.off"), off.str());
+        qmtest::StdoutCapture out;
+        auto mesh = meshtest::loadFile(dir.file("grid.off"));  // centred
+        ASSERT_TRUE(mesh);
+        for (const double f : {-0.3, 0.0123, 0.41}) {
+            const Vec3 above = {f * size, -f * size / 2, size};
+            EXPECT_GE(pickFacet(*mesh, above, {0.0, 0.0, -1.0}, false, -10.0f, false), 0) << f;
+            // A ray along the grid's plane meets no facet.
+            EXPECT_EQ(pickFacet(*mesh, {-size, f * size, 0.0}, {1.0, 0.0, 0.0}, false, -10.0f, false), -1) << f;
+        }
+        out.take();
+    }
+}
+
 TEST(Picking, AnEdgePickReportsTheFirstHalfedgeOfThePair)
 {
     auto mesh = meshtest::loadFixture("triangle.off");
