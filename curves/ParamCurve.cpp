@@ -355,18 +355,13 @@ int param3DCurve::pickCtrlPts_by_column(const Point3D& origin, const Point3D& ax
                                         const Point3D& axis3, bool add, bool remove)
 {
     Banner banner("pickCtrlPts_by_column");
-    const double len1 = axis1.length();
-    const double len2 = axis2.length();
-    const Point3D a1 = axis1.normalized(), a2 = axis2.normalized(), a3 = axis3.normalized();
     if (!add && !remove)
         m_selection.clear();
     for (int i = 0; i < numCtrlPts(); ++i) {
         Point3D q;
         if (!ctrlPt3D(i, q))
             continue;
-        const Point3D rel = q - origin;
-        const double d1 = rel.dot(a1), d2 = rel.dot(a2), d3 = rel.dot(a3);
-        if (!(d1 > 0 && d2 > 0 && d3 > 0 && std::fabs(d1) <= len1 && std::fabs(d2) <= len2))
+        if (!inPickPrism(vec3(q), vec3(origin), vec3(axis1), vec3(axis2), vec3(axis3)))
             continue;
         if (remove)
             m_selection.remove(i, 0);
