@@ -22,9 +22,17 @@ namespace {
 // about a twentieth of a numerical factorisation) before the matrix is refactorised.
 constexpr int kNearCorrections = 4;
 
+// The cotangent of a corner of a facet, bounded: a facet of zero area (three points on a line, or
+// two in one place, as scans hold) has corners of 0 and 180 degrees, whose cotangents are infinite
+// or of the order of 1e16 and left the system without a finite solution.
+constexpr double kMaxCotangent = 1e4;
+
 double cotangent(double angle)
 {
-    return std::cos(angle) / std::sin(angle);
+    const double c = std::cos(angle) / std::sin(angle);
+    if (std::isnan(c))
+        return 0.0;
+    return std::clamp(c, -kMaxCotangent, kMaxCotangent);
 }
 
 }  // namespace
@@ -229,7 +237,12 @@ void MeshParameterization::assembleConformal()
 
 double MeshParameterization::authalicWeight(double gamma, double delta, double length) const
 {
-    return (cotangent(gamma) + cotangent(delta)) * m_lengthUnit2 / (length * length);
+    // An edge of length 0 (two vertices in one place) has no area to keep: the angle-keeping
+    // weights alone hold its ends together.
+    if (!(length > 0.0))
+        return 0.0;
+    const double w = (cotangent(gamma) + cotangent(delta)) * m_lengthUnit2 / (length * length);
+    return std::isfinite(w) ? w : 0.0;
 }
 
 void MeshParameterization::assembleAuthalic()
