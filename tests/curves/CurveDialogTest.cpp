@@ -218,6 +218,21 @@ TEST_F(CurveDialog, TheEditsExchangeWithinTheirRanges)
     EXPECT_EQ(g_paramCurve->m_gaussian.num, 3);
     EXPECT_EQ(g_paramCurve->m_gaussian.sigma, 1.5);
     EXPECT_TRUE(messages.messages.empty()) << (messages.messages.empty() ? "" : messages.messages[0].text);
+    // The step is an arc length: a curve on a mesh a unit across needs one below 1.
+    type(IDC_DS, "0.025");
+    {
+        qmtest::StdoutCapture out;
+        click(IDC_USE_GF);
+        EXPECT_EQ(out.take(),
+                  "==========Gaussian Filter Parameterization=============\nds   =0.025\nnum  =3\nsigma=1.5\n");
+    }
+    EXPECT_EQ(g_paramCurve->m_gaussian.ds, 0.025);
+    EXPECT_TRUE(messages.messages.empty()) << (messages.messages.empty() ? "" : messages.messages[0].text);
+    type(IDC_DS, "2");
+    {
+        qmtest::StdoutCapture out;
+        click(IDC_USE_GF);
+    }
 
     // A kernel of width 0 (the edits left at 0) would make every frame NaN: refused with a box,
     // the curve keeps its filter and its frames stay finite.
@@ -275,7 +290,8 @@ TEST_F(CurveDialog, TheEditsExchangeWithinTheirRanges)
     } cases[] = {
         {"7", "-1", "2", "1", "Please enter an integer between 0 and 999999999.", 7, 0},
         {"8", "9", "3", "0.05", "Please enter a number between 0.1 and 100.", 8, 9},
-        {"1000000000", "4", "3", "1", "Please enter an integer between 0 and 999999999.", 8, 9},
+        {"1000000000", "4", "3", "1", "Please enter a number between 0 and 999999999.", 8, 9},
+        {"0.2.5", "4", "3", "1", "Please enter a number between 0 and 999999999.", 8, 9},
     };
     for (const auto& c : cases) {
         messages.messages.clear();
