@@ -203,35 +203,30 @@ TEST_F(CurveDialog, ParamOnlyControlsDoNothingOnTheBezierAndShortTangentNothingO
 
 TEST_F(CurveDialog, TheEditsExchangeWithinTheirRanges)
 {
-    // "Use G.F. Param" takes ds, num and sigma when all are above 0.
-    type(IDC_DS, "2");
+    // "Use G.F. Param" takes ds, num and sigma when all are above 0. The step is an arc length:
+    // a curve on a mesh a unit across needs one below 1.
     type(IDC_NUM, "3");
     type(IDC_SIGMA, "1.5");
     type(IDC_RATE, "0.5");
-    {
-        qmtest::StdoutCapture out;
-        click(IDC_USE_GF);
-        EXPECT_EQ(out.take(),
-                  "==========Gaussian Filter Parameterization=============\nds   =2\nnum  =3\nsigma=1.5\n");
-    }
-    EXPECT_EQ(g_paramCurve->m_gaussian.ds, 2.0);
-    EXPECT_EQ(g_paramCurve->m_gaussian.num, 3);
-    EXPECT_EQ(g_paramCurve->m_gaussian.sigma, 1.5);
-    EXPECT_TRUE(messages.messages.empty()) << (messages.messages.empty() ? "" : messages.messages[0].text);
-    // The step is an arc length: a curve on a mesh a unit across needs one below 1.
-    type(IDC_DS, "0.025");
-    {
-        qmtest::StdoutCapture out;
-        click(IDC_USE_GF);
-        EXPECT_EQ(out.take(),
-                  "==========Gaussian Filter Parameterization=============\nds   =0.025\nnum  =3\nsigma=1.5\n");
-    }
-    EXPECT_EQ(g_paramCurve->m_gaussian.ds, 0.025);
-    EXPECT_TRUE(messages.messages.empty()) << (messages.messages.empty() ? "" : messages.messages[0].text);
-    type(IDC_DS, "2");
-    {
-        qmtest::StdoutCapture out;
-        click(IDC_USE_GF);
+    const struct {
+        const char* text;
+        double ds;
+        const char* console;
+    } taken[] = {
+        {"0.025", 0.025, "==========Gaussian Filter Parameterization=============\nds   =0.025\nnum  =3\nsigma=1.5\n"},
+        {"2", 2.0, "==========Gaussian Filter Parameterization=============\nds   =2\nnum  =3\nsigma=1.5\n"},
+    };
+    for (const auto& c : taken) {
+        type(IDC_DS, c.text);
+        {
+            qmtest::StdoutCapture out;
+            click(IDC_USE_GF);
+            EXPECT_EQ(out.take(), c.console);
+        }
+        EXPECT_EQ(g_paramCurve->m_gaussian.ds, c.ds);
+        EXPECT_EQ(g_paramCurve->m_gaussian.num, 3);
+        EXPECT_EQ(g_paramCurve->m_gaussian.sigma, 1.5);
+        EXPECT_TRUE(messages.messages.empty()) << (messages.messages.empty() ? "" : messages.messages[0].text);
     }
 
     // A kernel of width 0 (the edits left at 0) would make every frame NaN: refused with a box,
