@@ -536,6 +536,12 @@ double param3DCurve::modelScale() const
     return m_map ? m_map->modelScale() : 1.0;
 }
 
+double param3DCurve::endMargin() const
+{
+    // 0.00001 at the reference size: short of the end by far less than the samples' spacing.
+    return 0.00001 * modelScale();
+}
+
 // ---- Arc-length queries -----------------------------------------------------------------------
 
 float param3DCurve::curveLength()
@@ -549,7 +555,7 @@ float param3DCurve::paramAt(float s) const
     if (!(L > 0.0))
         return 0.0f;
     const double s0 = std::max(static_cast<double>(s), 0.0);
-    const double s1 = L - 0.00001 > s0 ? s0 : L - 0.00001;
+    const double s1 = L - endMargin() > s0 ? s0 : L - endMargin();
     return static_cast<float>(s1 / L);
 }
 
@@ -564,7 +570,7 @@ void param3DCurve::locateLength(float s, int& k, double& f) const
     const int count = static_cast<int>(m_samples.size());
     const double L = m_lengths.back();
     const double s0 = std::max(static_cast<double>(s), 0.0);
-    const double s1 = L - 0.00001 > s0 ? s0 : L - 0.00001;
+    const double s1 = L - endMargin() > s0 ? s0 : L - endMargin();
     // The index before the first cumulative length >= s1.
     const int first = static_cast<int>(std::lower_bound(m_lengths.begin(), m_lengths.end(), s1) - m_lengths.begin());
     k = std::max(0, std::min(first - 1, count - 2));

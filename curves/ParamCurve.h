@@ -175,6 +175,8 @@ private:
     // The surface's size over the reference size (1 without a surface): the lengths of the
     // rebuild are taken to it.
     double modelScale() const;
+    // How far short of the full length the arc-length queries stop.
+    double endMargin() const;
 
     std::unique_ptr<meshParamMap> m_map;
     std::unique_ptr<CPolygon> m_ctrlPolygon;

@@ -391,3 +391,26 @@ TEST(SurfaceCurve, TheBezierOfACurveIsTheSameShapeAtEveryMeshSize)
             EXPECT_LT((points[i] - reference[i]).length(), 1e-3 * 1000.0) << "at " << i << "/40";
     }
 }
+
+TEST(SurfaceCurve, TheEndOfAShortCurveIsItsLastSampleAtEveryMeshSize)
+{
+    // A curve between two neighbouring vertices of the cap: its point and parameter at its full
+    // length are its last sample and 1, whatever the size of the mesh.
+    for (const double across : {0.01, 1.0, 10000.0}) {
+        SCOPED_TRACE(testing::Message() << across << " units across");
+        resetPolygonGlobals();
+        auto cap = curvetest::sphereCap(across, 0.0);
+        ASSERT_TRUE(cap);
+        qmtest::StdoutCapture out;
+        param3DCurve curve;
+        ASSERT_TRUE(curve.setMesh(cap.get()));
+        curve.addCtrlPts_idx(1 + 3 * 20 + 0);
+        curve.addCtrlPts_idx(1 + 3 * 20 + 1);
+        const float L = curve.curveLength();
+        ASSERT_GT(L, 0.0f);
+        const Point3D end = curve.out();
+        out.take();
+        EXPECT_LT((curve.point_s(L) - end).length(), 1e-4 * L);
+        EXPECT_GT(curve.paramAt(L), 1.0f - 1e-4f);
+    }
+}
