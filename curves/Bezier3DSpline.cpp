@@ -193,20 +193,12 @@ int Bezier3DSpline::pickCtrlPts_by_ray(const Point3D& origin, Point3D& dir, floa
 int Bezier3DSpline::pickCtrlPts_by_column(const Point3D& origin, const Point3D& axis1, const Point3D& axis2,
                                           const Point3D& axis3, bool add, bool remove)
 {
-    const double len1 = axis1.length();
-    const double len2 = axis2.length();
-    const Point3D a1 = axis1.normalized();
-    const Point3D a2 = axis2.normalized();
-    const Point3D a3 = axis3.normalized();
     if (!add && !remove)
         m_selection.clear();
     std::vector<BezierRecord>& r = m_curve.records();
     for (int i = 0; i < static_cast<int>(r.size()); ++i) {
         for (int k = 0; k < 3; ++k) {
-            const Point3D rel = toPoint3D(part(r[i], k)) - origin;
-            const double d1 = rel.dot(a1), d2 = rel.dot(a2), d3 = rel.dot(a3);
-            const bool inside = d1 > 0 && d2 > 0 && d3 > 0 && std::fabs(d1) <= len1 && std::fabs(d2) <= len2;
-            if (!inside)
+            if (!inPickPrism(vec3(toPoint3D(part(r[i], k))), vec3(origin), vec3(axis1), vec3(axis2), vec3(axis3)))
                 continue;
             if (remove)
                 m_selection.remove(i, k);

@@ -200,11 +200,10 @@ void CCurveBender::bendAlongPlaneCurve(CPolygon* curve)
         const float t = range > 0.0 ? static_cast<float>((q.x() - xmin) / range) : 0.0f;
         Point2D N;
         const Point2D P = curve->pointAtFraction(t, N);
-        const float z = static_cast<float>(q.z());
-        const float px = static_cast<float>(P.x + N.x * z);
-        const float py = static_cast<float>(-(P.y + N.y * z));
-        const float pz = static_cast<float>(q.y());
-        mesh.m_vertexHandles[i]->point() = Point(px, py, pz);
+        // In double precision: single precision moved the vertices of a model far from the
+        // origin (a scan) by up to a hundredth of a unit, flattening a small one.
+        const double z = q.z();
+        mesh.m_vertexHandles[i]->point() = Point(P.x + N.x * z, -(P.y + N.y * z), q.y());
     }
     finishMesh();
 }

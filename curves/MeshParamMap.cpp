@@ -7,6 +7,8 @@
 #include <map>
 #include <utility>
 
+#include "mesh3d/core/ModelScale.h"
+
 bool baryInTriangle2D(double x0, double y0, double x1, double y1, double x2, double y2, double px, double py,
                       double weights[3])
 {
@@ -42,6 +44,7 @@ bool meshParamMap::setGeometry(const std::vector<Point3D>& positions, const std:
             if (v < 0 || v >= nv)
                 return false;
     m_positions = positions;
+    m_modelScale = modelScaleOfPoints(m_positions);
     m_params = params;
     m_facets = facets;
     m_normals.assign(facets.size(), Point3D());

@@ -75,6 +75,8 @@ public:
     int neighbour(int f, int k, int* edgeThere = nullptr) const;
 
     Enriched_polyhedron* mesh() const { return m_mesh; }
+    // The size of the mapped mesh over the reference size (ModelScale.h), from its positions.
+    double modelScale() const { return m_modelScale; }
     // The flattening the map was built from (null for a map given its geometry directly).
     MeshParameterization* parameterization() const { return m_param.get(); }
 
@@ -91,6 +93,7 @@ private:
     Enriched_polyhedron* m_mesh = nullptr;
     std::unique_ptr<MeshParameterization> m_param;
     std::vector<Point3D> m_positions;
+    double m_modelScale = 1.0;
     std::vector<Point2D> m_params;
     std::vector<std::array<int, 3>> m_facets;
     std::vector<Point3D> m_normals;

@@ -355,18 +355,13 @@ int param3DCurve::pickCtrlPts_by_column(const Point3D& origin, const Point3D& ax
                                         const Point3D& axis3, bool add, bool remove)
 {
     Banner banner("pickCtrlPts_by_column");
-    const double len1 = axis1.length();
-    const double len2 = axis2.length();
-    const Point3D a1 = axis1.normalized(), a2 = axis2.normalized(), a3 = axis3.normalized();
     if (!add && !remove)
         m_selection.clear();
     for (int i = 0; i < numCtrlPts(); ++i) {
         Point3D q;
         if (!ctrlPt3D(i, q))
             continue;
-        const Point3D rel = q - origin;
-        const double d1 = rel.dot(a1), d2 = rel.dot(a2), d3 = rel.dot(a3);
-        if (!(d1 > 0 && d2 > 0 && d3 > 0 && std::fabs(d1) <= len1 && std::fabs(d2) <= len2))
+        if (!inPickPrism(vec3(q), vec3(origin), vec3(axis1), vec3(axis2), vec3(axis3)))
             continue;
         if (remove)
             m_selection.remove(i, 0);
@@ -434,7 +429,9 @@ void param3DCurve::pushSample(const curveSample& sample)
         return;
     if (!m_samples.empty()) {
         const double step = (sample.point() - m_samples.back().point()).length();
-        m_lengths.push_back(m_lengths.back() + std::max(step, 0.001));
+        // The floor keeps the lengths increasing over coincident samples; it is far below the
+        // spacing of the samples at every mesh size.
+        m_lengths.push_back(m_lengths.back() + std::max(step, 0.001 * modelScale()));
     }
     m_samples.push_back(sample);
 }
@@ -513,7 +510,9 @@ void param3DCurve::buildNormalCurve()
         m_normalCurve = std::make_unique<Bezier3DSpline>();
     m_normalCurve->clear();
     const float L = curveLength();
-    const float step = std::max(50.0f, std::min(500.0f, L / 50.0f));
+    // Some 50 normals along the curve, their spacing bounded in the mesh's own size.
+    const float k = static_cast<float>(modelScale());
+    const float step = std::max(50.0f * k, std::min(500.0f * k, L / 50.0f));
     const double w = m_tScale;
     std::vector<std::pair<Point3D, Point3D>> points;
     for (int i = 0;; ++i) {
@@ -532,6 +531,17 @@ void param3DCurve::buildNormalCurve()
     m_normalCurve->addCtrlPtsBulk(points);
 }
 
+double param3DCurve::modelScale() const
+{
+    return m_map ? m_map->modelScale() : 1.0;
+}
+
+double param3DCurve::endMargin() const
+{
+    // 0.00001 at the reference size: short of the end by far less than the samples' spacing.
+    return 0.00001 * modelScale();
+}
+
 // ---- Arc-length queries -----------------------------------------------------------------------
 
 float param3DCurve::curveLength()
@@ -545,7 +555,7 @@ float param3DCurve::paramAt(float s) const
     if (!(L > 0.0))
         return 0.0f;
     const double s0 = std::max(static_cast<double>(s), 0.0);
-    const double s1 = L - 0.00001 > s0 ? s0 : L - 0.00001;
+    const double s1 = L - endMargin() > s0 ? s0 : L - endMargin();
     return static_cast<float>(s1 / L);
 }
 
@@ -560,7 +570,7 @@ void param3DCurve::locateLength(float s, int& k, double& f) const
     const int count = static_cast<int>(m_samples.size());
     const double L = m_lengths.back();
     const double s0 = std::max(static_cast<double>(s), 0.0);
-    const double s1 = L - 0.00001 > s0 ? s0 : L - 0.00001;
+    const double s1 = L - endMargin() > s0 ? s0 : L - endMargin();
     // The index before the first cumulative length >= s1.
     const int first = static_cast<int>(std::lower_bound(m_lengths.begin(), m_lengths.end(), s1) - m_lengths.begin());
     k = std::max(0, std::min(first - 1, count - 2));
@@ -802,7 +812,9 @@ void param3DCurve::toBezier(Bezier3DSpline& target)
     if (N == 0)
         return;
     const int k = std::max(N / 10, 1);
-    const double c = std::min(static_cast<double>(curveLength()) / 10.0, 200.0);
+    // The handles' factor takes the length in the mesh's own size: the spline has the same
+    // shape, only scaled, whatever the size of the mesh.
+    const double c = std::min(static_cast<double>(curveLength()) / modelScale() / 10.0, 200.0);
     for (int j = 0; j < N; j += k) {
         // The last sample has no follower: it takes the step that leads to it.
         Point3D step;

@@ -172,6 +172,11 @@ private:
     // toward the next sample elsewhere, or from the last one before; any direction across
     // `normal` for a curve that is a single point. Needs at least one sample.
     Point3D directionAcrossCoincidentSamples(float s, const Point3D& normal) const;
+    // The surface's size over the reference size (1 without a surface): the lengths of the
+    // rebuild are taken to it.
+    double modelScale() const;
+    // How far short of the full length the arc-length queries stop.
+    double endMargin() const;
 
     std::unique_ptr<meshParamMap> m_map;
     std::unique_ptr<CPolygon> m_ctrlPolygon;

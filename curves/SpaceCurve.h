@@ -14,6 +14,12 @@
 #include "mesh3d/core/PixelScale.h"
 #include "polygon/Point.h"
 
+// A point as the pick helpers take it.
+inline Vec3 vec3(const Point3D& p)
+{
+    return {p.x, p.y, p.z};
+}
+
 // Nine doubles in this order: side vector, tangent, normal.
 struct curveFrame {
     Point3D side;

@@ -5,6 +5,7 @@
 
 #include "mesh3d/Trackball.h"
 #include "mesh3d/core/EnrichedPolyhedron.h"
+#include "mesh3d/core/ModelScale.h"
 
 namespace {
 
@@ -25,10 +26,12 @@ Vec3 cross(const Vec3& a, const Vec3& b)
     return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
 }
 
-void normalizeIfLong(Vec3& v)
+// Any vector of some length, however short: the sides of a pick box around a few vertices of a
+// mesh a hundredth of a unit across are shorter than a ten-thousandth of a unit.
+void normalizeIfNotZero(Vec3& v)
 {
     const double len = std::sqrt(dot(v, v));
-    if (len >= 0.0001) {
+    if (len > 0.0 && std::isfinite(len)) {
         v[0] /= len;
         v[1] /= len;
         v[2] /= len;
@@ -123,7 +126,7 @@ int pickVertex(Mesh& mesh, const Vec3& O, Vec3 d, float r2, bool front, float fr
                const PixelScale* pixels)
 {
     mesh.ensureIndexed();
-    normalizeIfLong(d);
+    normalizeIfNotZero(d);
     NearestPick nearest(r2);
     int result = -1;
     for (const auto& v : mesh.m_vertexHandles) {
@@ -143,7 +146,19 @@ int pickVertex(Mesh& mesh, const Vec3& O, Vec3 d, float r2, bool front, float fr
 int pickFacet(Mesh& mesh, const Vec3& O, const Vec3& d, bool front, float frontValue, bool remove)
 {
     mesh.ensureIndexed();
-    constexpr double kEps = 1.1920929e-7;
+    // det is the facet's doubled area seen along the ray: the bound of a ray along the facet's
+    // plane is taken to the mesh's size (ModelScale.h), so that the facets of a fine mesh a
+    // hundredth of a unit across are hit as those of a large one.
+    double lo[3] = {0.0, 0.0, 0.0}, hi[3] = {0.0, 0.0, 0.0};
+    for (std::size_t i = 0; i < mesh.m_vertexHandles.size(); ++i) {
+        const Vec3 p = toVec(mesh.m_vertexHandles[i]->point());
+        for (int a = 0; a < 3; ++a) {
+            lo[a] = i == 0 ? p[a] : std::min(lo[a], p[a]);
+            hi[a] = i == 0 ? p[a] : std::max(hi[a], p[a]);
+        }
+    }
+    const double scale = modelScaleOfBox(lo, hi);
+    const double kEps = 1.1920929e-7 * scale * scale;
     double best = 3.4028234663852886e38;
     int result = -1;
     const Vec3 sight = stretchedToReach(d);
@@ -184,7 +199,7 @@ int pickFacet(Mesh& mesh, const Vec3& O, const Vec3& d, bool front, float frontV
 int pickEdge(Mesh& mesh, const Vec3& O, Vec3 d, float r2, bool remove, const PixelScale* pixels, const PickTests* tests)
 {
     mesh.ensureIndexed();
-    normalizeIfLong(d);
+    normalizeIfNotZero(d);
     NearestPick nearest(r2);
     int result = -1;
     for (const auto& h : mesh.m_halfedgeHandles) {
@@ -208,17 +223,6 @@ int pickEdge(Mesh& mesh, const Vec3& O, Vec3 d, float r2, bool remove, const Pix
     if (result >= 0)
         updatePick(mesh.m_pickedEdges, mesh.m_halfedgeHandles[result]->tag(), result, remove);
     return result;
-}
-
-bool inPickPrism(const Vec3& P, const Vec3& A, Vec3 e1, Vec3 e2, Vec3 e3)
-{
-    const double L1 = std::sqrt(dot(e1, e1)), L2 = std::sqrt(dot(e2, e2));
-    normalizeIfLong(e1);
-    normalizeIfLong(e2);
-    normalizeIfLong(e3);
-    const Vec3 e = sub(P, A);
-    const double a = dot(e, e1), b = dot(e, e2), c = dot(e, e3);
-    return a > 0.0 && b > 0.0 && c > 0.0 && std::fabs(a) <= L1 && std::fabs(b) <= L2;
 }
 
 namespace {

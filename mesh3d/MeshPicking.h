@@ -48,8 +48,6 @@ int pickFacet(Enriched_polyhedron& mesh, const Vec3& O, const Vec3& d, bool fron
 int pickEdge(Enriched_polyhedron& mesh, const Vec3& O, Vec3 d, float r2, bool remove,
              const PixelScale* pixels = nullptr, const PickTests* tests = nullptr);
 
-// The prism on the near-plane rectangle at A with edges e1, e2 and depth direction e3.
-bool inPickPrism(const Vec3& P, const Vec3& A, Vec3 e1, Vec3 e2, Vec3 e3);
 // Box picks: the last passing id (-1 when none); passing items are listed with their bit.
 int pickVerticesInBox(Enriched_polyhedron& mesh, const Vec3& A, const Vec3& e1, const Vec3& e2, const Vec3& e3,
                       const PickTests& tests);

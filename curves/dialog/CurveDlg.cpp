@@ -85,7 +85,7 @@ bool CDLG_3DCurve::createModeless()
     tools();
     setSliderRange(IDC_FRAMES, 0, 10000);
     // The data exchange's first transfer: the four numbers (0) into their edits.
-    setItemInt(IDC_DS, ds);
+    setItemText(IDC_DS, "0");
     setItemInt(IDC_NUM, num);
     setItemText(IDC_SIGMA, "0");
     setItemText(IDC_RATE, "0");
@@ -102,18 +102,20 @@ bool CDLG_3DCurve::createModeless()
 
 bool CDLG_3DCurve::exchangeData()
 {
-    int i = 0;
-    if (!itemInt(IDC_DS, i) || i < 0 || i > 999999999) {
-        showWarningMessage("Please enter an integer between 0 and 999999999.");
+    char* end = nullptr;
+    const std::string dsText = itemText(IDC_DS);
+    const double d = std::strtod(dsText.c_str(), &end);
+    if (dsText.empty() || *end != '\0' || !(d >= 0.0 && d <= 999999999.0)) {
+        showWarningMessage("Please enter a number between 0 and 999999999.");
         return false;
     }
-    ds = i;
+    ds = d;
+    int i = 0;
     if (!itemInt(IDC_NUM, i) || i < 0 || i > 999999999) {
         showWarningMessage("Please enter an integer between 0 and 999999999.");
         return false;
     }
     num = i;
-    char* end = nullptr;
     const std::string sigmaText = itemText(IDC_SIGMA);
     const double s = std::strtod(sigmaText.c_str(), &end);
     if (sigmaText.empty() || *end != '\0' || !(s >= 0.0 && s <= 99999999999.0)) {
@@ -446,7 +448,7 @@ void CDLG_3DCurve::onUseGaussianParams()
         return;
     exchangeData();
     GaussianFilterParams params;
-    params.ds = static_cast<double>(ds);
+    params.ds = ds;
     params.num = num;
     params.sigma = sigma;
     // Refused values (a box says which) leave the curve's filter as it was.

@@ -58,7 +58,9 @@ public:
     void onShortTangent();
     void onHScroll(int id, int position);
 
-    int ds = 0;
+    // A number, not only a whole one: the Gaussian step is an arc length, and on a mesh a unit
+    // across the curve is shorter than the smallest whole step.
+    double ds = 0.0;
     int num = 0;
     double sigma = 0.0;
     float rate = 0.0f;

@@ -12,6 +12,7 @@
 #include <random>
 
 #include "mesh3d/core/EnrichedPolyhedron.h"
+#include "mesh3d/core/ModelScale.h"
 #include "numerics/Cubic.h"
 #include "numerics/SparseSolver.h"
 
@@ -21,9 +22,17 @@ namespace {
 // about a twentieth of a numerical factorisation) before the matrix is refactorised.
 constexpr int kNearCorrections = 4;
 
+// The cotangent of a corner of a facet, bounded: a facet of zero area (three points on a line, or
+// two in one place, as scans hold) has corners of 0 and 180 degrees, whose cotangents are infinite
+// or of the order of 1e16 and left the system without a finite solution.
+constexpr double kMaxCotangent = 1e4;
+
 double cotangent(double angle)
 {
-    return std::cos(angle) / std::sin(angle);
+    const double c = std::cos(angle) / std::sin(angle);
+    if (std::isnan(c))
+        return 0.0;
+    return std::clamp(c, -kMaxCotangent, kMaxCotangent);
 }
 
 }  // namespace
@@ -67,6 +76,17 @@ MeshParameterization::MeshParameterization(Enriched_polyhedron* source) : m_sour
     m_edgeCount = static_cast<int>(m_source->size_of_halfedges() / 2);
     m_facetCount = static_cast<int>(m_source->size_of_facets());
     m_boundaryCount = static_cast<int>(m_loops.size());
+    {
+        struct XYZ {
+            double x, y, z;
+        };
+        std::vector<XYZ> points;
+        points.reserve(m_source->m_vertexHandles.size());
+        for (const auto& v : m_source->m_vertexHandles)
+            points.push_back({v->point().x(), v->point().y(), v->point().z()});
+        const double k = modelScaleOfPoints(points);
+        m_lengthUnit2 = k * k;
+    }
     m_flat.reset(cloneMesh(*m_source));
     m_flat->ensureIndexed();
     m_flat->setVertexTags(0);
@@ -215,14 +235,23 @@ void MeshParameterization::assembleConformal()
     });
 }
 
+double MeshParameterization::authalicWeight(double gamma, double delta, double length) const
+{
+    // An edge of length 0 (two vertices in one place) has no area to keep: the angle-keeping
+    // weights alone hold its ends together.
+    if (!(length > 0.0))
+        return 0.0;
+    const double w = (cotangent(gamma) + cotangent(delta)) * m_lengthUnit2 / (length * length);
+    return std::isfinite(w) ? w : 0.0;
+}
+
 void MeshParameterization::assembleAuthalic()
 {
     if (!m_source || !m_flat)
         return;
     const std::vector<bool> border = borderRows(m_loops, *m_flat, m_authalic, m_bu, m_bv);
-    assembleInteriorRows(*m_source, m_vertexCount, border, m_authalic, [](const auto& h) {
-        const double length = h->length();
-        return (cotangent(h->next()->angle()) + cotangent(h->opposite()->prev()->angle())) / (length * length);
+    assembleInteriorRows(*m_source, m_vertexCount, border, m_authalic, [this](const auto& h) {
+        return authalicWeight(h->next()->angle(), h->opposite()->prev()->angle(), h->length());
     });
 }
 
@@ -375,10 +404,9 @@ bool MeshParameterization::setupNaturalBorder()
                 auto h = start;
                 do {
                     const int j = h->opposite()->vertex()->index();
-                    const double w = authalic
-                                         ? (cotangent(h->next()->angle()) + cotangent(h->opposite()->prev()->angle())) /
-                                               (h->length() * h->length())
-                                         : cotangent(h->angle()) + cotangent(h->opposite()->angle());
+                    const double w =
+                        authalic ? authalicWeight(h->next()->angle(), h->opposite()->prev()->angle(), h->length())
+                                 : cotangent(h->angle()) + cotangent(h->opposite()->angle());
                     ru[2 * j] = w;
                     rv[2 * j + 1] = w;
                     h = h->next()->opposite();

@@ -43,7 +43,7 @@ public:
     void placeBorderOnCircle();
     // Rows of border vertices: (i, i) = 1 with bu, bv their circle position. Rows of inner
     // vertices: cotangent weights of the edges (conformal) or cotangents of the angles at the
-    // other end over the squared edge length (authalic), the diagonal minus the row's sum.
+    // other end over the squared edge length in the mesh's own size (authalic), the diagonal minus the row's sum.
     void assembleConformal();
     void assembleAuthalic();
     // Solves w·conformal + (1 - w)·authalic for u and v and moves the copy's vertices there.
@@ -102,6 +102,11 @@ private:
     };
     bool solveCombined(const RowMat& a, const RowMat& b, int n, const std::vector<double*>& rhs,
                        const std::vector<double*>& out);
+    // The authalic weight of an edge of that length with the angles gamma and delta at its far
+    // end: the length is measured in the mesh's own size (ModelScale.h), so the blend of the two
+    // energies at a weight w flattens a mesh alike at every size.
+    double authalicWeight(double gamma, double delta, double length) const;
+    double m_lengthUnit2 = 1.0;  // the square of the mesh's scale
     Blend m_blend;
     SparseSolver m_solver;  // the factorisation of the last solve
     Enriched_polyhedron* m_source;

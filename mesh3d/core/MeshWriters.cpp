@@ -107,12 +107,14 @@ bool Enriched_polyhedron::writeObj(const char* path, int base) const
         return false;
     std::string out;
     out.reserve(size_of_vertices() * 32 + size_of_facets() * 24);
+    // Every digit the coordinates need: with six, a mesh far from the origin or thousands of
+    // units across came back with its vertices moved or merged.
     for (auto v = vertices_begin(); v != vertices_end(); ++v) {
         const Point p = denormalizedPoint(v->point());
         out += 'v';
         for (int a = 0; a < 3; ++a) {
             out += ' ';
-            appendDefault(out, p[a]);
+            appendExact(out, p[a]);
         }
         out += '\n';
     }

@@ -44,3 +44,21 @@ double rayDistance2(const Vec3& P, const Vec3& O, const Vec3& d, const PixelScal
     const Vec3 off = {e[0] - depth * d[0], e[1] - depth * d[1], e[2] - depth * d[2]};
     return (off[0] * off[0] + off[1] * off[1] + off[2] * off[2]) / (unit * unit);
 }
+
+bool inPickPrism(const Vec3& P, const Vec3& A, Vec3 e1, Vec3 e2, Vec3 e3)
+{
+    auto length = [](const Vec3& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); };
+    auto unit = [&length](Vec3& v) {
+        const double len = length(v);
+        if (len > 0.0 && std::isfinite(len))
+            v = {v[0] / len, v[1] / len, v[2] / len};
+    };
+    const double L1 = length(e1), L2 = length(e2);
+    unit(e1);
+    unit(e2);
+    unit(e3);
+    const Vec3 e = {P[0] - A[0], P[1] - A[1], P[2] - A[2]};
+    auto dot = [](const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+    const double a = dot(e, e1), b = dot(e, e2), c = dot(e, e3);
+    return a > 0.0 && b > 0.0 && c > 0.0 && std::fabs(a) <= L1 && std::fabs(b) <= L2;
+}

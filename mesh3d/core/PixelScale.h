@@ -30,6 +30,11 @@ struct PixelScale {
 // infinitely far.
 double rayDistance2(const Vec3& P, const Vec3& O, const Vec3& d, const PixelScale* pixels, double& depth);
 
+// The box pick's test: P lies in the prism on the near-plane rectangle at A with edges e1, e2 and
+// depth direction e3 (every direction of some length counts, however short: the box of a few
+// pixels over a mesh a hundredth of a unit across is shorter than a ten-thousandth of a unit).
+bool inPickPrism(const Vec3& P, const Vec3& A, Vec3 e1, Vec3 e2, Vec3 e3);
+
 // The pick of a ray among candidates: the one nearest the ray within the squared bound, of
 // candidates as near the nearest to the eye (two points on one line of sight: the front one).
 // Candidates at or behind the ray's origin are never taken.

@@ -508,6 +508,20 @@ TEST(BezierPick, ColumnPickSelectsAddsAndRemoves)
     EXPECT_EQ(s.pickCtrlPts_by_column({25, -1, -1}, {100, 0, 0}, ay, az, false, true), 3);  // 30 and 40 go
 }
 
+TEST(BezierPick, ColumnPickOfAFewPixelsOverATinyCurve)
+{
+    // Points 1e-5 apart (a curve on a mesh a hundredth of a unit across): a box around the middle
+    // point takes its three parts only.
+    Bezier3DSpline s;
+    s.records() = {{{0, 0, 0}, {0, 0, 0}, {0, 0, 0}},
+                   {{1e-5, 0, 0}, {1e-5, 0, 0}, {1e-5, 0, 0}},
+                   {{2e-5, 0, 0}, {2e-5, 0, 0}, {2e-5, 0, 0}}};
+    s.markStale();
+    EXPECT_EQ(s.pickCtrlPts_by_column({0.5e-5, -1e-5, -1e-5}, {1e-5, 0, 0}, {0, 2e-5, 0}, {0, 0, 1e-5}, true, false),
+              3);
+    EXPECT_EQ(s.selection().entries(), (std::vector<CurveSelection::Entry>{{1, 0}, {1, 1}, {1, 2}}));
+}
+
 // ---- Drags ------------------------------------------------------------------------------------
 
 TEST(BezierDrag, PointMovesWithItsHandlesAndHandlesMirror)

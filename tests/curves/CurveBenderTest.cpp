@@ -3,8 +3,11 @@
 // a model along a plane polyline, and bending again starting from the saved positions.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "curves/CurveBender.h"
 #include "mesh3d/core/EnrichedPolyhedron.h"
@@ -73,6 +76,20 @@ std::unique_ptr<Enriched_polyhedron> bandMesh(const std::vector<int>& order, boo
         obj += "f " + std::to_string(a) + " " + std::to_string(c) + " " + std::to_string(d) + "\n";
     }
     return objMesh(obj);
+}
+
+// Bends `mesh` along the polyline through `points`; returns what the bend wrote to the error
+// console.
+std::string bendAlongPolyline(Enriched_polyhedron& mesh, const std::vector<std::array<double, 2>>& points)
+{
+    CPolygon line;
+    for (const auto& p : points)
+        line.addVertex(p[0], p[1]);
+    CCurveBender bender;
+    bender.attachMesh(&mesh);
+    qmtest::StderrCapture err;
+    bender.bendAlongPlaneCurve(&line);
+    return err.take();
 }
 
 }  // namespace
@@ -319,25 +336,35 @@ TEST(CurveBender, AModelFollowsAPlanePolyline)
     // vertex (x, y, 0) goes to (P.x, -P.y, y) with P at the fraction x / 20 of the length.
     auto mesh = quadMesh({{0, 1, 0}, {10, 2, 0}, {20, 3, 0}, {5, 4, 0}});
     ASSERT_TRUE(mesh);
-    CPolygon line;
-    line.addVertex(0.0, 0.0);
-    line.addVertex(30.0, 0.0);
-    line.addVertex(30.0, 30.0);
-    CCurveBender bender;
-    bender.attachMesh(mesh.get());
-    qmtest::StderrCapture err;
-    bender.bendAlongPlaneCurve(&line);
-    EXPECT_EQ(err.take(), "band mesh length 20\ncurve length 60\n");
+    EXPECT_EQ(bendAlongPolyline(*mesh, {{0.0, 0.0}, {30.0, 0.0}, {30.0, 30.0}}),
+              "band mesh length 20\ncurve length 60\n");
     const struct {
         int vertex;
         double x, y, z;
     } cases[] = {{0, 0, 0, 1}, {1, 30, 0, 2}, {2, 30, -30, 3}, {3, 15, 0, 4}};
-    // (The polyline's fraction stops just short of 1 and the positions are single precision.)
+    // (The polyline's fraction is single precision and stops just short of 1.)
     for (const auto& c : cases) {
         const auto v = vertexAt(*mesh, c.vertex);
         EXPECT_NEAR(v[0], c.x, 5e-3) << c.vertex;
         EXPECT_NEAR(v[1], c.y, 5e-3) << c.vertex;
         EXPECT_NEAR(v[2], c.z, 1e-6) << c.vertex;
+    }
+}
+
+TEST(CurveBender, AModelFarFromTheOriginKeepsItsDepthAlongAPlanePolyline)
+{
+    // A model a hundredth of a unit across, 1e5 from the origin (as a scan comes): its y becomes
+    // the bent z, and its depth of 0.003 stays.
+    auto mesh = quadMesh({{0, 1e5, 0.001}, {0.01, 1e5 + 0.001, 0}, {0.01, 1e5 + 0.003, 0}, {0, 1e5 + 0.002, 0.002}});
+    ASSERT_TRUE(mesh);
+    bendAlongPolyline(*mesh, {{0.0, 0.0}, {0.02, 0.0}});
+    const double y[] = {1e5, 1e5 + 0.001, 1e5 + 0.003, 1e5 + 0.002};
+    const double z[] = {0.001, 0.0, 0.0, 0.002};
+    for (int i = 0; i < 4; ++i) {
+        const auto v = vertexAt(*mesh, i);
+        EXPECT_NEAR(v[2], y[i], 1e-9) << i;
+        // Along the line's left normal (0, 1) by z, then y mirrored.
+        EXPECT_NEAR(v[1], -z[i], 1e-9) << i;
     }
 }
 

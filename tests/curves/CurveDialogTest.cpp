@@ -203,21 +203,31 @@ TEST_F(CurveDialog, ParamOnlyControlsDoNothingOnTheBezierAndShortTangentNothingO
 
 TEST_F(CurveDialog, TheEditsExchangeWithinTheirRanges)
 {
-    // "Use G.F. Param" takes ds, num and sigma when all are above 0.
-    type(IDC_DS, "2");
+    // "Use G.F. Param" takes ds, num and sigma when all are above 0. The step is an arc length:
+    // a curve on a mesh a unit across needs one below 1.
     type(IDC_NUM, "3");
     type(IDC_SIGMA, "1.5");
     type(IDC_RATE, "0.5");
-    {
-        qmtest::StdoutCapture out;
-        click(IDC_USE_GF);
-        EXPECT_EQ(out.take(),
-                  "==========Gaussian Filter Parameterization=============\nds   =2\nnum  =3\nsigma=1.5\n");
+    const struct {
+        const char* text;
+        double ds;
+        const char* console;
+    } taken[] = {
+        {"0.025", 0.025, "==========Gaussian Filter Parameterization=============\nds   =0.025\nnum  =3\nsigma=1.5\n"},
+        {"2", 2.0, "==========Gaussian Filter Parameterization=============\nds   =2\nnum  =3\nsigma=1.5\n"},
+    };
+    for (const auto& c : taken) {
+        type(IDC_DS, c.text);
+        {
+            qmtest::StdoutCapture out;
+            click(IDC_USE_GF);
+            EXPECT_EQ(out.take(), c.console);
+        }
+        EXPECT_EQ(g_paramCurve->m_gaussian.ds, c.ds);
+        EXPECT_EQ(g_paramCurve->m_gaussian.num, 3);
+        EXPECT_EQ(g_paramCurve->m_gaussian.sigma, 1.5);
+        EXPECT_TRUE(messages.messages.empty()) << (messages.messages.empty() ? "" : messages.messages[0].text);
     }
-    EXPECT_EQ(g_paramCurve->m_gaussian.ds, 2.0);
-    EXPECT_EQ(g_paramCurve->m_gaussian.num, 3);
-    EXPECT_EQ(g_paramCurve->m_gaussian.sigma, 1.5);
-    EXPECT_TRUE(messages.messages.empty()) << (messages.messages.empty() ? "" : messages.messages[0].text);
 
     // A kernel of width 0 (the edits left at 0) would make every frame NaN: refused with a box,
     // the curve keeps its filter and its frames stay finite.
@@ -275,7 +285,8 @@ TEST_F(CurveDialog, TheEditsExchangeWithinTheirRanges)
     } cases[] = {
         {"7", "-1", "2", "1", "Please enter an integer between 0 and 999999999.", 7, 0},
         {"8", "9", "3", "0.05", "Please enter a number between 0.1 and 100.", 8, 9},
-        {"1000000000", "4", "3", "1", "Please enter an integer between 0 and 999999999.", 8, 9},
+        {"1000000000", "4", "3", "1", "Please enter a number between 0 and 999999999.", 8, 9},
+        {"0.2.5", "4", "3", "1", "Please enter a number between 0 and 999999999.", 8, 9},
     };
     for (const auto& c : cases) {
         messages.messages.clear();

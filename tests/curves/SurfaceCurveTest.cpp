@@ -323,3 +323,94 @@ TEST(SurfaceCurve, ADocumentClosedWhileItsCurveIsCurrentLeavesNothingDangling)
     EXPECT_GT(curve.curveLength(), 0.0f);
     resetCurveGlobals();
 }
+
+TEST(SurfaceCurve, LengthsAndNormalsHoldAtEveryMeshSize)
+{
+    // A closed curve round a cap of a sphere: its normal turns once about the cap's axis.
+    struct Case {
+        double across, offset;
+    };
+    for (const Case c : {Case{0.01, 0.0}, Case{1.0, 0.0}, Case{100.0, 0.0}, Case{10000.0, 0.0}, Case{0.01, 1e5},
+                         Case{1.0, 1e5}, Case{10000.0, 1e5}}) {
+        SCOPED_TRACE(testing::Message() << c.across << " units across at " << c.offset);
+        resetPolygonGlobals();
+        auto cap = curvetest::sphereCap(c.across, c.offset);
+        ASSERT_TRUE(cap);
+        qmtest::StdoutCapture out;
+        param3DCurve curve;
+        ASSERT_TRUE(curve.setMesh(cap.get()));
+        for (int k : {0, 5, 10, 15})
+            curve.addCtrlPts_idx(1 + 3 * 20 + k);  // ring 4
+        curve.setClosed(true);
+        const auto& samples = curve.samples();
+        ASSERT_GT(samples.size(), 100u);
+        // The arc length is the length of the polyline of the samples.
+        double polyline = 0.0;
+        for (std::size_t i = 1; i < samples.size(); ++i)
+            polyline += (samples[i].point() - samples[i - 1].point()).length();
+        EXPECT_NEAR(curve.curveLength() / polyline, 1.0, 1e-5);
+        // The frame's normal leaves the surface on its outside all the way round.
+        const float L = curve.curveLength();
+        for (int i = 0; i <= 100; ++i) {
+            curveFrame f;
+            curve.localFrame_s(L * i / 100.0f, f);
+            const Point3D n = curve.facetNormal_s(L * i / 100.0f).normalized();
+            EXPECT_GT(f.normal.dot(n), 0.8) << "at " << i << "/100";
+        }
+        out.take();
+    }
+}
+
+TEST(SurfaceCurve, TheBezierOfACurveIsTheSameShapeAtEveryMeshSize)
+{
+    // One curve on the cap at several sizes; its spline, brought back to the cap's own size, is
+    // one spline.
+    std::vector<Point3D> reference;
+    for (const double across : {1000.0, 0.01, 1.0, 10000.0}) {
+        SCOPED_TRACE(testing::Message() << across << " units across");
+        resetPolygonGlobals();
+        auto cap = curvetest::sphereCap(across, 0.0);
+        ASSERT_TRUE(cap);
+        qmtest::StdoutCapture out;
+        param3DCurve curve;
+        ASSERT_TRUE(curve.setMesh(cap.get()));
+        for (int k : {0, 7, 12})
+            curve.addCtrlPts_idx(1 + 3 * 20 + k);
+        Bezier3DSpline spline;
+        curve.toBezier(spline);
+        ASSERT_GE(spline.numCtrlPts(), 10);
+        std::vector<Point3D> points;
+        for (int i = 0; i <= 40; ++i)
+            points.push_back(spline.point_t(i / 40.0f) * (1000.0 / across));
+        out.take();
+        if (reference.empty()) {
+            reference = points;
+            continue;
+        }
+        for (int i = 0; i <= 40; ++i)
+            EXPECT_LT((points[i] - reference[i]).length(), 1e-3 * 1000.0) << "at " << i << "/40";
+    }
+}
+
+TEST(SurfaceCurve, TheEndOfAShortCurveIsItsLastSampleAtEveryMeshSize)
+{
+    // A curve between two neighbouring vertices of the cap: its point and parameter at its full
+    // length are its last sample and 1, whatever the size of the mesh.
+    for (const double across : {0.01, 1.0, 10000.0}) {
+        SCOPED_TRACE(testing::Message() << across << " units across");
+        resetPolygonGlobals();
+        auto cap = curvetest::sphereCap(across, 0.0);
+        ASSERT_TRUE(cap);
+        qmtest::StdoutCapture out;
+        param3DCurve curve;
+        ASSERT_TRUE(curve.setMesh(cap.get()));
+        curve.addCtrlPts_idx(1 + 3 * 20 + 0);
+        curve.addCtrlPts_idx(1 + 3 * 20 + 1);
+        const float L = curve.curveLength();
+        ASSERT_GT(L, 0.0f);
+        const Point3D end = curve.out();
+        out.take();
+        EXPECT_LT((curve.point_s(L) - end).length(), 1e-4 * L);
+        EXPECT_GT(curve.paramAt(L), 1.0f - 1e-4f);
+    }
+}

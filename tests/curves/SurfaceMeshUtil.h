@@ -1,5 +1,6 @@
 #pragma once
 // Small meshes built in memory for the curve-on-surface tests.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -31,12 +32,15 @@ inline void addFacet(MeshSoup& soup, std::initializer_list<std::size_t> corners)
 
 // A disk of `rings` rings of `segments` vertices around a centre, ring r at radius 20 r, in the
 // plane z = height(x, y). Vertex 0 is the centre; ring r, segment k is vertex 1 + (r - 1) segments + k.
+// The whole is scaled by `scale` about the origin, then moved by `offset` along each axis.
 inline std::unique_ptr<Enriched_polyhedron> diskMesh(int rings, int segments,
-                                                     const std::function<double(double, double)>& height)
+                                                     const std::function<double(double, double)>& height,
+                                                     double scale = 1.0, double offset = 0.0)
 {
     MeshSoup soup;
-    auto point = [&soup, &height](double x, double y) {
-        soup.points.insert(soup.points.end(), {x, y, height(x, y)});
+    auto point = [&](double x, double y) {
+        soup.points.insert(soup.points.end(),
+                           {offset + scale * x, offset + scale * y, offset + scale * height(x, y)});
     };
     point(0.0, 0.0);
     for (int r = 1; r <= rings; ++r)
@@ -64,6 +68,15 @@ inline std::unique_ptr<Enriched_polyhedron> flatDisk()
 inline std::unique_ptr<Enriched_polyhedron> domeDisk()
 {
     return diskMesh(5, 20, [](double x, double y) { return 30.0 * std::exp(-(x * x + y * y) / 2500.0); });
+}
+
+// A cap of a sphere of radius sqrt(10100) over a disk of 5 rings (the border 10 above the equator),
+// 200 units across before it is scaled by across / 200 and moved by `offset` along each axis.
+inline std::unique_ptr<Enriched_polyhedron> sphereCap(double across, double offset)
+{
+    return diskMesh(
+        5, 20, [](double x, double y) { return std::sqrt(std::max(0.0, 10100.0 - x * x - y * y)); }, across / 200.0,
+        offset);
 }
 
 }  // namespace curvetest

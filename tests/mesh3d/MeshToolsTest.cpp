@@ -2,8 +2,11 @@
 // field and the option form's files (material, texture coordinates, picked elements).
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <functional>
 #include <sstream>
+#include <vector>
 
 #include "support/PseudoColor.h"
 #include "mesh3d/HarmonicField.h"
@@ -48,6 +51,30 @@ std::string diskOff(int rings, int sectors)
             f << "3 " << id(r, s) << " " << id(r + 1, s + 1) << " " << id(r, s + 1) << "\n";
         }
     return "OFF\n" + std::to_string(1 + rings * sectors) + " " + std::to_string(facets) + " 0\n" + p.str() + f.str();
+}
+
+// The OFF text with its points changed by `edit` (written with every digit).
+std::string editedOff(const std::string& off, const std::function<void(std::vector<std::array<double, 3>>&)>& edit)
+{
+    std::istringstream in(off);
+    std::string line;
+    int nv = 0, nf = 0;
+    std::getline(in, line);
+    in >> nv >> nf;
+    std::getline(in, line);
+    std::vector<std::array<double, 3>> points(nv);
+    for (auto& p : points)
+        in >> p[0] >> p[1] >> p[2];
+    std::getline(in, line);
+    edit(points);
+    std::ostringstream out;
+    out.precision(17);
+    out << "OFF\n" << nv << " " << nf << " 0\n";
+    for (const auto& p : points)
+        out << p[0] << " " << p[1] << " " << p[2] << "\n";
+    for (std::string facet; std::getline(in, facet);)
+        out << facet << "\n";
+    return out.str();
 }
 
 // A square of four border vertices around a centre vertex.
@@ -156,6 +183,71 @@ TEST(Parameterization, ASmallDiskFlattensWithoutTurnedOverFacets)
         ASSERT_TRUE(p.solveFixedBorder()) << w;
         EXPECT_TRUE(p.flattenedWithoutFolds()) << w;
     }
+}
+
+TEST(Parameterization, TheWeightBlendsAlikeAtEveryMeshSize)
+{
+    // The same disk at 0.01 to 10,000 units across, near the origin and far from it: each weight
+    // of the slider gives one flattening.
+    const std::string unit = diskOff(6, 16);
+    auto scaled = [&unit](double size, double offset) {
+        return editedOff(unit, [&](std::vector<std::array<double, 3>>& points) {
+            for (auto& p : points)
+                for (double& c : p)
+                    c = offset + size * c;
+        });
+    };
+    std::vector<std::vector<std::array<double, 2>>> flat;
+    for (const double w : {0.5, 0.99}) {
+        flat.clear();
+        for (const auto& [size, offset] : std::vector<std::pair<double, double>>{
+                 {0.01, 0.0}, {1.0, 0.0}, {100.0, 0.0}, {10000.0, 0.0}, {0.01, 1e5}, {10000.0, 1e5}}) {
+            SCOPED_TRACE(testing::Message() << "w " << w << ", " << size << " units at " << offset);
+            auto mesh = meshFromOff(scaled(size, offset));
+            ASSERT_TRUE(mesh);
+            MeshParameterization p(mesh.get());
+            ASSERT_TRUE(p.setupFixedBorder());
+            p.m_w = w;
+            ASSERT_TRUE(p.solveFixedBorder());
+            flat.emplace_back();
+            for (const auto& v : p.flattened()->m_vertexHandles)
+                flat.back().push_back({v->point().x(), v->point().y()});
+            for (std::size_t i = 0; i < flat.back().size(); ++i) {
+                EXPECT_NEAR(flat.back()[i][0], flat.front()[i][0], 1e-6) << i;
+                EXPECT_NEAR(flat.back()[i][1], flat.front()[i][1], 1e-6) << i;
+            }
+        }
+    }
+}
+
+TEST(Parameterization, FacetsOfZeroAreaFlattenWithTheRest)
+{
+    // A disk as scans come: two vertices in one place (an edge of length 0 between two facets of
+    // zero area) and a facet whose corners lie on a line.
+    const auto id = [](int ring, int sector) { return 1 + (ring - 1) * 16 + sector % 16; };
+    const std::string off = editedOff(diskOff(6, 16), [&id](std::vector<std::array<double, 3>>& p) {
+        p[id(4, 7)] = p[id(4, 8)];
+        // Facet (ring 2, 3), (ring 3, 3), (ring 3, 4): the last corner midway on the first two.
+        for (int a = 0; a < 3; ++a)
+            p[id(3, 4)][a] = 0.5 * (p[id(2, 3)][a] + p[id(3, 3)][a]);
+    });
+    auto mesh = meshFromOff(off);
+    ASSERT_TRUE(mesh);
+    MeshParameterization p(mesh.get());
+    ASSERT_TRUE(p.setupFixedBorder());
+    for (double w : {0.5, 0.0, 1.0}) {
+        SCOPED_TRACE(w);
+        p.m_w = w;
+        ASSERT_TRUE(p.solveFixedBorder());
+        for (const auto& v : p.flattened()->m_vertexHandles) {
+            ASSERT_TRUE(std::isfinite(v->point().x()) && std::isfinite(v->point().y()));
+            EXPECT_LE(std::hypot(v->point().x(), v->point().y()), 1.0 + 1e-9);
+        }
+    }
+    ASSERT_TRUE(p.setupNaturalBorder());
+    ASSERT_TRUE(p.solveNaturalBorder());
+    for (const auto& v : p.flattened()->m_vertexHandles)
+        ASSERT_TRUE(std::isfinite(v->point().x()) && std::isfinite(v->point().y()));
 }
 
 TEST(Parameterization, TheNaturalBorderPinsTheFarthestBorderPair)
@@ -505,7 +597,7 @@ TEST(Parameterization, SliderStepsGiveTheFreshSolveOfTheirWeight)
     const struct {
         double w;
         bool refactorises;
-    } steps[] = {{0.5001, false}, {0.51, false}, {0.6, true}, {0.0, true}, {0.02, false}};
+    } steps[] = {{0.5001, false}, {0.51, false}, {0.6, true}, {0.0, true}, {0.7, true}, {0.71, false}};
     for (const auto& step : steps) {
         SCOPED_TRACE(step.w);
         const int before = p.m_factorizations;

@@ -50,7 +50,7 @@ TEST(MeshWriters, ExactObjPly2AndOffOfATriangle)
                                                       "Saving OFF file...", "Saving OFF file...done"}));
 }
 
-TEST(MeshWriters, ObjWritesSixDigitsAndQuadsWhole)
+TEST(MeshWriters, ObjWritesEveryDigitAndQuadsWhole)
 {
     auto quads = meshtest::loadFixture("cube_quads.off");
     ASSERT_TRUE(quads);
@@ -63,11 +63,11 @@ TEST(MeshWriters, ObjWritesSixDigitsAndQuadsWhole)
     auto precise = meshtest::loadFile(dir.file("p.obj"), false);
     ASSERT_TRUE(precise);
     ASSERT_TRUE(precise->writeObj(dir.file("p2.obj").c_str(), 1));
-    EXPECT_TRUE(startsWith(qmtest::readFile(dir.file("p2.obj")), "v 3.14159 2e-07 -1.23457e+08\n"));
+    EXPECT_TRUE(startsWith(qmtest::readFile(dir.file("p2.obj")), "v 3.14159265358979 2e-07 -123456789\n"));
     EXPECT_FALSE(precise->writeObj(nullptr, 1));
 }
 
-TEST(MeshWriters, OurOffAndVrmlReadBackExactly)
+TEST(MeshWriters, OurOffVrmlAndObjReadBackExactly)
 {
     qmtest::TempDir dir;
     // Odd coordinates, a quad and a pentagon.
@@ -77,7 +77,7 @@ TEST(MeshWriters, OurOffAndVrmlReadBackExactly)
     auto mesh = meshtest::loadFile(dir.file("odd.off"), false);
     ASSERT_TRUE(mesh);
     const auto original = meshtest::listsOf(*mesh);
-    for (const char* name : {"back.off", "back.wrl"}) {
+    for (const char* name : {"back.off", "back.wrl", "back.obj"}) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(saveMeshFile(dir.file(name), mesh.get(), nullptr));
         auto back = meshtest::loadFile(dir.file(name), false);

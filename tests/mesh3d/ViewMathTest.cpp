@@ -375,6 +375,47 @@ TEST(Picking, FacetsAreHitFaceOnButNotEdgeOn)
     EXPECT_EQ(pickFacet(*mesh, behind, {0.0, 0.0, 1.0}, false, -10.0f, false), 0);
 }
 
+TEST(Picking, TheFacetsAndVerticesOfAFineMeshArePickedAtEveryMeshSize)
+{
+    // A flat grid of 100 x 100 squares (a scan's density) at 0.01 to 10,000 units across.
+    for (const double size : {0.01, 1.0, 10000.0}) {
+        SCOPED_TRACE(testing::Message() << size << " units across");
+        const int n = 100;
+        std::ostringstream off;
+        off.precision(17);
+        off << "OFF\n" << (n + 1) * (n + 1) << " " << 2 * n * n << " 0\n";
+        for (int i = 0; i <= n; ++i)
+            for (int j = 0; j <= n; ++j)
+                off << size * i / n << " " << size * j / n << " 0\n";
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) {
+                const int a = i * (n + 1) + j, b = a + n + 1;
+                off << "3 " << a << " " << b << " " << b + 1 << "\n3 " << a << " " << b + 1 << " " << a + 1 << "\n";
+            }
+        qmtest::TempDir dir;
+        qmtest::writeFile(dir.file("grid.off"), off.str());
+        std::unique_ptr<Enriched_polyhedron> mesh;
+        {
+            qmtest::StdoutCapture out;
+            mesh = meshtest::loadFile(dir.file("grid.off"));  // centred
+        }
+        ASSERT_TRUE(mesh);
+        for (const double f : {-0.3, 0.0123, 0.41}) {
+            const Vec3 above = {f * size, -f * size / 2, size};
+            EXPECT_GE(pickFacet(*mesh, above, {0.0, 0.0, -1.0}, false, -10.0f, false), 0) << f;
+            // A ray along the grid's plane meets no facet.
+            EXPECT_EQ(pickFacet(*mesh, {-size, f * size, 0.0}, {1.0, 0.0, 0.0}, false, -10.0f, false), -1) << f;
+        }
+        // A box of half a grid step around vertex (37, 61) takes that vertex alone.
+        const double step = size / n, x = -size / 2 + 37 * step, y = -size / 2 + 61 * step;
+        const Vec3 corner = {x - step / 4, y - step / 4, size};
+        PickTests all;
+        all.front = false;
+        pickVerticesInBox(*mesh, corner, {step / 2, 0.0, 0.0}, {0.0, step / 2, 0.0}, {0.0, 0.0, -3.0 * size}, all);
+        EXPECT_EQ(mesh->m_pickedVertices, std::vector<int>{37 * (n + 1) + 61});
+    }
+}
+
 TEST(Picking, AnEdgePickReportsTheFirstHalfedgeOfThePair)
 {
     auto mesh = meshtest::loadFixture("triangle.off");
