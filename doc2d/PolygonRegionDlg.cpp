@@ -378,6 +378,13 @@ void CDLG_2DSpline_Setting::publishOptions(int changedId)
         panel->showOptionsInForce(panel == this ? changedId : 0);
 }
 
+void CDLG_2DSpline_Setting::showOptionsInEveryPanel()
+{
+    for (CDLG_2DSpline_Setting* panel : std::vector<CDLG_2DSpline_Setting*>(openPanels()))
+        if (!panel->m_initialising)
+            panel->showOptionsInForce();
+}
+
 void CDLG_2DSpline_Setting::showOptionsInForce(int keepId)
 {
     // An edit keeps a text that reads as the value in force (the user's own way of writing it).
