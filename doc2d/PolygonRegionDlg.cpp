@@ -867,10 +867,11 @@ void CDLG_2DSpline_Setting::linesChanged()
 
 bool CDLG_2DSpline_Setting::editFloat(int id, float& value) const
 {
-    double d = 0.0;
-    if (!editDouble(id, d))
+    // A number beyond the range of a float is refused as a text that is no number is.
+    float f = 0.0f;
+    if (!platform::parseFloat(itemText(id), f))
         return false;
-    value = static_cast<float>(d);
+    value = f;
     return true;
 }
 
