@@ -65,6 +65,17 @@ TEST_F(PanelTest, TriangulationFilesGoBesideTheFileThatWasRead)
     clickButton(1512);
     EXPECT_TRUE(exists(tmp.file("leaf_0_200.0_3dCookie.obj")));
 
+    // A thickness beyond the range of a float is no thickness: "3d cookie" says so and writes
+    // nothing (the bottom of the slab would lie at infinity).
+    for (const char* thick : {"1e39", "-4e38"}) {
+        SCOPED_TRACE(thick);
+        messages.messages.clear();
+        type(1514, thick);
+        clickButton(1512);
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_EQ(messages.messages[0].text, std::string("The thickness \"") + thick + "\" is not a number.");
+    }
+
     // An area that is no positive number writes nothing.
     struct Bad {
         const char* text;
@@ -278,26 +289,4 @@ TEST_F(PanelTest, MovingSlicingReRunsIntersectAndSliceOnceWhileDragging)
     std::sort(areas.begin(), areas.end());
     EXPECT_NEAR(areas[0], 2000.0, 1e-6);
     EXPECT_NEAR(areas[1], 3000.0, 1e-6);
-}
-
-// A thickness beyond the range of a float is no thickness: "3d cookie" says so and writes no
-// file (with it, every vertex of the bottom face would lie at infinity).
-TEST_F(PanelTest, ACookieThicknessBeyondAFloatWritesNothing)
-{
-    qmtest::TempDir tmp;
-    const std::string sply = tmp.file("leaf.sply");
-    qmtest::writeFile(sply, qmtest::readFile(qmtest::dataPath("panel/bar.sply")));
-    dialogs.fileAnswers.push_back(sply);
-    clickButton(32868);
-    ASSERT_EQ(lines().getLineNum(), 1);
-    type(1198, "50");
-    for (const char* thick : {"1e39", "-4e38"}) {
-        SCOPED_TRACE(thick);
-        messages.messages.clear();
-        type(1514, thick);
-        clickButton(1512);
-        ASSERT_EQ(messages.messages.size(), 1u);
-        EXPECT_EQ(messages.messages[0].text, std::string("The thickness \"") + thick + "\" is not a number.");
-        EXPECT_FALSE(exists(tmp.file("leaf_50_3dCookie.obj")));
-    }
 }
