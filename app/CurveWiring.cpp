@@ -6,6 +6,7 @@
 #include "curves/dialog/CurveTools.h"
 #include "doc2d/Mosk2DDoc.h"
 #include "doc2d/PanelGlobals.h"
+#include "doc2d/PolygonRegionDlg.h"
 #include "mesh3d/ViewHooks.h"
 
 namespace {
@@ -38,4 +39,6 @@ void installCurveWiring()
         maxArea = g_triangleMaxArea;
         constrained = g_triangleConstrained;
     };
+    // The options the "3d curve" dialog sets show in the "Polygon and Region" panels at once.
+    curveOptionsChanged() = [] { CDLG_2DSpline_Setting::showOptionsInEveryPanel(); };
 }

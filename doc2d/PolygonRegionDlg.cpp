@@ -378,6 +378,13 @@ void CDLG_2DSpline_Setting::publishOptions(int changedId)
         panel->showOptionsInForce(panel == this ? changedId : 0);
 }
 
+void CDLG_2DSpline_Setting::showOptionsInEveryPanel()
+{
+    for (CDLG_2DSpline_Setting* panel : std::vector<CDLG_2DSpline_Setting*>(openPanels()))
+        if (!panel->m_initialising)
+            panel->showOptionsInForce();
+}
+
 void CDLG_2DSpline_Setting::showOptionsInForce(int keepId)
 {
     // An edit keeps a text that reads as the value in force (the user's own way of writing it).
@@ -860,10 +867,11 @@ void CDLG_2DSpline_Setting::linesChanged()
 
 bool CDLG_2DSpline_Setting::editFloat(int id, float& value) const
 {
-    double d = 0.0;
-    if (!editDouble(id, d))
+    // A number beyond the range of a float is refused as a text that is no number is.
+    float f = 0.0f;
+    if (!platform::parseFloat(itemText(id), f))
         return false;
-    value = static_cast<float>(d);
+    value = f;
     return true;
 }
 

@@ -57,6 +57,8 @@ public:
     // Every panel of the run shows the options in force; `changedId` is the control of this
     // panel that changed one.
     void publishOptions(int changedId = 0);
+    // Every panel of the run shows the options in force (another window changed them).
+    static void showOptionsInEveryPanel();
     // A scroll notification of a slider (code 0..8) with the slider that has the keyboard focus.
     void OnHScroll(int code, int sliderId);
     // The panel's shortcuts (true when the key was used up).

@@ -60,7 +60,12 @@ int LineKdTree::kSearch(double x, double y, int k, int* idx, double* sqDists) co
         return 0;
     double q[2] = {x, y};
     m_tree->annkSearch(q, k, idx, sqDists, 0.0);
-    return k;
+    // A point whose squared distance overflows is never taken: its slot keeps ANN_NULL_IDX, and
+    // the found ones come first (nearest first).
+    int found = 0;
+    while (found < k && idx[found] != ANN_NULL_IDX)
+        ++found;
+    return found;
 }
 
 int LineKdTree::kSearch(double x, double y, int k, std::vector<int>& idx, std::vector<double>& sqDists) const
@@ -70,7 +75,10 @@ int LineKdTree::kSearch(double x, double y, int k, std::vector<int>& idx, std::v
     sqDists.resize(static_cast<size_t>(k));
     if (k == 0)
         return 0;
-    return kSearch(x, y, k, idx.data(), sqDists.data());
+    const int found = kSearch(x, y, k, idx.data(), sqDists.data());
+    idx.resize(static_cast<size_t>(found));
+    sqDists.resize(static_cast<size_t>(found));
+    return found;
 }
 
 int LineKdTree::frSearch(double x, double y, double sqRadius, int k, int* idx, double* sqDists) const

@@ -28,7 +28,8 @@ public:
     Point2D point(int i) const;
 
     // The min(k, size()) nearest points to (x, y), nearest first: indices into `idx`, squared
-    // distances into `sqDists` (both must hold that many entries). Returns the number found.
+    // distances into `sqDists` (both must hold that many entries). Returns the number found: a
+    // point whose squared distance overflows is not found. The vector form keeps only those.
     int kSearch(double x, double y, int k, int* idx, double* sqDists) const;
     int kSearch(double x, double y, int k, std::vector<int>& idx, std::vector<double>& sqDists) const;
     // Fixed-radius search: returns how many points lie within sqRadius (squared distance) and

@@ -285,8 +285,21 @@ void CMultiPolygon::allocNeighborBuffers()
 
 void CMultiPolygon::orientAllLines()
 {
-    for (CPolygon* line : m_lines)
-        line->makeCounterClockwise();
+    for (CPolygon* line : m_lines) {
+        if (line->m_holes.empty()) {
+            line->makeCounterClockwise();
+            continue;
+        }
+        // The outline counterclockwise and every hole clockwise, whichever way round the user drew
+        // them: the outline's orientation is taken without its holes (no warning about them), the
+        // holes are turned one by one, and the exact copy is rebuilt from the turned holes.
+        if (!line->clone(true)->isCounterClockwise())
+            line->reverse();
+        for (const auto& hole : line->m_holes)
+            if (hole && hole->isCounterClockwise())
+                hole->reverse();
+        line->m_plgValid = false;
+    }
     invalidateSearchTrees();
 }
 

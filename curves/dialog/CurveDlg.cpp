@@ -7,6 +7,9 @@
 #include <iostream>
 #include <memory>
 
+#include <QAbstractButton>
+#include <QLineEdit>
+
 #include "curves/CurveGlobals.h"
 #include "curves/CurveOutput.h"
 #include "curves/dialog/CurveTools.h"
@@ -39,6 +42,12 @@ const platform::DialogTemplate& curveTemplate()
     static const platform::DialogTemplate empty{};
     const platform::DialogTemplate* t = res::dialogTemplate(res::IDD_3DCURVE);
     return t ? *t : empty;
+}
+
+void tellOptionsChanged()
+{
+    if (curveOptionsChanged())
+        curveOptionsChanged()();
 }
 
 // A number as the edits read it: what the text starts with, 0 for no number.
@@ -97,6 +106,7 @@ bool CDLG_3DCurve::createModeless()
     if (m_doc->m_pMesh)
         g_paramCurve->setMesh(m_doc->m_pMesh);
     show();
+    tellOptionsChanged();
     return true;
 }
 
@@ -372,6 +382,15 @@ void CDLG_3DCurve::bindHandlers()
               [this] { paramOnly([this] { g_paramCurve->m_showEdgePoint = isChecked(IDC_SHOW_EDGE_POINT); }); });
     onScroll(IDC_FRAMES, [this](int, int position) { onHScroll(IDC_FRAMES, position); });
     onScroll(IDC_TSCALE, [this](int, int position) { onHScroll(IDC_TSCALE, position); });
+    // Registered after the handlers of the controls, so they run after them: the options a
+    // handler set are shown by the windows that show them.
+    for (const platform::ControlTemplate& control : dialogTemplate().controls) {
+        QWidget* w = control.id >= 0 ? item(control.id) : nullptr;
+        if (qobject_cast<QLineEdit*>(w))
+            onEditChange(control.id, [] { tellOptionsChanged(); });
+        else if (qobject_cast<QAbstractButton*>(w))
+            onClicked(control.id, [] { tellOptionsChanged(); });
+    }
 }
 
 void CDLG_3DCurve::onHScroll(int id, int position)

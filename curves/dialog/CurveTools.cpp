@@ -115,6 +115,12 @@ CurveOutputSteps defaultCurveOutputSteps()
     return steps;
 }
 
+std::function<void()>& curveOptionsChanged()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
 CurveOutputSteps& curveOutputSteps()
 {
     static CurveOutputSteps steps = defaultCurveOutputSteps();

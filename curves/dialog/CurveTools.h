@@ -68,6 +68,12 @@ struct CurveOutputSteps {
 CurveOutputSteps& curveOutputSteps();
 CurveOutputSteps defaultCurveOutputSteps();
 
+// Run when the "3d curve" dialog opens and after each of its buttons and edits acted: the
+// synthesis options they set ("seamless", "loopy", "region", "frameAlign", the outputs...) are
+// process-wide and other windows show them (the application installs what shows them). Empty by
+// default.
+std::function<void()>& curveOptionsChanged();
+
 // The line set linked to the view; when there is none (or its document closed) the view is linked
 // to the first open 2D document whose line set has a synthesis. Null when there is none.
 CMultiPolygon* linkedLineSet(CMosk_3Dview& view);

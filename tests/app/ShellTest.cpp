@@ -41,6 +41,7 @@
 #include "support/gl/GLBitmapFont.h"
 #include "doc2d/Mosk2DDoc.h"
 #include "doc2d/Mosk2DView.h"
+#include "curves/dialog/CurveDlg.h"
 #include "curves/dialog/CurveTools.h"
 #include "doc2d/OptionFormView2d.h"
 #include "doc2d/PanelGlobals.h"
@@ -1597,6 +1598,71 @@ TEST_F(ShellTest, PanelsShowTheOptionsInForce)
     frame().mdiArea()->setActiveSubWindow(startChild);
     EXPECT_TRUE(checked(first, 1659));
     EXPECT_FALSE(first->item(1658)->isEnabled());
+    app.reset();
+    resetSynthesisGlobals();
+    resetPanelGlobals();
+}
+
+// The synthesis options the "3d curve" dialog sets show at once in every visible panel, though
+// no 2D document becomes active: opening the dialog turns "seamless" on, its "region" box and
+// its "frameAlign" and "close/open" change the options of the panels' "region", "frameAlign" and
+// "loopy".
+TEST_F(ShellTest, PanelsShowTheOptionsTheCurveDialogSets)
+{
+    resetSynthesisGlobals();
+    resetPanelGlobals();
+    start();
+    frame().leaveFullScreen();
+    std::vector<CDLG_2DSpline_Setting*> panels{view2D(frame().activeChild())->polygonDialog()};
+    ASSERT_NE(openShape(), nullptr);
+    panels.push_back(view2D(frame().activeChild())->polygonDialog());
+    auto checked = [](CDLG_2DSpline_Setting* panel, int id) {
+        auto* b = qobject_cast<QAbstractButton*>(panel->item(id));
+        return b && b->isChecked();
+    };
+    for (CDLG_2DSpline_Setting* panel : panels) {
+        ASSERT_NE(panel, nullptr);
+        ASSERT_TRUE(panel->isVisible());
+        ASSERT_FALSE(checked(panel, 1477));  // "seamless"
+        ASSERT_TRUE(checked(panel, 1493));   // "region"
+        ASSERT_FALSE(checked(panel, 1533));  // "loopy"
+        ASSERT_EQ(panel->itemText(1532), "0.80");
+    }
+
+    auto* meshDoc = dynamic_cast<CMosk_3Ddoc*>(app->openDocumentRouted(file("a.off")));
+    ASSERT_NE(meshDoc, nullptr);
+    {
+        qmtest::StdoutCapture out;
+        meshDoc->runCommand(doc3d::ID_SPACE_CURVE);
+    }
+    CDLG_3DCurve* curve = curveToolsOf(*meshDoc).dialog.get();
+    ASSERT_NE(curve, nullptr);
+    ASSERT_TRUE(g_seamless);
+    for (CDLG_2DSpline_Setting* panel : panels)
+        EXPECT_TRUE(checked(panel, 1477));
+
+    auto* region = qobject_cast<QAbstractButton*>(curve->item(curvedlg::IDC_REGION));
+    ASSERT_NE(region, nullptr);
+    region->setChecked(true);
+    QTest::mouseClick(region, Qt::LeftButton, Qt::NoModifier, QPoint(6, region->height() / 2));
+    ASSERT_FALSE(g_showResultRegion);
+    auto* align = qobject_cast<QLineEdit*>(curve->item(curvedlg::IDC_FRAME_ALIGN));
+    ASSERT_NE(align, nullptr);
+    align->selectAll();
+    QTest::keyClicks(align, "0.5");
+    ASSERT_FLOAT_EQ(g_frameAlign, 0.5f);
+    auto* closeOpen = qobject_cast<QAbstractButton*>(curve->item(curvedlg::IDC_CLOSE_OPEN));
+    ASSERT_NE(closeOpen, nullptr);
+    {
+        qmtest::StdoutCapture out;
+        QTest::mouseClick(closeOpen, Qt::LeftButton);
+    }
+    ASSERT_FALSE(g_notLoopy);
+    for (CDLG_2DSpline_Setting* panel : panels) {
+        EXPECT_FALSE(checked(panel, 1493));
+        EXPECT_EQ(panel->itemText(1532), "0.5");
+        EXPECT_TRUE(checked(panel, 1533));
+    }
     app.reset();
     resetSynthesisGlobals();
     resetPanelGlobals();

@@ -65,6 +65,17 @@ TEST_F(PanelTest, TriangulationFilesGoBesideTheFileThatWasRead)
     clickButton(1512);
     EXPECT_TRUE(exists(tmp.file("leaf_0_200.0_3dCookie.obj")));
 
+    // A thickness beyond the range of a float is no thickness: "3d cookie" says so and writes
+    // nothing (the bottom of the slab would lie at infinity).
+    for (const char* thick : {"1e39", "-4e38"}) {
+        SCOPED_TRACE(thick);
+        messages.messages.clear();
+        type(1514, thick);
+        clickButton(1512);
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_EQ(messages.messages[0].text, std::string("The thickness \"") + thick + "\" is not a number.");
+    }
+
     // An area that is no positive number writes nothing.
     struct Bad {
         const char* text;

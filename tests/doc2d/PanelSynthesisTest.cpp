@@ -82,6 +82,34 @@ TEST_F(PanelTest, TypingMergesReRunsAndTheLastValueRuns)
     EXPECT_FLOAT_EQ(g_autoCor, 0.2f);
 }
 
+// A number beyond the range of a float option, pasted into its edit, is not taken: the option
+// keeps its value (an infinite weight or length would spoil every cost and point of the synthesis).
+TEST_F(PanelTest, AFloatOptionRefusesANumberBeyondItsRange)
+{
+    const struct {
+        int id;
+        float* option;
+    } cases[] = {
+        {1532, &g_frameAlign},
+        {1523, &g_autoCor},
+        {1603, &g_stripLength},
+        {1589, &g_offsetRatio},
+    };
+    for (const auto& c : cases)
+        for (const char* typed : {"1e39", "-3.5e38"}) {
+            SCOPED_TRACE(std::to_string(c.id) + " " + typed);
+            const float before = *c.option;
+            auto* edit = qobject_cast<QLineEdit*>(w(c.id));
+            ASSERT_NE(edit, nullptr);
+            edit->setFocus();
+            edit->selectAll();
+            edit->insert(typed);
+            settle();
+            EXPECT_EQ(*c.option, before);
+            EXPECT_EQ(text(c.id), typed);
+        }
+}
+
 TEST_F(PanelTest, InitSynthesisOrderAndSideEffects)
 {
     // An empty set: nothing.

@@ -390,3 +390,14 @@ TEST_F(JunctionTest, GapJunctionPointIsInsertedIntoTheLineItMeets)
 }
 
 }  // namespace
+
+// Lines so far apart that the squared distances between them overflow: the nearest-vertex search
+// finds no neighbour for an end, and the detection finds no junction instead of reading
+// neighbours that were never found.
+TEST_F(JunctionTest, LinesBeyondTheRangeOfSquaredDistancesHaveNoJunction)
+{
+    set.addLine(makeLine({{1e300, 0}, {0, 0}, {-1e300, 0}}), true);
+    set.addLine(makeLine({{0, 1e300}, {0, 6e299}, {0, 2e299}}), true);
+    detect(set, 20.0);
+    EXPECT_TRUE(set.m_lineEnds.empty());
+}

@@ -230,6 +230,13 @@ TEST_F(LineSetTest, KdTreeQueriesClampTheNeighbourCount)
     EXPECT_EQ(tree.frSearch(0, 0, 24.0, 5, fIdx, fD2), 1);
     EXPECT_EQ(fIdx[0], 0);
 
+    // Points whose squared distance to the query overflows are not found: the count says how
+    // many neighbours were.
+    LineKdTree far(std::vector<Point2D>{{0, 0}, {1e300, 0}, {-1e300, 0}});
+    EXPECT_EQ(far.kSearch(1, 0, 3, idx, d2), 1);
+    EXPECT_EQ(idx[0], 0);
+    EXPECT_EQ(far.kSearch(0, 2e299, 3, idx, d2), 0);
+
     LineKdTree empty(std::vector<Point2D>{});
     EXPECT_EQ(empty.kSearch(0, 0, 3, idx, d2), 0);
     EXPECT_EQ(empty.frSearch(0, 0, 1.0, 3, fIdx, fD2), 0);

@@ -71,8 +71,9 @@ std::unique_ptr<CPolygon> ring(const std::vector<Point2D>& pts, bool counterCloc
     return p;
 }
 
-// The glyph upright, or turned a quarter so that its height runs along the cage.
-std::unique_ptr<CMultiPolygon> glyphSet(const Glyph& g, bool turned)
+// The glyph upright, or turned a quarter so that its height runs along the cage; its outline
+// drawn counterclockwise and its holes clockwise unless asked otherwise.
+std::unique_ptr<CMultiPolygon> glyphSet(const Glyph& g, bool turned, bool outerCcw = true, bool holesCcw = false)
 {
     auto turn = [turned](std::vector<Point2D> pts) {
         if (turned)
@@ -81,9 +82,9 @@ std::unique_ptr<CMultiPolygon> glyphSet(const Glyph& g, bool turned)
         return pts;
     };
     auto set = std::make_unique<CMultiPolygon>();
-    auto outer = ring(turn(g.outer), true);
+    auto outer = ring(turn(g.outer), outerCcw);
     for (const auto& h : g.holes)
-        outer->m_holes.push_back(PolygonPtr(ring(turn(h), false).release()));
+        outer->m_holes.push_back(PolygonPtr(ring(turn(h), holesCcw).release()));
     outer->update(true);
     set->addLine(outer.release(), true);
     return set;
@@ -187,6 +188,47 @@ TEST_F(SelfReproduction, EveryAcceptedGlyphHasAnAssemblyAtItsOwnLength)
     EXPECT_EQ(acceptedAtStrips, 12);
     // "8", "B", "A" and "E" keep a hole uncut at some of the smaller counts.
     EXPECT_EQ(withUncutHoles.size(), 4u);
+}
+
+// A user draws outlines and holes either way round. "Init synthesis" turns the outline
+// counterclockwise and every hole clockwise, says nothing about it, and the shape reproduces
+// itself as when it was drawn the expected way.
+TEST_F(SelfReproduction, AGlyphDrawnEitherWayRoundReproducesItself)
+{
+    const struct {
+        const char* name;
+        bool outerCcw, holesCcw;
+    } ways[] = {
+        {"outline clockwise, holes counterclockwise", false, true},
+        {"outline and holes counterclockwise", true, true},
+        {"outline and holes clockwise", false, false},
+    };
+    for (const Glyph& g : glyphs()) {
+        for (const auto& way : ways)
+            for (int uniform : {0, 5}) {
+                SCOPED_TRACE(std::string(g.name) + ", " + way.name + (uniform ? ", uniform" : ""));
+                synthtest::resetAllGlobals();
+                g_uniformSlicing = uniform != 0;
+                auto expected = glyphSet(g, true);
+                expected->synthesis().m_sliceNum = uniform;
+                const bool accepted = init(*expected);
+                sink.messages.clear();
+                auto set = glyphSet(g, true, way.outerCcw, way.holesCcw);
+                set->synthesis().m_sliceNum = uniform;
+                ASSERT_EQ(init(*set), accepted);
+                EXPECT_TRUE(sink.messages.empty()) << sink.messages.front().text;
+                sink.messages.clear();
+                CPolygon* outline = set->getLine(0);
+                EXPECT_TRUE(outline->isCounterClockwise());
+                for (const auto& hole : outline->m_holes)
+                    EXPECT_FALSE(hole->isCounterClockwise());
+                EXPECT_TRUE(sink.messages.empty());
+                if (!accepted)
+                    continue;
+                ASSERT_EQ(set->synthesis().m_Piece[0].size(), expected->synthesis().m_Piece[0].size());
+                expectOwnAssembly(*set, static_cast<int>(g.holes.size()));
+            }
+    }
 }
 
 TEST_F(SelfReproduction, AnOutlineWithStrokesInsideIsOnePart)
