@@ -3,7 +3,8 @@
 // file and converts every number in it with strtod, building nothing; each run prints the time per
 // line (of which destroy_us_per_line frees the set) and the ratio to the reference, which stays
 // flat when loading grows linearly; after the table, a ratio line per run (as bench/RatioLines.h prints them) and the growth of the time per
-// line from the smallest set to the largest.
+// line from the smallest set to the largest. The allocator is set up as the workbench sets it at
+// start-up (support/Allocator.h).
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -21,6 +22,7 @@
 
 #include "bench/RatioLines.h"
 #include "linedrawing/MultiPolygon.h"
+#include "support/Allocator.h"
 
 namespace {
 
@@ -207,6 +209,8 @@ BENCHMARK(BM_LoadArcFileAndAppend)->Arg(2000)->Arg(32000)->Arg(256000)->UseManua
 
 int main(int argc, char** argv)
 {
+    // The allocator as the workbench sets it at start-up.
+    tuneAllocator();
     if (!benchratio::runBenchmarks(argc, argv))
         return 1;
     for (const auto& [name, runs] : results()) {
