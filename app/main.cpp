@@ -15,9 +15,11 @@
 #include "platform/qt/QtDialogBackend.h"
 #include "platform/qt/QtMessageSink.h"
 #include "platform/qt/TerminationSignals.h"
+#include "support/Allocator.h"
 
 int main(int argc, char** argv)
 {
+    tuneAllocator();  // before anything large is allocated
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QSurfaceFormat format;
     format.setVersion(2, 1);

@@ -1,12 +1,15 @@
 // Loading line sets of 2,000, 32,000 and 256,000 two-vertex lines: a polygon set file (".sply")
 // and a polyline file (".arc") loaded and then appended once more. The reference reads the same
 // file and converts every number in it with strtod, building nothing; each run prints the time per
-// line (of which destroy_us_per_line frees the set) and the ratio to the reference, which stays
+// line (of which destroy_us_per_line frees the set), the page faults per line (faults_per_line:
+// pages the set touched for the first time) and the ratio to the reference, which stays
 // flat when loading grows linearly; after the table, a ratio line per run (as bench/RatioLines.h prints them) and the growth of the time per
-// line from the smallest set to the largest.
+// line from the smallest set to the largest. The allocator is set up as the workbench sets it at
+// start-up (support/Allocator.h).
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -21,6 +24,7 @@
 
 #include "bench/RatioLines.h"
 #include "linedrawing/MultiPolygon.h"
+#include "support/Allocator.h"
 
 namespace {
 
@@ -134,6 +138,13 @@ double readNumbers(const std::string& path)
     return sum;
 }
 
+long minorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 // Per benchmark name and line count: ours and reference in ms per run, microseconds per line.
 struct Result {
     double ours = 0.0, reference = 0.0, perLine = 0.0;
@@ -149,9 +160,10 @@ void compare(benchmark::State& state, const char* name, const std::string& path,
 {
     using clock = std::chrono::steady_clock;
     double ours = 0.0, reference = 0.0, destroy = 0.0;
-    long runs = 0;
+    long runs = 0, faults = 0;
     int lines = 0;
     for (auto _ : state) {
+        const long f0 = minorFaults();
         auto t0 = clock::now();
         {
             Quiet quiet;
@@ -163,6 +175,7 @@ void compare(benchmark::State& state, const char* name, const std::string& path,
             destroy += std::chrono::duration<double>(clock::now() - td).count();
         }
         auto t1 = clock::now();
+        faults += minorFaults() - f0;
         double sum = 0.0;
         for (int r = 0; r < reads; ++r)
             sum += readNumbers(path);
@@ -177,6 +190,7 @@ void compare(benchmark::State& state, const char* name, const std::string& path,
     if (runs > 0) {
         state.counters["lines"] = lines;
         state.counters["destroy_us_per_line"] = lines > 0 ? 1e6 * destroy / runs / lines : 0.0;
+        state.counters["faults_per_line"] = lines > 0 ? static_cast<double>(faults) / runs / lines : 0.0;
         state.counters["ours_ms"] = 1e3 * ours / runs;
         state.counters["us_per_line"] = lines > 0 ? 1e6 * ours / runs / lines : 0.0;
         state.counters["ratio"] = reference > 0 ? ours / reference : 0.0;
@@ -207,6 +221,8 @@ BENCHMARK(BM_LoadArcFileAndAppend)->Arg(2000)->Arg(32000)->Arg(256000)->UseManua
 
 int main(int argc, char** argv)
 {
+    // The allocator as the workbench sets it at start-up.
+    tuneAllocator();
     if (!benchratio::runBenchmarks(argc, argv))
         return 1;
     for (const auto& [name, runs] : results()) {
