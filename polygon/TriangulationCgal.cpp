@@ -203,10 +203,20 @@ bool triangulate(const TriangulateIO& in, double maxArea, bool noPointsOnSegment
 
     if (cdt.dimension() == 2) {
         markDomain(cdt, holes);
-        double area = domainArea(cdt);
-        if (area / maxArea > kMaxRefinedTriangles) {
-            error = "the maximum triangle area is too small for the region: about " +
-                    std::to_string(static_cast<long long>(area / maxArea)) + " triangles would be needed";
+        const double area = domainArea(cdt);
+        const double needed = area / maxArea;
+        if (!(needed <= kMaxRefinedTriangles)) {
+            // Beyond what a whole number holds (a region of coordinates near 1e300 has an
+            // infinite area), the count is given in powers of ten.
+            char count[32];
+            if (needed < 1e15)
+                std::snprintf(count, sizeof count, "%.0f", needed);
+            else if (std::isfinite(needed))
+                std::snprintf(count, sizeof count, "%.1e", needed);
+            else
+                std::snprintf(count, sizeof count, "more than 1e308");
+            error = std::string("the maximum triangle area is too small for the region: about ") + count +
+                    " triangles would be needed";
             return false;
         }
         if (noPointsOnSegments) {

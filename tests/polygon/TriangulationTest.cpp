@@ -170,13 +170,27 @@ TEST_F(TriangulationTest, RefusedInputKeepsNothing)
         EXPECT_EQ(sink.messages[0].text,
                   "triangulateRegions() has quit. The maximum triangle area must be a positive number.");
     }
-    // An area bound far too small for the region is refused before any work.
-    sink.messages.clear();
-    run({square.get()}, 1e-9, true, &ok);
-    EXPECT_FALSE(ok);
-    ASSERT_EQ(sink.messages.size(), 1u);
-    EXPECT_NE(sink.messages[0].text.find("too small"), std::string::npos);
-    EXPECT_EQ(g_triangleOut.numberofpoints, 0);
+    // An area bound far too small for the region is refused before any work, with the count of
+    // triangles it would take, also where that count is beyond a whole number or infinite.
+    auto huge = poly(rect(-1e300, -1e300, 1e300, 1e300));
+    const struct {
+        CPolygon* region;
+        double area;
+        const char* count;
+    } tooSmall[] = {{square.get(), 1e-6, "100000000"},
+                    {square.get(), 1e-30, "1.0e+32"},
+                    {huge.get(), 1.0, "more than 1e308"}};
+    for (const auto& c : tooSmall) {
+        sink.messages.clear();
+        run({c.region}, c.area, true, &ok);
+        EXPECT_FALSE(ok);
+        ASSERT_EQ(sink.messages.size(), 1u);
+        EXPECT_NE(sink.messages[0].text.find(std::string("the maximum triangle area is too small for the region: about ") +
+                                             c.count + " triangles would be needed"),
+                  std::string::npos)
+            << sink.messages[0].text;
+        EXPECT_EQ(g_triangleOut.numberofpoints, 0);
+    }
     // Empty closed polygons and a degenerate two-vertex ring do not break the input.
     auto empty = poly({});
     auto two = poly({{1, 1}, {2, 2}});
