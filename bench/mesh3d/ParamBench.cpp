@@ -257,7 +257,9 @@ void BM_FixedBorderSetup(benchmark::State& state)
     }
 }
 
-void harmonic(benchmark::State& state, const std::string& label, Enriched_polyhedron* mesh)
+// first: every build is a new field's first (nothing kept from an earlier build); otherwise one
+// field is built again and again, as the dialog does when it is shown again.
+void harmonic(benchmark::State& state, const std::string& label, Enriched_polyhedron* mesh, bool first)
 {
     HarmonicField field(mesh);
     RowMat L;
@@ -267,7 +269,13 @@ void harmonic(benchmark::State& state, const std::string& label, Enriched_polyhe
     rowMatToCsr(csr, L);
     state.counters["vertices"] = static_cast<double>(mesh->size_of_vertices());
     compare(
-        state, label + "/" + std::to_string(state.range(0)), [&] { return field.build(); },
+        state, label + "/" + std::to_string(state.range(0)),
+        [&] {
+            if (!first)
+                return field.build();
+            HarmonicField fresh(mesh);
+            return fresh.build();
+        },
         [&] {
             return cholmodDirect(csr, {b[0], b[1], b[2]});
         });
@@ -275,12 +283,22 @@ void harmonic(benchmark::State& state, const std::string& label, Enriched_polyhe
 
 void BM_HarmonicDisk(benchmark::State& state)
 {
-    harmonic(state, "harmonic field, disk", disk(static_cast<int>(state.range(0))));
+    harmonic(state, "harmonic field, disk, with rebuilds", disk(static_cast<int>(state.range(0))), false);
 }
 
 void BM_HarmonicSphere(benchmark::State& state)
 {
-    harmonic(state, "harmonic field, sphere", sphere(static_cast<int>(state.range(0))));
+    harmonic(state, "harmonic field, sphere, with rebuilds", sphere(static_cast<int>(state.range(0))), false);
+}
+
+void BM_HarmonicDiskFirstBuild(benchmark::State& state)
+{
+    harmonic(state, "harmonic field, disk, first build", disk(static_cast<int>(state.range(0))), true);
+}
+
+void BM_HarmonicSphereFirstBuild(benchmark::State& state)
+{
+    harmonic(state, "harmonic field, sphere, first build", sphere(static_cast<int>(state.range(0))), true);
 }
 
 }  // namespace
@@ -299,6 +317,11 @@ BENCHMARK(BM_HarmonicDisk)->Arg(10000)->Unit(benchmark::kMillisecond)->UseManual
 BENCHMARK(BM_HarmonicDisk)->Arg(100000)->Iterations(4)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_HarmonicSphere)->Arg(10000)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_HarmonicSphere)->Arg(100000)->Iterations(4)->Unit(benchmark::kMillisecond)->UseManualTime();
+// A new field each time: the first build alone, with no factorisation to reuse.
+BENCHMARK(BM_HarmonicDiskFirstBuild)->Arg(10000)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_HarmonicDiskFirstBuild)->Arg(100000)->Iterations(4)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_HarmonicSphereFirstBuild)->Arg(10000)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_HarmonicSphereFirstBuild)->Arg(100000)->Iterations(4)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 int main(int argc, char** argv)
 {
