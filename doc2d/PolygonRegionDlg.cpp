@@ -59,15 +59,6 @@ bool rightShiftHeld(Qt::KeyboardModifiers modifiers)
     return platform::sideHeld(platform::VK_RSHIFT, platform::VK_LSHIFT, modifiers.testFlag(Qt::ShiftModifier));
 }
 
-// A number written with a printf format in the classic locale.
-std::string numberText(const char* format, double value)
-{
-    char buf[64];
-    platform::ClassicLocaleScope classic;
-    std::snprintf(buf, sizeof buf, format, value);
-    return buf;
-}
-
 // Every panel of the run (one per 2D view that has opened it).
 std::vector<CDLG_2DSpline_Setting*>& openPanels()
 {
@@ -902,7 +893,7 @@ bool CDLG_2DSpline_Setting::editInt(int id, int& value) const
 
 void CDLG_2DSpline_Setting::setEditText(int id, const char* format, double value)
 {
-    setItemText(id, numberText(format, value));
+    setItemText(id, platform::formatClassic(format, value));
 }
 
 void CDLG_2DSpline_Setting::setEditInt(int id, int value)
@@ -926,5 +917,5 @@ void CDLG_2DSpline_Setting::setOptionText(int id, const std::string& text)
 
 void CDLG_2DSpline_Setting::setOptionText(int id, const char* format, double value)
 {
-    setOptionText(id, numberText(format, value));
+    setOptionText(id, platform::formatClassic(format, value));
 }
