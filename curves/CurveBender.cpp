@@ -29,18 +29,13 @@ std::vector<std::size_t> ascendingOrder(const std::vector<float>& keys)
     return order;
 }
 
-bool finite(const Point3D& p)
-{
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
-
 // A point and frame the mesh can be laid out with: finite, and no axis of length 0.
 bool usable(const Point3D& P, const curveFrame& F)
 {
-    if (!finite(P))
+    if (!P.isFinite())
         return false;
     for (const Point3D* axis : {&F.side, &F.tangent, &F.normal})
-        if (!finite(*axis) || !(axis->length() > 1e-6))
+        if (!axis->isFinite() || !(axis->length() > 1e-6))
             return false;
     return true;
 }

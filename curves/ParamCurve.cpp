@@ -69,8 +69,7 @@ Point3D perpendicularTo(const Point3D& v)
 bool unitFrame(const curveFrame& f)
 {
     for (const Point3D* axis : {&f.side, &f.tangent, &f.normal})
-        if (!(std::isfinite(axis->x) && std::isfinite(axis->y) && std::isfinite(axis->z) &&
-              std::fabs(axis->length() - 1.0) < 1e-6))
+        if (!(axis->isFinite() && std::fabs(axis->length() - 1.0) < 1e-6))
             return false;
     return true;
 }

@@ -101,6 +101,7 @@ struct Point3D {
     Point3D cross(const Point3D& o) const { return Point3D(y * o.z - z * o.y, z * o.x - x * o.z, x * o.y - y * o.x); }
     double length() const { return std::sqrt(x * x + y * y + z * z); }
     double squaredLength() const { return x * x + y * y + z * z; }
+    bool isFinite() const { return std::isfinite(x) && std::isfinite(y) && std::isfinite(z); }
     // A normalised copy; an unchanged copy when shorter than kNormalizeThreshold.
     Point3D normalized() const
     {

@@ -215,9 +215,7 @@ bool finiteInput(const std::vector<const CPolygon*>& outers, const std::vector<c
                  double ny, double nz)
 {
     auto finite = [](const CPolygon* p) {
-        return std::all_of(p->m_pts3D.begin(), p->m_pts3D.end(), [](const Point3D& v) {
-            return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-        });
+        return std::all_of(p->m_pts3D.begin(), p->m_pts3D.end(), [](const Point3D& v) { return v.isFinite(); });
     };
     return std::isfinite(nx) && std::isfinite(ny) && std::isfinite(nz) &&
            std::all_of(outers.begin(), outers.end(), finite) && std::all_of(holes.begin(), holes.end(), finite);

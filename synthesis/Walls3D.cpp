@@ -36,11 +36,6 @@ void pointAndFrame(WallCurve& curve, float s, float h, Point3D& point, WallFrame
     point = curve.point_s(s) + wallNormal(frame) * h;
 }
 
-bool finitePoint(const Point3D& p)
-{
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
-
 bool finiteFrame(const WallFrame& f)
 {
     return std::all_of(f.begin(), f.end(), [](double v) { return std::isfinite(v); });
@@ -50,7 +45,7 @@ bool finiteFrame(const WallFrame& f)
 // a filter of width 0) would feed NaN to every wall surface: the build is refused with a box.
 bool refuseNonFinite(float s, const Point3D& point, const WallFrame& frame)
 {
-    if (finitePoint(point) && finiteFrame(frame))
+    if (point.isFinite() && finiteFrame(frame))
         return false;
     showWarningMessage("The walls are not built: the curve's point or frame at arc length %g is not finite.",
                        static_cast<double>(s));
