@@ -34,40 +34,56 @@ bool HarmonicField::build()
 {
     for (auto& f : m_field)
         f.clear();
-    // The matrix of assemble() + rowMatToCsr, built straight into compressed rows.
-    CsrMatrix csr;
     std::vector<double> b[3];
     if (!prepare(b))
         return false;
     const int n = m_vertexCount;
-    csr.nrows = n;
-    csr.ncols = n;
-    csr.rowStarts.reserve(static_cast<size_t>(n) + 1);
-    csr.rowStarts.push_back(0);
-    std::vector<std::pair<int, double>> row;
-    for (int i = 0; i < n; ++i) {
-        laplacianRow(i, row);
-        for (const auto& [col, value] : row) {
-            if (!(std::fabs(value) > DBL_EPSILON))
-                continue;  // rowMatToCsr drops these
-            csr.colIdx.push_back(col);
-            csr.values.push_back(value);
-        }
-        csr.rowStarts.push_back(static_cast<int>(csr.colIdx.size()));
-    }
     // The least-squares solve of L x = b: (Lt L) x = Lt b, the upper triangle of Lt L factorised
     // by the symmetric solver, its analysis kept from the last build when the pattern is the same.
-    CsrMatrix At, normal;
-    transposeCsr(csr, At);
+    // L (the matrix of assemble() + rowMatToCsr, built straight into compressed rows) and its
+    // transpose are gone before the factorisation takes its memory.
+    CsrMatrix normal;
+    {
+        CsrMatrix csr;
+        csr.nrows = n;
+        csr.ncols = n;
+        csr.rowStarts.reserve(static_cast<size_t>(n) + 1);
+        csr.rowStarts.push_back(0);
+        // At most the diagonal and one entry per halfedge.
+        const size_t bound = static_cast<size_t>(n) + m_mesh->size_of_halfedges();
+        csr.colIdx.reserve(bound);
+        csr.values.reserve(bound);
+        const Stars around = stars();
+        std::vector<std::pair<int, double>> row;
+        for (int i = 0; i < n; ++i) {
+            laplacianRow(i, around, row);
+            for (const auto& [col, value] : row) {
+                if (!(std::fabs(value) > DBL_EPSILON))
+                    continue;  // rowMatToCsr drops these
+                csr.colIdx.push_back(col);
+                csr.values.push_back(value);
+            }
+            csr.rowStarts.push_back(static_cast<int>(csr.colIdx.size()));
+        }
+        CsrMatrix At;
+        transposeCsr(csr, At);
+        if (!formNormalMatrix(At, csr, normal))
+            return false;
+    }
     if (!m_normalSolver)
         m_normalSolver = std::make_unique<SparseSolver>();
-    if (!formNormalMatrix(At, csr, normal) || !m_normalSolver->refactorize(normal))
+    if (!m_normalSolver->refactorize(std::move(normal)))
         return false;
-    std::vector<double> y(static_cast<size_t>(n));
+    // Lt b is b itself: b is 1 only at constrained vertices, whose rows are rows of the identity,
+    // and 0 elsewhere (the product would add only exact zeros to each of its ones).
+    // With one constrained vertex the third right-hand side is the first, and so is its solution.
     for (int k = 0; k < 3; ++k) {
+        if (k == 2 && b[2] == b[0]) {
+            m_field[2] = m_field[0];
+            break;
+        }
         m_field[k].assign(n, 0.0);
-        multiplyCsrVector(At, b[k].data(), y.data());
-        if (!m_normalSolver->solve(y.data(), m_field[k].data())) {
+        if (!m_normalSolver->solve(b[k].data(), m_field[k].data())) {
             for (auto& f : m_field)
                 f.clear();
             return false;
@@ -83,9 +99,10 @@ bool HarmonicField::assemble(RowMat& L, std::vector<double> (&b)[3])
     const int n = m_vertexCount;
     L.rows.assign(n, {});
     L.ncols = n;
+    const Stars around = stars();
     std::vector<std::pair<int, double>> row;
     for (int i = 0; i < n; ++i) {
-        laplacianRow(i, row);
+        laplacianRow(i, around, row);
         L.rows[i].insert(row.begin(), row.end());
     }
     return true;
@@ -147,7 +164,61 @@ bool HarmonicField::prepare(std::vector<double> (&b)[3])
     return true;
 }
 
-void HarmonicField::laplacianRow(int i, std::vector<std::pair<int, double>>& row) const
+HarmonicField::Stars HarmonicField::stars() const
+{
+    // One pass over the halfedges in the order they lie in memory, so that the rows then read
+    // small arrays rather than chase the halfedge structure around every vertex. The two halfedges
+    // of an edge get the same weight: the same sum in either order, worked out once.
+    const auto& halfedges = m_mesh->m_halfedgeHandles;
+    const size_t count = halfedges.size();
+    Stars s;
+    s.weight.assign(count, 0.0);
+    s.across.assign(count, -1);
+    s.around.assign(count, -1);
+    // The halfedges of an edge are numbered 2e and 2e + 1 (checked on the way): the opposite of
+    // the next is then found from the next's own number, without reading the opposite.
+    bool paired = true;
+    constexpr size_t kAhead = 16;
+    for (size_t at = 0; at < count; ++at) {
+        // The walk waits on memory: ask early for what a later halfedge will read.
+        if (at + kAhead < count) {
+            const auto later = halfedges[at + kAhead];
+            __builtin_prefetch(&later->next()->index());
+            __builtin_prefetch(&later->opposite()->vertex()->index());
+        }
+        const auto h = halfedges[at];
+        const int k = h->index();
+        const auto o = h->opposite();
+        const int ko = o->index();
+        paired = paired && ko == (k ^ 1);
+        s.across[static_cast<size_t>(k)] = o->vertex()->index();
+        s.around[static_cast<size_t>(k)] = h->next()->index() ^ 1;
+        if (ko < k)
+            continue;
+        // A border side has no facet and no angle: only the facet that exists counts.
+        double w = 0.0;
+        if (!h->is_border())
+            w += cotangent(h->angle());
+        if (!o->is_border())
+            w += cotangent(o->angle());
+        w *= 0.5;
+        s.weight[static_cast<size_t>(k)] = w;
+        s.weight[static_cast<size_t>(ko)] = w;
+    }
+    if (!paired)
+        for (const auto& h : halfedges)
+            s.around[static_cast<size_t>(h->index())] = h->next()->opposite()->index();
+    const auto& vertices = m_mesh->m_vertexHandles;
+    s.first.assign(vertices.size(), -1);
+    for (size_t i = 0; i < vertices.size(); ++i) {
+        const auto start = vertices[i]->halfedge();
+        if (start != Enriched_polyhedron::Halfedge_handle())
+            s.first[i] = start->index();
+    }
+    return s;
+}
+
+void HarmonicField::laplacianRow(int i, const Stars& stars, std::vector<std::pair<int, double>>& row) const
 {
     // Cotangent Laplacian rows for the free vertices, identity rows for the constrained ones.
     // Entries are set in order, a later one replacing an earlier one of the same column.
@@ -155,29 +226,30 @@ void HarmonicField::laplacianRow(int i, std::vector<std::pair<int, double>>& row
     row.emplace_back(i, 1.0);
     if (m_fixed[i])
         return;
-    const auto v = m_mesh->m_vertexHandles[i];
-    const auto start = v->halfedge();
-    if (start == Enriched_polyhedron::Halfedge_handle())
+    const int start = stars.first[static_cast<size_t>(i)];
+    if (start < 0)
         return;
+    // Around the vertex from its halfedge: the halfedges pointing to it, each followed by the
+    // opposite of its next.
     double sum = 0.0;
-    auto h = start;
+    int h = start;
     do {
-        const int j = h->opposite()->vertex()->index();
-        // A border side has no facet and no angle: only the facet that exists counts.
-        double w = 0.0;
-        if (!h->is_border())
-            w += cotangent(h->angle());
-        if (!h->opposite()->is_border())
-            w += cotangent(h->opposite()->angle());
-        w *= 0.5;
+        const double w = stars.weight[static_cast<size_t>(h)];
         if (std::isfinite(w)) {
-            row.emplace_back(j, -w);
+            row.emplace_back(stars.across[static_cast<size_t>(h)], -w);
             sum += w;
         }
-        h = h->next()->opposite();
+        h = stars.around[static_cast<size_t>(h)];
     } while (h != start);
-    // By column; of equal columns the last set stays.
-    std::stable_sort(row.begin(), row.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    // By column, equal columns kept in the order set (a stable insertion sort: rows are short);
+    // of equal columns the last set stays.
+    for (size_t k = 1; k < row.size(); ++k) {
+        const auto entry = row[k];
+        size_t m = k;
+        for (; m > 0 && row[m - 1].first > entry.first; --m)
+            row[m] = row[m - 1];
+        row[m] = entry;
+    }
     size_t kept = 0;
     for (size_t k = 0; k < row.size(); ++k) {
         if (kept > 0 && row[kept - 1].first == row[k].first)

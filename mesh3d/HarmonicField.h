@@ -50,8 +50,16 @@ public:
 private:
     // The constraints, the right-hand sides and the angles (assemble's first part).
     bool prepare(std::vector<double> (&rhs)[3]);
+    // The mesh around its vertices, by halfedge and vertex index.
+    struct Stars {
+        std::vector<double> weight;  // per halfedge: half the sum of the cotangents facing its edge
+        std::vector<int> across;     // per halfedge: the vertex it comes from
+        std::vector<int> around;     // per halfedge: the opposite of its next (the next one in)
+        std::vector<int> first;      // per vertex: its halfedge, -1 for none
+    };
+    Stars stars() const;
     // Row i of the matrix, by column.
-    void laplacianRow(int i, std::vector<std::pair<int, double>>& row) const;
+    void laplacianRow(int i, const Stars& stars, std::vector<std::pair<int, double>>& row) const;
 
     std::vector<char> m_fixed;  // per vertex: constrained or the anchor
     // The factorised normal matrix of the last build: a build whose system has the same pattern

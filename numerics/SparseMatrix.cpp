@@ -46,21 +46,30 @@ void forEachUpperProductRow(const CsrMatrix& L, const CsrMatrix& R, Emit emit)
     std::vector<double> acc(static_cast<size_t>(R.ncols), 0.0);
     std::vector<char> used(static_cast<size_t>(R.ncols), 0);
     std::vector<int> cols;
+    // With R's rows strictly ascending, a row is read from its end down to its first column below
+    // i (each column is met once per row, so every sum still runs in the order of k); otherwise
+    // the whole row, in order.
+    const bool ascending = R.isWellFormed();
+    auto add = [&](int c, double v) {
+        if (!used[c]) {
+            used[c] = 1;
+            acc[c] = 0.0;
+            cols.push_back(c);
+        }
+        acc[c] += v;
+    };
     for (int i = 0; i < L.nrows; ++i) {
         cols.clear();
         for (int p = L.rowStarts[i]; p < L.rowStarts[i + 1]; ++p) {
             const int k = L.colIdx[p];
             const double a = L.values[p];
-            for (int q = R.rowStarts[k]; q < R.rowStarts[k + 1]; ++q) {
-                const int c = R.colIdx[q];
-                if (c < i)
-                    continue;
-                if (!used[c]) {
-                    used[c] = 1;
-                    acc[c] = 0.0;
-                    cols.push_back(c);
-                }
-                acc[c] += a * R.values[q];
+            if (ascending) {
+                for (int q = R.rowStarts[k + 1] - 1; q >= R.rowStarts[k] && R.colIdx[q] >= i; --q)
+                    add(R.colIdx[q], a * R.values[q]);
+            } else {
+                for (int q = R.rowStarts[k]; q < R.rowStarts[k + 1]; ++q)
+                    if (R.colIdx[q] >= i)
+                        add(R.colIdx[q], a * R.values[q]);
             }
         }
         std::sort(cols.begin(), cols.end());
@@ -260,6 +269,10 @@ bool formNormalMatrix(const CsrMatrix& At, const CsrMatrix& A, CsrMatrix& out)
     C.ncols = At.nrows;
     C.rowStarts.reserve(static_cast<size_t>(C.nrows) + 1);
     C.rowStarts.push_back(0);
+    // Room for twice the entries of A: enough for a mesh Laplacian's upper half (about 10 per row
+    // against 7 in A), and pages reserved but never written cost nothing.
+    C.colIdx.reserve(2 * A.colIdx.size());
+    C.values.reserve(2 * A.colIdx.size());
     forEachUpperProductRow(At, A, [&](int, const std::vector<int>& cols, const std::vector<double>& acc) {
         for (int c : cols) {
             if (!keepValue(acc[c]))

@@ -257,12 +257,37 @@ bool SparseSolver::factorizeNumeric(Native& native)
     return true;
 }
 
+bool SparseSolver::keepsAnalysisFor(const CsrMatrix& A) const
+{
+    return m_factorized && m_native && &A != &m_m && A.mtype == m_mtype && !A.oneBased && A.nrows == m_n &&
+           A.ncols == m_n && A.rowStarts == m_m.rowStarts && A.colIdx == m_m.colIdx && A.isWellFormed();
+}
+
 bool SparseSolver::refactorize(const CsrMatrix& A)
 {
-    if (!m_factorized || !m_native || &A == &m_m || A.mtype != m_mtype || A.oneBased || A.nrows != m_n ||
-        A.ncols != m_n || A.rowStarts != m_m.rowStarts || A.colIdx != m_m.colIdx || !A.isWellFormed())
+    if (!keepsAnalysisFor(A))
         return factorize(A);
     m_m.values = A.values;
+    return factorizeNumericHeld();
+}
+
+bool SparseSolver::refactorize(CsrMatrix&& A)
+{
+    if (&A == &m_m)
+        return factorize();
+    if (!keepsAnalysisFor(A)) {
+        release();
+        m_m = std::move(A);
+        A.clear();
+        return factorizeHeld();
+    }
+    m_m.values = std::move(A.values);
+    A.clear();
+    return factorizeNumericHeld();
+}
+
+bool SparseSolver::factorizeNumericHeld()
+{
     m_error = 0;
     applyBlasThreadPolicy();
     if (!factorizeNumeric(*m_native)) {

@@ -40,6 +40,8 @@ public:
     // factorisation is redone then, which gives the same factors as a fresh factorize(A).
     // Otherwise the same as factorize(A). A failure leaves no factorisation held.
     bool refactorize(const CsrMatrix& A);
+    // The same, taking A's arrays instead of copying them (A is left empty).
+    bool refactorize(CsrMatrix&& A);
     // Solves A x = b (one right-hand side) for a matrix A with the held matrix's type, order and
     // pattern but other values, using the held factorisation as a preconditioner: x starts from
     // the held solve and is corrected with it until the residual is at rounding level,
@@ -72,6 +74,10 @@ private:
 
     bool factorizeHeld();
     bool factorizeNumeric(Native& native);
+    // True when A can be factorised on the analysis held (same type, order and pattern).
+    bool keepsAnalysisFor(const CsrMatrix& A) const;
+    // The numerical factorisation of the held matrix's new values on the analysis held.
+    bool factorizeNumericHeld();
 
     CsrMatrix m_m;
     bool m_factorized = false;

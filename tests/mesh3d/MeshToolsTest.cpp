@@ -427,6 +427,25 @@ TEST(HarmonicField, BuildsEqualThePlainAssembleAndSolve)
     }
 }
 
+// The rows walk the halfedges by number, the two halfedges of an edge numbered side by side; a
+// numbering that does not pair them gives the same fields, bit for bit.
+TEST(HarmonicField, TheFieldsDoNotDependOnHowTheHalfedgesAreNumbered)
+{
+    auto mesh = meshFromOff(diskOff(5, 12));
+    ASSERT_TRUE(mesh);
+    pickVertexById(*mesh, 3);
+    HarmonicField paired(mesh.get());
+    ASSERT_TRUE(paired.build());
+    // Every number moved on by one: an edge's halfedges are now 2e + 1 and 2e + 2.
+    const int count = static_cast<int>(mesh->m_halfedgeHandles.size());
+    for (auto& h : mesh->m_halfedgeHandles)
+        h->index() = (h->index() + 1) % count;
+    HarmonicField shifted(mesh.get());
+    ASSERT_TRUE(shifted.build());
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(shifted.m_field[k], paired.m_field[k]) << "field " << k;
+}
+
 // ---- material file
 
 TEST(OptionFiles, AMaterialRoundTripsAndItsBytesTruncate)

@@ -193,6 +193,20 @@ TEST(NormalMatrix, UpperTriangleOfKnownProduct)
     expectArrays(N, {0, 3, 4, 5}, {0, 1, 2, 1, 2}, {18, 1, 2, 10, 29});
 }
 
+TEST(NormalMatrix, RowsListedOutOfOrderGiveTheSameProduct)
+{
+    // The matrix of UpperTriangleOfKnownProduct with its first and last rows listed backwards.
+    CsrMatrix sorted = csrOf({{1, 0, 2}, {0, 3, 0}, {4, 0, 0}, {0, 0, 5}, {1, 1, 0}});
+    CsrMatrix A = sorted;
+    A.colIdx = {2, 0, 1, 0, 2, 1, 0};
+    A.values = {2, 1, 3, 4, 5, 1, 1};
+    ASSERT_FALSE(A.isWellFormed());
+    CsrMatrix At, N;
+    transposeCsr(sorted, At);
+    ASSERT_TRUE(formNormalMatrix(At, A, N));
+    expectArrays(N, {0, 3, 4, 5}, {0, 1, 2, 1, 2}, {18, 1, 2, 10, 29});
+}
+
 TEST(NormalMatrix, CancellingProductsAreDropped)
 {
     // Off-diagonal 1*1 + 1*(-1) = 0 is formed and then dropped.

@@ -1,6 +1,7 @@
 #include "numerics/SparseSolver.h"
 
 #include <cmath>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -352,6 +353,14 @@ TEST_F(SparseSolverTest, RefactorisingWithThePatternKeptSolvesLikeAFreshFactoris
         ASSERT_TRUE(kept.solve(b.data(), x.data()));
         ASSERT_TRUE(fresh.solve(b.data(), want.data()));
         EXPECT_EQ(x, want);  // the same factors: not merely close
+        // Handing the matrix over rather than copying it: the same factors, the arrays taken.
+        SparseSolver moved;
+        ASSERT_TRUE(moved.factorize(first));
+        CsrMatrix handed = second;
+        ASSERT_TRUE(moved.refactorize(std::move(handed)));
+        EXPECT_TRUE(handed.values.empty());
+        ASSERT_TRUE(moved.solve(b.data(), x.data()));
+        EXPECT_EQ(x, want);
         // Another pattern (an entry more) is analysed anew.
         CsrMatrix wider = bandMatrix(0.7, mtype);
         RowMat rows;
@@ -369,6 +378,12 @@ TEST_F(SparseSolverTest, RefactorisingWithThePatternKeptSolvesLikeAFreshFactoris
         ASSERT_TRUE(fresh.solve(b.data(), want.data()));
         EXPECT_EQ(x, want);
         EXPECT_EQ(kept.matrix().colIdx, wider.colIdx);
+        handed = wider;
+        ASSERT_TRUE(moved.refactorize(std::move(handed)));
+        EXPECT_TRUE(handed.colIdx.empty());
+        EXPECT_EQ(moved.matrix().colIdx, wider.colIdx);
+        ASSERT_TRUE(moved.solve(b.data(), x.data()));
+        EXPECT_EQ(x, want);
     }
 }
 
