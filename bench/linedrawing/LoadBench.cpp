@@ -252,8 +252,7 @@ void BM_LoadArcFileAndAppend(benchmark::State& state) { compare(state, kKinds[1]
 
 // The first load in a new process: this program run again as "--first-load KIND PATH", which
 // prints the microseconds and page faults per line of one load and its freeing; the median of
-// three processes.
-// False when the process could not be run or said nothing.
+// three processes. False when a process could not be run or said nothing.
 bool firstLoadInNewProcess(const Kind& kind, const std::string& path, double& usPerLine, double& faultsPerLine)
 {
     std::vector<std::pair<double, double>> runs;
