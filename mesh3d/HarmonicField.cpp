@@ -275,7 +275,7 @@ std::vector<unsigned char> HarmonicField::slotColors(CPseudoColorRGB& map) const
         unsigned char c[3] = {0x66, 0x66, 0x66};
         const double value = v >= 0 && v < static_cast<int>(m_field[0].size()) ? m_field[0][v] : NAN;
         if (std::isfinite(value) && map.m_pfnColorBytes)
-            map.colorBytes(c, std::min(1.0, std::max(0.0, value)));
+            map.colorBytes(c, std::min(1.0, std::max(0.0, value)), true);
         colors.insert(colors.end(), c, c + 3);
     }
     return colors;

@@ -30,8 +30,9 @@ public:
     // The system build() solves: the matrix (Laplacian rows, identity rows for the constrained
     // vertices) and the three right-hand sides; chooses the constraints. False for an empty mesh.
     bool assemble(RowMat& L, std::vector<double> (&rhs)[3]);
-    // Three bytes per vertex-buffer slot: the colour map's colour of the first field (value range
-    // 0..1; values outside are clamped, non-finite ones grey).
+    // Three bytes per vertex-buffer slot: the colour map's colour of the first field, its value
+    // range 0..1 spread over the whole map whatever the map's colour range (values outside are
+    // clamped, non-finite ones grey).
     std::vector<unsigned char> slotColors(CPseudoColorRGB& map) const;
     // Uploads slotColors into the colour buffer (needs a current GL context).
     void uploadColors(CPseudoColorRGB& map);

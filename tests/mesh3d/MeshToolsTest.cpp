@@ -380,6 +380,31 @@ TEST(HarmonicField, ABorderedMeshGetsFiniteFieldsThroughItsConstraints)
     EXPECT_EQ(colors[2], 0x66);
 }
 
+// The 3D view's map has the colour range 0..2: the field's 0..1 still runs through the whole map
+// once, rather than running off its end above 0.5 and wrapping into bands.
+TEST(HarmonicField, TheFieldSpansTheColourMapOnceWhateverItsColourRange)
+{
+    auto mesh = meshFromOff(diskOff(4, 10));
+    ASSERT_TRUE(mesh);
+    HarmonicField field(mesh.get());
+    ASSERT_TRUE(field.build());
+    ASSERT_GE(mesh->slotCount(), 5);
+    CPseudoColorRGB map;
+    map.setType(0);  // Jet
+    map.setColorRange(0.0, 2.0);
+    const double values[5] = {0.0, 0.25, 0.6, 0.75, 1.0};  // 1020 (0.6 - 0.5) truncates to 101
+    const unsigned char want[5][3] = {{0, 0, 255}, {0, 255, 255}, {101, 255, 0}, {255, 255, 0}, {255, 0, 0}};
+    for (int s = 0; s < 5; ++s)
+        field.m_field[0][mesh->m_slotVertexIds[s]] = values[s];
+    const std::vector<unsigned char> colors = field.slotColors(map);
+    for (int s = 0; s < 5; ++s) {
+        SCOPED_TRACE(values[s]);
+        EXPECT_EQ(colors[3 * s], want[s][0]);
+        EXPECT_EQ(colors[3 * s + 1], want[s][1]);
+        EXPECT_EQ(colors[3 * s + 2], want[s][2]);
+    }
+}
+
 TEST(HarmonicField, WithNothingPickedTheExtremesInXAreConstrained)
 {
     auto mesh = meshtest::loadFixture("cube_triangles.off");
