@@ -1,8 +1,8 @@
 // The "spacecurve" file of the Bézier spline.
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <cstdio>
+#include <limits>
 
 #include "support/Messages.h"
 #include "curves/Bezier3DSpline.h"

@@ -2,9 +2,9 @@
 
 #include <cmath>
 #include <cstdio>
-#include <limits>
 #include <cstdlib>
 #include <iostream>
+#include <limits>
 #include <memory>
 
 #include <QAbstractButton>
@@ -110,15 +110,25 @@ bool CDLG_3DCurve::createModeless()
     return true;
 }
 
-bool CDLG_3DCurve::exchangeData()
+bool CDLG_3DCurve::exchangeNumber(int id, double low, double high, double& value) const
 {
     char* end = nullptr;
-    const std::string dsText = itemText(IDC_DS);
-    const double d = std::strtod(dsText.c_str(), &end);
-    if (dsText.empty() || *end != '\0' || !(d >= 0.0 && d <= 999999999.0)) {
-        showWarningMessage("Please enter a number between 0 and 999999999.");
+    const std::string text = itemText(id);
+    const double v = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !(v >= low && v <= high)) {
+        showWarningMessage(
+            "%s", platform::formatClassic("Please enter a number between %.15g and %.15g.", low, high).c_str());
         return false;
     }
+    value = v;
+    return true;
+}
+
+bool CDLG_3DCurve::exchangeData()
+{
+    double d = 0.0;
+    if (!exchangeNumber(IDC_DS, 0.0, 999999999.0, d))
+        return false;
     ds = d;
     int i = 0;
     if (!itemInt(IDC_NUM, i) || i < 0 || i > 999999999) {
@@ -126,19 +136,13 @@ bool CDLG_3DCurve::exchangeData()
         return false;
     }
     num = i;
-    const std::string sigmaText = itemText(IDC_SIGMA);
-    const double s = std::strtod(sigmaText.c_str(), &end);
-    if (sigmaText.empty() || *end != '\0' || !(s >= 0.0 && s <= 99999999999.0)) {
-        showWarningMessage("Please enter a number between 0 and 99999999999.");
+    double s = 0.0;
+    if (!exchangeNumber(IDC_SIGMA, 0.0, 99999999999.0, s))
         return false;
-    }
     sigma = s;
-    const std::string rateText = itemText(IDC_RATE);
-    const double r = std::strtod(rateText.c_str(), &end);
-    if (rateText.empty() || *end != '\0' || !(r >= 0.1 && r <= 100.0)) {
-        showWarningMessage("Please enter a number between 0.1 and 100.");
+    double r = 0.0;
+    if (!exchangeNumber(IDC_RATE, 0.1, 100.0, r))
         return false;
-    }
     rate = static_cast<float>(r);
     return true;
 }

@@ -81,6 +81,9 @@ private:
     void paramOnly(const std::function<void()>& body);
     void bezierOnly(const std::function<void()>& body);
     double editNumber(int id) const;
+    // The edit's whole text as a number in [low, high] into `value`; otherwise a box names the
+    // range, `value` is left as it was and the result is false.
+    bool exchangeNumber(int id, double low, double high, double& value) const;
     // The edit's number into `value`; beyond the range of the value's type (or not a finite
     // number) a box names the range, `value` is left as it was and the result is false.
     bool editFloat(int id, float& value) const;
