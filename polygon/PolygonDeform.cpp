@@ -29,8 +29,9 @@ bool allFinite(const std::vector<double>& v)
 
 void CPolygon::EndPointLaplacian_init()
 {
+    DeformScratch& scratch = deformScratch();
     const int n = getVertexNum();
-    if (m_laplacianReady && static_cast<int>(deformScratch().m_lapDelta.size()) + 2 == n)
+    if (m_laplacianReady && static_cast<int>(scratch.m_lapDelta.size()) + 2 == n)
         return;
     // First set-up, or the vertex count changed since the last one: the stored Laplacians and
     // the factorised matrix no longer fit, so the current vertices become the rest shape.
@@ -42,18 +43,18 @@ void CPolygon::EndPointLaplacian_init()
         std::printf("EndPointLaplacian_init: num V < 2\n");
         return;
     }
-    deformScratch().m_lapDelta.clear();
+    scratch.m_lapDelta.clear();
     for (int k = 0; k + 2 < n; ++k) {
         const Point2D& a = *m_pts[static_cast<size_t>(k)];
         const Point2D& b = *m_pts[static_cast<size_t>(k + 1)];
         const Point2D& c = *m_pts[static_cast<size_t>(k + 2)];
-        deformScratch().m_lapDelta.emplace_back(2.0 * b.x - a.x - c.x, 2.0 * b.y - a.y - c.y);
+        scratch.m_lapDelta.emplace_back(2.0 * b.x - a.x - c.x, 2.0 * b.y - a.y - c.y);
     }
-    deformScratch().m_lapRhsX.assign(deformScratch().m_lapDelta.size(), 0.0);
-    deformScratch().m_lapRhsY.assign(deformScratch().m_lapDelta.size(), 0.0);
-    for (size_t k = 0; k < deformScratch().m_lapDelta.size(); ++k) {
-        deformScratch().m_lapRhsX[k] = deformScratch().m_lapDelta[k].x;
-        deformScratch().m_lapRhsY[k] = deformScratch().m_lapDelta[k].y;
+    scratch.m_lapRhsX.assign(scratch.m_lapDelta.size(), 0.0);
+    scratch.m_lapRhsY.assign(scratch.m_lapDelta.size(), 0.0);
+    for (size_t k = 0; k < scratch.m_lapDelta.size(); ++k) {
+        scratch.m_lapRhsX[k] = scratch.m_lapDelta[k].x;
+        scratch.m_lapRhsY[k] = scratch.m_lapDelta[k].y;
     }
     if (n >= 4) {
         const int m = n - 2;
@@ -83,6 +84,7 @@ void CPolygon::EndPointLaplacian_init()
 
 void CPolygon::EndPointLaplacian_Deform(Point2D start, Point2D end)
 {
+    DeformScratch& scratch = deformScratch();
     EndPointLaplacian_init();
     const int n = getVertexNum();
     if (n <= 1) {
@@ -104,11 +106,11 @@ void CPolygon::EndPointLaplacian_Deform(Point2D start, Point2D end)
     y[static_cast<size_t>(n - 1)] = end.y;
     if (n > 3) {
         const size_t last = static_cast<size_t>(n - 3);
-        std::vector<double> rx = deformScratch().m_lapRhsX, ry = deformScratch().m_lapRhsY;  // rest values with the two ends added
-        rx[0] = deformScratch().m_lapDelta[0].x + start.x;
-        ry[0] = deformScratch().m_lapDelta[0].y + start.y;
-        rx[last] = deformScratch().m_lapDelta[last].x + end.x;
-        ry[last] = deformScratch().m_lapDelta[last].y + end.y;
+        std::vector<double> rx = scratch.m_lapRhsX, ry = scratch.m_lapRhsY;  // rest values with the two ends added
+        rx[0] = scratch.m_lapDelta[0].x + start.x;
+        ry[0] = scratch.m_lapDelta[0].y + start.y;
+        rx[last] = scratch.m_lapDelta[last].x + end.x;
+        ry[last] = scratch.m_lapDelta[last].y + end.y;
         std::vector<double> sx(static_cast<size_t>(n - 2)), sy(static_cast<size_t>(n - 2));
         if (!m_laplacianSystem->solve(rx.data(), sx.data(), 1) || !m_laplacianSystem->solve(ry.data(), sy.data(), 1) ||
             !allFinite(sx) || !allFinite(sy)) {
@@ -118,8 +120,8 @@ void CPolygon::EndPointLaplacian_Deform(Point2D start, Point2D end)
         std::copy(sx.begin(), sx.end(), x.begin() + 1);
         std::copy(sy.begin(), sy.end(), y.begin() + 1);
     } else if (n == 3) {
-        x[1] = (deformScratch().m_lapDelta[0].x + start.x + end.x) * 0.5;
-        y[1] = (deformScratch().m_lapDelta[0].y + start.y + end.y) * 0.5;
+        x[1] = (scratch.m_lapDelta[0].x + start.x + end.x) * 0.5;
+        y[1] = (scratch.m_lapDelta[0].y + start.y + end.y) * 0.5;
     }
     m_deformX.swap(x);
     m_deformY.swap(y);
@@ -187,6 +189,7 @@ bool frameSystemsFit(const CPolygon& poly)
 
 void setUpFrameSystems(CPolygon& poly, bool weighted)
 {
+    CPolygon::DeformScratch& scratch = poly.deformScratch();
     const int n = poly.getVertexNum();
     if (frameSystemsFit(poly))
         return;
@@ -207,7 +210,7 @@ void setUpFrameSystems(CPolygon& poly, bool weighted)
     A.ncols = 3 * n;
     RowMat B;
     B.ncols = n;
-    poly.deformScratch().m_localEdges.assign(static_cast<size_t>(n), {});
+    scratch.m_localEdges.assign(static_cast<size_t>(n), {});
     for (int i = 0; i < n; ++i) {
         const double w = poly.m_frameWeights[static_cast<size_t>(i)];
         const LocalFrame& Fi = F[static_cast<size_t>(i)];
@@ -222,7 +225,7 @@ void setUpFrameSystems(CPolygon& poly, bool weighted)
             }
             B.rows.push_back({{i, -w}, {j, w}});
             const Point2D e = *poly.vertexAt(j) - *poly.vertexAt(i);
-            poly.deformScratch().m_localEdges[static_cast<size_t>(i)].emplace_back(
+            scratch.m_localEdges[static_cast<size_t>(i)].emplace_back(
                 e.x * Fi[0] + e.y * Fi[1], e.x * Fi[3] + e.y * Fi[4], e.x * Fi[6] + e.y * Fi[7]);
         }
     }
@@ -245,15 +248,15 @@ void setUpFrameSystems(CPolygon& poly, bool weighted)
     poly.m_frameSystemA = sysA;
     poly.m_frameSystemB = sysB;
     poly.m_frameRowCount = 6 * n - 6;
-    poly.deformScratch().m_frameRhs0.assign(static_cast<size_t>(poly.m_frameRowCount), 0.0);
-    poly.deformScratch().m_frameRhs1 = poly.deformScratch().m_frameRhs0;
-    poly.deformScratch().m_frameRhs2 = poly.deformScratch().m_frameRhs0;
-    poly.deformScratch().m_frameSol0.assign(static_cast<size_t>(3 * n), 0.0);
-    poly.deformScratch().m_frameSol1 = poly.deformScratch().m_frameSol0;
-    poly.deformScratch().m_frameSol2 = poly.deformScratch().m_frameSol0;
-    poly.deformScratch().m_posRhsX.assign(static_cast<size_t>(2 * n), 0.0);
-    poly.deformScratch().m_posRhsY = poly.deformScratch().m_posRhsX;
-    poly.deformScratch().m_posRhsZ = poly.deformScratch().m_posRhsX;
+    scratch.m_frameRhs0.assign(static_cast<size_t>(poly.m_frameRowCount), 0.0);
+    scratch.m_frameRhs1 = scratch.m_frameRhs0;
+    scratch.m_frameRhs2 = scratch.m_frameRhs0;
+    scratch.m_frameSol0.assign(static_cast<size_t>(3 * n), 0.0);
+    scratch.m_frameSol1 = scratch.m_frameSol0;
+    scratch.m_frameSol2 = scratch.m_frameSol0;
+    scratch.m_posRhsX.assign(static_cast<size_t>(2 * n), 0.0);
+    scratch.m_posRhsY = scratch.m_posRhsX;
+    scratch.m_posRhsZ = scratch.m_posRhsX;
     poly.m_deformX.assign(static_cast<size_t>(n), 0.0);
     poly.m_deformY = poly.m_deformX;
     poly.m_deformZ = poly.m_deformX;
@@ -279,6 +282,7 @@ void CPolygon::LocalFrameDeform_build()
 void CPolygon::LocalFrameDeform_Deform(const double* S, const double* E, double sx, double sy, double sz, double ex,
                                        double ey, double ez)
 {
+    DeformScratch& scratch = deformScratch();
     const int n = getVertexNum();
     if (n < 2 || !S || !E)
         return;
@@ -288,7 +292,7 @@ void CPolygon::LocalFrameDeform_Deform(const double* S, const double* E, double 
         return;
     }
     const double c1 = g_frameConstraintWeight, c2 = g_positionConstraintWeight;
-    std::vector<double>* rhs[3] = {&deformScratch().m_frameRhs0, &deformScratch().m_frameRhs1, &deformScratch().m_frameRhs2};
+    std::vector<double>* rhs[3] = {&scratch.m_frameRhs0, &scratch.m_frameRhs1, &scratch.m_frameRhs2};
     std::vector<double> sol[3];
     bool ok = true;
     for (int c = 0; c < 3; ++c) {
@@ -305,12 +309,12 @@ void CPolygon::LocalFrameDeform_Deform(const double* S, const double* E, double 
         std::printf("LocalFrameDeform_Deform: the frame solve failed, the line is kept\n");
         return;
     }
-    deformScratch().m_frameSol0.swap(sol[0]);
-    deformScratch().m_frameSol1.swap(sol[1]);
-    deformScratch().m_frameSol2.swap(sol[2]);
+    scratch.m_frameSol0.swap(sol[0]);
+    scratch.m_frameSol1.swap(sol[1]);
+    scratch.m_frameSol2.swap(sol[2]);
     auto axis = [&](int v, int k) {
         const size_t at = static_cast<size_t>(3 * v + k);
-        return Point3D(deformScratch().m_frameSol0[at], deformScratch().m_frameSol1[at], deformScratch().m_frameSol2[at]);
+        return Point3D(scratch.m_frameSol0[at], scratch.m_frameSol1[at], scratch.m_frameSol2[at]);
     };
     std::vector<std::array<Point3D, 3>> axes(static_cast<size_t>(n));
     for (int v = 0; v < n; ++v)
@@ -323,31 +327,33 @@ void CPolygon::LocalFrameDeform_Deform(const double* S, const double* E, double 
             }
             axes[static_cast<size_t>(v)][static_cast<size_t>(k)] = a;
         }
-    deformScratch().m_posRhsX.assign(static_cast<size_t>(2 * n), 0.0);
-    deformScratch().m_posRhsY.assign(static_cast<size_t>(2 * n), 0.0);
-    deformScratch().m_posRhsZ.assign(static_cast<size_t>(2 * n), 0.0);
+    scratch.m_posRhsX.assign(static_cast<size_t>(2 * n), 0.0);
+    scratch.m_posRhsY.assign(static_cast<size_t>(2 * n), 0.0);
+    scratch.m_posRhsZ.assign(static_cast<size_t>(2 * n), 0.0);
     size_t row = 0;
     for (int i = 0; i < n; ++i) {
-        const auto& edges = deformScratch().m_localEdges[static_cast<size_t>(i)];
+        const auto& edges = scratch.m_localEdges[static_cast<size_t>(i)];
         const auto& A = axes[static_cast<size_t>(i)];
         for (const Point3D& l : edges) {
             const Point3D e = A[0] * l.x + A[1] * l.y + A[2] * l.z;
-            deformScratch().m_posRhsX[row] = e.x;
-            deformScratch().m_posRhsY[row] = e.y;
-            deformScratch().m_posRhsZ[row] = e.z;
+            scratch.m_posRhsX[row] = e.x;
+            scratch.m_posRhsY[row] = e.y;
+            scratch.m_posRhsZ[row] = e.z;
             ++row;
         }
     }
-    deformScratch().m_posRhsX[row] = c2 * sx;
-    deformScratch().m_posRhsY[row] = c2 * sy;
-    deformScratch().m_posRhsZ[row] = c2 * sz;
+    scratch.m_posRhsX[row] = c2 * sx;
+    scratch.m_posRhsY[row] = c2 * sy;
+    scratch.m_posRhsZ[row] = c2 * sz;
     ++row;
-    deformScratch().m_posRhsX[row] = c2 * ex;
-    deformScratch().m_posRhsY[row] = c2 * ey;
-    deformScratch().m_posRhsZ[row] = c2 * ez;
+    scratch.m_posRhsX[row] = c2 * ex;
+    scratch.m_posRhsY[row] = c2 * ey;
+    scratch.m_posRhsZ[row] = c2 * ez;
     std::vector<double> x(static_cast<size_t>(n)), y(static_cast<size_t>(n)), z(static_cast<size_t>(n));
-    if (!m_frameSystemB->solve(deformScratch().m_posRhsX.data(), x.data(), 1) || !m_frameSystemB->solve(deformScratch().m_posRhsY.data(), y.data(), 1) ||
-        !m_frameSystemB->solve(deformScratch().m_posRhsZ.data(), z.data(), 1) || !allFinite(x) || !allFinite(y) || !allFinite(z)) {
+    if (!m_frameSystemB->solve(scratch.m_posRhsX.data(), x.data(), 1) ||
+        !m_frameSystemB->solve(scratch.m_posRhsY.data(), y.data(), 1) ||
+        !m_frameSystemB->solve(scratch.m_posRhsZ.data(), z.data(), 1) || !allFinite(x) || !allFinite(y) ||
+        !allFinite(z)) {
         std::printf("LocalFrameDeform_Deform: the position solve failed, the line is kept\n");
         return;
     }
