@@ -149,15 +149,7 @@ int pickFacet(Mesh& mesh, const Vec3& O, const Vec3& d, bool front, float frontV
     // det is the facet's doubled area seen along the ray: the bound of a ray along the facet's
     // plane is taken to the mesh's size (ModelScale.h), so that the facets of a fine mesh a
     // hundredth of a unit across are hit as those of a large one.
-    double lo[3] = {0.0, 0.0, 0.0}, hi[3] = {0.0, 0.0, 0.0};
-    for (std::size_t i = 0; i < mesh.m_vertexHandles.size(); ++i) {
-        const Vec3 p = toVec(mesh.m_vertexHandles[i]->point());
-        for (int a = 0; a < 3; ++a) {
-            lo[a] = i == 0 ? p[a] : std::min(lo[a], p[a]);
-            hi[a] = i == 0 ? p[a] : std::max(hi[a], p[a]);
-        }
-    }
-    const double scale = modelScaleOfBox(lo, hi);
+    const double scale = modelScaleOfVertexHandles(mesh.m_vertexHandles);
     const double kEps = 1.1920929e-7 * scale * scale;
     double best = 3.4028234663852886e38;
     int result = -1;

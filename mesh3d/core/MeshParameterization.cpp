@@ -76,17 +76,8 @@ MeshParameterization::MeshParameterization(Enriched_polyhedron* source) : m_sour
     m_edgeCount = static_cast<int>(m_source->size_of_halfedges() / 2);
     m_facetCount = static_cast<int>(m_source->size_of_facets());
     m_boundaryCount = static_cast<int>(m_loops.size());
-    {
-        struct XYZ {
-            double x, y, z;
-        };
-        std::vector<XYZ> points;
-        points.reserve(m_source->m_vertexHandles.size());
-        for (const auto& v : m_source->m_vertexHandles)
-            points.push_back({v->point().x(), v->point().y(), v->point().z()});
-        const double k = modelScaleOfPoints(points);
-        m_lengthUnit2 = k * k;
-    }
+    const double k = modelScaleOfVertexHandles(m_source->m_vertexHandles);
+    m_lengthUnit2 = k * k;
     m_flat.reset(cloneMesh(*m_source));
     m_flat->ensureIndexed();
     m_flat->setVertexTags(0);

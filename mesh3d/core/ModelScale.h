@@ -23,19 +23,42 @@ inline double modelScaleOfBox(const double lo[3], const double hi[3])
     return modelScaleOfDiagonal(std::hypot(hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]));
 }
 
+// The scale of the items of a range, each given to `xyz(item, c)` to write its coordinates into c.
+template <class Range, class Coordinates>
+double modelScaleOfRange(const Range& items, Coordinates xyz)
+{
+    double lo[3] = {0.0, 0.0, 0.0}, hi[3] = {0.0, 0.0, 0.0};
+    bool first = true;
+    for (const auto& item : items) {
+        double c[3];
+        xyz(item, c);
+        for (int a = 0; a < 3; ++a) {
+            lo[a] = first ? c[a] : std::fmin(lo[a], c[a]);
+            hi[a] = first ? c[a] : std::fmax(hi[a], c[a]);
+        }
+        first = false;
+    }
+    return first ? 1.0 : modelScaleOfBox(lo, hi);
+}
+
 // The scale of points given as anything with x, y and z members.
 template <class P>
 double modelScaleOfPoints(const std::vector<P>& points)
 {
-    if (points.empty())
-        return 1.0;
-    double lo[3] = {points[0].x, points[0].y, points[0].z}, hi[3] = {lo[0], lo[1], lo[2]};
-    for (const P& p : points) {
-        const double c[3] = {p.x, p.y, p.z};
-        for (int a = 0; a < 3; ++a) {
-            lo[a] = std::fmin(lo[a], c[a]);
-            hi[a] = std::fmax(hi[a], c[a]);
-        }
-    }
-    return modelScaleOfBox(lo, hi);
+    return modelScaleOfRange(points, [](const P& p, double c[3]) {
+        c[0] = p.x;
+        c[1] = p.y;
+        c[2] = p.z;
+    });
+}
+
+// The scale of a mesh from its vertex handles (anything whose point() has x(), y() and z()).
+template <class Handles>
+double modelScaleOfVertexHandles(const Handles& handles)
+{
+    return modelScaleOfRange(handles, [](const auto& v, double c[3]) {
+        c[0] = v->point().x();
+        c[1] = v->point().y();
+        c[2] = v->point().z();
+    });
 }
