@@ -362,18 +362,22 @@ void CDLG_2DSpline_Setting::showEvent(QShowEvent* event)
 
 void CDLG_2DSpline_Setting::publishOptions(int changedId)
 {
-    if (m_initialising)
-        return;
-    // A copy: a panel may go while the others are shown the values.
-    for (CDLG_2DSpline_Setting* panel : std::vector<CDLG_2DSpline_Setting*>(openPanels()))
-        panel->showOptionsInForce(panel == this ? changedId : 0);
+    if (!m_initialising)
+        showOptionsInPanels(this, changedId);
 }
 
 void CDLG_2DSpline_Setting::showOptionsInEveryPanel()
 {
+    showOptionsInPanels(nullptr, 0);
+}
+
+void CDLG_2DSpline_Setting::showOptionsInPanels(const CDLG_2DSpline_Setting* source, int changedId)
+{
+    // A copy: a panel may go while the others are shown the values. A panel still setting itself
+    // up shows them when it is done.
     for (CDLG_2DSpline_Setting* panel : std::vector<CDLG_2DSpline_Setting*>(openPanels()))
         if (!panel->m_initialising)
-            panel->showOptionsInForce();
+            panel->showOptionsInForce(panel == source ? changedId : 0);
 }
 
 void CDLG_2DSpline_Setting::showOptionsInForce(int keepId)

@@ -191,6 +191,9 @@ private:
     void setOptionText(int id, const char* format, double value);
     // Controls whose handlers change process-wide options tell every panel afterwards.
     void registerOptionEcho();
+    // Every panel of the run shows the options in force, the control `changedId` of `source`
+    // left as it is.
+    static void showOptionsInPanels(const CDLG_2DSpline_Setting* source, int changedId);
 
     // Lines ("Load", "Add"), the four drawing tools, styles.
     bool readLinesFile(bool append, std::string& path);
