@@ -381,7 +381,7 @@ bool solveFairing(RowMat& rows, const std::vector<double>& rhs, int n, std::vect
 void CMultiPolygon::updateDeformation()
 {
     SynthesisContext& S = synthesis();
-    if (S.m_cagePath.empty() || S.m_cagePath[0].empty())
+    if (!S.firstCageHasChain())
         return;
     const size_t cages = std::min(S.m_Piece.size(), S.m_cagePath.size());
     std::vector<char> joined(S.m_Piece.size(), 1);
@@ -589,7 +589,7 @@ void CMultiPolygon::fairSlidingsLoop()
 void CMultiPolygon::fairDictateOffsets()
 {
     SynthesisContext& S = synthesis();
-    if (S.m_cagePath.empty() || S.m_Piece.empty() || S.m_cagePath[0].empty())
+    if (!S.firstCageHasChain() || S.m_Piece.empty())
         return;
     const std::deque<int>& path = S.m_cagePath[0];
     const std::vector<CPiece>& pieces = S.m_Piece[0];
@@ -670,7 +670,7 @@ void placeOnCurve(CPieceCut& cut, const Point2D& P, const Point2D& N, double yc,
 void CMultiPolygon::bendResultAlongTarget()
 {
     SynthesisContext& S = synthesis();
-    if (S.m_cagePath.empty() || S.m_cagePath[0].empty() || !S.m_guideCurve || S.m_ArtiGraph_V.empty())
+    if (!S.firstCageHasChain() || !S.m_guideCurve || S.m_ArtiGraph_V.empty())
         return;
     updateDeformation();
     if (S.m_JoinCuts.empty())

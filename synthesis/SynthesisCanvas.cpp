@@ -261,7 +261,7 @@ void drawPlacedPieces(CMultiPolygon& set, gdi::Graphics& g, const SynthesisCanva
     // The handles at their current nodes; in sliding mode handle 1 follows the last offset. The
     // handle cuts follow the nodes only once a chain is placed (the junctions of cage 0 build them).
     const bool sliding = g_connectionMode == 1;
-    const bool handleCutsBuilt = !S.m_cagePath.empty() && !S.m_cagePath[0].empty();
+    const bool handleCutsBuilt = S.firstCageHasChain();
     for (size_t h = 0; h < S.m_Handle.size(); ++h) {
         if (h >= S.m_ArtiGraph_Vcur.size() || h >= S.m_ArtiGraph_V.size())
             break;
@@ -324,7 +324,7 @@ void drawOnCurveCanvas(CMultiPolygon& set, gdi::Graphics& g, const SynthesisCanv
     if (!set.hasSynthesis())
         return;
     SynthesisContext& S = set.synthesis();
-    if (!S.m_guideCurve || S.m_cagePath.empty() || S.m_cagePath[0].empty())
+    if (!S.m_guideCurve || !S.firstCageHasChain())
         return;
     // The handles turn with the guide curve's normals at its ends.
     const CPolygon& guide = *S.m_guideCurve;

@@ -55,6 +55,9 @@ struct SynthesisContext {
     // True when some cage holds a chosen chain of pieces. An initialised set without one has no
     // result: its assembly would be the handles alone, where they were built.
     bool hasSynthesizedChain() const;
+    // True when cage 0 holds a chosen chain: what the result, the walls and the placing along a
+    // guide curve are built from.
+    bool firstCageHasChain() const { return !m_cagePath.empty() && !m_cagePath[0].empty(); }
 
     // ==== Articulated graph ======================================================================
     std::vector<Point2D> m_ArtiGraph_V;              // nodes as built

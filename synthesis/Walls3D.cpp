@@ -268,7 +268,7 @@ void synthesizeAlongSpaceCurve(CMultiPolygon& set, WallCurve* curve, float thick
     set.moveGraphNodeAlongDirection(1.0, 0.0, S.m_ArtiGraph_Vcur[0].x + S.m_WallCurveLength, S.m_ArtiGraph_Vcur[0].y);
     if (wallSynthesisSteps().resynthesizeAllCages)
         wallSynthesisSteps().resynthesizeAllCages(set, true);
-    if (S.m_cagePath.empty() || S.m_cagePath[0].empty())
+    if (!S.firstCageHasChain())
         return;
     clearWallBuffers(set);
     // Heights are measured from the chain's own axis (where the pieces' reference points and the
@@ -291,7 +291,7 @@ void rebuildWalls3D(CMultiPolygon& set, WallCurve* curve, float thickness, bool 
     if (!curve || curve->numCtrlPts() <= 1 || !set.hasSynthesis())
         return;
     SynthesisContext& S = set.synthesis();
-    if (S.m_cagePath.empty() || S.m_cagePath[0].empty() || S.m_WallPiecePoints.size() != S.m_cagePath[0].size())
+    if (!S.firstCageHasChain() || S.m_WallPiecePoints.size() != S.m_cagePath[0].size())
         return;
     clearWallBuffers(set);
     if (buildWalls3D(set, *curve, thickness * 0.5f, true, doubleSide) && doubleSide)
@@ -361,8 +361,8 @@ void abandonBuild(CMultiPolygon& set)
 bool buildWalls3D(CMultiPolygon& set, WallCurve& C, float h, bool firstSide, bool doubleSide)
 {
     SynthesisContext& S = set.synthesis();
-    if (S.m_cagePath.empty() || S.m_cagePath[0].empty() || S.m_Piece.empty() || S.m_ArtiGraph_V.empty() ||
-        S.m_cageAxis.empty() || S.m_resultPoints.empty())
+    if (!S.firstCageHasChain() || S.m_Piece.empty() || S.m_ArtiGraph_V.empty() || S.m_cageAxis.empty() ||
+        S.m_resultPoints.empty())
         return true;
     const WallSynthesisSteps& steps = wallSynthesisSteps();
     WallGeometry& G = wallGeometry(S);

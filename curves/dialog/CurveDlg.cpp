@@ -434,7 +434,7 @@ void CDLG_3DCurve::synthesizeAlongCurve()
     CurveWallAdapter curve(g_currentCurve);
     synthesizeAlongSpaceCurve(*set, &curve, g_wallThickness, g_doubleSide);
     // No assembly of the pieces spans the curve (or the curve is too short to try): say so.
-    if (std::isfinite(curveLength) && (curveLength <= 1.0f || S.m_cagePath.empty() || S.m_cagePath[0].empty())) {
+    if (std::isfinite(curveLength) && (curveLength <= 1.0f || !S.firstCageHasChain())) {
         const std::string text = platform::formatString(
             "No assembly of the shape fits the curve: the curve is %g units long, the shape %g units. Draw a curve "
             "nearer the shape's length.",
