@@ -107,10 +107,12 @@ private:
     bool wouldTranslate(const QKeyEvent& event) const;
     // The frame's own modeless window (a panel) that `w` is in, else null.
     QWidget* ownedWindowOf(QWidget* w) const;
-    // A key in such a window (`receiver` is the control it is for): a panel's own shortcuts, then
-    // the keys of its view, then F12 and the accelerator table for its view's window. A key the
-    // control uses itself stays with it. True when the key was used up.
+    // Whether a key in such a window (`receiver` is the control it is for) is one the frame would
+    // take: F12 or an accelerator, unless the control uses the key itself.
     bool ownedWindowWouldTranslate(const QWidget* receiver, const QKeyEvent& event) const;
+    // A key in such a window: a panel's own shortcuts, then the keys of its view, then F12 and the
+    // accelerator table for its view's window. A key the control uses itself stays with it. True
+    // when the key was used up.
     bool preTranslateOwnedKey(QWidget* window, QWidget* receiver, QKeyEvent& event);
     void setMenuFromResource(int id);
     void updateTitle();

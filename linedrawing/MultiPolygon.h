@@ -477,8 +477,8 @@ public:
 private:
     bool loadPolygons(PolygonTextReader& reader, const char* path, bool append);
     bool loadArc(PolygonTextReader& reader, const char* path, bool append, int height);
-    // Takes the lines a loader read (each of two vertices or more, its index already set as if
-    // appended after `base` lines) after emptying the set unless appending; the index of every line
+    // Takes the lines a loader read (each of two vertices or more, its index already set for its
+    // place after the lines kept) after emptying the set unless appending; the index of every line
     // the set had is set again. Returns the number of lines.
     int adoptReadLines(std::vector<std::unique_ptr<CPolygon>>& read, bool append);
 };
