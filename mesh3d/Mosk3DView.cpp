@@ -323,7 +323,7 @@ void CMosk_3Dview::OnSize(int w, int h)
         m_orthoWidth = static_cast<float>(w);
         m_orthoHeight = static_cast<float>(h);
     }
-    if (m_fitPending)
+    if (m_fitPending || cameraStillFitted())
         applyFit();
     if (!m_glReady)
         return;
@@ -788,8 +788,34 @@ bool CMosk_3Dview::applyFit()
     cam.translation[0] = static_cast<float>(-zoom * c[0]);
     cam.translation[1] = static_cast<float>(-zoom * c[1]);
     m_zoomAtMiddleDown = cam.zoom;
+    rememberFit();
     repaintNow();
     return true;
+}
+
+void CMosk_3Dview::rememberFit()
+{
+    const CameraView& cam = currentCamera();
+    m_fitted.valid = true;
+    m_fitted.index = m_cameraIndex;
+    m_fitted.ortho = m_ortho;
+    m_fitted.zoom = cam.zoom;
+    std::copy(cam.translation, cam.translation + 3, m_fitted.translation);
+    cam.trackball->getMatrix(m_fitted.rotation);
+}
+
+bool CMosk_3Dview::cameraStillFitted() const
+{
+    if (!m_fitted.valid || m_fitted.index != m_cameraIndex || m_fitted.ortho != m_ortho)
+        return false;
+    const CameraView& cam = m_cameras[m_cameraIndex];
+    // A drag or a spin in progress turns the camera at its next paint.
+    if (cam.trackball->m_dragging || cam.trackball->m_timerOn)
+        return false;
+    double rotation[16];
+    cam.trackball->getMatrix(rotation);
+    return cam.zoom == m_fitted.zoom && std::equal(cam.translation, cam.translation + 3, m_fitted.translation) &&
+           std::equal(rotation, rotation + 16, m_fitted.rotation);
 }
 
 namespace {
@@ -1330,6 +1356,8 @@ void CMosk_3Dview::colorMapChanged()
 
 void CMosk_3Dview::meshChanged()
 {
+    // Another mesh under the same camera: resizes leave the camera as it is until the next fit.
+    m_fitted.valid = false;
     if (makeCurrent())
         m_meshGL->release();
     m_lastVertex = m_lastFacet = m_lastEdge = -1;

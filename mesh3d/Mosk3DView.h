@@ -280,4 +280,17 @@ private:
     platform::Document* m_synthesisDocument = nullptr;  // compared only; see synthesisSet()
     bool m_leftDown = false;
     bool m_fitPending = false;
+    // The camera as the last fit left it. While the current camera still shows exactly that (the
+    // user has not turned, zoomed or panned it since), every resize fits the mesh again: a window
+    // is laid out and maximised after its mesh is opened, and the mesh must fill the final size.
+    struct FittedCamera {
+        bool valid = false;
+        int index = 0;
+        bool ortho = true;
+        float zoom = 0.0f;
+        float translation[3] = {0.0f, 0.0f, 0.0f};
+        double rotation[16] = {};
+    } m_fitted;
+    void rememberFit();
+    bool cameraStillFitted() const;
 };

@@ -554,3 +554,41 @@ TEST_F(ViewScale, TheFrontTestPassesWhatFacesTheEyeAtEveryMeshSizeAndZoom)
             break;  // one case's failures say enough
     }
 }
+
+TEST_F(ViewScale, AMeshOpenedBeforeItsWindowIsMaximisedFillsItAsTheResetDoes)
+{
+    // The mesh opens into the child window's first size; the window is then maximised, as the
+    // document area does. Until the camera is moved the mesh is framed as the reset frames it;
+    // once the user has zoomed, a resize keeps the camera as it is.
+    for (const double size : {0.01, 1.0, 1000.0})
+        for (const bool ortho : {true, false}) {
+            const Case c{size, 300, 200, ortho};
+            SCOPED_TRACE(name(c));
+            ASSERT_NO_FATAL_FAILURE(open(c));
+            view->resize(1200, 800);
+            const QRect opened = litBox(grab());
+            ASSERT_EQ(view->m_wndWidth, 1200);
+            mouse(QEvent::MouseButtonDblClick, QPoint(20, 20), Qt::RightButton, Qt::RightButton);
+            mouse(QEvent::MouseButtonRelease, QPoint(20, 20), Qt::RightButton, Qt::NoButton);
+            const QRect reset = litBox(grab());
+            ASSERT_FALSE(reset.isNull());
+            EXPECT_GT(reset.height(), 800 * 6 / 10);
+            EXPECT_NEAR(opened.width(), reset.width(), 2);
+            EXPECT_NEAR(opened.height(), reset.height(), 2);
+            EXPECT_NEAR(opened.center().x(), reset.center().x(), 1);
+            EXPECT_NEAR(opened.center().y(), reset.center().y(), 1);
+
+            // Zoomed out by a notch, then the window is restored: the zoom and the pan stay.
+            wheel(QPoint(700, 300), -120);
+            const CameraView& cam = view->firstCamera();
+            const float zoom = cam.zoom, x = cam.translation[0], y = cam.translation[1];
+            view->resize(300, 200);
+            grab();
+            ASSERT_EQ(view->m_wndWidth, 300);
+            EXPECT_EQ(cam.zoom, zoom);
+            EXPECT_EQ(cam.translation[0], x);
+            EXPECT_EQ(cam.translation[1], y);
+            if (HasFatalFailure() || HasNonfatalFailure())
+                return;  // one case's failures say enough
+        }
+}
