@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include "mesh3d/Trackball.h"
 #include "mesh3d/core/EnrichedPolyhedron.h"
@@ -120,6 +122,130 @@ void identity(double m[16])
     m[0] = m[5] = m[10] = m[15] = 1.0;
 }
 
+// ---- what the surface hides
+
+// A point near the pick ray that the surface may hide from the eye: a vertex (a) or the midpoint
+// of an edge (a, b); the facets through all of its vertices pass through it and cannot hide it.
+struct SightPoint {
+    Vec3 P;
+    int a = -1, b = -1;
+};
+
+// The surface hides a point when a facet facing the eye crosses its line of sight: towards the
+// eye in perspective, along the ray back towards the viewer in the orthographic projection. `d` is the
+// unit direction of the pick ray. Every facet is walked once; the few points of one pick are
+// tested only against the facets whose outline, seen along the ray, reaches them.
+std::vector<char> hiddenPoints(Mesh& mesh, const std::vector<SightPoint>& points, const Vec3& d, const Vec3* eye)
+{
+    std::vector<char> hidden(points.size(), 0);
+    if (points.empty())
+        return hidden;
+    // Two directions across the ray: the screen's axes up to a turn.
+    const Vec3 helper = std::fabs(d[0]) < 0.6 ? Vec3{1.0, 0.0, 0.0} : Vec3{0.0, 1.0, 0.0};
+    Vec3 b1 = cross(d, helper);
+    normalizeIfNotZero(b1);
+    const Vec3 b2 = cross(d, b1);
+    // Where a point is seen along the ray (false when it lies at or behind the eye).
+    auto seenAt = [&](const Vec3& X, double out[2]) {
+        if (!eye) {
+            out[0] = dot(X, b1);
+            out[1] = dot(X, b2);
+            return true;
+        }
+        const Vec3 e = sub(X, *eye);
+        const double z = dot(e, d);
+        if (!(z > 0.0))
+            return false;
+        out[0] = dot(e, b1) / z;
+        out[1] = dot(e, b2) / z;
+        return true;
+    };
+    std::vector<std::array<double, 2>> seen(points.size());
+    double lo[2] = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
+    double hi[2] = {-lo[0], -lo[1]};
+    std::vector<char> measurable(points.size(), 0);
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        measurable[k] = seenAt(points[k].P, seen[k].data());
+        if (!measurable[k])
+            continue;
+        for (int c = 0; c < 2; ++c) {
+            lo[c] = std::min(lo[c], seen[k][c]);
+            hi[c] = std::max(hi[c], seen[k][c]);
+        }
+    }
+    // A facet this near the point along its line of sight touches it rather than hides it.
+    const double tMin = 1e-9 * modelScaleOfVertexHandles(mesh.m_vertexHandles) * kReferenceModelSize;
+    std::vector<Vec3> corners;
+    std::vector<int> ids;
+    for (const auto& f : mesh.m_facetHandles) {
+        corners.clear();
+        ids.clear();
+        auto h = f->halfedge();
+        do {
+            corners.push_back(toVec(h->vertex()->point()));
+            ids.push_back(h->vertex()->index());
+            h = h->next();
+        } while (h != f->halfedge() && corners.size() <= mesh.m_halfedgeHandles.size());
+        if (corners.size() < 3)
+            continue;
+        // The facet's outline seen along the ray; one corner at or behind the eye: no bound.
+        double flo[2] = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
+        double fhi[2] = {-flo[0], -flo[1]};
+        bool bounded = true;
+        for (const Vec3& c : corners) {
+            double q[2];
+            if (!seenAt(c, q)) {
+                bounded = false;
+                break;
+            }
+            for (int a = 0; a < 2; ++a) {
+                flo[a] = std::min(flo[a], q[a]);
+                fhi[a] = std::max(fhi[a], q[a]);
+            }
+        }
+        if (bounded && (fhi[0] < lo[0] || flo[0] > hi[0] || fhi[1] < lo[1] || flo[1] > hi[1]))
+            continue;
+        for (std::size_t k = 0; k < points.size(); ++k) {
+            if (hidden[k])
+                continue;
+            const SightPoint& sp = points[k];
+            if (bounded && measurable[k] &&
+                (seen[k][0] < flo[0] || seen[k][0] > fhi[0] || seen[k][1] < flo[1] || seen[k][1] > fhi[1]))
+                continue;
+            const bool hasA = std::find(ids.begin(), ids.end(), sp.a) != ids.end();
+            const bool hasB = sp.b < 0 || std::find(ids.begin(), ids.end(), sp.b) != ids.end();
+            if (hasA && hasB)
+                continue;  // the point lies on this facet
+            // The line of sight from the point: to the eye, or back along the ray without end.
+            Vec3 s = eye ? sub(*eye, sp.P) : Vec3{-d[0], -d[1], -d[2]};
+            const double tMax = eye ? std::sqrt(dot(s, s)) : std::numeric_limits<double>::infinity();
+            normalizeIfNotZero(s);
+            // The facet as the fan the drawing fills, each triangle met by Moeller-Trumbore.
+            for (std::size_t i = 1; i + 1 < corners.size() && !hidden[k]; ++i) {
+                const Vec3 E1 = sub(corners[i], corners[0]), E2 = sub(corners[i + 1], corners[0]);
+                const Vec3 P = cross(s, E2);
+                // det = -s . (E1 x E2): negative when the triangle's front (counter-clockwise) side
+                // faces the point's line of sight. Facets turned away hide nothing, as the view
+                // culls them and the front test passes over what faces away.
+                const double det = dot(E1, P);
+                if (!(-det > 1e-12 * std::sqrt(dot(E1, E1) * dot(E2, E2))))
+                    continue;  // turned away or seen edge-on
+                const Vec3 T = sub(sp.P, corners[0]);
+                const double u = dot(T, P) / det;
+                if (u < 0.0 || u > 1.0)
+                    continue;
+                const Vec3 Q = cross(T, E1);
+                const double v = dot(s, Q) / det;
+                if (v < 0.0 || u + v > 1.0)
+                    continue;
+                const double t = dot(E2, Q) / det;
+                hidden[k] = t > tMin && t < tMax;
+            }
+        }
+    }
+    return hidden;
+}
+
 }  // namespace
 
 int pickVertex(Mesh& mesh, const Vec3& O, Vec3 d, float r2, bool front, float frontValue, bool remove, const Vec3* eye,
@@ -127,17 +253,31 @@ int pickVertex(Mesh& mesh, const Vec3& O, Vec3 d, float r2, bool front, float fr
 {
     mesh.ensureIndexed();
     normalizeIfNotZero(d);
+    // The vertices within the bound, in list order; with the front test, those the surface hides
+    // are dropped before the nearest is taken (a corner behind a fold is not seen, so not picked).
+    struct Near {
+        int id;
+        double s, t;
+    };
+    std::vector<Near> near;
+    std::vector<SightPoint> sights;
     NearestPick nearest(r2);
-    int result = -1;
     for (const auto& v : mesh.m_vertexHandles) {
         const Vec3 p = toVec(v->point());
         if (front && dot(toVec(v->normal()), frontVector(p, O, eye)) > frontValue)
             continue;
         double t = 0.0;
         const double s = rayDistance2(p, O, d, pixels, t);
-        if (nearest.offer(s, t))
-            result = v->index();
+        if (!nearest.within(s, t))
+            continue;
+        near.push_back({v->index(), s, t});
+        sights.push_back({p, v->index(), -1});
     }
+    const std::vector<char> hidden = front ? hiddenPoints(mesh, sights, d, eye) : std::vector<char>(near.size(), 0);
+    int result = -1;
+    for (std::size_t k = 0; k < near.size(); ++k)
+        if (!hidden[k] && nearest.offer(near[k].s, near[k].t))
+            result = near[k].id;
     if (result >= 0)
         updatePick(mesh.m_pickedVertices, mesh.m_vertexHandles[result]->tag(), result, remove);
     return result;
@@ -192,8 +332,15 @@ int pickEdge(Mesh& mesh, const Vec3& O, Vec3 d, float r2, bool remove, const Pix
 {
     mesh.ensureIndexed();
     normalizeIfNotZero(d);
+    // As for vertices: with the front test, edges whose midpoint the surface hides are dropped.
+    const bool front = tests && tests->front;
+    struct Near {
+        int id;
+        double s, t;
+    };
+    std::vector<Near> near;
+    std::vector<SightPoint> sights;
     NearestPick nearest(r2);
-    int result = -1;
     for (const auto& h : mesh.m_halfedgeHandles) {
         const Vec3 a = toVec(h->vertex()->point()), b = toVec(h->opposite()->vertex()->point());
         const Vec3 m = {(a[0] + b[0]) * 0.5, (a[1] + b[1]) * 0.5, (a[2] + b[2]) * 0.5};
@@ -209,9 +356,17 @@ int pickEdge(Mesh& mesh, const Vec3& O, Vec3 d, float r2, bool remove, const Pix
         }
         double t = 0.0;
         const double s = rayDistance2(m, O, d, pixels, t);
-        if (nearest.offer(s, t))
-            result = h->index();
+        if (!nearest.within(s, t))
+            continue;
+        near.push_back({h->index(), s, t});
+        sights.push_back({m, h->vertex()->index(), h->opposite()->vertex()->index()});
     }
+    const std::vector<char> hidden =
+        front ? hiddenPoints(mesh, sights, d, tests->eye) : std::vector<char>(near.size(), 0);
+    int result = -1;
+    for (std::size_t k = 0; k < near.size(); ++k)
+        if (!hidden[k] && nearest.offer(near[k].s, near[k].t))
+            result = near[k].id;
     if (result >= 0)
         updatePick(mesh.m_pickedEdges, mesh.m_halfedgeHandles[result]->tag(), result, remove);
     return result;

@@ -35,8 +35,9 @@ struct PickTests {
 // The vertex nearest the ray within the squared distance `r2` (of two as near, the one nearer the
 // eye); adds it (or with `remove` removes it) from the picked vertices. `d` need not be
 // normalised. With `pixels` the distances and the bound are in window pixels (see rayDistance2),
-// otherwise in model units. Returns the vertex index or -1.
-// `eye`: see PickTests::eye.
+// otherwise in model units. With the front test a vertex that a facet hides from the eye is not
+// picked either (a visible one farther from the ray is). Returns the vertex index or -1.
+// `eye`: see PickTests::eye; it is also where the lines of sight of the hiding test end.
 int pickVertex(Enriched_polyhedron& mesh, const Vec3& O, Vec3 d, float r2, bool front, float frontValue, bool remove,
                const Vec3* eye = nullptr, const PixelScale* pixels = nullptr);
 // Nearest facet hit by the ray (first three corners, Moeller-Trumbore); facets seen edge-on are
@@ -44,7 +45,8 @@ int pickVertex(Enriched_polyhedron& mesh, const Vec3& O, Vec3 d, float r2, bool 
 // index or -1.
 int pickFacet(Enriched_polyhedron& mesh, const Vec3& O, const Vec3& d, bool front, float frontValue, bool remove);
 // Halfedge whose edge midpoint is nearest the ray (of a pair, the first in list order), bound and
-// `pixels` as for vertices. With the front test of `tests`, only edges with a facet in front.
+// `pixels` as for vertices. With the front test of `tests`, only edges with a facet in front
+// whose midpoint no facet hides from the eye.
 int pickEdge(Enriched_polyhedron& mesh, const Vec3& O, Vec3 d, float r2, bool remove,
              const PixelScale* pixels = nullptr, const PickTests* tests = nullptr);
 

@@ -57,6 +57,12 @@ public:
         return true;
     }
     bool found() const { return m_found; }
+    // True when the candidate could be taken by some order of offers (within the bound, before
+    // the ray's origin): the candidates worth keeping for a later choice among them.
+    bool within(double distance2, double depth) const
+    {
+        return depth > 0.0 && distance2 <= m_bound2 + 1e-9 * m_bound2;
+    }
 
 private:
     double m_bound2;

@@ -341,6 +341,69 @@ TEST(Picking, InPixelsTheVertexNearestTheClickIsPickedWhateverItsPlaceInTheList)
     EXPECT_EQ(pickVertex(*mesh, O, d, 36.0f, false, -10.0f, false, nullptr, &pixels), -1);
 }
 
+TEST(Picking, WithTheFrontTestWhatTheSurfaceHidesIsNotPicked)
+{
+    // Two squares facing the eye (+z): the front one of side 10 at z = 0 (vertices 0-3), the back
+    // one of side 9 at z = -1 (vertices 4-7), wholly hidden behind it. Rays straight down at
+    // (x, y), bound 1 (squared model units), looking from far away (orthographic) or from an eye
+    // 50 units above the click (perspective).
+    auto mesh = meshFromOff(
+        "OFF\n8 4 0\n-5 -5 0\n5 -5 0\n5 5 0\n-5 5 0\n-4.5 -4.5 -1\n4.5 -4.5 -1\n4.5 4.5 -1\n-4.5 4.5 -1\n"
+        "3 0 1 2\n3 0 2 3\n3 4 5 6\n3 4 6 7\n");
+    ASSERT_TRUE(mesh);
+    const struct {
+        const char* what;
+        double x, y;
+        int front, seeThrough;  // picked with the front test on and off
+    } vertexCases[] = {
+        {"near the hidden corner, the visible one within the bound", 4.6, 4.6, 2, 6},
+        {"only the hidden corner within the bound", 4.0, 4.0, -1, 6},
+        {"nearer the visible corner", 5.2, 5.2, 2, 2},
+    };
+    const struct {
+        const char* what;
+        double x, y;
+        std::pair<int, int> front, seeThrough;  // the edge picked, by its vertices
+    } edgeCases[] = {
+        {"near the hidden edge's midpoint, the visible one within the bound", 0.0, 4.6, {2, 3}, {6, 7}},
+        {"only the hidden edge's midpoint within the bound", 0.0, 3.9, {-1, -1}, {6, 7}},
+    };
+    auto edgeOf = [&mesh](int id) {
+        if (id < 0)
+            return std::pair{-1, -1};
+        const auto h = mesh->m_halfedgeHandles[id];
+        const int a = h->vertex()->index(), b = h->opposite()->vertex()->index();
+        return std::pair{std::min(a, b), std::max(a, b)};
+    };
+    for (const bool ortho : {true, false}) {
+        SCOPED_TRACE(ortho ? "orthographic" : "perspective");
+        for (const bool front : {true, false}) {
+            SCOPED_TRACE(front ? "front test on" : "front test off");
+            for (const auto& c : vertexCases) {
+                SCOPED_TRACE(c.what);
+                const Vec3 O = {c.x, c.y, ortho ? 1e8 : 50.0}, d = {0.0, 0.0, -1.0};
+                EXPECT_EQ(pickVertex(*mesh, O, d, 1.0f, front, -10.0f, false, ortho ? nullptr : &O),
+                          front ? c.front : c.seeThrough);
+            }
+            for (const auto& c : edgeCases) {
+                SCOPED_TRACE(c.what);
+                const Vec3 O = {c.x, c.y, ortho ? 1e8 : 50.0}, d = {0.0, 0.0, -1.0};
+                PickTests tests;
+                tests.front = front;
+                tests.eye = ortho ? nullptr : &O;
+                EXPECT_EQ(edgeOf(pickEdge(*mesh, O, d, 1.0f, false, nullptr, &tests)), front ? c.front : c.seeThrough);
+            }
+        }
+    }
+    // A facet turned away hides nothing (the view culls it): under a larger square facing away
+    // from the eye, the corner of a square facing it is picked with the front test on.
+    auto underTurned = meshFromOff(
+        "OFF\n8 4 0\n-5 -5 0\n5 -5 0\n5 5 0\n-5 5 0\n-6 -6 1\n6 -6 1\n6 6 1\n-6 6 1\n"
+        "3 0 1 2\n3 0 2 3\n3 4 6 5\n3 4 7 6\n");
+    ASSERT_TRUE(underTurned);
+    EXPECT_EQ(pickVertex(*underTurned, {4.8, 4.8, 1e8}, {0.0, 0.0, -1.0}, 1.0f, true, -10.0f, false), 2);
+}
+
 TEST(Picking, AVertexClickedTwiceIsListedOnceAndAltRemovesIt)
 {
     auto mesh = meshFromOff(kTwoOnOneLine);

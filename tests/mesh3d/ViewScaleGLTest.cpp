@@ -16,6 +16,7 @@
 #include <cmath>
 #include <functional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -588,6 +589,98 @@ TEST_F(ViewScale, AMeshOpenedBeforeItsWindowIsMaximisedFillsItAsTheResetDoes)
             EXPECT_EQ(cam.zoom, zoom);
             EXPECT_EQ(cam.translation[0], x);
             EXPECT_EQ(cam.translation[1], y);
+            if (HasFatalFailure() || HasNonfatalFailure())
+                return;  // one case's failures say enough
+        }
+}
+
+namespace {
+
+// Two squares facing the eye, the back one 1/50 of the size behind the front one and 1/100 of the
+// size narrower on each side, wholly hidden behind it: each hidden corner and edge midpoint lies
+// some 3 to 5 pixels inside its visible twin in a view the squares fill.
+std::string twoSquares(double s)
+{
+    std::ostringstream off;
+    off.precision(17);
+    off << "OFF\n8 4 0\n";
+    for (const auto& [h, z] : {std::pair{s / 2, 0.0}, std::pair{s / 2 - s / 100, -s / 50}})
+        for (const auto& [x, y] : {std::pair{-1, -1}, {1, -1}, {1, 1}, {-1, 1}})
+            off << x * h << " " << y * h << " " << z << "\n";
+    off << "3 0 1 2\n3 0 2 3\n3 4 5 6\n3 4 6 7\n";
+    return off.str();
+}
+
+}  // namespace
+
+TEST_F(ViewScale, AClickNearAVisibleCornerDoesNotPickOneHiddenBehindTheSurface)
+{
+    // Clicks within the bound of a visible corner (or edge midpoint) and nearer still to its
+    // hidden twin: with "front" ticked the visible one is picked; unticked, picks look through
+    // the surface and the nearest is taken, the hidden one.
+    for (const double size : {0.01, 1.0, 1000.0})
+        for (const bool ortho : {true, false}) {
+            const Case c{size, 400, 400, ortho};
+            SCOPED_TRACE(name(c));
+            ASSERT_NO_FATAL_FAILURE(open(c, twoSquares(size)));
+            view->runCommand(view3d::ID_PICKING);
+            ASSERT_EQ(view->m_mode, kModePicking);
+            ASSERT_TRUE(view->m_frontClip);
+            Enriched_polyhedron& mesh = *doc->m_pMesh;
+            mesh.ensureIndexed();
+            auto point = [&mesh](int v) {
+                const auto& p = mesh.m_vertexHandles[v]->point();
+                return Vec3{p.x(), p.y(), p.z()};
+            };
+            auto midpoint = [&](int a, int b) {
+                const Vec3 p = point(a), q = point(b);
+                return Vec3{(p[0] + q[0]) / 2, (p[1] + q[1]) / 2, (p[2] + q[2]) / 2};
+            };
+            // Pixels within 5 of the visible point and at least half a pixel nearer the hidden one.
+            auto clicksBetween = [&](const Vec3& visible, const Vec3& hidden) {
+                const QPointF v = windowPoint(visible), h = windowPoint(hidden);
+                std::vector<QPoint> clicks;
+                for (int y = int(std::floor(std::min(v.y(), h.y()))) - 2; y <= int(std::ceil(std::max(v.y(), h.y()))) + 2; ++y)
+                    for (int x = int(std::floor(std::min(v.x(), h.x()))) - 2; x <= int(std::ceil(std::max(v.x(), h.x()))) + 2;
+                         ++x)
+                        if (const QPointF q(x, y); distance(q, v) < 5.0 && distance(q, h) < distance(q, v) - 0.5)
+                            clicks.push_back({x, y});
+                return clicks;
+            };
+            // The edge a halfedge id stands for, as its two vertices in order.
+            auto edgeOf = [&mesh](int id) {
+                if (id < 0)
+                    return std::pair{-1, -1};
+                const auto h = mesh.m_halfedgeHandles[id];
+                const int a = h->vertex()->index(), b = h->opposite()->vertex()->index();
+                return std::pair{std::min(a, b), std::max(a, b)};
+            };
+            for (const bool front : {true, false}) {
+                SCOPED_TRACE(front ? "front ticked" : "front unticked");
+                view->m_frontClip = front;
+                view->m_pickType = 1;
+                int tried = 0;
+                for (int corner = 0; corner < 4; ++corner)
+                    for (const QPoint& p : clicksBetween(point(corner), point(corner + 4))) {
+                        ++tried;
+                        click(p);
+                        EXPECT_EQ(view->m_lastVertex, front ? corner : corner + 4) << "click " << p.x() << ", " << p.y();
+                    }
+                EXPECT_GE(tried, 8);
+                view->m_pickType = 3;
+                tried = 0;
+                for (int side = 0; side < 4; ++side) {
+                    const int a = side, b = (side + 1) % 4;
+                    for (const QPoint& p : clicksBetween(midpoint(a, b), midpoint(a + 4, b + 4))) {
+                        ++tried;
+                        click(p);
+                        const auto expected = front ? std::pair{std::min(a, b), std::max(a, b)}
+                                                    : std::pair{std::min(a, b) + 4, std::max(a, b) + 4};
+                        EXPECT_EQ(edgeOf(view->m_lastEdge), expected) << "click " << p.x() << ", " << p.y();
+                    }
+                }
+                EXPECT_GE(tried, 8);
+            }
             if (HasFatalFailure() || HasNonfatalFailure())
                 return;  // one case's failures say enough
         }
