@@ -233,20 +233,67 @@ TEST_F(CurveInView, ControlPointsOfACurveOnASurfaceArePickedAtEveryZoom)
     ASSERT_EQ(g_currentCurve->numCtrlPts(), 3);
     click(IDC_SET_DRAGGING);
     ASSERT_EQ(view->m_pickType, 10);
-    int missed = 0, tried = 0;
+    // The bound of a control-point pick is 360 squared pixels (19 pixels). Besides a click on each
+    // point, one a pixel or two inside that edge takes it and one just outside takes nothing
+    // (where no other point lies within 20 pixels of the click): a depth rounded to single
+    // precision is off by up to 6 pixels along the ray and loses the clicks inside.
+    int missed = 0, tried = 0, missedInside = 0, triedInside = 0, takenOutside = 0, triedOutside = 0;
     for (int k = 0; k <= 102; ++k) {
         const float zoom = 20.0f * std::pow(20.0f, k / 102.0f);  // 20 to 400
         view->firstCamera().zoom = zoom;
         view->firstCamera().translation[0] = view->firstCamera().translation[1] = 0.0f;
+        std::vector<QPointF> shown;
         for (int i = 0; i < 3; ++i) {
             Point3D q;
             ASSERT_TRUE(g_paramCurve->ctrlPt3D(i, q));
-            clickView(windowPoint(Vec3f(q.x, q.y, q.z)));
+            shown.push_back(windowPoint(Vec3f(q.x, q.y, q.z)));
+        }
+        for (int i = 0; i < 3; ++i) {
+            clickView(shown[i]);
             ++tried;
             missed += view->m_lastCurvePoint != i;
+            // The pixel of squared distance within [lo, hi] from the point that lies farthest
+            // from the other points (none when that is under 20 pixels).
+            auto ringPixel = [&](double lo, double hi, QPoint& found) {
+                double best = 20.0;
+                bool any = false;
+                const QPoint c(qRound(shown[i].x()), qRound(shown[i].y()));
+                for (int dy = -21; dy <= 21; ++dy)
+                    for (int dx = -21; dx <= 21; ++dx) {
+                        const QPointF p = c + QPoint(dx, dy);
+                        const double d = distance(p, shown[i]);
+                        if (d * d < lo || d * d > hi)
+                            continue;
+                        double others = 1e9;
+                        for (int j = 0; j < 3; ++j)
+                            if (j != i)
+                                others = std::min(others, distance(p, shown[j]));
+                        if (others > best) {
+                            best = others;
+                            found = p.toPoint();
+                            any = true;
+                        }
+                    }
+                return any;
+            };
+            QPoint p;
+            if (ringPixel(335.0, 355.0, p)) {
+                clickView(p);
+                ++triedInside;
+                missedInside += view->m_lastCurvePoint != i;
+            }
+            if (ringPixel(366.0, 386.0, p)) {
+                clickView(p);
+                ++triedOutside;
+                takenOutside += view->m_lastCurvePoint != -1;
+            }
         }
     }
     EXPECT_EQ(missed, 0) << "of " << tried;
+    EXPECT_GE(triedInside, 100);
+    EXPECT_EQ(missedInside, 0) << "of " << triedInside;
+    EXPECT_GE(triedOutside, 100);
+    EXPECT_EQ(takenOutside, 0) << "of " << triedOutside;
     // The picked point is the one "add after" adds after and "delete ctrl point" removes.
     view->firstCamera().zoom = 123.4f;
     Point3D q;
