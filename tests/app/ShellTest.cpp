@@ -1608,8 +1608,8 @@ TEST_F(ShellTest, TerminationDuringAPanelsDialogClosesEverythingSafely)
 
 namespace {
 // Every box is up while a termination signal arrives: the signal's handler runs, and the box
-// returns as a cancelled box does. Records the texts, and whether the box returned to a caller
-// whose documents had already gone.
+// returns as a cancelled box does. Records the texts; the documents must still be open when the box
+// returns to the code that showed it.
 class TerminateAtEveryBox final : public platform::MessageSink {
 public:
     explicit TerminateAtEveryBox(CMoskFalApp& app) : m_app(app), m_previous(platform::setMessageSink(this)) {}
@@ -1619,15 +1619,13 @@ public:
         texts.push_back(text);
         const std::vector<platform::Document*> before = m_app.template2D()->documents();
         m_app.requestTermination();
-        if (m_app.template2D()->documents() != before)
-            closedUnderTheBox = true;
+        EXPECT_EQ(m_app.template2D()->documents(), before) << "the documents closed under the box \"" << text << "\"";
         if (kind == platform::MessageKind::Question)
             return platform::kNo;
         return kind == platform::MessageKind::YesNoCancel || kind == platform::MessageKind::OkCancel ? platform::kCancel
                                                                                                       : platform::kOk;
     }
     std::vector<std::string> texts;
-    bool closedUnderTheBox = false;
 
 private:
     CMoskFalApp& m_app;
@@ -1741,19 +1739,14 @@ TEST_F(ShellTest, TerminationUnderAnyBoxOfThePanelWaitsForTheHandler)
             c.prepare(panel);
         messages.messages.clear();
         std::vector<std::string> texts;
-        bool closedUnderTheBox = false;
         {
-            qmtest::StdoutCapture out;
-            qmtest::StderrCapture err;
             TerminateAtEveryBox boxes(*app);
             c.run(panel);
             texts = boxes.texts;
-            closedUnderTheBox = boxes.closedUnderTheBox;
         }
         ASSERT_EQ(texts.size(), 1u);
         EXPECT_EQ(texts[0], c.box);
         // The handler had its document to the end; the windows close afterwards.
-        EXPECT_FALSE(closedUnderTheBox);
         const std::vector<platform::Document*> open = app->template2D()->documents();
         EXPECT_NE(std::find(open.begin(), open.end(), doc), open.end());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
