@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QPageSetupDialog>
+#include <QPointer>
 #include <QPrinter>
 
 #include "app/AboutDlg.h"
@@ -23,6 +24,7 @@
 #include "doc2d/Mosk2DDoc.h"
 #include "mesh3d/Mosk3DDoc.h"
 #include "platform/core/DialogBackend.h"
+#include "platform/core/ModalBoxes.h"
 #include "platform/core/Profile.h"
 #include "platform/core/Text.h"
 #include "res/Resources.h"
@@ -105,6 +107,7 @@ CMoskFalApp::CMoskFalApp()
         g_app = this;
     if (!currentAppSettings())
         setCurrentAppSettings(this);
+    platform::setApplicationEnding(false);
 }
 
 CMoskFalApp::~CMoskFalApp()
@@ -118,6 +121,7 @@ CMoskFalApp::~CMoskFalApp()
     if (currentAppSettings() == this)
         setCurrentAppSettings(nullptr);
     releaseDebugConsole();
+    platform::setApplicationEnding(false);
 }
 
 platform::Profile* CMoskFalApp::settingsProfile()
@@ -202,6 +206,8 @@ bool CMoskFalApp::InitInstance(const std::vector<std::string>& arguments)
 void CMoskFalApp::requestTermination()
 {
     m_terminationRequested = true;
+    // No box or dialog is shown from now on.
+    platform::setApplicationEnding(true);
     // Each modal box ends its own event loop; a bounded number of rounds guards against a box
     // that refuses to close.
     for (int round = 0; round < 16; ++round) {
@@ -213,10 +219,15 @@ void CMoskFalApp::requestTermination()
         else
             modal->close();
     }
-    if (m_pMainWnd)
-        m_pMainWnd->close();
-    else
-        QCoreApplication::quit();
+    // The code that showed a box still works on its document, its view and its lines when the
+    // box returns: the windows close once that code has returned to the event loop.
+    const bool hadFrame = m_pMainWnd != nullptr;
+    platform::runAfterModalBoxes([frame = QPointer<CMainFrame>(m_pMainWnd.get()), hadFrame] {
+        if (frame)
+            frame->close();
+        else if (!hadFrame)
+            QCoreApplication::quit();
+    });
 }
 
 int CMoskFalApp::ExitInstance(int exitCode)

@@ -29,7 +29,9 @@ public:
     // Shut-down: writes the settings and the recent-file list back. Returns `exitCode`.
     int ExitInstance(int exitCode = 0);
     // A termination signal: closes any modal box (start-up may be showing one), then the main
-    // frame. A start-up still running stops at its next step; the caller then skips the event loop.
+    // frame, at once or, when a box was up, once the code that showed it has returned to the event
+    // loop; no further box is shown. A start-up still running stops at its next step; the caller
+    // then skips the event loop.
     void requestTermination();
     bool terminationRequested() const { return m_terminationRequested; }
 

@@ -50,15 +50,6 @@ void setPane(int pane, const std::string& text)
     platform::setStatusPaneText(pane, text);
 }
 
-// A line of fewer than two vertices cannot be shown or edited: the set leaves it out, and the
-// user is told, so that a file of such lines does not open as an empty document in silence.
-void reportLinesLeftOut(const CMultiPolygon& lines, const std::string& path)
-{
-    if (lines.m_linesLeftOut > 0)
-        showWarningMessage("Lines of fewer than two vertices were left out of %s: %d of %d.", path.c_str(),
-                           lines.m_linesLeftOut, lines.m_linesLeftOut + lines.m_inputLineNum);
-}
-
 }  // namespace
 
 CMosk_2Ddoc::CMosk_2Ddoc()
@@ -107,7 +98,7 @@ bool CMosk_2Ddoc::OnOpenDocument(const std::string& path)
                                         : m_pLines->loadArcFile(path.c_str(), false, 0);
         if (!read)
             return false;
-        reportLinesLeftOut(*m_pLines, path);
+        reportLinesLeftOut(path, m_pLines->getLineNum());
     } else {
         CViewImage* image = loadViewImage(path);
         if (!image)
@@ -128,7 +119,19 @@ bool CMosk_2Ddoc::OnOpenDocument(const std::string& path)
             view->fitToLines();
     updateLineStatus();
     markSaved();
+    // Saving would write the file again without the lines left out of it.
+    m_linesLeftOutOfFile = isLines && m_pLines->m_linesLeftOut > 0;
     return true;
+}
+
+void CMosk_2Ddoc::reportLinesLeftOut(const std::string& path, int linesKept) const
+{
+    // A line of fewer than two vertices cannot be shown or edited: the set leaves it out, and the
+    // user is told, so that a file of such lines does not open as an empty document in silence.
+    const int leftOut = m_pLines->m_linesLeftOut;
+    if (leftOut > 0)
+        showWarningMessage("Lines of fewer than two vertices were left out of %s: %d of %d.", path.c_str(), leftOut,
+                           leftOut + linesKept);
 }
 
 bool CMosk_2Ddoc::savesImage() const
@@ -175,11 +178,12 @@ int CMosk_2Ddoc::inputLinesWritten() const
 void CMosk_2Ddoc::markSaved()
 {
     m_savedFingerprint = fingerprintOf(*m_pLines);
+    m_linesLeftOutOfFile = false;
 }
 
 bool CMosk_2Ddoc::IsModified() const
 {
-    return fingerprintOf(*m_pLines) != m_savedFingerprint;
+    return m_linesLeftOutOfFile || fingerprintOf(*m_pLines) != m_savedFingerprint;
 }
 
 std::string CMosk_2Ddoc::documentFolder() const
@@ -444,7 +448,7 @@ void CMosk_2Ddoc::loadPolygons()
                                     : m_pLines->loadArcFile(path.c_str(), false, height);
     if (!read)
         return;
-    reportLinesLeftOut(*m_pLines, path);
+    reportLinesLeftOut(path, m_pLines->getLineNum());
     if (view) {
         m_pLines->setViewTransform(view->m_zoom, view->m_origin[0], view->m_origin[1]);
         view->m_showCurve = true;
@@ -461,6 +465,8 @@ void CMosk_2Ddoc::linesLoadedFrom(const std::string& path)
     // A later save writes the file the lines came from, not the one they replaced.
     renameDocument(absoluteFilePath(path), getFileExtension(path));
     markSaved();
+    // Saving would write that file again without the lines left out of it.
+    m_linesLeftOutOfFile = m_pLines->m_linesLeftOut > 0;
 }
 
 void CMosk_2Ddoc::savePolygons()
@@ -478,7 +484,10 @@ void CMosk_2Ddoc::savePolygons()
     const int total = m_pLines->getLineNum();
     const int written = inputLinesWritten();
     if (written == total) {
-        writeLines(path);
+        // Every line is in that file: the document stands for it now, as after File Save As (one
+        // that stands for its image keeps standing for it).
+        if (writeLines(path) && !savesImage())
+            renameDocument(absoluteFilePath(path), "sply");
     } else if (m_pLines->savePolygons(path.c_str())) {
         showInfoMessage(
             "\"Input\" is ticked: %s holds the input lines only, %d of the %d lines. The others are not saved.",

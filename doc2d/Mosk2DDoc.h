@@ -112,9 +112,14 @@ public:
     // first, as on close.
     void loadPolygons();
     // The lines were replaced by those of `path`: the document now stands for that file (one that
-    // stands for its image keeps standing for it).
+    // stands for its image keeps standing for it), and counts as modified while the file holds
+    // lines that were left out.
     void linesLoadedFrom(const std::string& path);
-    // Writes the lines to a chosen ".sply" file (nothing without lines).
+    // After a line file was read into the lines (`linesKept` of its lines kept): tells what was left
+    // out of it (lines of fewer than two vertices), if anything.
+    void reportLinesLeftOut(const std::string& path, int linesKept) const;
+    // Writes the lines to a chosen ".sply" file (nothing without lines); a file that took every
+    // line is the document's file from then on (title, path, saved state).
     void savePolygons();
     // Splits the picked line at the picked vertex.
     void splitPickedLine();
@@ -161,4 +166,6 @@ private:
     std::unique_ptr<CSelectionBox> m_pSelection;
     std::unique_ptr<CPolygon> m_pDrawing;
     std::uint64_t m_savedFingerprint = 0;
+    // The document's file holds lines that the set left out when it was read.
+    bool m_linesLeftOutOfFile = false;
 };

@@ -363,6 +363,7 @@ bool CDLG_2DSpline_Setting::readLinesFile(bool append, std::string& path)
         m_pDoc->clearPick();
     const std::string ext = getFileExtension(path);
     CMultiPolygon* set = lines();
+    const int before = append && set ? set->getLineNum() : 0;
     bool read = false;
     if (set && ext == "sply")
         read = set->loadPolygonsFile(path.c_str(), append);
@@ -376,6 +377,8 @@ bool CDLG_2DSpline_Setting::readLinesFile(bool append, std::string& path)
     }
     if (m_pView)
         set->setViewTransform(m_pView->m_zoom, m_pView->m_origin[0], m_pView->m_origin[1]);
+    if (m_pDoc)
+        m_pDoc->reportLinesLeftOut(path, set->getLineNum() - before);
     return true;
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/core/ModalBoxes.h"
+
 namespace platform {
 namespace {
 
@@ -22,11 +24,26 @@ public:
 StderrSink g_stderrSink;
 MessageSink* g_sink = nullptr;
 
+// Every box passes here: it counts as up while the installed sink shows it, and an ending
+// application shows none.
+class CountingSink final : public MessageSink {
+public:
+    int show(MessageKind kind, const std::string& title, const std::string& text) override
+    {
+        if (applicationEnding())
+            return g_stderrSink.show(kind, title, text);
+        ModalBoxScope up;
+        return (g_sink ? *g_sink : g_stderrSink).show(kind, title, text);
+    }
+};
+
+CountingSink g_countingSink;
+
 }  // namespace
 
 MessageSink& messageSink()
 {
-    return g_sink ? *g_sink : g_stderrSink;
+    return g_countingSink;
 }
 
 MessageSink* setMessageSink(MessageSink* sink)

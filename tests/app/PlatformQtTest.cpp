@@ -1,5 +1,5 @@
 // Command routing, template dialogs, tool windows kept above their owner, accelerator keys, status
-// panes, modifier keys and the termination signals of the widget layer.
+// panes, modifier keys, the termination signals and what waits for the boxes of the widget layer.
 #include <cerrno>
 #include <csignal>
 #include <string>
@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,16 +19,21 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 
+#include "platform/core/DialogBackend.h"
+#include "platform/core/MessageSink.h"
+#include "platform/core/ModalBoxes.h"
 #include "platform/qt/Accelerators.h"
 #include "platform/qt/CommandTarget.h"
 #include "platform/qt/DialogTemplate.h"
 #include "platform/qt/MenuBuilder.h"
 #include "platform/qt/ModifierKeys.h"
 #include "platform/qt/PaneStatusBar.h"
+#include "platform/qt/QtMessageSink.h"
 #include "platform/qt/TerminationSignals.h"
 
 using namespace platform;
@@ -546,4 +552,134 @@ TEST(TerminationSignals, SignalLeavesErrnoAloneEvenWhenThePipeIsFull)
         QTest::qWait(10);
     EXPECT_GT(calls, 0);
     installTerminationHandler([](int) {});
+}
+
+// ---- what waits for the boxes
+
+// A real box, up in a handler run by the event loop: a task asked for while it is up runs neither
+// in the box's loop nor when the box returns, but once the handler has returned to the event loop.
+TEST(ModalBoxes, ATaskAskedForUnderABoxRunsOnceTheHandlerHasReturned)
+{
+    QtMessageSink boxes;
+    MessageSink* previous = setMessageSink(&boxes);
+    std::vector<std::string> log;
+    QEventLoop loop;  // stands for the application's event loop
+    QTimer::singleShot(0, [&] {
+        log.push_back("handler");
+        QTimer::singleShot(20, [&] {
+            log.push_back(openModalBoxes() == 1 ? "signal under one box" : "signal, boxes up: " +
+                                                                             std::to_string(openModalBoxes()));
+            runAfterModalBoxes([&] {
+                log.push_back("task");
+                loop.quit();
+            });
+            if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                box->reject();
+        });
+        messageSink().show(MessageKind::Information, "Information", "a box");
+        log.push_back("box returned");
+        log.push_back("handler returns");
+    });
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);  // a task that never runs fails below
+    loop.exec();
+    setMessageSink(previous);
+    EXPECT_EQ(log, (std::vector<std::string>{"handler", "signal under one box", "box returned", "handler returns",
+                                             "task"}));
+    EXPECT_EQ(openModalBoxes(), 0);
+}
+
+// Boxes and dialogs count while they are up, nested ones each; with none up a task runs at once.
+TEST(ModalBoxes, BoxesAndDialogsCountWhileUpAndATaskWithoutOneRunsAtOnce)
+{
+    struct Sink final : MessageSink {
+        int show(MessageKind, const std::string&, const std::string& text) override
+        {
+            seen.push_back(text + " " + std::to_string(openModalBoxes()));
+            if (text == "outer")
+                messageSink().show(MessageKind::Warning, "WARNING", "inner");
+            return kOk;
+        }
+        std::vector<std::string> seen;
+    } sink;
+    struct Dialogs final : DialogBackend {
+        std::optional<std::string> getFile(const FileDialogRequest&) override
+        {
+            seen.push_back("file " + std::to_string(openModalBoxes()));
+            return std::string("a.sply");
+        }
+        std::optional<std::string> chooseFolder(const std::string&, const std::string&) override
+        {
+            seen.push_back("folder " + std::to_string(openModalBoxes()));
+            return std::string("d");
+        }
+        std::optional<std::uint32_t> chooseColor(std::uint32_t) override
+        {
+            seen.push_back("colour " + std::to_string(openModalBoxes()));
+            return 7u;
+        }
+        std::vector<std::string> seen;
+    } dialogs;
+    MessageSink* previousSink = setMessageSink(&sink);
+    DialogBackend* previousDialogs = setDialogBackend(&dialogs);
+    messageSink().show(MessageKind::Information, "Information", "outer");
+    dialogBackend().getFile(FileDialogRequest{});
+    dialogBackend().chooseFolder("t", "");
+    dialogBackend().chooseColor(0);
+    EXPECT_EQ(sink.seen, (std::vector<std::string>{"outer 1", "inner 2"}));
+    EXPECT_EQ(dialogs.seen, (std::vector<std::string>{"file 1", "folder 1", "colour 1"}));
+    EXPECT_EQ(openModalBoxes(), 0);
+    bool ran = false;
+    runAfterModalBoxes([&] { ran = true; });
+    EXPECT_TRUE(ran);
+    setDialogBackend(previousDialogs);
+    setMessageSink(previousSink);
+}
+
+// Once the application is ending no box or dialog is shown: questions are cancelled (a yes/no one
+// answered No), dialogs cancelled, notices answered OK.
+TEST(ModalBoxes, AnEndingApplicationShowsNothing)
+{
+    struct Sink final : MessageSink {
+        int show(MessageKind, const std::string&, const std::string& text) override
+        {
+            seen.push_back(text);
+            return kYes;
+        }
+        std::vector<std::string> seen;
+    } sink;
+    struct Dialogs final : DialogBackend {
+        std::optional<std::string> getFile(const FileDialogRequest&) override { return asked("file"); }
+        std::optional<std::string> chooseFolder(const std::string&, const std::string&) override
+        {
+            return asked("folder");
+        }
+        std::optional<std::uint32_t> chooseColor(std::uint32_t) override
+        {
+            asked("colour");
+            return 7u;
+        }
+        std::optional<std::string> asked(const char* what)
+        {
+            seen.push_back(what);
+            return std::string(what);
+        }
+        std::vector<std::string> seen;
+    } dialogs;
+    MessageSink* previousSink = setMessageSink(&sink);
+    DialogBackend* previousDialogs = setDialogBackend(&dialogs);
+    setApplicationEnding(true);
+    EXPECT_EQ(messageSink().show(MessageKind::Information, "Information", "notice"), kOk);
+    EXPECT_EQ(messageSink().show(MessageKind::Question, "Quillmor", "question"), kNo);
+    EXPECT_EQ(messageSink().show(MessageKind::YesNoCancel, "Quillmor", "save?"), kCancel);
+    EXPECT_EQ(messageSink().show(MessageKind::OkCancel, "Quillmor", "overwrite?"), kCancel);
+    EXPECT_EQ(dialogBackend().getFile(FileDialogRequest{}), std::nullopt);
+    EXPECT_EQ(dialogBackend().chooseFolder("t", ""), std::nullopt);
+    EXPECT_EQ(dialogBackend().chooseColor(0), std::nullopt);
+    setApplicationEnding(false);
+    EXPECT_TRUE(sink.seen.empty());
+    EXPECT_TRUE(dialogs.seen.empty());
+    EXPECT_EQ(messageSink().show(MessageKind::Question, "Quillmor", "question"), kYes);
+    EXPECT_EQ(sink.seen, std::vector<std::string>{"question"});
+    setDialogBackend(previousDialogs);
+    setMessageSink(previousSink);
 }

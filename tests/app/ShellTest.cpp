@@ -51,6 +51,7 @@
 #include "mesh3d/Mosk3DDoc.h"
 #include "mesh3d/Mosk3DView.h"
 #include "mesh3d/OptionFormView.h"
+#include "polygon/Polygon.h"
 #include "platform/core/Profile.h"
 #include "platform/core/StatusPanes.h"
 #include "platform/core/Text.h"
@@ -1362,6 +1363,113 @@ TEST_F(ShellTest, SaveAsRetitlesTheWindowsAndStartsInTheDocumentsFolder)
     EXPECT_EQ(childTitles(), std::vector<std::string>{"Mosk:Falvane"});
 }
 
+// The panel's "Save" under another name (its button, Ctrl+S in the panel or in the view): the
+// document is that file from then on, as after File Save As: its windows and its panel are titled
+// with it, and Ctrl+F4 closes it unasked. A save that wrote only the input lines ("Input" ticked)
+// or nothing at all leaves the document as it was, and closing asks.
+TEST_F(ShellTest, ThePanelsSaveUnderAnotherNameMakesTheDocumentThatFile)
+{
+    const std::string reversed = "# PLY -- polygons file\n# polygon set written by Quillmor\n\n1\n\n2\t0,0\n"
+                                 "1\t(200,250,250),100\n2.000000\t0 (0,0,0)\n10.000000 0.000000\n0.000000 0.000000\n";
+    auto view = [this] { return frame().activeChild()->renderPane()->viewWidget(); };
+    struct Case {
+        const char* name;
+        std::function<void(CDLG_2DSpline_Setting*)> save;
+    };
+    const std::vector<Case> cases = {
+        {"Save", [](CDLG_2DSpline_Setting* p) { clickItem(p, 32869); }},
+        {"Ctrl+S in the panel",
+         [](CDLG_2DSpline_Setting* p) { QTest::keyClick(p->item(1085), Qt::Key_S, Qt::ControlModifier); }},
+        {"Ctrl+S in the view", [view](CDLG_2DSpline_Setting*) { QTest::keyClick(view(), Qt::Key_S, Qt::ControlModifier); }},
+    };
+    const std::string shape = dir.file("shape.sply"), other = dir.file("other.sply");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start();
+        frame().leaveFullScreen();
+        qmtest::writeFile(shape, kOneLineSply);
+        std::filesystem::remove(other);
+        auto* doc = dynamic_cast<CMosk_2Ddoc*>(app->openDocumentRouted(shape));
+        ASSERT_NE(doc, nullptr);
+        CDLG_2DSpline_Setting* panel = view2D(frame().activeChild())->polygonDialog();
+        ASSERT_NE(panel, nullptr);
+        QTest::keyClick(view(), Qt::Key_A, Qt::ControlModifier);
+        clickItem(panel, 1087);  // "Reverse"
+        ASSERT_TRUE(doc->IsModified());
+
+        dialogs.fileAnswers = {other};
+        c.save(panel);
+        EXPECT_EQ(qmtest::readFile(other), reversed);
+        EXPECT_EQ(qmtest::readFile(shape), kOneLineSply);
+        EXPECT_EQ(doc->m_path, other);
+        EXPECT_EQ(doc->GetPathName(), other);
+        EXPECT_EQ(doc->GetTitle(), "other.sply");
+        EXPECT_FALSE(doc->IsModified());
+        EXPECT_EQ(frame().activeChild()->title(), other);
+        EXPECT_EQ(frame().activeChild()->windowTitle().toStdString(), other);
+        EXPECT_EQ(frame().windowTitle().toStdString(), "Falvane@2013 - [" + other + "]");
+        EXPECT_EQ(panel->windowTitle().toStdString(), "Polygon and Region - other.sply");
+
+        // Its own file has the change: it closes unasked.
+        messages.messages.clear();
+        QTest::keyClick(view(), Qt::Key_F4, Qt::ControlModifier);
+        QApplication::processEvents();
+        EXPECT_TRUE(messages.messages.empty());
+        EXPECT_EQ(childTitles(), std::vector<std::string>{"Mosk:Falvane"});
+        app.reset();
+    }
+
+    // Only the input lines written, or nothing: still shape.sply, changed, and Ctrl+F4 asks.
+    struct Kept {
+        const char* name;
+        bool inputTicked;
+        std::string path;
+        std::string box;
+    };
+    const std::string nowhere = dir.file("nowhere/other.sply");
+    const std::vector<Kept> kept = {
+        {"\"Input\" ticked", true, other,
+         "\"Input\" is ticked: " + other + " holds the input lines only, 1 of the 2 lines. The others are not saved."},
+        {"cannot be written", false, nowhere, "Cannot write " + nowhere},
+    };
+    for (const Kept& k : kept) {
+        SCOPED_TRACE(k.name);
+        start();
+        frame().leaveFullScreen();
+        qmtest::writeFile(shape, kOneLineSply);
+        auto* doc = dynamic_cast<CMosk_2Ddoc*>(app->openDocumentRouted(shape));
+        ASSERT_NE(doc, nullptr);
+        CDLG_2DSpline_Setting* panel = view2D(frame().activeChild())->polygonDialog();
+        ASSERT_NE(panel, nullptr);
+        auto* drawn = new CPolygon();  // a line drawn after the input
+        drawn->m_pts = {new Point2D(0.0, 10.0), new Point2D(10.0, 10.0)};
+        drawn->update(true);
+        doc->lines()->addLine(drawn, true);
+        if (k.inputTicked)
+            clickItem(panel, 1442);  // "Input"
+        messages.messages.clear();
+        dialogs.fileAnswers = {k.path};
+        clickItem(panel, 32869);
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_EQ(messages.messages[0].text, k.box);
+        EXPECT_EQ(doc->m_path, shape);
+        EXPECT_EQ(doc->GetTitle(), "shape.sply");
+        EXPECT_EQ(frame().activeChild()->title(), shape);
+        EXPECT_EQ(panel->windowTitle().toStdString(), "Polygon and Region - shape.sply");
+        EXPECT_TRUE(doc->IsModified());
+
+        messages.messages.clear();
+        messages.saveAnswer = platform::kCancel;
+        QTest::keyClick(view(), Qt::Key_F4, Qt::ControlModifier);
+        QApplication::processEvents();
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_EQ(messages.messages[0].text, "Save changes to shape.sply?");
+        EXPECT_EQ(childTitles(), (std::vector<std::string>{"Mosk:Falvane", shape}));
+        EXPECT_EQ(qmtest::readFile(shape), kOneLineSply);
+        app.reset();
+    }
+}
+
 // The panel works on its document's lines: it goes when the document closes, at once, and a
 // guide curve of those lines does not outlive them at exit.
 TEST_F(ShellTest, APanelGoesWithItsDocument)
@@ -1397,22 +1505,22 @@ TEST_F(ShellTest, APanelGoesWithItsDocument)
     clickItem(panel, 1542);
     ASSERT_NE(view->document()->lines()->synthesis().m_guideCurve, nullptr);
     // Exit by a termination signal while the panel's "Load" shows its file dialog: the documents
-    // close, and the panel, whose handler is still running, goes once the handler has returned
-    // (a use of a freed panel or document stops the test under ASan).
+    // and the panel close once the handler has returned (a use of a freed panel or document stops
+    // the test under ASan).
     {
         TerminateInDialog terminate([this] { app->requestTermination(); });
         clickItem(panel, 32868);
         EXPECT_EQ(terminate.titles, std::vector<std::string>{"Load Polygons"});
     }
-    EXPECT_TRUE(app->template2D()->documents().empty());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(app->template2D()->documents().empty());
     EXPECT_TRUE(panel.isNull());
     app.reset();
     resetSynthesisGlobals();
 }
 
-// A termination signal while any of a panel's dialogs is open closes every document; the
-// handler that opened the dialog finds its document gone and does nothing more.
+// A termination signal while any of a panel's dialogs is open closes every document once the
+// handler that opened the dialog has returned (it goes on with its document, which is whole).
 TEST_F(ShellTest, TerminationDuringAPanelsDialogClosesEverythingSafely)
 {
     struct Case {
@@ -1456,8 +1564,9 @@ TEST_F(ShellTest, TerminationDuringAPanelsDialogClosesEverythingSafely)
             c.run(panel);
             EXPECT_EQ(terminate.titles, std::vector<std::string>{c.dialog});
         }
-        EXPECT_TRUE(app->template2D()->documents().empty());
+        EXPECT_FALSE(app->template2D()->documents().empty());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(app->template2D()->documents().empty());
         EXPECT_TRUE(panel.isNull());
         EXPECT_EQ(qmtest::readFile(shape), kOneLineSply);
         app.reset();
@@ -1490,11 +1599,163 @@ TEST_F(ShellTest, TerminationDuringAPanelsDialogClosesEverythingSafely)
         EXPECT_EQ(question.texts, std::vector<std::string>{"Save changes to shape.sply?"});
     }
     EXPECT_TRUE(dialogs.fileRequests.empty());
-    EXPECT_TRUE(app->template2D()->documents().empty());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(app->template2D()->documents().empty());
     EXPECT_TRUE(panel.isNull());
     EXPECT_EQ(qmtest::readFile(shape), kOneLineSply);
     app.reset();
+}
+
+namespace {
+// Every box is up while a termination signal arrives: the signal's handler runs, and the box
+// returns as a cancelled box does. Records the texts; the documents must still be open when the box
+// returns to the code that showed it.
+class TerminateAtEveryBox final : public platform::MessageSink {
+public:
+    explicit TerminateAtEveryBox(CMoskFalApp& app) : m_app(app), m_previous(platform::setMessageSink(this)) {}
+    ~TerminateAtEveryBox() override { platform::setMessageSink(m_previous); }
+    int show(platform::MessageKind kind, const std::string&, const std::string& text) override
+    {
+        texts.push_back(text);
+        const std::vector<platform::Document*> before = m_app.template2D()->documents();
+        m_app.requestTermination();
+        EXPECT_EQ(m_app.template2D()->documents(), before) << "the documents closed under the box \"" << text << "\"";
+        if (kind == platform::MessageKind::Question)
+            return platform::kNo;
+        return kind == platform::MessageKind::YesNoCancel || kind == platform::MessageKind::OkCancel ? platform::kCancel
+                                                                                                      : platform::kOk;
+    }
+    std::vector<std::string> texts;
+
+private:
+    CMoskFalApp& m_app;
+    platform::MessageSink* m_previous;
+};
+}  // namespace
+
+// A termination signal while any box of a panel command or key is up: the box is cancelled, the
+// handler that showed it goes on with its document, its view and its lines, which are whole, and
+// the windows close once it has returned. No further box is shown.
+TEST_F(ShellTest, TerminationUnderAnyBoxOfThePanelWaitsForTheHandler)
+{
+    const std::string dots = dir.file("dots.sply");
+    qmtest::writeFile(dots, "# PLY -- polygons file\n# a line and a dot\n\n2\n\n2\t0,0\n1\t(200,250,250),100\n"
+                            "2.000000\t0 (0,0,0)\n0.000000 0.000000\n10.000000 0.000000\n\n"
+                            "1\t0,0\n1\t(200,250,250),100\n2.000000\t0 (0,0,0)\n5.000000 5.000000\n");
+    const std::string broken = dir.file("broken.sply");
+    qmtest::writeFile(broken, "# PLY -- polygons file\n\nlots\n");
+    const std::string bowtie = "# PLY -- polygons file\n# an outline that crosses itself\n\n1\n\n4\t1,0\n"
+                               "1\t(200,250,250),255\n1.000000\t0 (0,0,0)\n0.000000 0.000000\n100.000000 40.000000\n"
+                               "100.000000 0.000000\n0.000000 40.000000\n";
+    const std::string inputOnly = dir.file("input.sply");
+    const std::string nowhere = dir.file("nowhere/shape.sply");
+    const std::string leftOut = "Lines of fewer than two vertices were left out of " + dots + ": 1 of 2.";
+    const std::string brokenBox = "CMultiPolygon::loadPolygonsFile() has quit. " + broken +
+                                  ", line 3: the polygon count is not a number of 0 or more";
+
+    using Panel = CDLG_2DSpline_Setting;
+    struct Case {
+        const char* name;
+        std::string shape;                   // the file opened first (its lines are then selected)
+        std::function<void(Panel*)> prepare;  // before the box-raising command
+        std::function<void(Panel*)> run;
+        std::string box;
+    };
+    auto view = [this] { return frame().activeChild()->renderPane()->viewWidget(); };
+    auto inputTicked = [this](Panel* p) {
+        auto* doc = dynamic_cast<CMosk_2Ddoc*>(frame().activeChild()->frameDocument());
+        auto* drawn = new CPolygon();  // a line drawn after the input
+        drawn->m_pts = {new Point2D(0.0, 10.0), new Point2D(10.0, 10.0)};
+        drawn->update(true);
+        doc->lines()->addLine(drawn, true);
+        clickItem(p, 1442);  // "Input"
+        dialogs.fileAnswers = {dir.file("input.sply")};
+    };
+    auto answer = [this](const std::string& path) { return [this, path](Panel*) { dialogs.fileAnswers = {path}; }; };
+    const std::string inputBox = "\"Input\" is ticked: " + inputOnly +
+                                 " holds the input lines only, 1 of the 2 lines. The others are not saved.";
+    const std::vector<Case> cases = {
+        {"Save, \"Input\" ticked", kOneLineSply, inputTicked, [](Panel* p) { clickItem(p, 32869); }, inputBox},
+        {"Ctrl+S in the panel, \"Input\" ticked", kOneLineSply, inputTicked,
+         [](Panel* p) { QTest::keyClick(p->item(1085), Qt::Key_S, Qt::ControlModifier); }, inputBox},
+        {"Ctrl+S in the view, \"Input\" ticked", kOneLineSply, inputTicked,
+         [view](Panel*) { QTest::keyClick(view(), Qt::Key_S, Qt::ControlModifier); }, inputBox},
+        {"Save where no folder is", kOneLineSply, answer(nowhere), [](Panel* p) { clickItem(p, 32869); },
+         "Cannot write " + nowhere},
+        {"Init synthesis, no shape", "# PLY -- polygons file\n# empty\n\n0\n", nullptr,
+         [](Panel* p) { clickItem(p, 1284); },
+         "Init synthesis: there is no shape to synthesize. Open or draw a closed outline first."},
+        {"Init synthesis, an outline that crosses itself", bowtie, nullptr, [](Panel* p) { clickItem(p, 1284); },
+         "Init synthesis: the outline of line 1 crosses itself, so the shape cannot be cut where its parts change. "
+         "Mend the outline: a shape to synthesize needs outlines that do not cross themselves."},
+        {"Load, the lines changed", kOneLineSply, [](Panel* p) { clickItem(p, 1087); },
+         [](Panel* p) { clickItem(p, 32868); }, "Save changes to shape.sply?"},
+        {"Load, a dot left out", kOneLineSply, answer(dots), [](Panel* p) { clickItem(p, 32868); }, leftOut},
+        {"0 in the panel, a dot left out", kOneLineSply, answer(dots),
+         [](Panel* p) { QTest::keyClick(p->item(1085), Qt::Key_0); }, leftOut},
+        {"Ctrl+L in the panel, a dot left out", kOneLineSply, answer(dots),
+         [](Panel* p) { QTest::keyClick(p->item(1085), Qt::Key_L, Qt::ControlModifier); }, leftOut},
+        {"0 in the view, a dot left out", kOneLineSply, answer(dots),
+         [view](Panel*) { QTest::keyClick(view(), Qt::Key_0); }, leftOut},
+        {"Ctrl+L in the view, a dot left out", kOneLineSply, answer(dots),
+         [view](Panel*) { QTest::keyClick(view(), Qt::Key_L, Qt::ControlModifier); }, leftOut},
+        {"Load, a broken file", kOneLineSply, answer(broken), [](Panel* p) { clickItem(p, 32868); }, brokenBox},
+        {"Add, a dot left out", kOneLineSply, answer(dots), [](Panel* p) { clickItem(p, 32870); }, leftOut},
+        {"Add, a broken file", kOneLineSply, answer(broken), [](Panel* p) { clickItem(p, 32870); }, brokenBox},
+        {"load of onCurve, a broken file", kOneLineSply,
+         [answer, broken](Panel* p) {
+             clickItem(p, 1525);  // "onCurve"
+             answer(broken)(p);
+         },
+         [](Panel* p) { clickItem(p, 1537); }, brokenBox},
+        {"Enter, a screen-shot count that is no number", kOneLineSply, [](Panel* p) { p->setItemText(1627, "x"); },
+         [](Panel* p) {
+             p->item(1627)->setFocus();
+             QTest::keyClick(p->item(1627), Qt::Key_Return);
+         },
+         "Please enter an integer."},
+        {"dump raw piece, no pieces", kOneLineSply, nullptr, [](Panel* p) { clickItem(p, 1624); },
+         "There are no pieces to dump: run \"Init synthesis\" first."},
+        {"triangulate, no area", kOneLineSply, [](Panel* p) { p->setItemText(1198, "x"); },
+         [](Panel* p) { clickItem(p, 1114); }, "The triangle area \"x\" is not a positive number."},
+        {"3d cookie, no thickness", kOneLineSply, [](Panel* p) { p->setItemText(1514, "x"); },
+         [](Panel* p) { clickItem(p, 1512); }, "The thickness \"x\" is not a number."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetSynthesisGlobals();
+        start();
+        frame().leaveFullScreen();
+        const std::string shape = dir.file("shape.sply");
+        qmtest::writeFile(shape, c.shape);
+        auto* doc = dynamic_cast<CMosk_2Ddoc*>(app->openDocumentRouted(shape));
+        ASSERT_NE(doc, nullptr);
+        QTest::keyClick(view(), Qt::Key_A, Qt::ControlModifier);
+        QPointer<Panel> panel = view2D(frame().activeChild())->polygonDialog();
+        ASSERT_FALSE(panel.isNull());
+        panel->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(panel));
+        if (c.prepare)
+            c.prepare(panel);
+        messages.messages.clear();
+        std::vector<std::string> texts;
+        {
+            TerminateAtEveryBox boxes(*app);
+            c.run(panel);
+            texts = boxes.texts;
+        }
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(texts[0], c.box);
+        // The handler had its document to the end; the windows close afterwards.
+        const std::vector<platform::Document*> open = app->template2D()->documents();
+        EXPECT_NE(std::find(open.begin(), open.end(), doc), open.end());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(app->template2D()->documents().empty());
+        EXPECT_TRUE(panel.isNull());
+        EXPECT_EQ(qmtest::readFile(shape), c.shape);
+        app.reset();
+    }
+    resetSynthesisGlobals();
 }
 
 // Each 2D document has its own panel, titled with the document's name and opened a step away

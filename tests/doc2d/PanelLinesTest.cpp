@@ -369,6 +369,73 @@ TEST_F(PanelTest, LoadAsksBeforeReplacingAModifiedDocument)
     EXPECT_EQ(doc.m_path, a);
 }
 
+// A file with a line of one vertex: "Load" (however it is given) and "Add" say what they left out,
+// as opening a file does. A loaded document stays modified while its file holds lines it does not
+// have; once written to that file it counts as saved.
+TEST_F(PanelTest, LoadAndAddSayWhatTheyLeftOut)
+{
+    qmtest::TempDir tmp;
+    const std::string clean = tmp.file("clean.sply"), dots = tmp.file("dots.sply");
+    const std::string lineRecord = "2\t0,0\n0\t(0,0,0),255\n1.000000\t0 (0,0,0)\n0.000000 0.000000\n10.000000 0.000000\n";
+    const std::string dotRecord = "1\t0,0\n0\t(0,0,0),255\n1.000000\t0 (0,0,0)\n5.000000 5.000000\n";
+    const std::string dotsText = "# PLY -- polygons file\n# a line and a dot\n\n2\n\n" + lineRecord + "\n" + dotRecord;
+    qmtest::writeFile(clean, "# PLY -- polygons file\n# a line\n\n1\n\n" + lineRecord);
+    const std::string told = "Lines of fewer than two vertices were left out of " + dots + ": 1 of 2.";
+    auto openClean = [&] {
+        ASSERT_TRUE(doc.OnOpenDocument(clean));
+        doc.renameTo(clean);  // named as File Open names it
+        ASSERT_FALSE(doc.IsModified());
+        messages.messages.clear();
+    };
+
+    struct Way {
+        const char* name;
+        std::function<void()> load;
+    };
+    const std::vector<Way> ways = {
+        {"panel button", [this] { clickButton(32868); }},
+        {"panel 0", [this] { keyOn(1085, Qt::Key_0); }},
+        {"panel Ctrl+L", [this] { keyOn(1085, Qt::Key_L, Qt::ControlModifier); }},
+        {"view 0", [this] { QTest::keyClick(view.get(), Qt::Key_0); }},
+        {"view Ctrl+L", [this] { QTest::keyClick(view.get(), Qt::Key_L, Qt::ControlModifier); }},
+        {"the document's own Load", [this] { doc.loadPolygons(); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        qmtest::writeFile(dots, dotsText);
+        openClean();
+        dialogs.fileAnswers.push_back(dots);
+        {
+            qmtest::StdoutCapture out;
+            way.load();
+        }
+        EXPECT_EQ(lines().getLineNum(), 1);
+        EXPECT_EQ(doc.m_path, dots);
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_EQ(messages.messages[0].title, "WARNING");
+        EXPECT_EQ(messages.messages[0].text, told);
+        EXPECT_TRUE(doc.IsModified());
+    }
+    // Written to its file, which loses the dot: saved now.
+    ASSERT_TRUE(doc.DoFileSave());
+    EXPECT_EQ(qmtest::readFile(dots).find(dotRecord), std::string::npos);
+    EXPECT_FALSE(doc.IsModified());
+
+    // "Add" tells the counts of the added file; the document keeps its own file.
+    qmtest::writeFile(dots, dotsText);
+    openClean();
+    dialogs.fileAnswers.push_back(dots);
+    {
+        qmtest::StdoutCapture out;
+        clickButton(32870);
+    }
+    EXPECT_EQ(lines().getLineNum(), 2);
+    EXPECT_EQ(doc.m_path, clean);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text, told);
+    EXPECT_TRUE(doc.IsModified());
+}
+
 // With "Input" ticked the panel's "Save" writes the input lines only, says so and leaves the
 // document modified; the document's own save (as closing runs it) writes every line.
 TEST_F(PanelTest, SaveWithInputTickedLosesNoLine)
