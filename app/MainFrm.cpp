@@ -572,6 +572,9 @@ void CMainFrame::windowActivatedOrHidden(QWidget* window, bool hidden)
                 if (CChildFrame* child = activeChild())
                     child->raisePanel();
             });
+            // A window system that gives the focus elsewhere (to another program) leaves the
+            // next activation, a later click of the user's, alone.
+            QTimer::singleShot(1000, this, [this] { m_modalClosed = false; });
         }
         return;
     }

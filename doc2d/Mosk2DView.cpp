@@ -11,6 +11,7 @@
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include "support/AppSettings.h"
@@ -377,6 +378,10 @@ void CMosk_2Dview::resizeEvent(QResizeEvent* event)
     if (showsStatusTexts())
         updateWindowStatus();
     refitIfKept();
+    // Once the window has its place (a window brought forward is resized before it is shown
+    // where it goes), the panels over it are known.
+    if (m_keepFitted)
+        QTimer::singleShot(0, this, [this] { refitIfKept(); });
 }
 
 // ---- status

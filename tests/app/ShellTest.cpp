@@ -2034,12 +2034,9 @@ TEST_F(ShellTest, FittedDrawingsLieOutsideThePanels)
 {
     start();
     ASSERT_TRUE(frame().isFullScreen());
-    for (int k = 1; k <= 3; ++k) {
-        SCOPED_TRACE(k);
-        CMosk_2Ddoc* doc = openBar(*app, dir, "bar" + std::to_string(k) + ".sply");
-        ASSERT_NE(doc, nullptr);
-        QApplication::processEvents();
-        CMosk_2Dview* view = view2D(frame().activeChild());
+    // The drawing's box in the view, and whether it keeps clear of every panel.
+    auto expectBesideThePanels = [this](CMosk_2Ddoc* doc) {
+        CMosk_2Dview* view = view2D(childOf(frame(), doc));
         ASSERT_NE(view, nullptr);
         ASSERT_TRUE(doc->lines()->computeBoundingBox());
         const CMultiPolygon& set = *doc->lines();
@@ -2049,7 +2046,6 @@ TEST_F(ShellTest, FittedDrawingsLieOutsideThePanels)
         // Drawn at a useful size, inside the view.
         EXPECT_GT(box.width(), view->width() / 3.0);
         EXPECT_TRUE(QRectF(view->rect()).contains(box));
-        int panels = 0;
         for (CChildFrame* child : frame().childFrames()) {
             CDLG_2DSpline_Setting* panel = view2D(child)->polygonDialog();
             ASSERT_NE(panel, nullptr);
@@ -2057,10 +2053,25 @@ TEST_F(ShellTest, FittedDrawingsLieOutsideThePanels)
             const QRect frameRect = panel->frameGeometry();
             const QRectF inView(view->mapFromGlobal(frameRect.topLeft()), frameRect.size());
             EXPECT_FALSE(inView.intersects(box)) << panel->windowTitle().toStdString();
-            ++panels;
         }
-        EXPECT_EQ(panels, k + 1);  // the start-up document's panel and one per shape
+    };
+    std::vector<CMosk_2Ddoc*> docs;
+    for (int k = 1; k <= 3; ++k) {
+        SCOPED_TRACE(k);
+        docs.push_back(openBar(*app, dir, "bar" + std::to_string(k) + ".sply"));
+        ASSERT_NE(docs.back(), nullptr);
+        QApplication::processEvents();
+        ASSERT_EQ(frame().childFrames().size(), static_cast<size_t>(k + 1));
+        expectBesideThePanels(docs.back());
     }
+    // The first shape brought forward again (a click in its panel) is still beside them.
+    CDLG_2DSpline_Setting* firstPanel = view2D(childOf(frame(), docs[0]))->polygonDialog();
+    QWidget* label = firstPanel->item(1081);  // the "curve" box: a press alone changes nothing
+    ASSERT_NE(label, nullptr);
+    QTest::mousePress(label, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_EQ(frame().activeChild(), childOf(frame(), docs[0]));
+    expectBesideThePanels(docs[0]);
     app.reset();
 }
 
