@@ -1870,7 +1870,8 @@ TEST_F(ShellTest, PanelsOpenBesideTheDrawingWithTheirTitlesWhole)
 
 // After a click in a panel the keys work as in the drawing: the panel's own shortcuts first, then
 // the keys of the panel's view, then the menu accelerators. A key that the focused control uses
-// stays with it, and the keys act on the panel's document also while another window is active.
+// stays with it, and the keys act on the panel's document, which comes to the front when another
+// window is active.
 TEST_F(ShellTest, KeysInAPanelReachItsViewAndTheMenuAccelerators)
 {
     start();
@@ -1917,10 +1918,11 @@ TEST_F(ShellTest, KeysInAPanelReachItsViewAndTheMenuAccelerators)
     EXPECT_EQ(slider->value(), position + 1);
     EXPECT_EQ(doc->lines()->getLine(0)->getVertex(0)->x, x);  // the selection did not move
 
-    // Another window active: the key still acts on the panel's own document, and a command of
-    // the accelerator table reaches the panel's view.
+    // Another window active: the key brings the panel's own document forward and acts on it,
+    // and a command of the accelerator table reaches the panel's view.
     frame().mdiArea()->setActiveSubWindow(startChild);
     QTest::keyClick(button, Qt::Key_2);
+    EXPECT_EQ(frame().activeChild()->renderPane(), view);
     EXPECT_EQ(view->m_editMode, CMosk_2Dview::kModeDrawCurve);
     EXPECT_EQ(view2D(startChild)->m_editMode, CMosk_2Dview::kModePick);
     std::vector<std::string> ran;
