@@ -9,12 +9,14 @@
 #include <QResizeEvent>
 #include <QStyle>
 
+#include "support/Allocator.h"
 #include "support/Messages.h"
 #include "support/Paths.h"
 #include "doc2d/Mosk2DView.h"
 #include "doc2d/OptionFormView2d.h"
 #include "doc2d/PolygonRegionDlg.h"
 #include "platform/core/StatusPanes.h"
+#include "platform/qt/DialogTemplate.h"
 #include "mesh3d/Mosk3DView.h"
 #include "mesh3d/OptionFormView.h"
 
@@ -75,7 +77,17 @@ CChildFrame::CChildFrame(const std::string& openingPath, QWidget* parent) : QMdi
     setAttribute(Qt::WA_DeleteOnClose, false);
 }
 
-CChildFrame::~CChildFrame() = default;
+CChildFrame::~CChildFrame()
+{
+    // The panes go first (the view's image and picture with them), the document has gone
+    // already: what the window and its document held goes back to the system, not only to the
+    // heap (a large line set leaves hundreds of megabytes there otherwise).
+    delete m_wndSplitter;
+    m_wndSplitter = nullptr;
+    m_render = nullptr;
+    m_command = nullptr;
+    releaseFreeMemory();
+}
 
 bool CChildFrame::OnCreateClient(platform::Document& doc, const PaneFactories& factories)
 {
@@ -167,9 +179,20 @@ void CChildFrame::destroyFrame()
     if (m_command)
         m_command->attachDocument(nullptr);
     QMdiArea* area = mdiArea();
+    // The window area shows a maximised window's successor restored, at its place in the
+    // cascade: the windows stay maximised as they were.
+    const bool maximized = isMaximized() && area && area->currentSubWindow() == this;
     hide();
-    if (area)
+    if (area) {
         area->removeSubWindow(this);
+        QMdiSubWindow* next = area->currentSubWindow();
+        if (!next) {
+            const QList<QMdiSubWindow*> order = area->subWindowList(QMdiArea::ActivationHistoryOrder);
+            next = order.isEmpty() ? nullptr : order.back();
+        }
+        if (maximized && next && !next->isMaximized())
+            next->showMaximized();
+    }
     deleteLater();
 }
 
@@ -213,7 +236,7 @@ void CChildFrame::raisePanel()
 {
     if (auto* view = dynamic_cast<CMosk_2Dview*>(m_render))
         if (CDLG_2DSpline_Setting* panel = view->polygonDialog(); panel && panel->isVisible())
-            panel->raise();
+            platform::raiseWindow(panel);
 }
 
 void CChildFrame::documentRenamed()

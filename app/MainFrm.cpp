@@ -511,8 +511,10 @@ bool CMainFrame::preTranslateOwnedKey(QWidget* window, QWidget* receiver, QKeyEv
         return m_lastKeyConsumed;
     m_lastPreTranslated = seen;
     m_lastKeyConsumed = true;
-    // A document's panel: its own shortcuts, then the keys of the view it works on.
+    // A document's panel: its own shortcuts, then the keys of the view it works on. The keys act
+    // on what the user sees: the panel's document comes to the front first.
     auto* panel = dynamic_cast<CDLG_2DSpline_Setting*>(window);
+    bringPanelDocumentForward(panel);
     if (panel && panel->PreTranslateMessage(event))
         return true;
     if (platform::keyUsedByControl(receiver, event)) {
@@ -522,9 +524,7 @@ bool CMainFrame::preTranslateOwnedKey(QWidget* window, QWidget* receiver, QKeyEv
     CMosk_2Dview* view = panel ? panel->m_pView : nullptr;
     CChildFrame* child = activeChild();
     if (view) {
-        child = nullptr;
-        for (QWidget* p = view->parentWidget(); p && !child; p = p->parentWidget())
-            child = dynamic_cast<CChildFrame*>(p);
+        child = childOfPanel(panel);
         if (view->preTranslateKey(event))
             return true;
     }
@@ -542,6 +542,64 @@ bool CMainFrame::preTranslateOwnedKey(QWidget* window, QWidget* receiver, QKeyEv
     platform::routeCommand(commandChainOf(child, target), accel->commandId);
     updateToolBars();
     return true;
+}
+
+CChildFrame* CMainFrame::childOfPanel(const CDLG_2DSpline_Setting* panel) const
+{
+    const CMosk_2Dview* view = panel ? panel->m_pView : nullptr;
+    for (QWidget* p = view ? view->parentWidget() : nullptr; p; p = p->parentWidget())
+        if (auto* child = dynamic_cast<CChildFrame*>(p))
+            return child;
+    return nullptr;
+}
+
+void CMainFrame::bringPanelDocumentForward(const CDLG_2DSpline_Setting* panel)
+{
+    CChildFrame* child = childOfPanel(panel);
+    if (!child || child == activeChild() || !m_mdiArea || !m_mdiArea->subWindowList().contains(child))
+        return;
+    activateChild(child);
+}
+
+void CMainFrame::windowActivatedOrHidden(QWidget* window, bool hidden)
+{
+    if (hidden) {
+        // A modal box or dialog closed. The window system then gives the focus to a window of
+        // ours, maybe the panel of another document (the box's owner), and raises it.
+        if (window->isModal() && window != this) {
+            m_modalClosed = true;
+            QTimer::singleShot(0, this, [this] {
+                if (CChildFrame* child = activeChild())
+                    child->raisePanel();
+            });
+            // A window system that gives the focus elsewhere (to another program) leaves the
+            // next activation, a later click of the user's, alone.
+            QTimer::singleShot(1000, this, [this] { m_modalClosed = false; });
+        }
+        return;
+    }
+    if (window != this && !ownedWindowOf(window))
+        return;
+    if (!m_modalClosed) {
+        m_lastActiveWindow = window;
+        return;
+    }
+    // The first activation after the box: the window the user worked in before it gets the
+    // focus back when the window system chose another, and the active document's panel stays
+    // in front of the other panels.
+    m_modalClosed = false;
+    CChildFrame* child = activeChild();
+    auto* view = child ? dynamic_cast<CMosk_2Dview*>(child->renderPane()) : nullptr;
+    QWidget* panel = view ? view->polygonDialog() : nullptr;
+    QWidget* before = m_lastActiveWindow;
+    if (before != this && before != panel)
+        before = nullptr;
+    if (!before && window != this && window != panel)
+        before = panel && panel->isVisible() ? panel : this;  // another document's panel
+    if (before && before != window && before->isVisible())
+        before->activateWindow();
+    if (child)
+        child->raisePanel();
 }
 
 void CMainFrame::scheduleToolBarUpdate()
@@ -564,6 +622,19 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
         scheduleToolBarUpdate();
     if (type == QEvent::KeyRelease) {
         m_lastPreTranslated = SeenKey{};
+        return false;
+    }
+    // A click in a panel brings its document's window to the front: a panel acts only on the
+    // drawing in view.
+    if (type == QEvent::MouseButtonPress) {
+        if (auto* w = qobject_cast<QWidget*>(watched))
+            if (QWidget* owned = ownedWindowOf(w))
+                bringPanelDocumentForward(dynamic_cast<CDLG_2DSpline_Setting*>(owned));
+        return false;
+    }
+    if (type == QEvent::WindowActivate || type == QEvent::Hide) {
+        if (auto* w = qobject_cast<QWidget*>(watched); w && w->isWindow())
+            windowActivatedOrHidden(w, type == QEvent::Hide);
         return false;
     }
     if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride)

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QMainWindow>
+#include <QPointer>
 #include <QRect>
 
 #include "app/ChildFrm.h"
@@ -19,6 +20,7 @@ class QMdiArea;
 class QToolBar;
 class QUrl;
 class CMoskFalApp;
+class CDLG_2DSpline_Setting;
 
 // The status bar; its tool tip shows the text of the pane under the pointer.
 class CTextualStatusBar : public platform::PaneStatusBar {
@@ -114,6 +116,13 @@ private:
     // accelerator table for its view's window. A key the control uses itself stays with it. True
     // when the key was used up.
     bool preTranslateOwnedKey(QWidget* window, QWidget* receiver, QKeyEvent& event);
+    // The window of the document whose view `panel` works on, else null.
+    CChildFrame* childOfPanel(const CDLG_2DSpline_Setting* panel) const;
+    // Makes the window of `panel`'s document the active one when another is.
+    void bringPanelDocumentForward(const CDLG_2DSpline_Setting* panel);
+    // A top-level window became the active one, or one was hidden: after a modal box the focus
+    // goes back where it was and the active document's panel stays in front.
+    void windowActivatedOrHidden(QWidget* window, bool hidden);
     void setMenuFromResource(int id);
     void updateTitle();
     void expandRecentFiles(QMenu* menu);
@@ -139,4 +148,8 @@ private:
     bool m_lastKeyConsumed = false;  // the view acted on that key: no accelerator runs
     bool m_closing = false;
     bool m_toolBarUpdatePending = false;
+    // The frame or panel active last (before a modal box), and whether a modal box has closed
+    // since.
+    QPointer<QWidget> m_lastActiveWindow;
+    bool m_modalClosed = false;
 };

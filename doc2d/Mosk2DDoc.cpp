@@ -15,6 +15,7 @@
 #include "platform/core/DialogBackend.h"
 #include "platform/core/StatusPanes.h"
 #include "platform/core/Text.h"
+#include "platform/qt/DialogTemplate.h"
 #include "polygon/Polygon.h"
 #include "polygon/Spline2D.h"
 #include "res/Resources.h"
@@ -278,7 +279,7 @@ void CMosk_2Ddoc::onShowSplineSetting()
         return;
     if (CDLG_2DSpline_Setting* dlg = view->polygonDialog()) {
         dlg->show();
-        dlg->raise();
+        platform::raiseWindow(dlg);
     } else {
         view->m_editMode = 3;
         view->createPolygonDialog();

@@ -4,12 +4,14 @@
 #include <cmath>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include "support/AppSettings.h"
@@ -29,6 +31,7 @@
 #include "platform/core/StatusPanes.h"
 #include "platform/core/Text.h"
 #include "platform/gdi/PainterGraphics.h"
+#include "platform/qt/DialogTemplate.h"
 #include "platform/qt/ModifierKeys.h"
 #include "platform/qt/UiResources.h"
 #include "polygon/Polygon.h"
@@ -216,6 +219,7 @@ CDLG_2DSpline_Setting* CMosk_2Dview::createPolygonDialog()
         QWidget* owner = platform::mainFrame() ? platform::mainFrame()->mainWidget() : window();
         m_pPolygonDlg = new CDLG_2DSpline_Setting(this, owner);
         m_pPolygonDlg->show();
+        platform::raiseWindow(m_pPolygonDlg);
     }
     return m_pPolygonDlg;
 }
@@ -289,14 +293,67 @@ void CMosk_2Dview::fitToLines()
     m_keepFitted = true;
 }
 
+QRect CMosk_2Dview::fitArea() const
+{
+    const QRect all = rect();
+    if (!isVisible())
+        return all;
+    // The panels over the view (a panel stands over the window it belongs to and over the others
+    // where they share its place), in the view's coordinates.
+    QRect covered;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || !dynamic_cast<CDLG_2DSpline_Setting*>(w))
+            continue;
+        const QRect frame = w->frameGeometry();
+        const QRect over = QRect(mapFromGlobal(frame.topLeft()), frame.size()) & all;
+        if (!over.isEmpty())
+            covered |= over;
+    }
+    if (covered.isEmpty())
+        return all;
+    // The largest of the four bands beside the covered part: left, right, above, below.
+    const QRect bands[] = {
+        QRect(QPoint(all.left(), all.top()), QPoint(covered.left() - 1, all.bottom())),
+        QRect(QPoint(covered.right() + 1, all.top()), QPoint(all.right(), all.bottom())),
+        QRect(QPoint(all.left(), all.top()), QPoint(all.right(), covered.top() - 1)),
+        QRect(QPoint(all.left(), covered.bottom() + 1), QPoint(all.right(), all.bottom())),
+    };
+    QRect best;
+    for (const QRect& band : bands)
+        if (band.width() > 2 * kFitMargin && band.height() > 2 * kFitMargin &&
+            static_cast<long long>(band.width()) * band.height() >
+                static_cast<long long>(best.width()) * best.height())
+            best = band;
+    // A view the panels cover all over fits into the whole of it.
+    return best.isEmpty() ? all : best;
+}
+
+void CMosk_2Dview::refitIfKept()
+{
+    if (!m_keepFitted)
+        return;
+    applyFit();
+    m_keepFitted = true;
+}
+
+void CMosk_2Dview::refitKeptViews()
+{
+    // (The view declares no meta-object of its own: the widgets are told apart by their type.)
+    for (QWidget* top : QApplication::topLevelWidgets())
+        for (QWidget* w : top->findChildren<QWidget*>())
+            if (auto* view = dynamic_cast<CMosk_2Dview*>(w))
+                view->refitIfKept();
+}
+
 void CMosk_2Dview::applyFit()
 {
     CMosk_2Ddoc* doc = document();
     if (!doc || !doc->lines()->computeBoundingBox())
         return;
     const CMultiPolygon& set = *doc->lines();
-    const double w = std::max(1, width() - 2 * kFitMargin);
-    const double h = std::max(1, height() - 2 * kFitMargin);
+    const QRect area = fitArea();
+    const double w = std::max(1, area.width() - 2 * kFitMargin);
+    const double h = std::max(1, area.height() - 2 * kFitMargin);
     const double bw = set.m_maxX - set.m_minX;
     const double bh = set.m_maxY - set.m_minY;
     double zoom = 1.0;
@@ -309,7 +366,8 @@ void CMosk_2Dview::applyFit()
     const double cx = (set.m_minX + set.m_maxX) / 2.0;
     const double cy = (set.m_minY + set.m_maxY) / 2.0;
     const float z = std::clamp(static_cast<float>(zoom), kMinZoom, kMaxZoom);
-    setTransform(z, static_cast<float>(width() / 2.0 - cx * z), static_cast<float>(height() / 2.0 - cy * z));
+    const QPointF centre = QRectF(area).center();
+    setTransform(z, static_cast<float>(centre.x() - cx * z), static_cast<float>(centre.y() - cy * z));
 }
 
 void CMosk_2Dview::resizeEvent(QResizeEvent* event)
@@ -319,10 +377,11 @@ void CMosk_2Dview::resizeEvent(QResizeEvent* event)
     m_clientHeight = height();
     if (showsStatusTexts())
         updateWindowStatus();
-    if (m_keepFitted) {
-        applyFit();
-        m_keepFitted = true;
-    }
+    refitIfKept();
+    // Once the window has its place (a window brought forward is resized before it is shown
+    // where it goes), the panels over it are known.
+    if (m_keepFitted)
+        QTimer::singleShot(0, this, [this] { refitIfKept(); });
 }
 
 // ---- status

@@ -76,9 +76,17 @@ public:
     // Hands the zoom and origin in force on to the line set (its synthesis polygons with it), the
     // drawn outline and the selection's screen handles, after something placed them otherwise.
     void handTransformOn();
-    // Fits the line set's bounding box into the client area (kept fitted through resizes until
-    // the transform is set otherwise). Nothing for an empty set.
+    // Fits the line set's bounding box into the part of the client area that the panels leave
+    // free (kept fitted through resizes and through the panels' moves until the transform is set
+    // otherwise). Nothing for an empty set.
     void fitToLines();
+    // The part of the client area a fit uses: the largest band beside the "Polygon and Region"
+    // panels that stand over the view, or the whole area when none does (or they cover it all).
+    QRect fitArea() const;
+    // Fits again when the view is kept fitted.
+    void refitIfKept();
+    // Every 2D view kept fitted fits again (a panel appeared, moved or went).
+    static void refitKeptViews();
 
     // Draws the picture as the window shows it.
     void render(QPainter& painter);

@@ -358,6 +358,39 @@ void CDLG_2DSpline_Setting::showEvent(QShowEvent* event)
 {
     platform::TemplateDialog::showEvent(event);  // the first show initialises the panel
     showOptionsInForce();
+    panelPlaceChanged();
+}
+
+void CDLG_2DSpline_Setting::hideEvent(QHideEvent* event)
+{
+    platform::TemplateDialog::hideEvent(event);
+    panelPlaceChanged();
+}
+
+void CDLG_2DSpline_Setting::moveEvent(QMoveEvent* event)
+{
+    platform::TemplateDialog::moveEvent(event);
+    panelPlaceChanged();
+}
+
+void CDLG_2DSpline_Setting::resizeEvent(QResizeEvent* event)
+{
+    platform::TemplateDialog::resizeEvent(event);
+    panelPlaceChanged();
+}
+
+void CDLG_2DSpline_Setting::panelPlaceChanged()
+{
+    // The drawings kept fitted move out from under the panels, once for all the moves of a turn
+    // of the event loop (a window manager places a panel in several steps).
+    static bool pending = false;
+    if (pending)
+        return;
+    pending = true;
+    QTimer::singleShot(0, qApp, [] {
+        pending = false;
+        CMosk_2Dview::refitKeptViews();
+    });
 }
 
 void CDLG_2DSpline_Setting::publishOptions(int changedId)

@@ -138,6 +138,9 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -165,6 +168,8 @@ private:
     void initialState();
     void initSynthesisState();  // PanelSynthesisUi.cpp
     void installRecordSteps();
+    // The panel appeared, moved, changed its size or went: the drawings kept fitted leave it free.
+    static void panelPlaceChanged();
 
     CMultiPolygon* lines() const;
     CSelectionBox* selection() const;

@@ -16,3 +16,28 @@ bool tuneAllocator()
     return false;
 #endif
 }
+
+namespace {
+
+void trimHeap()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+ReleaseFreeMemoryFn g_releaseFreeMemory = &trimHeap;
+
+}  // namespace
+
+void releaseFreeMemory()
+{
+    g_releaseFreeMemory();
+}
+
+ReleaseFreeMemoryFn setReleaseFreeMemoryFn(ReleaseFreeMemoryFn fn)
+{
+    const ReleaseFreeMemoryFn previous = g_releaseFreeMemory;
+    g_releaseFreeMemory = fn ? fn : &trimHeap;
+    return previous;
+}

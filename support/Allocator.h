@@ -22,3 +22,14 @@ constexpr std::size_t kTopPad = std::size_t{16} << 20;
 // without these settings, e.g. a sanitizer's, which is left as it is). Calling it again is
 // harmless.
 bool tuneAllocator();
+
+// Hands the memory that the heap holds free back to the system (malloc_trim under the GNU C
+// library; nothing elsewhere). The allocator keeps freed blocks in the middle of its heap, and
+// the top up to kTrimThreshold, for the next request: after a large document has gone that is
+// hundreds of megabytes resident that nothing uses. Run when a document's window has gone.
+void releaseFreeMemory();
+
+// The function releaseFreeMemory calls (malloc_trim(0) by default); tests put a recorder in its
+// place. Returns the one it replaces; null restores the default.
+using ReleaseFreeMemoryFn = void (*)();
+ReleaseFreeMemoryFn setReleaseFreeMemoryFn(ReleaseFreeMemoryFn fn);

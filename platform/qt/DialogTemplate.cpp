@@ -438,6 +438,38 @@ private:
 
 }  // namespace
 
+namespace {
+
+// The windows raised through raiseWindow, the one raised last at the end.
+std::vector<QPointer<QWidget>>& raisedWindows()
+{
+    static std::vector<QPointer<QWidget>> windows;
+    return windows;
+}
+
+}  // namespace
+
+void raiseWindow(QWidget* window)
+{
+    if (!window)
+        return;
+    std::vector<QPointer<QWidget>>& raised = raisedWindows();
+    raised.erase(std::remove_if(raised.begin(), raised.end(),
+                                [window](const QPointer<QWidget>& w) { return w.isNull() || w == window; }),
+                 raised.end());
+    raised.emplace_back(window);
+    window->raise();
+}
+
+QWidget* lastRaisedOf(const std::vector<QWidget*>& windows)
+{
+    const std::vector<QPointer<QWidget>>& raised = raisedWindows();
+    for (auto it = raised.rbegin(); it != raised.rend(); ++it)
+        if (!it->isNull() && std::find(windows.begin(), windows.end(), it->data()) != windows.end())
+            return it->data();
+    return nullptr;
+}
+
 void keepAboveOwner(QWidget* dialog, QWidget* owner)
 {
     owner = owner ? owner->window() : nullptr;

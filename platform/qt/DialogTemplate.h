@@ -118,6 +118,12 @@ public:
 // window is not yet on screen is shown again when it first is.
 void keepAboveOwner(QWidget* dialog, QWidget* owner);
 
+// Raises the top-level `window` above the others and notes it as the one raised last. The window
+// system keeps the stacking order to itself: lastRaisedOf tells which of `windows` the program
+// raised last (null when it raised none of them).
+void raiseWindow(QWidget* window);
+QWidget* lastRaisedOf(const std::vector<QWidget*>& windows);
+
 // The width a tool window needs to show `title` whole in its title bar, with the window's icon
 // and buttons beside it (the title font taken as the application's font in bold): at least
 // `minimum`, at most half the width of the window's screen.

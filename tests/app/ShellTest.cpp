@@ -35,7 +35,9 @@
 #include "app/MainFrm.h"
 #include "app/MoreWindowsDlg.h"
 #include "app/MoskFal.h"
+#include "support/Allocator.h"
 #include "support/FileDialogs.h"
+#include "support/Messages.h"
 #include "support/Paths.h"
 #include "support/Stopwatch.h"
 #include "support/gl/GLBitmapFont.h"
@@ -2129,7 +2131,8 @@ TEST_F(ShellTest, PanelsOpenBesideTheDrawingWithTheirTitlesWhole)
 
 // After a click in a panel the keys work as in the drawing: the panel's own shortcuts first, then
 // the keys of the panel's view, then the menu accelerators. A key that the focused control uses
-// stays with it, and the keys act on the panel's document also while another window is active.
+// stays with it, and the keys act on the panel's document, which comes to the front when another
+// window is active.
 TEST_F(ShellTest, KeysInAPanelReachItsViewAndTheMenuAccelerators)
 {
     start();
@@ -2176,10 +2179,11 @@ TEST_F(ShellTest, KeysInAPanelReachItsViewAndTheMenuAccelerators)
     EXPECT_EQ(slider->value(), position + 1);
     EXPECT_EQ(doc->lines()->getLine(0)->getVertex(0)->x, x);  // the selection did not move
 
-    // Another window active: the key still acts on the panel's own document, and a command of
-    // the accelerator table reaches the panel's view.
+    // Another window active: the key brings the panel's own document forward and acts on it,
+    // and a command of the accelerator table reaches the panel's view.
     frame().mdiArea()->setActiveSubWindow(startChild);
     QTest::keyClick(button, Qt::Key_2);
+    EXPECT_EQ(frame().activeChild()->renderPane(), view);
     EXPECT_EQ(view->m_editMode, CMosk_2Dview::kModeDrawCurve);
     EXPECT_EQ(view2D(startChild)->m_editMode, CMosk_2Dview::kModePick);
     std::vector<std::string> ran;
@@ -2227,4 +2231,209 @@ TEST_F(ShellTest, TheZoomPaneFollowsAResizeOfTheActiveWindowOnly)
     view->resize(300, 200);
     EXPECT_EQ(frame().m_wndStatusBar->paneText(1), startTexts[0]);
     EXPECT_EQ(frame().m_wndStatusBar->paneText(2), startTexts[1]);
+}
+
+namespace {
+// The bar with two holes of the synthesis fixtures, written as `name` in `dir` and opened.
+CMosk_2Ddoc* openBar(CMoskFalApp& app, qmtest::TempDir& dir, const std::string& name)
+{
+    const std::string path = dir.file(name);
+    qmtest::writeFile(path, qmtest::readFile(qmtest::dataPath("synth_bar_two_holes.sply")));
+    return dynamic_cast<CMosk_2Ddoc*>(app.openDocumentRouted(path));
+}
+CChildFrame* childOf(CMainFrame& frame, const CMosk_2Ddoc* doc)
+{
+    for (CChildFrame* c : frame.childFrames())
+        if (c->frameDocument() == doc)
+            return c;
+    return nullptr;
+}
+}  // namespace
+
+// The keys and clicks of a panel act on the drawing the user sees: in full screen, with the
+// second shape in front, Ctrl+A and Delete in the first shape's panel bring the first shape's
+// window to the front and empty that one; a click in a panel brings its window forward too.
+TEST_F(ShellTest, APanelBringsItsDocumentToTheFrontBeforeItActs)
+{
+    start();
+    ASSERT_TRUE(frame().isFullScreen());
+    auto* first = dynamic_cast<CMosk_2Ddoc*>(openShape("first.sply"));
+    auto* second = dynamic_cast<CMosk_2Ddoc*>(openShape("second.sply"));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    CChildFrame* firstChild = childOf(frame(), first);
+    CChildFrame* secondChild = childOf(frame(), second);
+    ASSERT_EQ(frame().activeChild(), secondChild);
+    CDLG_2DSpline_Setting* firstPanel = view2D(firstChild)->polygonDialog();
+    CDLG_2DSpline_Setting* secondPanel = view2D(secondChild)->polygonDialog();
+    ASSERT_NE(firstPanel, nullptr);
+    ASSERT_NE(secondPanel, nullptr);
+
+    QWidget* pick = firstPanel->item(1074);  // "Pick", a button of the panel
+    ASSERT_NE(pick, nullptr);
+    QTest::keyClick(pick, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(frame().activeChild(), firstChild);
+    EXPECT_TRUE(firstChild->isMaximized());
+    QTest::keyClick(pick, Qt::Key_Delete);
+    QApplication::processEvents();
+    EXPECT_EQ(frame().activeChild(), firstChild);
+    EXPECT_EQ(first->lines()->getLineNum(), 0);
+    EXPECT_EQ(second->lines()->getLineNum(), 1);
+    EXPECT_EQ(frame().windowTitle(), QString::fromStdString("Falvane@2013 - [" + dir.file("first.sply") + "]"));
+    EXPECT_EQ(frame().m_wndStatusBar->paneText(8), " #Lines:0, #allV:0");
+
+    // A click on a control of the other panel brings the second shape forward.
+    QWidget* curve = secondPanel->item(1081);  // "curve" box: a click shows it again
+    ASSERT_NE(curve, nullptr);
+    QTest::mouseClick(curve, Qt::LeftButton, Qt::NoModifier, QPoint(6, curve->height() / 2));
+    EXPECT_EQ(frame().activeChild(), secondChild);
+    EXPECT_EQ(frame().m_wndStatusBar->paneText(8), " #Lines:1, #allV:2");
+    app.reset();
+}
+
+// At the start-up size (full screen) each document's fitted drawing lies beside the panels, not
+// under them: for the first, the second and the third shape opened.
+TEST_F(ShellTest, FittedDrawingsLieOutsideThePanels)
+{
+    start();
+    ASSERT_TRUE(frame().isFullScreen());
+    // The drawing's box in the view, and whether it keeps clear of every panel.
+    auto expectBesideThePanels = [this](CMosk_2Ddoc* doc) {
+        CMosk_2Dview* view = view2D(childOf(frame(), doc));
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(doc->lines()->computeBoundingBox());
+        const CMultiPolygon& set = *doc->lines();
+        const QPointF a = view->worldToScreen(set.m_minX, set.m_minY);
+        const QPointF b = view->worldToScreen(set.m_maxX, set.m_maxY);
+        const QRectF box = QRectF(a, b).normalized();
+        // Drawn at a useful size, inside the view.
+        EXPECT_GT(box.width(), view->width() / 3.0);
+        EXPECT_TRUE(QRectF(view->rect()).contains(box));
+        for (CChildFrame* child : frame().childFrames()) {
+            CDLG_2DSpline_Setting* panel = view2D(child)->polygonDialog();
+            ASSERT_NE(panel, nullptr);
+            ASSERT_TRUE(panel->isVisible());
+            const QRect frameRect = panel->frameGeometry();
+            const QRectF inView(view->mapFromGlobal(frameRect.topLeft()), frameRect.size());
+            EXPECT_FALSE(inView.intersects(box)) << panel->windowTitle().toStdString();
+        }
+    };
+    std::vector<CMosk_2Ddoc*> docs;
+    for (int k = 1; k <= 3; ++k) {
+        SCOPED_TRACE(k);
+        docs.push_back(openBar(*app, dir, "bar" + std::to_string(k) + ".sply"));
+        ASSERT_NE(docs.back(), nullptr);
+        QApplication::processEvents();
+        ASSERT_EQ(frame().childFrames().size(), static_cast<size_t>(k + 1));
+        expectBesideThePanels(docs.back());
+    }
+    // The first shape brought forward again (a click in its panel) is still beside them.
+    CDLG_2DSpline_Setting* firstPanel = view2D(childOf(frame(), docs[0]))->polygonDialog();
+    QWidget* label = firstPanel->item(1081);  // the "curve" box: a press alone changes nothing
+    ASSERT_NE(label, nullptr);
+    QTest::mousePress(label, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_EQ(frame().activeChild(), childOf(frame(), docs[0]));
+    expectBesideThePanels(docs[0]);
+    app.reset();
+}
+
+namespace {
+int g_memoryReleases = 0;
+void countRelease() { ++g_memoryReleases; }
+}  // namespace
+
+// The memory of a closed document goes back to the system: once its window has gone, the heap's
+// free memory is released (malloc_trim; the call is recorded here in its place).
+TEST_F(ShellTest, ClosingADocumentGivesItsMemoryBack)
+{
+    const ReleaseFreeMemoryFn previous = setReleaseFreeMemoryFn(&countRelease);
+    g_memoryReleases = 0;
+    start();
+    CMosk_2Ddoc* doc = openBar(*app, dir, "bar.sply");
+    ASSERT_NE(doc, nullptr);
+    QPointer<CChildFrame> child = childOf(frame(), doc);
+    ASSERT_FALSE(child.isNull());
+    QApplication::processEvents();
+    EXPECT_EQ(g_memoryReleases, 0);
+    EXPECT_TRUE(frame().executeCommand(res::ID_FILE_CLOSE));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    EXPECT_TRUE(child.isNull());
+    EXPECT_GE(g_memoryReleases, 1);
+    app.reset();
+    setReleaseFreeMemoryFn(previous);
+}
+
+// Closing the maximised window leaves the others maximised: the one that comes to the front
+// shows maximised, and so does each one brought forward after it (not their restored places in
+// the cascade), in full screen and out of it.
+TEST_F(ShellTest, MaximisedWindowsStayMaximisedWhenAnotherCloses)
+{
+    for (const bool fullScreen : {true, false}) {
+        SCOPED_TRACE(fullScreen ? "full screen" : "normal frame");
+        start();
+        if (!fullScreen)
+            frame().leaveFullScreen();
+        ASSERT_NE(openShape("a.sply"), nullptr);
+        ASSERT_NE(openShape("b.sply"), nullptr);
+        QApplication::processEvents();
+        ASSERT_TRUE(frame().activeChild()->isMaximized());
+        EXPECT_TRUE(frame().executeCommand(res::ID_FILE_CLOSE));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        ASSERT_EQ(frame().childFrames().size(), 2u);
+        CChildFrame* front = frame().activeChild();
+        ASSERT_NE(front, nullptr);
+        EXPECT_TRUE(front->isMaximized()) << front->title();
+        for (CChildFrame* child : frame().childFrames()) {
+            frame().activateChild(child);
+            QApplication::processEvents();
+            EXPECT_TRUE(child->isMaximized()) << child->title();
+        }
+        app.reset();
+    }
+}
+
+// A message box does not change which panel is in front: with a file opened at start-up, the
+// box that a click in its panel brought up closes, the window system hands the focus to the
+// start-up document's panel (another window of the program), and still the file's panel is the
+// active window, raised over the other one.
+TEST_F(ShellTest, AfterAMessageBoxTheActiveDocumentsPanelStaysInFront)
+{
+    const std::string shape = dir.file("shape.sply");
+    qmtest::writeFile(shape, kOneLineSply);
+    start({shape});
+    ASSERT_EQ(frame().childFrames().size(), 2u);
+    CChildFrame* active = frame().activeChild();
+    ASSERT_EQ(active->title(), shape);
+    CDLG_2DSpline_Setting* activePanel = view2D(active)->polygonDialog();
+    CChildFrame* other = frame().childFrames().back();
+    ASSERT_NE(other, active);
+    CDLG_2DSpline_Setting* otherPanel = view2D(other)->polygonDialog();
+    ASSERT_NE(activePanel, nullptr);
+    ASSERT_NE(otherPanel, nullptr);
+    const std::vector<QWidget*> panels{activePanel, otherPanel};
+    EXPECT_EQ(platform::lastRaisedOf(panels), activePanel);
+
+    activePanel->activateWindow();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), activePanel);
+    {
+        platform::QtMessageSink boxes;
+        platform::MessageSink* recording = platform::setMessageSink(&boxes);
+        QTimer::singleShot(0, [] {
+            if (QWidget* box = QApplication::activeModalWidget())
+                QMetaObject::invokeMethod(box, "accept", Qt::QueuedConnection);
+        });
+        showWarningMessage("%s", "No cage to synthesize");
+        platform::setMessageSink(recording);
+    }
+    otherPanel->activateWindow();  // the window system's choice
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(frame().activeChild(), active);
+    EXPECT_EQ(QApplication::activeWindow(), activePanel);
+    EXPECT_EQ(platform::lastRaisedOf(panels), activePanel);
+    app.reset();
 }
