@@ -1132,8 +1132,11 @@ void CMosk_2Dview::mouseMoveEvent(QMouseEvent* event)
             case kModeSynthesis: {
                 if (m_pickedNode >= 0) {
                     const QPointF w = screenToWorld(pt.x(), pt.y());
-                    if (doc2d_synth::dragGraphNode(lines, m_pickedNode, motion.x(), motion.y(), w.x(), w.y()))
+                    if (doc2d_synth::dragGraphNode(lines, m_pickedNode, motion.x(), motion.y(), w.x(), w.y())) {
+                        // The step turned "seamless*" on: every panel shows the options in force.
+                        CDLG_2DSpline_Setting::showOptionsInEveryPanel();
                         update();
+                    }
                 }
                 break;
             }
@@ -1142,6 +1145,8 @@ void CMosk_2Dview::mouseMoveEvent(QMouseEvent* event)
                                              event->modifiers().testFlag(Qt::AltModifier));
                 if (doc2d_synth::onCurve())
                     doc2d_synth::synthesizeForTarget(lines, doc->drawing());
+                // The single-object search turns "seamless*" on.
+                CDLG_2DSpline_Setting::showOptionsInEveryPanel();
                 update();
                 break;
             case kModeMoveSlice:

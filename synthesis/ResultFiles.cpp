@@ -2,7 +2,8 @@
 // of the first cage, as polygon set files. The text is built first and replaces the file through
 // a temporary file in its folder; a file that cannot be written is reported in an error box and
 // any file already there is left as it was. A set without a synthesized chain writes no result,
-// and a result whose records cross themselves is written with a warning that says which.
+// and a result whose records cross themselves or each other is written with a warning that says
+// which.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -114,6 +115,74 @@ std::string selfCrossingList(const std::vector<const CPolygon*>& records)
     return list;
 }
 
+// The pairs of edges, one of each closed polygon, that cross each other.
+int mutualCrossingCount(const CPolygon& a, const CPolygon& b)
+{
+    const auto& u = a.vertices();
+    const auto& v = b.vertices();
+    if (u.size() < 2 || v.size() < 2)
+        return 0;
+    auto box = [](const std::vector<Point2D*>& pts, Point2D& lo, Point2D& hi) {
+        lo = hi = *pts.front();
+        for (const Point2D* p : pts) {
+            lo.x = std::min(lo.x, p->x);
+            lo.y = std::min(lo.y, p->y);
+            hi.x = std::max(hi.x, p->x);
+            hi.y = std::max(hi.y, p->y);
+        }
+    };
+    Point2D aLo, aHi, bLo, bHi;
+    box(u, aLo, aHi);
+    box(v, bLo, bHi);
+    if (aHi.x < bLo.x || bHi.x < aLo.x || aHi.y < bLo.y || bHi.y < aLo.y)
+        return 0;
+    int count = 0;
+    for (size_t i = 0; i < u.size(); ++i)
+        for (size_t j = 0; j < v.size(); ++j)
+            if (segmentsCross(*u[i], *u[(i + 1) % u.size()], *v[j], *v[(j + 1) % v.size()]))
+                ++count;
+    return count;
+}
+
+// The closed records that cross each other (an outline and a hole, two outlines), as
+// "records 1 and 2 (4 crossings)"; empty when none do. Open strokes are left out: they may
+// run across the outlines in the shape as drawn.
+std::string mutualCrossingList(const std::vector<const CPolygon*>& records)
+{
+    std::string list;
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (!records[i]->closed())
+            continue;
+        for (size_t j = i + 1; j < records.size(); ++j) {
+            if (!records[j]->closed())
+                continue;
+            const int c = mutualCrossingCount(*records[i], *records[j]);
+            if (c == 0)
+                continue;
+            if (!list.empty())
+                list += ", ";
+            list += platform::formatClassic("records %d and %d (%d crossing%s)", static_cast<int>(i + 1),
+                                            static_cast<int>(j + 1), c, c == 1 ? "" : "s");
+        }
+    }
+    return list;
+}
+
+// The warning for a result written with crossings; empty when there are none.
+std::string crossingWarning(const char* path, const std::string& self, const std::string& mutual)
+{
+    if (self.empty() && mutual.empty())
+        return std::string();
+    std::string text = std::string(path) + " is written, but some of its polygons cross ";
+    if (!self.empty())
+        text += "themselves: " + self;
+    if (!self.empty() && !mutual.empty())
+        text += "; some cross ";
+    if (!mutual.empty())
+        text += "each other: " + mutual;
+    return text + ".";
+}
+
 bool checkPath(const char* path)
 {
     if (!path || !*path) {
@@ -152,11 +221,11 @@ bool CMultiPolygon::writeResultPolygonsFile(const char* path, bool with3D)
             for (const CPiece& p : cage)
                 appendPieceRecords(records, p);
     }
-    const std::string crossing = selfCrossingList(records);
+    const std::string crossing = crossingWarning(path, selfCrossingList(records), mutualCrossingList(records));
     if (!writeRecords("CMultiPolygon::writeResultPolygonsFile", path, records))
         return false;
     if (!crossing.empty())
-        showWarningMessage("%s is written, but some of its polygons cross themselves: %s.", path, crossing.c_str());
+        showWarningMessage("%s", crossing.c_str());
     return true;
 }
 

@@ -202,13 +202,19 @@ void drawStripBoundary(const StripBoundary& b, gdi::Graphics& g, float scale, fl
 
 void drawTopologyStatus(CMultiPolygon& set, gdi::Graphics& g)
 {
+    // The set's own last backtracking: nothing before the first one (a refused initialisation
+    // or one not yet dragged has tried nothing), and never another document's counts.
+    if (!set.hasSynthesis() || !set.synthesis().m_topologyStatus.solved)
+        return;
+    const SynthesisContext& S = set.synthesis();
+    const SynthesisContext::TopologyStatus& status = S.m_topologyStatus;
     const gdi::Font font{"Arial", 25.0f, gdi::FontStyleRegular};
-    if (set.hasSynthesis() && set.synthesis().m_hasSolution)
-        g.drawString(platform::formatString("Num.Components = %d, Num.Holes = %d", g_targetComponents, g_targetHoles),
+    if (S.m_hasSolution)
+        g.drawString(platform::formatString("Num.Components = %d, Num.Holes = %d", status.components, status.holes),
                      -1, font, PointF(50.0f, 50.0f), gdi::Brush::solid(kStatusRed));
     else
-        g.drawString(platform::formatString("Num.Components = %d, Num.Holes = %d has no solution!", g_targetComponents,
-                                            g_targetHoles),
+        g.drawString(platform::formatString("Num.Components = %d, Num.Holes = %d has no solution!",
+                                            status.components, status.holes),
                      -1, font, PointF(50.0f, 50.0f), gdi::Brush::solid(kStatusGrey));
 }
 

@@ -49,6 +49,14 @@ bool SynthesisContext::hasSynthesizedChain() const
     return std::any_of(m_cagePath.begin(), m_cagePath.end(), [](const std::deque<int>& p) { return !p.empty(); });
 }
 
+bool SynthesisContext::keepsAnEarlierChain() const
+{
+    for (size_t i = 0; i < m_cageOutcomes.size() && i < m_cagePath.size() && i < m_cageLength.size(); ++i)
+        if (!m_cagePath[i].empty() && m_cageOutcomes[i].length >= 0.0f && m_cageOutcomes[i].length != m_cageLength[i])
+            return true;
+    return false;
+}
+
 void releaseResultPieces(SynthesisContext& S)
 {
     S.m_Regions.clear();
@@ -111,6 +119,7 @@ void SynthesisContext::reset()
     m_candidatesCage = -1;
     m_cageOutcomes.clear();
     m_hasSolution = false;
+    m_topologyStatus = TopologyStatus();
     m_DPtable.clear();
     // A guide curve taken from a line of the set stays in the set; the synthesis only forgets it.
     m_guideCurve = nullptr;

@@ -58,6 +58,10 @@ struct SynthesisContext {
     // True when cage 0 holds a chosen chain: what the result, the walls and the placing along a
     // guide curve are built from.
     bool firstCageHasChain() const { return !m_cagePath.empty() && !m_cagePath[0].empty(); }
+    // True when a cage holds a chain chosen at another length than the cage's current one: the
+    // search at this length found none and left the earlier chain, which the assembly squeezes
+    // or stretches to this length.
+    bool keepsAnEarlierChain() const;
 
     // ==== Articulated graph ======================================================================
     std::vector<Point2D> m_ArtiGraph_V;              // nodes as built
@@ -148,11 +152,21 @@ struct SynthesisContext {
         float cost = 0.0f;    // cost of the chosen chain
         int components = -1;  // components and holes of the chosen chain (-1: not tracked by
         int holes = -1;       // the solver that ran: the shortest path and the cyclic solver)
+        float length = -1.0f;  // the cage's length when it last chose a chain (-1: never)
     };
     std::vector<CageOutcome> m_cageOutcomes;
     // This set's copy of g_hasSolution: the canvas's status line of a set tells its own last
     // backtracking, not another document's.
     bool m_hasSolution = false;
+    // The counts that status line shows: those this set's last backtracking sought, or chose
+    // under "Auto" (the process-wide targets are rewritten by every document's search). Until a
+    // backtracking has run on the set since its initialisation there is nothing to tell.
+    struct TopologyStatus {
+        bool solved = false;  // a backtracking has run
+        int components = 0;
+        int holes = 0;
+    };
+    TopologyStatus m_topologyStatus;
 
     std::vector<std::vector<CPieceCut>> m_JoinCuts, m_JoinCutsRev;  // per cage
     std::vector<std::vector<CPieceCut>> m_HandleCuts;               // per node

@@ -281,6 +281,7 @@ bool CMultiPolygon::printDpPath(int cage, bool rebuild)
     const int count = g_uniformSlicing ? at(S.m_cagePieceNum, cage) : at(S.m_cageMaxPieces, cage);
     if (count <= 0) {
         g_hasSolution = S.m_hasSolution = false;
+        S.m_topologyStatus = {true, g_targetComponents, g_targetHoles};
         outcome.found = false;
         return false;
     }
@@ -297,11 +298,13 @@ bool CMultiPolygon::printDpPath(int cage, bool rebuild)
     else
         found = T.backtrackAutoTopology(g_targetComponents, g_targetHoles, width, g_closedRing);
     g_hasSolution = S.m_hasSolution = found;
+    S.m_topologyStatus = {true, g_targetComponents, g_targetHoles};
     outcome.found = found;
     if (!found)
         return false;
     g_chainWidth = width;
     outcome.cost = T.cost;
+    outcome.length = at(S.m_cageLength, cage);
     outcome.components = g_targetComponents;
     outcome.holes = g_targetHoles;
     if (T.params.sliding())
@@ -389,6 +392,7 @@ bool CMultiPolygon::rev_synth(int cage, bool rebuild)
             keepRealPieces(path, n);
             outcome.found = true;
             outcome.cost = D.pathCost;
+            outcome.length = at(S.m_cageLength, cage);
             placeResultPoints();
             return true;
         }
@@ -448,6 +452,7 @@ bool CMultiPolygon::rev_synth(int cage, bool rebuild)
         return false;
     }
     outcome.found = true;
+    outcome.length = at(S.m_cageLength, cage);
     placeResultPoints();
     return true;
 }

@@ -104,6 +104,20 @@ void synthesizeForOutput(CMultiPolygon& set, bool ring, float curveLength)
     set.regionizeLoop(false);
     S.m_guideCurve = chosen;
     S.m_guideCurveSet = chosenSet;
+    if (!chosen || !chosenSet)
+        return;
+    // The result is laid along the chosen guide again, so the canvas does not draw the chain
+    // along the circle. The assembled ring and its regions, which the output reads next, stay.
+    std::vector<CPiece> handles;
+    std::vector<std::vector<CPiece>> pieces;
+    std::vector<CPolygon*> regions;
+    handles.swap(S.m_ResultHandle);
+    pieces.swap(S.m_ResultPiece);
+    regions.swap(S.m_Regions);
+    set.synthesizeForTarget(CPolygon(), false);
+    S.m_ResultHandle.swap(handles);
+    S.m_ResultPiece.swap(pieces);
+    S.m_Regions.swap(regions);
 }
 
 }  // namespace

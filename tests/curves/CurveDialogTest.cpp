@@ -1242,3 +1242,79 @@ TEST(CurveOutputSteps, AClosedCurveOutputKeepsTheChosenGuideCurve)
     EXPECT_TRUE(S.m_guideCurveSet);
     synthtest::resetAllGlobals();
 }
+
+// After a closed curve's output the canvas lays the chain along the chosen guide curve again, not
+// along the circle round the origin that served the output; the ring's regions, which the output
+// turns into the slab, stay those of the circle.
+TEST(CurveOutputSteps, AClosedCurveOutputPutsTheGuideCurvesTargetsBack)
+{
+    synthtest::resetAllGlobals();
+    g_notLoopy = false;
+    g_onCurve = true;
+    g_seamless = true;
+    g_targetComponents = 1;
+    g_targetHoles = 1;
+    auto set = synthtest::initFixture("synth_bar_two_holes.sply");
+    ASSERT_TRUE(set);
+    CPolygon* guide = synthtest::makeLine({{0, 100}, {60, 100}, {135, 100}}, false).release();
+    set->addLine(guide, true);
+    SynthesisContext& S = set->synthesis();
+    S.setGuideCurve(guide);
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        set->synthesizeForTarget(CPolygon(), true);  // as "set" lays it
+    }
+    ASSERT_FALSE(S.m_TargetPiecePoints.empty());
+    const std::deque<int> path = S.m_cagePath[0];
+    const std::vector<Point2D> points = S.m_TargetPiecePoints, normals = S.m_TargetPieceNormals,
+                               ends = S.m_TargetEndPoints, joinNormals = S.m_JoinTargetNormals;
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        defaultCurveOutputSteps().synthesizeForOutput(*set, true, 170.0f);
+    }
+    // The regions are the ring's: those of the same output on a set laid along the same guide,
+    // which is then forgotten (nothing to lay the result along again).
+    auto ringOnly = synthtest::initFixture("synth_bar_two_holes.sply");
+    ASSERT_TRUE(ringOnly);
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        auto sameGuide = synthtest::makeLine({{0, 100}, {60, 100}, {135, 100}}, false);
+        ringOnly->synthesis().setGuideCurve(sameGuide.get());
+        ringOnly->synthesizeForTarget(CPolygon(), true);
+        ringOnly->synthesis().setGuideCurve(nullptr);
+        defaultCurveOutputSteps().synthesizeForOutput(*ringOnly, true, 170.0f);
+    }
+    const std::vector<CPolygon*>& ring = ringOnly->synthesis().m_Regions;
+    ASSERT_FALSE(S.m_Regions.empty());
+    ASSERT_EQ(S.m_Regions.size(), ring.size());
+    for (size_t k = 0; k < ring.size(); ++k) {
+        ASSERT_EQ(S.m_Regions[k]->getVertexNum(), ring[k]->getVertexNum()) << k;
+        for (int i = 0; i < ring[k]->getVertexNum(); ++i) {
+            EXPECT_NEAR(S.m_Regions[k]->m_pts[i]->x, ring[k]->m_pts[i]->x, 1e-6);
+            EXPECT_NEAR(S.m_Regions[k]->m_pts[i]->y, ring[k]->m_pts[i]->y, 1e-6);
+        }
+    }
+    EXPECT_EQ(S.m_guideCurve, guide);
+    EXPECT_EQ(S.m_cagePath[0], path);
+    // Within a hundredth: the graph's node comes back to the guide's length from the circle's
+    // a few thousandths away from where it stood.
+    auto near = [](const std::vector<Point2D>& a, const std::vector<Point2D>& b) {
+        if (a.size() != b.size())
+            return false;
+        for (size_t k = 0; k < a.size(); ++k)
+            if (std::abs(a[k].x - b[k].x) > 0.01 || std::abs(a[k].y - b[k].y) > 0.01)
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(near(S.m_TargetPiecePoints, points));
+    EXPECT_TRUE(near(S.m_TargetPieceNormals, normals));
+    EXPECT_TRUE(near(S.m_TargetEndPoints, ends));
+    EXPECT_TRUE(near(S.m_JoinTargetNormals, joinNormals));
+    // Every target point lies on the guide (y = 100), none on the circle.
+    for (const Point2D& p : S.m_TargetPiecePoints)
+        EXPECT_NEAR(p.y, 100.0, 1e-3);
+    synthtest::resetAllGlobals();
+}

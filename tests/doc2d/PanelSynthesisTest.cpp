@@ -2,6 +2,7 @@
 // re-runs while the user types, "Init synthesis", ">>", the connection modes, the scripts, the
 // guide curve and "dump raw piece".
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 
 #include "tests/doc2d/PanelFixture.h"
@@ -173,6 +174,31 @@ TEST_F(PanelTest, ARefusedInitSynthesisLeavesTheViewAsItWas)
         EXPECT_EQ(lines().synthesis().m_sliceNum, sliceNum);  // the refused count is not kept
         EXPECT_FALSE(hasSynthesisModel(lines()));
         EXPECT_FLOAT_EQ(view->m_zoom, 2.0f);
+        EXPECT_TRUE(rendered() == before);
+    }
+}
+
+// Another document's "Init synthesis" left "auxdata" on: this view, where nothing has been
+// searched, shows no status line, and a refused "Init synthesis" here adds none.
+TEST_F(PanelTest, ARefusedInitSynthesisDrawsNoStatusLineWithAuxDataOn)
+{
+    ASSERT_TRUE(lines().loadPolygonsFile(qmtest::dataPath("synth_u.sply").c_str(), false));
+    view->setTransform(2.0f, 50.0f, 40.0f);
+    const QImage before = rendered();  // the shape alone
+    g_showAuxData = true;
+    EXPECT_TRUE(rendered() == before);
+    for (bool uniform : {false, true}) {
+        SCOPED_TRACE(uniform);
+        if (uniform != dlg->isChecked(1588))
+            clickButton(1588);
+        if (uniform)
+            type(1474, "2");
+        messages.messages.clear();
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        clickButton(1284);
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_EQ(messages.messages[0].title, "WARNING");
         EXPECT_TRUE(rendered() == before);
     }
 }
@@ -436,6 +462,92 @@ TEST_F(PanelTest, InitSynthesisDragAndOutputWriteAResultThatReadsBack)
     dialogs.fileAnswers.push_back(tmp.file("raw.sply"));
     clickButton(1624);
     EXPECT_FALSE(qmtest::readFile(tmp.file("raw.sply")).empty());
+}
+
+// Dragged to a length where no chain of the wanted topology exists, the set keeps the last chain
+// found; "output" says the file would hold it deformed to this length, and writes only on Yes.
+TEST_F(PanelTest, OutputAtALengthWithoutAnAssemblyAsksBeforeWriting)
+{
+    ASSERT_TRUE(doc.OnOpenDocument(qmtest::dataPath("synth_bar_two_holes.sply")));
+    SynthesisContext& S = lines().synthesis();
+    auto stretchTo = [&](double by) {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        S.m_selectedNode = 1;
+        lines().moveGraphNodeAlongDirection(1.0, 0.0, S.m_ArtiGraph_V[1].x + by, S.m_ArtiGraph_Vcur[1].y);
+        lines().resynthesizeAllCages(true);
+    };
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        clickButton(1284);
+    }
+    stretchTo(45.0);
+    const std::deque<int> found = S.m_cagePath[0];
+    ASSERT_FALSE(found.empty());
+    qmtest::TempDir tmp;
+    {
+        // Where the chain was found: no question.
+        dialogs.fileAnswers.push_back(tmp.file("found.sply"));
+        qmtest::StderrCapture err;
+        clickButton(1509);
+        EXPECT_TRUE(messages.messages.empty());
+        EXPECT_FALSE(qmtest::readFile(tmp.file("found.sply")).empty());
+    }
+    g_autoHoles = false;
+    g_targetHoles = 40;
+    stretchTo(20.0);
+    ASSERT_EQ(S.m_cagePath[0], found);  // no chain with 40 holes: the last one stays
+    const std::string question =
+        "No assembly of the shape was found at its current length: the file would hold the last chain found, "
+        "squeezed or stretched to this length. Write it anyway?";
+    struct Case {
+        int answer;
+        bool written;
+    };
+    for (const Case& c : {Case{platform::kNo, false}, Case{platform::kYes, true}}) {
+        SCOPED_TRACE(c.answer);
+        messages.messages.clear();
+        messages.questionAnswer = c.answer;
+        dialogs.fileRequests.clear();
+        dialogs.fileAnswers.assign(1, tmp.file("squeezed.sply"));
+        qmtest::StderrCapture err;
+        clickButton(1509);
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_EQ(messages.messages[0].kind, platform::MessageKind::Question);
+        EXPECT_EQ(messages.messages[0].title, "Quillmor");
+        EXPECT_EQ(messages.messages[0].text, question);
+        EXPECT_EQ(dialogs.fileRequests.size(), c.written ? 1u : 0u);
+        EXPECT_EQ(std::filesystem::exists(tmp.file("squeezed.sply")), c.written);
+    }
+}
+
+// A drag step in the view re-synthesizes with "seamless*" on: the panel's box shows it ticked,
+// as after any other change of the options.
+TEST_F(PanelTest, AGraphDragStepTicksSeamlessInThePanel)
+{
+    ASSERT_TRUE(doc.OnOpenDocument(qmtest::dataPath("synth_bar_two_holes.sply")));
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        clickButton(1284);
+    }
+    ASSERT_EQ(view->m_editMode, CMosk_2Dview::kModeSynthesis);
+    ASSERT_FALSE(g_seamless);
+    ASSERT_FALSE(dlg->isChecked(1477));
+    SynthesisContext& S = lines().synthesis();
+    CPolygon& outline = *S.m_handleCages[1];
+    outline.computeBoundingBox();
+    const QPoint at = screen((outline.m_minX + outline.m_maxX) / 2, (outline.m_minY + outline.m_maxY) / 2);
+    const Point2D dir = S.m_edgeDirs[static_cast<size_t>(S.m_nodeEdges[1][0])];
+    const Point2D from = S.m_ArtiGraph_Vcur[1];
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        doc2dtest::drag(view.get(), at, screen(from.x + 45.0 * dir.x, from.y + 45.0 * dir.y));
+    }
+    ASSERT_TRUE(g_seamless);
+    EXPECT_TRUE(dlg->isChecked(1477));
 }
 
 TEST_F(PanelTest, AGuideCurveDeletedOutsideThePanelIsForgottenBeforeTheNextRun)

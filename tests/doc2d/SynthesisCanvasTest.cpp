@@ -296,8 +296,10 @@ TEST_F(SynthesisCanvasTest, OnCurveCanvasLaysThePiecesAlongTheTargetPointsTurned
 
 TEST_F(SynthesisCanvasTest, TopologyStatusIsRedWithASolutionAndGreyWithout)
 {
-    g_targetComponents = 1;
-    g_targetHoles = 2;
+    // The counts are the set's last backtracking's, not the process-wide targets.
+    g_targetComponents = 7;
+    g_targetHoles = 9;
+    S().m_topologyStatus = {true, 1, 2};
     struct Case {
         bool solved;
         const char* text;
@@ -332,9 +334,10 @@ TEST_F(SynthesisCanvasTest, EachSetsStatusLineTellsItsOwnResult)
     g_targetComponents = 1;
     g_targetHoles = 0;
     S().m_hasSolution = true;
+    S().m_topologyStatus = {true, 1, 0};
     g_hasSolution = true;  // the last backtracking of any document chose a chain
     CMultiPolygon other;
-    other.synthesis();
+    other.synthesis().m_topologyStatus = {true, 1, 0};
     gdi::RecordingGraphics mine, theirs;
     drawTopologyStatus(lines(), mine);
     drawTopologyStatus(other, theirs);
@@ -390,7 +393,7 @@ TEST_F(SynthesisFixtureTest, GraphNodeDragMovesTheNodeAndResynthesizesThePath)
         drawTopologyStatus(lines(), g);
         return g.calls.empty() ? std::string() : g.calls[0].text;
     };
-    EXPECT_EQ(status(), "Num.Components = 1, Num.Holes = 1 has no solution!");
+    EXPECT_EQ(status(), "");  // nothing has been sought yet
     const std::deque<int> pathBefore =
         lines().synthesis().m_cagePath.empty() ? std::deque<int>() : lines().synthesis().m_cagePath[0];
     SynthesisContext& S = lines().synthesis();
@@ -435,6 +438,61 @@ TEST_F(SynthesisFixtureTest, GraphNodeDragMovesTheNodeAndResynthesizesThePath)
                   QColor(255, 255, 255));
     }
     EXPECT_DOUBLE_EQ(S.m_Piece[0][1].m_refPoint[0], refX);
+}
+
+// Two documents solve in turn with "Auto" holes: each canvas tells its own last search, and a
+// document initialised after both has nothing to tell until it is searched itself.
+TEST_F(SynthesisFixtureTest, EachDocumentsStatusLineTellsItsOwnLastSolve)
+{
+    g_targetComponents = 1;
+    g_targetHoles = 1;
+    g_showAuxData = true;
+    ASSERT_TRUE(openAndInit("synth_bar_two_holes.sply"));
+    CMultiPolygon other;
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        ASSERT_TRUE(other.loadPolygonsFile(qmtest::dataPath("synth_bar_two_holes.sply").c_str(), false));
+        other.analyzeResizableParts();
+        ASSERT_TRUE(other.initSynthesis());
+    }
+    auto solveStretched = [](CMultiPolygon& set, double by) {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        SynthesisContext& S = set.synthesis();
+        S.m_selectedNode = 1;
+        set.moveGraphNodeAlongDirection(1.0, 0.0, S.m_ArtiGraph_V[1].x + by, S.m_ArtiGraph_Vcur[1].y);
+        set.resynthesizeAllCages(true);
+    };
+    auto status = [](CMultiPolygon& set) {
+        gdi::RecordingGraphics g;
+        drawSynthesisCanvas(set, g, {});
+        std::string texts;
+        for (const auto& call : g.calls)
+            if (call.op == gdi::RecordingGraphics::Op::String)
+                texts += call.text + (call.brush.color == 0xffff0000u ? " (red)" : " (grey)");
+        return texts;
+    };
+    solveStretched(lines(), 45.0);
+    EXPECT_EQ(status(lines()), "Num.Components = 1, Num.Holes = 3 (red)");
+    // The other document, initialised meanwhile, has sought nothing: no line, not the first's.
+    EXPECT_EQ(status(other), "");
+    solveStretched(other, 0.0);
+    EXPECT_EQ(status(other), "Num.Components = 1, Num.Holes = 2 (red)");
+    EXPECT_EQ(status(lines()), "Num.Components = 1, Num.Holes = 3 (red)");
+    // A length without an assembly greys out only the document searched there.
+    g_autoHoles = false;
+    g_targetHoles = 40;
+    solveStretched(other, 0.0);
+    EXPECT_EQ(status(other), "Num.Components = 1, Num.Holes = 40 has no solution! (grey)");
+    EXPECT_EQ(status(lines()), "Num.Components = 1, Num.Holes = 3 (red)");
+    // On the first document's view the paint shows its own line.
+    const QImage img = rendered();
+    bool red = false;
+    for (int y = 0; y < img.height() && !red; ++y)
+        for (int x = 0; x < img.width() && !red; ++x)
+            red = img.pixelColor(x, y) == QColor(255, 0, 0);
+    EXPECT_TRUE(red);
 }
 
 // Before any chain is placed, the handles are drawn where their nodes stand, whole: seamless or

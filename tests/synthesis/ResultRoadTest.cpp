@@ -543,7 +543,7 @@ TEST_F(ResultRoad, TwoLineSetsEachFollowTheirOwnGuideCurve)
 }
 
 // A bend tighter than half the bar's height folds the result: it is written, and the box says
-// which records cross themselves.
+// which records cross themselves and which cross each other.
 TEST_F(ResultRoad, AResultThatCrossesItselfIsWrittenWithAWarning)
 {
     struct Case {
@@ -551,10 +551,12 @@ TEST_F(ResultRoad, AResultThatCrossesItselfIsWrittenWithAWarning)
         const char* crossing;  // what the box says after the file name
     };
     const Case cases[] = {
-        // The outline's inner side (15 from the axis) cannot turn within these radii; the holes,
-        // 5 from the axis, lie away from the turn.
-        {8.0, "record 1 (1 crossing)"},
-        {3.0, "record 1 (3 crossings)"},
+        // The outline's inner side (15 from the axis) cannot turn within these radii: it folds
+        // over itself and runs across both holes (records 2 and 3), 5 from the axis.
+        {8.0, "record 1 (1 crossing); some cross each other: records 1 and 2 (4 crossings), records 1 and 3 (2 "
+              "crossings)"},
+        {3.0, "record 1 (3 crossings); some cross each other: records 1 and 2 (4 crossings), records 1 and 3 (2 "
+              "crossings)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.radius);
