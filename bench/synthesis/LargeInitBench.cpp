@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "BenchFixture.h"
 #include "linedrawing/MultiPolygon.h"
@@ -26,16 +27,18 @@ using Clock = std::chrono::steady_clock;
 // A bar 1000 x 100 whose long sides are waves; n vertices in all.
 std::unique_ptr<CPolygon> longWavyBar(int n)
 {
-    auto bar = std::make_unique<CPolygon>();
+    std::vector<Point2D> pts;
     const int side = n / 2;
     for (int i = 0; i < side; ++i) {
         const double x = 1000.0 * i / (side - 1);
-        bar->addVertex(x, 4.0 * std::sin(x / 9.0));
+        pts.emplace_back(x, 4.0 * std::sin(x / 9.0));
     }
     for (int i = side - 1; i >= 0; --i) {
         const double x = 1000.0 * i / (side - 1);
-        bar->addVertex(x, 100.0 + 4.0 * std::sin(x / 6.0));
+        pts.emplace_back(x, 100.0 + 4.0 * std::sin(x / 6.0));
     }
+    auto bar = std::make_unique<CPolygon>();
+    bar->addVertices(pts);  // at once: one update, not one per vertex
     bar->setClosed();
     bar->update(true);
     return bar;
