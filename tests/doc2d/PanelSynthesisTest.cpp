@@ -30,6 +30,7 @@ public:
         std::string text;
         int cursor;
     };
+    using Log = std::vector<Entry>;
     CursorAtEachErrorText() : m_saved(stderr)
     {
         cookie_io_functions_t io{};
@@ -49,20 +50,24 @@ public:
         if (m_stream)
             std::fclose(m_stream);
     }
-    // The cursor at the first text that contains `part`; -2 when no text does.
-    int cursorAt(const std::string& part) const
-    {
-        for (const Entry& e : entries)
-            if (e.text.find(part) != std::string::npos)
-                return e.cursor;
-        return -2;
-    }
-    std::vector<Entry> entries;
+    CursorAtEachErrorText(const CursorAtEachErrorText&) = delete;
+    CursorAtEachErrorText& operator=(const CursorAtEachErrorText&) = delete;
+    Log log() const { return entries; }
+    Log entries;
 
 private:
     FILE* m_saved;
     FILE* m_stream = nullptr;
 };
+
+// The cursor at the first text of `log` that contains `part`; -2 when no text does.
+int cursorAt(const CursorAtEachErrorText::Log& log, const std::string& part)
+{
+    for (const CursorAtEachErrorText::Entry& e : log)
+        if (e.text.find(part) != std::string::npos)
+            return e.cursor;
+    return -2;
+}
 
 // Records the override cursor in force when each box is shown, and passes the box on.
 class CursorAtEachBox final : public platform::MessageSink {
@@ -251,38 +256,34 @@ TEST_F(PanelTest, ARefusedInitSynthesisLeavesTheViewAsItWas)
 
 TEST_F(PanelTest, AnalysisAndInitialisationRunUnderTheWaitCursor)
 {
+    const int wait = static_cast<int>(Qt::WaitCursor);
     ASSERT_EQ(overrideShape(), -1);
     ASSERT_TRUE(lines().loadPolygonsFile(qmtest::dataPath("synth_bar_hole.sply").c_str(), false));
-    {
-        // "Init synthesis": the strip analysis ("slice pos:") and the initialisation ("analyze
-        // ...") run under the wait cursor, which is gone when the click returns.
+    // The cursors are read while the console is captured and checked afterwards, so that a
+    // failure is reported where it can be read.
+    auto click = [this](int id) {
         qmtest::StdoutCapture out;
         CursorAtEachErrorText err;
-        clickButton(1284);
-        EXPECT_EQ(err.cursorAt("slice pos:"), static_cast<int>(Qt::WaitCursor));
-        EXPECT_EQ(err.cursorAt("analyze ..."), static_cast<int>(Qt::WaitCursor));
-        EXPECT_EQ(overrideShape(), -1);
-        EXPECT_TRUE(hasSynthesisModel(lines()));
-    }
-    {
-        // "rsp analyze" alone.
-        qmtest::StdoutCapture out;
-        CursorAtEachErrorText err;
-        clickButton(1590);
-        EXPECT_EQ(err.cursorAt("slice pos:"), static_cast<int>(Qt::WaitCursor));
-        EXPECT_EQ(overrideShape(), -1);
-    }
+        clickButton(id);
+        return err.log();
+    };
+    // "Init synthesis": the strip analysis ("slice pos:") and the initialisation ("analyze ...")
+    // run under the wait cursor, which is gone when the click returns.
+    const CursorAtEachErrorText::Log init = click(1284);
+    EXPECT_EQ(cursorAt(init, "slice pos:"), wait);
+    EXPECT_EQ(cursorAt(init, "analyze ..."), wait);
+    EXPECT_EQ(overrideShape(), -1);
+    EXPECT_TRUE(hasSynthesisModel(lines()));
+    // "rsp analyze" alone.
+    EXPECT_EQ(cursorAt(click(1590), "slice pos:"), wait);
+    EXPECT_EQ(overrideShape(), -1);
+
     // A box raised meanwhile (a U has too few strip positions) is shown with the usual cursor,
     // and the wait cursor does not outlive the click.
     ASSERT_TRUE(lines().loadPolygonsFile(qmtest::dataPath("synth_u.sply").c_str(), false));
     messages.messages.clear();
     CursorAtEachBox boxes;
-    {
-        qmtest::StdoutCapture out;
-        CursorAtEachErrorText err;
-        clickButton(1284);
-        EXPECT_EQ(err.cursorAt("slice pos:"), static_cast<int>(Qt::WaitCursor));
-    }
+    EXPECT_EQ(cursorAt(click(1284), "slice pos:"), wait);
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_NE(messages.messages[0].text.find("tick \"uniform\""), std::string::npos);
     EXPECT_EQ(boxes.cursors, std::vector<int>{-1});
