@@ -2,7 +2,9 @@
 // analyze") and then the initialisation at the strip positions. The outline is a wavy bar
 // 1000 x 100 without holes, of 10,000 and 100,000 vertices. The counters give the seconds of the
 // analysis and of the initialisation; a final line prints how much longer the larger outline
-// takes (ten times the vertices: a linear cost gives a ratio near 10, a quadratic one near 100).
+// takes. Both outlines cover the same box, so the raster of the analysis has the same cells: a
+// cost in proportion to the vertices gives a ratio near 10, the fixed share of the cells brings
+// it lower, and a cost of cells times vertices shows in the milliseconds rather than the ratio.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
