@@ -2,6 +2,9 @@
 // ">>", the guide curve, the connection modes, scripts and result files.
 #include <algorithm>
 
+#include <QGuiApplication>
+
+#include "platform/core/MessageSink.h"
 #include "support/FileDialogs.h"
 #include "support/Messages.h"
 #include "support/Paths.h"
@@ -23,6 +26,40 @@ std::string scriptFolder()
 {
     return g_dataRootFolder + "image_contours/";
 }
+
+// The wait cursor over the whole application while the analysis or the initialisation of a
+// large outline runs, which may take a while. A message box raised meanwhile is shown with the
+// usual cursor (it waits for the user, not the other way round) and the wait cursor comes back
+// when the box is closed.
+class BusyCursor final : public platform::MessageSink {
+public:
+    BusyCursor() : m_previous(platform::setMessageSink(this))
+    {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~BusyCursor() override
+    {
+        QGuiApplication::restoreOverrideCursor();
+        platform::setMessageSink(m_previous);
+    }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+
+    int show(platform::MessageKind kind, const std::string& title, const std::string& text) override
+    {
+        // The box goes to the sink in force before this one (platform::messageSink() is the
+        // entry every box passes, which would come back here).
+        QGuiApplication::restoreOverrideCursor();
+        platform::setMessageSink(m_previous);
+        const int answer = platform::messageSink().show(kind, title, text);
+        platform::setMessageSink(this);
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        return answer;
+    }
+
+private:
+    platform::MessageSink* m_previous;
+};
 
 }  // namespace
 
@@ -235,8 +272,10 @@ void CDLG_2DSpline_Setting::registerSynthesis()
             saveSynthParameterScript(path.c_str());
     });
     onClicked(1590, [this] {
-        if (lineCount() > 0)
+        if (lineCount() > 0) {
+            BusyCursor busy;
             lines()->analyzeResizableParts();
+        }
         repaint();
     });
 }
@@ -251,14 +290,20 @@ void CDLG_2DSpline_Setting::onInitSynthesis()
     SynthesisContext& S = set->synthesis();
     // A refused initialisation leaves the count, the view and the options as they were.
     const int sliceNumBefore = S.m_sliceNum;
-    set->analyzeResizableParts();
-    const int stripSliceNum = S.m_sliceNum;
-    if (g_uniformSlicing) {
-        int n = 0;
-        if (editInt(1474, n))
-            S.m_sliceNum = n;
+    int stripSliceNum = 0;
+    bool initialised = false;
+    {
+        BusyCursor busy;
+        set->analyzeResizableParts();
+        stripSliceNum = S.m_sliceNum;
+        if (g_uniformSlicing) {
+            int n = 0;
+            if (editInt(1474, n))
+                S.m_sliceNum = n;
+        }
+        initialised = set->initSynthesis();
     }
-    if (!set->initSynthesis()) {
+    if (!initialised) {
         S.m_sliceNum = sliceNumBefore;
         if (m_pView)
             m_pView->handTransformOn();  // the analysis drew the set in the identity view

@@ -15,7 +15,7 @@
 #include "support/Messages.h"
 #include "linedrawing/LineDrawingGlobals.h"
 #include "linedrawing/MultiPolygon.h"
-#include "platform/gdi/Gdi.h"
+#include "linedrawing/RegionRaster.h"
 
 IntRect unionRect(const IntRect& r1, const IntRect& r2)
 {
@@ -63,26 +63,6 @@ bool CMultiPolygon::computeBoundingBox()
 }
 
 namespace {
-
-// The region of one line in model coordinates: its outline (an open line is closed implicitly)
-// minus the outlines of its holes.
-gdi::Region modelRegion(const CPolygon& line)
-{
-    auto outline = [](const CPolygon& p) {
-        gdi::Path path(gdi::FillMode::Alternate);
-        std::vector<gdi::PointF> pts;
-        pts.reserve(p.vertices().size());
-        for (const Point2D* v : p.vertices())
-            pts.emplace_back(static_cast<float>(v->x), static_cast<float>(v->y));
-        path.addPolygon(pts);
-        return path;
-    };
-    gdi::Region region(outline(line));
-    for (const auto& hole : line.m_holes)
-        if (hole && hole->getVertexNum() > 2)
-            region.exclude(gdi::Region(outline(*hole)));
-    return region;
-}
 
 void writeDebugMask(const std::vector<int>& mask, int width, int height)
 {
@@ -134,7 +114,7 @@ void CMultiPolygon::rasterizeRegion(std::vector<int>& mask, int& width, int& hei
     width = cols;
     height = rows;
     // The union of the lines' regions, sampled at the integer model points; each line is
-    // tested only over its own box.
+    // filled only over its own box.
     for (const CPolygon* line : m_lines) {
         if (line->getVertexNum() < 3 || (closedOnly && !line->closed()))
             continue;  // encloses nothing
@@ -149,13 +129,7 @@ void CMultiPolygon::rasterizeRegion(std::vector<int>& mask, int& width, int& hei
         const int c1 = std::min(cols - 1, static_cast<int>(std::ceil(bx1)) - x0);
         const int r0 = std::max(0, static_cast<int>(std::floor(by0)) - y0);
         const int r1 = std::min(rows - 1, static_cast<int>(std::ceil(by1)) - y0);
-        const gdi::Region region = modelRegion(*line);
-        for (int r = r0; r <= r1; ++r) {
-            int* row = mask.data() + static_cast<size_t>(r) * static_cast<size_t>(cols);
-            for (int c = c0; c <= c1; ++c)
-                if (!row[c] && region.isVisible(x0 + c, y0 + r))
-                    row[c] = 1;
-        }
+        LineRegionRaster(*line).fill(mask, cols, x0, y0, c0, c1, r0, r1);
     }
     if (g_debugWriteRasterImage)
         writeDebugMask(mask, cols, rows);

@@ -2,14 +2,91 @@
 // re-runs while the user types, "Init synthesis", ">>", the connection modes, the scripts, the
 // guide curve and "dump raw piece".
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 
+#include <QCursor>
+#include <QGuiApplication>
+
+#include "platform/core/MessageSink.h"
 #include "tests/doc2d/PanelFixture.h"
 
 namespace {
 using Calls = std::vector<std::string>;
+
+// The shape of the application's override cursor, or -1 when none is in force.
+int overrideShape()
+{
+    const QCursor* c = QGuiApplication::overrideCursor();
+    return c ? static_cast<int>(c->shape()) : -1;
 }
+
+// While it lives, the standard error stream of the C library is a stream of its own that
+// records every text written to it with the override cursor in force at that moment (the
+// analysis and the initialisation report their steps there as they run).
+class CursorAtEachErrorText {
+public:
+    struct Entry {
+        std::string text;
+        int cursor;
+    };
+    using Log = std::vector<Entry>;
+    CursorAtEachErrorText() : m_saved(stderr)
+    {
+        cookie_io_functions_t io{};
+        io.write = [](void* self, const char* data, size_t size) -> ssize_t {
+            static_cast<CursorAtEachErrorText*>(self)->entries.push_back(Entry{std::string(data, size), overrideShape()});
+            return static_cast<ssize_t>(size);
+        };
+        m_stream = fopencookie(this, "w", io);
+        if (m_stream) {
+            setvbuf(m_stream, nullptr, _IONBF, 0);
+            stderr = m_stream;
+        }
+    }
+    ~CursorAtEachErrorText()
+    {
+        stderr = m_saved;
+        if (m_stream)
+            std::fclose(m_stream);
+    }
+    CursorAtEachErrorText(const CursorAtEachErrorText&) = delete;
+    CursorAtEachErrorText& operator=(const CursorAtEachErrorText&) = delete;
+    Log log() const { return entries; }
+    Log entries;
+
+private:
+    FILE* m_saved;
+    FILE* m_stream = nullptr;
+};
+
+// The cursor at the first text of `log` that contains `part`; -2 when no text does.
+int cursorAt(const CursorAtEachErrorText::Log& log, const std::string& part)
+{
+    for (const CursorAtEachErrorText::Entry& e : log)
+        if (e.text.find(part) != std::string::npos)
+            return e.cursor;
+    return -2;
+}
+
+// Records the override cursor in force when each box is shown, and passes the box on.
+class CursorAtEachBox final : public platform::MessageSink {
+public:
+    CursorAtEachBox() : m_forward(platform::messageSink()), m_previous(platform::setMessageSink(this)) {}
+    ~CursorAtEachBox() override { platform::setMessageSink(m_previous); }
+    int show(platform::MessageKind kind, const std::string& title, const std::string& text) override
+    {
+        cursors.push_back(overrideShape());
+        return m_forward.show(kind, title, text);
+    }
+    std::vector<int> cursors;
+
+private:
+    platform::MessageSink& m_forward;
+    platform::MessageSink* m_previous;
+};
+}  // namespace
 
 TEST_F(PanelTest, ReRunDispatchOverTheFourSwitches)
 {
@@ -201,6 +278,42 @@ TEST_F(PanelTest, ARefusedInitSynthesisDrawsNoStatusLineWithAuxDataOn)
         EXPECT_EQ(messages.messages[0].title, "WARNING");
         EXPECT_TRUE(rendered() == before);
     }
+}
+
+TEST_F(PanelTest, AnalysisAndInitialisationRunUnderTheWaitCursor)
+{
+    const int wait = static_cast<int>(Qt::WaitCursor);
+    ASSERT_EQ(overrideShape(), -1);
+    ASSERT_TRUE(lines().loadPolygonsFile(qmtest::dataPath("synth_bar_hole.sply").c_str(), false));
+    // The cursors are read while the console is captured and checked afterwards, so that a
+    // failure is reported where it can be read.
+    auto click = [this](int id) {
+        qmtest::StdoutCapture out;
+        CursorAtEachErrorText err;
+        clickButton(id);
+        return err.log();
+    };
+    // "Init synthesis": the strip analysis ("slice pos:") and the initialisation ("analyze ...")
+    // run under the wait cursor, which is gone when the click returns.
+    const CursorAtEachErrorText::Log init = click(1284);
+    EXPECT_EQ(cursorAt(init, "slice pos:"), wait);
+    EXPECT_EQ(cursorAt(init, "analyze ..."), wait);
+    EXPECT_EQ(overrideShape(), -1);
+    EXPECT_TRUE(hasSynthesisModel(lines()));
+    // "rsp analyze" alone.
+    EXPECT_EQ(cursorAt(click(1590), "slice pos:"), wait);
+    EXPECT_EQ(overrideShape(), -1);
+
+    // A box raised meanwhile (a U has too few strip positions) is shown with the usual cursor,
+    // and the wait cursor does not outlive the click.
+    ASSERT_TRUE(lines().loadPolygonsFile(qmtest::dataPath("synth_u.sply").c_str(), false));
+    messages.messages.clear();
+    CursorAtEachBox boxes;
+    EXPECT_EQ(cursorAt(click(1284), "slice pos:"), wait);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_NE(messages.messages[0].text.find("tick \"uniform\""), std::string::npos);
+    EXPECT_EQ(boxes.cursors, std::vector<int>{-1});
+    EXPECT_EQ(overrideShape(), -1);
 }
 
 TEST_F(PanelTest, ASliceCountBeyondTheLimitIsRefusedAndNothingChanges)

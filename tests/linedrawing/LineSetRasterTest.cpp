@@ -1,9 +1,15 @@
 // Bounding box, raster mask and convex hulls of the line set.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <memory>
 
+#include "linedrawing/RegionRaster.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/testing/Fakes.h"
 #include "tests/linedrawing/LineSetTestUtil.h"
 #include "tests/common/TestUtil.h"
@@ -104,6 +110,124 @@ TEST_F(LineSetRasterTest, HolesAreCutOutAndOpenLinesCloseImplicitly)
               "11111100000\n"
               "11111100000\n"
               "00000000000\n");
+}
+
+// The region of one line as the drawing layer's point test sees it: the outline (closed
+// implicitly) minus each hole, the points rounded to float.
+gdi::Region pointTestRegion(const CPolygon& line)
+{
+    auto path = [](const CPolygon& p) {
+        gdi::Path result(gdi::FillMode::Alternate);
+        std::vector<gdi::PointF> pts;
+        for (const Point2D* v : p.vertices())
+            pts.emplace_back(static_cast<float>(v->x), static_cast<float>(v->y));
+        result.addPolygon(pts);
+        return result;
+    };
+    gdi::Region region(path(line));
+    for (const auto& hole : line.m_holes)
+        if (hole && hole->getVertexNum() > 2)
+            region.exclude(gdi::Region(path(*hole)));
+    return region;
+}
+
+std::shared_ptr<CPolygon> makeHole(const std::vector<Point2D>& pts)
+{
+    return std::shared_ptr<CPolygon>(makeLine(pts, true));
+}
+
+// A bar `length` long and 10 high whose long sides are waves, n vertices in all.
+CPolygon* makeWavyBar(int n, double length)
+{
+    std::vector<Point2D> pts;
+    const int side = n / 2;
+    for (int i = 0; i < side; ++i) {
+        const double x = length * i / (side - 1);
+        pts.emplace_back(x, 0.4 * std::sin(x / 0.9));
+    }
+    for (int i = side - 1; i >= 0; --i) {
+        const double x = length * i / (side - 1);
+        pts.emplace_back(x, 10.0 + 0.4 * std::sin(x / 0.6));
+    }
+    return makeLine(pts, true);
+}
+
+TEST_F(LineSetRasterTest, RowFillTakesTheSamePointsAsThePointTest)
+{
+    struct Case {
+        const char* name;
+        std::function<CPolygon*()> make;
+    };
+    const std::vector<Case> cases = {
+        {"rectangle on the grid", [] { return makeRect(0, 0, 5, 4); }},
+        {"rectangle between grid points", [] { return makeRect(0.5, 0.25, 6.75, 3.5); }},
+        {"wavy bar", [] { return makeWavyBar(300, 40.0); }},
+        {"open line closed implicitly", [] { return makeLine({{0, 0}, {6, 0}, {6, 5}, {2, 3}}); }},
+        {"pentagram crossing itself",
+         [] { return makeLine({{5, 0}, {8, 9}, {0, 3.5}, {10, 3.5}, {2, 9}}, true); }},
+        {"level edges, repeated points and vertices on rows",
+         [] { return makeLine({{0, 0}, {3, 0}, {3, 0}, {3, 2}, {5, 2}, {5, 4}, {1, 4}, {1, 2}, {0, 2}}, true); }},
+        {"sliver inside one cell", [] { return makeLine({{1.1, 1.1}, {1.9, 1.2}, {1.5, 1.8}}, true); }},
+        {"two points enclose nothing", [] { return makeLine({{0, 0}, {4, 4}}, true); }},
+        {"float rounding of the points", [] { return makeRect(0.1, 0.3, 5.7, 4.9); }},
+        {"holes: inside, overlapping each other, beyond the outline, too short",
+         [] {
+             CPolygon* p = makeRect(0, 0, 12, 8);
+             p->m_holes.push_back(makeHole({{1, 1}, {1, 3}, {3, 3}, {3, 1}}));
+             p->m_holes.push_back(makeHole({{5, 2}, {5, 6}, {8, 6}, {8, 2}}));
+             p->m_holes.push_back(makeHole({{7, 3}, {7, 5}, {10, 5}, {10, 3}}));
+             p->m_holes.push_back(makeHole({{11, 6}, {11, 10}, {14, 10}, {14, 6}}));
+             p->m_holes.push_back(makeHole({{2, 6}, {4, 7}}));
+             p->update(true);
+             return p;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<CPolygon> line(c.make());
+        const gdi::Region region = pointTestRegion(*line);
+        // A raster larger than the shape on every side, starting at a negative model point; a
+        // cell set beforehand stays set (the masks of several lines add up).
+        const int x0 = -2, y0 = -3, cols = 50, rows = 16;
+        std::vector<int> mask(static_cast<size_t>(cols * rows), 0);
+        mask[static_cast<size_t>(cols + 1)] = 1;
+        LineRegionRaster(*line).fill(mask, cols, x0, y0, 0, cols - 1, 0, rows - 1);
+        std::vector<int> expected(static_cast<size_t>(cols * rows), 0);
+        expected[static_cast<size_t>(cols + 1)] = 1;
+        for (int r = 0; r < rows; ++r)
+            for (int col = 0; col < cols; ++col)
+                if (region.isVisible(x0 + col, y0 + r))
+                    expected[static_cast<size_t>(r * cols + col)] = 1;
+        EXPECT_EQ(maskRows(mask, cols, rows), maskRows(expected, cols, rows));
+    }
+    // Only the given window of rows and columns is filled.
+    std::unique_ptr<CPolygon> rect(makeRect(0, 0, 5, 4));
+    std::vector<int> mask(6 * 5, 0);
+    LineRegionRaster(*rect).fill(mask, 6, 0, 0, 1, 3, 2, 3);
+    EXPECT_EQ(maskRows(mask, 6, 5), "000000\n000000\n011100\n011100\n000000\n");
+}
+
+TEST_F(LineSetRasterTest, RowFillVisitsEachEdgeOnlyForTheRowsItSpans)
+{
+    // 2,000 vertices over a box of 1001 x 11 cells: every edge of a long side spans a row at
+    // most, the two short sides every row. A test of every cell against every edge would
+    // examine some 22 million pairs.
+    const int vertices = 2000;
+    std::unique_ptr<CPolygon> bar(makeWavyBar(vertices, 1000.0));
+    CMultiPolygon set;
+    set.addLine(bar->clone(false).release(), true);
+    std::vector<int> mask;
+    int width = 0, height = 0;
+    set.rasterizeRegion(mask, width, height);
+    ASSERT_EQ(width, 1001);
+    ASSERT_EQ(height, 11);
+    std::vector<int> filled(mask.size(), 0);
+    LineRegionRaster raster(*bar);
+    raster.fill(filled, width, 0, 0, 0, width - 1, 0, height - 1);
+    EXPECT_EQ(filled, mask);
+    EXPECT_LE(raster.edgeTests(), static_cast<size_t>(vertices + 2 * height));
+    // Inside the wavy sides every row is full: row 5 has all its 1001 cells but the last.
+    EXPECT_EQ(std::count(filled.begin() + 5 * width, filled.begin() + 6 * width, 1), width - 1);
 }
 
 TEST_F(LineSetRasterTest, EmptySetGivesAnEmptyMask)
