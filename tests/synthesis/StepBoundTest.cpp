@@ -179,7 +179,10 @@ TEST_F(StepBound, ARefusedDragKeepsTheLastResultTheGraphAndTheHandles)
         SetUp();
         sink.messages.clear();
         g_largeTable = largeTable;
-        // 99 slices of 9.7: a step 400 times as long would place some 41000 pieces among 99.
+        // 99 slices of 9.7. The search would place some 1440 pieces among 99 at 14 times the
+        // length (14 million edges, each walking a chain of 1440 pieces); the table, which costs
+        // the square of the candidates per piece, chains of 41000 pieces at 400 times.
+        const double far = largeTable ? 400.0 : 14.0;
         auto set = initBox(1000, 100);
         ASSERT_TRUE(set);
         SynthesisContext& S = set->synthesis();
@@ -194,14 +197,15 @@ TEST_F(StepBound, ARefusedDragKeepsTheLastResultTheGraphAndTheHandles)
         const float length = S.m_cageLength[0];
         const Point2D handle = *S.m_handleCages[1]->getVertex(0);
 
-        drag(*set, 400.0);
+        drag(*set, far);
         ASSERT_EQ(sink.messages.size(), 1u);
         EXPECT_EQ(sink.messages[0].title, "WARNING");
         EXPECT_EQ(sink.messages[0].text,
-                  std::string("Synthesis: cage 0 would ") + (largeTable ? "build chains of up to" : "place") +
-                      " 41242 pieces from 99 candidates, more than a step can handle within about 1 GB of memory "
-                      "and a few seconds. Drag to a shorter length, or set fewer slices in \"#Slice:\"; the last "
-                      "result stays.");
+                  std::string("Synthesis: cage 0 would ") +
+                      (largeTable ? "build chains of up to 41242" : "place 1439") +
+                      " pieces from 99 candidates, more than a step can handle within about 1 GB of memory and a "
+                      "few seconds. Drag to a shorter length, or set fewer slices in \"#Slice:\"; the last result "
+                      "stays.");
         EXPECT_EQ(path(*set), result);
         EXPECT_EQ(S.m_cagePieceNum[0], pieces);
         EXPECT_EQ(S.m_cageLength[0], length);
