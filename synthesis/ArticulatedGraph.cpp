@@ -263,6 +263,9 @@ void CMultiPolygon::moveGraphNodeAlongDirection(double dx, double dy, double x, 
     if (!(len > 0.0) || !std::isfinite(len))
         return;  // no direction to move along
     u = u / len;
+    // The pose the last result was made for: kept until a synthesis step has run on the move.
+    if (!S.m_poseBeforeMove.valid)
+        saveGraphPose(S);
     const auto& edges = S.m_nodeEdges[static_cast<size_t>(node)];
     int best = -1;
     double bestAngle = 0.0;
@@ -397,6 +400,67 @@ void CMultiPolygon::solveGraphDeformation()
                 g_maxSliceWidth > 0.0f ? static_cast<int>((1.0f - g_offsetRatio) * length / g_maxSliceWidth) : 0;
         }
     }
+}
+
+void saveGraphPose(SynthesisContext& S)
+{
+    SynthesisContext::GraphPose& P = S.m_poseBeforeMove;
+    P.valid = true;
+    P.nodes = S.m_ArtiGraph_Vcur;
+    P.edgeVectors = S.m_edgeVectors;
+    P.edgeLines = S.m_edgeLines;
+    P.solution = S.m_graphSolution;
+    P.cageAxis = S.m_cageAxis;
+    P.cageLength = S.m_cageLength;
+    P.pieceNum = S.m_cagePieceNum;
+    P.minPieces = S.m_cageMinPieces;
+    P.maxPieces = S.m_cageMaxPieces;
+    P.toSynthesize = S.m_cagesToSynthesize;
+    P.selectedEdge = S.m_selectedEdge;
+    P.anchorNode = S.m_anchorNode;
+}
+
+bool restoreGraphPose(SynthesisContext& S)
+{
+    SynthesisContext::GraphPose P = std::move(S.m_poseBeforeMove);
+    S.m_poseBeforeMove = SynthesisContext::GraphPose();
+    if (!P.valid || P.nodes.size() != S.m_ArtiGraph_Vcur.size() || P.edgeVectors.size() != S.m_edgeVectors.size() ||
+        P.edgeLines.size() != S.m_edgeLines.size())
+        return false;
+    S.m_ArtiGraph_Vcur = std::move(P.nodes);
+    S.m_edgeVectors = std::move(P.edgeVectors);
+    S.m_edgeLines = std::move(P.edgeLines);
+    S.m_graphSolution = std::move(P.solution);
+    S.m_cageAxis = std::move(P.cageAxis);
+    S.m_cageLength = std::move(P.cageLength);
+    S.m_cagePieceNum = std::move(P.pieceNum);
+    S.m_cageMinPieces = std::move(P.minPieces);
+    S.m_cageMaxPieces = std::move(P.maxPieces);
+    S.m_cagesToSynthesize = std::move(P.toSynthesize);
+    S.m_selectedEdge = P.selectedEdge;
+    S.m_anchorNode = P.anchorNode;
+    // The position rows pin the last moved node and its anchor: they pin them where they were,
+    // and the length rows ask for the lengths as they were, so that a solve without a move
+    // keeps this pose.
+    const int R = S.m_graphRowNum;
+    const int N = static_cast<int>(S.m_ArtiGraph_Vcur.size());
+    if (static_cast<int>(S.m_graphRhs.size()) >= R + 4) {
+        if (S.m_lastAnchorNode >= 0 && S.m_lastAnchorNode < N) {
+            S.m_graphRhs[static_cast<size_t>(R)] = 0.1 * S.m_ArtiGraph_Vcur[static_cast<size_t>(S.m_lastAnchorNode)].x;
+            S.m_graphRhs[static_cast<size_t>(R + 1)] = 0.1 * S.m_ArtiGraph_Vcur[static_cast<size_t>(S.m_lastAnchorNode)].y;
+        }
+        if (S.m_lastMovedNode >= 0 && S.m_lastMovedNode < N) {
+            S.m_graphRhs[static_cast<size_t>(R + 2)] = 0.1 * S.m_ArtiGraph_Vcur[static_cast<size_t>(S.m_lastMovedNode)].x;
+            S.m_graphRhs[static_cast<size_t>(R + 3)] = 0.1 * S.m_ArtiGraph_Vcur[static_cast<size_t>(S.m_lastMovedNode)].y;
+        }
+        for (int i = 0; i < S.m_edgeNum && static_cast<size_t>(i) < S.m_edgeVectors.size() &&
+                        static_cast<size_t>(i) < S.m_edgeWeights.size() && 2 * S.m_nodeNum + i < R;
+             ++i)
+            S.m_graphRhs[static_cast<size_t>(2 * S.m_nodeNum + i)] =
+                S.m_edgeVectors[static_cast<size_t>(i)].length() *
+                static_cast<double>(S.m_edgeWeights[static_cast<size_t>(i)]);
+    }
+    return true;
 }
 
 void CMultiPolygon::moveHandleCages()

@@ -121,6 +121,7 @@ void SynthesisContext::reset()
     m_hasSolution = false;
     m_topologyStatus = TopologyStatus();
     m_DPtable.clear();
+    m_poseBeforeMove = GraphPose();
     // A guide curve taken from a line of the set stays in the set; the synthesis only forgets it.
     m_guideCurve = nullptr;
 }

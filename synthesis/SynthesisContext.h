@@ -96,6 +96,28 @@ struct SynthesisContext {
     std::vector<double> m_graphSolution;
     std::vector<float> m_edgeWeights;
 
+    // The graph as it stood before the last node move, kept until a synthesis step has run on
+    // the move: a step refused as too large puts it back (restoreGraphPose), so that the handles,
+    // the cage lengths and counts match the result that stays.
+    struct GraphPose {
+        bool valid = false;
+        std::vector<Point2D> nodes;
+        std::vector<Point2D> edgeVectors;
+        std::vector<std::array<double, 3>> edgeLines;
+        std::vector<double> solution;
+        std::vector<std::array<Point2D, 2>> cageAxis;
+        std::vector<float> cageLength;
+        std::vector<int> pieceNum, minPieces, maxPieces, toSynthesize;
+        int selectedEdge = -1;
+        int anchorNode = -1;
+    };
+    GraphPose m_poseBeforeMove;
+    // The synthesis step under way (an entry point of the drivers): the work its tables have
+    // done, and the cage whose table passed what was left of the step's bound (-1 none).
+    bool m_inStep = false;
+    double m_stepWork = 0.0;
+    int m_stepRefusedCage = -1;
+
     // ==== Cages, cut lines, pieces ===============================================================
     std::vector<std::vector<std::vector<SliceHit>>> m_sliceHits;  // per cage, per cut
     std::vector<CPolygon*> m_sliceLines;                          // strip positions, owned
@@ -238,6 +260,13 @@ struct UniformSliceLimit {
 };
 UniformSliceLimit uniformSliceLimit(CMultiPolygon& set);
 int maxUniformSliceNum(CMultiPolygon& set);
+
+// Keeps the graph's current pose in m_poseBeforeMove (a node move calls it before it moves).
+void saveGraphPose(SynthesisContext& S);
+// Puts the kept pose back and forgets it, with the right-hand side of the graph system's pinned
+// nodes and edge lengths as they were; false (nothing changed) when no pose is kept or the graph
+// has changed its shape since.
+bool restoreGraphPose(SynthesisContext& S);
 
 // Deletes every polygon of the list and empties it.
 void deletePolygons(std::vector<CPolygon*>& polygons);

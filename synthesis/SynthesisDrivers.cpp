@@ -7,9 +7,12 @@
 #include <cmath>
 #include <cstdio>
 #include <locale>
+#include <map>
+#include <new>
 #include <sstream>
 
 #include "polygon/Spline2D.h"
+#include "support/Messages.h"
 #include "synthesis/ConsoleLine.h"
 #include "synthesis/SynthesisContext.h"
 #include "synthesis/SynthesisDrivers.h"
@@ -222,6 +225,224 @@ const DPcageView& cageTopologyView(SynthesisContext& S, int cage)
     return S.m_cageViews[static_cast<size_t>(cage)];
 }
 
+// ==== The bound of a step =========================================================================
+
+CageStepEstimate estimateCageStep(SynthesisContext& S, int cage)
+{
+    CageStepEstimate E;
+    if (!validCage(S, cage))
+        return E;
+    const DPcageView& view = cageTopologyView(S, cage);
+    const int n = view.size();
+    auto usable = [&](int p) { return !(g_noBrokenPiece && view.pieces[static_cast<size_t>(p)].broken); };
+    for (int p = 1; p <= n - 2; ++p)
+        E.candidates += usable(p) ? 1 : 0;
+    const double C = E.candidates;
+    const bool weighted = g_autoCor != 0.0f;
+    if (g_largeTable) {
+        // T layers of C cells, each holding one state at the least; per layer the bounds of every
+        // (parent, cell) pair; with a repetition weight the chains and shift sums of the states of
+        // two layers (a chain, its sums and its near shifts: three words per entry).
+        E.pieces = std::max(g_uniformSlicing ? at(S.m_cagePieceNum, cage) : at(S.m_cageMaxPieces, cage), 0);
+        const double T = E.pieces;
+        if (T <= 0.0)
+            return E;
+        E.bytes = T * C * static_cast<double>(sizeof(DPstate) + sizeof(std::vector<DPstate>)) +
+                  2.0 * C * C * sizeof(float);
+        E.work = 2.0 * T * C * C;
+        if (weighted)
+            E.bytes += 2.0 * C * T * 3.0 * sizeof(int);
+        return E;
+    }
+    E.pieces = std::max(at(S.m_cagePieceNum, cage), 0);
+    const double P = E.pieces;
+    if (P <= 0.0)
+        return E;
+    if (!g_notLoopy) {
+        // The cyclic solver: a predecessor and a cost per node of P + 1 layers; every pair of
+        // nodes of successive layers, each walking its chain when a weight or "single object"
+        // needs it (with the chains and sums of two layers kept).
+        const double levels = P + 1.0;
+        const bool chains = weighted || g_singleObject;
+        E.bytes = levels * C * (sizeof(int) + sizeof(float));
+        E.work = levels * C * C * (8.0 + (weighted ? levels / 20.0 : 0.0));
+        if (chains)
+            E.bytes += 2.0 * C * levels * (sizeof(int) + sizeof(float));
+        return E;
+    }
+    // The search graph: layer 0 and layer P + 1 hold the end entries, the layers between every
+    // usable piece, or the one piece placed at that position. Every edge is held as a (from, to)
+    // pair with its weight while the graph is built, then as an edge and its index in the out-edges
+    // of its node; every node twice (the cage's node list and the graph's).
+    const std::map<int, int>* slots =
+        static_cast<size_t>(cage) < S.m_placeSlots.size() ? &S.m_placeSlots[static_cast<size_t>(cage)] : nullptr;
+    double nodes = 2.0, edges = 0.0, below = 1.0;
+    for (int k = 0; k <= E.pieces; ++k) {
+        double size = 1.0;  // the last layer: the end entry
+        if (k < E.pieces) {
+            size = C;
+            if (slots) {
+                const auto slot = slots->find(k);
+                if (slot != slots->end())
+                    size = slot->second >= 0 && slot->second < n && usable(slot->second) ? 1.0 : 0.0;
+            }
+            nodes += size;
+        }
+        edges += below * size;
+        below = size;
+    }
+    E.bytes = edges * static_cast<double>(sizeof(SearchEdge) + sizeof(int) + sizeof(std::pair<int, int>) +
+                                          sizeof(float)) +
+              nodes * static_cast<double>(2 * sizeof(SearchNode) + sizeof(float) + sizeof(int));
+    E.work = edges * (8.0 + (weighted ? P / 20.0 : 0.0));
+    return E;
+}
+
+namespace {
+std::string refusalText(int cage, const CageStepEstimate& e, size_t cagesInStep);
+}  // namespace
+
+std::string stepRefusal(SynthesisContext& S, const std::vector<int>& cages)
+{
+    double bytes = 0.0, work = 0.0, worstShare = -1.0;
+    int worst = -1;
+    CageStepEstimate worstEstimate;
+    for (int c : cages) {
+        const CageStepEstimate e = estimateCageStep(S, c);
+        bytes += e.bytes;
+        work += e.work;
+        const double share = std::max(e.bytes / kMaxStepBytes, e.work / kMaxStepWork);
+        if (share > worstShare) {
+            worstShare = share;
+            worst = c;
+            worstEstimate = e;
+        }
+    }
+    if (bytes <= kMaxStepBytes && work <= kMaxStepWork)
+        return std::string();
+    return refusalText(worst, worstEstimate, cages.size());
+}
+
+namespace {
+
+std::string refusalText(int cage, const CageStepEstimate& e, size_t cagesInStep)
+{
+    const char* fewer = g_uniformSlicing ? "set fewer slices in \"#Slice:\""
+                                         : "cut the shape into fewer slices (a larger \"thickness\")";
+    const char* what = g_largeTable ? "build chains of up to" : "place";
+    std::ostringstream m;
+    m.imbue(std::locale::classic());
+    m << "Synthesis: cage " << cage << " would " << what << " " << e.pieces << " pieces from " << e.candidates
+      << " candidates";
+    if (cagesInStep > 1)
+        m << " (" << cagesInStep << " cages in this step)";
+    m << ", more than a step can handle within about 1 GB of memory and a few seconds. Drag to a shorter "
+         "length, or "
+      << fewer << "; the last result stays.";
+    return m.str();
+}
+
+// One synthesis step: the outermost entry point of the drivers opens it, with the whole bound of
+// a step for its tables; entry points it calls run within it.
+class StepScope {
+public:
+    explicit StepScope(SynthesisContext& S) : m_S(S), m_outer(!S.m_inStep)
+    {
+        if (m_outer) {
+            S.m_inStep = true;
+            S.m_stepWork = 0.0;
+            S.m_stepRefusedCage = -1;
+        }
+    }
+    ~StepScope()
+    {
+        if (m_outer)
+            m_S.m_inStep = false;
+    }
+    StepScope(const StepScope&) = delete;
+    StepScope& operator=(const StepScope&) = delete;
+
+private:
+    SynthesisContext& m_S;
+    bool m_outer;
+};
+
+// What a step changes of the result, kept to be put back when one of its tables passes the
+// bound of the step after other cages have been synthesized.
+struct ResultSnapshot {
+    std::vector<std::deque<int>> paths;
+    std::vector<std::vector<Point2D>> points;
+    std::vector<SynthesisContext::CageOutcome> outcomes;
+    bool hasSolution = false;
+    bool globalHasSolution = false;
+    float chainWidth = 0.0f;
+    std::deque<float> slidings;
+};
+
+ResultSnapshot takeSnapshot(const SynthesisContext& S)
+{
+    return ResultSnapshot{S.m_cagePath,      S.m_resultPoints, S.m_cageOutcomes, S.m_hasSolution,
+                          g_hasSolution != 0, g_chainWidth,     S.m_Slidings};
+}
+
+void restoreSnapshot(SynthesisContext& S, ResultSnapshot&& r)
+{
+    S.m_cagePath = std::move(r.paths);
+    S.m_resultPoints = std::move(r.points);
+    S.m_cageOutcomes = std::move(r.outcomes);
+    S.m_hasSolution = r.hasSolution;
+    g_hasSolution = r.globalHasSolution;
+    g_chainWidth = r.chainWidth;
+    S.m_Slidings = std::move(r.slidings);
+}
+
+
+// A step over these cages within the bound goes on (true). Beyond the bound it is refused with a message: the graph goes back to the pose the
+// last result was made for (when `restorePose`) and nothing is synthesized.
+bool stepWithinBound(SynthesisContext& S, const std::vector<int>& cages, bool restorePose)
+{
+    const std::string refusal = stepRefusal(S, cages);
+    if (refusal.empty())
+        return true;
+    if (restorePose)
+        restoreGraphPose(S);
+    showWarningMessage("%s", refusal.c_str());
+    return false;
+}
+
+// After the cages of a step that moved the graph: when a table passed the bound of the step, the
+// result, the graph and the handles go back to where they were before the move (true);
+// otherwise the move stands and the pose kept for it is forgotten.
+bool undoRefusedStep(CMultiPolygon& set, ResultSnapshot&& before)
+{
+    SynthesisContext& S = set.synthesis();
+    if (S.m_stepRefusedCage < 0) {
+        S.m_poseBeforeMove = SynthesisContext::GraphPose();
+        return false;
+    }
+    restoreSnapshot(S, std::move(before));
+    if (restoreGraphPose(S))
+        set.moveHandleCages();
+    set.placeResultPoints();
+    return true;
+}
+
+// Memory ran out outside the solvers (which report their own): the operation ends there.
+void reportOutOfMemory()
+{
+    showErrorMessage("Not enough memory to finish the synthesis; it was abandoned.");
+}
+
+std::vector<int> allCages(const SynthesisContext& S)
+{
+    std::vector<int> cages(S.m_Piece.size());
+    for (size_t c = 0; c < cages.size(); ++c)
+        cages[c] = static_cast<int>(c);
+    return cages;
+}
+
+}  // namespace
+
 // ==== The table ==================================================================================
 
 void CMultiPolygon::solveDpTable(int cage)
@@ -245,6 +466,14 @@ void CMultiPolygon::solveDpTable(int cage)
     T.cost = 0.0f;
     S.m_tableCage = cage;
     S.m_candidatesCage = cage;
+    // What the step has left of its bound; the states a table holds cannot be told before it
+    // is built, so the table keeps to it as it grows.
+    T.budgetBytes = kMaxStepBytes;
+    T.budgetWork = std::max(kMaxStepWork - (S.m_inStep ? S.m_stepWork : 0.0), 1.0);
+    struct CountWork {
+        SynthesisContext& S;
+        ~CountWork() { S.m_stepWork += S.m_DPtable.stats.work; }
+    } counted{S};
     if (g_uniformSlicing) {
         // Equal slices: exactly `count` pieces, whose widths add up to count slice widths.
         float w = 0.0f;
@@ -274,8 +503,16 @@ bool CMultiPolygon::printDpPath(int cage, bool rebuild)
         return false;
     // The table holds one cage at a time: another cage's table is never read as this one's, nor
     // a candidate list that the cyclic solver refilled for another cage since.
-    if (rebuild || S.m_tableCage != cage || S.m_candidatesCage != cage)
+    if (rebuild || S.m_tableCage != cage || S.m_candidatesCage != cage) {
         solveDpTable(cage);
+        if (S.m_DPtable.overBudget) {
+            // Refused as it grew: the cage keeps its path, and its table is built again next time.
+            S.m_tableCage = -1;
+            S.m_stepRefusedCage = cage;
+            showWarningMessage("%s", refusalText(cage, estimateCageStep(S, cage), 1).c_str());
+            return false;
+        }
+    }
     SynthesisContext::CageOutcome& outcome = outcomeOf(S, cage);
     outcome.ran = true;
     const int count = g_uniformSlicing ? at(S.m_cagePieceNum, cage) : at(S.m_cageMaxPieces, cage);
@@ -351,25 +588,58 @@ void CMultiPolygon::buildCageSearch(int cage)
     if (S.m_placeSlots.size() < S.m_Piece.size())
         S.m_placeSlots.resize(S.m_Piece.size());
     const DPcageView& view = cageTopologyView(S, cage);
-    ::buildCageSearch(view, at(S.m_cagePieceNum, cage), S.m_placeSlots[static_cast<size_t>(cage)], runsOf(S, cage),
-                      currentDPparams(), S.m_searchGraphs[static_cast<size_t>(cage)],
-                      S.m_searchNodeLists[static_cast<size_t>(cage)], S.m_DPsolver, S.m_candidates);
+    SearchGraph& graph = S.m_searchGraphs[static_cast<size_t>(cage)];
+    std::vector<SearchNode>& nodeList = S.m_searchNodeLists[static_cast<size_t>(cage)];
+    try {
+        ::buildCageSearch(view, at(S.m_cagePieceNum, cage), S.m_placeSlots[static_cast<size_t>(cage)],
+                          runsOf(S, cage), currentDPparams(), graph, nodeList, S.m_DPsolver, S.m_candidates);
+    } catch (const std::bad_alloc&) {
+        // No half-built graph is searched later: the cage has none until it is built again.
+        graph = SearchGraph();
+        std::vector<SearchNode>().swap(nodeList);
+        throw;
+    }
     if (!g_notLoopy) {
         S.m_solverCage = cage;
         S.m_candidatesCage = cage;
     }
 }
 
+namespace {
+bool synthesizeCage(CMultiPolygon& set, int cage, bool rebuild);
+}  // namespace
+
 bool CMultiPolygon::rev_synth(int cage, bool rebuild)
 {
-    if (g_largeTable)
-        return printDpPath(cage, rebuild);
     SynthesisContext& S = synthesis();
     if (!validCage(S, cage))
         return false;
+    StepScope step(S);
+    // A solver about to be built for this cage must fit the bound of a step; beyond it, and when
+    // memory runs out all the same, the cage keeps its last path.
+    const bool builds = g_largeTable
+                            ? rebuild || S.m_tableCage != cage || S.m_candidatesCage != cage
+                            : rebuild || (!g_notLoopy && (S.m_solverCage != cage || S.m_candidatesCage != cage));
+    if (builds && !stepWithinBound(S, {cage}, false))
+        return false;
+    try {
+        return synthesizeCage(*this, cage, rebuild);
+    } catch (const std::bad_alloc&) {
+        showErrorMessage("Not enough memory to synthesize cage %d; its last result stays.", cage);
+        return false;
+    }
+}
+
+namespace {
+
+bool synthesizeCage(CMultiPolygon& set, int cage, bool rebuild)
+{
+    if (g_largeTable)
+        return set.printDpPath(cage, rebuild);
+    SynthesisContext& S = set.synthesis();
     // The cyclic solver and the candidate list hold one cage at a time, like the table.
     if (rebuild || (!g_notLoopy && (S.m_solverCage != cage || S.m_candidatesCage != cage)))
-        buildCageSearch(cage);
+        set.buildCageSearch(cage);
     SynthesisContext::CageOutcome& outcome = outcomeOf(S, cage);
     outcome.ran = true;
     outcome.found = false;
@@ -393,7 +663,7 @@ bool CMultiPolygon::rev_synth(int cage, bool rebuild)
             outcome.found = true;
             outcome.cost = D.pathCost;
             outcome.length = at(S.m_cageLength, cage);
-            placeResultPoints();
+            set.placeResultPoints();
             return true;
         }
         return false;
@@ -453,9 +723,11 @@ bool CMultiPolygon::rev_synth(int cage, bool rebuild)
     }
     outcome.found = true;
     outcome.length = at(S.m_cageLength, cage);
-    placeResultPoints();
+    set.placeResultPoints();
     return true;
 }
+
+}  // namespace
 
 // ==== Result points ==============================================================================
 
@@ -508,134 +780,175 @@ void CMultiPolygon::placeResultPoints()
 
 void CMultiPolygon::synthesizeForTarget(const CPolygon& target, bool rebuild)
 {
-    SynthesisContext& S = synthesis();
-    if (!S.m_guideCurveSet || !S.m_guideCurve) {
-        if (target.getVertexNum() < 2)
+    try {
+        SynthesisContext& S = synthesis();
+        if (!S.m_guideCurveSet || !S.m_guideCurve) {
+            if (target.getVertexNum() < 2)
+                return;
+            CSpline2D spline(target);
+            spline.computeCoefficients();
+            std::vector<Point2D> samples;
+            spline.sample(samples, target.closed());
+            if (samples.size() < 2)
+                return;
+            auto curve = std::make_unique<CPolygon>();
+            curve->m_closed = target.closed();
+            curve->addVertices(samples);
+            if (S.m_guideCurve == S.m_ownedGuideCurve.get())
+                S.m_guideCurve = nullptr;
+            S.m_ownedGuideCurve = std::move(curve);
+            S.m_guideCurve = S.m_ownedGuideCurve.get();
+        }
+        CPolygon& guide = *S.m_guideCurve;
+        const float L = guide.length();
+        if (!(L > 1.0f) || S.m_ArtiGraph_Vcur.size() < 2 || S.m_ArtiGraph_V.empty())
             return;
-        CSpline2D spline(target);
-        spline.computeCoefficients();
-        std::vector<Point2D> samples;
-        spline.sample(samples, target.closed());
-        if (samples.size() < 2)
+        StepScope step(S);
+        S.m_selectedNode = 1;
+        const Point2D node0 = S.m_ArtiGraph_Vcur[0];
+        moveGraphNodeAlongDirection(1.0, 0.0, node0.x + static_cast<double>(L), node0.y);
+        solveGraphDeformation();
+        if (!stepWithinBound(S, S.m_cagesToSynthesize, true))
             return;
-        auto curve = std::make_unique<CPolygon>();
-        curve->m_closed = target.closed();
-        curve->addVertices(samples);
-        if (S.m_guideCurve == S.m_ownedGuideCurve.get())
-            S.m_guideCurve = nullptr;
-        S.m_ownedGuideCurve = std::move(curve);
-        S.m_guideCurve = S.m_ownedGuideCurve.get();
+        ResultSnapshot before = takeSnapshot(S);
+        moveHandleCages();
+        placeResultPoints();
+        for (int c : std::vector<int>(S.m_cagesToSynthesize))
+            if (S.m_stepRefusedCage < 0)
+                rev_synth(c, rebuild);
+        if (undoRefusedStep(*this, std::move(before)))
+            return;
+        if (S.m_Piece.empty() || S.m_cagePath.empty())
+            return;
+        int count = 0;
+        if (g_uniformSlicing) {
+            count = at(S.m_cagePieceNum, 0);
+        } else {
+            if (at(S.m_cageMaxPieces, 0) == 0)
+                return;
+            count = static_cast<int>(S.m_cagePath[0].size());
+        }
+        if (count <= 0 || S.m_resultPoints.empty() || S.m_cageAxis.empty())
+            return;
+        // Lengths along the guide curve, measured from node 0 as built.
+        const double x0 = S.m_ArtiGraph_V[0].x;
+        const std::vector<float> ends{0.0f, static_cast<float>(S.m_cageAxis[0][1].x - x0)};
+        guide.pointsAndNormalsAtLengths(ends, S.m_TargetEndPoints, S.m_TargetEndNormals);
+        std::vector<float> lengths;
+        for (int k = 0; k < count && static_cast<size_t>(k) < S.m_resultPoints[0].size(); ++k)
+            lengths.push_back(static_cast<float>(S.m_resultPoints[0][static_cast<size_t>(k)].x - x0));
+        guide.pointsAndNormalsAtLengths(lengths, S.m_TargetPiecePoints, S.m_TargetPieceNormals);
+        if (g_seamless)
+            bendResultAlongTarget();
+    } catch (const std::bad_alloc&) {
+        reportOutOfMemory();
     }
-    CPolygon& guide = *S.m_guideCurve;
-    const float L = guide.length();
-    if (!(L > 1.0f) || S.m_ArtiGraph_Vcur.size() < 2 || S.m_ArtiGraph_V.empty())
-        return;
-    S.m_selectedNode = 1;
-    const Point2D node0 = S.m_ArtiGraph_Vcur[0];
-    moveGraphNodeAlongDirection(1.0, 0.0, node0.x + static_cast<double>(L), node0.y);
-    solveGraphDeformation();
-    moveHandleCages();
-    placeResultPoints();
-    for (int c : std::vector<int>(S.m_cagesToSynthesize))
-        rev_synth(c, rebuild);
-    if (S.m_Piece.empty() || S.m_cagePath.empty())
-        return;
-    int count = 0;
-    if (g_uniformSlicing) {
-        count = at(S.m_cagePieceNum, 0);
-    } else {
-        if (at(S.m_cageMaxPieces, 0) == 0)
-            return;
-        count = static_cast<int>(S.m_cagePath[0].size());
-    }
-    if (count <= 0 || S.m_resultPoints.empty() || S.m_cageAxis.empty())
-        return;
-    // Lengths along the guide curve, measured from node 0 as built.
-    const double x0 = S.m_ArtiGraph_V[0].x;
-    const std::vector<float> ends{0.0f, static_cast<float>(S.m_cageAxis[0][1].x - x0)};
-    guide.pointsAndNormalsAtLengths(ends, S.m_TargetEndPoints, S.m_TargetEndNormals);
-    std::vector<float> lengths;
-    for (int k = 0; k < count && static_cast<size_t>(k) < S.m_resultPoints[0].size(); ++k)
-        lengths.push_back(static_cast<float>(S.m_resultPoints[0][static_cast<size_t>(k)].x - x0));
-    guide.pointsAndNormalsAtLengths(lengths, S.m_TargetPiecePoints, S.m_TargetPieceNormals);
-    if (g_seamless)
-        bendResultAlongTarget();
 }
 
 void CMultiPolygon::synthesizeAllCages(bool rebuild)
 {
     SynthesisContext& S = synthesis();
-    for (int i = 0; i < static_cast<int>(S.m_Piece.size()); ++i)
+    StepScope step(S);
+    if (rebuild && !stepWithinBound(S, allCages(S), false))
+        return;
+    for (int i = 0; i < static_cast<int>(S.m_Piece.size()) && S.m_stepRefusedCage < 0; ++i)
         rev_synth(i, rebuild);
 }
 
 void CMultiPolygon::synthesizeAllCagesAndDeform()
 {
-    SynthesisContext& S = synthesis();
-    for (int i = 0; i < static_cast<int>(S.m_Piece.size()); ++i)
-        rev_synth(i, true);
-    if (g_seamless)
-        updateDeformation();
+    try {
+        SynthesisContext& S = synthesis();
+        StepScope step(S);
+        if (!stepWithinBound(S, allCages(S), false))
+            return;
+        for (int i = 0; i < static_cast<int>(S.m_Piece.size()) && S.m_stepRefusedCage < 0; ++i)
+            rev_synth(i, true);
+        if (g_seamless)
+            updateDeformation();
+    } catch (const std::bad_alloc&) {
+        reportOutOfMemory();
+    }
 }
 
 void CMultiPolygon::resynthesizeAllCages(bool rebuild)
 {
-    SynthesisContext& S = synthesis();
-    solveGraphDeformation();
-    moveHandleCages();
-    placeResultPoints();
-    for (int c : std::vector<int>(S.m_cagesToSynthesize)) {
-        if (g_singleObject)
-            synthesizeSingleObject(c);
-        else
-            rev_synth(c, rebuild);
+    try {
+        SynthesisContext& S = synthesis();
+        StepScope step(S);
+        solveGraphDeformation();
+        if (!stepWithinBound(S, rebuild ? S.m_cagesToSynthesize : std::vector<int>(), true))
+            return;
+        ResultSnapshot before = takeSnapshot(S);
+        moveHandleCages();
+        placeResultPoints();
+        for (int c : std::vector<int>(S.m_cagesToSynthesize)) {
+            if (S.m_stepRefusedCage >= 0)
+                break;
+            if (g_singleObject)
+                synthesizeSingleObject(c);
+            else
+                rev_synth(c, rebuild);
+        }
+        if (undoRefusedStep(*this, std::move(before)))
+            return;
+        g_seamless = true;
+        updateDeformation();
+    } catch (const std::bad_alloc&) {
+        reportOutOfMemory();
     }
-    g_seamless = true;
-    updateDeformation();
 }
 
 void CMultiPolygon::synthesizeSingleObject(int cage)
 {
-    SynthesisContext& S = synthesis();
-    if (!validCage(S, cage))
-        return;
-    g_seamless = true;
-    rev_synth(cage, true);
-    std::deque<int> prev = S.m_cagePath[static_cast<size_t>(cage)];
-    updateDeformation();
-    const bool onCurve = g_onCurve, outTo2d = g_outTo2d;
-    g_onCurve = false;
-    g_outTo2d = true;
-    for (;;) {
-        assembleResultPieces();
-        if (!regionize(false, false))
-            break;
-        const bool found = rev_synth(cage, false);
+    try {
+        SynthesisContext& S = synthesis();
+        if (!validCage(S, cage))
+            return;
+        StepScope step(S);
+        g_seamless = true;
+        rev_synth(cage, true);
+        std::deque<int> prev = S.m_cagePath[static_cast<size_t>(cage)];
         updateDeformation();
-        const std::deque<int>& now = S.m_cagePath[static_cast<size_t>(cage)];
-        if (now == prev) {
-            std::fputs("dead lock!\n", stderr);
-            break;
-        }
-        const std::deque<int> good = prev;
-        prev = now;
-        if (!found) {
-            std::fputs("overkilled\n", stderr);
-            // The last successful search stays the result.
-            S.m_cagePath[static_cast<size_t>(cage)] = good;
-            placeResultPoints();
+        const bool onCurve = g_onCurve, outTo2d = g_outTo2d;
+        g_onCurve = false;
+        g_outTo2d = true;
+        for (;;) {
+            assembleResultPieces();
+            if (!regionize(false, false))
+                break;
+            const bool found = rev_synth(cage, false);
             updateDeformation();
-            break;
+            const std::deque<int>& now = S.m_cagePath[static_cast<size_t>(cage)];
+            if (now == prev) {
+                std::fputs("dead lock!\n", stderr);
+                break;
+            }
+            const std::deque<int> good = prev;
+            prev = now;
+            if (!found) {
+                std::fputs("overkilled\n", stderr);
+                // The last successful search stays the result.
+                S.m_cagePath[static_cast<size_t>(cage)] = good;
+                placeResultPoints();
+                updateDeformation();
+                break;
+            }
         }
+        g_onCurve = onCurve;
+        g_outTo2d = outTo2d;
+    } catch (const std::bad_alloc&) {
+        reportOutOfMemory();
     }
-    g_onCurve = onCurve;
-    g_outTo2d = outTo2d;
 }
 
 void CMultiPolygon::synthesizeSingleObjectAllCages()
 {
     SynthesisContext& S = synthesis();
-    for (int i = 0; i < static_cast<int>(S.m_Piece.size()); ++i)
+    StepScope step(S);
+    if (!stepWithinBound(S, allCages(S), false))
+        return;
+    for (int i = 0; i < static_cast<int>(S.m_Piece.size()) && S.m_stepRefusedCage < 0; ++i)
         synthesizeSingleObject(i);
 }
 

@@ -24,6 +24,9 @@ namespace {
 
 long long g_failStateAllocationAfter = 0;
 
+// Raised when a solve passes its budget; caught where the solve starts.
+struct OverBudget {};
+
 void countStateAllocation()
 {
     if (g_failStateAllocationAfter > 0 && --g_failStateAllocationAfter == 0)
@@ -956,6 +959,7 @@ bool DPtable::Builder::extend(int t, float L, float tol)
     }
     t_.stats.extensions += extensions;
     t_.stats.penalties += penalties;
+    t_.stats.work += static_cast<double>(extensions) + static_cast<double>(parents_.size()) * C_;
     if (repetition_)
         buildChains(t);
     return true;
@@ -1163,6 +1167,9 @@ void DPtable::Builder::resume(int from, int minSteps, int T, float L)
             break;  // no chain can be extended: the later layers stay without cells
         if (!repetition_)
             notePeak();
+        if ((t_.budgetWork > 0.0 && t_.stats.work > t_.budgetWork) ||
+            (t_.budgetBytes > 0.0 && static_cast<double>(t_.stats.peakBytes) > t_.budgetBytes))
+            throw OverBudget();
     }
     complete(minSteps, T);
     t_.stats.groupSets = static_cast<long long>(t_.m_groupPool.size());
@@ -1207,6 +1214,7 @@ void DPtable::solve(bool loopy, const DPcageView& cage, const std::vector<int>& 
         m_clock.start();
     stats = Stats();
     outOfMemory = false;
+    overBudget = false;
     endInfos.clear();
     const int T = std::max(steps, 0);
     const int C = static_cast<int>(candidates.size());
@@ -1269,6 +1277,18 @@ void DPtable::solve(bool loopy, const DPcageView& cage, const std::vector<int>& 
         }
         w.L = L;
         w.tol = params.g_offsetRatio * L;
+    } catch (const OverBudget&) {
+        // Abandoned before it grew further: what it built is given back.
+        if (m_work)
+            m_work->valid = false;
+        table.clear();
+        table.shrink_to_fit();
+        m_spareCells.clear();
+        m_spareCells.shrink_to_fit();
+        endInfos.clear();
+        m_groupPool.clear();
+        overBudget = true;
+        return;
     } catch (const std::bad_alloc&) {
         if (m_work)
             m_work->valid = false;

@@ -93,10 +93,16 @@ public:
         long long groupSets = 0;     // distinct group sets
         long long merges = 0;        // merges actually run (the rest came from the memo)
         std::size_t peakBytes = 0;   // largest memory held by states, groups and work buffers
+        double work = 0.0;           // (parent, cell) pairs looked at, and states formed
     };
     Stats stats;
     // True when the last solve ran out of memory and was abandoned (the table is then empty).
     bool outOfMemory = false;
+    // The most a solve may build: peak bytes and work (Stats); 0 = no bound. A solve that passes
+    // either is abandoned after the layer that passed it, with overBudget set and the table empty.
+    double budgetBytes = 0.0;
+    double budgetWork = 0.0;
+    bool overBudget = false;
 
     // Inputs: the cage, the candidate list (piece indices, ascending), the minimum step count,
     // the step count T and the target length L. Empty endInfos = no chain.

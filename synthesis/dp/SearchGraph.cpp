@@ -20,10 +20,18 @@ bool isRejectedRun(const std::vector<int>& chain, const DPrunList& runs)
     return false;
 }
 
+bool g_failGraphBuild = false;
+
 void rebuildOutEdges(SearchGraph& g)
 {
-    for (SearchNode& n : g.nodes)
-        n.outEdges.clear();
+    // Each list is reserved at its size: a node's out-edges take no more than they hold.
+    std::vector<int> count(g.nodes.size(), 0);
+    for (const SearchEdge& e : g.edges)
+        ++count[static_cast<size_t>(e.from)];
+    for (size_t i = 0; i < g.nodes.size(); ++i) {
+        std::vector<int>().swap(g.nodes[i].outEdges);
+        g.nodes[i].outEdges.reserve(static_cast<size_t>(count[i]));
+    }
     for (size_t e = 0; e < g.edges.size(); ++e)
         g.nodes[static_cast<size_t>(g.edges[e].from)].outEdges.push_back(static_cast<int>(e));
 }
@@ -134,7 +142,13 @@ void buildSearchGraph(SearchGraph& graph, const std::vector<SearchNode>& nodeLis
                       const std::vector<std::pair<int, int>>& pairs, const std::vector<float>& weights)
 {
     graph.nodes = nodeList;
-    graph.edges.clear();
+    // The edges of an earlier, larger graph are given back, and the new ones reserved at once.
+    std::vector<SearchEdge>().swap(graph.edges);
+    if (g_failGraphBuild) {
+        g_failGraphBuild = false;
+        throw std::bad_alloc();
+    }
+    graph.edges.reserve(std::min(pairs.size(), weights.size()));
     const int N = static_cast<int>(nodeList.size());
     for (size_t k = 0; k < pairs.size() && k < weights.size(); ++k) {
         const auto [from, to] = pairs[k];
@@ -145,6 +159,13 @@ void buildSearchGraph(SearchGraph& graph, const std::vector<SearchNode>& nodeLis
     rebuildOutEdges(graph);
     graph.reversed = false;
 }
+
+namespace search_testing {
+void failNextGraphBuild(bool fail)
+{
+    g_failGraphBuild = fail;
+}
+}  // namespace search_testing
 
 void reverseSearchGraph(SearchGraph& graph)
 {
@@ -174,10 +195,11 @@ void buildCageSearch(const DPcageView& cage, int pieceNum, const std::map<int, i
                      const DPrunList& rejectedRuns, const DPparams& params, SearchGraph& graph,
                      std::vector<SearchNode>& nodeList, DPsolver& solver, std::vector<int>& candidates)
 {
-    graph.nodes.clear();
-    graph.edges.clear();
+    // The last graph is given back before the new one is built: the two are never held at once.
+    std::vector<SearchNode>().swap(graph.nodes);
+    std::vector<SearchEdge>().swap(graph.edges);
     graph.reversed = false;
-    nodeList.clear();
+    std::vector<SearchNode>().swap(nodeList);
     const int n = cage.size();
     const int P = pieceNum;
     if (P <= 0)
@@ -230,6 +252,12 @@ void buildCageSearch(const DPcageView& cage, int pieceNum, const std::map<int, i
 
     std::vector<std::pair<int, int>> pairs;
     std::vector<float> weights;
+    size_t most = 0;  // every pair of nodes of successive layers
+    for (size_t l = 0; l + 1 < layers.size(); ++l)
+        most += static_cast<size_t>(layers[l].second - layers[l].first) *
+                static_cast<size_t>(layers[l + 1].second - layers[l + 1].first);
+    pairs.reserve(most);
+    weights.reserve(most);
     for (size_t l = 0; l + 1 < layers.size(); ++l)
         for (int u = layers[l].first; u < layers[l].second; ++u)
             for (int v = layers[l + 1].first; v < layers[l + 1].second; ++v) {

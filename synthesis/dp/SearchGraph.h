@@ -55,3 +55,8 @@ void shortestPath(SearchGraph& graph, int source, std::vector<float>& dist, std:
 void buildCageSearch(const DPcageView& cage, int pieceNum, const std::map<int, int>& placeSlots,
                      const DPrunList& rejectedRuns, const DPparams& params, SearchGraph& graph,
                      std::vector<SearchNode>& nodeList, DPsolver& solver, std::vector<int>& candidates);
+
+namespace search_testing {
+// Test hook: the next buildSearchGraph raises std::bad_alloc, as if memory ran out.
+void failNextGraphBuild(bool fail);
+}  // namespace search_testing

@@ -517,6 +517,7 @@ TEST_F(InitSynthesis, ARefusalBeforeTheResetKeepsTheModel)
     ASSERT_TRUE(init(*set));
     SynthesisContext& S = set->synthesis();
     const CPolygon* cut = S.m_cutLines[0][1];
+    const size_t cages = S.m_cutLines.size(), cuts = S.m_cutLines[0].size();
     const std::vector<float> positions = S.m_slicePositions;
     const std::string before = modelText(S);
     // Too few strip positions, and a uniform count below three.
@@ -532,6 +533,10 @@ TEST_F(InitSynthesis, ARefusalBeforeTheResetKeepsTheModel)
         EXPECT_EQ(out.take(), "");
         EXPECT_EQ(err.take(), "");
         ASSERT_EQ(sink.messages.size(), 1u);
+        // A reset would have emptied the cut lists (and deleted their lines): their sizes tell,
+        // before any line is looked at.
+        ASSERT_EQ(S.m_cutLines.size(), cages);
+        ASSERT_EQ(S.m_cutLines[0].size(), cuts);
         EXPECT_EQ(S.m_cutLines[0][1], cut);
         S.m_slicePositions = positions;  // as the strip decomposition left them
         EXPECT_EQ(modelText(S), before);

@@ -4,4 +4,5 @@ qm_test(test_synthesis_drivers LABEL core SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/SynthesisTestUtil.h
   ${CMAKE_CURRENT_LIST_DIR}/DriversTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SelfReproductionTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/StepBoundTest.cpp
   DEPS qm_synthesis qm_platform_testing)

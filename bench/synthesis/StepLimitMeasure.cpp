@@ -1,0 +1,183 @@
+// Measures one drag step at the accepted "#Slice:" limit: the time of the step and the peak
+// memory of the process while it runs (VmHWM, reset before the step), with "large table" on and
+// off, at several drag lengths. Shapes: a 1000 x 40 box on the two-node layout, and a triangular
+// ring 40 wide on the three-cage triangle layout. Not a Google Benchmark: one step per case is all a
+// step of this size allows, so each case runs once and prints one line.
+// With "raw" the cages are solved without the step bound (the solvers called directly), which
+// shows what the bound keeps a step from; the estimate of the bound is printed beside it.
+//   bench_synthesis_steplimit [box|ring] [on|off] [bounded|raw] [factor...]
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BenchFixture.h"
+#include "linedrawing/LineDrawingGlobals.h"
+#include "linedrawing/MultiPolygon.h"
+#include "polygon/PolygonGlobals.h"
+#include "synthesis/SynthesisContext.h"
+#include "synthesis/SynthesisDrivers.h"
+#include "synthesis/SynthesisGlobals.h"
+
+namespace {
+
+long peakKiB()
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6));
+    return -1;
+}
+
+void resetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+std::unique_ptr<CPolygon> rect(double x1, double y1)
+{
+    auto p = std::make_unique<CPolygon>();
+    for (auto [x, y] : {std::pair{0.0, 0.0}, {x1, 0.0}, {x1, y1}, {0.0, y1}})
+        p->m_pts.push_back(new Point2D(x, y));
+    p->m_closed = true;
+    p->update(true);
+    return p;
+}
+
+// The triangle of the ring's centre line moved out by `offset` (negative: in).
+std::vector<Point2D> ringTriangle(double offset)
+{
+    const Point2D A(254, 75), B(424, 365), C(83, 365);
+    const double a = (B - C).length(), b = (C - A).length(), c = (A - B).length();
+    const Point2D I = (A * a + B * b + C * c) / (a + b + c);  // the incentre
+    const double r = std::fabs((B.x - A.x) * (C.y - A.y) - (C.x - A.x) * (B.y - A.y)) / (a + b + c);
+    const double k = (r + offset) / r;
+    return {I + (A - I) * k, I + (B - I) * k, I + (C - I) * k};
+}
+
+std::unique_ptr<CPolygon> line(const std::vector<Point2D>& pts)
+{
+    auto p = std::make_unique<CPolygon>();
+    for (const Point2D& v : pts)
+        p->m_pts.push_back(new Point2D(v));
+    p->m_closed = true;
+    p->update(true);
+    return p;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string shape = argc > 1 ? argv[1] : "box";
+    const bool large = !(argc > 2 && std::strcmp(argv[2], "off") == 0);
+    const bool raw = argc > 3 && std::strcmp(argv[3], "raw") == 0;
+    std::vector<double> factors;
+    for (int i = 4; i < argc; ++i)
+        factors.push_back(std::stod(argv[i]));
+    if (factors.empty())
+        factors = {1.05, 2.0, 4.0};
+    struct CountingBoxes final : public platform::MessageSink {
+        int count = 0;
+        int show(platform::MessageKind, const std::string&, const std::string&) override
+        {
+            ++count;
+            return platform::kOk;
+        }
+    } sink;
+    platform::setMessageSink(&sink);
+    for (double f : factors) {
+        resetPolygonGlobals();
+        resetLineDrawingGlobals();
+        resetSynthesisGlobals();
+        // The panel's start values.
+        g_targetComponents = 1;
+        g_targetHoles = 1;
+        g_autoCor = std::getenv("QM_AUTOCOR") ? std::stof(std::getenv("QM_AUTOCOR")) : 0.08f;
+        g_uniformSlicing = true;
+        g_largeTable = large;
+        CMultiPolygon set;
+        if (shape == "ring") {
+            g_graphLayout = 0;
+            auto outer = line(ringTriangle(20));
+            auto inner = line(ringTriangle(-20));
+            inner->reverse();
+            outer->m_holes.push_back(PolygonPtr(inner.release()));
+            outer->update(true);
+            set.addLine(outer.release(), true);
+        } else {
+            set.addLine(rect(1000, 40).release(), true);
+        }
+        SynthesisContext& S = set.synthesis();
+        S.m_sliceNum = std::getenv("QM_SLICES") ? std::atoi(std::getenv("QM_SLICES")) : maxUniformSliceNum(set);
+        bool ok = false;
+        {
+            synthbench::Silence quiet;
+            ok = set.initSynthesis();
+        }
+        if (!ok) {
+            std::printf("%s: init refused\n", shape.c_str());
+            return 1;
+        }
+        // Node 1 away from its anchor along their edge, the edge f times its length.
+        const int anchor = S.m_nodeNeighbours[1][0];
+        const Point2D a = S.m_ArtiGraph_Vcur[static_cast<size_t>(anchor)], b = S.m_ArtiGraph_Vcur[1];
+        const Point2D to = a + (b - a) * f;
+        S.m_selectedNode = 1;
+        set.moveGraphNodeAlongDirection(b.x - a.x, b.y - a.y, to.x, to.y);
+        {
+            synthbench::Silence quiet;
+            set.solveGraphDeformation();
+        }
+        double bytes = 0.0, work = 0.0;
+        for (int c : S.m_cagesToSynthesize) {
+            const CageStepEstimate e = estimateCageStep(S, c);
+            bytes += e.bytes;
+            work += e.work;
+        }
+        // The step below solves the graph again: the cages must still look changed to it.
+        const std::vector<int> changed = S.m_cagesToSynthesize;
+        for (int c : changed)
+            S.m_cagePieceNum[static_cast<size_t>(c)] = -1;
+        sink.count = 0;
+        resetPeak();
+        const long before = peakKiB();
+        const auto t0 = std::chrono::steady_clock::now();
+        {
+            synthbench::Silence quiet;
+            if (raw) {
+                set.solveGraphDeformation();
+                for (int c : changed) {
+                    if (g_largeTable) {
+                        set.printDpPath(c, true);
+                    } else {
+                        set.buildCageSearch(c);
+                        set.rev_synth(c, false);
+                    }
+                }
+            } else {
+                set.resynthesizeAllCages(true);
+            }
+        }
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        std::string pieces;
+        for (size_t c = 0; c < S.m_cagePieceNum.size(); ++c)
+            pieces += (c ? "," : "") + std::to_string(S.m_cagePieceNum[c]);
+        std::printf("%s slices %d large table %s %s x%.2f: pieces %s, estimate %.3f GB %.3g visits; %.2f s, "
+                    "peak %.2f GB (%.2f GB before), table peak %.3f GB, table work %.3g, %d box(es)\n",
+                    shape.c_str(), S.m_sliceNum, large ? "on" : "off", raw ? "raw" : "bounded", f, pieces.c_str(),
+                    bytes / 1073741824.0, work, s, static_cast<double>(peakKiB()) / 1048576.0,
+                    static_cast<double>(before) / 1048576.0,
+                    static_cast<double>(S.m_DPtable.stats.peakBytes) / 1073741824.0, S.m_DPtable.stats.work, sink.count);
+        std::fflush(stdout);
+    }
+    platform::setMessageSink(nullptr);
+    return 0;
+}
