@@ -73,18 +73,17 @@ int cursorAt(const CursorAtEachErrorText::Log& log, const std::string& part)
 // Records the override cursor in force when each box is shown, and passes the box on.
 class CursorAtEachBox final : public platform::MessageSink {
 public:
-    CursorAtEachBox() : m_forward(platform::messageSink()), m_previous(platform::setMessageSink(this)) {}
+    CursorAtEachBox() : m_previous(platform::setMessageSink(this)) {}
     ~CursorAtEachBox() override { platform::setMessageSink(m_previous); }
     int show(platform::MessageKind kind, const std::string& title, const std::string& text) override
     {
         cursors.push_back(overrideShape());
-        return m_forward.show(kind, title, text);
+        return m_previous ? m_previous->show(kind, title, text) : 0;
     }
     std::vector<int> cursors;
 
 private:
-    platform::MessageSink& m_forward;
-    platform::MessageSink* m_previous;
+    platform::MessageSink* m_previous;  // the panel fixture's recorder
 };
 }  // namespace
 
