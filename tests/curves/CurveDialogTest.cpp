@@ -817,12 +817,13 @@ TEST_F(CurveDialog, SynthLinksTheFirstInitialisedDocumentAndRelinksWhenItGoes)
         click(IDC_SYNTH);
     };
     synth();
-    EXPECT_EQ(laid, (std::vector<CMultiPolygon*>{ladder.get()}));
+    ASSERT_EQ(laid, (std::vector<CMultiPolygon*>{ladder.get()}));
     EXPECT_EQ(view->synthesisLink(), docOf(ladder.get()));
 
     // The ladder's document closes; another initialised one is open: it is linked.
     open = {&empty, other.get()};
     synth();
+    ASSERT_EQ(laid.size(), 2u);
     EXPECT_EQ(laid.back(), other.get());
     EXPECT_EQ(view->synthesisLink(), docOf(other.get()));
     // The linked document is open again but lost its model; the ladder (open again) is linked.
@@ -830,9 +831,9 @@ TEST_F(CurveDialog, SynthLinksTheFirstInitialisedDocumentAndRelinksWhenItGoes)
     other->resetSynthesis();
     ASSERT_TRUE(other->synthesis().m_Piece.empty());
     synth();
+    ASSERT_EQ(laid.size(), 3u);
     EXPECT_EQ(laid.back(), ladder.get());
     EXPECT_EQ(view->synthesisLink(), docOf(ladder.get()));
-    EXPECT_EQ(laid.size(), 3u);
 
     // No initialised document: a box says so and what to do; nothing is laid; "output" says the same.
     open = {&empty, other.get()};
