@@ -200,8 +200,10 @@ TEST(ParamCurveDraw, FilteredFramesAreComputedAtTheFirstPaintAfterAChange)
     gl().begin(0, 100, 0, 100);
     c.draw();
     const QImage first = gl().grab();
+    // 300 frames (or 301 with the curve's end); the frame at arc length 0 may come from the
+    // parameters' own check, which tried them at the samples.
     const size_t perPaint = c.filteredNormalComputations() - before;
-    EXPECT_GE(perPaint, 300u);
+    EXPECT_GE(perPaint, 299u);
     EXPECT_LE(perPaint, 301u);
     EXPECT_GT(qmtest::CurveGLFixture::drawnPixels(first), 0);
     for (int paint = 0; paint < 3; ++paint) {
