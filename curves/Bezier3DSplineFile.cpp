@@ -39,12 +39,13 @@ constexpr double kMaxPolygonLength = 1e18;
 constexpr double kMaxDerivative = 1e37;
 
 // The first record from which the curve through `records` cannot be measured or framed: a point
-// or handle that is not finite, a control polygon too long to measure in single precision, or
-// derivatives beyond the float range. Every segment is checked, not a sample of them: the frames
-// of a segment are finite when its derivatives are (the frame scales them first). -1 when the
-// whole curve is sound.
-int firstNonFiniteRecord(const std::vector<BezierRecord>& records)
+// or handle that is not finite, a control polygon too long to measure in single precision
+// (`tooLong` is then set), or derivatives beyond the float range. Every segment is checked, not a
+// sample of them: the frames of a segment are finite when its derivatives are (the frame scales
+// them first). -1 when the whole curve is sound.
+int firstNonFiniteRecord(const std::vector<BezierRecord>& records, bool& tooLong)
 {
+    tooLong = false;
     const int n = static_cast<int>(records.size());
     if (n < 2)
         return -1;
@@ -63,9 +64,12 @@ int firstNonFiniteRecord(const std::vector<BezierRecord>& records)
             polygon += std::sqrt(dx * dx + dy * dy + dz * dz);
             step = std::max({step, std::fabs(dx), std::fabs(dy), std::fabs(dz)});
         }
-        if (!(largest <= kMaxDerivative && polygon <= kMaxPolygonLength &&
-              12.0 * segments * segments * step <= kMaxDerivative))
+        if (!(largest <= kMaxDerivative && 12.0 * segments * segments * step <= kMaxDerivative))
             return k + 1;
+        if (!(polygon <= kMaxPolygonLength)) {
+            tooLong = true;
+            return k + 1;
+        }
     }
     return -1;
 }
@@ -94,8 +98,12 @@ bool readRecords(CurveTokenReader& reader, std::vector<BezierRecord>& read, std:
         }
     }
     if (!reader.failed()) {
-        const int bad = firstNonFiniteRecord(read);
-        if (bad >= 0)
+        bool tooLong = false;
+        const int bad = firstNonFiniteRecord(read, tooLong);
+        if (bad >= 0 && tooLong)
+            reader.failAtLine(lines[bad], "the curve is too long: its control polygon is longer than 1e18 units up to "
+                                          "this control point");
+        else if (bad >= 0)
             reader.failAtLine(lines[bad], "the curve's length or frames are not finite numbers up to this control point");
     }
     return !reader.failed();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "support/Messages.h"
@@ -41,21 +42,21 @@ private:
 };
 
 // v divided by its length, whatever that length is; zero (and non-finite) vectors unchanged.
-// For lengths from the normalising threshold up this is what Point3D::normalized gives.
+// For lengths from the normalising threshold up this is what Point3D::normalized gives. Where the
+// squares would overflow, or come so near underflow that they lose digits (a Gaussian sum over a
+// very wide kernel is tiny), the vector is brought to its largest component first.
 Point3D unitOrZero(const Point3D& v)
 {
-    double len = v.length();
-    if (std::isinf(len)) {
-        // The squares overflow: the vector is brought down first.
-        const double m = std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
-        if (!std::isfinite(m))
-            return v;
-        const Point3D w = v / m;
-        return w / w.length();
-    }
-    if (!(len > 0.0))
+    if (!v.isFinite())
         return v;
-    return v / len;
+    const double len = v.length();
+    if (len > 1e-150 && std::isfinite(len))
+        return v / len;
+    const double m = std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
+    if (!(m > 0.0))
+        return v;
+    const Point3D w = v / m;
+    return w / w.length();
 }
 
 // A unit vector perpendicular to v (see the spline's anyPerpendicular), of unit length in double
@@ -118,6 +119,7 @@ void param3DCurve::clear()
     if (m_ctrlPolygon)
         m_ctrlPolygon->clear();
     m_samples.clear();
+    ++m_revision;
     m_lengths.assign(1, 0.0);
     m_selection.clear();
     m_selectedCtrlPt = -1;
@@ -147,6 +149,7 @@ bool param3DCurve::setSurfaceMap(std::unique_ptr<meshParamMap> map)
     if (m_ctrlPolygon)
         m_ctrlPolygon->clear();
     m_samples.clear();
+    ++m_revision;
     m_lengths.assign(1, 0.0);
     m_selection.clear();
     m_selectedCtrlPt = -1;
@@ -180,6 +183,7 @@ void param3DCurve::detachSurface()
     if (m_ctrlPolygon)
         m_ctrlPolygon->clear();
     m_samples.clear();
+    ++m_revision;
     m_lengths.assign(1, 0.0);
     m_selection.clear();
     m_selectedCtrlPt = -1;
@@ -410,6 +414,7 @@ void param3DCurve::update()
 
     m_lengths.assign(1, 0.0);
     m_samples.clear();
+    ++m_revision;
     for (size_t i = 0; i < points.size(); ++i) {
         curveSample sample;
         if (!m_map->map2Dto3D(points[i], sample))
@@ -433,6 +438,7 @@ void param3DCurve::pushSample(const curveSample& sample)
         m_lengths.push_back(m_lengths.back() + std::max(step, 0.001 * modelScale()));
     }
     m_samples.push_back(sample);
+    ++m_revision;
 }
 
 void param3DCurve::pushSampleWithEdgePoints(const Point2D& from, const Point2D& to, const curveSample& sample)
@@ -505,6 +511,7 @@ void param3DCurve::pushSampleWithEdgePoints(const Point2D& from, const Point2D& 
 
 void param3DCurve::buildNormalCurve()
 {
+    ++m_revision;
     if (!m_normalCurve)
         m_normalCurve = std::make_unique<Bezier3DSpline>();
     m_normalCurve->clear();
@@ -681,6 +688,31 @@ Point3D param3DCurve::gaussianFilterNormal(const GaussianFilterParams& params, f
     return sum / (std::sqrt(6.2831852) * params.sigma);
 }
 
+Point3D param3DCurve::filteredNormal(float s)
+{
+    // Each filtered normal sums 2 num + 1 normals: it is computed once per curve and parameters,
+    // not at every paint, bend or check that asks for the frame at the same arc length.
+    const bool sameKey = m_filterCache.revision == m_revision && m_filterCache.ds == m_gaussian.ds &&
+                         m_filterCache.num == m_gaussian.num && m_filterCache.sigma == m_gaussian.sigma &&
+                         m_filterCache.smoothNormal == m_smoothNormal;
+    if (!sameKey || m_filterCache.normals.size() >= kFilterCacheLimit) {
+        m_filterCache.normals.clear();
+        m_filterCache.revision = m_revision;
+        m_filterCache.ds = m_gaussian.ds;
+        m_filterCache.num = m_gaussian.num;
+        m_filterCache.sigma = m_gaussian.sigma;
+        m_filterCache.smoothNormal = m_smoothNormal;
+    }
+    std::uint32_t key;
+    std::memcpy(&key, &s, sizeof key);
+    if (auto it = m_filterCache.normals.find(key); it != m_filterCache.normals.end())
+        return it->second;
+    ++m_filterCache.computed;
+    const Point3D n = gaussianFilterNormal(m_gaussian, s);
+    m_filterCache.normals.emplace(key, n);
+    return n;
+}
+
 bool param3DCurve::setGaussianParams(const GaussianFilterParams& params)
 {
     auto refuse = [&](const std::string& why) {
@@ -760,7 +792,7 @@ void param3DCurve::localFrame_s(float s, curveFrame& frame)
     float s0 = std::max(s, 0.0f);
     if (s0 >= L)
         s0 = L;
-    const Point3D n = m_gaussianFilter ? gaussianFilterNormal(m_gaussian, s0) : normal_s(s0);
+    const Point3D n = m_gaussianFilter ? filteredNormal(s0) : normal_s(s0);
     Point3D T = unitOrZero(tangent_s(s0));
     if (T.squaredLength() == 0.0)
         T = directionAcrossCoincidentSamples(s0, n);

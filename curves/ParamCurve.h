@@ -16,7 +16,10 @@
 //   ... more "#" blocks may follow ...
 //   e
 //   <closed flag, 0 or 1>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -110,6 +113,9 @@ public:
     bool setGaussianParams(const GaussianFilterParams& params);
     // The largest num: each frame sums 2 num + 1 normals.
     static constexpr int kMaxGaussianHalfWidth = 1000;
+    // How many filtered normals the frames have computed so far (each is kept until the curve,
+    // its normals or the filter's parameters change).
+    std::size_t filteredNormalComputations() const { return m_filterCache.computed; }
 
     void deleteSelectCtrPt();
     void addAfterSelectCtrPt(const Point3D& origin, int facet, const Point3D& dir);
@@ -184,4 +190,19 @@ private:
     std::vector<double> m_lengths;
     CurveSelection m_selection;
     std::unique_ptr<Bezier3DSpline> m_normalCurve;
+    // Grows at every change of the samples or the normal curve.
+    unsigned m_revision = 0;
+    // The Gaussian-filtered normal at s (m_gaussian), from the cache when it was computed for the
+    // same curve, normals and parameters.
+    Point3D filteredNormal(float s);
+    static constexpr std::size_t kFilterCacheLimit = 1u << 20;
+    struct FilterCache {
+        unsigned revision = ~0u;
+        double ds = 0.0;
+        int num = 0;
+        double sigma = 0.0;
+        bool smoothNormal = false;
+        std::unordered_map<std::uint32_t, Point3D> normals;  // by the bits of the arc length
+        std::size_t computed = 0;
+    } m_filterCache;
 };

@@ -246,6 +246,19 @@ void clearWallBuffers(CMultiPolygon& set)
     G.compiledVersion = G.builtVersion;
 }
 
+void clearWallsAlongCurve(CMultiPolygon& set)
+{
+    if (!set.hasSynthesis())
+        return;
+    clearWallBuffers(set);
+    SynthesisContext& S = set.synthesis();
+    S.m_WallPiecePoints.clear();
+    S.m_WallPieceFrames.clear();
+    S.m_WallJoinPoints.clear();
+    S.m_WallJoinFrames.clear();
+    S.m_WallPieceSides.clear();
+}
+
 void synthesizeAlongSpaceCurve(CMultiPolygon& set, WallCurve* curve, float thickness, bool doubleSide)
 {
     if (!curve)
@@ -588,6 +601,10 @@ void drawWalls3D(CMultiPolygon& set, WallCurve* curve)
     SynthesisContext& S = set.synthesis();
     WallGeometry& G = wallGeometry(S);
     deletePending(G);
+    // No walls built, or cleared with their curve: the handles' 3D cuts are left over from the
+    // last build and are not drawn either.
+    if (S.m_WallPiecePoints.empty())
+        return;
     if (G.compiledVersion != G.builtVersion)
         compileWalls(S, G);
 

@@ -117,6 +117,9 @@ void synthesizeAlongSpaceCurve(CMultiPolygon& set, WallCurve* curve, float thick
 bool buildWalls3D(CMultiPolygon& set, WallCurve& curve, float h, bool firstSide, bool doubleSide);
 // Empties the wall data; the compiled lists are deleted at the next drawWalls3D.
 void clearWallBuffers(CMultiPolygon& set);
+// Removes the walls of the last build altogether (their lists, points and frames): nothing is
+// drawn along the curve until the next build.
+void clearWallsAlongCurve(CMultiPolygon& set);
 // Rebuilds the walls of the last run (the "frameAlign" edit): clears them and builds both sides.
 void rebuildWalls3D(CMultiPolygon& set, WallCurve* curve, float thickness, bool doubleSide);
 

@@ -100,8 +100,7 @@ bool CDLG_3DCurve::createModeless()
     setItemText(IDC_RATE, "0");
     m_view->m_settingPoints = true;
     m_view->m_showCurve = true;
-    setCheck(IDC_SET_POINTS, true);
-    showCurveFlags();
+    showState();
     g_seamless = true;
     if (m_doc->m_pMesh)
         g_paramCurve->setMesh(m_doc->m_pMesh);
@@ -147,15 +146,49 @@ bool CDLG_3DCurve::exchangeData()
     return true;
 }
 
-void CDLG_3DCurve::showCurveFlags()
+void CDLG_3DCurve::showState()
 {
     if (!g_currentCurve)
         return;
+    setCheck(IDC_BEZIER, g_currentCurve == g_bezierCurve);
+    setCheck(IDC_PARAM, g_currentCurve == g_paramCurve);
     setCheck(IDC_CTRL_POINTS, g_currentCurve->m_showCtrlPts != 0);
     setCheck(IDC_LOCAL_FRAME, g_currentCurve->m_showLocalFrame != 0);
     setCheck(IDC_SHOW_CURVE, g_currentCurve->m_showCurve != 0);
     setCheck(IDC_C2, g_currentCurve->m_c2Continuity != 0);
     setCheck(IDC_NORMALIZED, g_normalizeFrameAxes);
+    if (m_view) {
+        setCheck(IDC_SET_POINTS, m_view->m_settingPoints);
+        setCheck(IDC_SET_DRAGGING, m_view->m_pickType == 10);
+    }
+    setCheck(IDC_DOUBLE_SIDE, g_doubleSide);
+    setCheck(IDC_AUX_DATA, g_showAuxData);
+    setCheck(IDC_CONTOUR, g_showResultContour);
+    setCheck(IDC_REGION, g_showResultRegion);
+    setCheck(IDC_SYNTHING, g_curveSynthing);
+    setCheck(IDC_OVERLAP, g_overlapAvoidance);
+    setCheck(IDC_REAL_MESH, g_realMesh);
+    setCheck(IDC_GAUSSIAN, g_paramCurve->m_gaussianFilter);
+    setCheck(IDC_CURVE_COLOR, g_paramCurve->m_curveColor);
+    setCheck(IDC_SHOW_MESH_NORMAL, g_paramCurve->m_showMeshNormal);
+    setCheck(IDC_COLOR_SMOOTH_NORMAL, g_paramCurve->m_colorSmoothNormal);
+    setCheck(IDC_SHOW_NORMAL_CURVE, g_paramCurve->m_showNormalCurve);
+    setCheck(IDC_GET_EDGE_POINT, g_paramCurve->m_getEdgePoint);
+    setCheck(IDC_SHOW_EDGE_POINT, g_paramCurve->m_showEdgePoint);
+}
+
+void CDLG_3DCurve::reopen(const QPoint* at)
+{
+    tools();
+    if (!isVisible()) {
+        // An explicit place: shown again where the user left it, not centred over the view.
+        move(at ? *at : pos());
+        show();
+    } else if (at) {
+        move(*at);
+    }
+    raise();
+    showState();
 }
 
 double CDLG_3DCurve::editNumber(int id) const { return readNumber(itemText(id)); }
@@ -244,6 +277,9 @@ void CDLG_3DCurve::bindHandlers()
         if (!tools())
             return;
         g_currentCurve->clear();
+        // The walls laid along the cleared curve go with it.
+        if (CMultiPolygon* set = lineSet())
+            clearWallsAlongCurve(*set);
         repaintView();
     });
     flag(IDC_CTRL_POINTS, [](bool on) { g_currentCurve->m_showCtrlPts = on; });
@@ -263,11 +299,9 @@ void CDLG_3DCurve::bindHandlers()
     });
     flag(IDC_BEZIER, [this](bool) {
         selectCurrentCurve(g_bezierCurve);
-        showCurveFlags();
     });
     flag(IDC_PARAM, [this](bool) {
         selectCurrentCurve(g_paramCurve);
-        showCurveFlags();
     });
     onClicked(IDC_SYNTH, [this] { onSynth(); });
     // A number beyond the range of its variable is refused with a box; the variable keeps its value.
@@ -343,7 +377,6 @@ void CDLG_3DCurve::bindHandlers()
         paramOnly([this] {
             g_paramCurve->toBezier(*g_bezierCurve);
             selectCurrentCurve(g_bezierCurve);
-            showCurveFlags();
         });
     });
     onClicked(IDC_SHORT_TANGENT, [this] { onShortTangent(); });
@@ -393,7 +426,12 @@ void CDLG_3DCurve::bindHandlers()
         if (qobject_cast<QLineEdit*>(w))
             onEditChange(control.id, [] { tellOptionsChanged(); });
         else if (qobject_cast<QAbstractButton*>(w))
-            onClicked(control.id, [] { tellOptionsChanged(); });
+            onClicked(control.id, [this] {
+                // The boxes and radios show what the click changed (or that it changed nothing).
+                if (tools())
+                    showState();
+                tellOptionsChanged();
+            });
     }
 }
 
@@ -417,8 +455,8 @@ void CDLG_3DCurve::synthesizeAlongCurve()
 {
     CMultiPolygon* set = lineSet();
     if (!set) {
-        std::cout << "no 2D document with a synthesis is open: nothing to lay along the curve.\n";
-        showInfoMessage("no 2D document with a synthesis is open: nothing to lay along the curve.");
+        std::cout << kNoInitialisedSynthesis << "\n";
+        showInfoMessage("%s", kNoInitialisedSynthesis);
         return;
     }
     // A linked 2D document whose synthesis has not run yet has nothing to lay along the curve.
@@ -458,7 +496,7 @@ void CDLG_3DCurve::onFrameAlignChange()
         return;
     if (!m_doc || !tools() || !g_currentCurve || g_currentCurve->numCtrlPts() <= 1 || !m_view)
         return;
-    if (CMultiPolygon* set = m_view->synthesisSet()) {
+    if (CMultiPolygon* set = lineSet()) {
         CurveWallAdapter curve(g_currentCurve);
         rebuildWalls3D(*set, &curve, g_wallThickness, g_doubleSide);
     }
@@ -505,19 +543,28 @@ void CDLG_3DCurve::onOutput()
         return;
     CMultiPolygon* set = lineSet();
     if (!set) {
-        std::cout << "no 2D document with a synthesis is open: nothing to output.\n";
+        std::cout << kNoInitialisedSynthesis << "\n";
+        showInfoMessage("%s", kNoInitialisedSynthesis);
         return;
     }
+    // The shape's length as it was built (an earlier "synth" stretched the current graph to the
+    // curve's length).
+    double shapeLength = 0.0;
+    if (const SynthesisContext& S = set->synthesis(); S.m_ArtiGraph_V.size() >= 2)
+        shapeLength = S.m_ArtiGraph_V[1].x - S.m_ArtiGraph_V[0].x;
+    const float curveLength = g_currentCurve->curveLength();
     g_outTo2d = true;
     g_outTo3d = false;
     g_seamless = true;
     if (curveOutputSteps().synthesizeForOutput)
-        curveOutputSteps().synthesizeForOutput(*set, !g_notLoopy, g_currentCurve->curveLength());
+        curveOutputSteps().synthesizeForOutput(*set, !g_notLoopy, curveLength);
     g_outTo2d = true;
     g_outTo3d = true;
     if (set->hasSynthesis() && !set->synthesis().m_Piece.empty() && !set->synthesis().hasSynthesizedChain()) {
         showErrorMessage("CDLG_3DCurve::onOutput() has quit. There is no synthesized result: no chain of pieces has "
-                         "been found; nothing is written or loaded.");
+                         "been found; nothing is written or loaded. The curve is %g units long, the shape %g units. "
+                         "Draw a curve nearer the shape's length.",
+                         curveLength, shapeLength);
         return;
     }
     std::vector<std::unique_ptr<CPolygon>> pieces = collectOutputPieces(set->synthesis().m_Regions);
@@ -574,8 +621,11 @@ void CDLG_3DCurve::onRealMesh()
     if (!t)
         return;
     g_realMesh = isChecked(IDC_REAL_MESH);
+    if (g_realMesh && !g_paramCurve->m_curveMesh)
+        showInfoMessage("There is no curve mesh to show or bend yet: press \"output\" first to build the slab along "
+                        "the curve.");
     double x0 = 0.0, y0 = 0.0;
-    if (CMultiPolygon* set = m_view ? m_view->synthesisSet() : nullptr)
+    if (CMultiPolygon* set = lineSet())
         if (set->hasSynthesis() && !set->synthesis().m_ArtiGraph_V.empty()) {
             x0 = set->synthesis().m_ArtiGraph_V[0].x;
             y0 = set->synthesis().m_ArtiGraph_V[0].y;
@@ -603,7 +653,10 @@ void CDLG_3DCurve::onRuledSurface()
                 m_view->meshChanged();
         }
     }
+    // The first line of the linked 2D document; without a link, of the first initialised one.
     CMultiPolygon* set = m_view ? m_view->synthesisSet() : nullptr;
+    if (!set)
+        set = lineSet();
     bool bent = false;
     if (m_doc->m_pMesh && set && set->getLineNum() > 0) {
         t->bender.attachMesh(m_doc->m_pMesh);

@@ -6,6 +6,7 @@
 // The dialog belongs to one 3D document (its DocCurveTools); every handler binds that document's
 // curves first. The synthesis it drives is the line set of the 2D document linked to the view
 // (linkedLineSet): without one, the synthesis commands say so on the console and do nothing.
+#include <QPoint>
 #include <QPointer>
 
 #include <cstdint>
@@ -43,9 +44,18 @@ public:
     // on, "set points" ticked, seamless synthesis on, the document's current mesh given to the
     // curve on a surface; then shows it. False (nothing changed) without a view or a document.
     bool createModeless();
+    // Shows the dialog again where it was last (not centred anew), or at `at` when given, with its
+    // boxes and radios showing the state of the curves.
+    void reopen(const QPoint* at = nullptr);
+    // The radios show the current curve; the check boxes the flags and switches they set (the
+    // current curve's display flags, the curve on a surface's own, the view's point setting and
+    // dragging, the synthesis and output switches).
+    void showState();
     // Reads the four edits with their ranges in order (ds, num, sigma, rate); the first value out
     // of its range is reported and stops the exchange (the values read before it stay).
     bool exchangeData();
+
+    CMosk_3Ddoc* document() const { return m_doc; }
 
     // Handlers (tests call them as the controls do).
     void onSynth();
@@ -70,9 +80,6 @@ private:
     DocCurveTools* tools();
     CMultiPolygon* lineSet();
     void repaintView();
-    // The display boxes ("control points", "local frame", "show curve", "c2 conitinuity",
-    // "normailzed") show the current curve's flags, so what is drawn is what is ticked.
-    void showCurveFlags();
     // Runs "synth" on the linked line set when there is one.
     void synthesizeAlongCurve();
     // Step 7 of "output": triangulate the pieces, write the slab, load it as the curve mesh.

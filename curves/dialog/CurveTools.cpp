@@ -4,6 +4,8 @@
 
 #include <iostream>
 
+#include <QApplication>
+
 #include "curves/CurveOutput.h"
 #include "curves/dialog/CurveDlg.h"
 #include "linedrawing/MultiPolygon.h"
@@ -141,22 +143,33 @@ CurveOutputSteps& curveOutputSteps()
     return steps;
 }
 
+bool synthesisInitialised(CMultiPolygon& set)
+{
+    return set.hasSynthesis() && !set.synthesis().m_Piece.empty();
+}
+
 CMultiPolygon* linkedLineSet(CMosk_3Dview& view)
 {
-    if (CMultiPolygon* set = view.synthesisSet())
+    // The link is checked at every use: a document that closed or whose synthesis was dropped
+    // gives way to the first initialised one.
+    if (CMultiPolygon* set = view.synthesisSet(); set && synthesisInitialised(*set))
         return set;
     const Mesh3DViewHooks& hooks = mesh3DViewHooks();
     if (!hooks.lineSetDocuments || !hooks.lineSetOf)
         return nullptr;
     for (platform::Document* doc : hooks.lineSetDocuments()) {
         CMultiPolygon* set = hooks.lineSetOf(doc);
-        if (set && set->hasSynthesis()) {
+        if (set && synthesisInitialised(*set)) {
             view.setSynthesisLink(doc);
             return set;
         }
     }
     return nullptr;
 }
+
+const char* const kNoInitialisedSynthesis =
+    "No 2D document's synthesis is initialised: open a shape in a 2D document and press \"Init synthesis\" in "
+    "its \"Polygon and Region\" panel first.";
 
 namespace {
 
@@ -196,6 +209,7 @@ void storeCurveRenderStyle(CMosk_3Dview& view);
 // that vertex (with a tangent along the screen's x direction for the spline).
 void curveEditClick(CMosk_3Dview& view, int x, int y)
 {
+    curveDialogFollows(view);
     DocCurveTools* tools = toolsOfView(view);
     Enriched_polyhedron* mesh = view.currentMesh();
     if (!tools || !mesh || !g_currentCurve)
@@ -303,8 +317,60 @@ void loadCurveRenderStyle(CMosk_3Dview& view)
     view.m_style.copyLitStyleFrom(g_paramCurve->m_style);
 }
 
+void openCurveDialog(CMosk_3Ddoc& doc, const QPoint* at)
+{
+    DocCurveTools& tools = curveToolsOf(doc);
+    if (!tools.dialog) {
+        tools.dialog = std::make_unique<CDLG_3DCurve>(doc.view(), &doc);
+        if (CMosk_3Dview* v = doc.view())
+            v->keepAboveMainWindow(tools.dialog.get());
+        if (at)
+            tools.dialog->move(*at);
+        if (!tools.dialog->createModeless())
+            tools.dialog.reset();
+    } else {
+        tools.dialog->reopen(at);
+    }
+    if (CMosk_3Dview* v = doc.view())
+        v->repaintNow();
+}
+
+bool curveDialogFollows(CMosk_3Dview& view)
+{
+    CMosk_3Ddoc* doc = view.document();
+    if (!doc || doc->isClosing() || !view.currentMesh())
+        return false;
+    if (DocCurveTools* mine = existingCurveToolsOf(*doc); mine && mine->dialog && mine->dialog->isVisible())
+        return false;
+    // The dialog shown for another 3D window.
+    CDLG_3DCurve* shown = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = dynamic_cast<CDLG_3DCurve*>(w); d && d->isVisible() && d->document() != doc)
+            shown = d;
+    if (!shown)
+        return false;
+    const QPoint at = shown->pos();
+    shown->hide();
+    openCurveDialog(*doc, &at);
+    // The view's document's curves are the ones worked on from here.
+    existingCurveToolsOf(*doc);
+    return true;
+}
+
 void installCurveHooks()
 {
+    // Working in a 3D window brings its own "3d curve" dialog where the other window's was.
+    static bool followsFocus = false;
+    if (!followsFocus && qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        followsFocus = true;
+        QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget*, QWidget* now) {
+            for (QWidget* w = now; w; w = w->parentWidget())
+                if (auto* view = dynamic_cast<CMosk_3Dview*>(w)) {
+                    curveDialogFollows(*view);
+                    return;
+                }
+        });
+    }
     Mesh3DViewHooks& hooks = mesh3DViewHooks();
     hooks.drawCurve = [](CMosk_3Dview& view) {
         if (toolsOfView(view) && g_currentCurve) {
@@ -350,7 +416,7 @@ void installCurveHooks()
             }
         } else if (g_currentCurve && g_currentCurve->curveLength() > 0.0f) {
             g_paramCurve->setupLighting();
-            if (CMultiPolygon* set = view.synthesisSet()) {
+            if (CMultiPolygon* set = linkedLineSet(view)) {
                 CurveWallAdapter curve(g_currentCurve);
                 drawWalls3D(*set, &curve);
             }
@@ -381,21 +447,7 @@ void installCurveHooks()
     };
     hooks.curveEditClick = curveEditClick;
     hooks.dragControlPoints = dragControlPoints;
-    hooks.spaceCurveCommand = [](CMosk_3Ddoc& doc) {
-        DocCurveTools& tools = curveToolsOf(doc);
-        if (!tools.dialog) {
-            tools.dialog = std::make_unique<CDLG_3DCurve>(doc.view(), &doc);
-            if (CMosk_3Dview* v = doc.view())
-                v->keepAboveMainWindow(tools.dialog.get());
-            if (!tools.dialog->createModeless())
-                tools.dialog.reset();
-        } else {
-            tools.dialog->show();
-            tools.dialog->raise();
-        }
-        if (CMosk_3Dview* v = doc.view())
-            v->repaintNow();
-    };
+    hooks.spaceCurveCommand = [](CMosk_3Ddoc& doc) { openCurveDialog(doc, nullptr); };
     hooks.currentMeshReplaced = [](CMosk_3Ddoc& doc) {
         DocCurveTools* tools = existingCurveToolsOf(doc);
         if (tools && !tools->holdSurface)

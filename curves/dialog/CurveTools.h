@@ -18,6 +18,7 @@ class CMosk_3Ddoc;
 class CMosk_3Dview;
 class CMultiPolygon;
 class CPolygon;
+class QPoint;
 class Enriched_polyhedron;
 
 struct DocCurveTools {
@@ -74,9 +75,22 @@ CurveOutputSteps defaultCurveOutputSteps();
 // default.
 std::function<void()>& curveOptionsChanged();
 
-// The line set linked to the view; when there is none (or its document closed) the view is linked
-// to the first open 2D document whose line set has a synthesis. Null when there is none.
+// The line set linked to the view. When there is none, or its document closed or its synthesis
+// is no longer initialised, the view is linked to the first open 2D document whose synthesis has
+// been initialised ("Init synthesis": the set has pieces). Null when there is none.
 CMultiPolygon* linkedLineSet(CMosk_3Dview& view);
+// True when "Init synthesis" has built the set's pieces.
+bool synthesisInitialised(CMultiPolygon& set);
+// What the synthesis commands of the "3d curve" dialog say when no line set can be linked.
+extern const char* const kNoInitialisedSynthesis;
+
+// The "space curve" command: makes the document's "3d curve" dialog on first use, else shows it
+// again where it was; `at` places it.
+void openCurveDialog(CMosk_3Ddoc& doc, const QPoint* at);
+// Work in `view` while the "3d curve" dialog of another 3D window is shown: that dialog is
+// hidden and the view's document's own takes its place (made as "space curve" makes it). False
+// when nothing changed.
+bool curveDialogFollows(CMosk_3Dview& view);
 
 // Installs the curve hooks of the 3D view and document (drawing, picking, the "space curve"
 // command, released meshes).

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QInputEvent>
 #include <QKeyEvent>
 
 #include "platform/qt/UiResources.h"
@@ -65,6 +67,22 @@ void ModifierKeyTracker::releaseAll()
     m_down = 0;
 }
 
+void ModifierKeyTracker::syncWithModifiers(Qt::KeyboardModifiers modifiers)
+{
+    // Only keys that are up are learnt: a held modifier does not tell which side is held.
+    const struct {
+        Qt::KeyboardModifier flag;
+        int left, right;
+    } keys[] = {{Qt::ShiftModifier, VK_LSHIFT, VK_RSHIFT},
+                {Qt::ControlModifier, VK_LCONTROL, VK_RCONTROL},
+                {Qt::AltModifier, VK_LMENU, VK_RMENU}};
+    for (const auto& k : keys)
+        if (!(modifiers & k.flag)) {
+            feed(k.left, false);
+            feed(k.right, false);
+        }
+}
+
 bool ModifierKeyTracker::isDown(int virtualKey) const
 {
     auto bit = [this](int vk) { return (m_down >> (vk - VK_LSHIFT)) & 1u; };
@@ -93,6 +111,18 @@ bool ModifierKeyTracker::eventFilter(QObject* watched, QEvent* event)
             feedNative(ke->nativeVirtualKey(), event->type() == QEvent::KeyPress);
             break;
         }
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+            // A release that went to another window (a file dialog opened by a Ctrl chord) never
+            // reaches the filter: the mouse event's own modifiers tell which keys are up.
+            syncWithModifiers(static_cast<QInputEvent*>(event)->modifiers());
+            break;
+        case QEvent::WindowActivate:
+            syncWithModifiers(QGuiApplication::queryKeyboardModifiers());
+            break;
         case QEvent::ApplicationDeactivate:
             releaseAll();
             break;

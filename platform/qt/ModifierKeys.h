@@ -19,6 +19,9 @@ public:
     void feedNative(quint32 nativeKey, bool down);
     void feed(int virtualKey, bool down);
     void releaseAll();
+    // Keys the modifiers report up are released (a release delivered elsewhere is made good);
+    // held ones stay as they are.
+    void syncWithModifiers(Qt::KeyboardModifiers modifiers);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -519,6 +519,41 @@ TEST(ModifierKeys, LeftAndRightKeysAreToldApart)
     EXPECT_FALSE(tracker.isDown(0x11));
 }
 
+// Ctrl+O pressed as one quick chord: the press reaches the application, the release goes to the
+// file dialog's window and never reaches the tracker. The next mouse event in the application
+// carries the real modifiers: a key it reports up is up, whatever the tracker saw last.
+TEST(ModifierKeys, AReleaseDeliveredElsewhereIsMadeGoodByTheNextMouseEvent)
+{
+    ModifierKeyTracker tracker(true);
+    ASSERT_EQ(modifierKeys(), &tracker);
+    QWidget view;
+    view.resize(40, 30);
+    view.show();
+    auto press = [&view](quint32 native, Qt::Key key, Qt::KeyboardModifiers mods) {
+        QKeyEvent e(QEvent::KeyPress, key, mods, 0, native, 0);
+        QApplication::sendEvent(&view, &e);
+    };
+    press(0xffe3, Qt::Key_Control, Qt::ControlModifier);  // Control_L
+    press(0xffe2, Qt::Key_Shift, Qt::ControlModifier | Qt::ShiftModifier);  // Shift_R
+    ASSERT_TRUE(tracker.isDown(VK_LCONTROL));
+    ASSERT_TRUE(tracker.isDown(VK_RSHIFT));
+    // A click with both still held keeps both, sides included.
+    QTest::mouseClick(&view, Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier, QPoint(5, 5));
+    EXPECT_TRUE(tracker.isDown(VK_LCONTROL));
+    EXPECT_TRUE(tracker.isDown(VK_RSHIFT));
+    // Both releases went elsewhere; Shift is held again when the mouse moves.
+    QMouseEvent move(QEvent::MouseMove, QPointF(9, 9), view.mapToGlobal(QPointF(9, 9)), Qt::NoButton,
+                     Qt::NoButton, Qt::ShiftModifier);
+    QApplication::sendEvent(&view, &move);
+    EXPECT_FALSE(tracker.isDown(VK_LCONTROL));
+    EXPECT_FALSE(tracker.isDown(0x11));
+    EXPECT_TRUE(tracker.isDown(VK_RSHIFT));
+    // A plain click: nothing is held.
+    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    EXPECT_FALSE(tracker.isDown(0x10));
+    EXPECT_FALSE(tracker.isDown(0x12));
+}
+
 // ---- termination signals
 
 TEST(TerminationSignals, SignalRunsTheHandlerOnTheEventLoop)

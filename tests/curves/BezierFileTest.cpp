@@ -127,6 +127,11 @@ TEST(BezierFile, MalformedFilesAreRefusedWithTheLineAndLeaveTheSplineAsItWas)
         {"3\n0 0 0\n0 0 0\n0 0 0\n10 0 0\n20 5 0\n15 2 0\n"
          "2e38 0 0\n2e38 0 0\n3e38 1 0\n",
          ", line 10: the curve's length or frames are not finite numbers up to this control point"},
+        // Finite and straight, but longer than single precision can measure.
+        {"2\n-1e18 0 0\n-1e18 0 0\n-1e18 0 0\n1e18 0 0\n1e18 0 0\n1e18 0 0\n",
+         ", line 7: the curve is too long: its control polygon is longer than 1e18 units up to this control point"},
+        {"3\n0 0 0\n0 0 0\n0 0 0\n10 0 0\n10 0 0\n10 0 0\n2e18 0 0\n2e18 0 0\n2e18 0 0\n",
+         ", line 10: the curve is too long: its control polygon is longer than 1e18 units up to this control point"},
     };
     qmtest::TempDir dir;
     const std::string path = dir.file("x.spacecurve");
@@ -166,17 +171,27 @@ TEST(BezierFile, EverySegmentOfALongCurveIsCheckedNotASample)
     };
     qmtest::TempDir dir;
     const std::string path = dir.file("long.spacecurve");
-    for (const char* handle : {"1499 3e38 0", "1499 -3e38 0", "-3e38 0 0", "1499 1e18 0"}) {
-        SCOPED_TRACE(handle);
-        qmtest::writeFile(path, file(1499, handle));
+    const char* const notFinite = ", line 4504: the curve's length or frames are not finite numbers up to this "
+                                  "control point";
+    const struct {
+        const char* handle;
+        const char* message;
+    } refused[] = {
+        {"1499 3e38 0", notFinite},
+        {"1499 -3e38 0", notFinite},
+        {"-3e38 0 0", notFinite},
+        {"1499 1e18 0",
+         ", line 4504: the curve is too long: its control polygon is longer than 1e18 units up to this control point"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.handle);
+        qmtest::writeFile(path, file(1499, c.handle));
         Bezier3DSpline s;
         RecordingMessageSink sink;
         EXPECT_FALSE(s.load(path));
         ASSERT_EQ(sink.messages.size(), 1u);
         // The segment from point 1499 to point 1500 ends on line 1 + 3 * 1501.
-        EXPECT_EQ(sink.messages[0].text, "Bezier3DSpline::load() has quit. " + path +
-                                             ", line 4504: the curve's length or frames are not finite numbers up "
-                                             "to this control point");
+        EXPECT_EQ(sink.messages[0].text, "Bezier3DSpline::load() has quit. " + path + c.message);
         EXPECT_EQ(s.numCtrlPts(), 0);
     }
     for (const char* handle : {"1499 0 0", "1499.25 -0.5 0"}) {

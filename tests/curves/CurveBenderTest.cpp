@@ -222,12 +222,23 @@ TEST(CurveBender, ASplineWhoseEndHandlesHaveLength0KeepsTheBandsWidth)
         ASSERT_TRUE(mesh);
         CCurveBender bender;
         bender.attach(mesh.get(), &curve, 0, 0);
+        platform::testing::RecordingMessageSink sink;
         {
             qmtest::StdoutCapture out;
             bender.bendAlongSpaceCurve();
         }
+        // The band is bent, not refused: an unbent band has the same widths.
+        EXPECT_TRUE(sink.messages.empty()) << (sink.messages.empty() ? "" : sink.messages[0].text);
+        // The strip's row 0 lies one unit (its z) off the curve, at the curve's ends too.
+        auto offCurve = [&](int vertex, const Point3D& at) {
+            const auto v = vertexAt(*mesh, vertex);
+            return (Point3D(v[0], v[1], v[2]) - at).length();
+        };
         if (!ring) {
+            EXPECT_NEAR(offCurve(0, curve.point_s(0.0f)), 1.0, 1e-3);
             EXPECT_NEAR(bender.lastStripFactor() * 390.0, curve.curveLength(), 1e-3);
+            EXPECT_NEAR(offCurve(78, Point3D(200, 0, 0)), 1.0, 1e-3);
+            EXPECT_NEAR(offCurve(2, curve.point_s(curve.curveLength() / 39.0f)), 1.0, 1e-3);
         }
         for (int column = 0; column < 40; ++column) {
             const auto a = vertexAt(*mesh, 2 * column), b = vertexAt(*mesh, 2 * column + 1);

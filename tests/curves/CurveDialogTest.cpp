@@ -194,11 +194,12 @@ TEST_F(CurveDialog, ParamOnlyControlsDoNothingOnTheBezierAndShortTangentNothingO
     click(IDC_ADD_AFTER);
     EXPECT_TRUE(g_paramCurve->m_addAfterMode);
     EXPECT_EQ(out.take(), "no smooth mesh normal!\n");
-    // "param curve To bezier" switches the program's choice but not the radio buttons.
+    // "param curve To bezier" switches the program's choice, and the radio buttons show it.
     click(IDC_TO_BEZIER);
     EXPECT_EQ(g_currentCurve, g_bezierCurve);
     EXPECT_FALSE(g_isParamCurve);
-    EXPECT_TRUE(dlg().isChecked(IDC_PARAM));
+    EXPECT_TRUE(dlg().isChecked(IDC_BEZIER));
+    EXPECT_FALSE(dlg().isChecked(IDC_PARAM));
 }
 
 TEST_F(CurveDialog, TheEditsExchangeWithinTheirRanges)
@@ -246,13 +247,27 @@ TEST_F(CurveDialog, TheEditsExchangeWithinTheirRanges)
         // sigma^2 underflows: every weight would be exp(-0 / 0).
         {"5", "5", "1e-170", "The Gaussian filter's weights are not finite numbers (ds=5, num=5, sigma=1e-170); the "
                              "curve keeps ds=2, num=3, sigma=1.5."},
-        // Within the edit's range, but each frame would sum two million normals.
-        {"2", "1000000", "1", "The Gaussian filter's num may be at most 1000, as each frame sums 2 num + 1 normals "
-                              "(ds=2, num=1000000, sigma=1); the curve keeps ds=2, num=3, sigma=1.5."},
         // Last: it leaves num at 0 for the range cases below.
         {"2", "0", "1", "The Gaussian filter needs ds, num and sigma above 0 (ds=2, num=0, sigma=1); the curve keeps "
                         "ds=2, num=3, sigma=1.5."},
     };
+    // A num within the edit's range, but each frame would sum two million normals. Refused before
+    // the curve has samples: were it taken, the frames tried on a drawn curve would take hours, so
+    // the test stops here at once.
+    {
+        messages.messages.clear();
+        type(IDC_DS, "2");
+        type(IDC_NUM, "1000000");
+        type(IDC_SIGMA, "1");
+        qmtest::StdoutCapture out;
+        click(IDC_USE_GF);
+        EXPECT_EQ(out.take(), "");
+        ASSERT_EQ(messages.messages.size(), 1u);
+        ASSERT_EQ(messages.messages[0].text,
+                  "The Gaussian filter's num may be at most 1000, as each frame sums 2 num + 1 normals (ds=2, "
+                  "num=1000000, sigma=1); the curve keeps ds=2, num=3, sigma=1.5.");
+        ASSERT_EQ(g_paramCurve->m_gaussian.num, 3);
+    }
     drawCurveOnMesh();
     click(IDC_GAUSSIAN);
     ASSERT_TRUE(g_paramCurve->m_gaussianFilter);
@@ -733,17 +748,17 @@ TEST_F(CurveDialog, SynthWithOneControlPointDoesNothing)
     {
         qmtest::StdoutCapture out;
         click(IDC_SYNTH);
-        EXPECT_EQ(out.take(), "no 2D document with a synthesis is open: nothing to lay along the curve.\n");
+        EXPECT_EQ(out.take(), std::string("No 2D document's synthesis is initialised: open a shape in a 2D document and press \"Init synthesis\" in its \"Polygon and Region\" panel first.") + "\n");
     }
     EXPECT_EQ(runs, 1);
     // The user is told in a box as well.
     ASSERT_FALSE(messages.messages.empty());
     EXPECT_EQ(messages.messages.back().title, "Information");
-    EXPECT_EQ(messages.messages.back().text, "no 2D document with a synthesis is open: nothing to lay along the curve.");
+    EXPECT_EQ(messages.messages.back().text, "No 2D document's synthesis is initialised: open a shape in a 2D document and press \"Init synthesis\" in its \"Polygon and Region\" panel first.");
 }
 
-// "synth" with a 2D document linked whose synthesis has not run: nothing is laid along the curve
-// and the user is told, as "output" tells in the same case.
+// "synth" with the only 2D document's synthesis not initialised: it is not linked, nothing is laid
+// along the curve and the user is told what to do.
 TEST_F(CurveDialog, SynthWithoutA2DResultSaysSoInABox)
 {
     CMultiPolygon set;
@@ -757,14 +772,215 @@ TEST_F(CurveDialog, SynthWithoutA2DResultSaysSoInABox)
     {
         qmtest::StdoutCapture out;
         click(IDC_SYNTH);
-        EXPECT_EQ(out.take(), "no synthesis result to output.\n");
+        EXPECT_EQ(out.take(), std::string("No 2D document's synthesis is initialised: open a shape in a 2D document and press \"Init synthesis\" in its \"Polygon and Region\" panel first.") + "\n");
     }
     EXPECT_EQ(runs, 0);
     EXPECT_TRUE(set.synthesis().m_WallPiecePoints.empty());
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_EQ(messages.messages[0].kind, platform::MessageKind::Information);
     EXPECT_EQ(messages.messages[0].title, "Information");
-    EXPECT_EQ(messages.messages[0].text, "no synthesis result to output.");
+    EXPECT_EQ(messages.messages[0].text, "No 2D document's synthesis is initialised: open a shape in a 2D document and press \"Init synthesis\" in its \"Polygon and Region\" panel first.");
+}
+
+// Started without a file: the empty start-up document (its line set has a synthesis context but
+// no pieces) comes first, the ladder opened and initialised afterwards. "synth" lays the
+// initialised one along the curve, and the link is checked at every use: a linked document that
+// closed or lost its model gives way to the next initialised one.
+TEST_F(CurveDialog, SynthLinksTheFirstInitialisedDocumentAndRelinksWhenItGoes)
+{
+    CMultiPolygon empty;
+    empty.synthesis();  // a context, no pieces
+    auto ladder = synthtest::initFixture("synth_bar_hole.sply");
+    auto other = synthtest::initFixture("synth_bar_hole.sply");
+    ASSERT_TRUE(ladder && other);
+    // The documents are only compared: each stands for its set.
+    auto docOf = [](CMultiPolygon* set) { return reinterpret_cast<platform::Document*>(set); };
+    std::vector<CMultiPolygon*> open{&empty, ladder.get()};
+    mesh3DViewHooks().lineSetDocuments = [&open, docOf] {
+        std::vector<platform::Document*> docs;
+        for (CMultiPolygon* set : open)
+            docs.push_back(docOf(set));
+        return docs;
+    };
+    mesh3DViewHooks().lineSetOf = [&open](platform::Document* doc) -> CMultiPolygon* {
+        for (CMultiPolygon* set : open)
+            if (reinterpret_cast<platform::Document*>(set) == doc)
+                return set;
+        return nullptr;
+    };
+    std::vector<CMultiPolygon*> laid;
+    wallSynthesisSteps().resynthesizeAllCages = [&laid](CMultiPolygon& set, bool) { laid.push_back(&set); };
+    drawCurveOnMesh();
+    auto synth = [this] {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        click(IDC_SYNTH);
+    };
+    synth();
+    ASSERT_EQ(laid, (std::vector<CMultiPolygon*>{ladder.get()}));
+    EXPECT_EQ(view->synthesisLink(), docOf(ladder.get()));
+
+    // The ladder's document closes; another initialised one is open: it is linked.
+    open = {&empty, other.get()};
+    synth();
+    ASSERT_EQ(laid.size(), 2u);
+    EXPECT_EQ(laid.back(), other.get());
+    EXPECT_EQ(view->synthesisLink(), docOf(other.get()));
+    // The linked document is open again but lost its model; the ladder (open again) is linked.
+    open = {&empty, other.get(), ladder.get()};
+    other->resetSynthesis();
+    ASSERT_TRUE(other->synthesis().m_Piece.empty());
+    synth();
+    ASSERT_EQ(laid.size(), 3u);
+    EXPECT_EQ(laid.back(), ladder.get());
+    EXPECT_EQ(view->synthesisLink(), docOf(ladder.get()));
+
+    // No initialised document: a box says so and what to do; nothing is laid; "output" says the same.
+    open = {&empty, other.get()};
+    const std::string text =
+        "No 2D document's synthesis is initialised: open a shape in a 2D document and press \"Init synthesis\" in its "
+        "\"Polygon and Region\" panel first.";
+    for (int id : {IDC_SYNTH, IDC_OUTPUT}) {
+        SCOPED_TRACE(id);
+        messages.messages.clear();
+        qmtest::StdoutCapture out;
+        click(id);
+        EXPECT_EQ(out.take(), text + "\n");
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_EQ(messages.messages[0].title, "Information");
+        EXPECT_EQ(messages.messages[0].text, text);
+    }
+    EXPECT_EQ(laid.size(), 3u);
+    EXPECT_FALSE(curveToolsOf(doc).curveMesh);
+}
+
+// "real mesh" ticked before "output" built a slab has nothing to show: a box says so. "clear"
+// takes the walls laid along the curve with the curve.
+TEST_F(CurveDialog, RealMeshWithoutASlabSaysSoAndClearRemovesTheWalls)
+{
+    click(IDC_REAL_MESH);
+    EXPECT_TRUE(g_realMesh);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].title, "Information");
+    EXPECT_EQ(messages.messages[0].text,
+              "There is no curve mesh to show or bend yet: press \"output\" first to build the slab along the curve.");
+    messages.messages.clear();
+    click(IDC_REAL_MESH);  // unticked: nothing to say
+    EXPECT_FALSE(g_realMesh);
+    EXPECT_TRUE(messages.messages.empty());
+
+    auto shape = linkedShape("synth_bar_hole.sply");
+    ASSERT_TRUE(shape);
+    SynthesisContext& placed = shape->synthesis();
+    std::vector<int> chain;
+    for (int i = 1; i + 1 < static_cast<int>(placed.m_Piece[0].size()); ++i)
+        chain.push_back(i);
+    wallSynthesisSteps().resynthesizeAllCages = [&](CMultiPolygon&, bool) { wallstest::placeChain(placed, chain); };
+    drawCurveOnMesh();
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        click(IDC_SYNTH);
+    }
+    const SynthesisContext& S = shape->synthesis();
+    ASSERT_FALSE(S.m_WallPiecePoints.empty());
+    ASSERT_FALSE(wallGeometry(shape->synthesis()).pieces.empty());
+    {
+        qmtest::StdoutCapture out;
+        click(IDC_CLEAR);
+    }
+    EXPECT_EQ(g_paramCurve->numCtrlPts(), 0);
+    EXPECT_TRUE(S.m_WallPiecePoints.empty());
+    EXPECT_TRUE(S.m_WallPieceFrames.empty());
+    EXPECT_TRUE(S.m_WallJoinPoints.empty());
+    for (const WallPart& part : wallGeometry(shape->synthesis()).pieces)
+        EXPECT_TRUE(part.surfaces.empty() && part.sideQuads.empty());
+    // A new curve draws no walls until the next "synth".
+    drawCurveOnMesh();
+    EXPECT_TRUE(S.m_WallPiecePoints.empty());
+}
+
+// The dialog shown again keeps the place the user moved it to, and its boxes and radios show the
+// state of what is drawn: the current curve and its display flags, after "param curve To bezier"
+// too.
+TEST_F(CurveDialog, ReopenedItKeepsItsPlaceAndShowsTheDrawnState)
+{
+    // At the start the curve on a surface is current.
+    EXPECT_TRUE(dlg().isChecked(IDC_PARAM));
+    EXPECT_FALSE(dlg().isChecked(IDC_BEZIER));
+    // The window manager moved it (no program move): then it is closed.
+    dlg().move(dlg().pos() + QPoint(137, 61));
+    dlg().setAttribute(Qt::WA_Moved, false);
+    const QPoint placed = dlg().pos();
+    dlg().close();
+    ASSERT_FALSE(dlg().isVisible());
+    // Meanwhile the curve is shown and the spline made current elsewhere (the 3D view's keys,
+    // a batch): the reopened dialog shows it.
+    g_paramCurve->m_showCurve = 1;
+    g_paramCurve->m_showLocalFrame = 0;
+    doc.runCommand(doc3d::ID_SPACE_CURVE);
+    ASSERT_TRUE(dlg().isVisible());
+    EXPECT_EQ(dlg().pos(), placed);
+    EXPECT_TRUE(dlg().isChecked(IDC_SHOW_CURVE));
+    EXPECT_FALSE(dlg().isChecked(IDC_LOCAL_FRAME));
+    EXPECT_TRUE(dlg().isChecked(IDC_PARAM));
+
+    drawCurveOnMesh();
+    click(IDC_TO_BEZIER);
+    ASSERT_EQ(g_currentCurve, g_bezierCurve);
+    EXPECT_TRUE(dlg().isChecked(IDC_BEZIER));
+    EXPECT_FALSE(dlg().isChecked(IDC_PARAM));
+    // The spline's own flags.
+    EXPECT_FALSE(dlg().isChecked(IDC_SHOW_CURVE));
+    EXPECT_TRUE(dlg().isChecked(IDC_LOCAL_FRAME));
+    // A param-only box clicked while the spline is current stays as the curve on a surface has it.
+    click(IDC_GAUSSIAN);
+    EXPECT_FALSE(g_paramCurve->m_gaussianFilter);
+    EXPECT_FALSE(dlg().isChecked(IDC_GAUSSIAN));
+}
+
+// Opened on one mesh and used on another: working in the second 3D window brings that window's
+// own dialog where the first one stood, and clicks on its mesh add control points to its curve.
+TEST_F(CurveDialog, WorkingInASecond3DWindowBringsItsOwnDialog)
+{
+    dlg().move(dlg().pos() + QPoint(50, 40));
+    const QPoint placed = dlg().pos();
+    CDLG_3DCurve* first = &dlg();
+    CMosk_3Ddoc doc2;
+    auto view2 = std::make_unique<CMosk_3Dview>();
+    view2->attachDocument(&doc2);
+    doc2.m_pView = view2.get();
+    doc2.m_pMesh = curvetest::flatDisk().release();
+    ASSERT_EQ(existingCurveToolsOf(doc2), nullptr);
+    view2->m_mode = kModePicking;
+    view2->m_lastVertex = 1 + 2 * 16 + 8;
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        mesh3DViewHooks().curveEditClick(*view2, 10, 10);
+    }
+    DocCurveTools* tools2 = existingCurveToolsOf(doc2);
+    ASSERT_NE(tools2, nullptr);
+    ASSERT_TRUE(tools2->dialog);
+    EXPECT_TRUE(tools2->dialog->isVisible());
+    EXPECT_FALSE(first->isVisible());
+    EXPECT_EQ(tools2->dialog->pos(), placed);
+    EXPECT_TRUE(view2->m_settingPoints);
+    EXPECT_EQ(tools2->curves.paramCurve.numCtrlPts(), 1);
+    EXPECT_EQ(curveToolsOf(doc).curves.paramCurve.numCtrlPts(), 0);
+    // Back in the first window: its dialog comes back in the second one's place.
+    tools2->dialog->move(placed + QPoint(5, 5));
+    view->m_lastVertex = 1 + 2 * 16 + 0;
+    {
+        qmtest::StdoutCapture out;
+        mesh3DViewHooks().curveEditClick(*view, 10, 10);
+    }
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_FALSE(tools2->dialog->isVisible());
+    EXPECT_EQ(first->pos(), placed + QPoint(5, 5));
+    EXPECT_EQ(curveToolsOf(doc).curves.paramCurve.numCtrlPts(), 1);
+    doc2.m_curveTools.reset();
+    view2.reset();
 }
 
 // "by ID:" of the 3D option form with pick type "9.SpaceCurveTangentPoint" selects a part of a
@@ -955,7 +1171,7 @@ TEST_F(CurveDialog, ShapeMeshCurveSynthesisOutputAndTheMeshReadBack)
     {
         qmtest::StdoutCapture out;
         click(IDC_SYNTH);
-        EXPECT_EQ(out.take(), "no 2D document with a synthesis is open: nothing to lay along the curve.\n");
+        EXPECT_EQ(out.take(), std::string("No 2D document's synthesis is initialised: open a shape in a 2D document and press \"Init synthesis\" in its \"Polygon and Region\" panel first.") + "\n");
     }
 }
 
@@ -994,7 +1210,8 @@ TEST_F(CurveDialog, OutputWithoutASynthesizedChainBuildsNoSlab)
         EXPECT_EQ(messages.messages[0].title, "ERROR");
         EXPECT_EQ(messages.messages[0].text,
                   "CDLG_3DCurve::onOutput() has quit. There is no synthesized result: no chain of pieces has been "
-                  "found; nothing is written or loaded.");
+                  "found; nothing is written or loaded. The curve is 120 units long, the shape 120 units. Draw a "
+                  "curve nearer the shape's length.");
     }
 }
 
@@ -1184,8 +1401,9 @@ TEST_F(CurveDialog, EndToEndWithTheCageDriversTheWrittenMeshReadsBackClosed)
 
 TEST_F(CurveDialog, AClosedCurveOutputsARingOfItsLengthAndNothingWithoutAResult)
 {
-    CMultiPolygon set;
-    set.synthesis();
+    auto shape = synthtest::initFixture("synth_bar_hole.sply");
+    ASSERT_TRUE(shape);
+    CMultiPolygon& set = *shape;
     mesh3DViewHooks().lineSetDocuments = [] { return std::vector<platform::Document*>{nullptr}; };
     mesh3DViewHooks().lineSetOf = [&set](platform::Document*) { return &set; };
     std::vector<std::pair<bool, float>> calls;
@@ -1199,18 +1417,20 @@ TEST_F(CurveDialog, AClosedCurveOutputsARingOfItsLengthAndNothingWithoutAResult)
     {
         qmtest::StdoutCapture out;
         click(IDC_OUTPUT);
-        // No region came out: nothing is written or loaded.
-        EXPECT_EQ(out.take(), "no synthesis result to output.\n");
     }
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_TRUE(calls[0].first);
     EXPECT_EQ(calls[0].second, g_paramCurve->curveLength());
     EXPECT_FALSE(curveToolsOf(doc).curveMesh);
     EXPECT_FALSE(std::filesystem::exists(dir.file("temp.obj")));
-    // The missing result is said in a box too.
+    // No chain came out at the ring's length: nothing is written or loaded, and a box gives both
+    // lengths.
     ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_EQ(messages.messages[0].title, "Information");
-    EXPECT_EQ(messages.messages[0].text, "no synthesis result to output.");
+    EXPECT_EQ(messages.messages[0].title, "ERROR");
+    EXPECT_EQ(messages.messages[0].text,
+              "CDLG_3DCurve::onOutput() has quit. There is no synthesized result: no chain of pieces has been found; "
+              "nothing is written or loaded. The curve is 261.296 units long, the shape 120 units. Draw a curve "
+              "nearer the shape's length.");
     // "resume_output" without overlap avoidance does nothing.
     click(IDC_RESUME_OUTPUT);
     EXPECT_FALSE(curveToolsOf(doc).curveMesh);

@@ -181,3 +181,43 @@ TEST(ParamCurveDraw, WallLightingIsTheStoredViewStyle)
     EXPECT_EQ(frontFace, GL_CCW);
     EXPECT_TRUE(culling);
 }
+
+// With the Gaussian filter on, a paint draws g_framesToShow frames; the filtered normals are
+// computed at the first paint after a change, and the paints after it draw the same frames
+// without computing them again.
+TEST(ParamCurveDraw, FilteredFramesAreComputedAtTheFirstPaintAfterAChange)
+{
+    ASSERT_TRUE(gl().ok());
+    resetCurveGlobals();
+    resetPolygonGlobals();
+    param3DCurve c;
+    curveOverTheFold(c);
+    c.m_showLocalFrame = 1;
+    c.m_gaussianFilter = true;
+    ASSERT_TRUE(c.setGaussianParams({2.0, 40, 8.0}));
+    g_framesToShow = 300.0f;
+    const size_t before = c.filteredNormalComputations();
+    gl().begin(0, 100, 0, 100);
+    c.draw();
+    const QImage first = gl().grab();
+    // 300 frames (or 301 with the curve's end); the frame at arc length 0 may come from the
+    // parameters' own check, which tried them at the samples.
+    const size_t perPaint = c.filteredNormalComputations() - before;
+    EXPECT_GE(perPaint, 299u);
+    EXPECT_LE(perPaint, 301u);
+    EXPECT_GT(qmtest::CurveGLFixture::drawnPixels(first), 0);
+    for (int paint = 0; paint < 3; ++paint) {
+        gl().begin(0, 100, 0, 100);
+        c.draw();
+        EXPECT_EQ(gl().grab(), first);
+    }
+    EXPECT_EQ(c.filteredNormalComputations(), before + perPaint);
+    // New parameters: the next paint computes them once more.
+    ASSERT_TRUE(c.setGaussianParams({2.5, 40, 8.0}));
+    const size_t changed = c.filteredNormalComputations();
+    for (int paint = 0; paint < 2; ++paint) {
+        gl().begin(0, 100, 0, 100);
+        c.draw();
+    }
+    EXPECT_EQ(c.filteredNormalComputations(), changed + perPaint);
+}

@@ -488,6 +488,85 @@ TEST(ParamCurve, GaussianParametersAreTakenOnlyWhenTheirFramesAreFiniteUnitFrame
     }
 }
 
+// A sigma this wide makes the filtered normal some 1e-161 long: its squares lie among the
+// denormals. Taken before the curve has samples (nothing to check it on), it must still give unit
+// frames once the curve is drawn.
+TEST(ParamCurve, AVeryWideFilterSetBeforeTheSamplesGivesUnitFrames)
+{
+    for (double sigma : {1e160, 3e160, 1e161}) {
+        SCOPED_TRACE(sigma);
+        StripCurve sc;
+        RecordingMessageSink sink;
+        ASSERT_TRUE(sc.curve.setGaussianParams({5.0, 5, sigma}));
+        EXPECT_TRUE(sink.messages.empty());
+        sc.curve.m_gaussianFilter = true;
+        sc.addWave();
+        ASSERT_GT(sc.curve.lengths().size(), 10u);
+        for (double s : sc.curve.lengths()) {
+            curveFrame f;
+            sc.curve.localFrame_s(static_cast<float>(s), f);
+            EXPECT_NEAR(f.side.length(), 1.0, 1e-12) << s;
+            EXPECT_NEAR(f.tangent.length(), 1.0, 1e-12) << s;
+            EXPECT_NEAR(f.normal.length(), 1.0, 1e-12) << s;
+            EXPECT_NEAR(f.normal.dot(f.tangent), 0.0, 1e-12) << s;
+        }
+    }
+}
+
+// The filtered normals are computed once for each arc length asked, until the curve, its normals
+// or the filter's parameters change; asking again (the next paint, a second bend) reuses them.
+TEST(ParamCurve, FilteredFramesAreComputedOncePerChangeOfTheCurveOrItsParameters)
+{
+    StripCurve sc;
+    sc.addWave();
+    sc.curve.m_gaussianFilter = true;
+    ASSERT_TRUE(sc.curve.setGaussianParams({2.0, 20, 6.0}));
+    const float L = sc.curve.curveLength();
+    std::vector<curveFrame> first;
+    auto frames = [&sc, L] {
+        std::vector<curveFrame> out(50);
+        for (int i = 0; i < 50; ++i)
+            sc.curve.localFrame_s(L * (static_cast<float>(i) + 0.5f) / 50.0f, out[i]);
+        return out;
+    };
+    auto same = [](const std::vector<curveFrame>& a, const std::vector<curveFrame>& b) {
+        for (size_t i = 0; i < a.size(); ++i)
+            if ((a[i].normal - b[i].normal).length() != 0.0 || (a[i].side - b[i].side).length() != 0.0)
+                return false;
+        return true;
+    };
+    const size_t before = sc.curve.filteredNormalComputations();
+    first = frames();
+    EXPECT_EQ(sc.curve.filteredNormalComputations(), before + 50);
+    // A second and a third paint compute nothing and give the same frames.
+    EXPECT_TRUE(same(frames(), first));
+    EXPECT_TRUE(same(frames(), first));
+    EXPECT_EQ(sc.curve.filteredNormalComputations(), before + 50);
+
+    // Each change computes the frames again, once.
+    const struct {
+        const char* change;
+        std::function<void()> apply;
+    } changes[] = {
+        {"parameters", [&sc] { ASSERT_TRUE(sc.curve.setGaussianParams({3.0, 20, 6.0})); }},
+        {"control point", [&sc] { sc.add(120, 60); }},
+        {"smooth normal off", [&sc] { sc.curve.m_smoothNormal = false; }},
+        {"edge points", [&sc] {
+             sc.curve.m_getEdgePoint = true;
+             sc.curve.update();
+         }},
+        {"parameters set directly", [&sc] { sc.curve.m_gaussian.sigma = 9.0; }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.change);
+        c.apply();
+        const size_t at = sc.curve.filteredNormalComputations();
+        frames();
+        frames();
+        EXPECT_EQ(sc.curve.filteredNormalComputations(), at + 50);
+    }
+}
+
 // "idx out of range=" belongs to a sample whose facet is not on the mesh; a curve built on its
 // mesh has none, so the unsmoothed normals along it write nothing, wherever they are asked.
 TEST(ParamCurve, UnsmoothedNormalsOfACurveOnItsMeshWriteNoRangeLine)
