@@ -61,11 +61,6 @@ void resetSynthesisDrivers()
     synthesisDrivers() = libraryDrivers();
 }
 
-bool hasSynthesisModel(CMultiPolygon& lines)
-{
-    return lines.hasSynthesis() && !lines.synthesis().m_Piece.empty();
-}
-
 std::vector<int> firstCagePath(CMultiPolygon& lines)
 {
     if (!lines.hasSynthesis())

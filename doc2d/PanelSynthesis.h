@@ -31,7 +31,5 @@ SynthesisDrivers& synthesisDrivers();
 // Puts the library's drivers back (tests that installed spies call it).
 void resetSynthesisDrivers();
 
-// True when the line set holds an initialised synthesis model (at least one cage of pieces).
-bool hasSynthesisModel(CMultiPolygon& lines);
 // The chosen piece indices of cage 0; empty when there is no cage.
 std::vector<int> firstCagePath(CMultiPolygon& lines);

@@ -44,6 +44,11 @@ void deletePolygons(std::vector<CPolygon*>& polygons)
     polygons.clear();
 }
 
+bool hasSynthesisModel(CMultiPolygon& lines)
+{
+    return lines.hasSynthesis() && !lines.synthesis().m_Piece.empty();
+}
+
 bool SynthesisContext::hasSynthesizedChain() const
 {
     return std::any_of(m_cagePath.begin(), m_cagePath.end(), [](const std::deque<int>& p) { return !p.empty(); });

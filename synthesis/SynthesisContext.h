@@ -259,6 +259,9 @@ struct UniformSliceLimit {
     bool byStep = false;
 };
 UniformSliceLimit uniformSliceLimit(CMultiPolygon& set);
+// True when the line set holds an initialised synthesis model (at least one cage of pieces):
+// "Init synthesis" has built its pieces.
+bool hasSynthesisModel(CMultiPolygon& lines);
 int maxUniformSliceNum(CMultiPolygon& set);
 
 // Keeps the graph's current pose in m_poseBeforeMove (a node move calls it before it moves).

@@ -143,23 +143,18 @@ CurveOutputSteps& curveOutputSteps()
     return steps;
 }
 
-bool synthesisInitialised(CMultiPolygon& set)
-{
-    return set.hasSynthesis() && !set.synthesis().m_Piece.empty();
-}
-
 CMultiPolygon* linkedLineSet(CMosk_3Dview& view)
 {
     // The link is checked at every use: a document that closed or whose synthesis was dropped
     // gives way to the first initialised one.
-    if (CMultiPolygon* set = view.synthesisSet(); set && synthesisInitialised(*set))
+    if (CMultiPolygon* set = view.synthesisSet(); set && hasSynthesisModel(*set))
         return set;
     const Mesh3DViewHooks& hooks = mesh3DViewHooks();
     if (!hooks.lineSetDocuments || !hooks.lineSetOf)
         return nullptr;
     for (platform::Document* doc : hooks.lineSetDocuments()) {
         CMultiPolygon* set = hooks.lineSetOf(doc);
-        if (set && synthesisInitialised(*set)) {
+        if (set && hasSynthesisModel(*set)) {
             view.setSynthesisLink(doc);
             return set;
         }

@@ -79,8 +79,6 @@ std::function<void()>& curveOptionsChanged();
 // is no longer initialised, the view is linked to the first open 2D document whose synthesis has
 // been initialised ("Init synthesis": the set has pieces). Null when there is none.
 CMultiPolygon* linkedLineSet(CMosk_3Dview& view);
-// True when "Init synthesis" has built the set's pieces.
-bool synthesisInitialised(CMultiPolygon& set);
 // What the synthesis commands of the "3d curve" dialog say when no line set can be linked.
 extern const char* const kNoInitialisedSynthesis;
 
