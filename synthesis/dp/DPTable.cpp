@@ -1236,6 +1236,18 @@ void DPtable::solve(bool loopy, const DPcageView& cage, const std::vector<int>& 
     nCandidates = C;
     // The merges' warnings and any failure below reach the user as one box when the solve ends.
     MessageCollector messages;
+    // A table given up half-built: its memory goes back and no later step reuses its layers.
+    auto abandon = [this] {
+        if (m_work)
+            m_work->valid = false;
+        table.clear();
+        table.shrink_to_fit();
+        m_spareCells.clear();
+        m_spareCells.shrink_to_fit();
+        endInfos.clear();
+        endInfos.shrink_to_fit();
+        m_groupPool.clear();
+    };
     try {
         if (!cage.consistent(candidates) || cage.size() < (loopy ? 1 : 2)) {
             showErrorMessage("The synthesis table was given inconsistent cage data (%d pieces, %d candidates).",
@@ -1279,26 +1291,11 @@ void DPtable::solve(bool loopy, const DPcageView& cage, const std::vector<int>& 
         w.tol = params.g_offsetRatio * L;
     } catch (const OverBudget&) {
         // Abandoned before it grew further: what it built is given back.
-        if (m_work)
-            m_work->valid = false;
-        table.clear();
-        table.shrink_to_fit();
-        m_spareCells.clear();
-        m_spareCells.shrink_to_fit();
-        endInfos.clear();
-        m_groupPool.clear();
+        abandon();
         overBudget = true;
         return;
     } catch (const std::bad_alloc&) {
-        if (m_work)
-            m_work->valid = false;
-        table.clear();
-        table.shrink_to_fit();
-        m_spareCells.clear();
-        m_spareCells.shrink_to_fit();
-        endInfos.clear();
-        endInfos.shrink_to_fit();
-        m_groupPool.clear();
+        abandon();
         outOfMemory = true;
         showErrorMessage("Not enough memory for the synthesis table of this cage (%d steps, %d candidates); "
                          "its synthesis was abandoned.",

@@ -54,14 +54,7 @@ protected:
     std::unique_ptr<CMultiPolygon> initTriangularRing(bool holeInCage1 = false)
     {
         auto set = std::make_unique<CMultiPolygon>();
-        auto corners = [](double offset) {
-            const auto t = synthtest::ringTriangle(offset);
-            return std::vector<Point2D>(t.begin(), t.end());
-        };
-        auto outer = synthtest::makeLine(corners(20), true);
-        auto inner = synthtest::makeLine(corners(-20), true);
-        inner->reverse();
-        outer->m_holes.push_back(PolygonPtr(inner.release()));
+        auto outer = synthtest::triangularRingOutline();
         if (holeInCage1) {
             auto hole = synthtest::makeRect(300, 360, 326, 370);  // across the cut at x = 313.2
             hole->reverse();

@@ -39,14 +39,7 @@ protected:
     static std::unique_ptr<CMultiPolygon> ring()
     {
         auto set = std::make_unique<CMultiPolygon>();
-        auto corners = [](double offset) {
-            const auto t = synthtest::ringTriangle(offset);
-            return std::vector<Point2D>(t.begin(), t.end());
-        };
-        auto outer = synthtest::makeLine(corners(20), true);
-        auto inner = synthtest::makeLine(corners(-20), true);
-        inner->reverse();
-        outer->m_holes.push_back(PolygonPtr(inner.release()));
+        auto outer = synthtest::triangularRingOutline();
         outer->update(true);
         set->addLine(outer.release(), true);
         return set;

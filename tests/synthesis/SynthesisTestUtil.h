@@ -130,4 +130,19 @@ inline std::array<Point2D, 3> ringTriangle(double offset)
     return {I + (A - I) * k, I + (B - I) * k, I + (C - I) * k};
 }
 
+// The ring fixtures' triangular ring 40 wide: the outline with the inner triangle as its hole, not
+// yet updated (a caller may add holes first).
+inline std::unique_ptr<CPolygon> triangularRingOutline()
+{
+    auto corners = [](double offset) {
+        const auto t = ringTriangle(offset);
+        return std::vector<Point2D>(t.begin(), t.end());
+    };
+    auto outer = makeLine(corners(20), true);
+    auto inner = makeLine(corners(-20), true);
+    inner->reverse();
+    outer->m_holes.push_back(PolygonPtr(inner.release()));
+    return outer;
+}
+
 }  // namespace synthtest
