@@ -396,9 +396,9 @@ void restoreSnapshot(SynthesisContext& S, ResultSnapshot&& r)
     S.m_Slidings = std::move(r.slidings);
 }
 
-
-// A step over these cages within the bound goes on (true). Beyond the bound it is refused with a message: the graph goes back to the pose the
-// last result was made for (when `restorePose`) and nothing is synthesized.
+// A step over these cages within the bound goes on (true). Beyond the bound it is refused with a
+// message: the graph goes back to the pose the last result was made for (when `restorePose`) and
+// nothing is synthesized.
 bool stepWithinBound(SynthesisContext& S, const std::vector<int>& cages, bool restorePose)
 {
     const std::string refusal = stepRefusal(S, cages);
