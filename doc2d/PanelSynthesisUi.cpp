@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 
 #include "platform/core/MessageSink.h"
+#include "platform/qt/PendingInput.h"
 #include "support/FileDialogs.h"
 #include "support/Messages.h"
 #include "support/Paths.h"
@@ -30,7 +31,9 @@ std::string scriptFolder()
 // The wait cursor over the whole application while the analysis or the initialisation of a
 // large outline runs, which may take a while. A message box raised meanwhile is shown with the
 // usual cursor (it waits for the user, not the other way round) and the wait cursor comes back
-// when the box is closed.
+// when the box is closed. Keys and clicks the user gave the frozen windows meanwhile are dropped
+// when the work is done, not delivered to whatever is focused then; the scope therefore ends
+// when the panel and the view show the outcome.
 class BusyCursor final : public platform::MessageSink {
 public:
     BusyCursor() : m_previous(platform::setMessageSink(this))
@@ -39,6 +42,7 @@ public:
     }
     ~BusyCursor() override
     {
+        platform::dropPendingInput();
         QGuiApplication::restoreOverrideCursor();
         platform::setMessageSink(m_previous);
     }
@@ -272,10 +276,12 @@ void CDLG_2DSpline_Setting::registerSynthesis()
             saveSynthParameterScript(path.c_str());
     });
     onClicked(1590, [this] {
-        if (lineCount() > 0) {
-            BusyCursor busy;
-            lines()->analyzeResizableParts();
+        if (lineCount() == 0) {
+            repaint();
+            return;
         }
+        BusyCursor busy;
+        lines()->analyzeResizableParts();
         repaint();
     });
 }
@@ -287,23 +293,18 @@ void CDLG_2DSpline_Setting::onInitSynthesis()
         showWarningMessage("Init synthesis: there is no shape to synthesize. Open or draw a closed outline first.");
         return;
     }
+    BusyCursor busy;
     SynthesisContext& S = set->synthesis();
     // A refused initialisation leaves the count, the view and the options as they were.
     const int sliceNumBefore = S.m_sliceNum;
-    int stripSliceNum = 0;
-    bool initialised = false;
-    {
-        BusyCursor busy;
-        set->analyzeResizableParts();
-        stripSliceNum = S.m_sliceNum;
-        if (g_uniformSlicing) {
-            int n = 0;
-            if (editInt(1474, n))
-                S.m_sliceNum = n;
-        }
-        initialised = set->initSynthesis();
+    set->analyzeResizableParts();
+    const int stripSliceNum = S.m_sliceNum;
+    if (g_uniformSlicing) {
+        int n = 0;
+        if (editInt(1474, n))
+            S.m_sliceNum = n;
     }
-    if (!initialised) {
+    if (!set->initSynthesis()) {
         S.m_sliceNum = sliceNumBefore;
         if (m_pView)
             m_pView->handTransformOn();  // the analysis drew the set in the identity view

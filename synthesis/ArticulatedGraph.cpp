@@ -10,6 +10,7 @@
 
 #include "support/Messages.h"
 #include "synthesis/RankRevealingSolve.h"
+#include "synthesis/StripFilter.h"
 #include "synthesis/SynthesisContext.h"
 #include "synthesis/SynthesisGlobals.h"
 
@@ -488,4 +489,14 @@ int CMultiPolygon::edgeSlotOfNode(int node, int edge)
         if (edges[k] == edge)
             return static_cast<int>(k);
     return -1;
+}
+
+std::vector<LayoutCage> layoutCages(int layout, const CMultiPolygon& set)
+{
+    const Layout L = builtInLayout(layout, set);
+    std::vector<LayoutCage> cages;
+    for (size_t e = 0; e < L.edges.size() && e < L.params.size(); ++e)
+        cages.push_back({L.nodes[static_cast<size_t>(L.edges[e].first)], L.nodes[static_cast<size_t>(L.edges[e].second)],
+                         L.params[e][0]});
+    return cages;
 }

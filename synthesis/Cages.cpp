@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "support/Messages.h"
+#include "synthesis/StripFilter.h"
 #include "synthesis/SynthesisContext.h"
 #include "synthesis/SynthesisGlobals.h"
 
@@ -29,6 +30,38 @@ void styleCut(CPolygon& cut, int index, const CMultiPolygon& set)
     cut.setLineWidth(1.0f);
     cut.m_id = index;
     cut.setViewTransform(set.m_scale, set.m_offsetX, set.m_offsetY);
+}
+
+// The least length of the shape a cut at a strip position must cross to be kept.
+float filterLimit(const CMultiPolygon& set)
+{
+    return g_sliceFilterRatio * static_cast<float>(set.m_boxHeight);
+}
+
+// The filter of the strip positions over the crossings of the cuts made at them (per cage, per
+// cut, ranked from the cut's first point): each cage in turn keeps the positions whose cut
+// crosses the shape at two points at least and over more than `limit` in y between pairs of
+// crossings; `dropped` receives how many each cage dropped.
+std::vector<float> keptPositions(const std::vector<std::vector<std::vector<SliceHit>>>& hits,
+                                 std::vector<float> positions, float limit, std::vector<int>& dropped)
+{
+    dropped.clear();
+    for (const auto& cageHits : hits) {
+        std::vector<float> kept;
+        for (size_t k = 0; k < cageHits.size() && k < positions.size(); ++k) {
+            const auto& cut = cageHits[k];
+            if (cut.size() < 2)
+                continue;  // a cut that touches the shape at one point at most
+            float inside = 0.0f;
+            for (size_t i = 0; i + 1 < cut.size(); i += 2)
+                inside += static_cast<float>(cut[i + 1].point.y - cut[i].point.y);
+            if (limit < inside)
+                kept.push_back(positions[k]);
+        }
+        dropped.push_back(static_cast<int>(positions.size() - kept.size()));
+        positions = kept;
+    }
+    return positions;
 }
 
 CPolygon* newPolygon(const std::vector<Point2D>& pts, bool closed)
@@ -413,22 +446,55 @@ void CMultiPolygon::resliceAndFilter()
     formSliceCage();
     initIntersection();
     rankIntersectionFromTop();
-    const float limit = g_sliceFilterRatio * static_cast<float>(m_boxHeight);
-    for (size_t c = 0; c < S.m_sliceHits.size(); ++c) {
-        std::vector<float> kept;
-        const size_t before = S.m_slicePositions.size();
-        for (size_t k = 0; k < S.m_sliceHits[c].size() && k < S.m_slicePositions.size(); ++k) {
-            const auto& hits = S.m_sliceHits[c][k];
-            if (hits.size() < 2)
-                continue;  // a cut that touches the shape at one point at most
-            float inside = 0.0f;
-            for (size_t i = 0; i + 1 < hits.size(); i += 2)
-                inside += static_cast<float>(hits[i + 1].point.y - hits[i].point.y);
-            if (limit < inside)
-                kept.push_back(S.m_slicePositions[k]);
+    std::vector<int> dropped;
+    S.m_slicePositions = keptPositions(S.m_sliceHits, S.m_slicePositions, filterLimit(*this), dropped);
+    for (int n : dropped)
+        std::fprintf(stderr, "we filter out %d lines.\n", n);
+    S.m_sliceNum = static_cast<int>(S.m_slicePositions.size());
+}
+
+std::vector<float> stripPositionsTheFilterKeeps(CMultiPolygon& set)
+{
+    std::vector<float> positions = set.synthesis().m_slicePositions;
+    set.computeBoundingBox();
+    // The cuts of every cage as formSliceCage makes them at the strip positions (one slice
+    // position per cut), with their crossings ranked as rankIntersectionFromTop ranks them.
+    const int slices = static_cast<int>(positions.size());
+    std::vector<std::vector<std::vector<SliceHit>>> hits;
+    for (const LayoutCage& cage : layoutCages(g_graphLayout, set)) {
+        const Point2D A = cage.first, B = cage.second;
+        const double w = cage.width;
+        const double len = (B - A).length();
+        const Point2D u = len > 0.0 ? (B - A) / len : Point2D(1.0, 0.0);
+        const Point2D n(u.y, -u.x);
+        const Point2D Sx = positions.empty() ? Point2D(set.m_minX, set.m_centerY)
+                                             : Point2D(static_cast<double>(positions.front()), set.m_centerY);
+        const Point2D Ex = positions.empty() ? Sx : Point2D(static_cast<double>(positions.back()), set.m_centerY);
+        const Point2D P0 = Sx + n * (w / 2), P1 = Ex + n * (w / 2), P2 = Ex - n * (w / 2), P3 = Sx - n * (w / 2);
+        std::vector<float> widths;
+        if (slices >= 2)
+            for (int i = 0; i + 1 < slices && static_cast<size_t>(i) + 1 < positions.size(); ++i)
+                widths.push_back(positions[static_cast<size_t>(i) + 1] - positions[static_cast<size_t>(i)]);
+        std::vector<std::array<Point2D, 2>> cuts{{P0, P3}};
+        float s = 0.0f;
+        for (float wk : widths) {
+            s += wk;
+            cuts.push_back({P0 + u * static_cast<double>(s), P3 + u * static_cast<double>(s)});
         }
-        std::fprintf(stderr, "we filter out %d lines.\n", static_cast<int>(before - kept.size()));
-        S.m_slicePositions = kept;
-        S.m_sliceNum = static_cast<int>(kept.size());
+        if (cuts.size() >= 2)
+            cuts.back() = {P1, P2};
+        std::vector<std::vector<SliceHit>>& cageHits = hits.emplace_back(cuts.size());
+        for (size_t k = 0; k < cuts.size(); ++k) {
+            std::vector<PolygonCrossing> crossings;
+            CMultiPolygon::intersectSegmentWithPolygons(cuts[k][0], cuts[k][1], set.m_lines, crossings);
+            for (const PolygonCrossing& x : crossings)
+                cageHits[k].push_back(SliceHit{x.polygon, x.point});
+            const Point2D first = cuts[k][0];
+            std::stable_sort(cageHits[k].begin(), cageHits[k].end(), [&](const SliceHit& a, const SliceHit& b) {
+                return first.squaredDistance(a.point) < first.squaredDistance(b.point);
+            });
+        }
     }
+    std::vector<int> dropped;
+    return keptPositions(hits, positions, filterLimit(set), dropped);
 }

@@ -9,6 +9,7 @@
 #include "polygon/ExactGeometry.h"
 #include "support/Messages.h"
 #include "synthesis/ConsoleLine.h"
+#include "synthesis/StripFilter.h"
 #include "synthesis/SynthesisContext.h"
 #include "synthesis/SynthesisGlobals.h"
 
@@ -107,34 +108,6 @@ std::string firstSelfCrossing(const CMultiPolygon& set)
     return std::string();
 }
 
-// How many strip positions the filter of the cages will keep (resliceAndFilter), found on the set
-// as it stands: the one cage of layout 5 runs level through the middle of the bounding box, its
-// cuts across the whole box and a unit beyond, from the top.
-int keptStripPositions(CMultiPolygon& set)
-{
-    if (!set.computeBoundingBox())
-        return 0;
-    const double half = static_cast<double>(static_cast<float>(set.m_boxHeight + 2.0)) / 2;
-    const float limit = g_sliceFilterRatio * static_cast<float>(set.m_boxHeight);
-    int kept = 0;
-    for (float x : set.synthesis().m_slicePositions) {
-        std::vector<PolygonCrossing> crossings;
-        CMultiPolygon::intersectSegmentWithPolygons(Point2D(x, set.m_centerY - half), Point2D(x, set.m_centerY + half),
-                                                    set.m_lines, crossings);
-        std::vector<double> ys;
-        for (const PolygonCrossing& c : crossings)
-            ys.push_back(c.point.y);
-        std::stable_sort(ys.begin(), ys.end());
-        if (ys.size() < 2)
-            continue;
-        float inside = 0.0f;
-        for (size_t i = 0; i + 1 < ys.size(); i += 2)
-            inside += static_cast<float>(ys[i + 1] - ys[i]);
-        kept += limit < inside;
-    }
-    return kept;
-}
-
 // Why the set cannot be initialised as it stands, checked before anything is reset (empty when
 // it can): a slice count that gives too few or too many cuts, or too few strip positions.
 std::string refusal(CMultiPolygon& set)
@@ -158,10 +131,8 @@ std::string refusal(CMultiPolygon& set)
                 S.m_sliceNum, limit.positions);
     } else if (S.m_slicePositions.size() < 3) {
         return tooFewPositions(set, static_cast<int>(S.m_slicePositions.size()));
-    } else if (g_graphLayout == 5) {
-        const int kept = keptStripPositions(set);
-        if (kept < 3)
-            return tooFewPositions(set, kept);
+    } else if (const size_t kept = stripPositionsTheFilterKeeps(set).size(); kept < 3) {
+        return tooFewPositions(set, static_cast<int>(kept));
     }
     return std::string();
 }
@@ -217,7 +188,8 @@ bool CMultiPolygon::initSynthesis()
     initSimilarDeformEqu();
     S.m_selectedNode = S.m_selectedEdge = S.m_anchorNode = -1;
     // A cage needs three cut lines at least: two slices, so that an inner cut divides its lines.
-    // The filter of the strip positions may leave fewer; that refusal comes after the reset.
+    // The filter of the strip positions keeps what refusal() found it would keep; should it ever
+    // keep fewer than three, no cages are built on them.
     if (!g_uniformSlicing) {
         resliceAndFilter();
         if (S.m_slicePositions.size() < 3)

@@ -20,6 +20,7 @@
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -33,6 +34,7 @@
 #include "platform/qt/MenuBuilder.h"
 #include "platform/qt/ModifierKeys.h"
 #include "platform/qt/PaneStatusBar.h"
+#include "platform/qt/PendingInput.h"
 #include "platform/qt/QtMessageSink.h"
 #include "platform/qt/TerminationSignals.h"
 
@@ -552,6 +554,73 @@ TEST(ModifierKeys, AReleaseDeliveredElsewhereIsMadeGoodByTheNextMouseEvent)
     QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     EXPECT_FALSE(tracker.isDown(0x10));
     EXPECT_FALSE(tracker.isDown(0x12));
+}
+
+// ---- input given while the program was busy
+
+// Keys, clicks and a wheel turn that reached the queue while the program was busy are dropped,
+// not delivered to the widgets they were meant for; a timer that came due meanwhile runs; input
+// given afterwards goes through as usual.
+TEST(PendingInput, InputQueuedWhileBusyIsDroppedAndTheRestDelivered)
+{
+    ModifierKeyTracker tracker(true);
+    ASSERT_EQ(modifierKeys(), &tracker);
+    QWidget window;
+    auto* edit = new QLineEdit(&window);
+    auto* button = new QPushButton("Go", &window);
+    auto* slider = new QSlider(Qt::Horizontal, &window);
+    edit->setGeometry(0, 0, 100, 20);
+    button->setGeometry(0, 30, 100, 20);
+    slider->setGeometry(0, 60, 100, 20);
+    slider->setRange(0, 100);
+    slider->setValue(50);
+    window.resize(120, 90);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    edit->setFocus();
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&clicks] { ++clicks; });
+    bool timerRan = false;
+
+    // Queued while busy: "a" typed into the field, Shift_R pressed, a click on the button, a
+    // wheel turn on the slider, and a timer due.
+    auto key = [](QEvent::Type type, Qt::Key k, const QString& text, quint32 native = 0) {
+        return new QKeyEvent(type, k, Qt::NoModifier, 0, native, 0, text);
+    };
+    QCoreApplication::postEvent(edit, key(QEvent::KeyPress, Qt::Key_A, "a"));
+    QCoreApplication::postEvent(edit, key(QEvent::KeyRelease, Qt::Key_A, "a"));
+    QCoreApplication::postEvent(edit, key(QEvent::KeyPress, Qt::Key_Shift, QString(), 0xffe2));
+    const QPointF inButton(10, 10);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+        QCoreApplication::postEvent(button, new QMouseEvent(type, inButton, button->mapToGlobal(inButton),
+                                                            Qt::LeftButton,
+                                                            type == QEvent::MouseButtonPress ? Qt::LeftButton
+                                                                                              : Qt::NoButton,
+                                                            Qt::NoModifier));
+    const QPointF inSlider(50, 10);
+    QCoreApplication::postEvent(slider, new QWheelEvent(inSlider, slider->mapToGlobal(inSlider), QPoint(), QPoint(0, 120),
+                                                        Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false));
+    QTimer::singleShot(0, [&timerRan] { timerRan = true; });
+
+    dropPendingInput();
+    EXPECT_EQ(edit->text(), "");
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(slider->value(), 50);
+    EXPECT_TRUE(timerRan);
+    // The dropped Shift_R press still counts as held.
+    EXPECT_TRUE(tracker.isDown(VK_RSHIFT));
+    // Nothing of it comes later either.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(edit->text(), "");
+    EXPECT_EQ(clicks, 0);
+
+    // Afterwards: typed, clicked and posted input is delivered.
+    QTest::keyClick(edit, Qt::Key_B);
+    QCoreApplication::postEvent(edit, key(QEvent::KeyPress, Qt::Key_C, "c"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(edit->text(), "bc");
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(clicks, 1);
 }
 
 // ---- termination signals

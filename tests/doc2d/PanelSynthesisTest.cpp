@@ -7,6 +7,9 @@
 #include <functional>
 
 #include <QCursor>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTimer>
 #include <QGuiApplication>
 
 #include "platform/core/MessageSink.h"
@@ -84,6 +87,46 @@ public:
 
 private:
     platform::MessageSink* m_previous;  // the panel fixture's recorder
+};
+
+// While it lives, the standard error stream of the C library is a stream of its own that runs
+// `action` when a text containing `part` is first written to it: from inside the operation that
+// reports its steps there, while it runs.
+class ActionAtErrorText {
+public:
+    ActionAtErrorText(std::string part, std::function<void()> action)
+        : m_part(std::move(part)), m_action(std::move(action)), m_saved(stderr)
+    {
+        cookie_io_functions_t io{};
+        io.write = [](void* self, const char* data, size_t size) -> ssize_t {
+            auto* me = static_cast<ActionAtErrorText*>(self);
+            if (!me->ran && std::string(data, size).find(me->m_part) != std::string::npos) {
+                me->ran = true;
+                me->m_action();
+            }
+            return static_cast<ssize_t>(size);
+        };
+        m_stream = fopencookie(this, "w", io);
+        if (m_stream) {
+            setvbuf(m_stream, nullptr, _IONBF, 0);
+            stderr = m_stream;
+        }
+    }
+    ~ActionAtErrorText()
+    {
+        stderr = m_saved;
+        if (m_stream)
+            std::fclose(m_stream);
+    }
+    ActionAtErrorText(const ActionAtErrorText&) = delete;
+    ActionAtErrorText& operator=(const ActionAtErrorText&) = delete;
+    bool ran = false;
+
+private:
+    std::string m_part;
+    std::function<void()> m_action;
+    FILE* m_saved;
+    FILE* m_stream = nullptr;
 };
 }  // namespace
 
@@ -313,6 +356,109 @@ TEST_F(PanelTest, AnalysisAndInitialisationRunUnderTheWaitCursor)
     EXPECT_NE(messages.messages[0].text.find("tick \"uniform\""), std::string::npos);
     EXPECT_EQ(boxes.cursors, std::vector<int>{-1});
     EXPECT_EQ(overrideShape(), -1);
+}
+
+// A synthesis in view, then an "Init synthesis" whose strip positions the filter of a new graph
+// layout leaves too few of: refused, and the view still shows the earlier synthesis (its
+// pieces, handles and status line) as it was.
+TEST_F(PanelTest, AnInitTheStripFilterRefusesKeepsTheEarlierSynthesisInView)
+{
+    ASSERT_TRUE(lines().loadPolygonsFile(qmtest::dataPath("synth_bar_two_holes.sply").c_str(), false));
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        clickButton(1284);
+    }
+    ASSERT_TRUE(hasSynthesisModel(lines()));
+    SynthesisContext& S = lines().synthesis();
+    {
+        // The right handle dragged 25 units to the right, and the result of it.
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        S.m_selectedNode = 1;
+        lines().moveGraphNodeAlongDirection(1.0, 0.0, S.m_ArtiGraph_V[1].x + 25.0, S.m_ArtiGraph_Vcur[1].y);
+        lines().resynthesizeAllCages(true);
+    }
+    ASSERT_TRUE(S.m_topologyStatus.solved);
+    view->setTransform(2.0f, 20.0f, 40.0f);
+    const QImage before = rendered();
+    const std::string sliceNum = text(1474);
+    messages.messages.clear();
+    g_graphLayout = 0;  // cages aslant, far from the bar
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        clickButton(1284);
+    }
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].title, "WARNING");
+    EXPECT_EQ(messages.messages[0].text,
+              "Init synthesis: 0 slice position(s) cut the shape; at least 3 are needed. The shape cannot be "
+              "synthesized at the places where its parts change; tick \"uniform\" and set \"#Slice:\" to 3 or "
+              "more to cut it into equal slices instead.");
+    EXPECT_TRUE(hasSynthesisModel(lines()));
+    EXPECT_TRUE(S.m_topologyStatus.solved);
+    EXPECT_EQ(view->m_editMode, CMosk_2Dview::kModeSynthesis);
+    EXPECT_EQ(text(1474), sliceNum);
+    EXPECT_FLOAT_EQ(view->m_zoom, 2.0f);
+    EXPECT_TRUE(rendered() == before);
+}
+
+// "Init synthesis" and "rsp analyze" run for a while on a large outline, the windows frozen: a
+// key typed into "thickness" and a click on the other button meanwhile are dropped, not
+// delivered once the work is done; a timer that came due runs; typing afterwards goes through.
+TEST_F(PanelTest, KeysAndClicksGivenWhileTheAnalysisRunsAreDropped)
+{
+    ASSERT_TRUE(lines().loadPolygonsFile(qmtest::dataPath("synth_bar_hole.sply").c_str(), false));
+    auto* thickness = qobject_cast<QLineEdit*>(w(1603));
+    ASSERT_NE(thickness, nullptr);
+    for (const auto& [run, other] : {std::pair{1284, 1590}, std::pair{1590, 1284}}) {
+        SCOPED_TRACE(run);
+        auto* otherButton = qobject_cast<QAbstractButton*>(w(other));
+        ASSERT_NE(otherButton, nullptr);
+        int otherClicks = 0;
+        const QMetaObject::Connection counting =
+            QObject::connect(otherButton, &QAbstractButton::clicked, [&otherClicks] { ++otherClicks; });
+        const QString typed = thickness->text();
+        const float stripLength = g_stripLength;
+        bool timerRan = false;
+        {
+            qmtest::StdoutCapture out;
+            ActionAtErrorText hook("slice pos:", [&] {
+                QCoreApplication::postEvent(thickness,
+                                            new QKeyEvent(QEvent::KeyPress, Qt::Key_9, Qt::NoModifier, "9"));
+                QCoreApplication::postEvent(thickness,
+                                            new QKeyEvent(QEvent::KeyRelease, Qt::Key_9, Qt::NoModifier, "9"));
+                const QPointF at(5, 5);
+                QCoreApplication::postEvent(otherButton,
+                                            new QMouseEvent(QEvent::MouseButtonPress, at, otherButton->mapToGlobal(at),
+                                                            Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+                QCoreApplication::postEvent(otherButton,
+                                            new QMouseEvent(QEvent::MouseButtonRelease, at, otherButton->mapToGlobal(at),
+                                                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+                QTimer::singleShot(0, [&timerRan] { timerRan = true; });
+            });
+            clickButton(run);
+            EXPECT_TRUE(hook.ran);
+            // The event loop goes on: nothing of what was given meanwhile arrives now.
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(thickness->text(), typed);
+        EXPECT_FLOAT_EQ(g_stripLength, stripLength);
+        EXPECT_EQ(otherClicks, 0);
+        EXPECT_TRUE(timerRan);
+        EXPECT_TRUE(messages.messages.empty());
+        EXPECT_TRUE(hasSynthesisModel(lines()));
+        QObject::disconnect(counting);
+
+        // Typed afterwards, a key reaches the edit.
+        thickness->setFocus();
+        thickness->end(false);
+        QTest::keyClick(thickness, Qt::Key_5);
+        EXPECT_EQ(thickness->text(), typed + "5");
+        QTest::keyClick(thickness, Qt::Key_Backspace);
+        EXPECT_EQ(thickness->text(), typed);
+    }
 }
 
 TEST_F(PanelTest, ASliceCountBeyondTheLimitIsRefusedAndNothingChanges)

@@ -2,10 +2,13 @@
 // repeatability, and the shapes it must refuse or survive.
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
 #include "platform/testing/Fakes.h"
+#include "synthesis/StripFilter.h"
 #include "tests/synthesis/SynthesisTestUtil.h"
 
 namespace {
@@ -544,6 +547,155 @@ TEST_F(InitSynthesis, ARefusalBeforeTheResetKeepsTheModel)
     EXPECT_EQ(sink.messages[0].text,
               "Init synthesis: #Slice 2 gives too few slice positions; at least 3 are needed. Set \"#Slice:\" to 3 "
               "or more; nothing was changed.");
+}
+
+TEST_F(InitSynthesis, TheFilterWorkedOutBeforehandKeepsWhatTheFilterKeeps)
+{
+    // What "Init synthesis" checks before the reset against what the filter then keeps: every
+    // built-in layout, shapes with and without holes, a diamond whose tip cuts touch it at one
+    // point, and filter ratios from the default to the whole height.
+    std::vector<std::pair<std::string, std::function<std::unique_ptr<CMultiPolygon>()>>> shapes = {
+        {"bar with two holes", [] { return synthtest::loadFixture("synth_bar_two_holes.sply"); }},
+        {"bar with a hole", [] { return synthtest::loadFixture("synth_bar_hole.sply"); }},
+        {"diamond", [] { return diamondAtQuarters(); }},
+    };
+    int refused = 0, accepted = 0;
+    for (const auto& [name, make] : shapes)
+        for (int layout = 0; layout <= 5; ++layout)
+            for (float ratio : {0.05f, 0.5f, 0.7f, 1.0f}) {
+                SCOPED_TRACE(testing::Message() << name << ", layout " << layout << ", ratio " << ratio);
+                synthtest::resetAllGlobals();
+                g_graphLayout = layout;
+                g_sliceFilterRatio = ratio;
+                auto set = make();
+                ASSERT_TRUE(set);
+                qmtest::StdoutCapture out;
+                qmtest::StderrCapture err;
+                if (set->synthesis().m_slicePositions.empty())
+                    set->analyzeResizableParts();
+                const std::vector<float> positions = set->synthesis().m_slicePositions;
+                const std::vector<float> predicted = stripPositionsTheFilterKeeps(*set);
+                EXPECT_EQ(set->synthesis().m_slicePositions, positions);
+                set->initAritulatedGraph();
+                set->resliceAndFilter();
+                EXPECT_EQ(set->synthesis().m_slicePositions, predicted);
+                (predicted.size() < 3 ? refused : accepted) += 1;
+            }
+    // Both outcomes occur in the table.
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(accepted, 0);
+}
+
+// A synthesis as the user sees it: the model, the graph as dragged, the cages, cuts and handle
+// outlines, the chosen chains with their result pieces and regions, and the status line.
+std::string synthesisText(const SynthesisContext& S)
+{
+    std::ostringstream os;
+    os << modelText(S);
+    auto polygons = [&os](const char* name, const std::vector<CPolygon*>& list) {
+        os << "\n" << name << ":";
+        for (const CPolygon* p : list)
+            os << ' ' << (p ? p->recordText() : "null");
+    };
+    polygons("cages", S.m_sliceCages);
+    for (const auto& cuts : S.m_cutLines)
+        polygons("cuts", cuts);
+    polygons("handles", S.m_handleCages);
+    os << "\nnodes:";
+    for (const Point2D& v : S.m_ArtiGraph_Vcur)
+        os << ' ' << v.x << ',' << v.y;
+    os << "\npaths:";
+    for (const auto& path : S.m_cagePath) {
+        os << " [";
+        for (int j : path)
+            os << ' ' << j;
+        os << " ]";
+    }
+    for (const auto& cage : S.m_resultPoints)
+        for (const Point2D& p : cage)
+            os << ' ' << p.x << ',' << p.y;
+    os << "\nresult:";
+    for (const auto& cage : S.m_ResultPiece)
+        for (const CPiece& p : cage)
+            for (const CPolygon* d : p.m_drawables)
+                os << ' ' << d->recordText();
+    for (const CPiece& h : S.m_ResultHandle)
+        for (const CPolygon* d : h.m_drawables)
+            os << ' ' << d->recordText();
+    os << "\nregions:";
+    for (const CPolygon* r : S.m_Regions)
+        os << ' ' << r->recordText();
+    os << "\nstatus: " << S.m_topologyStatus.solved << ' ' << S.m_topologyStatus.components << ' '
+       << S.m_topologyStatus.holes << ' ' << S.m_hasSolution;
+    for (const SynthesisContext::CageOutcome& o : S.m_cageOutcomes)
+        os << " (" << o.ran << ' ' << o.found << ' ' << o.cost << ' ' << o.length << ')';
+    return os.str();
+}
+
+TEST_F(InitSynthesis, AFilterRefusalOnAnyLayoutKeepsTheEarlierSynthesis)
+{
+    // The bar with two holes, its strip positions at x = 14.7, 37.2, 59.7, 82.2 and 104.7: the
+    // cuts at the second and the fourth cross a hole (20 of the bar's 30 units in y).
+    struct Case {
+        const char* name;
+        int layout;                  // of the accepted initialisation
+        std::function<void()> then;  // what makes the next one refuse
+        int kept;                    // the positions the filter keeps then
+    };
+    const std::vector<Case> cases = {
+        // The cages of layout 0 run aslant far from the bar: few of their cuts cross it.
+        {"layout 5, then layout 0", 5, [] { g_graphLayout = 0; }, 0},
+        // A level cage of layout 4 whose cuts must cross all of the bar's height.
+        {"layout 4, then \"filterThin\" 1", 4, [] { g_sliceFilterRatio = 1.0f; }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        synthtest::resetAllGlobals();
+        g_targetComponents = 1;
+        g_targetHoles = 2;
+        g_graphLayout = c.layout;
+        auto set = synthtest::loadFixture("synth_bar_two_holes.sply");
+        ASSERT_TRUE(set);
+        ASSERT_TRUE(init(*set));
+        SynthesisContext& S = set->synthesis();
+        // A drag of the right handle and the result of it, with its regions and status line.
+        {
+            qmtest::StdoutCapture out;
+            qmtest::StderrCapture err;
+            S.m_selectedNode = 1;
+            set->moveGraphNodeAlongDirection(1.0, 0.0, S.m_ArtiGraph_V[1].x + 25.0, S.m_ArtiGraph_Vcur[1].y);
+            set->resynthesizeAllCages(true);
+            set->assembleResultPieces();
+            set->regionize(true, false);
+        }
+        ASSERT_FALSE(S.m_ResultPiece.empty());
+        const CPolygon* cut = S.m_cutLines[0][1];
+        const size_t cages = S.m_cutLines.size(), cuts = S.m_cutLines[0].size();
+        const size_t resultCages = S.m_ResultPiece.size(), regions = S.m_Regions.size();
+        const std::vector<float> positions = S.m_slicePositions;
+        const bool seamless = g_seamless;
+        const std::string before = synthesisText(S);
+
+        c.then();
+        sink.messages.clear();
+        EXPECT_FALSE(init(*set));
+        EXPECT_EQ(outText, "");
+        EXPECT_EQ(errText, "");
+        expectWarning("Init synthesis: " + std::to_string(c.kept) +
+                      " slice position(s) cut the shape; at least 3 are needed. The shape cannot be synthesized at "
+                      "the places where its parts change; tick \"uniform\" and set \"#Slice:\" to 3 or more to cut "
+                      "it into equal slices instead.");
+        // A reset would have emptied these lists (and deleted what they held): their sizes tell,
+        // before anything they point to is looked at.
+        ASSERT_EQ(S.m_cutLines.size(), cages);
+        ASSERT_EQ(S.m_cutLines[0].size(), cuts);
+        ASSERT_EQ(S.m_ResultPiece.size(), resultCages);
+        ASSERT_EQ(S.m_Regions.size(), regions);
+        EXPECT_EQ(S.m_cutLines[0][1], cut);
+        EXPECT_EQ(g_seamless, seamless);
+        EXPECT_EQ(S.m_slicePositions, positions);  // the strip decomposition found them again
+        EXPECT_EQ(synthesisText(S), before);
+    }
 }
 
 TEST_F(InitSynthesis, UniformSlicesOfAUAndAnL)
