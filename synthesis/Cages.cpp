@@ -2,6 +2,7 @@
 // lines and one piece per slice; one handle per node; the shape's lines clipped to the cages and
 // cut into the pieces' outlines; the crossings of every cut line with the shape.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -30,6 +31,15 @@ void styleCut(CPolygon& cut, int index, const CMultiPolygon& set)
     cut.setLineWidth(1.0f);
     cut.m_id = index;
     cut.setViewTransform(set.m_scale, set.m_offsetX, set.m_offsetY);
+}
+
+// Ranks a cut's crossings by their distance from the cut's first point, equal distances in
+// their order.
+void rankFrom(const Point2D& first, std::vector<SliceHit>& hits)
+{
+    std::stable_sort(hits.begin(), hits.end(), [&](const SliceHit& a, const SliceHit& b) {
+        return first.squaredDistance(a.point) < first.squaredDistance(b.point);
+    });
 }
 
 // The least length of the shape a cut at a strip position must cross to be kept.
@@ -70,6 +80,77 @@ CPolygon* newPolygon(const std::vector<Point2D>& pts, bool closed)
     p->m_closed = closed;
     p->addVertices(pts);
     return p;
+}
+
+// The unit direction of a cage's axis from node A to node B (level for a cage of no length).
+Point2D axisDirection(const Point2D& A, const Point2D& B)
+{
+    const double len = (B - A).length();
+    return len > 0.0 ? (B - A) / len : Point2D(1.0, 0.0);
+}
+
+// The ends of a cage's axis cut at the strip positions: level through the middle of the
+// bounding box, from the first position to the last (at the box's left side when there is none).
+std::array<Point2D, 2> stripAxisEnds(const std::vector<float>& positions, const CMultiPolygon& set)
+{
+    if (positions.empty())
+        return {Point2D(set.m_minX, set.m_centerY), Point2D(set.m_minX, set.m_centerY)};
+    return {Point2D(static_cast<double>(positions.front()), set.m_centerY),
+            Point2D(static_cast<double>(positions.back()), set.m_centerY)};
+}
+
+// The gaps between successive strip positions: the slice widths of a cage of `slices` cuts.
+std::vector<float> stripGaps(const std::vector<float>& positions, int slices)
+{
+    std::vector<float> widths;
+    if (slices >= 2)
+        for (int i = 0; i + 1 < slices && static_cast<size_t>(i) + 1 < positions.size(); ++i)
+            widths.push_back(positions[static_cast<size_t>(i) + 1] - positions[static_cast<size_t>(i)]);
+    return widths;
+}
+
+// A cage of width w along its axis from Sx to Ex (unit direction u): its corners, P0 and P3 at
+// the start, P1 and P2 at the end, P0 and P1 on the side of the normal (u.y, -u.x); and its cuts,
+// cut 0 at the start, one more after every slice width, the last snapped to P1, P2, with the
+// widths summed up to each cut.
+struct CageCuts {
+    Point2D P0, P1, P2, P3;
+    std::vector<std::array<Point2D, 2>> cuts;
+    std::vector<float> runningSums;
+};
+
+CageCuts cutCage(const Point2D& Sx, const Point2D& Ex, const Point2D& u, double w, const std::vector<float>& widths)
+{
+    const Point2D n(u.y, -u.x);
+    CageCuts C;
+    C.P0 = Sx + n * (w / 2);
+    C.P1 = Ex + n * (w / 2);
+    C.P2 = Ex - n * (w / 2);
+    C.P3 = Sx - n * (w / 2);
+    C.cuts.push_back({C.P0, C.P3});
+    C.runningSums.push_back(0.0f);
+    float s = 0.0f;
+    for (float wk : widths) {
+        s += wk;
+        C.runningSums.push_back(s);
+        C.cuts.push_back({C.P0 + u * static_cast<double>(s), C.P3 + u * static_cast<double>(s)});
+    }
+    if (C.cuts.size() >= 2)
+        C.cuts.back() = {C.P1, C.P2};
+    return C;
+}
+
+// The crossings of the cut from a to b with the lines, ranked from a (equal distances in the
+// order they were found).
+std::vector<SliceHit> cutCrossings(const Point2D& a, const Point2D& b, const std::vector<CPolygon*>& lines)
+{
+    std::vector<PolygonCrossing> crossings;
+    CMultiPolygon::intersectSegmentWithPolygons(a, b, lines, crossings);
+    std::vector<SliceHit> hits;
+    for (const PolygonCrossing& x : crossings)
+        hits.push_back(SliceHit{x.polygon, x.point});
+    rankFrom(a, hits);
+    return hits;
 }
 
 }  // namespace
@@ -115,23 +196,31 @@ void CMultiPolygon::formSliceCage()
         const Point2D B = S.m_ArtiGraph_V[static_cast<size_t>(ib)];
         const auto& param = S.m_sliceCageShapeParams[e];
         const double w = param[0];
-        const double len = (B - A).length();
-        const Point2D u = len > 0.0 ? (B - A) / len : Point2D(1.0, 0.0);
-        const Point2D n(u.y, -u.x);
+        const Point2D u = axisDirection(A, B);
         const int slices = S.m_cageSliceNum[e];
         Point2D Sx, Ex;
         if (g_uniformSlicing) {
             Sx = A + (B - A) * static_cast<double>(param[1]);
             Ex = B - (B - A) * static_cast<double>(param[2]);
-        } else if (!S.m_slicePositions.empty()) {
-            Sx = Point2D(static_cast<double>(S.m_slicePositions.front()), m_centerY);
-            Ex = Point2D(static_cast<double>(S.m_slicePositions.back()), m_centerY);
         } else {
-            Sx = Ex = Point2D(m_minX, m_centerY);
+            const std::array<Point2D, 2> ends = stripAxisEnds(S.m_slicePositions, *this);
+            Sx = ends[0];
+            Ex = ends[1];
         }
-        const Point2D P0 = Sx + n * (w / 2), P1 = Ex + n * (w / 2), P2 = Ex - n * (w / 2), P3 = Sx - n * (w / 2);
+        // Widths: equal slices of the x extent, or the gaps between the slice positions.
+        std::vector<float>& widths = S.m_sliceWidths[e];
+        if (g_uniformSlicing) {
+            // Equal slices of the axis (its length: a cage that runs leftwards or aslant has
+            // slices as wide as a level one of the same length, never negative ones).
+            if (slices >= 2)
+                widths.assign(static_cast<size_t>(slices - 1), static_cast<float>((Ex - Sx).length() / (slices - 1)));
+        } else {
+            widths = stripGaps(S.m_slicePositions, slices);
+        }
+        const CageCuts C = cutCage(Sx, Ex, u, w, widths);
+        const Point2D &P0 = C.P0, &P1 = C.P1;
 
-        CPolygon* cage = newPolygon({P0, P1, P2, P3}, true);
+        CPolygon* cage = newPolygon({C.P0, C.P1, C.P2, C.P3}, true);
         cage->m_bFill = false;
         cage->setDashStyle(2);
         cage->m_dashStyle = 2;
@@ -142,35 +231,10 @@ void CMultiPolygon::formSliceCage()
         S.m_cageAxis0[e] = g_graphLayout == 5 ? std::array<Point2D, 2>{Point2D(P0.x, m_centerY), Point2D(P1.x, m_centerY)}
                                               : std::array<Point2D, 2>{P0, P1};
 
-        // Widths: equal slices of the x extent, or the gaps between the slice positions.
-        std::vector<float>& widths = S.m_sliceWidths[e];
-        if (slices >= 2) {
-            if (g_uniformSlicing) {
-                // Equal slices of the axis (its length: a cage that runs leftwards or aslant has
-                // slices as wide as a level one of the same length, never negative ones).
-                widths.assign(static_cast<size_t>(slices - 1), static_cast<float>((Ex - Sx).length() / (slices - 1)));
-            } else {
-                for (int i = 0; i + 1 < slices && static_cast<size_t>(i) + 1 < S.m_slicePositions.size(); ++i)
-                    widths.push_back(S.m_slicePositions[static_cast<size_t>(i) + 1] -
-                                     S.m_slicePositions[static_cast<size_t>(i)]);
-            }
-        }
-        // Cut lines: cut 0 at the start, one more after every width, the last snapped to P1, P2.
         std::vector<CPolygon*>& cuts = S.m_cutLines[e];
-        cuts.push_back(newPolygon({P0, P3}, false));
-        std::vector<float> runningSums{0.0f};
-        float s = 0.0f;
-        for (float wk : widths) {
-            s += wk;
-            runningSums.push_back(s);
-            cuts.push_back(newPolygon({P0 + u * static_cast<double>(s), P3 + u * static_cast<double>(s)}, false));
-        }
-        if (cuts.size() >= 2) {
-            CPolygon* last = cuts.back();
-            *last->vertices()[0] = P1;
-            *last->vertices()[1] = P2;
-            last->update(true);
-        }
+        for (const auto& [a, b] : C.cuts)
+            cuts.push_back(newPolygon({a, b}, false));
+        const std::vector<float>& runningSums = C.runningSums;
         for (size_t k = 0; k < cuts.size(); ++k)
             styleCut(*cuts[k], static_cast<int>(k), *this);
 
@@ -369,11 +433,7 @@ void CMultiPolygon::rankIntersectionFromTop()
     // 1. Crossings from the cut's first vertex, equal distances in their order.
     for (size_t c = 0; c < S.m_sliceHits.size(); ++c)
         for (size_t k = 0; k < S.m_sliceHits[c].size(); ++k) {
-            const Point2D first = *S.m_cutLines[c][k]->getVertex(0);
-            std::stable_sort(S.m_sliceHits[c][k].begin(), S.m_sliceHits[c][k].end(),
-                             [&](const SliceHit& a, const SliceHit& b) {
-                                 return first.squaredDistance(a.point) < first.squaredDistance(b.point);
-                             });
+            rankFrom(*S.m_cutLines[c][k]->getVertex(0), S.m_sliceHits[c][k]);
         }
     // 2. Two records per piece: a shared cut is listed in opposite orders on its two sides.
     for (size_t c = 0; c < S.m_Piece.size() && c < S.m_sliceHits.size(); ++c) {
@@ -459,41 +519,14 @@ std::vector<float> stripPositionsTheFilterKeeps(CMultiPolygon& set)
     set.computeBoundingBox();
     // The cuts of every cage as formSliceCage makes them at the strip positions (one slice
     // position per cut), with their crossings ranked as rankIntersectionFromTop ranks them.
-    const int slices = static_cast<int>(positions.size());
     std::vector<std::vector<std::vector<SliceHit>>> hits;
+    const auto [Sx, Ex] = stripAxisEnds(positions, set);
+    const std::vector<float> widths = stripGaps(positions, static_cast<int>(positions.size()));
     for (const LayoutCage& cage : layoutCages(g_graphLayout, set)) {
-        const Point2D A = cage.first, B = cage.second;
-        const double w = cage.width;
-        const double len = (B - A).length();
-        const Point2D u = len > 0.0 ? (B - A) / len : Point2D(1.0, 0.0);
-        const Point2D n(u.y, -u.x);
-        const Point2D Sx = positions.empty() ? Point2D(set.m_minX, set.m_centerY)
-                                             : Point2D(static_cast<double>(positions.front()), set.m_centerY);
-        const Point2D Ex = positions.empty() ? Sx : Point2D(static_cast<double>(positions.back()), set.m_centerY);
-        const Point2D P0 = Sx + n * (w / 2), P1 = Ex + n * (w / 2), P2 = Ex - n * (w / 2), P3 = Sx - n * (w / 2);
-        std::vector<float> widths;
-        if (slices >= 2)
-            for (int i = 0; i + 1 < slices && static_cast<size_t>(i) + 1 < positions.size(); ++i)
-                widths.push_back(positions[static_cast<size_t>(i) + 1] - positions[static_cast<size_t>(i)]);
-        std::vector<std::array<Point2D, 2>> cuts{{P0, P3}};
-        float s = 0.0f;
-        for (float wk : widths) {
-            s += wk;
-            cuts.push_back({P0 + u * static_cast<double>(s), P3 + u * static_cast<double>(s)});
-        }
-        if (cuts.size() >= 2)
-            cuts.back() = {P1, P2};
-        std::vector<std::vector<SliceHit>>& cageHits = hits.emplace_back(cuts.size());
-        for (size_t k = 0; k < cuts.size(); ++k) {
-            std::vector<PolygonCrossing> crossings;
-            CMultiPolygon::intersectSegmentWithPolygons(cuts[k][0], cuts[k][1], set.m_lines, crossings);
-            for (const PolygonCrossing& x : crossings)
-                cageHits[k].push_back(SliceHit{x.polygon, x.point});
-            const Point2D first = cuts[k][0];
-            std::stable_sort(cageHits[k].begin(), cageHits[k].end(), [&](const SliceHit& a, const SliceHit& b) {
-                return first.squaredDistance(a.point) < first.squaredDistance(b.point);
-            });
-        }
+        const CageCuts C = cutCage(Sx, Ex, axisDirection(cage.first, cage.second), cage.width, widths);
+        std::vector<std::vector<SliceHit>>& cageHits = hits.emplace_back();
+        for (const auto& [a, b] : C.cuts)
+            cageHits.push_back(cutCrossings(a, b, set.m_lines));
     }
     std::vector<int> dropped;
     return keptPositions(hits, positions, filterLimit(set), dropped);
