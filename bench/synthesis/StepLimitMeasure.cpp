@@ -5,6 +5,9 @@
 // step of this size allows, so each case runs once and prints one line.
 // With "raw" the cages are solved without the step bound (the solvers called directly), which
 // shows what the bound keeps a step from; the estimate of the bound is printed beside it.
+// Each line ends with the work the step's tables counted, in units of the bound, and the states
+// per cell of each cage's last table as a line over its layers. QM_SLICES sets another "#Slice:"
+// count, QM_AUTOCOR another repetition weight (the panel's 0.08 by default).
 //   bench_synthesis_steplimit [box|ring] [on|off] [bounded|raw] [factor...]
 #include <chrono>
 #include <cmath>
@@ -167,15 +170,23 @@ int main(int argc, char** argv)
             }
         }
         const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        std::string pieces;
+        std::string pieces, states;
         for (size_t c = 0; c < S.m_cagePieceNum.size(); ++c)
             pieces += (c ? "," : "") + std::to_string(S.m_cagePieceNum[c]);
-        std::printf("%s slices %d large table %s %s x%.2f: pieces %s, estimate %.3f GB %.3g visits; %.2f s, "
-                    "peak %.2f GB (%.2f GB before), table peak %.3f GB, table work %.3g, %d box(es)\n",
-                    shape.c_str(), S.m_sliceNum, large ? "on" : "off", raw ? "raw" : "bounded", f, pieces.c_str(),
-                    bytes / 1073741824.0, work, s, static_cast<double>(peakKiB()) / 1048576.0,
-                    static_cast<double>(before) / 1048576.0,
-                    static_cast<double>(S.m_DPtable.stats.peakBytes) / 1073741824.0, S.m_DPtable.stats.work, sink.count);
+        char line[64];
+        for (size_t c = 0; c < S.m_cageTableStates.size(); ++c) {
+            std::snprintf(line, sizeof line, "%s%.3g + %.3g t", c ? ", " : "", S.m_cageTableStates[c].base,
+                          S.m_cageTableStates[c].growth);
+            states += line;
+        }
+        std::printf(
+            "%s slices %d large table %s %s x%.2f: pieces %s, estimate %.3f GB %.3g visits; %.2f s, "
+            "peak %.2f GB (%.2f GB before), table peak %.3f GB, table work %.3g (step %.3g "
+            "units), states per cell %s, %d box(es)\n",
+            shape.c_str(), S.m_sliceNum, large ? "on" : "off", raw ? "raw" : "bounded", f, pieces.c_str(),
+            bytes / 1073741824.0, work, s, static_cast<double>(peakKiB()) / 1048576.0,
+            static_cast<double>(before) / 1048576.0, static_cast<double>(S.m_DPtable.stats.peakBytes) / 1073741824.0,
+            S.m_DPtable.stats.work, S.m_stepWork, states.c_str(), sink.count);
         std::fflush(stdout);
     }
     platform::setMessageSink(nullptr);
