@@ -153,8 +153,9 @@ TEST_F(StepBound, DragStepsAtTheSliceLimitBuildNoMoreThanTheBound)
             EXPECT_LE(solverBytes(S), kMaxStepBytes);
             // A table given up passes the bound by no more than its last layer.
             EXPECT_LE(S.m_stepWork, 1.05 * kMaxStepWork);
-            if (c.outcome != kEither)
+            if (c.outcome != kEither) {
                 EXPECT_EQ(sink.messages.empty(), c.outcome == kTaken);
+            }
             if (sink.messages.empty()) {
                 EXPECT_LE(S.m_stepWork, kMaxStepWork);
                 double bytes = 0.0, work = 0.0, searched = 0.0;
