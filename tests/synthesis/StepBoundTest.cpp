@@ -198,7 +198,7 @@ TEST_F(StepBound, ATableOfManyStatesPerCellIsRefusedBeforeItIsBuilt)
     g_largeTable = true;
     auto outer = synthtest::makeRect(0, 0, 1000, 40);
     for (int i = 0; i < 5; ++i) {
-        const double x0 = 20 + 1000.0 / 5.5 * i;
+        const double x0 = 55 + 180 * i;  // no cut runs along a side of a hole
         auto hole = synthtest::makeRect(x0, 10, x0 + 20, 30);
         hole->reverse();
         outer->m_holes.push_back(PolygonPtr(hole.release()));
