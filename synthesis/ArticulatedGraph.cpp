@@ -12,6 +12,7 @@
 #include "synthesis/RankRevealingSolve.h"
 #include "synthesis/StripFilter.h"
 #include "synthesis/SynthesisContext.h"
+#include "synthesis/SynthesisDrivers.h"
 #include "synthesis/SynthesisGlobals.h"
 
 namespace {
@@ -97,17 +98,29 @@ Layout builtInLayout(int id, const CMultiPolygon& set)
 
 namespace {
 
-// What one drag step of a uniform cage of k slice positions holds at its peak, in bytes: the
-// search of "large table" off builds an edge between every two candidates of successive layers,
-// about (k - 1)^3 edges (measured: some 41 bytes each with its out-edge index and the lists the
-// build fills); the table holds one merge cost and one slide per pair of its k + 1 entries, their
-// copies for the solver, and about one state per (step, candidate) cell (some 110 bytes per
-// entry all told). Its time follows the edges: about 2 s at the bound.
-double stepBytes(double positions)
+// What one drag step of a uniform cage of k slice positions builds when it is dragged to
+// `stretch` times its length: P = stretch (k - 1) pieces placed among k - 1 candidates. The
+// search of "large table" off joins every two candidates of successive layers, about P (k - 1)^2
+// edges (measured: some 41 bytes each with its out-edge index and the lists the build fills); the
+// table holds one merge cost and one slide per pair of its k + 1 entries, their copies for the
+// solver, and about one state per (step, candidate) cell (some 110 bytes per entry all told).
+double stepBytes(double positions, double stretch)
 {
-    const double pieces = std::max(positions - 1.0, 0.0);
+    const double candidates = std::max(positions - 1.0, 0.0);
     const double entries = positions + 1.0;
-    return 41.0 * pieces * pieces * pieces + 110.0 * entries * entries;
+    return 41.0 * stretch * candidates * candidates * candidates + 110.0 * entries * entries;
+}
+
+// The work of that step with a repetition weight, by the model of the step's bound: the search's
+// edges run from the start handle, between the P layers and to the end handle; the table holds
+// one state per cell (a shape whose table holds more is bounded by the step itself).
+double stepWork(double positions, double stretch)
+{
+    const double candidates = std::max(positions - 1.0, 0.0);
+    const double pieces = std::floor(stretch * candidates);
+    const double edges = std::max(pieces - 1.0, 0.0) * candidates * candidates + 2.0 * candidates;
+    return std::max(searchWork(edges, pieces, true),
+                    tableWork(pieces, candidates, SynthesisContext::TableStates(), true));
 }
 
 }  // namespace
@@ -130,8 +143,12 @@ UniformSliceLimit uniformSliceLimit(CMultiPolygon& set)
     }
     // Every cage is re-synthesized in a step.
     const double perStep = static_cast<double>(std::max<size_t>(cages, 1));
+    auto fits = [perStep](double positions) {
+        return perStep * stepBytes(positions, kSliceLimitStretch) <= kMaxStepBytes &&
+               perStep * stepWork(positions, kSliceLimitStretch) <= kMaxStepWork;
+    };
     int step = 3;
-    while (perStep * stepBytes(step + 1.0) <= kMaxStepBytes)
+    while (fits(step + 1.0))
         ++step;
     UniformSliceLimit limit;
     limit.byStep = step < raster;

@@ -163,6 +163,15 @@ struct SynthesisContext {
     // once per initialisation or merge-cost set-up (cageViewsValid false: build again).
     std::vector<DPcageView> m_cageViews;
     bool m_cageViewsValid = false;
+    // Per cage: the states per cell of its last table (also one given up over its budget) as a
+    // line over the layers, base + growth t at layer t (a cell holds a state per count of parts
+    // the chain can have made so far, or per count of holes up to their bound, ...); one state
+    // per cell before its first table. Forgotten with the views.
+    struct TableStates {
+        double base = 1.0;
+        double growth = 0.0;
+    };
+    std::vector<TableStates> m_cageTableStates;
     int m_tableCage = -1;       // the cage whose table m_DPtable holds; -1 none
     int m_solverCage = -1;      // the cage m_DPsolver was set up for; -1 none
     int m_candidatesCage = -1;  // the cage m_candidates was filled for; -1 none
@@ -248,12 +257,18 @@ struct SynthesisContext {
 // them, are emptied too.
 void releaseResultPieces(SynthesisContext& S);
 
-// The largest "#Slice:" count the uniform cages of the set's graph layout can hold: no slice
-// narrower than a pixel of the strip raster (a third of a model unit) on the shortest cage, and
-// no drag step, whatever the solver, that holds more than kMaxStepBytes over all cages (which
-// also keeps a step within a few seconds). The set's bounding box is recomputed; nothing of its
-// synthesis state changes. `byStep` tells that the step's size, not the raster, sets the limit.
+// The bound of one synthesis step over all the cages it synthesizes, whatever the solver:
+// kMaxStepBytes of memory held by its solvers at their peak and kMaxStepWork units of work (a unit
+// is about 25 ns in a Release build here: some five seconds at the bound; see estimateCageStep).
 constexpr double kMaxStepBytes = 1024.0 * 1024.0 * 1024.0;
+constexpr double kMaxStepWork = 2.0e8;
+// The largest "#Slice:" count the uniform cages of the set's graph layout can hold: no slice
+// narrower than a pixel of the strip raster (a third of a model unit) on the shortest cage, and a
+// drag step that re-synthesizes every cage within the bound above, with either solver and a
+// repetition weight, at the shape's own length and up to kSliceLimitStretch times it. The set's
+// bounding box is recomputed; nothing of its synthesis state changes. `byStep` tells that the
+// step's size, not the raster, sets the limit.
+constexpr double kSliceLimitStretch = 1.1;
 struct UniformSliceLimit {
     int positions = 0;
     bool byStep = false;

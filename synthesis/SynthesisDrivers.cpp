@@ -199,6 +199,8 @@ const DPcageView& cageTopologyView(SynthesisContext& S, int cage)
 {
     if (!S.m_cageViewsValid || S.m_cageViews.size() != S.m_Piece.size()) {
         S.m_cageViews.assign(S.m_Piece.size(), {});
+        // New pieces: no table has been built for them yet.
+        S.m_cageTableStates.assign(S.m_Piece.size(), {});
         DPpieceView start, end;
         if (!S.m_Handle.empty())
             start = pieceTopologyView(S.m_Handle[0]);
@@ -240,18 +242,22 @@ CageStepEstimate estimateCageStep(SynthesisContext& S, int cage)
     const double C = E.candidates;
     const bool weighted = g_autoCor != 0.0f;
     if (g_largeTable) {
-        // T layers of C cells, each holding one state at the least; per layer the bounds of every
-        // (parent, cell) pair; with a repetition weight the chains and shift sums of the states of
-        // two layers (a chain, its sums and its near shifts: three words per entry).
+        // T layers of C cells, their states per cell growing as in the cage's last table (one
+        // state per cell at the least); per layer the bounds of every (parent, cell) pair; with a
+        // repetition weight the chains and shift sums of the states of two layers (a chain, its
+        // sums and its near shifts: three words per entry).
         E.pieces = std::max(g_uniformSlicing ? at(S.m_cagePieceNum, cage) : at(S.m_cageMaxPieces, cage), 0);
         const double T = E.pieces;
         if (T <= 0.0)
             return E;
-        E.bytes = T * C * static_cast<double>(sizeof(DPstate) + sizeof(std::vector<DPstate>)) +
-                  2.0 * C * C * sizeof(float);
-        E.work = 2.0 * T * C * C;
+        const SynthesisContext::TableStates states = at(S.m_cageTableStates, cage, SynthesisContext::TableStates());
+        const double cells = T * C;
+        const double held = std::max(tableStates(T, states), T) * C;
+        const double widest = std::max(states.base + states.growth * (T - 1.0), 1.0) * C;
+        E.bytes = held * sizeof(DPstate) + cells * sizeof(std::vector<DPstate>) + 2.0 * C * C * sizeof(float);
+        E.work = tableWork(T, C, states, weighted);
         if (weighted)
-            E.bytes += 2.0 * C * T * 3.0 * sizeof(int);
+            E.bytes += 2.0 * widest * T * 3.0 * sizeof(int);
         return E;
     }
     E.pieces = std::max(at(S.m_cagePieceNum, cage), 0);
@@ -294,8 +300,51 @@ CageStepEstimate estimateCageStep(SynthesisContext& S, int cage)
     E.bytes = edges * static_cast<double>(sizeof(SearchEdge) + sizeof(int) + sizeof(std::pair<int, int>) +
                                           sizeof(float)) +
               nodes * static_cast<double>(2 * sizeof(SearchNode) + sizeof(float) + sizeof(int));
-    E.work = edges * (8.0 + (weighted ? P / 20.0 : 0.0));
+    E.work = searchWork(edges, P, weighted);
     return E;
+}
+
+double tableUnitWork(double steps, bool weighted)
+{
+    // Measured: a pair of a weighted table of 300 steps costs some 25 ns, of 1200 steps some 34 ns
+    // (the penalties and chains grow with the steps); without a weight some 2 ns.
+    return weighted ? 1.0 + steps / 2500.0 : 0.125;
+}
+
+double tableStates(double steps, const SynthesisContext::TableStates& states)
+{
+    return steps * states.base + states.growth * steps * (steps - 1.0) / 2.0;
+}
+
+double tableWork(double steps, double candidates, const SynthesisContext::TableStates& states, bool weighted)
+{
+    // Every state of a layer is a parent of every cell of the next, and every feasible pair forms
+    // a state: two pairs per state of a cell and candidate.
+    return 2.0 * std::max(tableStates(steps, states), steps) * candidates * candidates * tableUnitWork(steps, weighted);
+}
+
+SynthesisContext::TableStates tableStatesOf(const DPtable::Stats& stats)
+{
+    SynthesisContext::TableStates line;
+    const std::vector<double>& s = stats.layerStates;
+    if (s.empty())
+        return line;
+    // The growth of the later half of the layers (the first layers fill up as the chains can make
+    // more parts and holes), through the mean of all layers at their middle: the line adds up to
+    // what the layers held. A table whose layers hold fewer states as they go does not shrink.
+    const size_t L = s.size(), mid = (L - 1) / 2;
+    double sum = 0.0;
+    for (double x : s)
+        sum += x;
+    const double mean = sum / static_cast<double>(L);
+    line.growth = L - 1 > mid ? std::max((s[L - 1] - s[mid]) / static_cast<double>(L - 1 - mid), 0.0) : 0.0;
+    line.base = std::max(mean - line.growth * static_cast<double>(L - 1) / 2.0, 0.0);
+    return line;
+}
+
+double searchWork(double edges, double pieces, bool weighted)
+{
+    return edges * (8.0 + (weighted ? pieces / 20.0 : 0.0));
 }
 
 namespace {
@@ -466,14 +515,25 @@ void CMultiPolygon::solveDpTable(int cage)
     T.cost = 0.0f;
     S.m_tableCage = cage;
     S.m_candidatesCage = cage;
-    // What the step has left of its bound; the states a table holds cannot be told before it
-    // is built, so the table keeps to it as it grows.
+    // What the step has left of its bound, in the table's own count of pairs. The estimate took
+    // the states per cell of the cage's last table: the table keeps to the bound as it grows all
+    // the same (a first table, or one that holds more states than the last).
+    const double unit = tableUnitWork(count, T.params.g_autoCor != 0.0f);
     T.budgetBytes = kMaxStepBytes;
-    T.budgetWork = std::max(kMaxStepWork - (S.m_inStep ? S.m_stepWork : 0.0), 1.0);
+    T.budgetWork = std::max(kMaxStepWork - (S.m_inStep ? S.m_stepWork : 0.0), 1.0) / unit;
     struct CountWork {
         SynthesisContext& S;
-        ~CountWork() { S.m_stepWork += S.m_DPtable.stats.work; }
-    } counted{S};
+        int cage;
+        double unit;
+        ~CountWork()
+        {
+            const DPtable::Stats& stats = S.m_DPtable.stats;
+            S.m_stepWork += stats.work * unit;
+            // The views, built before the table, sized the list.
+            if (!stats.layerStates.empty() && static_cast<size_t>(cage) < S.m_cageTableStates.size())
+                S.m_cageTableStates[static_cast<size_t>(cage)] = tableStatesOf(stats);
+        }
+    } counted{S, cage, unit};
     if (g_uniformSlicing) {
         // Equal slices: exactly `count` pieces, whose widths add up to count slice widths.
         float w = 0.0f;

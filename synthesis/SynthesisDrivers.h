@@ -6,9 +6,8 @@
 #include <vector>
 
 #include "synthesis/Piece.h"
+#include "synthesis/SynthesisContext.h"
 #include "synthesis/dp/DPTopology.h"
-
-struct SynthesisContext;
 
 // What the solvers read of one piece.
 DPpieceView pieceTopologyView(const CPiece& p);
@@ -20,13 +19,15 @@ const DPcageView& cageTopologyView(SynthesisContext& S, int cage);
 
 // What the synthesis of one cage builds with the current options, estimated from its counts
 // before anything is built: the bytes its solver holds at its peak and its work, in units of
-// one (parent, cell) pair or one state formed in the table (some 7 to 8 ns each, measured in a
-// Release build): a table of T steps over C candidates holding one state per cell does about
-// 2 T C^2; an edge of the search costs some 8 units, and P / 20 more with a repetition weight
-// (its penalty walks the chain); the cyclic solver is costed like the search. The table's states
-// per cell cannot be told before it is built (a shape of many parts and holes holds many): the
-// table keeps to the bound as it grows. `pieces` is the chain length the solver is built for
-// (the pieces to place, or the table's step count), `candidates` the pieces it chooses from.
+// about 25 ns in a Release build (measured here with bench_synthesis_steplimit). The table's unit
+// is one (parent, cell) pair or one state formed with a repetition weight, whose penalties and
+// chains make a pair cost more the longer the chains; without a weight a pair is an eighth of a
+// unit (tableWork). The search's unit is an eighth of an edge, and P / 20 more units per edge with
+// a repetition weight (searchWork); the cyclic solver is costed like the search. A table's states
+// per cell grow over its layers as they grew in the cage's last table (one state per cell before
+// its first): a first table of many states per cell keeps to the bound as it grows. `pieces` is
+// the chain length the solver is built for (the pieces to place, or the table's step count),
+// `candidates` the pieces it chooses from.
 struct CageStepEstimate {
     double bytes = 0.0;
     double work = 0.0;
@@ -34,9 +35,16 @@ struct CageStepEstimate {
     int candidates = 0;
 };
 CageStepEstimate estimateCageStep(SynthesisContext& S, int cage);
-// The bound of one synthesis step over all the cages it synthesizes: kMaxStepBytes of memory and
-// kMaxStepWork units of work (some five seconds).
-constexpr double kMaxStepWork = 7.0e8;
+// The states per cell of a table of `steps` layers added over its layers (`states` per cell at
+// each layer); its work over `candidates` cells per layer; and the work of one of the pairs the
+// table counts: 1 + steps / 2500 with a repetition weight, else 1 / 8.
+double tableStates(double steps, const SynthesisContext::TableStates& states);
+double tableWork(double steps, double candidates, const SynthesisContext::TableStates& states, bool weighted);
+double tableUnitWork(double steps, bool weighted);
+// The states per cell of a table as it was built, as a line over its layers.
+SynthesisContext::TableStates tableStatesOf(const DPtable::Stats& stats);
+// The work of a search over `edges` edges for a chain of `pieces` pieces.
+double searchWork(double edges, double pieces, bool weighted);
 // Why a step synthesizing these cages is refused, naming what to change (empty: it is within
 // the bound).
 std::string stepRefusal(SynthesisContext& S, const std::vector<int>& cages);

@@ -537,10 +537,13 @@ void DPtable::Builder::notePeak()
     for (; countedLayers_ < t_.table.size() && !t_.table[countedLayers_].empty(); ++countedLayers_) {
         const auto& layer = t_.table[countedLayers_];
         tableBytes_ += layer.capacity() * sizeof(std::vector<DPstate>);
+        size_t states = 0;
         for (const auto& cell : layer) {
             tableBytes_ += cell.capacity() * sizeof(DPstate);
-            t_.stats.states += static_cast<long long>(cell.size());
+            states += cell.size();
         }
+        t_.stats.states += static_cast<long long>(states);
+        t_.stats.layerStates.push_back(static_cast<double>(states) / static_cast<double>(layer.size()));
     }
     std::size_t b = tableBytes_ + t_.table.capacity() * sizeof(t_.table[0]) + bytes_;
     b += outcomes_.capacity() * sizeof(Outcome) + memo_.capacity() * sizeof(int);

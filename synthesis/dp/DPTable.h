@@ -94,6 +94,8 @@ public:
         long long merges = 0;        // merges actually run (the rest came from the memo)
         std::size_t peakBytes = 0;   // largest memory held by states, groups and work buffers
         double work = 0.0;           // (parent, cell) pairs looked at, and states formed
+        // The states per cell of each layer built (also of a table given up over its budget).
+        std::vector<double> layerStates;
     };
     Stats stats;
     // True when the last solve ran out of memory and was abandoned (the table is then empty).

@@ -489,7 +489,7 @@ TEST_F(PanelTest, ASliceCountBeyondTheLimitIsRefusedAndNothingChanges)
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_EQ(messages.messages[0].title, "WARNING");
     EXPECT_EQ(messages.messages[0].text,
-              "Init synthesis: #Slice 2881 is more than a drag step can handle on this shape; at most 297 slice "
+              "Init synthesis: #Slice 2881 is more than a drag step can handle on this shape; at most 211 slice "
               "positions keep a step within about 1 GB of memory and a few seconds. Nothing was changed.");
     EXPECT_EQ(lines().synthesis().m_sliceNum, 6);
     EXPECT_EQ(lines().synthesis().m_Piece[0].size(), 7u);

@@ -202,16 +202,16 @@ TEST_F(InitSynthesis, TheUniformExample)
 
 TEST_F(InitSynthesis, AUniformSliceCountBeyondWhatTheCageHoldsIsRefusedAndChangesNothing)
 {
-    // Box 0..100 x 0..40: the cage axis runs 96 units, so at most 3 x 96 + 1 = 289 positions.
+    // Box 0..50 x 0..40: the cage axis runs 48 units, so at most 3 x 48 + 1 = 145 positions.
     CMultiPolygon set;
-    set.addLine(makeRect(0, 0, 100, 40).release(), true);
+    set.addLine(makeRect(0, 0, 50, 40).release(), true);
     g_uniformSlicing = true;
     SynthesisContext& S = set.synthesis();
     S.m_sliceNum = 5;
     ASSERT_TRUE(init(set));
-    EXPECT_EQ(maxUniformSliceNum(set), 289);
+    EXPECT_EQ(maxUniformSliceNum(set), 145);
     const CPolygon* firstCut = S.m_cutLines[0][1];
-    for (int n : {290, 200000}) {
+    for (int n : {146, 200000}) {
         SCOPED_TRACE(n);
         sink.messages.clear();
         S.m_sliceNum = n;
@@ -220,7 +220,7 @@ TEST_F(InitSynthesis, AUniformSliceCountBeyondWhatTheCageHoldsIsRefusedAndChange
         EXPECT_EQ(sink.messages[0].title, "WARNING");
         EXPECT_EQ(sink.messages[0].text,
                   "Init synthesis: #Slice " + std::to_string(n) +
-                      " is more than this shape's cages can hold; at most 289 slice positions fit (a slice no "
+                      " is more than this shape's cages can hold; at most 145 slice positions fit (a slice no "
                       "narrower than a third of a unit). Nothing was changed.");
         EXPECT_EQ(outText, "");
         // The model of the last initialisation is whole.
@@ -229,35 +229,36 @@ TEST_F(InitSynthesis, AUniformSliceCountBeyondWhatTheCageHoldsIsRefusedAndChange
         EXPECT_EQ(S.m_mergeCost[0].size(), 6u);
         ASSERT_EQ(S.m_cutLines[0].size(), 5u);
         EXPECT_EQ(S.m_cutLines[0][1], firstCut);
-        EXPECT_NEAR(firstCut->getVertex(0)->x, 26.0, 1e-6);
+        EXPECT_NEAR(firstCut->getVertex(0)->x, 13.0, 1e-6);
     }
     // The limit itself is accepted.
     sink.messages.clear();
-    S.m_sliceNum = 289;
+    S.m_sliceNum = 145;
     ASSERT_TRUE(init(set));
-    EXPECT_EQ(S.m_Piece[0].size(), 290u);
+    EXPECT_EQ(S.m_Piece[0].size(), 146u);
     EXPECT_TRUE(sink.messages.empty());
 }
 
 TEST_F(InitSynthesis, AUniformSliceCountBeyondWhatADragStepHoldsIsRefused)
 {
     // Long boxes: the raster would allow thousands of positions (2881 on the 1000 x 40 box), but
-    // a step's search would then build billions of edges. 297 positions keep it within 1 GB.
+    // a step's search would then build billions of edges. 211 positions keep a step within 1 GB
+    // and a few seconds, also dragged a tenth longer.
     for (double length : {1000.0, 3000.0}) {
         SCOPED_TRACE(length);
         synthtest::resetAllGlobals();
         CMultiPolygon set;
         set.addLine(makeRect(0, 0, length, 40).release(), true);
         g_uniformSlicing = true;
-        EXPECT_EQ(maxUniformSliceNum(set), 297);
+        EXPECT_EQ(maxUniformSliceNum(set), 211);
         EXPECT_TRUE(uniformSliceLimit(set).byStep);
-        for (int n : {298, 2881, 8191}) {
+        for (int n : {212, 2881, 8191}) {
             SCOPED_TRACE(n);
             sink.messages.clear();
             set.synthesis().m_sliceNum = n;
             EXPECT_FALSE(init(set));
             expectWarning("Init synthesis: #Slice " + std::to_string(n) +
-                          " is more than a drag step can handle on this shape; at most 297 slice positions keep a "
+                          " is more than a drag step can handle on this shape; at most 211 slice positions keep a "
                           "step within about 1 GB of memory and a few seconds. Nothing was changed.");
             EXPECT_FALSE(set.hasSynthesis() && !set.synthesis().m_Piece.empty());
         }
@@ -266,7 +267,7 @@ TEST_F(InitSynthesis, AUniformSliceCountBeyondWhatADragStepHoldsIsRefused)
     g_graphLayout = 0;
     CMultiPolygon ring;
     ring.addLine(makeRect(0, 0, 3000, 3000).release(), true);
-    EXPECT_EQ(maxUniformSliceNum(ring), 205);
+    EXPECT_EQ(maxUniformSliceNum(ring), 155);
     // The model's edge count: a uniform box at its own length, "large table" off, joins every
     // two pieces of successive layers, the ends once each, and no more.
     synthtest::resetAllGlobals();

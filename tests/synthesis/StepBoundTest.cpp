@@ -96,11 +96,14 @@ protected:
 
 TEST_F(StepBound, DragStepsAtTheSliceLimitBuildNoMoreThanTheBound)
 {
-    // Each shape at its accepted "#Slice:" limit, dragged from one length to the next; a step is
-    // either taken, within the bound and its estimate, or refused with nothing built.
+    // Each shape at its accepted "#Slice:" limit, dragged from one length to the next: a step is
+    // taken within the bound, by its estimate and by the work its solvers did (the table's count
+    // of pairs, the edges the search built), or refused with nothing changed.
+    enum Outcome { kTaken, kRefused, kEither };
     struct Case {
         bool largeTable;
         double factor;
+        Outcome outcome;
     };
     struct Shape {
         const char* name;
@@ -108,8 +111,18 @@ TEST_F(StepBound, DragStepsAtTheSliceLimitBuildNoMoreThanTheBound)
         std::vector<Case> cases;
     };
     const Shape shapes[] = {
-        {"box", 297, {{false, 2.0}, {false, 4.0}, {false, 1.05}, {true, 2.0}, {true, 4.0}, {true, 1.05}}},
-        {"ring", 205, {{true, 2.0}}},
+        {"box",
+         211,
+         {{false, 2.0, kRefused},
+          {false, 4.0, kRefused},
+          {false, 1.05, kTaken},
+          {true, 2.0, kTaken},
+          {true, 4.0, kTaken},
+          {true, 1.05, kTaken}}},
+        // The ring's first tables are taken, or given up as they pass the bound when a cage's
+        // table holds many states per cell (one more per layer where a cut meets the ring's
+        // outline where its parts may come apart).
+        {"ring", 155, {{true, 2.0, kEither}}},
     };
     for (const Shape& shape : shapes) {
         SCOPED_TRACE(shape.name);
@@ -138,18 +151,32 @@ TEST_F(StepBound, DragStepsAtTheSliceLimitBuildNoMoreThanTheBound)
             const std::vector<int> before = path(*set);
             drag(*set, c.factor);
             EXPECT_LE(solverBytes(S), kMaxStepBytes);
+            // A table given up passes the bound by no more than its last layer.
+            EXPECT_LE(S.m_stepWork, 1.05 * kMaxStepWork);
+            if (c.outcome != kEither) {
+                EXPECT_EQ(sink.messages.empty(), c.outcome == kTaken);
+            }
             if (sink.messages.empty()) {
-                // Taken: within what the bound estimated.
-                double bytes = 0.0, work = 0.0;
+                EXPECT_LE(S.m_stepWork, kMaxStepWork);
+                double bytes = 0.0, work = 0.0, searched = 0.0;
                 for (int cage = 0; cage < static_cast<int>(S.m_Piece.size()); ++cage) {
                     const CageStepEstimate e = estimateCageStep(S, cage);
                     bytes += e.bytes;
                     work += e.work;
+                    if (!c.largeTable)
+                        searched +=
+                            searchWork(static_cast<double>(S.m_searchGraphs[static_cast<size_t>(cage)].edges.size()),
+                                       S.m_cagePieceNum[static_cast<size_t>(cage)], true);
                 }
                 EXPECT_LE(bytes, kMaxStepBytes);
                 EXPECT_LE(work, kMaxStepWork);
-                if (!c.largeTable) {
+                if (c.largeTable) {
+                    EXPECT_GT(S.m_stepWork, 0.0);
+                    EXPECT_LE(S.m_stepWork, work);
+                } else {
                     EXPECT_LE(searchBytes(S), bytes);
+                    EXPECT_GT(searched, 0.0);
+                    EXPECT_LE(searched, work);
                 }
                 EXPECT_FALSE(path(*set).empty());
             } else {
@@ -160,6 +187,72 @@ TEST_F(StepBound, DragStepsAtTheSliceLimitBuildNoMoreThanTheBound)
             }
         }
     }
+}
+
+TEST_F(StepBound, ATableOfManyStatesPerCellIsRefusedBeforeItIsBuilt)
+{
+    // A 1000 x 40 box with five square holes, 100 slices: a cell of its table holds a state per
+    // count of holes a chain can have made (up to the bound of the count), some ten once the first
+    // layers have filled up. The first drag learns that; a drag to ten times the length would then
+    // build more than the bound holds, and is refused before any table is built.
+    g_largeTable = true;
+    auto outer = synthtest::makeRect(0, 0, 1000, 40);
+    for (int i = 0; i < 5; ++i) {
+        const double x0 = 55 + 180 * i;  // no cut runs along a side of a hole
+        auto hole = synthtest::makeRect(x0, 10, x0 + 20, 30);
+        hole->reverse();
+        outer->m_holes.push_back(PolygonPtr(hole.release()));
+    }
+    outer->update(true);
+    CMultiPolygon set;
+    set.addLine(outer.release(), true);
+    SynthesisContext& S = set.synthesis();
+    S.m_sliceNum = 100;
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        ASSERT_TRUE(set.initSynthesis());
+    }
+    drag(set, 1.05);
+    ASSERT_TRUE(sink.messages.empty());
+    ASSERT_EQ(S.m_cagePieceNum[0], 104);
+    ASSERT_EQ(S.m_cageTableStates.size(), 1u);
+    const SynthesisContext::TableStates learned = S.m_cageTableStates[0];
+    EXPECT_GT(learned.base, 9.0);
+    EXPECT_LT(learned.base, 11.0);
+    EXPECT_EQ(learned.growth, 0.0);
+    // The step just taken, estimated again with what its table held: no less than the work the
+    // table counted, and not far above it.
+    const double counted = S.m_stepWork;
+    EXPECT_GE(estimateCageStep(S, 0).work, counted);
+    EXPECT_LE(estimateCageStep(S, 0).work, 1.2 * counted);
+
+    const std::vector<int> result = path(set);
+    const DPtable::Stats last = S.m_DPtable.stats;
+    drag(set, 10.0);
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_EQ(sink.messages[0].title, "WARNING");
+    EXPECT_EQ(sink.messages[0].text,
+              "Synthesis: cage 0 would build chains of up to 1027 pieces from 99 candidates, more than a step can "
+              "handle within about 1 GB of memory and a few seconds. Drag to a shorter length, or set fewer slices "
+              "in \"#Slice:\"; the last result stays.");
+    // No table was built: the step did no work, and the table is the one of the last step.
+    EXPECT_EQ(S.m_stepWork, 0.0);
+    EXPECT_EQ(S.m_DPtable.stats.work, last.work);
+    EXPECT_EQ(S.m_DPtable.stats.states, last.states);
+    EXPECT_EQ(S.m_cagePieceNum[0], 104);
+    EXPECT_EQ(path(set), result);
+
+    // Without its holes the box's table holds one state per cell: the same drags are taken.
+    sink.messages.clear();
+    auto plain = initBox(1000, 100);
+    ASSERT_TRUE(plain);
+    drag(*plain, 1.05);
+    EXPECT_EQ(plain->synthesis().m_cageTableStates[0].base, 1.0);
+    drag(*plain, 10.0);
+    EXPECT_TRUE(sink.messages.empty());
+    EXPECT_EQ(plain->synthesis().m_cagePieceNum[0], 1027);
+    EXPECT_EQ(path(*plain).size(), 1027u);
 }
 
 // ==== A refused step =============================================================================
@@ -260,5 +353,6 @@ TEST_F(StepBound, AnAllocationFailureInAStepIsReportedAndTheResultStays)
         EXPECT_EQ(path(*set).size(), 12u);
     }
 }
+
 
 }  // namespace
