@@ -1132,10 +1132,19 @@ void CMosk_2Dview::mouseMoveEvent(QMouseEvent* event)
             case kModeSynthesis: {
                 if (m_pickedNode >= 0) {
                     const QPointF w = screenToWorld(pt.x(), pt.y());
-                    if (doc2d_synth::dragGraphNode(lines, m_pickedNode, motion.x(), motion.y(), w.x(), w.y())) {
-                        // The step turned "seamless*" on: every panel shows the options in force.
-                        CDLG_2DSpline_Setting::showOptionsInEveryPanel();
-                        update();
+                    switch (doc2d_synth::dragGraphNode(lines, m_pickedNode, motion.x(), motion.y(), w.x(), w.y())) {
+                        case doc2d_synth::DragStep::Taken:
+                            // The step turned "seamless*" on: every panel shows the options in force.
+                            CDLG_2DSpline_Setting::showOptionsInEveryPanel();
+                            update();
+                            break;
+                        case doc2d_synth::DragStep::Refused:
+                            // Said once: the rest of this drag would be refused again, box after box.
+                            m_pickedNode = -1;
+                            update();
+                            break;
+                        case doc2d_synth::DragStep::None:
+                            break;
                     }
                 }
                 break;

@@ -66,15 +66,17 @@ int pickGraphNode(CMultiPolygon& lines, int x, int y)
     return -1;
 }
 
-bool dragGraphNode(CMultiPolygon& lines, int node, int dx, int dy, double modelX, double modelY)
+DragStep dragGraphNode(CMultiPolygon& lines, int node, int dx, int dy, double modelX, double modelY)
 {
     if (node < 0 || !lines.hasSynthesis())
-        return false;
+        return DragStep::None;
     lines.moveGraphNodeAlongDirection(dx, dy, modelX, modelY);
-    if (lines.synthesis().m_selectedEdge == -1)
-        return false;  // no edge to move along: nothing changed
+    SynthesisContext& S = lines.synthesis();
+    if (S.m_selectedEdge == -1)
+        return DragStep::None;  // no edge to move along: nothing changed
+    const unsigned refused = S.m_refusedSteps;
     lines.resynthesizeAllCages(true);
-    return true;
+    return S.m_refusedSteps != refused ? DragStep::Refused : DragStep::Taken;
 }
 
 void hitTestPiece(CMultiPolygon& lines, int x, int y)

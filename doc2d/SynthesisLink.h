@@ -35,9 +35,11 @@ void synthesizeForTarget(CMultiPolygon& lines, CPolygon* target);
 
 // Graph-node drag: the node whose outline contains the screen point (-1: none; the line set's
 // selected node follows), then one drag step by the screen motion with the model point under the
-// cursor. True when the step re-synthesized the cages (the view repaints then).
+// cursor: Taken when it re-synthesized the cages (the view repaints then), Refused when the step
+// was over the bound (the graph and the result stay as they were; the drag ends there).
 int pickGraphNode(CMultiPolygon& lines, int x, int y);
-bool dragGraphNode(CMultiPolygon& lines, int node, int dx, int dy, double modelX, double modelY);
+enum class DragStep { None, Taken, Refused };
+DragStep dragGraphNode(CMultiPolygon& lines, int node, int dx, int dy, double modelX, double modelY);
 
 // "put": hit test of a result point at a press, drag of the pinned slots, and the clearing of the
 // selected cage's slot maps at the release.

@@ -117,6 +117,9 @@ struct SynthesisContext {
     bool m_inStep = false;
     double m_stepWork = 0.0;
     int m_stepRefusedCage = -1;
+    // How many steps have been given up: refused before they built anything, or when a table
+    // passed the bound, or out of memory. A drag of a handle ends there.
+    unsigned m_refusedSteps = 0;
 
     // ==== Cages, cut lines, pieces ===============================================================
     std::vector<std::vector<std::vector<SliceHit>>> m_sliceHits;  // per cage, per cut

@@ -455,6 +455,7 @@ bool stepWithinBound(SynthesisContext& S, const std::vector<int>& cages, bool re
         return true;
     if (restorePose)
         restoreGraphPose(S);
+    ++S.m_refusedSteps;
     showWarningMessage("%s", refusal.c_str());
     return false;
 }
@@ -469,6 +470,7 @@ bool undoRefusedStep(CMultiPolygon& set, ResultSnapshot&& before)
         S.m_poseBeforeMove = SynthesisContext::GraphPose();
         return false;
     }
+    ++S.m_refusedSteps;
     restoreSnapshot(S, std::move(before));
     if (restoreGraphPose(S))
         set.moveHandleCages();
@@ -955,6 +957,7 @@ void CMultiPolygon::resynthesizeAllCages(bool rebuild)
         g_seamless = true;
         updateDeformation();
     } catch (const std::bad_alloc&) {
+        ++synthesis().m_refusedSteps;
         reportOutOfMemory();
     }
 }

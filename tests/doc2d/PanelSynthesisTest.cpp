@@ -3,6 +3,7 @@
 // guide curve and "dump raw piece".
 #include <algorithm>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <functional>
 
@@ -806,6 +807,56 @@ TEST_F(PanelTest, AGraphDragStepTicksSeamlessInThePanel)
     }
     ASSERT_TRUE(g_seamless);
     EXPECT_TRUE(dlg->isChecked(1477));
+}
+
+// A box at the slice limit of "large table" off: a drag to twice its length is over the step's
+// bound. The drag is refused once, with the handle and the result as they were, and the rest of
+// that drag asks nothing more; the next drag is a drag of its own.
+TEST_F(PanelTest, ADragOverTheStepBoundIsRefusedOnceAndEndsThere)
+{
+    addRects({{0, 0, 1000, 40}});
+    view->setTransform(0.3f, 20.0f, 100.0f);
+    if (!dlg->isChecked(1588))
+        clickButton(1588);  // "uniform"
+    if (dlg->isChecked(1580))
+        clickButton(1580);  // "large table" off
+    type(1474, "211");
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        clickButton(1284);  // "Init synthesis"
+    }
+    ASSERT_TRUE(hasSynthesisModel(lines()));
+    ASSERT_TRUE(messages.messages.empty());
+    SynthesisContext& S = lines().synthesis();
+    CPolygon& outline = *S.m_handleCages[1];
+    outline.computeBoundingBox();
+    const QPoint at = screen((outline.m_minX + outline.m_maxX) / 2, (outline.m_minY + outline.m_maxY) / 2);
+    const Point2D from = S.m_ArtiGraph_Vcur[1];
+    const std::deque<int> path = S.m_cagePath[0];
+    const int pieces = S.m_cagePieceNum[0];
+    const std::string refused =
+        "Synthesis: cage 0 would place 428 pieces from 210 candidates, more than a step can handle within about "
+        "1 GB of memory and a few seconds. Drag to a shorter length, or set fewer slices in \"#Slice:\"; the last "
+        "result stays.";
+    for (int drag = 1; drag <= 2; ++drag) {
+        SCOPED_TRACE(drag);
+        {
+            qmtest::StdoutCapture out;
+            qmtest::StderrCapture err;
+            sendMouse(view.get(), QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+            for (double length : {2000.0, 2100.0, 2200.0})
+                sendMouse(view.get(), QEvent::MouseMove, screen(length, 20.0), Qt::NoButton, Qt::LeftButton);
+            sendMouse(view.get(), QEvent::MouseButtonRelease, screen(2200.0, 20.0), Qt::LeftButton, Qt::NoButton);
+        }
+        ASSERT_EQ(messages.messages.size(), static_cast<size_t>(drag));
+        EXPECT_EQ(messages.messages.back().title, "WARNING");
+        EXPECT_EQ(messages.messages.back().text, refused);
+        EXPECT_EQ(S.m_ArtiGraph_Vcur[1].x, from.x);
+        EXPECT_EQ(S.m_ArtiGraph_Vcur[1].y, from.y);
+        EXPECT_EQ(S.m_cagePath[0], path);
+        EXPECT_EQ(S.m_cagePieceNum[0], pieces);
+    }
 }
 
 TEST_F(PanelTest, AGuideCurveDeletedOutsideThePanelIsForgottenBeforeTheNextRun)
