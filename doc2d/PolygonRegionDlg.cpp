@@ -332,7 +332,9 @@ void CDLG_2DSpline_Setting::onInitDialog()
         slot = 0;
     setProperty("qmPanelSlot", slot);
     move(first + QPoint(0, slot * kPanelStep));
-    setFixedSize(size);
+    // The user may widen the panel to reach the controls right of its first column.
+    resize(size);
+    m_titleWidth = size.width();
     if (m_pView)
         m_pView->m_editMode = CMosk_2Dview::kModePick;
 }
@@ -343,13 +345,16 @@ void CDLG_2DSpline_Setting::updateTitle()
     if (m_pDoc && !m_pDoc->GetTitle().empty())
         title += QStringLiteral(" - ") + QString::fromStdString(m_pDoc->GetTitle());
     setWindowTitle(title);
-    // A placed panel widens for a longer name, keeping its right edge.
+    // A placed panel takes the width of the new name, keeping its right edge; one the user has
+    // resized keeps its size, unless the name needs more.
     if (property("qmPanelSlot").isValid()) {
         const int w = platform::titleFitWidth(this, title, kPanelWidth);
-        if (w != width()) {
+        const bool resizedByUser = width() != m_titleWidth;
+        if (w != width() && (!resizedByUser || w > width())) {
             const int right = x() + width();
-            setFixedSize(w, kPanelHeight);
+            resize(w, height());
             move(right - w, y());
+            m_titleWidth = w;
         }
     }
 }

@@ -229,6 +229,9 @@ private:
     std::vector<Rerun> m_pendingReruns;
     QTimer m_rerunTimer;
     bool m_initialising = false;
+    // The width the panel was last given for its title (0 before it is placed): while the user has
+    // not resized the panel, a new title sizes it again.
+    int m_titleWidth = 0;
     int m_handlerDepth = 0;
     bool m_released = false;
 };

@@ -2,6 +2,7 @@
 // notifications), a tool window above the window it belongs to, hiding and showing again, Enter
 // and the "screen shot loops" check, the shortcuts with the focus inside and outside an edit, and
 // the table of option controls.
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 
@@ -76,6 +77,38 @@ TEST_F(PanelTest, OpensInPickModeWithTheValuesItsInitialTextsSet)
     EXPECT_EQ(dlg->pos(), QPoint(screen.right() + 1 - 268, screen.top() + 74));
     EXPECT_EQ(dlg->size(), QSize(268, 480));
     EXPECT_EQ(dlg->windowTitle(), "Polygon and Region");
+}
+
+// The panel opens 268 pixels wide, its first column; the user widens it to reach the controls
+// right of it ("uniform", "large table", "thickness", ...), and a new document name keeps the width
+// the user gave unless the name needs more.
+TEST_F(PanelTest, TheUserWidensThePanelToReachTheControlsRightOfItsFirstColumn)
+{
+    ASSERT_EQ(dlg->size(), QSize(268, 480));
+    QWidget* uniform = dlg->item(1588);
+    ASSERT_NE(uniform, nullptr);
+    const QPoint centre = uniform->mapTo(dlg, uniform->rect().center());
+    EXPECT_FALSE(dlg->rect().contains(centre));
+
+    // What a window manager does when the frame is dragged: it asks for a size within the
+    // window's bounds.
+    const QSize wide(centre.x() + uniform->width(), std::max(480, centre.y() + uniform->height()));
+    dlg->resize(wide);
+    ASSERT_EQ(dlg->size(), wide);
+    ASSERT_TRUE(dlg->rect().contains(centre));
+    ASSERT_EQ(dlg->childAt(centre), uniform);
+    const bool before = g_uniformSlicing;
+    QTest::mouseClick(uniform, Qt::LeftButton, Qt::NoModifier, uniform->rect().center());
+    EXPECT_NE(g_uniformSlicing, before);
+    EXPECT_EQ(dlg->isChecked(1588), g_uniformSlicing);
+
+    // Renamed: the user's width stays, its right edge where it was.
+    const int right = dlg->x() + dlg->width();
+    doc.SetTitle("a longer name than the panel had.sply");
+    dlg->updateTitle();
+    EXPECT_EQ(dlg->windowTitle(), "Polygon and Region - a longer name than the panel had.sply");
+    EXPECT_EQ(dlg->size(), wide);
+    EXPECT_EQ(dlg->x() + dlg->width(), right);
 }
 
 TEST_F(PanelTest, APanelOpenedBeforeItsWindowShowsIsMappedAgainAsItsToolWindow)
