@@ -26,21 +26,17 @@ int overrideShape()
     return c ? static_cast<int>(c->shape()) : -1;
 }
 
-// While it lives, the standard error stream of the C library is a stream of its own that
-// records every text written to it with the override cursor in force at that moment (the
-// analysis and the initialisation report their steps there as they run).
-class CursorAtEachErrorText {
+// While it lives, the standard error stream of the C library is a stream of its own that hands
+// every text written to it to `onText`, from inside the operation that reports its steps there
+// (the analysis and the initialisation), while it runs.
+class ErrorTextHook {
 public:
-    struct Entry {
-        std::string text;
-        int cursor;
-    };
-    using Log = std::vector<Entry>;
-    CursorAtEachErrorText() : m_saved(stderr)
+    explicit ErrorTextHook(std::function<void(const std::string&)> onText)
+        : m_onText(std::move(onText)), m_saved(stderr)
     {
         cookie_io_functions_t io{};
         io.write = [](void* self, const char* data, size_t size) -> ssize_t {
-            static_cast<CursorAtEachErrorText*>(self)->entries.push_back(Entry{std::string(data, size), overrideShape()});
+            static_cast<ErrorTextHook*>(self)->m_onText(std::string(data, size));
             return static_cast<ssize_t>(size);
         };
         m_stream = fopencookie(this, "w", io);
@@ -49,20 +45,35 @@ public:
             stderr = m_stream;
         }
     }
-    ~CursorAtEachErrorText()
+    ~ErrorTextHook()
     {
         stderr = m_saved;
         if (m_stream)
             std::fclose(m_stream);
     }
-    CursorAtEachErrorText(const CursorAtEachErrorText&) = delete;
-    CursorAtEachErrorText& operator=(const CursorAtEachErrorText&) = delete;
+    ErrorTextHook(const ErrorTextHook&) = delete;
+    ErrorTextHook& operator=(const ErrorTextHook&) = delete;
+
+private:
+    std::function<void(const std::string&)> m_onText;
+    FILE* m_saved;
+    FILE* m_stream = nullptr;
+};
+
+// Records every text written to the standard error stream while it lives, with the override
+// cursor in force at that moment.
+class CursorAtEachErrorText {
+public:
+    struct Entry {
+        std::string text;
+        int cursor;
+    };
+    using Log = std::vector<Entry>;
     Log log() const { return entries; }
     Log entries;
 
 private:
-    FILE* m_saved;
-    FILE* m_stream = nullptr;
+    ErrorTextHook m_hook{[this](const std::string& text) { entries.push_back(Entry{text, overrideShape()}); }};
 };
 
 // The cursor at the first text of `log` that contains `part`; -2 when no text does.
@@ -90,44 +101,25 @@ private:
     platform::MessageSink* m_previous;  // the panel fixture's recorder
 };
 
-// While it lives, the standard error stream of the C library is a stream of its own that runs
-// `action` when a text containing `part` is first written to it: from inside the operation that
-// reports its steps there, while it runs.
+// Runs `action` when a text containing `part` is first written to the standard error stream
+// while it lives: from inside the operation that reports its steps there, while it runs.
 class ActionAtErrorText {
 public:
     ActionAtErrorText(std::string part, std::function<void()> action)
-        : m_part(std::move(part)), m_action(std::move(action)), m_saved(stderr)
+        : m_part(std::move(part)), m_action(std::move(action))
     {
-        cookie_io_functions_t io{};
-        io.write = [](void* self, const char* data, size_t size) -> ssize_t {
-            auto* me = static_cast<ActionAtErrorText*>(self);
-            if (!me->ran && std::string(data, size).find(me->m_part) != std::string::npos) {
-                me->ran = true;
-                me->m_action();
-            }
-            return static_cast<ssize_t>(size);
-        };
-        m_stream = fopencookie(this, "w", io);
-        if (m_stream) {
-            setvbuf(m_stream, nullptr, _IONBF, 0);
-            stderr = m_stream;
-        }
     }
-    ~ActionAtErrorText()
-    {
-        stderr = m_saved;
-        if (m_stream)
-            std::fclose(m_stream);
-    }
-    ActionAtErrorText(const ActionAtErrorText&) = delete;
-    ActionAtErrorText& operator=(const ActionAtErrorText&) = delete;
     bool ran = false;
 
 private:
     std::string m_part;
     std::function<void()> m_action;
-    FILE* m_saved;
-    FILE* m_stream = nullptr;
+    ErrorTextHook m_hook{[this](const std::string& text) {
+        if (!ran && text.find(m_part) != std::string::npos) {
+            ran = true;
+            m_action();
+        }
+    }};
 };
 }  // namespace
 
