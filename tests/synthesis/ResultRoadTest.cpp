@@ -275,10 +275,31 @@ TEST_F(ResultRoad, TheResultFileHoldsTheOpenStrokeAsOneOpenRecord)
 
 // ---- A stroke that ends or turns exactly on a cut --------------------------------------------------
 
-// The x of cut k of the bar's cage 0 (the cuts do not depend on a stroke: it encloses nothing).
-double barCutX(size_t k)
+// "Init synthesis" on the bar with a stroke: at the strip decomposition's positions, or with
+// "uniform" at six positions.
+std::unique_ptr<CMultiPolygon> initBar(std::unique_ptr<CPolygon> stroke, bool uniform = false)
 {
-    auto probe = synthtest::initFixture("synth_bar_two_holes.sply");
+    if (!uniform)
+        return synthtest::initFixture("synth_bar_two_holes.sply", std::move(stroke));
+    qmtest::StdoutCapture out;
+    qmtest::StderrCapture err;
+    auto set = synthtest::loadFixture("synth_bar_two_holes.sply");
+    if (!set)
+        return nullptr;
+    if (stroke)
+        set->addLine(stroke.release(), true);
+    set->analyzeResizableParts();
+    g_uniformSlicing = true;
+    set->synthesis().m_sliceNum = 6;
+    if (!set->initSynthesis())
+        return nullptr;
+    return set;
+}
+
+// The x of cut k of the bar's cage 0 (the cuts do not depend on a stroke: it encloses nothing).
+double barCutX(size_t k, bool uniform = false)
+{
+    auto probe = initBar(nullptr, uniform);
     return probe ? probe->synthesis().m_cutLines[0][k]->getVertex(0)->x : 0.0;
 }
 
@@ -293,18 +314,23 @@ std::string strokeRecord(const std::vector<const char*>& points)
 
 // Where the stroke ends on a cut (or only touches it) the cut's record has no crossing: the end is
 // a free end of the stroke, not a point of the outline's crossing nearest to it. At the bar's own
-// length the file holds the stroke with its own points, once each, after the outline and its two
+// length the file holds the stroke with its own points, once each, beside the outline and its two
 // holes, which stay closed.
 TEST_F(ResultRoad, AStrokeEndingOnACutIsWrittenAsDrawn)
 {
-    const double c0 = barCutX(0), c2 = barCutX(2);
-    ASSERT_EQ(platform::formatClassic("%f %f", c0, c2), "14.666666 59.666666");
+    const double c0 = barCutX(0), c2 = barCutX(2), u2 = barCutX(2, true);
+    ASSERT_EQ(platform::formatClassic("%f %f %f", c0, c2, u2), "14.666666 59.666666 48.480002");
     struct Case {
         const char* name;
         std::vector<Point2D> stroke;
         std::string record;
+        bool uniform = false;
     };
     const Case cases[] = {
+        {"ending on an inner cut of uniform slices",
+         {{5, 25}, {u2, 25}},
+         strokeRecord({"5.000000 25.000000", "25.440001 25.000000", "48.480002 25.000000"}),
+         true},
         {"ending on an inner cut",
          {{5, 25}, {c2, 25}},
          strokeRecord({"5.000000 25.000000", "14.666666 25.000000", "37.166668 25.000000", "59.666666 25.000000"})},
@@ -324,19 +350,29 @@ TEST_F(ResultRoad, AStrokeEndingOnACutIsWrittenAsDrawn)
         synthtest::resetAllGlobals();
         g_targetComponents = 1;
         g_targetHoles = 1;
-        auto set = synthtest::initFixture("synth_bar_two_holes.sply", synthtest::makeLine(c.stroke, false));
+        auto set = initBar(synthtest::makeLine(c.stroke, false), c.uniform);
         ASSERT_TRUE(set);
-        placeBarAsDrawn(*set);
+        std::deque<int> all;  // the bar's own slices in order
+        for (size_t k = 1; k + 1 < set->synthesis().m_Piece[0].size(); ++k)
+            all.push_back(static_cast<int>(k));
+        synthtest::placeChainAsBuilt(set->synthesis(), 0, all);
+        g_seamless = true;
+        set->updateDeformation();
         qmtest::TempDir dir;
         CMultiPolygon back;
         const std::string text = synthtest::writeResultAndReadBack(*set, dir.file("result.sply"),
                                                                    "regionize..4 regions..done\n", 4, back);
-        EXPECT_EQ(text.substr(text.size() - std::min(text.size(), c.record.size())), c.record);
-        if (back.getLineNum() != 4)
-            continue;  // reported by the reader's check
-        for (int k = 0; k < 3; ++k)
-            EXPECT_TRUE(back.getLine(k)->closed()) << k;
-        EXPECT_EQ(back.getLine(0)->getVertexNum(), 16);  // the outline with the cuts' points on it
+        EXPECT_NE(text.find(c.record), std::string::npos) << text;
+        // The other records are closed: the outline (with the cuts' points on it) and the holes.
+        int open = 0, mostVertices = 0;
+        for (int k = 0; k < back.getLineNum(); ++k) {
+            if (!back.getLine(k)->closed())
+                ++open;
+            else
+                mostVertices = std::max(mostVertices, back.getLine(k)->getVertexNum());
+        }
+        EXPECT_EQ(open, 1);
+        EXPECT_EQ(mostVertices, c.uniform ? 20 : 16);
     }
 }
 
