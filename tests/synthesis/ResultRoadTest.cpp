@@ -315,8 +315,8 @@ std::string strokeRecord(const std::vector<const char*>& points)
 // Where the stroke ends on a cut (or only touches it) the cut's record has no crossing: the end is
 // a free end of the stroke, not a point of the outline's crossing nearest to it. At the bar's own
 // length the file holds the stroke with its own points, once each, beside the outline and its two
-// holes, which stay closed.
-TEST_F(ResultRoad, AStrokeEndingOnACutIsWrittenAsDrawn)
+// holes, which stay closed; so too a stroke bent exactly on a cut.
+TEST_F(ResultRoad, AStrokeEndingOrBentOnACutIsWrittenAsDrawn)
 {
     const double c0 = barCutX(0), c2 = barCutX(2), u2 = barCutX(2, true);
     ASSERT_EQ(platform::formatClassic("%f %f %f", c0, c2, u2), "14.666666 59.666666 48.480002");
@@ -344,6 +344,12 @@ TEST_F(ResultRoad, AStrokeEndingOnACutIsWrittenAsDrawn)
         {"turning back where it touches an inner cut",
          {{45, 22}, {c2, 25}, {45, 28}},
          strokeRecord({"45.000000 22.000000", "59.666666 25.000000", "45.000000 28.000000"})},
+        // Its part beyond the cut ends free: it keeps its own direction rather than turning with
+        // the frame the two sides share. (The line is made counterclockwise at the start.)
+        {"bent where it crosses an inner cut",
+         {{5, 22}, {c2, 25}, {70, 22}},
+         strokeRecord({"70.000000 22.000000", "59.666666 25.000000", "37.166668 23.765244", "14.666666 22.530488",
+                       "5.000000 22.000000"})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
