@@ -455,8 +455,9 @@ public:
     // vertices whose squared distance to it is below 1e-20 (exact predicates), nearest to the
     // chord's first vertex first. Empty when the chord has no vertex or its ends coincide.
     void projectOntoChord(const CPolygon& chord, std::vector<int>& out) const;
-    // 1 for the integer points inside the polygon minus its holes, over the world box.
-    void rasterMask(std::vector<int>& mask, int& width, int& height);
+    // 1 for the integer points inside the polygon minus its holes, over the world box; filled
+    // row by row. `edgeTests`, when given, receives the (edge, row) pairs examined.
+    void rasterMask(std::vector<int>& mask, int& width, int& height, std::size_t* edgeTests = nullptr);
     // Triangulates this polygon (with its holes) alone; the result is kept by triangulateRegions.
     bool triangulate(double maxArea, bool constrained);
 

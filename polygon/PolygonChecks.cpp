@@ -12,8 +12,8 @@
 #include <CGAL/intersections.h>
 
 #include "support/Messages.h"
-#include "platform/gdi/Gdi.h"
 #include "polygon/Polygon.h"
+#include "polygon/RegionRowFill.h"
 #include "polygon/Triangulation.h"
 
 namespace {
@@ -151,32 +151,38 @@ void CPolygon::projectOntoChord(const CPolygon& chord, std::vector<int>& out) co
     verticesOnLine(a->x, a->y, b->x, b->y, out);
 }
 
-void CPolygon::rasterMask(std::vector<int>& mask, int& width, int& height)
+void CPolygon::rasterMask(std::vector<int>& mask, int& width, int& height, std::size_t* edgeTests)
 {
+    if (edgeTests)
+        *edgeTests = 0;
     if (getVertexNum() == 0) {
         width = height = 0;
         return;  // no box to cover
     }
+    // The drawing layer's region of the screen path (the holes' figures appended, alternate
+    // rule) less each hole's own path, filled row by row from the crossings of the edges that
+    // span each row.
     updatePath();
-    gdi::Path path(gdi::FillMode::Alternate);
-    for (const PathFigure& f : m_path.figures) {
-        std::vector<gdi::PointF> pts;
-        for (const PointF& p : f.points)
-            pts.emplace_back(p.X, p.Y);
-        path.addPolygon(pts);
-    }
-    gdi::Region region(path);
+    auto ring = [](const PathFigure& f) {
+        RegionRowFill::Ring r;
+        r.x.reserve(f.points.size());
+        r.y.reserve(f.points.size());
+        for (const PointF& p : f.points) {
+            r.x.push_back(static_cast<double>(p.X));
+            r.y.push_back(static_cast<double>(p.Y));
+        }
+        return r;
+    };
+    RegionRowFill region;
+    for (const PathFigure& f : m_path.figures)
+        region.addRing(0, ring(f));
+    std::size_t group = 1;
     for (const auto& hole : m_holes) {
         if (!hole)
             continue;
-        gdi::Path holePath(gdi::FillMode::Alternate);
-        for (const PathFigure& f : hole->m_path.figures) {
-            std::vector<gdi::PointF> pts;
-            for (const PointF& p : f.points)
-                pts.emplace_back(p.X, p.Y);
-            holePath.addPolygon(pts);
-        }
-        region.exclude(gdi::Region(holePath));
+        for (const PathFigure& f : hole->m_path.figures)
+            region.addRing(group, ring(f));
+        ++group;
     }
 
     const double lo[2] = {std::trunc(m_minX - 0.5), std::trunc(m_minY - 0.5)};
@@ -199,10 +205,9 @@ void CPolygon::rasterMask(std::vector<int>& mask, int& width, int& height)
     }
     width = cols;
     height = rows;
-    for (int c = 0; c < cols; ++c)
-        for (int r = 0; r < rows; ++r)
-            if (region.isVisible(x0 + c, y0 + r))
-                mask[static_cast<size_t>(r) * static_cast<size_t>(cols) + static_cast<size_t>(c)] = 1;
+    region.fill(mask, cols, x0, y0, 0, cols - 1, 0, rows - 1);
+    if (edgeTests)
+        *edgeTests = region.edgeTests();
 }
 
 bool CPolygon::triangulate(double maxArea, bool constrained)

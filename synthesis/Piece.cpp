@@ -20,6 +20,18 @@ std::vector<std::vector<T>> table(int n)
                                        std::vector<T>(static_cast<size_t>(std::max(n, 0))));
 }
 
+// Whether the cut record holds a crossing at p. The crossings and the vertices that the cutting
+// puts on a cut come from the same exact intersections, rounded once or twice: a tolerance of a
+// few thousand rounding steps of the coordinates tells them apart from other points.
+bool recordHoldsPoint(const CPieceCut& record, const Point2D& p)
+{
+    const double tol = 1e-12 * std::max({1.0, std::fabs(p.x), std::fabs(p.y)});
+    for (const auto& q : record.m_points)
+        if (std::fabs(q[0] - p.x) <= tol && std::fabs(q[1] - p.y) <= tol)
+            return true;
+    return false;
+}
+
 }  // namespace
 
 void resampleKeepingVertices(CPolygon& line)
@@ -366,6 +378,16 @@ void CPiece::categorize()
                 continue;
             std::vector<int>& v = lists[static_cast<size_t>(c)];
             P->projectOntoChord(*cut, v);
+            // An open line lies on a cut only where it crosses it: an end of the line on the cut,
+            // or a vertex where it touches the cut and turns back, is no crossing of the cut's
+            // record (the line has no part on the other side to join there). Such a vertex stays
+            // an ordinary vertex of the line: a free end, or a point inside a run.
+            if (!P->closed() && static_cast<size_t>(c) < m_cutRecords.size()) {
+                const CPieceCut& record = m_cutRecords[static_cast<size_t>(c)];
+                v.erase(std::remove_if(v.begin(), v.end(),
+                                       [&](int k) { return !recordHoldsPoint(record, *P->getVertex(k)); }),
+                        v.end());
+            }
             std::sort(v.begin(), v.end());  // vertex order along the outline
             if (!v.empty())
                 any = true;

@@ -275,9 +275,35 @@ const CPieceCut& recordOf(const CPiece& p, size_t k)
     return k < p.m_cutRecords.size() ? p.m_cutRecords[k] : kEmpty;
 }
 
-// Junction between the left piece's end cut and the right piece's start cut.
+// The crossings of a piece's cut that anchor a line whose other end is free (an open line that
+// stops short of the piece's other cuts), flagged by crossing index.
+std::vector<char> freeAnchors(const CPiece& p, int cut)
+{
+    std::vector<char> flags;
+    if (cut < 0 || static_cast<size_t>(cut) >= p.m_endMaps.size())
+        return flags;
+    for (const auto& [k, e] : p.m_endMaps[static_cast<size_t>(cut)])
+        if (e.otherCut < 0 && k >= 0) {
+            if (flags.size() <= static_cast<size_t>(k))
+                flags.resize(static_cast<size_t>(k) + 1, 0);
+            flags[static_cast<size_t>(k)] = 1;
+        }
+    return flags;
+}
+
+bool flagged(const std::vector<char>& flags, size_t k)
+{
+    return k < flags.size() && flags[k];
+}
+
+// Junction between the left piece's end cut and the right piece's start cut. A crossing that
+// anchors a free line on either side (`leftFree` by the left record's index, `rightFree` by the
+// right one's) keeps each side's own frame: the common frame bends lines that are held at both
+// ends to meet across the junction, while a free line would only turn about its anchor, away from
+// where it was drawn.
 void joinRecords(const CPieceCut& leftEnd, Point2D dl, const CPieceCut& rightStart, Point2D dr, CPieceCut& join,
-                 CPieceCut& joinRev, bool frames, bool seam = false, double seamX = 0.0, double seamLift = 0.0)
+                 CPieceCut& joinRev, bool frames, const std::vector<char>& leftFree,
+                 const std::vector<char>& rightFree, bool seam = false, double seamX = 0.0, double seamLift = 0.0)
 {
     const size_t m = leftEnd.m_points.size();
     join.m_points.assign(m, {0.0, 0.0, 0.0});
@@ -305,7 +331,7 @@ void joinRecords(const CPieceCut& leftEnd, Point2D dl, const CPieceCut& rightSta
         const LocalFrame& fl = leftEnd.m_frames[k];
         const LocalFrame& fr = mr == m && m - 1 - k < rightStart.m_frames.size() ? rightStart.m_frames[m - 1 - k] : fl;
         const float c = static_cast<float>(fl[3] * fr[3] + fl[4] * fr[4] + fl[5] * fr[5]);
-        if (c <= g_frameAlign) {
+        if (c <= g_frameAlign || flagged(leftFree, k) || (mr == m && flagged(rightFree, m - 1 - k))) {
             join.m_frames[k] = fl;
             joinRev.m_frames[m - 1 - k] = fr;
         } else {
@@ -429,8 +455,22 @@ void CMultiPolygon::updateDeformation()
                     if (j < n)
                         dr.y += static_cast<double>(S.m_Slidings[j]);
                 }
+                // The end entries stand for the handles, whose lines they do not hold.
+                const int nodeA = S.m_ArtiGraph_E[i].first, nodeB = S.m_ArtiGraph_E[i].second;
+                const std::vector<char> leftFree =
+                    j == 0 ? (nodeA >= 0 && static_cast<size_t>(nodeA) < S.m_Handle.size()
+                                  ? freeAnchors(S.m_Handle[static_cast<size_t>(nodeA)],
+                                                edgeSlotOfNode(nodeA, static_cast<int>(i)))
+                                  : std::vector<char>())
+                           : freeAnchors(left, 1);
+                const std::vector<char> rightFree =
+                    j == n ? (nodeB >= 0 && static_cast<size_t>(nodeB) < S.m_Handle.size()
+                                  ? freeAnchors(S.m_Handle[static_cast<size_t>(nodeB)],
+                                                edgeSlotOfNode(nodeB, static_cast<int>(i)))
+                                  : std::vector<char>())
+                           : freeAnchors(right, 0);
                 joinRecords(recordOf(left, 1), dl, recordOf(right, 0), dr, S.m_JoinCuts[i][j], S.m_JoinCutsRev[i][j],
-                            frames);
+                            frames, leftFree, rightFree);
             }
         }
         // The handles' cuts: the junctions at their ends, or their own cuts moved along.
@@ -489,7 +529,8 @@ void CMultiPolygon::updateDeformation()
                                 ? static_cast<double>(S.m_Slidings.back()) + static_cast<double>(S.m_Slidings.front())
                                 : 0.0;
         joinRecords(recordOf(pieceAt(n - 1), 1), Point2D(), recordOf(pieceAt(0), 0), Point2D(), S.m_JoinCuts[i][0],
-                    S.m_JoinCutsRev[i][0], frames, true, seamX, lift);
+                    S.m_JoinCutsRev[i][0], frames, freeAnchors(pieceAt(n - 1), 1), freeAnchors(pieceAt(0), 0), true,
+                    seamX, lift);
         for (size_t j = 1; j < n; ++j) {
             const CPiece& left = pieceAt(j - 1);
             const CPiece& right = pieceAt(j);
@@ -500,7 +541,7 @@ void CMultiPolygon::updateDeformation()
                 dr.y += static_cast<double>(S.m_Slidings[j]);
             }
             joinRecords(recordOf(left, 1), dl, recordOf(right, 0), dr, S.m_JoinCuts[i][j], S.m_JoinCutsRev[i][j],
-                        frames);
+                        frames, freeAnchors(left, 1), freeAnchors(right, 0));
         }
     }
 }

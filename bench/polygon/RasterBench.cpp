@@ -1,7 +1,8 @@
-// The raster mask of a polygon with a hole: our region point test (integer points counted the
-// way pixels are filled) against Qt's QPainterPath::contains over the same points and path.
-// The reference's counts differ on boundary points; the speed is what is compared. A final
-// line prints the ratio of the two.
+// The raster mask of a polygon with a hole: our row fill (each row filled from the sorted
+// crossings of the edges that span it, integer points counted the way pixels are filled) against
+// Qt's QPainterPath::contains asked cell by cell over the same points and path. The reference's
+// counts differ on boundary points; the speed is what is compared. A final line prints the ratio
+// of the two.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -91,8 +92,8 @@ double secondsOf(Fn&& fn, int runs)
 
 }  // namespace
 
-BENCHMARK(BM_RasterMask)->Arg(16)->Arg(256);
-BENCHMARK(BM_ReferenceQPainterPathContains)->Arg(16)->Arg(256);
+BENCHMARK(BM_RasterMask)->Arg(16)->Arg(256)->Arg(4096);
+BENCHMARK(BM_ReferenceQPainterPathContains)->Arg(16)->Arg(256)->Arg(4096);
 
 int main(int argc, char** argv)
 {

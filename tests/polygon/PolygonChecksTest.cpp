@@ -3,6 +3,13 @@
 #include "platform/testing/Fakes.h"
 #include "tests/common/TestUtil.h"
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "platform/gdi/Gdi.h"
+
 using polytest::makePoly;
 using ChecksTest = polytest::PolygonTest;
 
@@ -131,4 +138,174 @@ TEST_F(ChecksTest, RasterMaskCoversThePolygonMinusItsHoles)
     EXPECT_EQ(w, 0);
     EXPECT_EQ(h, 0);
     EXPECT_TRUE(m3.empty());
+}
+
+namespace {
+
+// The mask as the drawing layer's point test gives it, cell by cell: the region of the screen
+// path (the holes' figures appended, alternate rule) less each hole's own path, over the world
+// box, the vector resized as rasterMask resizes it.
+void pointTestMask(CPolygon& p, std::vector<int>& mask, int& width, int& height)
+{
+    p.updatePath();
+    auto pathOf = [](const CPolygon& q) {
+        gdi::Path path(gdi::FillMode::Alternate);
+        for (const PathFigure& f : q.path().figures)
+            path.addPolygon(f.points);
+        return path;
+    };
+    gdi::Region region(pathOf(p));
+    for (const auto& hole : p.m_holes)
+        if (hole)
+            region.exclude(gdi::Region(pathOf(*hole)));
+    const int x0 = static_cast<int>(std::trunc(p.m_minX - 0.5)), y0 = static_cast<int>(std::trunc(p.m_minY - 0.5));
+    width = static_cast<int>(std::trunc(p.m_maxX + 0.5)) - x0 + 1;
+    height = static_cast<int>(std::trunc(p.m_maxY + 0.5)) - y0 + 1;
+    mask.resize(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    for (int c = 0; c < width; ++c)
+        for (int r = 0; r < height; ++r)
+            if (region.isVisible(x0 + c, y0 + r))
+                mask[static_cast<size_t>(r * width + c)] = 1;
+}
+
+std::string maskRows(const std::vector<int>& mask, int width, int height)
+{
+    std::string s;
+    for (int r = 0; r < height; ++r) {
+        for (int c = 0; c < width; ++c)
+            s += mask[static_cast<size_t>(r * width + c)] ? '1' : '0';
+        s += '\n';
+    }
+    return s;
+}
+
+std::unique_ptr<CPolygon> polyOf(const std::vector<Point2D>& pts, bool closed = true)
+{
+    auto p = std::make_unique<CPolygon>();
+    p->m_closed = closed;
+    for (const Point2D& v : pts)
+        p->m_pts.push_back(new Point2D(v));
+    p->update(true);
+    return p;
+}
+
+// A bar `length` long and 10 high whose long sides are waves, n vertices in all.
+std::unique_ptr<CPolygon> wavyBar(int n, double length)
+{
+    std::vector<Point2D> pts;
+    const int side = n / 2;
+    for (int i = 0; i < side; ++i) {
+        const double x = length * i / (side - 1);
+        pts.emplace_back(x, 0.4 * std::sin(x / 0.9));
+    }
+    for (int i = side - 1; i >= 0; --i) {
+        const double x = length * i / (side - 1);
+        pts.emplace_back(x, 10.0 + 0.4 * std::sin(x / 0.6));
+    }
+    return polyOf(pts);
+}
+
+}  // namespace
+
+TEST_F(ChecksTest, RasterMaskTakesTheSamePointsAsThePointTest)
+{
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<CPolygon>()> make;
+    };
+    const std::vector<Case> cases = {
+        {"star with a square hole, every vertex on a cell centre",
+         [] {
+             auto p = polyOf({{10, 0}, {13, 7}, {20, 8}, {14, 12}, {16, 20}, {10, 15}, {4, 20}, {6, 12}, {0, 8}, {7, 7}});
+             p->m_holes.push_back(polyOf({{8, 9}, {8, 12}, {12, 12}, {12, 9}}));
+             p->update(true);
+             return p;
+         }},
+        {"staircase of level edges on rows and between them",
+         [] {
+             return polyOf({{0, 0}, {3, 0}, {3, 0}, {3, 2}, {6, 2}, {6, 3.5}, {9, 3.5}, {9, 6}, {1, 6}, {1, 2}, {0, 2}});
+         }},
+        {"thin spikes: one through cell centres, one between them, one back over itself",
+         [] {
+             return polyOf({{0, 0}, {10, 0}, {10, 3}, {7.01, 3}, {7, 12}, {6.99, 3}, {4.6, 3}, {4.55, 11.5},
+                            {4.5, 3}, {2, 3}, {2, 9}, {2, 3}, {0, 3}});
+         }},
+        {"holes: overlapping each other, beyond the outline, too short, with an island",
+         [] {
+             auto p = polyOf({{0, 0}, {12, 0}, {12, 8}, {0, 8}});
+             auto withIsland = polyOf({{1, 1}, {1, 6}, {4, 6}, {4, 1}});
+             withIsland->m_holes.push_back(polyOf({{2, 2}, {2, 4}, {3, 4}, {3, 2}}));
+             withIsland->update(true);
+             p->m_holes.push_back(std::move(withIsland));
+             p->m_holes.push_back(polyOf({{5, 2}, {5, 6}, {8, 6}, {8, 2}}));
+             p->m_holes.push_back(polyOf({{7, 3}, {7, 5}, {10, 5}, {10, 3}}));
+             p->m_holes.push_back(polyOf({{11, 6}, {11, 10}, {14, 10}, {14, 6}}));
+             p->m_holes.push_back(polyOf({{2, 7}, {4, 7.5}}));
+             p->update(true);
+             return p;
+         }},
+        {"pentagram crossing itself", [] { return polyOf({{5, 0}, {8, 9}, {0, 3.5}, {10, 3.5}, {2, 9}}); }},
+        {"open line closed implicitly", [] { return polyOf({{0, 0}, {6, 0}, {6, 5}, {2, 3}}, false); }},
+        {"negative coordinates rounded to float",
+         [] { return polyOf({{-5.3, -4.1}, {3.7, -2.9}, {2.1, 4.9}, {-4.9, 3.0000001}}); }},
+        {"sliver inside one cell", [] { return polyOf({{1.1, 1.1}, {1.9, 1.2}, {1.5, 1.8}}); }},
+        {"two points enclose nothing", [] { return polyOf({{0, 0}, {4, 4}}); }},
+        {"screen path under a view transform",
+         [] {
+             auto p = polyOf({{0, 0}, {6, 0}, {6, 5}, {0, 5}});
+             p->setViewTransform(1.0f, 1.5f, -2.0f);
+             return p;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<CPolygon> p = c.make();
+        std::vector<int> expected, mask;
+        int ew = 0, eh = 0, w = 0, h = 0;
+        pointTestMask(*p, expected, ew, eh);
+        p->rasterMask(mask, w, h);
+        ASSERT_EQ(w, ew);
+        ASSERT_EQ(h, eh);
+        EXPECT_EQ(maskRows(mask, w, h), maskRows(expected, ew, eh));
+    }
+    // The holes written out: the island is inside again, and so is a right or bottom side of a hole.
+    std::unique_ptr<CPolygon> p = cases[3].make();
+    std::vector<int> mask;
+    int w = 0, h = 0;
+    p->rasterMask(mask, w, h);
+    EXPECT_EQ(maskRows(mask, w, h),
+              "1111111111110\n"
+              "1000111111110\n"
+              "1010100011110\n"
+              "1010100000110\n"
+              "1000100000110\n"
+              "1000100011110\n"
+              "1111111111100\n"
+              "1111111111100\n"
+              "0000000000000\n");
+    // A mask that holds cells already keeps them: the vector is only resized.
+    mask.assign(static_cast<size_t>(w * h), 0);
+    mask[static_cast<size_t>(w + 1)] = 1;
+    p->rasterMask(mask, w, h);
+    EXPECT_EQ(mask[static_cast<size_t>(w + 1)], 1);
+}
+
+TEST_F(ChecksTest, RasterMaskVisitsEachEdgeOnlyForTheRowsItSpans)
+{
+    // 2,000 vertices over a box of 1001 x 11 cells: every edge of a long side spans a row at
+    // most, the two short sides every row. A test of every cell against every edge would
+    // examine some 22 million pairs.
+    const int vertices = 2000;
+    std::unique_ptr<CPolygon> bar = wavyBar(vertices, 1000.0);
+    std::vector<int> mask, expected;
+    int w = 0, h = 0, ew = 0, eh = 0;
+    std::size_t visits = 0;
+    bar->rasterMask(mask, w, h, &visits);
+    ASSERT_EQ(w, 1001);
+    ASSERT_EQ(h, 11);
+    EXPECT_LE(visits, static_cast<size_t>(vertices + 2 * h));
+    pointTestMask(*bar, expected, ew, eh);
+    EXPECT_EQ(mask, expected);
+    // Inside the wavy sides every row is full: row 5 has all its 1001 cells but the last.
+    EXPECT_EQ(std::count(mask.begin() + 5 * w, mask.begin() + 6 * w, 1), w - 1);
 }

@@ -198,14 +198,27 @@ TEST_F(PieceAnalysis, AnOddCrossingCountIsReportedOncePerOperation)
     EXPECT_EQ(sink.messages[0].title, "ERROR");
     EXPECT_EQ(sink.messages[0].text, "analyze\n" + odd + " (3 times)");
 
-    // An open line ending on a cut is no fault.
+    // An open line ending on a cut is no fault. Crossing the slice from a crossing of end 0 to
+    // one of end 1, it runs from cut to cut.
     CPiece open = makeSlice({10});
+    open.m_cutRecords[1].m_points = {{10.0, 12.0, 0.0}};
     open.addOutline(makeLine({{0, 10}, {10, 12}}, false));
     open.analyze();
     EXPECT_EQ(sink.messages.size(), 1u);
     ASSERT_EQ(open.m_sections.size(), 1u);
     EXPECT_EQ(pairs(open.m_sections[0]), (std::vector<std::pair<int, int>>{{0, 1}}));
     EXPECT_FALSE(open.isBroken());
+    // Ending on cut 1 where its record has no crossing (the line stops there), its end is free:
+    // one run from its crossing at end 0, nothing tied to the crossing at y = 10 of end 1.
+    CPiece ending = makeSlice({10});
+    ending.addOutline(makeLine({{0, 10}, {10, 12}}, false));
+    ending.analyze();
+    EXPECT_EQ(sink.messages.size(), 1u);
+    ASSERT_EQ(ending.m_sections.size(), 1u);
+    EXPECT_EQ(pairs(ending.m_sections[0]), (std::vector<std::pair<int, int>>{{0, 0}}));
+    EXPECT_EQ(ending.m_sections[0].m_subLineCrossings[0][0], (std::vector<std::pair<int, int>>{{0, -1}}));
+    EXPECT_TRUE(ending.m_endMaps[1].empty());
+    EXPECT_TRUE(ending.isBroken());
 }
 
 TEST_F(PieceAnalysis, CopiesOwnIndependentPolygons)

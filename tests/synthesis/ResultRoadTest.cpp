@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/core/Text.h"
 #include "platform/testing/Fakes.h"
 #include "tests/synthesis/SynthesisTestUtil.h"
 #include "tests/synthesis/WallsTestUtil.h"
@@ -270,6 +271,173 @@ TEST_F(ResultRoad, TheResultFileHoldsTheOpenStrokeAsOneOpenRecord)
     EXPECT_FALSE(back.getLine(3)->closed());
     EXPECT_EQ(back.getLine(3)->getVertexNum(), 5);
     EXPECT_TRUE(sink.messages.empty());
+}
+
+// ---- A stroke that ends or turns exactly on a cut --------------------------------------------------
+
+// "Init synthesis" on the bar with a stroke: at the strip decomposition's positions, or with
+// "uniform" at six positions.
+std::unique_ptr<CMultiPolygon> initBar(std::unique_ptr<CPolygon> stroke, bool uniform = false)
+{
+    if (!uniform)
+        return synthtest::initFixture("synth_bar_two_holes.sply", std::move(stroke));
+    qmtest::StdoutCapture out;
+    qmtest::StderrCapture err;
+    auto set = synthtest::loadFixture("synth_bar_two_holes.sply");
+    if (!set)
+        return nullptr;
+    if (stroke)
+        set->addLine(stroke.release(), true);
+    set->analyzeResizableParts();
+    g_uniformSlicing = true;
+    set->synthesis().m_sliceNum = 6;
+    if (!set->initSynthesis())
+        return nullptr;
+    return set;
+}
+
+// The x of cut k of the bar's cage 0 (the cuts do not depend on a stroke: it encloses nothing).
+double barCutX(size_t k, bool uniform = false)
+{
+    auto probe = initBar(nullptr, uniform);
+    return probe ? probe->synthesis().m_cutLines[0][k]->getVertex(0)->x : 0.0;
+}
+
+// The record of an open stroke as the result file holds it (the stroke's own style).
+std::string strokeRecord(const std::vector<const char*>& points)
+{
+    std::string r = std::to_string(points.size()) + "\t0,0\n1\t(200,250,250),100\n1.000000\t0 (0,0,0)\n";
+    for (const char* p : points)
+        r += std::string(p) + "\n";
+    return r;
+}
+
+// Where the stroke ends on a cut (or only touches it) the cut's record has no crossing: the end is
+// a free end of the stroke, not a point of the outline's crossing nearest to it. At the bar's own
+// length the file holds the stroke with its own points, once each, beside the outline and its two
+// holes, which stay closed; so too a stroke bent exactly on a cut.
+TEST_F(ResultRoad, AStrokeEndingOrBentOnACutIsWrittenAsDrawn)
+{
+    const double c0 = barCutX(0), c2 = barCutX(2), u2 = barCutX(2, true);
+    ASSERT_EQ(platform::formatClassic("%f %f %f", c0, c2, u2), "14.666666 59.666666 48.480002");
+    struct Case {
+        const char* name;
+        std::vector<Point2D> stroke;
+        std::string record;
+        bool uniform = false;
+    };
+    const Case cases[] = {
+        {"ending on an inner cut of uniform slices",
+         {{5, 25}, {u2, 25}},
+         strokeRecord({"5.000000 25.000000", "25.440001 25.000000", "48.480002 25.000000"}),
+         true},
+        {"ending on an inner cut",
+         {{5, 25}, {c2, 25}},
+         strokeRecord({"5.000000 25.000000", "14.666666 25.000000", "37.166668 25.000000", "59.666666 25.000000"})},
+        {"starting on an inner cut",
+         {{c2, 25}, {5, 25}},
+         strokeRecord({"59.666666 25.000000", "37.166668 25.000000", "14.666666 25.000000", "5.000000 25.000000"})},
+        {"ending on the handle's cut", {{5, 25}, {c0, 25}}, strokeRecord({"5.000000 25.000000", "14.666666 25.000000"})},
+        {"slanted, from the outline to an inner cut",
+         {{5, 30}, {c2, 25}},
+         strokeRecord({"5.000000 30.000000", "14.666666 29.115854", "37.166668 27.057927", "59.666666 25.000000"})},
+        {"turning back where it touches an inner cut",
+         {{45, 22}, {c2, 25}, {45, 28}},
+         strokeRecord({"45.000000 22.000000", "59.666666 25.000000", "45.000000 28.000000"})},
+        // Its part beyond the cut ends free: it keeps its own direction rather than turning with
+        // the frame the two sides share. (The line is made counterclockwise at the start.)
+        {"bent where it crosses an inner cut",
+         {{5, 22}, {c2, 25}, {70, 22}},
+         strokeRecord({"70.000000 22.000000", "59.666666 25.000000", "37.166668 23.765244", "14.666666 22.530488",
+                       "5.000000 22.000000"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        synthtest::resetAllGlobals();
+        g_targetComponents = 1;
+        g_targetHoles = 1;
+        auto set = initBar(synthtest::makeLine(c.stroke, false), c.uniform);
+        ASSERT_TRUE(set);
+        std::deque<int> all;  // the bar's own slices in order
+        for (size_t k = 1; k + 1 < set->synthesis().m_Piece[0].size(); ++k)
+            all.push_back(static_cast<int>(k));
+        synthtest::placeChainAsBuilt(set->synthesis(), 0, all);
+        g_seamless = true;
+        set->updateDeformation();
+        qmtest::TempDir dir;
+        CMultiPolygon back;
+        const std::string text = synthtest::writeResultAndReadBack(*set, dir.file("result.sply"),
+                                                                   "regionize..4 regions..done\n", 4, back);
+        EXPECT_NE(text.find(c.record), std::string::npos) << text;
+        // The other records are closed: the outline (with the cuts' points on it) and the holes.
+        int open = 0, mostVertices = 0;
+        for (int k = 0; k < back.getLineNum(); ++k) {
+            if (!back.getLine(k)->closed())
+                ++open;
+            else
+                mostVertices = std::max(mostVertices, back.getLine(k)->getVertexNum());
+        }
+        EXPECT_EQ(open, 1);
+        EXPECT_EQ(mostVertices, c.uniform ? 20 : 16);
+    }
+}
+
+// Piece by piece: every part of the stroke is written with its own points; the part that ends on
+// the cut keeps its end there rather than on the outline's crossing above it.
+TEST_F(ResultRoad, PieceByPieceTheStrokePartsEndWhereTheStrokeEnds)
+{
+    const double c2 = barCutX(2);
+    auto set = synthtest::initFixture("synth_bar_two_holes.sply", synthtest::makeSegment(5, 25, c2, 25));
+    ASSERT_TRUE(set);
+    placeBarAsDrawn(*set);
+    g_savePieceByPiece = true;
+    qmtest::TempDir dir;
+    const std::string file = dir.file("pieces.sply");
+    {
+        qmtest::StderrCapture err;
+        ASSERT_TRUE(set->writeResultPolygonsFile(file.c_str(), false));
+    }
+    const std::string text = qmtest::readFile(file);
+    for (const std::string& part :
+         {strokeRecord({"5.000000 25.000000", "14.666666 25.000000"}),
+          strokeRecord({"14.666666 25.000000", "37.166668 25.000000"}),
+          strokeRecord({"37.166668 25.000000", "59.666666 25.000000"})})
+        EXPECT_NE(text.find(part), std::string::npos) << part;
+    EXPECT_EQ(text.find("59.666666 29.999990"), std::string::npos);
+}
+
+// Dragged 45 longer, the bar with the stroke ending on cut 2 is synthesized (slices 3 and 4
+// twice); the stroke runs through the slices it was drawn in, one point on each cut it crosses,
+// and ends free on cut 2 as drawn, 45 short of the outline's end.
+TEST_F(ResultRoad, AStrokeEndingOnACutIsCarriedThroughADrag)
+{
+    const double c2 = barCutX(2);
+    auto set = synthtest::initFixture("synth_bar_two_holes.sply", synthtest::makeSegment(5, 25, c2, 25));
+    ASSERT_TRUE(set);
+    SynthesisContext& S = set->synthesis();
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        S.m_selectedNode = 1;
+        set->moveGraphNodeAlongDirection(1.0, 0.0, S.m_ArtiGraph_V[1].x + 45.0, S.m_ArtiGraph_Vcur[1].y);
+        set->resynthesizeAllCages(true);
+    }
+    ASSERT_EQ(S.m_cagePath[0], (std::deque<int>{1, 2, 3, 4, 3, 4}));
+    qmtest::TempDir dir;
+    CMultiPolygon back;
+    synthtest::writeResultAndReadBack(*set, dir.file("dragged.sply"), "regionize..5 regions..done\n", 5, back);
+    ASSERT_EQ(back.getLineNum(), 5);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_TRUE(back.getLine(k)->closed()) << k;
+    const CPolygon& stroke = *back.getLine(4);
+    EXPECT_FALSE(stroke.closed());
+    const std::vector<Point2D> v = points(stroke);
+    ASSERT_EQ(v.size(), 4u);  // its start, cuts 0 and 1, its end on cut 2
+    const double want[] = {5.0, 14.666666, 37.166668, c2};
+    for (size_t k = 0; k < v.size(); ++k) {
+        EXPECT_NEAR(v[k].x, want[k], 0.01) << k;  // the drag stops a few thousandths short
+        EXPECT_EQ(v[k].y, 25.0) << k;
+    }
 }
 
 TEST_F(ResultRoad, TheWallsGiveEveryPartOfAnOpenStrokeItsPointsInRotationMode1)
