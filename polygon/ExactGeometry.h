@@ -2,8 +2,11 @@
 // Helpers shared by the exact-geometry files (CGAL code only): conversions between Point2D and
 // exact points, cleaning of rings and an orientation test that tolerates repeated vertices.
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <list>
 #include <string>
+#include <type_traits>
 
 #include "polygon/ExactPolygon.h"
 
@@ -25,9 +28,40 @@ inline ExactPoint2 toExact(double x, double y)
     return ExactPoint2(x, y);
 }
 
+// The double nearest to an exact number (a tie goes to the even one). CGAL::to_double is not used:
+// for a lazy number it returns the middle of the interval the number carries at the moment,
+// whenever that interval is narrower than a relative 1e-5, and that interval depends on whether
+// some earlier predicate had the exact value computed. A point made by an exact operation then
+// came out up to thousands of units in the last place off the line it was cut at, and off by a
+// different amount in a build whose checks evaluate more predicates.
+inline double nearestDouble(const ExactKernel::FT& v)
+{
+    const CGAL::Interval_nt<false>& approx = v.approx();
+    if (approx.inf() == approx.sup())
+        return approx.inf();  // a double itself
+    const auto& e = CGAL::exact(v);
+    using ET = std::decay_t<decltype(e)>;
+    double best = CGAL::to_double(e);  // within one unit in the last place
+    if (!std::isfinite(best))
+        return best;
+    ET bestErr = CGAL::abs(e - ET(best));
+    for (const double c : {std::nextafter(best, -HUGE_VAL), std::nextafter(best, HUGE_VAL)}) {
+        if (!std::isfinite(c))
+            continue;
+        const ET err = CGAL::abs(e - ET(c));
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &c, sizeof bits);
+        if (err < bestErr || (err == bestErr && (bits & 1u) == 0)) {
+            best = c;
+            bestErr = err;
+        }
+    }
+    return best;
+}
+
 inline Point2D toPoint2D(const ExactPoint2& p)
 {
-    return Point2D(CGAL::to_double(p.x()), CGAL::to_double(p.y()));
+    return Point2D(nearestDouble(p.x()), nearestDouble(p.y()));
 }
 
 // The ring without consecutive repeated points (the ring is closed: the last point is compared

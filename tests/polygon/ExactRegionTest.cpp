@@ -1,9 +1,11 @@
 // The exact copy, orientation, point tests and the exact region intersection and difference.
 #include <algorithm>
 #include <cmath>
+#include <iomanip>
 #include <limits>
 
 #include "ExactTestUtil.h"
+#include "polygon/ExactGeometry.h"
 #include "polygon/ExactPolygon.h"
 
 using exacttest::OwnedList;
@@ -282,6 +284,51 @@ TEST_F(IntersectRegionTest, ExactCoordinatesSurviveASecondOperation)
     OwnedList i3, d3;
     lower[0]->intersectRegion(below.get(), i3.items, d3.items);
     EXPECT_EQ(d3.size(), 0u);
+}
+
+// Exact numbers computed lazily carry an interval until their exact value is needed. A sum with
+// a large intermediate term leaves an interval a few millionths wide around 1000.1: a conversion
+// that took the middle of that interval was off by far more than the rounding.
+TEST(ExactConversionTest, CoordinatesBecomeTheirNearestDouble)
+{
+    using FT = ExactKernel::FT;
+    const FT tenth = (FT(0.1) + FT(1e10)) - FT(1e10);  // exactly the double 0.1, wide interval
+    const FT third = FT(1) / FT(3);
+    struct Case {
+        const char* name;
+        FT x, y;
+        Point2D expected;
+    };
+    const Case cases[] = {
+        {"a sum through 1e10", FT(1000) + tenth, -(FT(500) + ((FT(0.3) + FT(1e12)) - FT(1e12))), {1000.1, -500.3}},
+        {"a quotient", third, FT(-2) * third, {0.3333333333333333, -0.6666666666666666}},
+        {"doubles themselves", FT(0.1), FT(-1e300), {0.1, -1e300}},
+        // 1 + 2^-53 and 1 + 3 * 2^-53 lie halfway between two doubles: the even one is taken.
+        {"ties", FT(1) + FT(std::ldexp(1.0, -53)), FT(1) + FT(3 * std::ldexp(1.0, -53)),
+         {1.0, 1.0000000000000004}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Point2D p = exactgeom::toPoint2D(ExactPoint2(c.x, c.y));
+        EXPECT_EQ(p.x, c.expected.x) << std::setprecision(17) << p.x;
+        EXPECT_EQ(p.y, c.expected.y) << std::setprecision(17) << p.y;
+    }
+
+    // A region whose corner lies exactly on the line from (0, 0) to (3, 1), its two coordinates
+    // computed like those above through different large terms: converted, the corner is still
+    // found on that line.
+    const FT x = FT(3) * (FT(1000) + tenth);
+    const FT y = FT(1000) + ((FT(0.1) + FT(1e12)) - FT(1e12));
+    ExactPolygon2 ring;
+    ring.push_back(ExactPoint2(0, 0));
+    ring.push_back(ExactPoint2(x, y));
+    ring.push_back(ExactPoint2(0, 2000));
+    CPolygon style;
+    const auto region = CPolygon::polygonFromExact(ExactPolygon{ExactPolygonWithHoles(ring)}, style);
+    polytest::expectCoords(*region, {{0, 0}, {3000.3, 1000.1}, {0, 2000}});
+    std::vector<int> on;
+    region->verticesOnLine(0, 0, 3, 1, on);
+    EXPECT_EQ(on, (std::vector<int>{0, 1}));
 }
 
 TEST_F(IntersectRegionTest, RefusedIntersectionLeavesBothListsEmpty)
