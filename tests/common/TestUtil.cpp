@@ -50,6 +50,17 @@ std::string dataPath(const std::string& name)
     return std::string(root ? root : "tests/data") + "/" + name;
 }
 
+std::string maskRows(const std::vector<int>& mask, int width, int height)
+{
+    std::string s;
+    for (int r = 0; r < height; ++r) {
+        for (int c = 0; c < width; ++c)
+            s += mask[static_cast<size_t>(r * width + c)] ? '1' : '0';
+        s += '\n';
+    }
+    return s;
+}
+
 CommaDecimalLocale::CommaDecimalLocale()
 {
     const char* prev = std::setlocale(LC_NUMERIC, nullptr);

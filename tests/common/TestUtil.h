@@ -2,6 +2,7 @@
 // Small helpers shared by the tests.
 #include <locale>
 #include <string>
+#include <vector>
 
 namespace qmtest {
 
@@ -23,6 +24,9 @@ std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& content);
 // The path of a fixture under tests/data.
 std::string dataPath(const std::string& name);
+// A row-major raster mask as rows of '0' and '1' (non-zero), first row first, each row ending in
+// a line break.
+std::string maskRows(const std::vector<int>& mask, int width, int height);
 
 // Puts the process (the C library's LC_NUMERIC and the C++ global locale) into a comma-decimal
 // locale for the object's lifetime, when the machine has one (scripts/test generates de_DE.UTF-8).

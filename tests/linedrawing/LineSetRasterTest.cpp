@@ -29,18 +29,6 @@ protected:
     platform::testing::RecordingMessageSink sink;
 };
 
-// The mask as rows of '0'/'1', first row first.
-std::string maskRows(const std::vector<int>& mask, int width, int height)
-{
-    std::string s;
-    for (int r = 0; r < height; ++r) {
-        for (int c = 0; c < width; ++c)
-            s += mask[static_cast<size_t>(r * width + c)] ? '1' : '0';
-        s += '\n';
-    }
-    return s;
-}
-
 TEST_F(LineSetRasterTest, BoundingBoxOfOuterVertices)
 {
     CMultiPolygon set;
@@ -69,7 +57,7 @@ TEST_F(LineSetRasterTest, SquareMaskIsInModelCoordinatesUnderAnyViewTransform)
         set.rasterizeRegion(mask, width, height);
         ASSERT_EQ(width, 4) << "scale " << scale;
         ASSERT_EQ(height, 3);
-        EXPECT_EQ(maskRows(mask, width, height), "0000\n0111\n0111\n") << "scale " << scale;
+        EXPECT_EQ(qmtest::maskRows(mask, width, height), "0000\n0111\n0111\n") << "scale " << scale;
     }
 }
 
@@ -91,7 +79,7 @@ TEST_F(LineSetRasterTest, HolesAreCutOutAndOpenLinesCloseImplicitly)
     set.rasterizeRegion(mask, width, height);
     ASSERT_EQ(width, 11);
     ASSERT_EQ(height, 7);
-    EXPECT_EQ(maskRows(mask, width, height),
+    EXPECT_EQ(qmtest::maskRows(mask, width, height),
               "11111100110\n"
               "11111100010\n"
               "11001100000\n"
@@ -102,7 +90,7 @@ TEST_F(LineSetRasterTest, HolesAreCutOutAndOpenLinesCloseImplicitly)
     // Closed lines only: the open line keeps its place in the box but encloses nothing.
     set.rasterizeRegion(mask, width, height, true);
     ASSERT_EQ(width, 11);
-    EXPECT_EQ(maskRows(mask, width, height),
+    EXPECT_EQ(qmtest::maskRows(mask, width, height),
               "11111100000\n"
               "11111100000\n"
               "11001100000\n"
@@ -198,13 +186,13 @@ TEST_F(LineSetRasterTest, RowFillTakesTheSamePointsAsThePointTest)
             for (int col = 0; col < cols; ++col)
                 if (region.isVisible(x0 + col, y0 + r))
                     expected[static_cast<size_t>(r * cols + col)] = 1;
-        EXPECT_EQ(maskRows(mask, cols, rows), maskRows(expected, cols, rows));
+        EXPECT_EQ(qmtest::maskRows(mask, cols, rows), qmtest::maskRows(expected, cols, rows));
     }
     // Only the given window of rows and columns is filled.
     std::unique_ptr<CPolygon> rect(makeRect(0, 0, 5, 4));
     std::vector<int> mask(6 * 5, 0);
     LineRegionRaster(*rect).fill(mask, 6, 0, 0, 1, 3, 2, 3);
-    EXPECT_EQ(maskRows(mask, 6, 5), "000000\n000000\n011100\n011100\n000000\n");
+    EXPECT_EQ(qmtest::maskRows(mask, 6, 5), "000000\n000000\n011100\n011100\n000000\n");
 }
 
 TEST_F(LineSetRasterTest, RowFillVisitsEachEdgeOnlyForTheRowsItSpans)

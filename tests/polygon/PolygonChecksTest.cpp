@@ -168,17 +168,6 @@ void pointTestMask(CPolygon& p, std::vector<int>& mask, int& width, int& height)
                 mask[static_cast<size_t>(r * width + c)] = 1;
 }
 
-std::string maskRows(const std::vector<int>& mask, int width, int height)
-{
-    std::string s;
-    for (int r = 0; r < height; ++r) {
-        for (int c = 0; c < width; ++c)
-            s += mask[static_cast<size_t>(r * width + c)] ? '1' : '0';
-        s += '\n';
-    }
-    return s;
-}
-
 std::unique_ptr<CPolygon> polyOf(const std::vector<Point2D>& pts, bool closed = true)
 {
     auto p = std::make_unique<CPolygon>();
@@ -266,14 +255,14 @@ TEST_F(ChecksTest, RasterMaskTakesTheSamePointsAsThePointTest)
         p->rasterMask(mask, w, h);
         ASSERT_EQ(w, ew);
         ASSERT_EQ(h, eh);
-        EXPECT_EQ(maskRows(mask, w, h), maskRows(expected, ew, eh));
+        EXPECT_EQ(qmtest::maskRows(mask, w, h), qmtest::maskRows(expected, ew, eh));
     }
     // The holes written out: the island is inside again, and so is a right or bottom side of a hole.
     std::unique_ptr<CPolygon> p = cases[3].make();
     std::vector<int> mask;
     int w = 0, h = 0;
     p->rasterMask(mask, w, h);
-    EXPECT_EQ(maskRows(mask, w, h),
+    EXPECT_EQ(qmtest::maskRows(mask, w, h),
               "1111111111110\n"
               "1000111111110\n"
               "1010100011110\n"

@@ -660,12 +660,10 @@ TEST_F(InitSynthesis, AFilterRefusalOnAnyLayoutKeepsTheEarlierSynthesis)
         ASSERT_TRUE(init(*set));
         SynthesisContext& S = set->synthesis();
         // A drag of the right handle and the result of it, with its regions and status line.
+        synthtest::dragNodeOneBy(*set, 25.0);
         {
             qmtest::StdoutCapture out;
             qmtest::StderrCapture err;
-            S.m_selectedNode = 1;
-            set->moveGraphNodeAlongDirection(1.0, 0.0, S.m_ArtiGraph_V[1].x + 25.0, S.m_ArtiGraph_Vcur[1].y);
-            set->resynthesizeAllCages(true);
             set->assembleResultPieces();
             set->regionize(true, false);
         }

@@ -209,13 +209,7 @@ TEST_F(ResultRoad, ASynthesizedChainCarriesTheStrokeAsOneOpenLine)
     auto set = synthtest::initFixture("synth_bar_two_holes.sply", synthtest::makeSegment(5, 25, 70, 25));
     ASSERT_TRUE(set);
     SynthesisContext& S = set->synthesis();
-    {
-        qmtest::StdoutCapture out;
-        qmtest::StderrCapture err;
-        S.m_selectedNode = 1;
-        set->moveGraphNodeAlongDirection(1.0, 0.0, S.m_ArtiGraph_V[1].x + 45.0, S.m_ArtiGraph_Vcur[1].y);
-        set->resynthesizeAllCages(true);
-    }
+    synthtest::dragNodeOneBy(*set, 45.0);
     ASSERT_EQ(S.m_cagePath[0], (std::deque<int>{1, 2, 1, 2, 3, 4}));
     qmtest::StderrCapture err;
     set->assembleResultPieces();
@@ -415,13 +409,7 @@ TEST_F(ResultRoad, AStrokeEndingOnACutIsCarriedThroughADrag)
     auto set = synthtest::initFixture("synth_bar_two_holes.sply", synthtest::makeSegment(5, 25, c2, 25));
     ASSERT_TRUE(set);
     SynthesisContext& S = set->synthesis();
-    {
-        qmtest::StdoutCapture out;
-        qmtest::StderrCapture err;
-        S.m_selectedNode = 1;
-        set->moveGraphNodeAlongDirection(1.0, 0.0, S.m_ArtiGraph_V[1].x + 45.0, S.m_ArtiGraph_Vcur[1].y);
-        set->resynthesizeAllCages(true);
-    }
+    synthtest::dragNodeOneBy(*set, 45.0);
     ASSERT_EQ(S.m_cagePath[0], (std::deque<int>{1, 2, 3, 4, 3, 4}));
     qmtest::TempDir dir;
     CMultiPolygon back;

@@ -106,6 +106,18 @@ inline std::string writeResultAndReadBack(CMultiPolygon& set, const std::string&
     return text;
 }
 
+// The graph drag of the view, quietly: node 1 moved along x to (its built x + dx), then the
+// interactive re-synthesis.
+inline void dragNodeOneBy(CMultiPolygon& set, double dx)
+{
+    SynthesisContext& S = set.synthesis();
+    qmtest::StdoutCapture out;
+    qmtest::StderrCapture err;
+    S.m_selectedNode = 1;
+    set.moveGraphNodeAlongDirection(1.0, 0.0, S.m_ArtiGraph_V[1].x + dx, S.m_ArtiGraph_Vcur[1].y);
+    set.resynthesizeAllCages(true);
+}
+
 // The chain `path` of cage `cage`, every piece placed at its own reference point: the shape as
 // drawn when the path is the cage's own pieces in order.
 inline void placeChainAsBuilt(SynthesisContext& S, size_t cage, const std::deque<int>& path)
