@@ -13,6 +13,7 @@
 #include "platform/testing/Fakes.h"
 #include "tests/linedrawing/LineSetTestUtil.h"
 #include "tests/common/TestUtil.h"
+#include "tests/polygon/PolygonTestUtil.h"
 
 using namespace linesettest;
 
@@ -124,22 +125,6 @@ std::shared_ptr<CPolygon> makeHole(const std::vector<Point2D>& pts)
     return std::shared_ptr<CPolygon>(makeLine(pts, true));
 }
 
-// A bar `length` long and 10 high whose long sides are waves, n vertices in all.
-CPolygon* makeWavyBar(int n, double length)
-{
-    std::vector<Point2D> pts;
-    const int side = n / 2;
-    for (int i = 0; i < side; ++i) {
-        const double x = length * i / (side - 1);
-        pts.emplace_back(x, 0.4 * std::sin(x / 0.9));
-    }
-    for (int i = side - 1; i >= 0; --i) {
-        const double x = length * i / (side - 1);
-        pts.emplace_back(x, 10.0 + 0.4 * std::sin(x / 0.6));
-    }
-    return makeLine(pts, true);
-}
-
 TEST_F(LineSetRasterTest, RowFillTakesTheSamePointsAsThePointTest)
 {
     struct Case {
@@ -149,7 +134,7 @@ TEST_F(LineSetRasterTest, RowFillTakesTheSamePointsAsThePointTest)
     const std::vector<Case> cases = {
         {"rectangle on the grid", [] { return makeRect(0, 0, 5, 4); }},
         {"rectangle between grid points", [] { return makeRect(0.5, 0.25, 6.75, 3.5); }},
-        {"wavy bar", [] { return makeWavyBar(300, 40.0); }},
+        {"wavy bar", [] { return polytest::makeWavyBar(300, 40.0).release(); }},
         {"open line closed implicitly", [] { return makeLine({{0, 0}, {6, 0}, {6, 5}, {2, 3}}); }},
         {"pentagram crossing itself",
          [] { return makeLine({{5, 0}, {8, 9}, {0, 3.5}, {10, 3.5}, {2, 9}}, true); }},
@@ -201,7 +186,7 @@ TEST_F(LineSetRasterTest, RowFillVisitsEachEdgeOnlyForTheRowsItSpans)
     // most, the two short sides every row. A test of every cell against every edge would
     // examine some 22 million pairs.
     const int vertices = 2000;
-    std::unique_ptr<CPolygon> bar(makeWavyBar(vertices, 1000.0));
+    std::unique_ptr<CPolygon> bar = polytest::makeWavyBar(vertices, 1000.0);
     CMultiPolygon set;
     set.addLine(bar->clone(false).release(), true);
     std::vector<int> mask;

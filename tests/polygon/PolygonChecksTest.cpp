@@ -178,22 +178,6 @@ std::unique_ptr<CPolygon> polyOf(const std::vector<Point2D>& pts, bool closed = 
     return p;
 }
 
-// A bar `length` long and 10 high whose long sides are waves, n vertices in all.
-std::unique_ptr<CPolygon> wavyBar(int n, double length)
-{
-    std::vector<Point2D> pts;
-    const int side = n / 2;
-    for (int i = 0; i < side; ++i) {
-        const double x = length * i / (side - 1);
-        pts.emplace_back(x, 0.4 * std::sin(x / 0.9));
-    }
-    for (int i = side - 1; i >= 0; --i) {
-        const double x = length * i / (side - 1);
-        pts.emplace_back(x, 10.0 + 0.4 * std::sin(x / 0.6));
-    }
-    return polyOf(pts);
-}
-
 }  // namespace
 
 TEST_F(ChecksTest, RasterMaskTakesTheSamePointsAsThePointTest)
@@ -285,7 +269,7 @@ TEST_F(ChecksTest, RasterMaskVisitsEachEdgeOnlyForTheRowsItSpans)
     // most, the two short sides every row. A test of every cell against every edge would
     // examine some 22 million pairs.
     const int vertices = 2000;
-    std::unique_ptr<CPolygon> bar = wavyBar(vertices, 1000.0);
+    std::unique_ptr<CPolygon> bar = polytest::makeWavyBar(vertices, 1000.0);
     std::vector<int> mask, expected;
     int w = 0, h = 0, ew = 0, eh = 0;
     std::size_t visits = 0;

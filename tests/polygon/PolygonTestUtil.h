@@ -1,5 +1,6 @@
 #pragma once
 // Small builders shared by the polygon tests.
+#include <cmath>
 #include <initializer_list>
 #include <memory>
 #include <utility>
@@ -18,6 +19,24 @@ inline std::unique_ptr<CPolygon> makePoly(std::initializer_list<std::pair<double
     p->m_closed = closed;
     for (const auto& v : pts)
         p->m_pts.push_back(new Point2D(v.first, v.second));
+    p->update(true);
+    return p;
+}
+
+// A closed bar `length` long and 10 high whose long sides are waves, n vertices in all.
+inline std::unique_ptr<CPolygon> makeWavyBar(int n, double length)
+{
+    auto p = std::make_unique<CPolygon>();
+    p->m_closed = true;
+    const int side = n / 2;
+    for (int i = 0; i < side; ++i) {
+        const double x = length * i / (side - 1);
+        p->m_pts.push_back(new Point2D(x, 0.4 * std::sin(x / 0.9)));
+    }
+    for (int i = side - 1; i >= 0; --i) {
+        const double x = length * i / (side - 1);
+        p->m_pts.push_back(new Point2D(x, 10.0 + 0.4 * std::sin(x / 0.6)));
+    }
     p->update(true);
     return p;
 }
