@@ -15,6 +15,7 @@
 #include "bench/RatioLines.h"
 #include "curves/MeshParamMap.h"
 #include "curves/ParamCurve.h"
+#include "tests/curves/ParamCurveTestUtil.h"
 
 namespace {
 
@@ -22,26 +23,7 @@ namespace {
 // along the curve.
 std::unique_ptr<meshParamMap> wavyStrip()
 {
-    std::vector<Point3D> positions;
-    std::vector<Point2D> params;
-    std::vector<std::array<int, 3>> facets;
-    const int nu = 200, nv = 10;
-    auto id = [&](int i, int j) { return j * (nu + 1) + i; };
-    for (int j = 0; j <= nv; ++j)
-        for (int i = 0; i <= nu; ++i) {
-            const double u = 10.0 * i, v = 10.0 * j;
-            params.emplace_back(u, v);
-            positions.emplace_back(u, v, 40.0 * std::sin(u / 60.0));
-        }
-    for (int j = 0; j < nv; ++j)
-        for (int i = 0; i < nu; ++i) {
-            facets.push_back({id(i, j), id(i + 1, j), id(i + 1, j + 1)});
-            facets.push_back({id(i, j), id(i + 1, j + 1), id(i, j + 1)});
-        }
-    auto map = std::make_unique<meshParamMap>();
-    map->setGeometry(positions, params, facets);
-    map->buildLocateGrid();
-    return map;
+    return curvetest::gridStrip(200, 10, [](double u, double v) { return Point3D(u, v, 40.0 * std::sin(u / 60.0)); });
 }
 
 param3DCurve& filteredCurve()

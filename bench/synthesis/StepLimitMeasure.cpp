@@ -28,6 +28,7 @@
 #include "synthesis/SynthesisContext.h"
 #include "synthesis/SynthesisDrivers.h"
 #include "synthesis/SynthesisGlobals.h"
+#include "tests/synthesis/RingFixture.h"
 
 namespace {
 
@@ -54,17 +55,6 @@ std::unique_ptr<CPolygon> rect(double x1, double y1)
     p->m_closed = true;
     p->update(true);
     return p;
-}
-
-// The triangle of the ring's centre line moved out by `offset` (negative: in).
-std::vector<Point2D> ringTriangle(double offset)
-{
-    const Point2D A(254, 75), B(424, 365), C(83, 365);
-    const double a = (B - C).length(), b = (C - A).length(), c = (A - B).length();
-    const Point2D I = (A * a + B * b + C * c) / (a + b + c);  // the incentre
-    const double r = std::fabs((B.x - A.x) * (C.y - A.y) - (C.x - A.x) * (B.y - A.y)) / (a + b + c);
-    const double k = (r + offset) / r;
-    return {I + (A - I) * k, I + (B - I) * k, I + (C - I) * k};
 }
 
 std::unique_ptr<CPolygon> line(const std::vector<Point2D>& pts)
@@ -117,8 +107,9 @@ int main(int argc, char** argv)
             owned = std::make_unique<CMultiPolygon>();
             if (shape == "ring") {
                 g_graphLayout = 0;
-                auto outer = line(ringTriangle(20));
-                auto inner = line(ringTriangle(-20));
+                const auto outerCorners = synthtest::ringTriangle(20), innerCorners = synthtest::ringTriangle(-20);
+                auto outer = line({outerCorners.begin(), outerCorners.end()});
+                auto inner = line({innerCorners.begin(), innerCorners.end()});
                 inner->reverse();
                 outer->m_holes.push_back(PolygonPtr(inner.release()));
                 outer->update(true);

@@ -1437,6 +1437,24 @@ TEST_F(CurveDialog, AClosedCurveOutputsARingOfItsLengthAndNothingWithoutAResult)
     EXPECT_EQ(messages.messages.size(), 1u);
 }
 
+namespace {
+
+// The bar of synth_bar_two_holes.sply initialised for synthesis with the options in force, and a
+// straight line 135 long above it chosen as its guide curve (`guide`); null when the bar cannot
+// be initialised.
+std::unique_ptr<CMultiPolygon> barWithAStraightGuide(CPolygon*& guide)
+{
+    auto set = synthtest::initFixture("synth_bar_two_holes.sply");
+    if (!set)
+        return nullptr;
+    guide = synthtest::makeLine({{0, 100}, {60, 100}, {135, 100}}, false).release();
+    set->addLine(guide, true);
+    set->synthesis().setGuideCurve(guide);
+    return set;
+}
+
+}  // namespace
+
 // "output" along a closed curve synthesizes against a circle of the curve's length; the guide
 // curve the user chose in the 2D panel ("set", "load") is the guide again afterwards.
 TEST(CurveOutputSteps, AClosedCurveOutputKeepsTheChosenGuideCurve)
@@ -1445,12 +1463,10 @@ TEST(CurveOutputSteps, AClosedCurveOutputKeepsTheChosenGuideCurve)
     g_notLoopy = false;
     g_targetComponents = 1;
     g_targetHoles = 1;
-    auto set = synthtest::initFixture("synth_bar_two_holes.sply");
+    CPolygon* guide = nullptr;
+    auto set = barWithAStraightGuide(guide);
     ASSERT_TRUE(set);
-    CPolygon* guide = synthtest::makeLine({{0, 100}, {60, 100}, {135, 100}}, false).release();
-    set->addLine(guide, true);
     SynthesisContext& S = set->synthesis();
-    S.setGuideCurve(guide);
     {
         qmtest::StdoutCapture out;
         qmtest::StderrCapture err;
@@ -1474,12 +1490,10 @@ TEST(CurveOutputSteps, AClosedCurveOutputPutsTheGuideCurvesTargetsBack)
     g_seamless = true;
     g_targetComponents = 1;
     g_targetHoles = 1;
-    auto set = synthtest::initFixture("synth_bar_two_holes.sply");
+    CPolygon* guide = nullptr;
+    auto set = barWithAStraightGuide(guide);
     ASSERT_TRUE(set);
-    CPolygon* guide = synthtest::makeLine({{0, 100}, {60, 100}, {135, 100}}, false).release();
-    set->addLine(guide, true);
     SynthesisContext& S = set->synthesis();
-    S.setGuideCurve(guide);
     {
         qmtest::StdoutCapture out;
         qmtest::StderrCapture err;

@@ -1,6 +1,7 @@
 #pragma once
 // The "Polygon and Region" panel of a 2D view, opened as the document opens it, with helpers that
 // click, type and press keys in its controls, and a spy that stands in for the synthesis drivers.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,22 @@ protected:
         QWidget* target = w(id);
         target->setFocus();
         QTest::keyClick(target, key, mods);
+    }
+    // The user's ways to the panel's "Load" (replace the lines by a polygon file's): its button,
+    // its keys with the focus in the panel and in the view.
+    struct LoadWay {
+        const char* name;
+        std::function<void()> load;
+    };
+    std::vector<LoadWay> waysToLoad()
+    {
+        return {
+            {"panel button", [this] { clickButton(32868); }},
+            {"panel 0", [this] { keyOn(1085, Qt::Key_0); }},
+            {"panel Ctrl+L", [this] { keyOn(1085, Qt::Key_L, Qt::ControlModifier); }},
+            {"view 0", [this] { QTest::keyClick(view.get(), Qt::Key_0); }},
+            {"view Ctrl+L", [this] { QTest::keyClick(view.get(), Qt::Key_L, Qt::ControlModifier); }},
+        };
     }
     std::string text(int id) { return dlg->itemText(id); }
     QSlider* slider(int id) { return qobject_cast<QSlider*>(w(id)); }

@@ -307,18 +307,7 @@ TEST_F(PanelTest, LoadAsksBeforeReplacingAModifiedDocument)
         dialogs.fileRequests.clear();
     };
 
-    struct Way {
-        const char* name;
-        std::function<void()> load;
-    };
-    const std::vector<Way> ways = {
-        {"panel button", [this] { clickButton(32868); }},
-        {"panel 0", [this] { keyOn(1085, Qt::Key_0); }},
-        {"panel Ctrl+L", [this] { keyOn(1085, Qt::Key_L, Qt::ControlModifier); }},
-        {"view 0", [this] { QTest::keyClick(view.get(), Qt::Key_0); }},
-        {"view Ctrl+L", [this] { QTest::keyClick(view.get(), Qt::Key_L, Qt::ControlModifier); }},
-    };
-    for (const Way& way : ways) {
+    for (const LoadWay& way : waysToLoad()) {
         SCOPED_TRACE(way.name);
         openChanged();
         messages.saveAnswer = platform::kCancel;
@@ -388,19 +377,9 @@ TEST_F(PanelTest, LoadAndAddSayWhatTheyLeftOut)
         messages.messages.clear();
     };
 
-    struct Way {
-        const char* name;
-        std::function<void()> load;
-    };
-    const std::vector<Way> ways = {
-        {"panel button", [this] { clickButton(32868); }},
-        {"panel 0", [this] { keyOn(1085, Qt::Key_0); }},
-        {"panel Ctrl+L", [this] { keyOn(1085, Qt::Key_L, Qt::ControlModifier); }},
-        {"view 0", [this] { QTest::keyClick(view.get(), Qt::Key_0); }},
-        {"view Ctrl+L", [this] { QTest::keyClick(view.get(), Qt::Key_L, Qt::ControlModifier); }},
-        {"the document's own Load", [this] { doc.loadPolygons(); }},
-    };
-    for (const Way& way : ways) {
+    std::vector<LoadWay> ways = waysToLoad();
+    ways.push_back({"the document's own Load", [this] { doc.loadPolygons(); }});
+    for (const LoadWay& way : ways) {
         SCOPED_TRACE(way.name);
         qmtest::writeFile(dots, dotsText);
         openClean();

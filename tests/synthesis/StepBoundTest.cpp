@@ -22,6 +22,16 @@ protected:
         g_uniformSlicing = true;
     }
 
+    // Every global back to the fixture's start, no box recorded, and "large table" as given: one
+    // case of a table over both solvers.
+    void startAfresh(bool largeTable)
+    {
+        synthtest::resetAllGlobals();
+        SetUp();
+        sink.messages.clear();
+        g_largeTable = largeTable;
+    }
+
     // A w x 40 box on the two-node layout with `slices` uniform slice positions.
     static std::unique_ptr<CMultiPolygon> initBox(double w, int slices)
     {
@@ -261,10 +271,7 @@ TEST_F(StepBound, ARefusedDragKeepsTheLastResultTheGraphAndTheHandles)
 {
     for (bool largeTable : {true, false}) {
         SCOPED_TRACE(largeTable);
-        synthtest::resetAllGlobals();
-        SetUp();
-        sink.messages.clear();
-        g_largeTable = largeTable;
+        startAfresh(largeTable);
         // 99 slices of 9.7. The search would place some 1440 pieces among 99 at 14 times the
         // length (14 million edges, each walking a chain of 1440 pieces); the table, which costs
         // the square of the candidates per piece, chains of 41000 pieces at 400 times.
@@ -322,10 +329,7 @@ TEST_F(StepBound, AnAllocationFailureInAStepIsReportedAndTheResultStays)
 {
     for (bool largeTable : {true, false}) {
         SCOPED_TRACE(largeTable);
-        synthtest::resetAllGlobals();
-        SetUp();
-        sink.messages.clear();
-        g_largeTable = largeTable;
+        startAfresh(largeTable);
         auto set = initBox(100, 11);
         ASSERT_TRUE(set);
         drag(*set, 1.5);

@@ -12,6 +12,7 @@
 #include "linedrawing/MultiPolygon.h"
 #include "polygon/PolygonGlobals.h"
 #include "synthesis/SynthesisContext.h"
+#include "tests/synthesis/RingFixture.h"
 #include "synthesis/SynthesisGlobals.h"
 #include "tests/common/TestUtil.h"
 
@@ -128,18 +129,6 @@ inline void placeChainAsBuilt(SynthesisContext& S, size_t cage, const std::deque
         const CPiece& piece = S.m_Piece[cage][static_cast<size_t>(p)];
         S.m_resultPoints[cage].emplace_back(piece.m_refPoint[0], piece.m_refPoint[1]);
     }
-}
-
-// The corners of the ring fixtures' triangle (254, 75), (424, 365), (83, 365), every side moved
-// outwards by `offset` (inwards when negative) about the incentre.
-inline std::array<Point2D, 3> ringTriangle(double offset)
-{
-    const Point2D A(254, 75), B(424, 365), C(83, 365);
-    const double a = (B - C).length(), b = (C - A).length(), c = (A - B).length();
-    const Point2D I = (A * a + B * b + C * c) / (a + b + c);  // the incentre
-    const double r = std::fabs((B.x - A.x) * (C.y - A.y) - (C.x - A.x) * (B.y - A.y)) / (a + b + c);
-    const double k = (r + offset) / r;
-    return {I + (A - I) * k, I + (B - I) * k, I + (C - I) * k};
 }
 
 // The ring fixtures' triangular ring 40 wide: the outline with the inner triangle as its hole, not
