@@ -12,6 +12,7 @@
 #include "doc2d/ViewImage.h"
 #include "linedrawing/MultiPolygon.h"
 #include "linedrawing/SelectionBox.h"
+#include "linedrawing/ShapeDefects.h"
 #include "platform/core/DialogBackend.h"
 #include "platform/core/StatusPanes.h"
 #include "platform/core/Text.h"
@@ -99,7 +100,7 @@ bool CMosk_2Ddoc::OnOpenDocument(const std::string& path)
                                         : m_pLines->loadArcFile(path.c_str(), false, 0);
         if (!read)
             return false;
-        reportLinesLeftOut(path, m_pLines->getLineNum());
+        reportLinesRead(path, m_pLines->getLineNum());
     } else {
         CViewImage* image = loadViewImage(path);
         if (!image)
@@ -125,14 +126,21 @@ bool CMosk_2Ddoc::OnOpenDocument(const std::string& path)
     return true;
 }
 
-void CMosk_2Ddoc::reportLinesLeftOut(const std::string& path, int linesKept) const
+void CMosk_2Ddoc::reportLinesRead(const std::string& path, int linesKept) const
 {
+    MessageCollector messages;  // one box for both reports
     // A line of fewer than two vertices cannot be shown or edited: the set leaves it out, and the
     // user is told, so that a file of such lines does not open as an empty document in silence.
     const int leftOut = m_pLines->m_linesLeftOut;
     if (leftOut > 0)
         showWarningMessage("Lines of fewer than two vertices were left out of %s: %d of %d.", path.c_str(), leftOut,
                            leftOut + linesKept);
+    // A shape that can be edited but not synthesized opens, and the user learns what to mend
+    // before "Init synthesis" refuses it. The lines read are the last ones of the set.
+    const std::string defect = firstShapeDefect(*m_pLines, m_pLines->getLineNum() - linesKept);
+    if (!defect.empty())
+        showWarningMessage("%s: %s. The shape is open for editing; \"Init synthesis\" refuses it until it is mended.",
+                           path.c_str(), defect.c_str());
 }
 
 bool CMosk_2Ddoc::savesImage() const
@@ -449,7 +457,7 @@ void CMosk_2Ddoc::loadPolygons()
                                     : m_pLines->loadArcFile(path.c_str(), false, height);
     if (!read)
         return;
-    reportLinesLeftOut(path, m_pLines->getLineNum());
+    reportLinesRead(path, m_pLines->getLineNum());
     if (view) {
         m_pLines->setViewTransform(view->m_zoom, view->m_origin[0], view->m_origin[1]);
         view->m_showCurve = true;

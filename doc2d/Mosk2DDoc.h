@@ -115,9 +115,10 @@ public:
     // stands for its image keeps standing for it), and counts as modified while the file holds
     // lines that were left out.
     void linesLoadedFrom(const std::string& path);
-    // After a line file was read into the lines (`linesKept` of its lines kept): tells what was left
-    // out of it (lines of fewer than two vertices), if anything.
-    void reportLinesLeftOut(const std::string& path, int linesKept) const;
+    // After a line file was read into the lines (`linesKept` of its lines kept, the last ones of the
+    // set): tells in one box what was left out of it (lines of fewer than two vertices) and the
+    // first defect of the shapes read that "Init synthesis" would refuse, if any.
+    void reportLinesRead(const std::string& path, int linesKept) const;
     // Writes the lines to a chosen ".sply" file (nothing without lines); a file that took every
     // line is the document's file from then on (title, path, saved state).
     void savePolygons();

@@ -378,7 +378,7 @@ bool CDLG_2DSpline_Setting::readLinesFile(bool append, std::string& path)
     if (m_pView)
         set->setViewTransform(m_pView->m_zoom, m_pView->m_origin[0], m_pView->m_origin[1]);
     if (m_pDoc)
-        m_pDoc->reportLinesLeftOut(path, set->getLineNum() - before);
+        m_pDoc->reportLinesRead(path, set->getLineNum() - before);
     return true;
 }
 

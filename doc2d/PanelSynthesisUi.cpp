@@ -18,6 +18,7 @@
 #include "linedrawing/SelectionBox.h"
 #include "polygon/Polygon.h"
 #include "polygon/PolygonGlobals.h"
+#include "synthesis/InitRefusal.h"
 #include "synthesis/SynthesisContext.h"
 #include "synthesis/SynthesisGlobals.h"
 
@@ -293,6 +294,14 @@ void CDLG_2DSpline_Setting::onInitSynthesis()
         showWarningMessage("Init synthesis: there is no shape to synthesize. Open or draw a closed outline first.");
         return;
     }
+    // A shape that cannot be synthesized is named before it is analysed: the analysis of a shape
+    // with coordinates too large would refuse its raster in terms of the raster alone.
+    if (const std::string defect = initSynthesisShapeDefect(*set); !defect.empty()) {
+        showWarningMessage("%s", defect.c_str());
+        return;
+    }
+    // One box for the whole gesture, whatever the analysis and the initialisation raise.
+    MessageCollector messages("Init synthesis");
     BusyCursor busy;
     SynthesisContext& S = set->synthesis();
     // A refused initialisation leaves the count, the view and the options as they were.

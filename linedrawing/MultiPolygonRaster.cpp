@@ -97,7 +97,7 @@ void CMultiPolygon::rasterizeRegion(std::vector<int>& mask, int& width, int& hei
     const double w = hi[0] - lo[0] + 1.0, h = hi[1] - lo[1] + 1.0;
     if (!(w * h <= static_cast<double>(INT_MAX)) || !(std::fabs(lo[0]) < INT_MAX / 2) ||
         !(std::fabs(lo[1]) < INT_MAX / 2)) {
-        showWarningMessage("CMultiPolygon::rasterizeRegion() has quit. The mask would be too large (%.0f x %.0f).", w,
+        showWarningMessage("CMultiPolygon::rasterizeRegion() has quit. The mask would be too large (%g x %g).", w,
                            h);
         return;
     }
@@ -107,7 +107,7 @@ void CMultiPolygon::rasterizeRegion(std::vector<int>& mask, int& width, int& hei
         mask.assign(static_cast<size_t>(cols) * static_cast<size_t>(rows), 0);
     } catch (const std::bad_alloc&) {
         mask.clear();
-        showWarningMessage("CMultiPolygon::rasterizeRegion() has quit. The mask would be too large (%.0f x %.0f).", w,
+        showWarningMessage("CMultiPolygon::rasterizeRegion() has quit. The mask would be too large (%g x %g).", w,
                            h);
         return;
     }

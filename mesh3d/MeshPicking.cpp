@@ -131,11 +131,14 @@ struct SightPoint {
     int a = -1, b = -1;
 };
 
-// The surface hides a point when a facet facing the eye crosses its line of sight: towards the
-// eye in perspective, along the ray back towards the viewer in the orthographic projection. `d` is the
-// unit direction of the pick ray. Every facet is walked once; the few points of one pick are
-// tested only against the facets whose outline, seen along the ray, reaches them.
-std::vector<char> hiddenPoints(Mesh& mesh, const std::vector<SightPoint>& points, const Vec3& d, const Vec3* eye)
+// The surface hides a point when a drawn facet crosses its line of sight: towards the eye in
+// perspective, along the ray back towards the viewer in the orthographic projection. A facet
+// turned away from the eye is drawn only when back faces are not culled (`cullBack` false); a
+// culled one hides nothing. `d` is the unit direction of the pick ray. Every facet is walked
+// once; the few points of one pick are tested only against the facets whose outline, seen along
+// the ray, reaches them.
+std::vector<char> hiddenPoints(Mesh& mesh, const std::vector<SightPoint>& points, const Vec3& d, const Vec3* eye,
+                               bool cullBack)
 {
     std::vector<char> hidden(points.size(), 0);
     if (points.empty())
@@ -225,11 +228,12 @@ std::vector<char> hiddenPoints(Mesh& mesh, const std::vector<SightPoint>& points
                 const Vec3 E1 = sub(corners[i], corners[0]), E2 = sub(corners[i + 1], corners[0]);
                 const Vec3 P = cross(s, E2);
                 // det = -s . (E1 x E2): negative when the triangle's front (counter-clockwise) side
-                // faces the point's line of sight. Facets turned away hide nothing, as the view
-                // culls them and the front test passes over what faces away.
+                // faces the point's line of sight. With back faces culled, facets turned away are
+                // not drawn and hide nothing; drawn, they hide as front faces do.
                 const double det = dot(E1, P);
-                if (!(-det > 1e-12 * std::sqrt(dot(E1, E1) * dot(E2, E2))))
-                    continue;  // turned away or seen edge-on
+                const double edgeOn = 1e-12 * std::sqrt(dot(E1, E1) * dot(E2, E2));
+                if (!(-det > edgeOn) && (cullBack || !(det > edgeOn)))
+                    continue;  // culled, or seen edge-on
                 const Vec3 T = sub(sp.P, corners[0]);
                 const double u = dot(T, P) / det;
                 if (u < 0.0 || u > 1.0)
@@ -249,7 +253,7 @@ std::vector<char> hiddenPoints(Mesh& mesh, const std::vector<SightPoint>& points
 }  // namespace
 
 int pickVertex(Mesh& mesh, const Vec3& O, Vec3 d, float r2, bool front, float frontValue, bool remove, const Vec3* eye,
-               const PixelScale* pixels)
+               const PixelScale* pixels, bool cullBack)
 {
     mesh.ensureIndexed();
     normalizeIfNotZero(d);
@@ -273,7 +277,8 @@ int pickVertex(Mesh& mesh, const Vec3& O, Vec3 d, float r2, bool front, float fr
         near.push_back({v->index(), s, t});
         sights.push_back({p, v->index(), -1});
     }
-    const std::vector<char> hidden = front ? hiddenPoints(mesh, sights, d, eye) : std::vector<char>(near.size(), 0);
+    const std::vector<char> hidden =
+        front ? hiddenPoints(mesh, sights, d, eye, cullBack) : std::vector<char>(near.size(), 0);
     int result = -1;
     for (std::size_t k = 0; k < near.size(); ++k)
         if (!hidden[k] && nearest.offer(near[k].s, near[k].t))
@@ -283,7 +288,7 @@ int pickVertex(Mesh& mesh, const Vec3& O, Vec3 d, float r2, bool front, float fr
     return result;
 }
 
-int pickFacet(Mesh& mesh, const Vec3& O, const Vec3& d, bool front, float frontValue, bool remove)
+int pickFacet(Mesh& mesh, const Vec3& O, const Vec3& d, bool front, float frontValue, bool remove, bool cullBack)
 {
     mesh.ensureIndexed();
     // det is the facet's doubled area seen along the ray: the bound of a ray along the facet's
@@ -307,7 +312,10 @@ int pickFacet(Mesh& mesh, const Vec3& O, const Vec3& d, bool front, float frontV
         const double det = dot(E1, P);
         if (det > -kEps && det < kEps)
             continue;
-        if (front && dot(toVec(f->normal()), sight) > frontValue)
+        // A drawn back face stops the ray as any other facet; the front test then refuses it
+        // below, so that what it covers is not picked through it.
+        const bool turnedAway = front && dot(toVec(f->normal()), sight) > frontValue;
+        if (turnedAway && cullBack)
             continue;
         const Vec3 T = sub(O, V0);
         const double u = dot(T, P) / det;
@@ -320,7 +328,7 @@ int pickFacet(Mesh& mesh, const Vec3& O, const Vec3& d, bool front, float frontV
         const double t = dot(E2, Q) / det;
         if (t > 0.0 && t < best) {
             best = t;
-            result = static_cast<int>(pos);
+            result = turnedAway ? -1 : static_cast<int>(pos);
         }
     }
     if (result >= 0)
@@ -362,7 +370,7 @@ int pickEdge(Mesh& mesh, const Vec3& O, Vec3 d, float r2, bool remove, const Pix
         sights.push_back({m, h->vertex()->index(), h->opposite()->vertex()->index()});
     }
     const std::vector<char> hidden =
-        front ? hiddenPoints(mesh, sights, d, tests->eye) : std::vector<char>(near.size(), 0);
+        front ? hiddenPoints(mesh, sights, d, tests->eye, tests->cullBack) : std::vector<char>(near.size(), 0);
     int result = -1;
     for (std::size_t k = 0; k < near.size(); ++k)
         if (!hidden[k] && nearest.offer(near[k].s, near[k].t))

@@ -30,23 +30,29 @@ struct PickTests {
     // scaled to 1e8 units (the pick origin's distance in an unzoomed orthographic view), so the
     // front value means the same in both projections, at every zoom and mesh size.
     const Vec3* eye = nullptr;
+    // Back faces culled (the view's "cullback"): facets turned away from the eye are not drawn
+    // and hide nothing from the single picks' front test; drawn, they hide what lies behind them.
+    bool cullBack = true;
 };
 
 // The vertex nearest the ray within the squared distance `r2` (of two as near, the one nearer the
 // eye); adds it (or with `remove` removes it) from the picked vertices. `d` need not be
 // normalised. With `pixels` the distances and the bound are in window pixels (see rayDistance2),
 // otherwise in model units. With the front test a vertex that a facet hides from the eye is not
-// picked either (a visible one farther from the ray is). Returns the vertex index or -1.
+// picked either (a visible one farther from the ray is); which facets hide follows `cullBack`
+// (see PickTests::cullBack). Returns the vertex index or -1.
 // `eye`: see PickTests::eye; it is also where the lines of sight of the hiding test end.
 int pickVertex(Enriched_polyhedron& mesh, const Vec3& O, Vec3 d, float r2, bool front, float frontValue, bool remove,
-               const Vec3* eye = nullptr, const PixelScale* pixels = nullptr);
+               const Vec3* eye = nullptr, const PixelScale* pixels = nullptr, bool cullBack = true);
 // Nearest facet hit by the ray (first three corners, Moeller-Trumbore); facets seen edge-on are
-// not hit. The front test measures the normal against `d` scaled to 1e8 units. Returns the facet
-// index or -1.
-int pickFacet(Enriched_polyhedron& mesh, const Vec3& O, const Vec3& d, bool front, float frontValue, bool remove);
+// not hit. The front test measures the normal against `d` scaled to 1e8 units: with `cullBack`
+// a facet turned away is passed over (it is not drawn), without it the ray stops at it and
+// nothing is picked (it is drawn and covers what lies behind). Returns the facet index or -1.
+int pickFacet(Enriched_polyhedron& mesh, const Vec3& O, const Vec3& d, bool front, float frontValue, bool remove,
+              bool cullBack = true);
 // Halfedge whose edge midpoint is nearest the ray (of a pair, the first in list order), bound and
 // `pixels` as for vertices. With the front test of `tests`, only edges with a facet in front
-// whose midpoint no facet hides from the eye.
+// whose midpoint no drawn facet hides from the eye.
 int pickEdge(Enriched_polyhedron& mesh, const Vec3& O, Vec3 d, float r2, bool remove,
              const PixelScale* pixels = nullptr, const PickTests* tests = nullptr);
 

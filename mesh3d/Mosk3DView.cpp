@@ -1073,14 +1073,16 @@ void CMosk_3Dview::pickAt(int x, int y)
     front.front = m_frontClip;
     front.frontValue = m_frontValue;
     front.eye = eye;
+    front.cullBack = m_style.cullBack;
     switch (m_pickType) {
         case 1:
-            m_lastVertex = pickVertex(*mesh, O, d, r2, m_frontClip, m_frontValue, m_removePicks, eye, &pixels);
+            m_lastVertex =
+                pickVertex(*mesh, O, d, r2, m_frontClip, m_frontValue, m_removePicks, eye, &pixels, m_style.cullBack);
             m_vertexCount = static_cast<int>(mesh->m_pickedVertices.size());
             updatePickInfo("V", m_lastVertex, m_vertexCount);
             break;
         case 2:
-            m_lastFacet = pickFacet(*mesh, O, d, m_frontClip, m_frontValue, m_removePicks);
+            m_lastFacet = pickFacet(*mesh, O, d, m_frontClip, m_frontValue, m_removePicks, m_style.cullBack);
             m_facetCount = static_cast<int>(mesh->m_pickedFacets.size());
             updatePickInfo("F", m_lastFacet, m_facetCount);
             break;

@@ -190,7 +190,7 @@ void CPolygon::rasterMask(std::vector<int>& mask, int& width, int& height, std::
     const double w = hi[0] - lo[0] + 1.0, h = hi[1] - lo[1] + 1.0;
     if (!(w >= 1.0 && h >= 1.0) || w * h > static_cast<double>(INT_MAX) || std::fabs(lo[0]) > INT_MAX / 2 ||
         std::fabs(lo[1]) > INT_MAX / 2) {
-        showWarningMessage("Raster mask of L %d is too large (%.0f x %.0f).", m_id, w, h);
+        showWarningMessage("Raster mask of L %d is too large (%g x %g).", m_id, w, h);
         width = height = 0;
         return;
     }
@@ -199,7 +199,7 @@ void CPolygon::rasterMask(std::vector<int>& mask, int& width, int& height, std::
     try {
         mask.resize(static_cast<size_t>(cols) * static_cast<size_t>(rows), 0);
     } catch (const std::bad_alloc&) {
-        showWarningMessage("Raster mask of L %d is too large (%.0f x %.0f).", m_id, w, h);
+        showWarningMessage("Raster mask of L %d is too large (%g x %g).", m_id, w, h);
         width = height = 0;
         return;
     }

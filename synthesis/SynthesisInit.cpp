@@ -5,10 +5,12 @@
 #include <sstream>
 #include <string>
 
+#include "linedrawing/ShapeDefects.h"
 #include "platform/core/Text.h"
 #include "polygon/ExactGeometry.h"
 #include "support/Messages.h"
 #include "synthesis/ConsoleLine.h"
+#include "synthesis/InitRefusal.h"
 #include "synthesis/StripFilter.h"
 #include "synthesis/SynthesisContext.h"
 #include "synthesis/SynthesisGlobals.h"
@@ -109,9 +111,12 @@ std::string firstSelfCrossing(const CMultiPolygon& set)
 }
 
 // Why the set cannot be initialised as it stands, checked before anything is reset (empty when
-// it can): a slice count that gives too few or too many cuts, or too few strip positions.
+// it can): a defective shape, a slice count that gives too few or too many cuts, or too few
+// strip positions.
 std::string refusal(CMultiPolygon& set)
 {
+    if (std::string defect = initSynthesisShapeDefect(set); !defect.empty())
+        return defect;
     const SynthesisContext& S = set.synthesis();
     if (g_uniformSlicing) {
         if (S.m_sliceNum < 3)
@@ -169,6 +174,14 @@ void sliceWidthBounds(const SynthesisContext& S, float& minWidth, float& maxWidt
 }
 
 }  // namespace
+
+std::string initSynthesisShapeDefect(const CMultiPolygon& set)
+{
+    const std::string defect = firstShapeDefect(set);
+    if (defect.empty())
+        return defect;
+    return "Init synthesis: " + defect + ". Mend the shape and press \"Init synthesis\" again; nothing was changed.";
+}
 
 bool CMultiPolygon::initSynthesis()
 {

@@ -159,6 +159,51 @@ TEST_F(DocumentFilesTest, LinesOfOneVertexAreLeftOutWithAMessage)
     }
 }
 
+// A shape that can be edited but not synthesized opens, and one box names its first defect (with
+// the lines left out of the file, when there are any, in the same box).
+TEST_F(DocumentFilesTest, AShapeWithADefectOpensAndOneBoxNamesIt)
+{
+    const std::string style = "1\t(200,250,250),255\n1.000000\t0 (0,0,0)\n";
+    const std::string bar = "4\t1,1\n" + style + "0 0\n120 0\n120 30\n0 30\n";
+    const std::string dot = "1\t0,0\n" + style + "5 5\n";
+    const std::string tail = ". The shape is open for editing; \"Init synthesis\" refuses it until it is mended.";
+    const struct {
+        const char* name;
+        std::string content;
+        int lines;
+        const char* leftOut;  // the first message's end when a line is left out, else empty
+        const char* defect;
+    } cases[] = {
+        {"huge.sply", "# PLY -- polygons file\n# x\n\n1\n\n4\t1,0\n" + style + "0 0\n3e300 0\n3e300 3e300\n0 3e300\n", 1,
+         "", "line 1 has a coordinate too large to work with: 3e+300 (the limit is 1e+09 either way)"},
+        {"hole_outside.sply", "# PLY -- polygons file\n# x\n\n1\n\n" + bar + "4\t1,0\n" + style +
+                                  "150 10\n150 20\n170 20\n170 10\n",
+         1, "", "hole 1 of line 1 lies outside its outline"},
+        {"two_vertex_ring.sply", "# PLY -- polygons file\n# x\n\n1\n\n2\t1,0\n" + style + "0 0\n120 0\n", 1, "",
+         "the outline of line 1 is degenerate: its 2 vertices lie on 2 distinct point(s) and enclose no area"},
+        {"equal_points.sply", "# PLY -- polygons file\n# x\n\n2\n\n" + dot + "\n4\t1,0\n" + style + "7 7\n7 7\n7 7\n7 7\n",
+         1, ": 1 of 2.",
+         "the outline of line 1 is degenerate: its 4 vertices lie on 1 distinct point(s) and enclose no area"},
+        {"two_vertex_ring.arc", "1\n0,0\n5,0\nE\nE\n", 1, "", ""},  // a polyline is not a ring
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Opened o = openFresh(c.name, c.content);
+        EXPECT_TRUE(o.ok);
+        EXPECT_EQ(o.lines, c.lines);
+        if (*c.defect == '\0') {
+            EXPECT_TRUE(messages.messages.empty());
+            continue;
+        }
+        std::string text = o.path + ": " + c.defect + tail;
+        if (*c.leftOut != '\0')
+            text = "Lines of fewer than two vertices were left out of " + o.path + c.leftOut + "\n" + text;
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_EQ(messages.messages[0].title, "WARNING");
+        EXPECT_EQ(messages.messages[0].text, text);
+    }
+}
+
 TEST_F(DocumentFilesTest, PolylineFilesFlipYAboutZeroInAFreshDocument)
 {
     const std::string path = dir.file("lines.arc");

@@ -415,6 +415,58 @@ TEST_F(PanelTest, LoadAndAddSayWhatTheyLeftOut)
     EXPECT_TRUE(doc.IsModified());
 }
 
+// "Load" (however it is given) and "Add" name the first defect of the shapes they read, as opening
+// a file does; "Add" names the lines by their place in the set and asks only about those it added.
+TEST_F(PanelTest, LoadAndAddNameTheDefectOfTheShapesRead)
+{
+    qmtest::TempDir tmp;
+    const std::string clean = tmp.file("clean.sply"), holed = tmp.file("holed.sply");
+    const std::string style = "1\t(200,250,250),255\n1.000000\t0 (0,0,0)\n";
+    const std::string bar = "4\t1,1\n" + style + "0 0\n120 0\n120 30\n0 30\n";
+    qmtest::writeFile(clean, "# PLY -- polygons file\n# a bar\n\n1\n\n4\t1,0\n" + style + "0 0\n120 0\n120 30\n0 30\n");
+    qmtest::writeFile(holed, "# PLY -- polygons file\n# a hole outside\n\n1\n\n" + bar + "4\t1,0\n" + style +
+                                 "150 10\n150 20\n170 20\n170 10\n");
+    const std::string tail = ". The shape is open for editing; \"Init synthesis\" refuses it until it is mended.";
+
+    std::vector<LoadWay> ways = waysToLoad();
+    ways.push_back({"the document's own Load", [this] { doc.loadPolygons(); }});
+    for (const LoadWay& way : ways) {
+        SCOPED_TRACE(way.name);
+        ASSERT_TRUE(doc.OnOpenDocument(clean));
+        doc.renameTo(clean);
+        messages.messages.clear();
+        dialogs.fileAnswers.push_back(holed);
+        {
+            qmtest::StdoutCapture out;
+            way.load();
+        }
+        EXPECT_EQ(lines().getLineNum(), 1);
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_EQ(messages.messages[0].title, "WARNING");
+        EXPECT_EQ(messages.messages[0].text, holed + ": hole 1 of line 1 lies outside its outline" + tail);
+    }
+
+    // Added after a clean bar, the holed bar is line 2; a clean file added after it tells nothing.
+    for (const auto& [file, told] :
+         {std::pair{holed, holed + ": hole 1 of line 2 lies outside its outline" + tail}, std::pair{clean, std::string()}}) {
+        SCOPED_TRACE(file);
+        ASSERT_TRUE(doc.OnOpenDocument(file == holed ? clean : holed));
+        messages.messages.clear();
+        dialogs.fileAnswers.push_back(file);
+        {
+            qmtest::StdoutCapture out;
+            clickButton(32870);
+        }
+        EXPECT_EQ(lines().getLineNum(), 2);
+        if (told.empty()) {
+            EXPECT_TRUE(messages.messages.empty());
+            continue;
+        }
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_EQ(messages.messages[0].text, told);
+    }
+}
+
 // With "Input" ticked the panel's "Save" writes the input lines only, says so and leaves the
 // document modified; the document's own save (as closing runs it) writes every line.
 TEST_F(PanelTest, SaveWithInputTickedLosesNoLine)

@@ -290,6 +290,61 @@ TEST_F(PanelTest, ARefusedInitSynthesisLeavesTheViewAsItWas)
     }
 }
 
+// A shape "Init synthesis" cannot work on is named in one box, whatever "uniform" says, before
+// anything is analysed or cut; the view, the options and the slice count stay as they were.
+TEST_F(PanelTest, InitSynthesisNamesTheShapesDefectInOneBox)
+{
+    const std::string head = "# PLY -- polygons file\n# a defective shape\n\n1\n";
+    const std::string style = "1\t(200,250,250),255\n1.000000\t0 (0,0,0)\n";
+    const std::string bar = "4\t1,1\n" + style + "0 0\n120 0\n120 30\n0 30\n";
+    const struct {
+        const char* name;
+        std::string file;
+        const char* box;
+    } cases[] = {
+        {"corners at 3e300", head + "4\t1,0\n" + style + "0 0\n3e300 0\n3e300 3e300\n0 3e300\n",
+         "Init synthesis: line 1 has a coordinate too large to work with: 3e+300 (the limit is 1e+09 either way). "
+         "Mend the shape and press \"Init synthesis\" again; nothing was changed."},
+        {"a hole outside its outline", head + bar + "4\t1,0\n" + style + "150 10\n150 20\n170 20\n170 10\n",
+         "Init synthesis: hole 1 of line 1 lies outside its outline. Mend the shape and press \"Init synthesis\" "
+         "again; nothing was changed."},
+        {"a ring of two vertices", head + "2\t1,0\n" + style + "0 0\n120 0\n",
+         "Init synthesis: the outline of line 1 is degenerate: its 2 vertices lie on 2 distinct point(s) and "
+         "enclose no area. Mend the shape and press \"Init synthesis\" again; nothing was changed."},
+        {"a ring of four equal points", head + "4\t1,0\n" + style + "7 7\n7 7\n7 7\n7 7\n",
+         "Init synthesis: the outline of line 1 is degenerate: its 4 vertices lie on 1 distinct point(s) and "
+         "enclose no area. Mend the shape and press \"Init synthesis\" again; nothing was changed."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(lines().loadPolygonsText(c.file, "defect.sply", false));
+        view->setTransform(2.0f, 50.0f, 40.0f);
+        const int sliceNum = lines().synthesis().m_sliceNum;
+        const int mode = view->m_editMode;
+        const bool showCurve = view->m_showCurve;
+        for (bool uniform : {false, true}) {
+            SCOPED_TRACE(uniform ? "uniform" : "strips");
+            if (uniform != dlg->isChecked(1588))
+                clickButton(1588);
+            if (uniform)
+                type(1474, "6");
+            messages.messages.clear();
+            qmtest::StdoutCapture out;
+            qmtest::StderrCapture err;
+            clickButton(1284);
+            ASSERT_EQ(messages.messages.size(), 1u);
+            EXPECT_EQ(messages.messages[0].title, "WARNING");
+            EXPECT_EQ(messages.messages[0].text, c.box);
+            EXPECT_EQ(err.take(), "");  // nothing was analysed
+            EXPECT_FALSE(hasSynthesisModel(lines()));
+            EXPECT_EQ(lines().synthesis().m_sliceNum, sliceNum);
+            EXPECT_EQ(view->m_editMode, mode);
+            EXPECT_EQ(view->m_showCurve, showCurve);
+            EXPECT_FLOAT_EQ(view->m_zoom, 2.0f);
+        }
+    }
+}
+
 // Another document's "Init synthesis" left "auxdata" on: this view, where nothing has been
 // searched, shows no status line, and a refused "Init synthesis" here adds none.
 TEST_F(PanelTest, ARefusedInitSynthesisDrawsNoStatusLineWithAuxDataOn)

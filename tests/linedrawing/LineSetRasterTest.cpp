@@ -203,6 +203,32 @@ TEST_F(LineSetRasterTest, RowFillVisitsEachEdgeOnlyForTheRowsItSpans)
     EXPECT_EQ(std::count(filled.begin() + 5 * width, filled.begin() + 6 * width, 1), width - 1);
 }
 
+// A mask too large to hold is refused with its size in a readable form, not in hundreds of digits.
+TEST_F(LineSetRasterTest, AMaskTooLargeIsRefusedWithItsSizeReadable)
+{
+    const struct {
+        double corner;
+        const char* text;
+    } cases[] = {
+        {1e5, "CMultiPolygon::rasterizeRegion() has quit. The mask would be too large (200001 x 200001)."},
+        {3e300, "CMultiPolygon::rasterizeRegion() has quit. The mask would be too large (6e+300 x 6e+300)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        sink.messages.clear();
+        CMultiPolygon set;
+        set.addLine(makeRect(-c.corner, -c.corner, c.corner, c.corner), true);
+        std::vector<int> mask = {1};
+        int width = 1, height = 1;
+        set.rasterizeRegion(mask, width, height);
+        EXPECT_TRUE(mask.empty());
+        EXPECT_EQ(width, 0);
+        ASSERT_EQ(sink.messages.size(), 1u);
+        EXPECT_EQ(sink.messages[0].title, "WARNING");
+        EXPECT_EQ(sink.messages[0].text, c.text);
+    }
+}
+
 TEST_F(LineSetRasterTest, EmptySetGivesAnEmptyMask)
 {
     CMultiPolygon set;

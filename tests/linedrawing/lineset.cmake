@@ -5,4 +5,5 @@ qm_test(test_lineset LABEL core SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/LineSetAllocatorTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LineSetRasterTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SelectionBoxTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ShapeDefectsTest.cpp
   DEPS qm_linedrawing qm_platform_testing)

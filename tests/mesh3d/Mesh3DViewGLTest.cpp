@@ -409,6 +409,68 @@ TEST_F(View3D, PicksWithTheMouseAClickAndARectangle)
     EXPECT_EQ(view->m_mode, kModeTrackball);
 }
 
+// A square wound clockwise (its back towards the eye) covers the corner (5, 5) of a square facing
+// the eye. With "cullback" unticked it is drawn over that corner, and with "front" ticked a click
+// there picks nothing through it; the culled square hides nothing, and without "front" picks go
+// through whatever is drawn. Both switches are clicked in the option form.
+TEST_F(View3D, APickUnderADrawnBackFaceFollowsTheFrontAndCullbackSwitches)
+{
+    load("OFF\n8 4 0\n-5 -5 0\n5 -5 0\n5 5 0\n-5 5 0\n-20 -20 1\n20 -20 1\n20 20 1\n-20 20 1\n"
+         "3 0 1 2\n3 0 2 3\n3 4 6 5\n3 4 7 6\n");
+    view->m_showAxes = false;
+    COptionFormView form;
+    view->setOptionView(&form);
+    form.OnInitialUpdate();
+    form.show();
+    auto* front = qobject_cast<QAbstractButton*>(form.item(form3d::IDC_FRONT));
+    auto* cull = qobject_cast<QAbstractButton*>(form.item(form3d::IDC_CULL));
+    ASSERT_TRUE(front && cull);
+    ASSERT_TRUE(front->isChecked());
+    ASSERT_TRUE(cull->isChecked());
+    view->runCommand(view3d::ID_PICKING);
+    ASSERT_EQ(view->m_mode, kModePicking);
+    auto* types = qobject_cast<QComboBox*>(form.item(form3d::IDC_PICK_TYPE));
+    // The corner (5, 5) lies at window (105, 95); (2, -2), inside facet 0, at (102, 102).
+    const auto pickAt = [&](int entry, int x, int y) {
+        clearPickedVertices(*doc.m_pMesh);
+        clearPickedFacets(*doc.m_pMesh);
+        types->setFocus();
+        while (types->currentIndex() != entry)
+            QTest::keyClick(types, types->currentIndex() < entry ? Qt::Key_Down : Qt::Key_Up);
+        mouse(QEvent::MouseButtonPress, x, y, Qt::LeftButton, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, x, y, Qt::LeftButton, Qt::NoButton);
+        return form.pickInfo();
+    };
+    const QImage culled = grab();
+    const struct {
+        bool front, cullBack;
+        const char* vertex;  // the info text after a click on the corner with "1.Points"
+        const char* facet;   // and inside facet 0 with "2.Faces"
+    } cases[] = {
+        {true, true, "V idx: 2\nV amt: 1\n", "F idx: 0\nF amt: 1\n"},
+        {true, false, "", ""},
+        {false, false, "V idx: 2\nV amt: 1\n", "F idx: 2\nF amt: 1\n"},
+        {false, true, "V idx: 2\nV amt: 1\n", "F idx: 2\nF amt: 1\n"},
+        {true, true, "V idx: 2\nV amt: 1\n", "F idx: 0\nF amt: 1\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.front ? "front on" : "front off") + (c.cullBack ? ", cullback on" : ", cullback off"));
+        if (front->isChecked() != c.front)
+            QTest::mouseClick(front, Qt::LeftButton);
+        if (cull->isChecked() != c.cullBack)
+            QTest::mouseClick(cull, Qt::LeftButton);
+        ASSERT_EQ(view->m_frontClip, c.front);
+        ASSERT_EQ(view->m_style.cullBack, c.cullBack);
+        // What is drawn at the corner: the facing square when the covering one is culled, the
+        // covering square's back when it is not.
+        const QImage drawn = grab();
+        EXPECT_EQ(drawn.pixel(103, 97) == culled.pixel(103, 97), c.cullBack);
+        EXPECT_EQ(pickAt(1, 105, 95), c.vertex);
+        EXPECT_EQ(pickAt(2, 102, 102), c.facet);
+    }
+    view->setOptionView(nullptr);
+}
+
 TEST_F(View3D, PointsAndFacesPickingTakesBothInARectangleNothingAtAClickAndDrawsBoth)
 {
     load(kFan);

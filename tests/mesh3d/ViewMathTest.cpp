@@ -395,13 +395,58 @@ TEST(Picking, WithTheFrontTestWhatTheSurfaceHidesIsNotPicked)
             }
         }
     }
-    // A facet turned away hides nothing (the view culls it): under a larger square facing away
-    // from the eye, the corner of a square facing it is picked with the front test on.
-    auto underTurned = meshFromOff(
+}
+
+// A facet turned away from the eye hides what lies behind it exactly when the view draws it
+// ("cullback" off). A square of side 10 facing the eye (+z, vertices 0-3, facets 0 and 1) lies
+// under a square of side 12 wound clockwise (facing away, vertices 4-7, facets 2 and 3) one unit
+// nearer the eye; rays straight down, from far away (orthographic) or from an eye 50 units above
+// the click (perspective).
+TEST(Picking, ABackFaceHidesWhatItCoversOnlyWhenItIsDrawn)
+{
+    auto mesh = meshFromOff(
         "OFF\n8 4 0\n-5 -5 0\n5 -5 0\n5 5 0\n-5 5 0\n-6 -6 1\n6 -6 1\n6 6 1\n-6 6 1\n"
         "3 0 1 2\n3 0 2 3\n3 4 6 5\n3 4 7 6\n");
-    ASSERT_TRUE(underTurned);
-    EXPECT_EQ(pickVertex(*underTurned, {4.8, 4.8, 1e8}, {0.0, 0.0, -1.0}, 1.0f, true, -10.0f, false), 2);
+    ASSERT_TRUE(mesh);
+    auto edgeOf = [&mesh](int id) {
+        if (id < 0)
+            return std::pair{-1, -1};
+        const auto h = mesh->m_halfedgeHandles[id];
+        const int a = h->vertex()->index(), b = h->opposite()->vertex()->index();
+        return std::pair{std::min(a, b), std::max(a, b)};
+    };
+    const struct {
+        bool front, cullBack;
+        int vertex;                // picked at the corner (4.8, 4.8)
+        std::pair<int, int> edge;  // picked at the midpoint (0, 4.8) of the covered square's top edge
+        int facet;                 // picked at (2, -2), inside facet 0
+    } cases[] = {
+        {true, true, 2, {2, 3}, 0},       // the covering square is culled: it hides nothing
+        {true, false, -1, {-1, -1}, -1},  // drawn: it hides the corner, the edge and the facet
+        {false, true, 2, {2, 3}, 2},      // no front test: picks go through (the facet nearest is hit)
+        {false, false, 2, {2, 3}, 2},
+    };
+    for (const bool ortho : {true, false}) {
+        SCOPED_TRACE(ortho ? "orthographic" : "perspective");
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.front ? "front on" : "front off") + (c.cullBack ? ", cullback on" : ", cullback off"));
+            const Vec3 d = {0.0, 0.0, -1.0};
+            const Vec3 atCorner = {4.8, 4.8, ortho ? 1e8 : 50.0}, atEdge = {0.0, 4.8, ortho ? 1e8 : 50.0},
+                       inFacet = {2.0, -2.0, ortho ? 1e8 : 50.0};
+            EXPECT_EQ(pickVertex(*mesh, atCorner, d, 0.5f, c.front, -10.0f, false, ortho ? nullptr : &atCorner, nullptr,
+                                 c.cullBack),
+                      c.vertex);
+            PickTests tests;
+            tests.front = c.front;
+            tests.cullBack = c.cullBack;
+            tests.eye = ortho ? nullptr : &atEdge;
+            EXPECT_EQ(edgeOf(pickEdge(*mesh, atEdge, d, 0.5f, false, nullptr, &tests)), c.edge);
+            EXPECT_EQ(pickFacet(*mesh, inFacet, d, c.front, -10.0f, false, c.cullBack), c.facet);
+            clearPickedVertices(*mesh);
+            clearPickedEdges(*mesh);
+            clearPickedFacets(*mesh);
+        }
+    }
 }
 
 TEST(Picking, AVertexClickedTwiceIsListedOnceAndAltRemovesIt)

@@ -106,6 +106,33 @@ TEST_F(ChecksTest, VerticesOnALineInOrderFromItsStart)
     EXPECT_TRUE(out.empty());
 }
 
+// A mask too large to hold is refused with its size in a readable form, not in hundreds of digits.
+TEST_F(ChecksTest, ARasterMaskTooLargeIsRefusedWithItsSizeReadable)
+{
+    const struct {
+        double corner;
+        const char* text;
+    } cases[] = {
+        {1e5, "Raster mask of L 7 is too large (200001 x 200001)."},
+        {3e300, "Raster mask of L 7 is too large (6e+300 x 6e+300)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        platform::testing::RecordingMessageSink sink;
+        const double a = c.corner;
+        auto ring = makePoly({{-a, -a}, {a, -a}, {a, a}, {-a, a}}, true);
+        ring->m_id = 7;
+        std::vector<int> mask;
+        int w = 1, h = 1;
+        ring->rasterMask(mask, w, h);
+        EXPECT_EQ(w, 0);
+        EXPECT_TRUE(mask.empty());
+        ASSERT_EQ(sink.messages.size(), 1u);
+        EXPECT_EQ(sink.messages[0].title, "WARNING");
+        EXPECT_EQ(sink.messages[0].text, c.text);
+    }
+}
+
 TEST_F(ChecksTest, RasterMaskCoversThePolygonMinusItsHoles)
 {
     auto square = makePoly({{0, 0}, {4, 0}, {4, 4}, {0, 4}}, true);

@@ -421,6 +421,27 @@ TEST_F(InitSynthesis, InitialisingTwiceGivesTheSameModel)
     EXPECT_EQ(errText, console);
 }
 
+// A line added to an initialised set that encloses nothing is named by the initialisation itself,
+// before anything is reset: the model built before stays as it was.
+TEST_F(InitSynthesis, ADegenerateRingIsRefusedByNameAndTheModelIsKept)
+{
+    auto set = synthtest::loadFixture("synth_bar_two_holes.sply");
+    ASSERT_TRUE(set);
+    ASSERT_TRUE(init(*set));
+    const std::string before = modelText(set->synthesis());
+    ASSERT_TRUE(set->addLine(makeLine({{200, 0}, {230, 0}}, true).release(), true));
+    for (bool uniform : {false, true}) {
+        SCOPED_TRACE(uniform ? "uniform" : "strips");
+        g_uniformSlicing = uniform;
+        sink.messages.clear();
+        EXPECT_FALSE(init(*set));
+        expectWarning(
+            "Init synthesis: the outline of line 2 is degenerate: its 2 vertices lie on 2 distinct point(s) and "
+            "enclose no area. Mend the shape and press \"Init synthesis\" again; nothing was changed.");
+        EXPECT_EQ(modelText(set->synthesis()), before);
+    }
+}
+
 TEST_F(InitSynthesis, ShapesWithFewerThanThreeSlicePositionsAreRefused)
 {
     for (const char* name : {"synth_bar.sply", "synth_u.sply", "synth_l.sply"}) {

@@ -1,0 +1,18 @@
+#pragma once
+// What makes the closed shapes of a line set unusable as a region (for the synthesis and the
+// region tools), named so that the user can find and mend it: coordinates too large to work
+// with, an outline or hole that encloses nothing, a hole that is not inside its outline.
+#include <string>
+
+class CMultiPolygon;
+
+// The largest coordinate (either sign) a line may have: the raster of the set's regions indexes
+// its cells by int, and squared lengths must stay finite in single precision.
+constexpr double kMaxShapeCoordinate = 1e9;
+
+// The first defect of the lines from `firstLine` on (0-based; lines are named from 1 in the
+// text), as a phrase such as "hole 1 of line 2 lies outside its outline"; empty when there is
+// none. Checked per line in order: its coordinates (every line), then for a closed line its
+// outline and holes being degenerate, then each hole lying within the outline. Numbers are
+// written in the shortest form ("3e+300").
+std::string firstShapeDefect(const CMultiPolygon& set, int firstLine = 0);

@@ -1,0 +1,79 @@
+// The defects of a line set's shapes that make them unusable as regions, and how they are named.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "linedrawing/ShapeDefects.h"
+#include "tests/linedrawing/LineSetTestUtil.h"
+
+using namespace linesettest;
+
+namespace {
+
+// A ring of the points with the holes given (each a ring), closed.
+CPolygon* ringWithHoles(const std::vector<Point2D>& outline, const std::vector<std::vector<Point2D>>& holes)
+{
+    CPolygon* p = makeLine(outline, true);
+    for (const auto& h : holes)
+        p->m_holes.push_back(PolygonPtr(makeLine(h, true)));
+    p->update(true);
+    return p;
+}
+
+}  // namespace
+
+TEST(ShapeDefects, TheFirstDefectIsNamedWithItsLineAndHole)
+{
+    const std::vector<Point2D> bar = {{0, 0}, {120, 0}, {120, 30}, {0, 30}};
+    const std::vector<Point2D> hole = {{50, 10}, {50, 20}, {70, 20}, {70, 10}};
+    const struct {
+        const char* name;
+        std::vector<CPolygon*> lines;  // handed to the set
+        int firstLine;
+        const char* defect;
+    } cases[] = {
+        {"a bar with a hole", {ringWithHoles(bar, {hole})}, 0, ""},
+        {"a hole touching its outline at a corner",
+         {ringWithHoles(bar, {{{0, 0}, {10, 10}, {10, 0}}})},
+         0,
+         ""},
+        {"an open line of two points", {makeLine({{0, 0}, {5, 5}})}, 0, ""},
+        {"a ring with corners at 3e300",
+         {makeRect(0, 0, 120, 30), makeLine({{0, 0}, {3e300, 0}, {3e300, 3e300}, {0, 3e300}}, true)},
+         0,
+         "line 2 has a coordinate too large to work with: 3e+300 (the limit is 1e+09 either way)"},
+        {"an open line far away, negative", {makeLine({{0, 0}, {-2.5e9, 1}})}, 0,
+         "line 1 has a coordinate too large to work with: -2.5e+09 (the limit is 1e+09 either way)"},
+        {"a hole at 3e300", {ringWithHoles(bar, {{{0, 0}, {1, 0}, {3e300, 1}}})}, 0,
+         "line 1 has a coordinate too large to work with: 3e+300 (the limit is 1e+09 either way)"},
+        {"a ring of two vertices", {makeLine({{0, 0}, {10, 0}}, true)}, 0,
+         "the outline of line 1 is degenerate: its 2 vertices lie on 2 distinct point(s) and enclose no area"},
+        {"a ring of four equal points", {makeLine({{3, 3}, {3, 3}, {3, 3}, {3, 3}}, true)}, 0,
+         "the outline of line 1 is degenerate: its 4 vertices lie on 1 distinct point(s) and enclose no area"},
+        {"a ring on one straight line", {makeLine({{0, 0}, {10, 10}, {5, 5}, {20, 20}}, true)}, 0,
+         "the outline of line 1 is degenerate: its vertices lie on one straight line and enclose no area"},
+        {"a flat hole", {ringWithHoles(bar, {hole, {{60, 12}, {60, 12}, {61, 12}}})}, 0,
+         "hole 2 of line 1 is degenerate: its 3 vertices lie on 2 distinct point(s) and enclose no area"},
+        {"a hole outside its outline", {ringWithHoles(bar, {hole, {{150, 10}, {150, 20}, {170, 20}, {170, 10}}})}, 0,
+         "hole 2 of line 1 lies outside its outline"},
+        {"a hole across its outline", {ringWithHoles(bar, {{{110, 10}, {110, 20}, {130, 20}, {130, 10}}})}, 0,
+         "hole 1 of line 1 crosses its outline"},
+        {"the defect before the lines asked about",
+         {makeLine({{0, 0}, {10, 0}}, true), makeRect(0, 0, 5, 5)},
+         1,
+         ""},
+        {"the defect among the lines asked about",
+         {makeRect(0, 0, 5, 5), makeLine({{0, 0}, {10, 0}}, true)},
+         1,
+         "the outline of line 2 is degenerate: its 2 vertices lie on 2 distinct point(s) and enclose no area"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMultiPolygon set;
+        for (CPolygon* line : c.lines)
+            set.addLine(line, true);
+        ASSERT_EQ(set.getLineNum(), static_cast<int>(c.lines.size()));
+        EXPECT_EQ(firstShapeDefect(set, c.firstLine), c.defect);
+    }
+}
