@@ -25,6 +25,11 @@ DocCurveTools::DocCurveTools() = default;
 
 DocCurveTools::~DocCurveTools()
 {
+    // A dialog shown goes with its document's window; none comes in its place.
+    if (dialog && dialog->isVisible()) {
+        rememberCurveDialogPlace(*dialog);
+        curveDialogShowing().withActiveWindow = false;
+    }
     dialog.reset();
     bindCurveSet(&curves);
     if (curveMesh) {
@@ -312,44 +317,113 @@ void loadCurveRenderStyle(CMosk_3Dview& view)
     view.m_style.copyLitStyleFrom(g_paramCurve->m_style);
 }
 
-void openCurveDialog(CMosk_3Ddoc& doc, const QPoint* at)
+CurveDialogShowing& curveDialogShowing()
+{
+    static CurveDialogShowing showing;
+    return showing;
+}
+
+void rememberCurveDialogPlace(const CDLG_3DCurve& dialog)
+{
+    // The client area's corner: the frame the window system adds is not known before a window is
+    // first shown, and a place taken with it would move each new dialog by the height of its
+    // title bar.
+    curveDialogShowing().place = dialog.geometry().topLeft();
+}
+
+void curveDialogClosedByUser(const CDLG_3DCurve& dialog)
+{
+    if (dialog.isVisible())
+        curveDialogShowing().withActiveWindow = false;
+}
+
+namespace {
+
+std::vector<CDLG_3DCurve*> curveDialogs()
+{
+    std::vector<CDLG_3DCurve*> dialogs;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = dynamic_cast<CDLG_3DCurve*>(w))
+            dialogs.push_back(d);
+    return dialogs;
+}
+
+// Hides every dialog but `keep` (a shown one leaves its place behind as it hides).
+void hideCurveDialogsBut(const CDLG_3DCurve* keep)
+{
+    for (CDLG_3DCurve* d : curveDialogs())
+        if (d != keep && d->isVisible())
+            d->hide();
+}
+
+// Puts `dialog` at the user's place (when there is one) before it shows.
+void placeCurveDialog(CDLG_3DCurve& dialog)
+{
+    if (const std::optional<QPoint>& at = curveDialogShowing().place)
+        dialog.setGeometry(QRect(*at, dialog.size()));
+}
+
+// Shows the document's dialog, made on first use; false when none could be made (`quiet`: a mesh
+// the curve on a surface cannot lie on makes none, and nothing is said).
+bool showCurveDialog(CMosk_3Ddoc& doc, bool quiet)
 {
     DocCurveTools& tools = curveToolsOf(doc);
+    hideCurveDialogsBut(tools.dialog.get());
+    bool shown = true;
     if (!tools.dialog) {
         tools.dialog = std::make_unique<CDLG_3DCurve>(doc.view(), &doc);
         if (CMosk_3Dview* v = doc.view())
             v->keepAboveMainWindow(tools.dialog.get());
-        if (at)
-            tools.dialog->move(*at);
-        if (!tools.dialog->createModeless())
+        placeCurveDialog(*tools.dialog);
+        if (!tools.dialog->createModeless(quiet)) {
             tools.dialog.reset();
+            shown = false;
+        }
     } else {
-        tools.dialog->reopen(at);
+        if (!tools.dialog->isVisible())
+            placeCurveDialog(*tools.dialog);
+        tools.dialog->reopen();
     }
     if (CMosk_3Dview* v = doc.view())
         v->repaintNow();
+    return shown;
+}
+
+}  // namespace
+
+void openCurveDialog(CMosk_3Ddoc& doc)
+{
+    curveDialogShowing().withActiveWindow = true;
+    showCurveDialog(doc, false);
 }
 
 bool curveDialogFollows(CMosk_3Dview& view)
 {
     CMosk_3Ddoc* doc = view.document();
-    if (!doc || doc->isClosing() || !view.currentMesh())
+    if (!doc || doc->isClosing())
         return false;
-    if (DocCurveTools* mine = existingCurveToolsOf(*doc); mine && mine->dialog && mine->dialog->isVisible())
+    DocCurveTools* mine = existingCurveToolsOf(*doc);
+    CDLG_3DCurve* own = mine ? mine->dialog.get() : nullptr;
+    // The dialog of a window that is closing goes with it: no other comes in its place.
+    for (CDLG_3DCurve* d : curveDialogs())
+        if (d != own && d->isVisible() && d->document() && d->document()->isClosing()) {
+            d->hide();
+            curveDialogShowing().withActiveWindow = false;
+        }
+    if (!curveDialogShowing().withActiveWindow)
         return false;
-    // The dialog shown for another 3D window.
-    CDLG_3DCurve* shown = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* d = dynamic_cast<CDLG_3DCurve*>(w); d && d->isVisible() && d->document() != doc)
-            shown = d;
-    if (!shown)
+    if (own && own->isVisible()) {
+        hideCurveDialogsBut(own);
         return false;
-    const QPoint at = shown->pos();
-    shown->hide();
-    openCurveDialog(*doc, &at);
+    }
+    if (!own && !view.currentMesh()) {
+        hideCurveDialogsBut(nullptr);
+        return false;
+    }
+    const bool shown = showCurveDialog(*doc, true);
     // The view's document's curves are the ones worked on from here.
     existingCurveToolsOf(*doc);
-    return true;
+    return shown;
 }
 
 void installCurveHooks()
@@ -442,7 +516,8 @@ void installCurveHooks()
     };
     hooks.curveEditClick = curveEditClick;
     hooks.dragControlPoints = dragControlPoints;
-    hooks.spaceCurveCommand = [](CMosk_3Ddoc& doc) { openCurveDialog(doc, nullptr); };
+    hooks.spaceCurveCommand = [](CMosk_3Ddoc& doc) { openCurveDialog(doc); };
+    hooks.viewActivated = [](CMosk_3Dview& view) { curveDialogFollows(view); };
     hooks.currentMeshReplaced = [](CMosk_3Ddoc& doc) {
         DocCurveTools* tools = existingCurveToolsOf(doc);
         if (tools && !tools->holdSurface)
