@@ -2,9 +2,14 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <iostream>
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 #include "curves/CurveOutput.h"
 #include "curves/dialog/CurveDlg.h"
@@ -356,11 +361,24 @@ void hideCurveDialogsBut(const CDLG_3DCurve* keep)
             d->hide();
 }
 
-// Puts `dialog` at the user's place (when there is one) before it shows.
-void placeCurveDialog(CDLG_3DCurve& dialog)
+// Puts `dialog` at the user's place before it shows; before the user had one, centred over the
+// window of its 3D view. The program places it itself either way: the window system then leaves it
+// where it was asked to be, and the place read back from it later is where it stands.
+void placeCurveDialog(CDLG_3DCurve& dialog, CMosk_3Ddoc& doc)
 {
-    if (const std::optional<QPoint>& at = curveDialogShowing().place)
-        dialog.setGeometry(QRect(*at, dialog.size()));
+    QRect r(QPoint(0, 0), dialog.size());
+    if (const std::optional<QPoint>& at = curveDialogShowing().place) {
+        r.moveTopLeft(*at);
+    } else {
+        CMosk_3Dview* view = doc.view();
+        const QWidget* owner = view ? view->window() : nullptr;
+        QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+        const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+        r.moveCenter(owner && owner->isVisible() ? owner->geometry().center() : area.center());
+        r.moveTop(std::clamp(r.top(), area.top(), std::max(area.top(), area.bottom() + 1 - r.height())));
+        r.moveLeft(std::clamp(r.left(), area.left(), std::max(area.left(), area.right() + 1 - r.width())));
+    }
+    dialog.setGeometry(r);
 }
 
 // Shows the document's dialog, made on first use; false when none could be made (`quiet`: a mesh
@@ -374,14 +392,14 @@ bool showCurveDialog(CMosk_3Ddoc& doc, bool quiet)
         tools.dialog = std::make_unique<CDLG_3DCurve>(doc.view(), &doc);
         if (CMosk_3Dview* v = doc.view())
             v->keepAboveMainWindow(tools.dialog.get());
-        placeCurveDialog(*tools.dialog);
+        placeCurveDialog(*tools.dialog, doc);
         if (!tools.dialog->createModeless(quiet)) {
             tools.dialog.reset();
             shown = false;
         }
     } else {
         if (!tools.dialog->isVisible())
-            placeCurveDialog(*tools.dialog);
+            placeCurveDialog(*tools.dialog, doc);
         tools.dialog->reopen();
     }
     if (CMosk_3Dview* v = doc.view())
@@ -402,6 +420,13 @@ bool curveDialogFollows(CMosk_3Dview& view)
     CMosk_3Ddoc* doc = view.document();
     if (!doc || doc->isClosing())
         return false;
+    // Only the active window's view: a window behind it may still hold the focus of its own.
+    for (QWidget* w = view.parentWidget(); w; w = w->parentWidget())
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) {
+            if (sub->mdiArea() && sub->mdiArea()->activeSubWindow() != sub)
+                return false;
+            break;
+        }
     DocCurveTools* mine = existingCurveToolsOf(*doc);
     CDLG_3DCurve* own = mine ? mine->dialog.get() : nullptr;
     // The dialog of a window that is closing goes with it: no other comes in its place.
@@ -428,18 +453,6 @@ bool curveDialogFollows(CMosk_3Dview& view)
 
 void installCurveHooks()
 {
-    // Working in a 3D window brings its own "3d curve" dialog where the other window's was.
-    static bool followsFocus = false;
-    if (!followsFocus && qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        followsFocus = true;
-        QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget*, QWidget* now) {
-            for (QWidget* w = now; w; w = w->parentWidget())
-                if (auto* view = dynamic_cast<CMosk_3Dview*>(w)) {
-                    curveDialogFollows(*view);
-                    return;
-                }
-        });
-    }
     Mesh3DViewHooks& hooks = mesh3DViewHooks();
     hooks.drawCurve = [](CMosk_3Dview& view) {
         if (toolsOfView(view) && g_currentCurve) {

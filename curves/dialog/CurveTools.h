@@ -99,7 +99,7 @@ bool curveDialogFollows(CMosk_3Dview& view);
 // Where the "3d curve" dialogs show and whether one goes with the active 3D window.
 struct CurveDialogShowing {
     // The top-left corner of the dialog's client area where the user last had a dialog; none
-    // before the first one was shown (a new dialog then goes where the window system puts it).
+    // before the first one was shown (a new dialog then goes over the middle of its window).
     std::optional<QPoint> place;
     // Set by "space curve"; cleared when the user closes the dialog or its window closes.
     bool withActiveWindow = false;
