@@ -23,6 +23,7 @@
 #include <QStatusTipEvent>
 #include <QTextEdit>
 #include <QTimer>
+#include <QWindow>
 #include <QToolBar>
 #include <QToolTip>
 #include <QUrl>
@@ -493,7 +494,11 @@ QWidget* CMainFrame::ownedWindowOf(QWidget* w) const
     if (type == Qt::Popup || type == Qt::ToolTip)
         return nullptr;
     QWidget* owner = window->parentWidget();
-    return owner && owner->window() == this ? window : nullptr;
+    if (owner)
+        return owner->window() == this ? window : nullptr;
+    // A dialog of its own that the window system keeps above the frame (the "3d curve" dialog).
+    const QWindow* handle = window->windowHandle();
+    return handle && windowHandle() && handle->transientParent() == windowHandle() ? window : nullptr;
 }
 
 bool CMainFrame::ownedWindowWouldTranslate(const QWidget* receiver, const QKeyEvent& event) const

@@ -107,7 +107,8 @@ protected:
 
 private:
     bool wouldTranslate(const QKeyEvent& event) const;
-    // The frame's own modeless window (a panel) that `w` is in, else null.
+    // The frame's own modeless window that `w` is in (a panel, or a dialog kept above the frame),
+    // else null.
     QWidget* ownedWindowOf(QWidget* w) const;
     // Whether a key in such a window (`receiver` is the control it is for) is one the frame would
     // take: F12 or an accelerator, unless the control uses the key itself.

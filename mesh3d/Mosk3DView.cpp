@@ -661,6 +661,8 @@ void CMosk_3Dview::focusInEvent(QFocusEvent* event)
     showWindowSize(m_wndWidth, m_wndHeight);
     if (doc->m_pMesh)
         showMeshStatistics(doc->m_pMesh, false, false);
+    if (mesh3DViewHooks().viewActivated)
+        mesh3DViewHooks().viewActivated(*this);
 }
 
 void CMosk_3Dview::showWindowSize(int w, int h)

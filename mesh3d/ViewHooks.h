@@ -38,6 +38,8 @@ struct Mesh3DViewHooks {
     // setting is off; a Ctrl drag of picked control points by (dx, dy) pixels.
     std::function<void(CMosk_3Dview&, int x, int y)> curveEditClick;
     std::function<void(CMosk_3Dview&, int x, int y, int dx, int dy)> dragControlPoints;
+    // The view's window became the active one (the view's activation).
+    std::function<void(CMosk_3Dview&)> viewActivated;
     // The "space curve" command of a 3D document.
     std::function<void(CMosk_3Ddoc&)> spaceCurveCommand;
     // A document is about to delete `mesh` (replaced or closed): drop every reference to it.

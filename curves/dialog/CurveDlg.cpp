@@ -12,6 +12,7 @@
 
 #include "curves/CurveGlobals.h"
 #include "curves/CurveOutput.h"
+#include "curves/MeshParamMap.h"
 #include "curves/dialog/CurveTools.h"
 #include "linedrawing/MultiPolygon.h"
 #include "mesh3d/Mosk3DDoc.h"
@@ -87,27 +88,59 @@ void CDLG_3DCurve::repaintView()
         m_view->repaintNow();  // the GL canvas, not only the host widget
 }
 
-bool CDLG_3DCurve::createModeless()
+bool CDLG_3DCurve::createModeless(bool quiet)
 {
     if (!m_view || !m_doc || !hasItem(IDC_FRAMES))
         return false;
     tools();
+    std::unique_ptr<meshParamMap> surface;
+    if (m_doc->m_pMesh) {
+        surface = std::make_unique<meshParamMap>();
+        std::string error;
+        if (!surface->build(m_doc->m_pMesh, error)) {
+            if (quiet)
+                return false;
+            showWarningMessage("%s", error.c_str());
+            surface.reset();
+        }
+    }
     setSliderRange(IDC_FRAMES, 0, 10000);
-    // The data exchange's first transfer: the four numbers (0) into their edits.
+    // The data exchange's first transfer: the four numbers into their edits.
     setItemText(IDC_DS, "0");
     setItemInt(IDC_NUM, num);
     setItemText(IDC_SIGMA, "0");
-    setItemText(IDC_RATE, "0");
+    setItemText(IDC_RATE, platform::formatClassic("%g", static_cast<double>(rate)));
     m_view->m_settingPoints = true;
     m_view->m_showCurve = true;
     showState();
     g_seamless = true;
-    if (m_doc->m_pMesh)
-        g_paramCurve->setMesh(m_doc->m_pMesh);
+    if (surface)
+        g_paramCurve->setSurfaceMap(std::move(surface));
     show();
     tellOptionsChanged();
     return true;
 }
+
+namespace {
+
+// The label of each number edit, by which a refusal names it.
+const char* editLabel(int id)
+{
+    switch (id) {
+        case IDC_DS:
+            return "ds=";
+        case IDC_NUM:
+            return "num=";
+        case IDC_SIGMA:
+            return "sigma=";
+        case IDC_RATE:
+            return "rate=";
+        default:
+            return "";
+    }
+}
+
+}  // namespace
 
 bool CDLG_3DCurve::exchangeNumber(int id, double low, double high, double& value) const
 {
@@ -115,8 +148,9 @@ bool CDLG_3DCurve::exchangeNumber(int id, double low, double high, double& value
     const std::string text = itemText(id);
     const double v = std::strtod(text.c_str(), &end);
     if (text.empty() || *end != '\0' || !(v >= low && v <= high)) {
-        showWarningMessage(
-            "%s", platform::formatClassic("Please enter a number between %.15g and %.15g.", low, high).c_str());
+        showWarningMessage("%s", platform::formatClassic("Please enter a number between %.15g and %.15g in \"%s\".", low,
+                                                         high, editLabel(id))
+                                     .c_str());
         return false;
     }
     value = v;
@@ -131,7 +165,7 @@ bool CDLG_3DCurve::exchangeData()
     ds = d;
     int i = 0;
     if (!itemInt(IDC_NUM, i) || i < 0 || i > 999999999) {
-        showWarningMessage("Please enter an integer between 0 and 999999999.");
+        showWarningMessage("Please enter an integer between 0 and 999999999 in \"%s\".", editLabel(IDC_NUM));
         return false;
     }
     num = i;
@@ -177,18 +211,25 @@ void CDLG_3DCurve::showState()
     setCheck(IDC_SHOW_EDGE_POINT, g_paramCurve->m_showEdgePoint);
 }
 
-void CDLG_3DCurve::reopen(const QPoint* at)
+void CDLG_3DCurve::reopen()
 {
     tools();
-    if (!isVisible()) {
-        // An explicit place: shown again where the user left it, not centred over the view.
-        move(at ? *at : pos());
+    if (!isVisible())
         show();
-    } else if (at) {
-        move(*at);
-    }
     raise();
     showState();
+}
+
+void CDLG_3DCurve::done(int result)
+{
+    curveDialogClosedByUser(*this);
+    platform::TemplateDialog::done(result);
+}
+
+void CDLG_3DCurve::hideEvent(QHideEvent* event)
+{
+    rememberCurveDialogPlace(*this);
+    platform::TemplateDialog::hideEvent(event);
 }
 
 double CDLG_3DCurve::editNumber(int id) const { return readNumber(itemText(id)); }
@@ -507,7 +548,9 @@ void CDLG_3DCurve::onUseGaussianParams()
 {
     if (!tools() || !g_isParamCurve)
         return;
-    exchangeData();
+    // A refused box (named in the message) leaves the curve as it was.
+    if (!exchangeData())
+        return;
     GaussianFilterParams params;
     params.ds = ds;
     params.num = num;
@@ -528,7 +571,8 @@ void CDLG_3DCurve::onShortTangent()
 {
     if (!tools() || g_isParamCurve)
         return;
-    exchangeData();
+    if (!exchangeData())
+        return;
     if (rate == 0.0f)
         return;
     g_bezierCurve->m_rate = rate;

@@ -42,17 +42,20 @@ public:
 
     // Creates the window: trackbar 1567 to 0..10000, the view's point setting and curve display
     // on, "set points" ticked, seamless synthesis on, the document's current mesh given to the
-    // curve on a surface; then shows it. False (nothing changed) without a view or a document.
-    bool createModeless();
-    // Shows the dialog again where it was last (not centred anew), or at `at` when given, with its
-    // boxes and radios showing the state of the curves.
-    void reopen(const QPoint* at = nullptr);
+    // curve on a surface (a mesh it cannot lie on is named in a box); then shows it. False
+    // (nothing changed) without a view or a document, and when `quiet`, also on a mesh the curve
+    // cannot lie on (nothing is said).
+    bool createModeless(bool quiet = false);
+    // Shows the dialog again where it was placed (not centred anew), with its boxes and radios
+    // showing the state of the curves.
+    void reopen();
     // The radios show the current curve; the check boxes the flags and switches they set (the
     // current curve's display flags, the curve on a surface's own, the view's point setting and
     // dragging, the synthesis and output switches).
     void showState();
     // Reads the four edits with their ranges in order (ds, num, sigma, rate); the first value out
-    // of its range is reported and stops the exchange (the values read before it stay).
+    // of its range is reported with the name of its box and stops the exchange (the values read
+    // before it stay).
     bool exchangeData();
 
     CMosk_3Ddoc* document() const { return m_doc; }
@@ -73,7 +76,14 @@ public:
     double ds = 0.0;
     int num = 0;
     double sigma = 0.0;
-    float rate = 0.0f;
+    // Within its range 0.1..100 from the start: "rate=" shows it when the dialog opens.
+    float rate = 0.5f;
+
+    // Enter, Esc and the close button: the user put the dialog away.
+    void done(int result) override;
+
+protected:
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void bindHandlers();

@@ -2,9 +2,14 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <iostream>
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 #include "curves/CurveOutput.h"
 #include "curves/dialog/CurveDlg.h"
@@ -25,6 +30,11 @@ DocCurveTools::DocCurveTools() = default;
 
 DocCurveTools::~DocCurveTools()
 {
+    // A dialog shown goes with its document's window; none comes in its place.
+    if (dialog && dialog->isVisible()) {
+        rememberCurveDialogPlace(*dialog);
+        curveDialogShowing().withActiveWindow = false;
+    }
     dialog.reset();
     bindCurveSet(&curves);
     if (curveMesh) {
@@ -312,60 +322,137 @@ void loadCurveRenderStyle(CMosk_3Dview& view)
     view.m_style.copyLitStyleFrom(g_paramCurve->m_style);
 }
 
-void openCurveDialog(CMosk_3Ddoc& doc, const QPoint* at)
+CurveDialogShowing& curveDialogShowing()
+{
+    static CurveDialogShowing showing;
+    return showing;
+}
+
+void rememberCurveDialogPlace(const CDLG_3DCurve& dialog)
+{
+    // The client area's corner: the frame the window system adds is not known before a window is
+    // first shown, and a place taken with it would move each new dialog by the height of its
+    // title bar.
+    curveDialogShowing().place = dialog.geometry().topLeft();
+}
+
+void curveDialogClosedByUser(const CDLG_3DCurve& dialog)
+{
+    if (dialog.isVisible())
+        curveDialogShowing().withActiveWindow = false;
+}
+
+namespace {
+
+std::vector<CDLG_3DCurve*> curveDialogs()
+{
+    std::vector<CDLG_3DCurve*> dialogs;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = dynamic_cast<CDLG_3DCurve*>(w))
+            dialogs.push_back(d);
+    return dialogs;
+}
+
+// Hides every dialog but `keep` (a shown one leaves its place behind as it hides).
+void hideCurveDialogsBut(const CDLG_3DCurve* keep)
+{
+    for (CDLG_3DCurve* d : curveDialogs())
+        if (d != keep && d->isVisible())
+            d->hide();
+}
+
+// Puts `dialog` at the user's place before it shows; before the user had one, centred over the
+// window of its 3D view. The program places it itself either way: the window system then leaves it
+// where it was asked to be, and the place read back from it later is where it stands.
+void placeCurveDialog(CDLG_3DCurve& dialog, CMosk_3Ddoc& doc)
+{
+    QRect r(QPoint(0, 0), dialog.size());
+    if (const std::optional<QPoint>& at = curveDialogShowing().place) {
+        r.moveTopLeft(*at);
+    } else {
+        CMosk_3Dview* view = doc.view();
+        const QWidget* owner = view ? view->window() : nullptr;
+        QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+        const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+        r.moveCenter(owner && owner->isVisible() ? owner->geometry().center() : area.center());
+        r.moveTop(std::clamp(r.top(), area.top(), std::max(area.top(), area.bottom() + 1 - r.height())));
+        r.moveLeft(std::clamp(r.left(), area.left(), std::max(area.left(), area.right() + 1 - r.width())));
+    }
+    dialog.setGeometry(r);
+}
+
+// Shows the document's dialog, made on first use; false when none could be made (`quiet`: a mesh
+// the curve on a surface cannot lie on makes none, and nothing is said).
+bool showCurveDialog(CMosk_3Ddoc& doc, bool quiet)
 {
     DocCurveTools& tools = curveToolsOf(doc);
+    hideCurveDialogsBut(tools.dialog.get());
+    bool shown = true;
     if (!tools.dialog) {
         tools.dialog = std::make_unique<CDLG_3DCurve>(doc.view(), &doc);
         if (CMosk_3Dview* v = doc.view())
             v->keepAboveMainWindow(tools.dialog.get());
-        if (at)
-            tools.dialog->move(*at);
-        if (!tools.dialog->createModeless())
+        placeCurveDialog(*tools.dialog, doc);
+        if (!tools.dialog->createModeless(quiet)) {
             tools.dialog.reset();
+            shown = false;
+        }
     } else {
-        tools.dialog->reopen(at);
+        if (!tools.dialog->isVisible())
+            placeCurveDialog(*tools.dialog, doc);
+        tools.dialog->reopen();
     }
     if (CMosk_3Dview* v = doc.view())
         v->repaintNow();
+    return shown;
+}
+
+}  // namespace
+
+void openCurveDialog(CMosk_3Ddoc& doc)
+{
+    curveDialogShowing().withActiveWindow = true;
+    showCurveDialog(doc, false);
 }
 
 bool curveDialogFollows(CMosk_3Dview& view)
 {
     CMosk_3Ddoc* doc = view.document();
-    if (!doc || doc->isClosing() || !view.currentMesh())
+    if (!doc || doc->isClosing())
         return false;
-    if (DocCurveTools* mine = existingCurveToolsOf(*doc); mine && mine->dialog && mine->dialog->isVisible())
+    // Only the active window's view: a window behind it may still hold the focus of its own.
+    for (QWidget* w = view.parentWidget(); w; w = w->parentWidget())
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) {
+            if (sub->mdiArea() && sub->mdiArea()->activeSubWindow() != sub)
+                return false;
+            break;
+        }
+    DocCurveTools* mine = existingCurveToolsOf(*doc);
+    CDLG_3DCurve* own = mine ? mine->dialog.get() : nullptr;
+    // The dialog of a window that is closing goes with it: no other comes in its place.
+    for (CDLG_3DCurve* d : curveDialogs())
+        if (d != own && d->isVisible() && d->document() && d->document()->isClosing()) {
+            d->hide();
+            curveDialogShowing().withActiveWindow = false;
+        }
+    if (!curveDialogShowing().withActiveWindow)
         return false;
-    // The dialog shown for another 3D window.
-    CDLG_3DCurve* shown = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* d = dynamic_cast<CDLG_3DCurve*>(w); d && d->isVisible() && d->document() != doc)
-            shown = d;
-    if (!shown)
+    if (own && own->isVisible()) {
+        hideCurveDialogsBut(own);
         return false;
-    const QPoint at = shown->pos();
-    shown->hide();
-    openCurveDialog(*doc, &at);
+    }
+    if (!own && !view.currentMesh()) {
+        hideCurveDialogsBut(nullptr);
+        return false;
+    }
+    const bool shown = showCurveDialog(*doc, true);
     // The view's document's curves are the ones worked on from here.
     existingCurveToolsOf(*doc);
-    return true;
+    return shown;
 }
 
 void installCurveHooks()
 {
-    // Working in a 3D window brings its own "3d curve" dialog where the other window's was.
-    static bool followsFocus = false;
-    if (!followsFocus && qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        followsFocus = true;
-        QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget*, QWidget* now) {
-            for (QWidget* w = now; w; w = w->parentWidget())
-                if (auto* view = dynamic_cast<CMosk_3Dview*>(w)) {
-                    curveDialogFollows(*view);
-                    return;
-                }
-        });
-    }
     Mesh3DViewHooks& hooks = mesh3DViewHooks();
     hooks.drawCurve = [](CMosk_3Dview& view) {
         if (toolsOfView(view) && g_currentCurve) {
@@ -442,7 +529,8 @@ void installCurveHooks()
     };
     hooks.curveEditClick = curveEditClick;
     hooks.dragControlPoints = dragControlPoints;
-    hooks.spaceCurveCommand = [](CMosk_3Ddoc& doc) { openCurveDialog(doc, nullptr); };
+    hooks.spaceCurveCommand = [](CMosk_3Ddoc& doc) { openCurveDialog(doc); };
+    hooks.viewActivated = [](CMosk_3Dview& view) { curveDialogFollows(view); };
     hooks.currentMeshReplaced = [](CMosk_3Ddoc& doc) {
         DocCurveTools* tools = existingCurveToolsOf(doc);
         if (tools && !tools->holdSurface)

@@ -7,7 +7,10 @@
 // (bindCurveSet), so the curve globals always name the curves of the document being worked on.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
+
+#include <QPoint>
 
 #include "curves/CurveBender.h"
 #include "curves/CurveGlobals.h"
@@ -18,7 +21,6 @@ class CMosk_3Ddoc;
 class CMosk_3Dview;
 class CMultiPolygon;
 class CPolygon;
-class QPoint;
 class Enriched_polyhedron;
 
 struct DocCurveTools {
@@ -82,13 +84,32 @@ CMultiPolygon* linkedLineSet(CMosk_3Dview& view);
 // What the synthesis commands of the "3d curve" dialog say when no line set can be linked.
 extern const char* const kNoInitialisedSynthesis;
 
-// The "space curve" command: makes the document's "3d curve" dialog on first use, else shows it
-// again where it was; `at` places it.
-void openCurveDialog(CMosk_3Ddoc& doc, const QPoint* at);
-// Work in `view` while the "3d curve" dialog of another 3D window is shown: that dialog is
-// hidden and the view's document's own takes its place (made as "space curve" makes it). False
-// when nothing changed.
+// The "space curve" command: makes the document's "3d curve" dialog on first use (a mesh the curve
+// on a surface cannot lie on is named in a box), else shows it again. Any other document's dialog
+// is hidden: one dialog shows at a time, at the place the user last had one.
+void openCurveDialog(CMosk_3Ddoc& doc);
+// `view`'s window became the active one (or was worked in). While a dialog goes with the active
+// window, the dialogs of other documents are hidden and the view's document's own is shown at the
+// user's place; a document without one gets one made as "space curve" makes it, but quietly: on a
+// mesh the curve on a surface cannot lie on, none is made and nothing is said. The dialog of a
+// document that is closing goes with it, and no other takes its place. False when nothing was
+// shown.
 bool curveDialogFollows(CMosk_3Dview& view);
+
+// Where the "3d curve" dialogs show and whether one goes with the active 3D window.
+struct CurveDialogShowing {
+    // The top-left corner of the dialog's client area where the user last had a dialog; none
+    // before the first one was shown (a new dialog then goes over the middle of its window).
+    std::optional<QPoint> place;
+    // Set by "space curve"; cleared when the user closes the dialog or its window closes.
+    bool withActiveWindow = false;
+};
+CurveDialogShowing& curveDialogShowing();
+// A shown dialog is being hidden (or goes): its place is remembered.
+void rememberCurveDialogPlace(const CDLG_3DCurve& dialog);
+// The user closed `dialog` (its close button, Enter or Esc): no dialog follows the windows until
+// the next "space curve".
+void curveDialogClosedByUser(const CDLG_3DCurve& dialog);
 
 // Installs the curve hooks of the 3D view and document (drawing, picking, the "space curve"
 // command, released meshes).

@@ -205,7 +205,8 @@ TEST(CurveBender, ASplineWhoseEndHandlesHaveLength0KeepsTheBandsWidth)
 {
     // A spline whose first and last points have both handles on the point (a = b = c): B' is 0
     // there, and the frame comes from the next derivative. The first column of the band keeps
-    // its two vertices 8 apart, as a strip and as a ring (the ring's junction at arc length 0).
+    // its two vertices 8 apart, as a strip and as a ring (the ring's junction at arc length 0),
+    // and the strip's last column, laid at the curve's end, lies across it as its neighbour does.
     for (bool ring : {false, true}) {
         SCOPED_TRACE(ring ? "ring" : "strip");
         Bezier3DSpline curve;
@@ -245,6 +246,15 @@ TEST(CurveBender, ASplineWhoseEndHandlesHaveLength0KeepsTheBandsWidth)
             const double width = std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
             EXPECT_NEAR(width, 8.0, 1e-3) << "column " << column;
         }
+        // The band does not turn over at the ends: each column runs across the curve as the one
+        // before it does (a frame whose tangent points back at an end puts that end's row 1 on
+        // the other side of the curve, at the same width).
+        auto across = [&](int column) {
+            const auto a = vertexAt(*mesh, 2 * column), b = vertexAt(*mesh, 2 * column + 1);
+            return Point3D(b[0] - a[0], b[1] - a[1], b[2] - a[2]) / 8.0;
+        };
+        for (int column = 1; column < 40; ++column)
+            EXPECT_GT(across(column).dot(across(column - 1)), 0.9) << "column " << column;
     }
 }
 

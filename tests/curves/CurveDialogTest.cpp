@@ -52,6 +52,7 @@ protected:
     {
         resetCurveGlobals();
         synthtest::resetAllGlobals();
+        curveDialogShowing() = CurveDialogShowing();
         setCurveOutputFolder(dir.path());
         installCurveHooks();
         previousSettings = setCurrentAppSettings(&settings);
@@ -74,6 +75,7 @@ protected:
         curveOutputSteps() = defaultCurveOutputSteps();
         setCurveOutputFolder("");
         resetCurveGlobals();
+        curveDialogShowing() = CurveDialogShowing();
         setCurrentAppSettings(previousSettings);
     }
     CDLG_3DCurve& dlg() { return *curveToolsOf(doc).dialog; }
@@ -298,10 +300,10 @@ TEST_F(CurveDialog, TheEditsExchangeWithinTheirRanges)
         const char* message;
         int dsAfter, numAfter;
     } cases[] = {
-        {"7", "-1", "2", "1", "Please enter an integer between 0 and 999999999.", 7, 0},
-        {"8", "9", "3", "0.05", "Please enter a number between 0.1 and 100.", 8, 9},
-        {"1000000000", "4", "3", "1", "Please enter a number between 0 and 999999999.", 8, 9},
-        {"0.2.5", "4", "3", "1", "Please enter a number between 0 and 999999999.", 8, 9},
+        {"7", "-1", "2", "1", "Please enter an integer between 0 and 999999999 in \"num=\".", 7, 0},
+        {"8", "9", "3", "0.05", "Please enter a number between 0.1 and 100 in \"rate=\".", 8, 9},
+        {"1000000000", "4", "3", "1", "Please enter a number between 0 and 999999999 in \"ds=\".", 8, 9},
+        {"0.2.5", "4", "3", "1", "Please enter a number between 0 and 999999999 in \"ds=\".", 8, 9},
     };
     for (const auto& c : cases) {
         messages.messages.clear();
@@ -315,6 +317,82 @@ TEST_F(CurveDialog, TheEditsExchangeWithinTheirRanges)
         EXPECT_EQ(dlg().ds, c.dsAfter);
         EXPECT_EQ(dlg().num, c.numAfter);
     }
+}
+
+// "rate=" opens inside its range, so "Use G.F. Param" takes the other three boxes without a box
+// about it; a box that is refused is named, and nothing is applied: neither the Gaussian filter of
+// the curve on a surface nor the spline's "short tangent".
+TEST_F(CurveDialog, GaussianParametersAreTakenWithoutAFalseRefusalAndARefusedBoxIsNamed)
+{
+    EXPECT_EQ(dlg().itemText(IDC_RATE), "0.5");
+    type(IDC_DS, "2");
+    type(IDC_NUM, "3");
+    type(IDC_SIGMA, "1.5");
+    {
+        qmtest::StdoutCapture out;
+        click(IDC_USE_GF);
+        EXPECT_EQ(out.take(), "==========Gaussian Filter Parameterization=============\nds   =2\nnum  =3\nsigma=1.5\n");
+    }
+    EXPECT_TRUE(messages.messages.empty()) << messages.messages[0].text;
+    EXPECT_EQ(g_paramCurve->m_gaussian.ds, 2.0);
+    EXPECT_EQ(g_paramCurve->m_gaussian.num, 3);
+    EXPECT_EQ(g_paramCurve->m_gaussian.sigma, 1.5);
+
+    const struct {
+        const char *ds, *num, *sigma, *rate;
+        const char* message;
+    } refused[] = {
+        {"-4", "5", "2.5", "0.5", "Please enter a number between 0 and 999999999 in \"ds=\"."},
+        {"4", "x", "2.5", "0.5", "Please enter an integer between 0 and 999999999 in \"num=\"."},
+        {"4", "5", "-2.5", "0.5", "Please enter a number between 0 and 99999999999 in \"sigma=\"."},
+        {"4", "5", "2.5", "0.05", "Please enter a number between 0.1 and 100 in \"rate=\"."},
+        {"4", "5", "2.5", "", "Please enter a number between 0.1 and 100 in \"rate=\"."},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.message);
+        messages.messages.clear();
+        type(IDC_DS, c.ds);
+        type(IDC_NUM, c.num);
+        type(IDC_SIGMA, c.sigma);
+        type(IDC_RATE, c.rate);
+        {
+            qmtest::StdoutCapture out;
+            click(IDC_USE_GF);
+            EXPECT_EQ(out.take(), "");
+        }
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_EQ(messages.messages[0].text, c.message);
+        EXPECT_EQ(g_paramCurve->m_gaussian.ds, 2.0);
+        EXPECT_EQ(g_paramCurve->m_gaussian.num, 3);
+        EXPECT_EQ(g_paramCurve->m_gaussian.sigma, 1.5);
+    }
+
+    // "short tangent" on the spline: a refused box leaves the spline's rate as it was; then the
+    // boxes right, the rate is taken.
+    click(IDC_BEZIER);
+    ASSERT_FALSE(g_isParamCurve);
+    messages.messages.clear();
+    type(IDC_DS, "4");
+    type(IDC_NUM, "-5");
+    type(IDC_SIGMA, "2.5");
+    type(IDC_RATE, "0.25");
+    {
+        qmtest::StdoutCapture out;
+        click(IDC_SHORT_TANGENT);
+        EXPECT_EQ(out.take(), "");
+    }
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text, "Please enter an integer between 0 and 999999999 in \"num=\".");
+    EXPECT_EQ(g_bezierCurve->m_rate, 0.5f);
+    messages.messages.clear();
+    type(IDC_NUM, "5");
+    {
+        qmtest::StdoutCapture out;
+        click(IDC_SHORT_TANGENT);
+        EXPECT_EQ(out.take(), "rate=0.25\n");
+    }
+    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_EQ(g_bezierCurve->m_rate, 0.25f);
 }
 
 TEST_F(CurveDialog, EditsActOnEveryChange)

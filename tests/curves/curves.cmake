@@ -45,3 +45,9 @@ qm_test(test_curves_dialog LABEL gui SOURCES
   ${PROJECT_SOURCE_DIR}/tests/app/QtTestMain.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CurveDialogTest.cpp
   DEPS qm_curves_ui qm_doc2d qm_platform_testing Qt6::Test)
+
+# The "3d curve" dialog among the windows of the running application (offscreen platform).
+qm_test(test_curves_windows LABEL gui SOURCES
+  ${PROJECT_SOURCE_DIR}/tests/app/QtTestMain.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CurveDialogWindowsTest.cpp
+  DEPS qm_app Qt6::Test)
