@@ -458,15 +458,20 @@ void CDLG_2DSpline_Setting::onDelCurve()
     repaintBoth();
 }
 
+bool CDLG_2DSpline_Setting::confirmResultToWrite(CMultiPolygon& set)
+{
+    // At a length where no chain was found the assembly would be the last chain deformed to it.
+    return !(set.hasSynthesis() && set.synthesis().keepsAnEarlierChain()) ||
+           frameworkQuestion("No assembly of the shape was found at its current length: the file would hold the last "
+                             "chain found, squeezed or stretched to this length. Write it anyway?");
+}
+
 void CDLG_2DSpline_Setting::onOutput()
 {
     CMultiPolygon* set = lines();
     if (!set || set->getLineNum() < 1)
         return;
-    // At a length where no chain was found the assembly would be the last chain deformed to it.
-    if (set->hasSynthesis() && set->synthesis().keepsAnEarlierChain() &&
-        !frameworkQuestion("No assembly of the shape was found at its current length: the file would hold the last "
-                           "chain found, squeezed or stretched to this length. Write it anyway?"))
+    if (!confirmResultToWrite(*set))
         return;
     std::string path;
     // The document may have closed while the dialog was open: the set is taken again.

@@ -290,7 +290,7 @@ void CDLG_2DSpline_Setting::installRecordSteps()
     steps.repetitionWeight = [] { return static_cast<double>(g_autoCor); };
     steps.writeResult = [this](const std::string& path) {
         CMultiPolygon* set = lines();
-        return set && synthesisDrivers().writeResultPolygonsFile &&
+        return set && synthesisDrivers().writeResultPolygonsFile && confirmResultToWrite(*set) &&
                synthesisDrivers().writeResultPolygonsFile(*set, path, 0);
     };
     m_pView->m_recordSteps = steps;

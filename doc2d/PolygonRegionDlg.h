@@ -224,6 +224,9 @@ private:
     void onAuto();
     void onPut();
     void onOutput();
+    // Before the result of `set` is written ("output", "Record Results"): where it holds a chain
+    // no synthesis at the current length would choose, the user is asked; false: not written.
+    static bool confirmResultToWrite(CMultiPolygon& set);
     void onDumpRawPiece();
 
     std::vector<Rerun> m_pendingReruns;

@@ -56,9 +56,15 @@ bool SynthesisContext::hasSynthesizedChain() const
 
 bool SynthesisContext::keepsAnEarlierChain() const
 {
-    for (size_t i = 0; i < m_cageOutcomes.size() && i < m_cagePath.size() && i < m_cageLength.size(); ++i)
-        if (!m_cagePath[i].empty() && m_cageOutcomes[i].length >= 0.0f && m_cageOutcomes[i].length != m_cageLength[i])
+    for (size_t i = 0; i < m_cageOutcomes.size() && i < m_cagePath.size() && i < m_cageLength.size(); ++i) {
+        const CageOutcome& o = m_cageOutcomes[i];
+        if (m_cagePath[i].empty() || o.length < 0.0f)
+            continue;
+        const bool sameCount = g_uniformSlicing && o.pieceNum >= 0 && i < m_cagePieceNum.size() &&
+                               o.pieceNum == m_cagePieceNum[i];
+        if (!sameCount && o.length != m_cageLength[i])
             return true;
+    }
     return false;
 }
 

@@ -58,9 +58,11 @@ struct SynthesisContext {
     // True when cage 0 holds a chosen chain: what the result, the walls and the placing along a
     // guide curve are built from.
     bool firstCageHasChain() const { return !m_cagePath.empty() && !m_cagePath[0].empty(); }
-    // True when a cage holds a chain chosen at another length than the cage's current one: the
-    // search at this length found none and left the earlier chain, which the assembly squeezes
-    // or stretches to this length.
+    // True when a cage holds a chain that a synthesis at the cage's current length would not
+    // choose: the search at this length found none and left the earlier chain, which the
+    // assembly squeezes or stretches to this length. With uniform slicing the solvers read the
+    // piece count alone, not the length: a chain chosen for the cage's current count is the
+    // answer at every length of that count (a drag that keeps the count synthesizes nothing).
     bool keepsAnEarlierChain() const;
 
     // ==== Articulated graph ======================================================================
@@ -187,16 +189,18 @@ struct SynthesisContext {
         int components = -1;  // components and holes of the chosen chain (-1: not tracked by
         int holes = -1;       // the solver that ran: the shortest path and the cyclic solver)
         float length = -1.0f;  // the cage's length when it last chose a chain (-1: never)
+        int pieceNum = -1;     // its uniform piece count then (-1: chosen without uniform slicing)
     };
     std::vector<CageOutcome> m_cageOutcomes;
-    // This set's copy of g_hasSolution: the canvas's status line of a set tells its own last
-    // backtracking, not another document's.
+    // Whether this set's last cage synthesis chose a chain, whichever solver ran (the table's
+    // backtracking also sets g_hasSolution): the canvas's status line of a set tells its own last
+    // search, not another document's.
     bool m_hasSolution = false;
-    // The counts that status line shows: those this set's last backtracking sought, or chose
+    // The counts that status line shows: those this set's last search sought, or the table chose
     // under "Auto" (the process-wide targets are rewritten by every document's search). Until a
-    // backtracking has run on the set since its initialisation there is nothing to tell.
+    // search has run on the set since its initialisation there is nothing to tell.
     struct TopologyStatus {
-        bool solved = false;  // a backtracking has run
+        bool solved = false;  // a search has run
         int components = 0;
         int holes = 0;
     };

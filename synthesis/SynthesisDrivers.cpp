@@ -49,6 +49,22 @@ SynthesisContext::CageOutcome& outcomeOf(SynthesisContext& S, int cage)
     return S.m_cageOutcomes[static_cast<size_t>(cage)];
 }
 
+// The cage chose a chain at its current length (and, with uniform slicing, its current count).
+void chosenAtCurrentLength(SynthesisContext& S, SynthesisContext::CageOutcome& outcome, int cage)
+{
+    outcome.found = true;
+    outcome.length = at(S.m_cageLength, cage);
+    outcome.pieceNum = g_uniformSlicing ? at(S.m_cagePieceNum, cage) : -1;
+}
+
+// The set's status line after a solver found a chain or missed one: the counts it was asked for
+// (or, under "Auto", those the table chose).
+void tellTopologyStatus(SynthesisContext& S, bool found)
+{
+    S.m_hasSolution = found;
+    S.m_topologyStatus = {true, g_targetComponents, g_targetHoles};
+}
+
 // The path's pieces must name real pieces of the cage: anything else is dropped.
 void keepRealPieces(std::deque<int>& path, int n)
 {
@@ -423,6 +439,9 @@ struct ResultSnapshot {
     std::vector<std::vector<Point2D>> points;
     std::vector<SynthesisContext::CageOutcome> outcomes;
     bool hasSolution = false;
+    SynthesisContext::TopologyStatus topologyStatus;
+    int targetComponents = 0;  // the wanted topology, which the "Auto" backtrackings rewrite
+    int targetHoles = 0;
     bool globalHasSolution = false;
     float chainWidth = 0.0f;
     std::deque<float> slidings;
@@ -430,8 +449,9 @@ struct ResultSnapshot {
 
 ResultSnapshot takeSnapshot(const SynthesisContext& S)
 {
-    return ResultSnapshot{S.m_cagePath,      S.m_resultPoints, S.m_cageOutcomes, S.m_hasSolution,
-                          g_hasSolution != 0, g_chainWidth,     S.m_Slidings};
+    return ResultSnapshot{S.m_cagePath,         S.m_resultPoints, S.m_cageOutcomes, S.m_hasSolution,
+                          S.m_topologyStatus,   g_targetComponents, g_targetHoles,  g_hasSolution != 0,
+                          g_chainWidth,         S.m_Slidings};
 }
 
 void restoreSnapshot(SynthesisContext& S, ResultSnapshot&& r)
@@ -440,6 +460,9 @@ void restoreSnapshot(SynthesisContext& S, ResultSnapshot&& r)
     S.m_resultPoints = std::move(r.points);
     S.m_cageOutcomes = std::move(r.outcomes);
     S.m_hasSolution = r.hasSolution;
+    S.m_topologyStatus = r.topologyStatus;
+    g_targetComponents = r.targetComponents;
+    g_targetHoles = r.targetHoles;
     g_hasSolution = r.globalHasSolution;
     g_chainWidth = r.chainWidth;
     S.m_Slidings = std::move(r.slidings);
@@ -579,8 +602,8 @@ bool CMultiPolygon::printDpPath(int cage, bool rebuild)
     outcome.ran = true;
     const int count = g_uniformSlicing ? at(S.m_cagePieceNum, cage) : at(S.m_cageMaxPieces, cage);
     if (count <= 0) {
-        g_hasSolution = S.m_hasSolution = false;
-        S.m_topologyStatus = {true, g_targetComponents, g_targetHoles};
+        g_hasSolution = false;
+        tellTopologyStatus(S, false);
         outcome.found = false;
         return false;
     }
@@ -596,14 +619,14 @@ bool CMultiPolygon::printDpPath(int cage, bool rebuild)
         found = T.backtrackAutoHoles(g_targetComponents, g_targetHoles, width, g_closedRing);
     else
         found = T.backtrackAutoTopology(g_targetComponents, g_targetHoles, width, g_closedRing);
-    g_hasSolution = S.m_hasSolution = found;
-    S.m_topologyStatus = {true, g_targetComponents, g_targetHoles};
+    g_hasSolution = found;
+    tellTopologyStatus(S, found);
     outcome.found = found;
     if (!found)
         return false;
     g_chainWidth = width;
     outcome.cost = T.cost;
-    outcome.length = at(S.m_cageLength, cage);
+    chosenAtCurrentLength(S, outcome, cage);
     outcome.components = g_targetComponents;
     outcome.holes = g_targetHoles;
     if (T.params.sliding())
@@ -707,8 +730,10 @@ bool synthesizeCage(CMultiPolygon& set, int cage, bool rebuild)
     outcome.found = false;
     outcome.components = outcome.holes = -1;
     const int P = at(S.m_cagePieceNum, cage);
-    if (P <= 0)
+    if (P <= 0) {
+        tellTopologyStatus(S, false);
         return false;
+    }
     std::deque<int>& path = S.m_cagePath[static_cast<size_t>(cage)];
     const int n = static_cast<int>(S.m_Piece[static_cast<size_t>(cage)].size());
 
@@ -722,12 +747,13 @@ bool synthesizeCage(CMultiPolygon& set, int cage, bool rebuild)
                     path.push_back(S.m_candidates[static_cast<size_t>(e)]);
             }
             keepRealPieces(path, n);
-            outcome.found = true;
             outcome.cost = D.pathCost;
-            outcome.length = at(S.m_cageLength, cage);
+            chosenAtCurrentLength(S, outcome, cage);
+            tellTopologyStatus(S, true);
             set.placeResultPoints();
             return true;
         }
+        tellTopologyStatus(S, false);
         return false;
     }
 
@@ -781,10 +807,11 @@ bool synthesizeCage(CMultiPolygon& set, int cage, bool rebuild)
     if (!ok) {
         (Line() << cage << " has no path\n").toErr();
         path.clear();
+        tellTopologyStatus(S, false);
         return false;
     }
-    outcome.found = true;
-    outcome.length = at(S.m_cageLength, cage);
+    chosenAtCurrentLength(S, outcome, cage);
+    tellTopologyStatus(S, true);
     set.placeResultPoints();
     return true;
 }

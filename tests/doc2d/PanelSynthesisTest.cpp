@@ -14,6 +14,8 @@
 #include <QGuiApplication>
 
 #include "platform/core/MessageSink.h"
+#include "platform/gdi/Gdi.h"
+#include "synthesis/SynthesisCanvas.h"
 #include "tests/doc2d/PanelFixture.h"
 
 namespace {
@@ -826,6 +828,157 @@ TEST_F(PanelTest, OutputAtALengthWithoutAnAssemblyAsksBeforeWriting)
         EXPECT_EQ(dialogs.fileRequests.size(), c.written ? 1u : 0u);
         EXPECT_EQ(std::filesystem::exists(tmp.file("squeezed.sply")), c.written);
     }
+}
+
+// With "uniform" on the solvers read a cage's piece count, not its length: a mouse drag that
+// keeps the count synthesizes nothing, and the chain shown is the one a synthesis at the new
+// length chooses. "output" and "Record Results" write it without a question; they ask where the
+// last synthesis found no chain for the current count.
+TEST_F(PanelTest, AfterAUniformDragOutputAndRecordResultsAskOnlyWhereNoChainWasFound)
+{
+    addRects({{0, 0, 100, 40}});
+    view->setTransform(1.0f, 20.0f, 100.0f);
+    if (!dlg->isChecked(1588))
+        clickButton(1588);  // "uniform"
+    type(1474, "11");
+    type(1627, "1");  // "screen shot loops=": the current result alone
+    SynthesisContext& S = lines().synthesis();
+    auto init = [&] {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        clickButton(1284);
+    };
+    // The right handle dragged with the mouse until its edge is `factor` times as long as built.
+    auto dragTo = [&](double factor) {
+        CPolygon& outline = *S.m_handleCages[1];
+        outline.computeBoundingBox();
+        const QPoint at = screen((outline.m_minX + outline.m_maxX) / 2, (outline.m_minY + outline.m_maxY) / 2);
+        const Point2D a = S.m_ArtiGraph_V[static_cast<size_t>(S.m_nodeNeighbours[1][0])], b = S.m_ArtiGraph_V[1];
+        const Point2D to = a + (b - a) * factor;
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        doc2dtest::drag(view.get(), at, screen(to.x, to.y));
+    };
+    const std::string question =
+        "No assembly of the shape was found at its current length: the file would hold the last chain found, "
+        "squeezed or stretched to this length. Write it anyway?";
+    qmtest::TempDir tmp;
+    // "output" then "Record Results", each answered `answer` if asked: the questions asked and
+    // whether each wrote its polygon file.
+    struct Written {
+        int questions = 0;
+        bool output = false, recorded = false;
+    };
+    int run = 0;
+    auto writeBoth = [&](int answer) {
+        ++run;
+        messages.messages.clear();
+        messages.questionAnswer = answer;
+        const std::string file = tmp.file("output" + std::to_string(run) + ".sply");
+        const std::string folder = tmp.file("record" + std::to_string(run));
+        std::filesystem::create_directory(folder);
+        dialogs.fileAnswers.assign(1, file);
+        dialogs.folderAnswers.assign(1, folder);
+        {
+            qmtest::StdoutCapture out;
+            qmtest::StderrCapture err;
+            clickButton(1509);                        // "output"
+            EXPECT_TRUE(view->runCommand(33030));  // "Record Results"
+        }
+        Written w;
+        for (const auto& m : messages.messages)
+            if (m.kind == platform::MessageKind::Question) {
+                EXPECT_EQ(m.text, question);
+                ++w.questions;
+            }
+        EXPECT_EQ(messages.messages.back().text, "done.");
+        w.output = std::filesystem::exists(file);
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            w.recorded = w.recorded || e.path().extension() == ".sply";
+        return w;
+    };
+
+    init();
+    dragTo(1.5);
+    ASSERT_EQ(S.m_cagePieceNum[0], 15);
+    ASSERT_EQ(S.m_cagePath[0].size(), 15u);
+    dragTo(1.52);
+    EXPECT_EQ(S.m_cagePieceNum[0], 15);
+    const std::deque<int> kept = S.m_cagePath[0];
+    const Written keptWritten = writeBoth(platform::kNo);
+    EXPECT_EQ(keptWritten.questions, 0);
+    EXPECT_TRUE(keptWritten.output);
+    EXPECT_TRUE(keptWritten.recorded);
+
+    // The same shape initialised afresh and dragged straight to that length chooses that chain.
+    init();
+    dragTo(1.52);
+    EXPECT_EQ(S.m_cagePath[0], kept);
+
+    // More holes than a chain may carry: the drag to 17 pieces finds no chain and keeps the
+    // 15 pieces. Asked, "No" writes nothing and "Yes" writes both files.
+    g_autoHoles = false;
+    g_targetHoles = 40;
+    dragTo(1.72);
+    ASSERT_EQ(S.m_cagePieceNum[0], 17);
+    ASSERT_EQ(S.m_cagePath[0], kept);
+    struct Case {
+        int answer;
+        bool written;
+    };
+    for (const Case& c : {Case{platform::kNo, false}, Case{platform::kYes, true}}) {
+        SCOPED_TRACE(c.answer);
+        const Written w = writeBoth(c.answer);
+        EXPECT_EQ(w.questions, 2);
+        EXPECT_EQ(w.output, c.written);
+        EXPECT_EQ(w.recorded, c.written);
+    }
+}
+
+// With "large table" off the shortest path chooses the chain: after a mouse drag the canvas
+// shows its status line in red, as after the table.
+TEST_F(PanelTest, WithoutTheLargeTableADragShowsTheStatusLine)
+{
+    ASSERT_TRUE(doc.OnOpenDocument(qmtest::dataPath("synth_bar_two_holes.sply")));
+    view->setTransform(2.0f, 20.0f, 150.0f);  // the bar below the status line
+    if (dlg->isChecked(1580))
+        clickButton(1580);  // "large table" off
+    ASSERT_FALSE(g_largeTable);
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        clickButton(1284);  // "Init synthesis"
+    }
+    ASSERT_TRUE(hasSynthesisModel(lines()));
+    ASSERT_TRUE(g_showAuxData);
+    auto statusLine = [this] {
+        gdi::RecordingGraphics g;
+        drawTopologyStatus(lines(), g);
+        return g.calls.empty() ? std::string("(none)")
+                               : g.calls[0].text + (g.calls[0].brush.color == 0xffff0000u ? " [red]" : " [grey]");
+    };
+    auto redIn = [](const QImage& img) {
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (img.pixelColor(x, y) == QColor(255, 0, 0))
+                    return true;
+        return false;
+    };
+    EXPECT_EQ(statusLine(), "(none)");
+    EXPECT_FALSE(redIn(rendered()));
+    SynthesisContext& S = lines().synthesis();
+    CPolygon& outline = *S.m_handleCages[1];
+    outline.computeBoundingBox();
+    const QPoint at = screen((outline.m_minX + outline.m_maxX) / 2, (outline.m_minY + outline.m_maxY) / 2);
+    const Point2D from = S.m_ArtiGraph_Vcur[1];
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        doc2dtest::drag(view.get(), at, screen(from.x + 45.0, from.y));
+    }
+    ASSERT_EQ(S.m_cagePath[0].size(), 4u);  // the search places the cage's own count
+    EXPECT_EQ(statusLine(), "Num.Components = 1, Num.Holes = 1 [red]");
+    EXPECT_TRUE(redIn(rendered()));
 }
 
 // A drag step in the view re-synthesizes with "seamless*" on: the panel's box shows it ticked,

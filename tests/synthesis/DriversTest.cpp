@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/gdi/Gdi.h"
 #include "platform/testing/Fakes.h"
+#include "synthesis/SynthesisCanvas.h"
 #include "synthesis/SynthesisDrivers.h"
 #include "tests/synthesis/SynthesisTestUtil.h"
 
@@ -163,6 +165,64 @@ TEST_F(Drivers, OwnLengthReproducesTheTopologyLongerTargetsRepeatPiecesAndAMissI
     EXPECT_EQ(path(*set), longer);
     EXPECT_EQ(collectRegions(*set), std::make_pair(1, 3));
     EXPECT_TRUE(sink.messages.empty());
+}
+
+// The status line of the canvas after each solver: red with the counts sought when it chose a
+// chain, grey "... has no solution!" when it missed one, and nothing before the first search.
+TEST_F(Drivers, EverySolverTellsTheStatusLineWhetherItFoundAChain)
+{
+    auto statusLine = [](CMultiPolygon& set) {
+        gdi::RecordingGraphics g;
+        drawTopologyStatus(set, g);
+        return g.calls.empty() ? std::string("(none)")
+                               : g.calls[0].text + (g.calls[0].brush.color == 0xffff0000u   ? " [red]"
+                                                    : g.calls[0].brush.color == 0xff808080u ? " [grey]"
+                                                                                            : " [other]");
+    };
+    struct Case {
+        const char* solver;
+        bool largeTable, notLoopy, reverse;
+        double dx;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"shortest path", false, true, false, 45.0, "Num.Components = 1, Num.Holes = 1 [red]"},
+        {"shortest path reversed", false, true, true, 45.0, "Num.Components = 1, Num.Holes = 1 [red]"},
+        {"cyclic", false, false, false, 0.0, "Num.Components = 1, Num.Holes = 1 [red]"},
+        // The table under "Auto" holes tells the count it chose.
+        {"table", true, true, false, 45.0, "Num.Components = 1, Num.Holes = 3 [red]"},
+        {"table, no chain of this length", true, true, false, 60.0,
+         "Num.Components = 1, Num.Holes = 1 has no solution! [grey]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.solver);
+        synthtest::resetAllGlobals();
+        SetUp();
+        g_largeTable = c.largeTable;
+        g_notLoopy = c.notLoopy;
+        g_reverseSynthesis = c.reverse;
+        auto set = init("synth_bar_two_holes.sply");
+        ASSERT_TRUE(set);
+        EXPECT_EQ(statusLine(*set), "(none)");
+        step(*set, c.dx);
+        EXPECT_EQ(statusLine(*set), c.status);
+    }
+
+    // The search that runs out of paths in the single-object loop: its last search missed.
+    synthtest::resetAllGlobals();
+    SetUp();
+    g_singleObject = true;
+    g_largeTable = false;
+    std::unique_ptr<CMultiPolygon> set;
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        set = initBoxWithHoleUniform(100, 60, {1, 10, 99, 50}, synthtest::makeRect(1.5, 25, 98.5, 35));
+    }
+    ASSERT_TRUE(set);
+    const std::string err = step(*set, 30.0);
+    ASSERT_NE(err.find("0 has no path\n"), std::string::npos) << err;
+    EXPECT_EQ(statusLine(*set), "Num.Components = 1, Num.Holes = 1 has no solution! [grey]");
 }
 
 TEST_F(Drivers, TheSearchSolversPlaceFinitePointsForwardAndReversed)

@@ -2,6 +2,7 @@
 // both table modes; a step beyond the bound is refused with a message and the last result, the
 // graph and the handles stay as they were; memory that runs out in a step is reported, not thrown.
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -321,6 +322,50 @@ TEST_F(StepBound, ARefusedDragKeepsTheLastResultTheGraphAndTheHandles)
         EXPECT_EQ(path(*set).size(), 119u);
         EXPECT_NEAR(S.m_ArtiGraph_Vcur[1].x, 1200.0, 0.1);
     }
+}
+
+// A step given up when the table of a later cage passes the bound, after the first cages chose
+// their chains (under "Auto" rewriting the wanted topology): the status line and the wanted
+// counts go back with the result.
+TEST_F(StepBound, AStepGivenUpByALaterCagesTableRestoresTheStatusAndTheTargets)
+{
+    g_largeTable = true;
+    g_graphLayout = 0;
+    auto outer = synthtest::triangularRingOutline();
+    for (const std::array<double, 4>& r : {std::array<double, 4>{300, 360, 326, 370}, {150, 360, 160, 370}}) {
+        auto hole = synthtest::makeRect(r[0], r[1], r[2], r[3]);
+        hole->reverse();
+        outer->m_holes.push_back(PolygonPtr(hole.release()));
+    }
+    outer->update(true);
+    CMultiPolygon set;
+    set.addLine(outer.release(), true);
+    SynthesisContext& S = set.synthesis();
+    S.m_sliceNum = 100;
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        ASSERT_TRUE(set.initSynthesis());
+    }
+    auto state = [&] {
+        std::string s = "status " + std::to_string(S.m_topologyStatus.solved) + " " +
+                        std::to_string(S.m_topologyStatus.components) + " " + std::to_string(S.m_topologyStatus.holes) +
+                        " " + std::to_string(S.m_hasSolution) + ", targets " + std::to_string(g_targetComponents) +
+                        " " + std::to_string(g_targetHoles);
+        for (size_t c = 0; c < S.m_cagePath.size(); ++c)
+            s += ", cage " + std::to_string(c) + ": " + std::to_string(S.m_cagePath[c].size());
+        return s;
+    };
+    const std::string before = "status 0 0 0 0, targets 1 1, cage 0: 0, cage 1: 0, cage 2: 0";
+    ASSERT_EQ(state(), before);
+    drag(set, 8.0);
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_EQ(sink.messages[0].text,
+              "Synthesis: cage 1 would build chains of up to 1088 pieces from 99 candidates, more than a step can "
+              "handle within about 1 GB of memory and a few seconds. Drag to a shorter length, or set fewer slices "
+              "in \"#Slice:\"; the last result stays.");
+    EXPECT_EQ(S.m_stepRefusedCage, 1);  // cage 0 had chosen its chain
+    EXPECT_EQ(state(), before);
 }
 
 // ==== Memory that runs out =======================================================================
