@@ -2495,6 +2495,7 @@ TEST_F(ShellTest, AFittedDrawingMakesRoomForAPanelMovedResizedHiddenAndShownAgai
         }
         return box;
     };
+    settle();  // the window takes its place
     const QRectF atStart = expectClear("opened");
 
     // Moved by its frame onto the middle of the drawing.
