@@ -601,17 +601,13 @@ void CMainFrame::windowActivatedOrHidden(QWidget* window, bool hidden)
         // A panel that the window system activated under the pointer (a click on its frame)
         // brings its document to the front, as a click in it does. The activation that comes of
         // its own showing does not, nor one the window system chose itself elsewhere (a window of
-        // ours went and another one took the focus).
-        // (While a 3D window is in front the panels are out of the way: no activation of one is
-        // the user's.)
+        // ours went and another one took the focus). While a 3D window is in front the panels
+        // are out of its way, and no activation of one is the user's.
         auto* panel = dynamic_cast<CDLG_2DSpline_Setting*>(window);
         CChildFrame* child = activeChild();
         if (panel && !panel->takeActivationOfItsShow() && panel->isVisible() && child && child->has2DPanes() &&
-            isFrontPanelUnderPointer(panel)) {
-            if (qEnvironmentVariableIsSet("QM_DEBUG_PANELS"))
-                fprintf(stderr, "panel activation brings %s forward\n", qPrintable(panel->windowTitle()));
+            isFrontPanelUnderPointer(panel))
             bringPanelDocumentForward(panel);
-        }
         return;
     }
     // The first activation after the box: the window the user worked in before it gets the

@@ -63,7 +63,6 @@ public:
     // hidden. Once a 2D window is active again they are shown where they were, `front` (the
     // active document's panel) last. A panel the user hid stays hidden.
     static void giveWayToA3DWindow(bool a3DWindowActive, CDLG_2DSpline_Setting* front);
-    bool hiddenForA3DWindow() const { return m_hiddenFor3D; }
     // A panel that shows is activated by the window system: true (once) for that activation, which
     // is none of the user's doing (a click in the panel takes it, so that the next one counts).
     bool takeActivationOfItsShow();

@@ -2562,7 +2562,22 @@ TEST_F(ShellTest, PanelsKeepOutOfA3DWindowsWayAndComeBackWithA2DWindow)
             meshChild = frame().childFrames()[0];
             frame().activateChild(meshChild);
         } else {
-            ASSERT_NE(app->openDocumentRouted(mesh), nullptr);
+            // Opened through File > Open from the shape's panel, the pointer resting on that panel:
+            // the panel's going and the window system's choices after the dialog leave the mesh's
+            // window in front.
+            shapePanel->activateWindow();
+            QApplication::processEvents();
+            const QRect panelFrame = shapePanel->frameGeometry();
+            QCursor::setPos(shapePanel->screen(), panelFrame.center());
+            dialogs.fileAnswers = {mesh};
+            QTest::keyClick(shapePanel->item(1081), Qt::Key_O, Qt::ControlModifier);
+            QApplication::processEvents();
+            // The window system, which gave the panel the focus back after the dialog, tells it
+            // so after the panel went.
+            QEvent activation(QEvent::WindowActivate);
+            QApplication::sendEvent(shapePanel, &activation);
+            QApplication::processEvents();
+            QCursor::setPos(shapePanel->screen(), 0, 0);
             meshChild = frame().activeChild();
         }
         QApplication::processEvents();
