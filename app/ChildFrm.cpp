@@ -223,7 +223,11 @@ void CChildFrame::showActivated()
     // The views write their texts on activation.
     QFocusEvent activation(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
     QApplication::sendEvent(m_render->viewWidget(), &activation);
-    if (auto* view = dynamic_cast<CMosk_2Dview*>(m_render)) {
+    auto* view = dynamic_cast<CMosk_2Dview*>(m_render);
+    // The 2D documents' panels keep out of a 3D window's way (its tool buttons and its drawing)
+    // and come back with a 2D window.
+    CDLG_2DSpline_Setting::giveWayToA3DWindow(!view, view ? view->polygonDialog() : nullptr);
+    if (view) {
         view->updateZoomStatus(view->m_lastMouse.x(), view->m_lastMouse.y());
         if (CDLG_2DSpline_Setting* panel = view->polygonDialog())
             panel->showOptionsInForce();

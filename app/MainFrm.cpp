@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCursor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHelpEvent>
@@ -34,6 +35,7 @@
 #include "doc2d/Mosk2DView.h"
 #include "doc2d/PolygonRegionDlg.h"
 #include "platform/qt/Accelerators.h"
+#include "platform/qt/DialogTemplate.h"
 #include "res/Resources.h"
 
 namespace {
@@ -88,6 +90,20 @@ const platform::AccelEntry* frameAccelerator(const QKeyEvent& event)
 {
     return platform::findAccelerator(res::accelerators(res::IDR_MAINFRAME), platform::virtualKeyOf(event),
                                      platform::accelModifiersOf(event));
+}
+
+// Whether the pointer is over `panel`, and `panel` is the one in front there (panels overlap).
+bool isFrontPanelUnderPointer(CDLG_2DSpline_Setting* panel)
+{
+    const QPoint at = QCursor::pos(panel->screen());
+    if (!panel->frameGeometry().contains(at))
+        return false;
+    std::vector<QWidget*> under;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && dynamic_cast<CDLG_2DSpline_Setting*>(w) && w->frameGeometry().contains(at))
+            under.push_back(w);
+    QWidget* front = platform::lastRaisedOf(under);
+    return !front || front == panel;
 }
 
 bool isPrintableKey(int vk)
@@ -587,6 +603,16 @@ void CMainFrame::windowActivatedOrHidden(QWidget* window, bool hidden)
         return;
     if (!m_modalClosed) {
         m_lastActiveWindow = window;
+        // A panel that the window system activated under the pointer (a click on its frame)
+        // brings its document to the front, as a click in it does. The activation that comes of
+        // its own showing does not, nor one the window system chose itself elsewhere (a window of
+        // ours went and another one took the focus). While a 3D window is in front the panels
+        // are out of its way, and no activation of one is the user's.
+        auto* panel = dynamic_cast<CDLG_2DSpline_Setting*>(window);
+        CChildFrame* child = activeChild();
+        if (panel && !panel->takeActivationOfItsShow() && panel->isVisible() && child && child->has2DPanes() &&
+            isFrontPanelUnderPointer(panel))
+            bringPanelDocumentForward(panel);
         return;
     }
     // The first activation after the box: the window the user worked in before it gets the
@@ -629,12 +655,16 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
         m_lastPreTranslated = SeenKey{};
         return false;
     }
-    // A click in a panel brings its document's window to the front: a panel acts only on the
-    // drawing in view.
-    if (type == QEvent::MouseButtonPress) {
+    // A click in a panel, or the wheel turned over it, brings its document's window to the front
+    // first: a panel acts only on the drawing in view.
+    if (type == QEvent::MouseButtonPress || type == QEvent::Wheel) {
         if (auto* w = qobject_cast<QWidget*>(watched))
             if (QWidget* owned = ownedWindowOf(w))
-                bringPanelDocumentForward(dynamic_cast<CDLG_2DSpline_Setting*>(owned));
+                if (auto* panel = dynamic_cast<CDLG_2DSpline_Setting*>(owned)) {
+                    // The panel is the user's now: its next activation is the user's too.
+                    panel->takeActivationOfItsShow();
+                    bringPanelDocumentForward(panel);
+                }
         return false;
     }
     if (type == QEvent::WindowActivate || type == QEvent::Hide) {

@@ -314,8 +314,9 @@ void CDLG_2DSpline_Setting::onInitDialog()
     const QPoint first = platform::placeBesideOwner(parentWidget(), size, kPanelTop);
     auto taken = [this](int slot) {
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (w != this && w->isVisible() && dynamic_cast<CDLG_2DSpline_Setting*>(w) &&
-                w->property("qmPanelSlot").toInt() == slot)
+            if (auto* panel = dynamic_cast<CDLG_2DSpline_Setting*>(w);
+                panel && panel != this && (panel->isVisible() || panel->m_hiddenFor3D) &&
+                panel->property("qmPanelSlot").toInt() == slot)
                 return true;
         return false;
     };
@@ -362,6 +363,8 @@ void CDLG_2DSpline_Setting::updateTitle()
 void CDLG_2DSpline_Setting::showEvent(QShowEvent* event)
 {
     platform::TemplateDialog::showEvent(event);  // the first show initialises the panel
+    m_hiddenFor3D = false;
+    m_showActivationDue = true;
     showOptionsInForce();
     panelPlaceChanged();
 }
@@ -369,6 +372,7 @@ void CDLG_2DSpline_Setting::showEvent(QShowEvent* event)
 void CDLG_2DSpline_Setting::hideEvent(QHideEvent* event)
 {
     platform::TemplateDialog::hideEvent(event);
+    m_showActivationDue = false;
     panelPlaceChanged();
 }
 
@@ -396,6 +400,39 @@ void CDLG_2DSpline_Setting::panelPlaceChanged()
         pending = false;
         CMosk_2Dview::refitKeptViews();
     });
+}
+
+void CDLG_2DSpline_Setting::giveWayToA3DWindow(bool a3DWindowActive, CDLG_2DSpline_Setting* front)
+{
+    // A copy: a panel's show or hide runs the handlers of other windows.
+    const std::vector<CDLG_2DSpline_Setting*> panels(openPanels());
+    if (a3DWindowActive) {
+        for (CDLG_2DSpline_Setting* panel : panels)
+            if (panel->isVisible()) {
+                panel->hide();
+                panel->m_hiddenFor3D = true;
+            }
+        return;
+    }
+    auto comeBack = [](CDLG_2DSpline_Setting* panel) {
+        if (!panel->m_hiddenFor3D)
+            return;
+        panel->m_hiddenFor3D = false;
+        panel->show();
+        platform::raiseWindow(panel);
+    };
+    for (CDLG_2DSpline_Setting* panel : panels)
+        if (panel != front)
+            comeBack(panel);
+    if (front && std::find(panels.begin(), panels.end(), front) != panels.end())
+        comeBack(front);
+}
+
+bool CDLG_2DSpline_Setting::takeActivationOfItsShow()
+{
+    const bool due = m_showActivationDue;
+    m_showActivationDue = false;
+    return due;
 }
 
 void CDLG_2DSpline_Setting::publishOptions(int changedId)

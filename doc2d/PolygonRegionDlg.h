@@ -59,6 +59,13 @@ public:
     void publishOptions(int changedId = 0);
     // Every panel of the run shows the options in force (another window changed them).
     static void showOptionsInEveryPanel();
+    // While a 3D window is the active one the panels keep out of its way: the shown ones are
+    // hidden. Once a 2D window is active again they are shown where they were, `front` (the
+    // active document's panel) last. A panel the user hid stays hidden.
+    static void giveWayToA3DWindow(bool a3DWindowActive, CDLG_2DSpline_Setting* front);
+    // A panel that shows is activated by the window system: true (once) for that activation, which
+    // is none of the user's doing (a click in the panel takes it, so that the next one counts).
+    bool takeActivationOfItsShow();
     // A scroll notification of a slider (code 0..8) with the slider that has the keyboard focus.
     void OnHScroll(int code, int sliderId);
     // The panel's shortcuts (true when the key was used up).
@@ -237,4 +244,6 @@ private:
     int m_titleWidth = 0;
     int m_handlerDepth = 0;
     bool m_released = false;
+    bool m_hiddenFor3D = false;
+    bool m_showActivationDue = false;
 };

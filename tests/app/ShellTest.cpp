@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QCursor>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QToolTip>
@@ -2436,4 +2437,241 @@ TEST_F(ShellTest, AfterAMessageBoxTheActiveDocumentsPanelStaysInFront)
     EXPECT_EQ(QApplication::activeWindow(), activePanel);
     EXPECT_EQ(platform::lastRaisedOf(panels), activePanel);
     app.reset();
+}
+
+namespace {
+// The drawing's box of `doc` in its view's coordinates.
+QRectF drawingBox(CMosk_2Dview* view, CMosk_2Ddoc* doc)
+{
+    if (!doc->lines()->computeBoundingBox())
+        return {};
+    const CMultiPolygon& set = *doc->lines();
+    return QRectF(view->worldToScreen(set.m_minX, set.m_minY), view->worldToScreen(set.m_maxX, set.m_maxY))
+        .normalized();
+}
+// The frame of `panel` in `view`'s coordinates.
+QRectF panelInView(const CMosk_2Dview* view, const QWidget* panel)
+{
+    const QRect frameRect = panel->frameGeometry();
+    return QRectF(view->mapFromGlobal(frameRect.topLeft()), frameRect.size());
+}
+// The tool button of command `id` on the frame's main tool bar.
+QWidget* toolButtonOf(CMainFrame& frame, int id)
+{
+    for (QAction* a : frame.m_wndToolBar->actions())
+        if (a->property("qmCommandId").toInt() == id)
+            return frame.m_wndToolBar->widgetForAction(a);
+    return nullptr;
+}
+}  // namespace
+
+// The user moves a panel over the drawing, widens it, hides it (Escape) and shows it again (the
+// document's command): a drawing kept fitted moves out from under it each time, takes the room
+// the hidden panel left, and the panel comes back where the user put it, at the user's size.
+TEST_F(ShellTest, AFittedDrawingMakesRoomForAPanelMovedResizedHiddenAndShownAgain)
+{
+    start();
+    CMosk_2Ddoc* doc = openBar(*app, dir, "bar.sply");
+    ASSERT_NE(doc, nullptr);
+    QApplication::processEvents();
+    CMosk_2Dview* view = view2D(childOf(frame(), doc));
+    ASSERT_NE(view, nullptr);
+    CDLG_2DSpline_Setting* panel = view->polygonDialog();
+    ASSERT_NE(panel, nullptr);
+    auto settle = [] {
+        QApplication::processEvents();
+        QApplication::processEvents();
+    };
+    // The drawing inside the view, clear of every shown panel.
+    auto expectClear = [&](const char* step) {
+        SCOPED_TRACE(step);
+        const QRectF box = drawingBox(view, doc);
+        EXPECT_GT(box.width(), 10.0);
+        EXPECT_TRUE(QRectF(view->rect()).contains(box));
+        for (CChildFrame* child : frame().childFrames()) {
+            CDLG_2DSpline_Setting* p = view2D(child)->polygonDialog();
+            if (p && p->isVisible())
+                EXPECT_FALSE(panelInView(view, p).intersects(box)) << p->windowTitle().toStdString();
+        }
+        return box;
+    };
+    settle();  // the window takes its place
+    const QRectF atStart = expectClear("opened");
+
+    // Moved by its frame onto the middle of the drawing.
+    const QPoint middle = view->mapToGlobal(atStart.center().toPoint());
+    const QPoint moved(middle.x() - panel->width() / 2, middle.y() - 100);
+    panel->move(moved);
+    settle();
+    ASSERT_EQ(panel->pos(), moved);
+    expectClear("moved");
+
+    // Widened by its frame (over the drawing again).
+    const QSize wide(panel->width() + 200, panel->height());
+    panel->resize(wide);
+    settle();
+    ASSERT_EQ(panel->size(), wide);
+    const QRectF besideTheWidePanel = expectClear("widened");
+
+    // Hidden: the drawing takes the room the panel left.
+    QTest::keyClick(panel->item(1081), Qt::Key_Escape);
+    settle();
+    ASSERT_FALSE(panel->isVisible());
+    const QRectF alone = expectClear("hidden");
+    EXPECT_GT(alone.width(), besideTheWidePanel.width());
+
+    // Shown again by its document's command: where the user put it, at the user's size, and the
+    // drawing moves out from under it once more.
+    ASSERT_TRUE(frame().executeCommand(doc2d_cmd::ID_SHOW_SPLINE_SETTING));
+    settle();
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->pos(), moved);
+    EXPECT_EQ(panel->size(), wide);
+    const QRectF back = expectClear("shown again");
+    EXPECT_EQ(back, besideTheWidePanel);
+    app.reset();
+}
+
+// While a 3D window is in front the 2D documents' panels keep out of its way: none lies over its
+// tool buttons (拾取 among them), whether the mesh was named at start-up or opened later, in full
+// screen and out of it. They come back where they were with a 2D window, the active document's
+// panel in front; a panel the user hid stays hidden.
+TEST_F(ShellTest, PanelsKeepOutOfA3DWindowsWayAndComeBackWithA2DWindow)
+{
+    struct Case {
+        const char* name;
+        bool meshAtStartUp;
+    };
+    for (const Case& c : {Case{"mesh named at start-up", true}, Case{"mesh opened later", false}}) {
+        SCOPED_TRACE(c.name);
+        const std::string mesh = file("sheet.off");
+        start(c.meshAtStartUp ? std::vector<std::string>{mesh} : std::vector<std::string>{});
+        CMosk_2Ddoc* shape = openBar(*app, dir, "bar.sply");
+        ASSERT_NE(shape, nullptr);
+        CChildFrame* shapeChild = childOf(frame(), shape);
+        CChildFrame* startChild = frame().childFrames()[c.meshAtStartUp ? 1 : 0];
+        ASSERT_TRUE(view2D(startChild));
+        CDLG_2DSpline_Setting* shapePanel = view2D(shapeChild)->polygonDialog();
+        CDLG_2DSpline_Setting* startPanel = view2D(startChild)->polygonDialog();
+        ASSERT_TRUE(shapePanel && startPanel);
+        // The user hid the start-up document's panel.
+        QTest::keyClick(startPanel->item(1081), Qt::Key_Escape);
+        ASSERT_FALSE(startPanel->isVisible());
+        CChildFrame* meshChild = nullptr;
+        if (c.meshAtStartUp) {
+            meshChild = frame().childFrames()[0];
+            frame().activateChild(meshChild);
+        } else {
+            // Opened through File > Open from the shape's panel, the pointer resting on that panel:
+            // the panel's going and the window system's choices after the dialog leave the mesh's
+            // window in front.
+            shapePanel->activateWindow();
+            QApplication::processEvents();
+            const QRect panelFrame = shapePanel->frameGeometry();
+            QCursor::setPos(shapePanel->screen(), panelFrame.center());
+            dialogs.fileAnswers = {mesh};
+            QTest::keyClick(shapePanel->item(1081), Qt::Key_O, Qt::ControlModifier);
+            QApplication::processEvents();
+            // The window system, which gave the panel the focus back after the dialog, tells it
+            // so after the panel went.
+            QEvent activation(QEvent::WindowActivate);
+            QApplication::sendEvent(shapePanel, &activation);
+            QApplication::processEvents();
+            QCursor::setPos(shapePanel->screen(), 0, 0);
+            meshChild = frame().activeChild();
+        }
+        QApplication::processEvents();
+        ASSERT_NE(meshChild, nullptr);
+        ASSERT_EQ(frame().activeChild(), meshChild);
+        ASSERT_FALSE(meshChild->has2DPanes());
+        const QPoint shapePanelPlace = shapePanel->pos();
+
+        for (const bool fullScreen : {true, false}) {
+            SCOPED_TRACE(fullScreen ? "full screen" : "normal frame");
+            if (!fullScreen)
+                frame().leaveFullScreen();
+            QApplication::processEvents();
+            EXPECT_EQ(frame().isFullScreen(), fullScreen);
+            EXPECT_EQ(frame().activeChild(), meshChild);
+            const QRect drawing(meshChild->renderPane()->viewWidget()->mapToGlobal(QPoint(0, 0)),
+                                meshChild->renderPane()->viewWidget()->size());
+            QWidget* pick = toolButtonOf(frame(), 32780);
+            ASSERT_NE(pick, nullptr);
+            const QRect pickButton(pick->mapToGlobal(QPoint(0, 0)), pick->size());
+            for (CDLG_2DSpline_Setting* p : {shapePanel, startPanel})
+                if (p->isVisible()) {
+                    EXPECT_FALSE(p->frameGeometry().intersects(drawing)) << p->windowTitle().toStdString();
+                    if (!fullScreen)
+                        EXPECT_FALSE(p->frameGeometry().intersects(pickButton)) << p->windowTitle().toStdString();
+                }
+        }
+        // 拾取 reaches the 3D window: picking on.
+        auto* view3D = dynamic_cast<CMosk_3Dview*>(meshChild->renderPane());
+        ASSERT_NE(view3D, nullptr);
+        QTest::mouseClick(toolButtonOf(frame(), 32780), Qt::LeftButton);
+        EXPECT_EQ(view3D->m_mode, 4);
+
+        // The shape's window in front again: its panel is back where it was, in front of the
+        // others; the hidden one stays hidden.
+        frame().activateChild(shapeChild);
+        QApplication::processEvents();
+        EXPECT_EQ(frame().activeChild(), shapeChild);
+        EXPECT_TRUE(shapePanel->isVisible());
+        EXPECT_EQ(shapePanel->pos(), shapePanelPlace);
+        EXPECT_FALSE(startPanel->isVisible());
+        EXPECT_EQ(platform::lastRaisedOf({shapePanel, startPanel}), shapePanel);
+        // Out of the 3D window's way again once it is in front, and back when it closes.
+        frame().activateChild(meshChild);
+        QApplication::processEvents();
+        EXPECT_FALSE(shapePanel->isVisible());
+        meshChild->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        ASSERT_NE(frame().activeChild(), nullptr);
+        EXPECT_TRUE(frame().activeChild()->has2DPanes());
+        EXPECT_TRUE(shapePanel->isVisible());
+        EXPECT_EQ(shapePanel->pos(), shapePanelPlace);
+        app.reset();
+    }
+}
+
+// A panel activated by the window system without a click in it (a click on its title bar), or
+// the wheel turned over one of its sliders, brings its document's window to the front, as a
+// click in its body does. The activation that comes of a panel's showing (a document opening)
+// brings nothing forward.
+TEST_F(ShellTest, APanelActivatedByItsFrameOrTheWheelBringsItsDocumentForward)
+{
+    enum class How { FrameClick, WheelOverSlider };
+    for (const How how : {How::FrameClick, How::WheelOverSlider}) {
+        SCOPED_TRACE(how == How::FrameClick ? "frame click" : "wheel over a slider");
+        start();
+        auto* first = dynamic_cast<CMosk_2Ddoc*>(openShape("first.sply"));
+        auto* second = dynamic_cast<CMosk_2Ddoc*>(openShape("second.sply"));
+        ASSERT_TRUE(first && second);
+        QApplication::processEvents();
+        CChildFrame* firstChild = childOf(frame(), first);
+        CChildFrame* secondChild = childOf(frame(), second);
+        ASSERT_EQ(frame().activeChild(), secondChild);
+        CDLG_2DSpline_Setting* firstPanel = view2D(firstChild)->polygonDialog();
+        ASSERT_NE(firstPanel, nullptr);
+        if (how == How::FrameClick) {
+            // What the window manager does on a click on the frame: the pointer is there.
+            const QRect frameRect = firstPanel->frameGeometry();
+            QCursor::setPos(firstPanel->screen(), frameRect.left() + frameRect.width() / 2, frameRect.top() + 2);
+            firstPanel->activateWindow();
+            QApplication::processEvents();
+            QCursor::setPos(firstPanel->screen(), 0, 0);
+        } else {
+            auto* slider = qobject_cast<QSlider*>(firstPanel->item(1585));  // "#part*"
+            ASSERT_NE(slider, nullptr);
+            const QPoint at = slider->rect().center();
+            QWheelEvent wheel(at, slider->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(slider, &wheel);
+        }
+        EXPECT_EQ(frame().activeChild(), firstChild);
+        EXPECT_EQ(frame().windowTitle(), QString::fromStdString("Falvane@2013 - [" + dir.file("first.sply") + "]"));
+        EXPECT_EQ(platform::lastRaisedOf({firstPanel, view2D(secondChild)->polygonDialog()}), firstPanel);
+        app.reset();
+    }
 }

@@ -1630,3 +1630,82 @@ TEST(CurveOutputSteps, AClosedCurveOutputPutsTheGuideCurvesTargetsBack)
         EXPECT_NEAR(p.y, 100.0, 1e-3);
     synthtest::resetAllGlobals();
 }
+
+// The road with the bundled files: the sample sheet (one piece with one border, so a curve can
+// be drawn on it) takes a curve clicked across it from one side to the other, and the sample
+// ladder, initialised, is laid along that curve by "synth" without a refusal.
+TEST_F(CurveDialog, TheBundledLadderIsLaidAlongACurveClickedAcrossTheBundledSheet)
+{
+    const char* source = std::getenv("QM_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const std::string samples = std::string(source) + "/data/samples/";
+    Enriched_polyhedron* sheet = nullptr;
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        ASSERT_TRUE(LoadMesh(samples + "sheet.off", sheet, true, 1.0, false));
+    }
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->m_componentCount, 1);
+    EXPECT_EQ(sheet->m_boundaryCount, 1);
+    EXPECT_EQ(sheet->size_of_facets(), 3072u);
+    sheet->computeBoundingBox();
+    EXPECT_NEAR(sheet->m_boxMax[0] - sheet->m_boxMin[0], 360.0, 1e-6);
+    EXPECT_NEAR(sheet->m_boxMax[1] - sheet->m_boxMin[1], 240.0, 1e-6);
+    EXPECT_NEAR(sheet->m_boxMax[2] - sheet->m_boxMin[2], 30.0, 1e-3);
+    {
+        qmtest::StdoutCapture out;
+        doc.replaceCurrentMesh(sheet);
+    }
+    ASSERT_NE(g_paramCurve->surfaceMap(), nullptr);
+
+    wallSynthesisSteps() = defaultWallSynthesisSteps();
+    g_targetComponents = 1;  // the panel's start values
+    g_targetHoles = 1;
+    CMosk_2Ddoc ladder;
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        ASSERT_TRUE(ladder.OnOpenDocument(samples + "ladder.sply"));
+        ladder.lines()->analyzeResizableParts();
+        ASSERT_TRUE(ladder.lines()->initSynthesis());
+    }
+    mesh3DViewHooks().lineSetDocuments = [&ladder] { return std::vector<platform::Document*>{&ladder}; };
+    mesh3DViewHooks().lineSetOf = [&ladder](platform::Document* d) { return d == &ladder ? ladder.lines() : nullptr; };
+
+    // Clicks on the vertices nearest to points on the middle line, 10 units in from each side,
+    // then one in the middle.
+    auto nearestVertex = [sheet](double x, double y) {
+        int best = -1;
+        double bestDistance = 1e300;
+        int index = 0;
+        for (auto v = sheet->vertices_begin(); v != sheet->vertices_end(); ++v, ++index) {
+            const double d = std::hypot(v->point().x() - x, v->point().y() - y);
+            if (d < bestDistance) {
+                bestDistance = d;
+                best = index;
+            }
+        }
+        return best;
+    };
+    for (const auto& [x, y] : {std::pair{-170.0, 0.0}, std::pair{170.0, 0.0}}) {
+        view->m_lastVertex = nearestVertex(x, y);
+        ASSERT_GE(view->m_lastVertex, 0);
+        qmtest::StdoutCapture out;
+        mesh3DViewHooks().curveEditClick(*view, 10, 10);
+    }
+    ASSERT_EQ(g_paramCurve->numCtrlPts(), 2);
+    const float length = g_paramCurve->curveLength();
+    EXPECT_GT(length, 340.0f);
+    EXPECT_LT(length, 380.0f);
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        click(IDC_SYNTH);
+    }
+    EXPECT_TRUE(messages.messages.empty()) << messages.messages[0].text;
+    const SynthesisContext& S = ladder.lines()->synthesis();
+    EXPECT_TRUE(S.firstCageHasChain());
+    EXPECT_NEAR(S.m_ArtiGraph_Vcur[1].x - S.m_ArtiGraph_Vcur[0].x, length, 1e-2);
+    EXPECT_FALSE(S.m_WallPiecePoints.empty());
+}
