@@ -15,6 +15,7 @@
 #include "platform/core/DialogBackend.h"
 #include "platform/core/StatusPanes.h"
 #include "platform/core/Text.h"
+#include "platform/qt/BusyCursor.h"
 #include "platform/qt/DialogTemplate.h"
 #include "polygon/Polygon.h"
 #include "polygon/Spline2D.h"
@@ -153,12 +154,21 @@ bool CMosk_2Ddoc::OnSaveDocument(const std::string& path)
     return writeLines(path);
 }
 
+namespace {
+// A large line set takes seconds to write.
+bool saveLinesBusy(CMultiPolygon& lines, const std::string& path)
+{
+    platform::BusyCursor busy;
+    return lines.savePolygons(path.c_str());
+}
+}  // namespace
+
 bool CMosk_2Ddoc::writeLines(const std::string& path)
 {
     // The document's file keeps every line, whatever the "Input" display shows.
     const bool inputOnly = m_pLines->m_showInputOnly;
     m_pLines->m_showInputOnly = false;
-    const bool written = m_pLines->savePolygons(path.c_str());
+    const bool written = saveLinesBusy(*m_pLines, path);
     m_pLines->m_showInputOnly = inputOnly;
     if (!written) {
         showWarningMessage("Cannot write %s", path.c_str());
@@ -444,6 +454,7 @@ void CMosk_2Ddoc::loadPolygons()
     if (ext != "sply" && ext != "arc")
         return;
     clearPick();
+    platform::BusyCursor busy;  // a large file takes seconds to read
     const int height = view && view->image() ? view->image()->height() : 0;
     const bool read = ext == "sply" ? m_pLines->loadPolygonsFile(path.c_str(), false)
                                     : m_pLines->loadArcFile(path.c_str(), false, height);
@@ -489,7 +500,7 @@ void CMosk_2Ddoc::savePolygons()
         // that stands for its image keeps standing for it).
         if (writeLines(path) && !savesImage())
             renameDocument(absoluteFilePath(path), "sply");
-    } else if (m_pLines->savePolygons(path.c_str())) {
+    } else if (saveLinesBusy(*m_pLines, path)) {
         showInfoMessage(
             "\"Input\" is ticked: %s holds the input lines only, %d of the %d lines. The others are not saved.",
             path.c_str(), written, total);
