@@ -2657,3 +2657,47 @@ TEST_F(ShellTest, TerminationDuringTheRefusalOfInitSynthesisClosesAtOnce)
     app.reset();
     resetSynthesisGlobals();
 }
+
+// Lines loaded into an open document (the panel's "Load" and "Add", "0" in the view) are read
+// under the wait cursor; the box telling of a dot left out is shown with the usual cursor, and the
+// cursor is gone when the command returns.
+TEST_F(ShellTest, LoadingLinesIntoADocumentRunsUnderTheWaitCursor)
+{
+    const std::string dots = dir.file("dots.sply");
+    qmtest::writeFile(dots, "# PLY -- polygons file\n# a line and a dot\n\n2\n\n2\t0,0\n1\t(200,250,250),100\n"
+                            "2.000000\t0 (0,0,0)\n0.000000 0.000000\n10.000000 0.000000\n\n"
+                            "1\t0,0\n1\t(200,250,250),100\n2.000000\t0 (0,0,0)\n5.000000 5.000000\n");
+    struct Case {
+        const char* name;
+        std::function<void(CDLG_2DSpline_Setting*, QWidget* view)> run;
+    };
+    const std::vector<Case> cases = {
+        {"Load", [](CDLG_2DSpline_Setting* p, QWidget*) { clickItem(p, 32868); }},
+        {"Add", [](CDLG_2DSpline_Setting* p, QWidget*) { clickItem(p, 32870); }},
+        {"0 in the view", [](CDLG_2DSpline_Setting*, QWidget* view) { QTest::keyClick(view, Qt::Key_0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start();
+        frame().leaveFullScreen();
+        QWidget* view = frame().activeChild()->renderPane()->viewWidget();
+        CDLG_2DSpline_Setting* panel = view2D(frame().activeChild())->polygonDialog();
+        ASSERT_NE(panel, nullptr);
+        dialogs.fileAnswers = {dots};
+        std::vector<std::string> boxes;
+        int atLoad = -2;
+        {
+            CursorAtEachStatusTextAndBox record;
+            CursorAtEachConsoleText console;
+            c.run(panel, view);
+            atLoad = console.at("lines've been loaded");
+            for (const std::string& e : record.runs())
+                if (e.rfind("box", 0) == 0)
+                    boxes.push_back(e);
+        }
+        EXPECT_EQ(atLoad, kWait);
+        EXPECT_EQ(boxes, std::vector<std::string>{"box -1"});
+        EXPECT_EQ(overrideShape(), -1);
+        app.reset();
+    }
+}
