@@ -249,6 +249,7 @@ void CMosk_2Ddoc::onFileSaveAs()
 
 void CMosk_2Ddoc::OnCloseDocument()
 {
+    platform::BusyCursor busy;  // leaving full screen lays out and paints a large drawing again
     m_bClosing = true;
     if (platform::MainFrameServices* frame = platform::mainFrame(); frame && frame->isFullScreen())
         frame->leaveFullScreen();

@@ -105,6 +105,7 @@ bool CMosk_3Ddoc::OnSaveDocument(const std::string& path)
 
 void CMosk_3Ddoc::OnCloseDocument()
 {
+    platform::BusyCursor busy;
     for (int i = 1; i <= 8; ++i)
         platform::setStatusPaneText(i, "");
     m_bClosing = true;
