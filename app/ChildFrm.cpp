@@ -16,6 +16,7 @@
 #include "doc2d/OptionFormView2d.h"
 #include "doc2d/PolygonRegionDlg.h"
 #include "platform/core/StatusPanes.h"
+#include "platform/qt/BusyCursor.h"
 #include "platform/qt/DialogTemplate.h"
 #include "mesh3d/Mosk3DView.h"
 #include "mesh3d/OptionFormView.h"
@@ -79,6 +80,7 @@ CChildFrame::CChildFrame(const std::string& openingPath, QWidget* parent) : QMdi
 
 CChildFrame::~CChildFrame()
 {
+    platform::BusyCursor busy;  // the view of a large line set takes a while to free
     // The panes go first (the view's image and picture with them), the document has gone
     // already: what the window and its document held goes back to the system, not only to the
     // heap (a large line set leaves hundreds of megabytes there otherwise).

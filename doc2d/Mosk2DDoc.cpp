@@ -16,6 +16,7 @@
 #include "platform/core/DialogBackend.h"
 #include "platform/core/StatusPanes.h"
 #include "platform/core/Text.h"
+#include "platform/qt/BusyCursor.h"
 #include "platform/qt/DialogTemplate.h"
 #include "polygon/Polygon.h"
 #include "polygon/Spline2D.h"
@@ -161,12 +162,21 @@ bool CMosk_2Ddoc::OnSaveDocument(const std::string& path)
     return writeLines(path);
 }
 
+namespace {
+// A large line set takes seconds to write.
+bool saveLinesBusy(CMultiPolygon& lines, const std::string& path)
+{
+    platform::BusyCursor busy;
+    return lines.savePolygons(path.c_str());
+}
+}  // namespace
+
 bool CMosk_2Ddoc::writeLines(const std::string& path)
 {
     // The document's file keeps every line, whatever the "Input" display shows.
     const bool inputOnly = m_pLines->m_showInputOnly;
     m_pLines->m_showInputOnly = false;
-    const bool written = m_pLines->savePolygons(path.c_str());
+    const bool written = saveLinesBusy(*m_pLines, path);
     m_pLines->m_showInputOnly = inputOnly;
     if (!written) {
         showWarningMessage("Cannot write %s", path.c_str());
@@ -247,6 +257,7 @@ void CMosk_2Ddoc::onFileSaveAs()
 
 void CMosk_2Ddoc::OnCloseDocument()
 {
+    platform::BusyCursor busy;  // leaving full screen lays out and paints a large drawing again
     m_bClosing = true;
     if (platform::MainFrameServices* frame = platform::mainFrame(); frame && frame->isFullScreen())
         frame->leaveFullScreen();
@@ -452,6 +463,7 @@ void CMosk_2Ddoc::loadPolygons()
     if (ext != "sply" && ext != "arc")
         return;
     clearPick();
+    platform::BusyCursor busy;  // a large file takes seconds to read
     const int height = view && view->image() ? view->image()->height() : 0;
     const bool read = ext == "sply" ? m_pLines->loadPolygonsFile(path.c_str(), false)
                                     : m_pLines->loadArcFile(path.c_str(), false, height);
@@ -497,7 +509,7 @@ void CMosk_2Ddoc::savePolygons()
         // that stands for its image keeps standing for it).
         if (writeLines(path) && !savesImage())
             renameDocument(absoluteFilePath(path), "sply");
-    } else if (m_pLines->savePolygons(path.c_str())) {
+    } else if (saveLinesBusy(*m_pLines, path)) {
         showInfoMessage(
             "\"Input\" is ticked: %s holds the input lines only, %d of the %d lines. The others are not saved.",
             path.c_str(), written, total);

@@ -31,6 +31,7 @@
 #include "platform/core/StatusPanes.h"
 #include "platform/core/Text.h"
 #include "platform/gdi/PainterGraphics.h"
+#include "platform/qt/BusyCursor.h"
 #include "platform/qt/DialogTemplate.h"
 #include "platform/qt/ModifierKeys.h"
 #include "platform/qt/UiResources.h"
@@ -1132,7 +1133,11 @@ void CMosk_2Dview::mouseMoveEvent(QMouseEvent* event)
             case kModeSynthesis: {
                 if (m_pickedNode >= 0) {
                     const QPointF w = screenToWorld(pt.x(), pt.y());
-                    switch (doc2d_synth::dragGraphNode(lines, m_pickedNode, motion.x(), motion.y(), w.x(), w.y())) {
+                    const doc2d_synth::DragStep step = [&] {
+                        platform::BusyCursor busy;  // the step re-synthesizes: seconds on a large shape
+                        return doc2d_synth::dragGraphNode(lines, m_pickedNode, motion.x(), motion.y(), w.x(), w.y());
+                    }();
+                    switch (step) {
                         case doc2d_synth::DragStep::Taken:
                             // The step turned "seamless*" on: every panel shows the options in force.
                             CDLG_2DSpline_Setting::showOptionsInEveryPanel();
@@ -1152,8 +1157,10 @@ void CMosk_2Dview::mouseMoveEvent(QMouseEvent* event)
             case kModePut:
                 doc2d_synth::dragResultPoint(lines, pt.x(), pt.y(), leftShiftHeld(event->modifiers()),
                                              event->modifiers().testFlag(Qt::AltModifier));
-                if (doc2d_synth::onCurve())
+                if (doc2d_synth::onCurve()) {
+                    platform::BusyCursor busy;
                     doc2d_synth::synthesizeForTarget(lines, doc->drawing());
+                }
                 // The single-object search turns "seamless*" on.
                 CDLG_2DSpline_Setting::showOptionsInEveryPanel();
                 update();

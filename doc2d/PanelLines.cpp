@@ -19,6 +19,7 @@
 #include "linedrawing/SelectionBox.h"
 #include "platform/core/DialogBackend.h"
 #include "platform/core/Text.h"
+#include "platform/qt/BusyCursor.h"
 #include "polygon/Polygon.h"
 #include "synthesis/SynthesisGlobals.h"
 
@@ -364,6 +365,7 @@ bool CDLG_2DSpline_Setting::readLinesFile(bool append, std::string& path)
     const std::string ext = getFileExtension(path);
     CMultiPolygon* set = lines();
     const int before = append && set ? set->getLineNum() : 0;
+    platform::BusyCursor busy;  // a large file takes seconds to read
     bool read = false;
     if (set && ext == "sply")
         read = set->loadPolygonsFile(path.c_str(), append);

@@ -5,7 +5,7 @@
 #include <QGuiApplication>
 
 #include "platform/core/MessageSink.h"
-#include "platform/qt/PendingInput.h"
+#include "platform/qt/BusyCursor.h"
 #include "support/FileDialogs.h"
 #include "support/Messages.h"
 #include "support/Paths.h"
@@ -29,41 +29,13 @@ std::string scriptFolder()
     return g_dataRootFolder + "image_contours/";
 }
 
-// The wait cursor over the whole application while the analysis or the initialisation of a
-// large outline runs, which may take a while. A message box raised meanwhile is shown with the
-// usual cursor (it waits for the user, not the other way round) and the wait cursor comes back
-// when the box is closed. Keys and clicks the user gave the frozen windows meanwhile are dropped
-// when the work is done, not delivered to whatever is focused then; the scope therefore ends
-// when the panel and the view show the outcome.
-class BusyCursor final : public platform::MessageSink {
+// The analysis and the initialisation of a large outline may take a while: the wait cursor is
+// shown meanwhile, and keys and clicks the user gave the frozen windows are dropped when the work
+// is done, not delivered to whatever is focused then; the scope therefore ends when the panel and
+// the view show the outcome.
+class BusyCursor final : public platform::BusyCursor {
 public:
-    BusyCursor() : m_previous(platform::setMessageSink(this))
-    {
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~BusyCursor() override
-    {
-        platform::dropPendingInput();
-        QGuiApplication::restoreOverrideCursor();
-        platform::setMessageSink(m_previous);
-    }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-
-    int show(platform::MessageKind kind, const std::string& title, const std::string& text) override
-    {
-        // The box goes to the sink in force before this one (platform::messageSink() is the
-        // entry every box passes, which would come back here).
-        QGuiApplication::restoreOverrideCursor();
-        platform::setMessageSink(m_previous);
-        const int answer = platform::messageSink().show(kind, title, text);
-        platform::setMessageSink(this);
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        return answer;
-    }
-
-private:
-    platform::MessageSink* m_previous;
+    BusyCursor() : platform::BusyCursor(PendingInput::Drop) {}
 };
 
 }  // namespace
@@ -475,8 +447,10 @@ void CDLG_2DSpline_Setting::onOutput()
         return;
     std::string path;
     // The document may have closed while the dialog was open: the set is taken again.
-    if (saveFileDialog(path, "sply", "Save Polygons", scriptFolder(), this) && (set = lines()))
+    if (saveFileDialog(path, "sply", "Save Polygons", scriptFolder(), this) && (set = lines())) {
+        platform::BusyCursor busy;
         synthesisDrivers().writeResultPolygonsFile(*set, path, 0);
+    }
     update();
 }
 
@@ -489,7 +463,9 @@ void CDLG_2DSpline_Setting::onDumpRawPiece()
     }
     g_dumpByRegion = isChecked(1498);
     std::string path;
-    if (saveFileDialog(path, "sply", "Save Polygons", scriptFolder(), this) && (set = lines()))
+    if (saveFileDialog(path, "sply", "Save Polygons", scriptFolder(), this) && (set = lines())) {
+        platform::BusyCursor busy;
         synthesisDrivers().writePolygonsFile(*set, path);
+    }
     update();
 }

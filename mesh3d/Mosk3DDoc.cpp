@@ -20,6 +20,7 @@
 #include "platform/core/DialogBackend.h"
 #include "platform/core/StatusPanes.h"
 #include "platform/core/Text.h"
+#include "platform/qt/BusyCursor.h"
 #include "res/Resources.h"
 
 CMosk_3Ddoc::CMosk_3Ddoc()
@@ -104,6 +105,7 @@ bool CMosk_3Ddoc::OnSaveDocument(const std::string& path)
 
 void CMosk_3Ddoc::OnCloseDocument()
 {
+    platform::BusyCursor busy;
     for (int i = 1; i <= 8; ++i)
         platform::setStatusPaneText(i, "");
     m_bClosing = true;
@@ -114,6 +116,7 @@ void CMosk_3Ddoc::OnCloseDocument()
 
 bool CMosk_3Ddoc::SaveMesh(const std::string& path, const Enriched_polyhedron* mesh)
 {
+    platform::BusyCursor busy;  // a large mesh takes seconds to write
     double R[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
     if (CMosk_3Dview* v = view(); v && v->trackball()) {
         Matrix3x3 M;

@@ -36,33 +36,25 @@ std::string toUpper(std::string s)
     return s;
 }
 
-// A caller's default folder as a start folder: '\\' becomes '/', and a folder literal that began
-// with a backslash (a drive-root folder on the original platform) is taken relative to the current
-// directory like every other data sub-folder. Relative folders are made absolute.
-std::string resolveCallerFolder(const std::string& folder)
-{
-    std::string f = toPortablePath(folder);
-    if (!folder.empty() && folder.front() == '\\') {
-        const auto first = f.find_first_not_of('/');
-        f = first == std::string::npos ? std::string() : f.substr(first);
-    }
-    std::error_code ec;
-    const fs::path abs = fs::absolute(fs::path(f.empty() ? "." : f), ec);
-    if (ec)
-        return f;
-    std::string result = abs.lexically_normal().string();
-    while (result.size() > 1 && result.back() == '/')
-        result.pop_back();
-    return result;
-}
-
-std::string startFolderFor(platform::FileDialogRequest::Mode mode, const std::string& callerFolder)
+// Every dialog, open or save, starts in the data folder setting, or, when the caller names a
+// folder of the user's own files (an absolute folder that exists, such as the folder of the open
+// document), there. The callers' data sub-folders ("image_contours\\", "\\matlab_file") are
+// relative to the current directory, which is wherever the program was started: they give way to
+// the data folder. With g_rememberCurrentDirectory on no start folder is given, and the dialog
+// opens in the current directory, the folder of the file chosen last.
+std::string startFolderFor(const std::string& callerFolder)
 {
     if (g_rememberCurrentDirectory)
         return std::string();
-    if (mode == platform::FileDialogRequest::Mode::Open)
-        return openDialogDataFolder();
-    return resolveCallerFolder(callerFolder);
+    const std::string f = toPortablePath(callerFolder);
+    std::error_code ec;
+    if (!f.empty() && f.front() == '/' && fs::is_directory(fs::path(f), ec)) {
+        std::string folder = fs::path(f).lexically_normal().string();
+        while (folder.size() > 1 && folder.back() == '/')
+            folder.pop_back();
+        return folder;
+    }
+    return openDialogDataFolder();
 }
 
 // The folder of a chosen file becomes the current directory (remember-current-directory mode).
@@ -94,14 +86,15 @@ platform::FileDialogRequest oneExtensionRequest(platform::FileDialogRequest::Mod
     r.selectedFilter = 0;
     r.defaultExtension = lower;
     r.initialName = "*." + lower;
-    r.startFolder = startFolderFor(mode, folder);
+    r.startFolder = startFolderFor(folder);
     r.overwritePrompt = mode == platform::FileDialogRequest::Mode::Save;
     r.fileMustExist = false;
     r.owner = owner;
     return r;
 }
 
-platform::FileDialogRequest multiExtensionRequest(const std::vector<std::string>& extensions, const std::string& title)
+platform::FileDialogRequest multiExtensionRequest(const std::vector<std::string>& extensions, const std::string& title,
+                                                  const std::string& folder)
 {
     platform::FileDialogRequest r;
     r.mode = platform::FileDialogRequest::Mode::Open;
@@ -115,7 +108,7 @@ platform::FileDialogRequest multiExtensionRequest(const std::vector<std::string>
     r.filters.push_back(all);
     r.filters.push_back({"All Files", {"*"}});
     r.selectedFilter = 0;
-    r.startFolder = startFolderFor(r.mode, std::string());
+    r.startFolder = startFolderFor(folder);
     r.fileMustExist = true;
     return r;
 }
@@ -212,21 +205,21 @@ void saveFileStream(std::ofstream& stream, const std::string& extension, const s
 }
 
 bool openFileDialogMultiExt(std::string& path, const std::vector<std::string>& extensions, const std::string& title,
-                            const std::string& /*folder*/)
+                            const std::string& folder)
 {
     if (extensions.empty())
         return false;
-    return acceptPath(runDialog(multiExtensionRequest(extensions, title)), path, true);
+    return acceptPath(runDialog(multiExtensionRequest(extensions, title, folder)), path, true);
 }
 
 void openFileStreamMultiExt(std::ifstream& stream, const std::vector<std::string>& extensions, const std::string& title,
-                            const std::string& /*folder*/)
+                            const std::string& folder)
 {
     if (extensions.empty()) {
         stream.setstate(std::ios::failbit);
         return;
     }
-    openChosenForReading(stream, runDialog(multiExtensionRequest(extensions, title)));
+    openChosenForReading(stream, runDialog(multiExtensionRequest(extensions, title, folder)));
 }
 
 void listFilesWithExtension(const std::string& folder, const std::string& extension, std::vector<std::string>& list)

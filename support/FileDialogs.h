@@ -31,8 +31,9 @@ const std::string& browseFolderStart();
 // Shows the folder chooser in the start folder; true and the chosen folder in `folder`, false on cancel.
 bool browseForFolder(std::string& folder, const std::string& title);
 
-// The folder every open dialog starts in while g_rememberCurrentDirectory is false: a setting
-// whose default is the bundled data/ folder.
+// The folder every dialog above starts in while g_rememberCurrentDirectory is false (a save or an
+// open given a folder of the user's own files, such as the open document's, starts there): a
+// setting whose default is the bundled data/ folder.
 // An empty folder restores the default. The setting is read from and written to platform::profile()
 // (section "Settings", entry "Data Folder") when one is installed.
 const std::string& openDialogDataFolder();

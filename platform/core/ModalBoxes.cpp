@@ -1,7 +1,9 @@
 #include "platform/core/ModalBoxes.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QObject>
+#include <QTimer>
 
 #include <utility>
 #include <vector>
@@ -12,6 +14,7 @@ namespace {
 int g_openBoxes = 0;
 bool g_ending = false;
 bool g_triggerPosted = false;
+ModalBoxObserver g_observer = nullptr;
 
 std::vector<std::function<void()>>& pendingTasks()
 {
@@ -47,6 +50,13 @@ public:
     }
 };
 
+// How often the event loop is woken while the trigger waits. The deferred deletion is not
+// delivered by an event loop the code that showed the box runs after it (a drain of pending
+// input, a repaint that works through the queue): that loop puts it back in the queue without
+// waking the loop it belongs to, which would then sleep on it until the next event of the window
+// system (a mouse move, minutes later).
+constexpr int kWakeMilliseconds = 10;
+
 void postPendingTasks()
 {
     if (g_triggerPosted || pendingTasks().empty())
@@ -57,7 +67,16 @@ void postPendingTasks()
         return;
     }
     g_triggerPosted = true;
-    (new PendingTasksTrigger(app))->deleteLater();
+    auto* trigger = new PendingTasksTrigger(app);
+    // Goes with the trigger. Waking delivers nothing by itself: the deletion still waits for the
+    // event loop it was posted in.
+    auto* wake = new QTimer(trigger);
+    QObject::connect(wake, &QTimer::timeout, [] {
+        if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+            dispatcher->wakeUp();
+    });
+    wake->start(kWakeMilliseconds);
+    trigger->deleteLater();
 }
 
 }  // namespace
@@ -70,12 +89,22 @@ int openModalBoxes()
 ModalBoxScope::ModalBoxScope()
 {
     ++g_openBoxes;
+    if (g_observer)
+        g_observer(true);
 }
 
 ModalBoxScope::~ModalBoxScope()
 {
-    if (--g_openBoxes == 0)
+    --g_openBoxes;
+    if (g_observer)
+        g_observer(false);
+    if (g_openBoxes == 0)
         postPendingTasks();
+}
+
+void setModalBoxObserver(ModalBoxObserver observer)
+{
+    g_observer = observer;
 }
 
 void runAfterModalBoxes(std::function<void()> task)

@@ -24,6 +24,11 @@ public:
     ModalBoxScope& operator=(const ModalBoxScope&) = delete;
 };
 
+// Called as each box or dialog goes up (true, counted already) and comes down (false, no longer
+// counted); one observer, null for none.
+using ModalBoxObserver = void (*)(bool up);
+void setModalBoxObserver(ModalBoxObserver observer);
+
 // Runs `task` at once when no box is up; otherwise once the outermost box has returned and the
 // code that showed it has returned to the event loop (tasks run in the order given).
 void runAfterModalBoxes(std::function<void()> task);

@@ -6,6 +6,7 @@
 
 #include "platform/core/MessageSink.h"
 #include "platform/core/Text.h"
+#include "platform/qt/BusyCursor.h"
 
 namespace platform {
 namespace {
@@ -68,6 +69,7 @@ bool Document::OnOpenDocument(const std::string& path)
 
 void Document::OnCloseDocument()
 {
+    BusyCursor busy;  // a large document takes seconds to free
     m_bClosing = true;
     for (DocFrame* f : std::vector<DocFrame*>(m_frames))
         f->destroyFrame();
@@ -144,6 +146,7 @@ std::vector<Document*> DocTemplate::documents() const
 
 Document* DocTemplate::OpenDocumentFile(const std::string& path, bool makeVisible)
 {
+    BusyCursor busy;  // a large file takes seconds to read and to lay out
     std::unique_ptr<Document> owned = m_makeDocument ? m_makeDocument() : nullptr;
     if (!owned)
         return nullptr;
@@ -208,6 +211,7 @@ bool DocTemplate::saveAllModified()
 
 void DocTemplate::closeAllDocuments()
 {
+    BusyCursor busy;
     while (!m_documents.empty()) {
         Document* last = m_documents.back().get();
         const size_t before = m_documents.size();

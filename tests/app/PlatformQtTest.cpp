@@ -1,12 +1,15 @@
 // Command routing, template dialogs, tool windows kept above their owner, accelerator keys, status
 // panes, modifier keys, the termination signals and what waits for the boxes of the widget layer.
 #include <cerrno>
+#include <functional>
 #include <csignal>
 #include <string>
 #include <vector>
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QDialog>
 #include <QEventLoop>
 #include <QKeyEvent>
@@ -29,6 +32,7 @@
 #include "platform/core/MessageSink.h"
 #include "platform/core/ModalBoxes.h"
 #include "platform/qt/Accelerators.h"
+#include "platform/qt/BusyCursor.h"
 #include "platform/qt/CommandTarget.h"
 #include "platform/qt/DialogTemplate.h"
 #include "platform/qt/MenuBuilder.h"
@@ -556,6 +560,41 @@ TEST(ModifierKeys, AReleaseDeliveredElsewhereIsMadeGoodByTheNextMouseEvent)
     EXPECT_FALSE(tracker.isDown(0x12));
 }
 
+// Control_L and Shift_R pressed in the program, released while another program's window was in
+// front (no release, nor any mouse event, reaches the program): when one of its windows is
+// activated again, the keys the keyboard reports up are up, sides included, before any key or
+// mouse event comes (a click with Ctrl still counted as held would pick with the wrong tool).
+TEST(ModifierKeys, KeysReleasedInAnotherProgramAreUpWhenAWindowIsActivated)
+{
+    ModifierKeyTracker tracker(true);
+    ASSERT_EQ(modifierKeys(), &tracker);
+    QWidget first;
+    QWidget second;
+    for (QWidget* w : {&first, &second}) {
+        w->resize(40, 30);
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    }
+    first.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&first));
+    // A key typed through the window system: from then on it reports no modifier held.
+    QTest::keyClick(first.windowHandle(), Qt::Key_A);
+    // The presses as the tracker saw them (the window system's own state is not changed here).
+    tracker.feedNative(0xffe3, true);  // Control_L
+    tracker.feedNative(0xffe2, true);  // Shift_R
+    ASSERT_TRUE(tracker.isDown(VK_LCONTROL));
+    ASSERT_TRUE(tracker.isDown(VK_RSHIFT));
+    ASSERT_EQ(QGuiApplication::queryKeyboardModifiers(), Qt::NoModifier);  // nothing is held really
+    ASSERT_TRUE(tracker.isDown(VK_LCONTROL));
+
+    second.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&second));
+    EXPECT_FALSE(tracker.isDown(VK_LCONTROL));
+    EXPECT_FALSE(tracker.isDown(0x11));
+    EXPECT_FALSE(tracker.isDown(VK_RSHIFT));
+    EXPECT_FALSE(tracker.isDown(0x10));
+}
+
 // ---- input given while the program was busy
 
 // Keys, clicks and a wheel turn that reached the queue while the program was busy are dropped,
@@ -621,6 +660,77 @@ TEST(PendingInput, InputQueuedWhileBusyIsDroppedAndTheRestDelivered)
     EXPECT_EQ(edit->text(), "bc");
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(clicks, 1);
+}
+
+// ---- the wait cursor
+
+// Nested busy scopes show one wait cursor, the outermost takes it away. A box or a dialog raised
+// meanwhile (nested ones too) is shown with the usual cursor; the wait cursor comes back when the
+// outermost of them is closed, for the rest of the work.
+TEST(BusyCursor, OneWaitCursorThatStepsAsideForEveryBoxAndDialog)
+{
+    auto shape = [] {
+        const QCursor* c = QGuiApplication::overrideCursor();
+        return c ? static_cast<int>(c->shape()) : -1;
+    };
+    const int wait = static_cast<int>(Qt::WaitCursor);
+    std::vector<std::string> log;
+    struct Sink final : MessageSink {
+        int show(MessageKind, const std::string&, const std::string& text) override
+        {
+            log->push_back(text + " " + std::to_string(shape()));
+            if (text == "outer")
+                messageSink().show(MessageKind::Warning, "WARNING", "inner");
+            log->push_back("after inner " + std::to_string(shape()));
+            return kOk;
+        }
+        std::vector<std::string>* log;
+        std::function<int()> shape;
+    } sink;
+    sink.log = &log;
+    sink.shape = shape;
+    struct Dialogs final : DialogBackend {
+        std::optional<std::string> getFile(const FileDialogRequest&) override
+        {
+            log->push_back("file " + std::to_string(shape()));
+            return std::nullopt;
+        }
+        std::optional<std::string> chooseFolder(const std::string&, const std::string&) override { return {}; }
+        std::optional<std::uint32_t> chooseColor(std::uint32_t) override { return {}; }
+        std::vector<std::string>* log;
+        std::function<int()> shape;
+    } dialogs;
+    dialogs.log = &log;
+    dialogs.shape = shape;
+    MessageSink* previousSink = setMessageSink(&sink);
+    DialogBackend* previousDialogs = setDialogBackend(&dialogs);
+    ASSERT_EQ(shape(), -1);
+    {
+        BusyCursor outer;
+        log.push_back("work " + std::to_string(shape()));
+        {
+            BusyCursor inner;
+            messageSink().show(MessageKind::Information, "Information", "outer");
+            log.push_back("work " + std::to_string(shape()));
+        }
+        log.push_back("work " + std::to_string(shape()));
+        dialogBackend().getFile(FileDialogRequest{});
+        log.push_back("work " + std::to_string(shape()));
+        EXPECT_TRUE(BusyCursor::active());
+    }
+    EXPECT_EQ(shape(), -1);
+    EXPECT_FALSE(BusyCursor::active());
+    // Outside a scope a box changes nothing.
+    messageSink().show(MessageKind::Information, "Information", "outer");
+    EXPECT_EQ(shape(), -1);
+    setDialogBackend(previousDialogs);
+    setMessageSink(previousSink);
+    const std::string w = std::to_string(wait);
+    EXPECT_EQ(log, (std::vector<std::string>{"work " + w, "outer -1", "inner -1", "after inner -1", "after inner -1",
+                                             "work " + w, "work " + w, "file -1", "work " + w, "outer -1", "inner -1",
+                                             "after inner -1", "after inner -1"}));
+    // One override cursor was pushed and taken away: none is left on the stack.
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 // ---- termination signals
@@ -690,6 +800,64 @@ TEST(ModalBoxes, ATaskAskedForUnderABoxRunsOnceTheHandlerHasReturned)
     EXPECT_EQ(log, (std::vector<std::string>{"handler", "signal under one box", "box returned", "handler returns",
                                              "task"}));
     EXPECT_EQ(openModalBoxes(), 0);
+}
+
+// Whatever the handler does after its box before it returns (drops the input given meanwhile,
+// works through the queue, runs a short loop of its own), the task asked for under the box runs
+// as soon as the handler has returned, before anything else comes to the event loop: the loop
+// does not sleep on it until the next event of the window system.
+TEST(ModalBoxes, ATaskAskedForUnderABoxRunsAsSoonAsTheHandlerReturnsWhateverItDidAfterTheBox)
+{
+    struct Sink final : MessageSink {
+        int show(MessageKind, const std::string&, const std::string&) override
+        {
+            runAfterModalBoxes(task);
+            return kOk;
+        }
+        std::function<void()> task;
+    } sink;
+    struct Case {
+        const char* name;
+        std::function<void()> afterTheBox;
+    };
+    const std::vector<Case> cases = {
+        {"returns at once", [] {}},
+        {"drops the input given meanwhile", [] { dropPendingInput(); }},
+        {"works through the queue", [] { QCoreApplication::processEvents(); }},
+        {"runs a short loop of its own",
+         [] {
+             QEventLoop inner;
+             QTimer::singleShot(0, &inner, &QEventLoop::quit);
+             inner.exec();
+         }},
+    };
+    MessageSink* previous = setMessageSink(&sink);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> log;
+        QEventLoop loop;  // stands for the application's event loop
+        sink.task = [&] {
+            log.push_back("task");
+            loop.quit();
+        };
+        // The next event from outside: it comes long after the handler has returned.
+        QTimer nextEvent;
+        nextEvent.setSingleShot(true);
+        QObject::connect(&nextEvent, &QTimer::timeout, [&] {
+            log.push_back("next event");
+            loop.quit();
+        });
+        QTimer::singleShot(0, [&] {
+            messageSink().show(MessageKind::Warning, "WARNING", "a refusal");
+            c.afterTheBox();
+            log.push_back("handler returns");
+            nextEvent.start(2000);
+        });
+        loop.exec();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // a task still waiting
+        EXPECT_EQ(log, (std::vector<std::string>{"handler returns", "task"}));
+    }
+    setMessageSink(previous);
 }
 
 // Boxes and dialogs count while they are up, nested ones each; with none up a task runs at once.

@@ -1,6 +1,8 @@
 // The application shell on the offscreen platform: start-up, open routing, drops, the
 // recent-file list, menus, key order, full screen, closing and the settings written at exit.
 #include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <deque>
 #include <filesystem>
 #include <map>
@@ -9,6 +11,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QToolTip>
@@ -2672,6 +2675,266 @@ TEST_F(ShellTest, APanelActivatedByItsFrameOrTheWheelBringsItsDocumentForward)
         EXPECT_EQ(frame().activeChild(), firstChild);
         EXPECT_EQ(frame().windowTitle(), QString::fromStdString("Falvane@2013 - [" + dir.file("first.sply") + "]"));
         EXPECT_EQ(platform::lastRaisedOf({firstPanel, view2D(secondChild)->polygonDialog()}), firstPanel);
+        app.reset();
+    }
+}
+
+namespace {
+// The shape of the application's override cursor, or -1 when none is in force.
+int overrideShape()
+{
+    const QCursor* c = QGuiApplication::overrideCursor();
+    return c ? static_cast<int>(c->shape()) : -1;
+}
+const int kWait = static_cast<int>(Qt::WaitCursor);
+
+// While it lives, every text written to the C library's standard output (printf), from inside
+// the work that reports its steps there, is recorded with the override cursor in force then.
+class CursorAtEachConsoleText {
+public:
+    CursorAtEachConsoleText() : m_saved(stdout)
+    {
+        cookie_io_functions_t io{};
+        io.write = [](void* self, const char* data, size_t size) -> ssize_t {
+            static_cast<CursorAtEachConsoleText*>(self)->texts.emplace_back(std::string(data, size), overrideShape());
+            return static_cast<ssize_t>(size);
+        };
+        m_stream = fopencookie(this, "w", io);
+        if (m_stream) {
+            setvbuf(m_stream, nullptr, _IONBF, 0);
+            stdout = m_stream;
+        }
+    }
+    ~CursorAtEachConsoleText()
+    {
+        stdout = m_saved;
+        if (m_stream)
+            std::fclose(m_stream);
+    }
+    CursorAtEachConsoleText(const CursorAtEachConsoleText&) = delete;
+    CursorAtEachConsoleText& operator=(const CursorAtEachConsoleText&) = delete;
+    // The cursor at the first text that contains `part`; -2 when none does.
+    int at(const std::string& part) const
+    {
+        for (const auto& [text, cursor] : texts)
+            if (text.find(part) != std::string::npos)
+                return cursor;
+        return -2;
+    }
+    std::vector<std::pair<std::string, int>> texts;
+
+private:
+    FILE* m_saved;
+    FILE* m_stream = nullptr;
+};
+
+// Records the override cursor in force at each status-pane text and at each box, and passes both on.
+class CursorAtEachStatusTextAndBox final : public platform::StatusPanes, public platform::MessageSink {
+public:
+    CursorAtEachStatusTextAndBox()
+        : m_panes(platform::setStatusPanes(this)), m_boxes(platform::setMessageSink(this))
+    {
+    }
+    ~CursorAtEachStatusTextAndBox() override
+    {
+        platform::setStatusPanes(m_panes);
+        platform::setMessageSink(m_boxes);
+    }
+    int paneCount() const override { return m_panes ? m_panes->paneCount() : 9; }
+    bool setPaneText(int index, const std::string& text) override
+    {
+        log.push_back("pane " + std::to_string(overrideShape()));
+        return m_panes ? m_panes->setPaneText(index, text) : true;
+    }
+    std::string paneText(int index) const override { return m_panes ? m_panes->paneText(index) : std::string(); }
+    int show(platform::MessageKind kind, const std::string& title, const std::string& text) override
+    {
+        log.push_back("box " + std::to_string(overrideShape()));
+        return m_boxes ? m_boxes->show(kind, title, text) : platform::kOk;
+    }
+    // The log with runs of the same entry written once.
+    std::vector<std::string> runs() const
+    {
+        std::vector<std::string> r;
+        for (const std::string& e : log)
+            if (r.empty() || r.back() != e)
+                r.push_back(e);
+        return r;
+    }
+    std::vector<std::string> log;
+
+private:
+    platform::StatusPanes* m_panes;
+    platform::MessageSink* m_boxes;
+};
+
+int g_cursorAtRelease = -2;
+void recordCursorAtRelease()
+{
+    g_cursorAtRelease = overrideShape();
+}
+}  // namespace
+
+// Opening a document (File Open, or a path routed as the command line and a drop route it) reads
+// and lays out its file under the wait cursor; a box raised meanwhile (a dot left out of the
+// file) is shown with the usual cursor and the wait cursor comes back for the rest of the work.
+// Closing it (File Close) frees it under the wait cursor too, its window's memory included. The
+// cursor is gone when each command returns.
+TEST_F(ShellTest, OpeningAndClosingADocumentRunUnderTheWaitCursor)
+{
+    const std::string dots = dir.file("dots.sply");
+    qmtest::writeFile(dots, "# PLY -- polygons file\n# a line and a dot\n\n2\n\n2\t0,0\n1\t(200,250,250),100\n"
+                            "2.000000\t0 (0,0,0)\n0.000000 0.000000\n10.000000 0.000000\n\n"
+                            "1\t0,0\n1\t(200,250,250),100\n2.000000\t0 (0,0,0)\n5.000000 5.000000\n");
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+    };
+    const std::vector<Case> cases = {
+        {"File Open",
+         [this, &dots] {
+             dialogs.fileAnswers = {dots};
+             EXPECT_TRUE(frame().executeCommand(res::ID_FILE_OPEN));
+         }},
+        {"a routed path", [this, &dots] { EXPECT_NE(app->openDocumentRouted(dots), nullptr); }},
+    };
+    const ReleaseFreeMemoryFn previousRelease = setReleaseFreeMemoryFn(&recordCursorAtRelease);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start();
+        frame().leaveFullScreen();
+        ASSERT_EQ(overrideShape(), -1);
+        std::vector<std::string> opening;
+        int atLoad = -2;
+        {
+            CursorAtEachStatusTextAndBox record;
+            CursorAtEachConsoleText console;
+            c.open();
+            opening = record.runs();
+            atLoad = console.at("lines've been loaded");
+        }
+        EXPECT_EQ(atLoad, kWait);
+        // The box, then the status line of the opened lines under the wait cursor again.
+        EXPECT_EQ(opening, (std::vector<std::string>{"box -1", "pane " + std::to_string(kWait)}));
+        EXPECT_EQ(overrideShape(), -1);
+        ASSERT_EQ(frame().activeChild()->frameDocument()->GetPathName(), dots);
+        QApplication::processEvents();
+
+        // Closing asks first (the file lost a dot): "No" closes it.
+        messages.saveAnswer = platform::kNo;
+        std::vector<std::string> closing;
+        g_cursorAtRelease = -2;
+        {
+            CursorAtEachStatusTextAndBox record;
+            EXPECT_TRUE(frame().executeCommand(res::ID_FILE_CLOSE));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            closing = record.runs();
+        }
+        // The question before the close, then the window in front again under the wait cursor.
+        EXPECT_EQ(closing, (std::vector<std::string>{"box -1", "pane " + std::to_string(kWait)}));
+        EXPECT_EQ(g_cursorAtRelease, kWait);
+        EXPECT_EQ(overrideShape(), -1);
+        EXPECT_EQ(childTitles(), std::vector<std::string>{"Mosk:Falvane"});
+        app.reset();
+    }
+    setReleaseFreeMemoryFn(previousRelease);
+}
+
+// A termination signal while "Init synthesis" shows its refusal (an outline that crosses itself):
+// the box closes, the handler drops the input given meanwhile and returns, and the windows close
+// at once, before any further event comes to the event loop (not at the next mouse move).
+TEST_F(ShellTest, TerminationDuringTheRefusalOfInitSynthesisClosesAtOnce)
+{
+    resetSynthesisGlobals();
+    start();
+    frame().leaveFullScreen();
+    const std::string shape = dir.file("bowtie.sply");
+    qmtest::writeFile(shape, "# PLY -- polygons file\n# an outline that crosses itself\n\n1\n\n4\t1,0\n"
+                             "1\t(200,250,250),255\n1.000000\t0 (0,0,0)\n0.000000 0.000000\n100.000000 40.000000\n"
+                             "100.000000 0.000000\n0.000000 40.000000\n");
+    ASSERT_NE(app->openDocumentRouted(shape), nullptr);
+    QWidget* view = frame().activeChild()->renderPane()->viewWidget();
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    QPointer<CDLG_2DSpline_Setting> panel = view2D(frame().activeChild())->polygonDialog();
+    ASSERT_FALSE(panel.isNull());
+    panel->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel));
+
+    std::vector<std::string> log;
+    QEventLoop loop;  // stands for the application's event loop
+    QObject::connect(panel, &QObject::destroyed, [&] {
+        log.push_back("closed");
+        loop.quit();
+    });
+    QTimer nextEvent;  // the next event from outside, long after the handler has returned
+    nextEvent.setSingleShot(true);
+    QObject::connect(&nextEvent, &QTimer::timeout, [&] {
+        log.push_back("next event");
+        loop.quit();
+    });
+    std::vector<std::string> texts;
+    QTimer::singleShot(0, [&] {
+        {
+            qmtest::StdoutCapture out;
+            qmtest::StderrCapture err;
+            TerminateAtEveryBox boxes(*app);
+            clickItem(panel, 1284);  // "Init synthesis"
+            texts = boxes.texts;
+        }
+        log.push_back("handler returned");
+        nextEvent.start(2000);
+    });
+    loop.exec();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // a close still waiting
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].rfind("Init synthesis: the outline of line 1 crosses itself", 0), 0u) << texts[0];
+    EXPECT_EQ(log, (std::vector<std::string>{"handler returned", "closed"}));
+    EXPECT_TRUE(app->template2D()->documents().empty());
+    EXPECT_EQ(qmtest::readFile(shape).rfind("# PLY -- polygons file\n# an outline", 0), 0u);
+    app.reset();
+    resetSynthesisGlobals();
+}
+
+// Lines loaded into an open document (the panel's "Load" and "Add", "0" in the view) are read
+// under the wait cursor; the box telling of a dot left out is shown with the usual cursor, and the
+// cursor is gone when the command returns.
+TEST_F(ShellTest, LoadingLinesIntoADocumentRunsUnderTheWaitCursor)
+{
+    const std::string dots = dir.file("dots.sply");
+    qmtest::writeFile(dots, "# PLY -- polygons file\n# a line and a dot\n\n2\n\n2\t0,0\n1\t(200,250,250),100\n"
+                            "2.000000\t0 (0,0,0)\n0.000000 0.000000\n10.000000 0.000000\n\n"
+                            "1\t0,0\n1\t(200,250,250),100\n2.000000\t0 (0,0,0)\n5.000000 5.000000\n");
+    struct Case {
+        const char* name;
+        std::function<void(CDLG_2DSpline_Setting*, QWidget* view)> run;
+    };
+    const std::vector<Case> cases = {
+        {"Load", [](CDLG_2DSpline_Setting* p, QWidget*) { clickItem(p, 32868); }},
+        {"Add", [](CDLG_2DSpline_Setting* p, QWidget*) { clickItem(p, 32870); }},
+        {"0 in the view", [](CDLG_2DSpline_Setting*, QWidget* view) { QTest::keyClick(view, Qt::Key_0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start();
+        frame().leaveFullScreen();
+        QWidget* view = frame().activeChild()->renderPane()->viewWidget();
+        CDLG_2DSpline_Setting* panel = view2D(frame().activeChild())->polygonDialog();
+        ASSERT_NE(panel, nullptr);
+        dialogs.fileAnswers = {dots};
+        std::vector<std::string> boxes;
+        int atLoad = -2;
+        {
+            CursorAtEachStatusTextAndBox record;
+            CursorAtEachConsoleText console;
+            c.run(panel, view);
+            atLoad = console.at("lines've been loaded");
+            for (const std::string& e : record.runs())
+                if (e.rfind("box", 0) == 0)
+                    boxes.push_back(e);
+        }
+        EXPECT_EQ(atLoad, kWait);
+        EXPECT_EQ(boxes, std::vector<std::string>{"box -1"});
+        EXPECT_EQ(overrideShape(), -1);
         app.reset();
     }
 }

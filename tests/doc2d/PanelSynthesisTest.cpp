@@ -13,8 +13,11 @@
 #include <QTimer>
 #include <QGuiApplication>
 
+#include "support/FileDialogs.h"
+#include "support/Messages.h"
 #include "platform/core/MessageSink.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/qt/BusyCursor.h"
 #include "synthesis/SynthesisCanvas.h"
 #include "tests/doc2d/PanelFixture.h"
 
@@ -406,6 +409,129 @@ TEST_F(PanelTest, AnalysisAndInitialisationRunUnderTheWaitCursor)
     EXPECT_NE(messages.messages[0].text.find("tick \"uniform\""), std::string::npos);
     EXPECT_EQ(boxes.cursors, std::vector<int>{-1});
     EXPECT_EQ(overrideShape(), -1);
+}
+
+// A drag step of a handle re-synthesizes, which takes seconds on a large shape: it runs under the
+// wait cursor. A step refused inside (over the step's bound) shows its box with the usual cursor,
+// the step still running; the cursor is gone when the step returns and after the drag.
+TEST_F(PanelTest, ADragStepRunsUnderTheWaitCursor)
+{
+    addRects({{0, 0, 1000, 40}});
+    view->setTransform(0.3f, 20.0f, 100.0f);
+    if (!dlg->isChecked(1588))
+        clickButton(1588);  // "uniform"
+    if (dlg->isChecked(1580))
+        clickButton(1580);  // "large table" off
+    type(1474, "211");
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        clickButton(1284);  // "Init synthesis"
+    }
+    ASSERT_TRUE(hasSynthesisModel(lines()));
+    SynthesisContext& S = lines().synthesis();
+    CPolygon& outline = *S.m_handleCages[1];
+    outline.computeBoundingBox();
+    const QPoint at = screen((outline.m_minX + outline.m_maxX) / 2, (outline.m_minY + outline.m_maxY) / 2);
+    const Point2D from = S.m_ArtiGraph_Vcur[1];
+    // At the box: the cursor in force, and whether the step's busy scope is open.
+    struct AtEachBox final : platform::MessageSink {
+        AtEachBox() : previous(platform::setMessageSink(this)) {}
+        ~AtEachBox() override { platform::setMessageSink(previous); }
+        int show(platform::MessageKind kind, const std::string& title, const std::string& text) override
+        {
+            seen.push_back(std::to_string(overrideShape()) + (platform::BusyCursor::active() ? " busy" : " idle"));
+            return previous ? previous->show(kind, title, text) : platform::kOk;
+        }
+        platform::MessageSink* previous;
+        std::vector<std::string> seen;
+    };
+    std::vector<int> between;
+    std::vector<std::string> boxes;
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        AtEachBox atBox;
+        sendMouse(view.get(), QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        // To twice its length, over the step's bound; then on, which that drag no longer steps.
+        for (double x : {2200.0, 2300.0}) {
+            sendMouse(view.get(), QEvent::MouseMove, screen(x, 20.0), Qt::NoButton, Qt::LeftButton);
+            between.push_back(overrideShape());
+        }
+        sendMouse(view.get(), QEvent::MouseButtonRelease, screen(2300.0, 20.0), Qt::LeftButton, Qt::NoButton);
+        boxes = atBox.seen;
+    }
+    EXPECT_EQ(S.m_ArtiGraph_Vcur[1].x, from.x);  // refused: the handle is where it was
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text.rfind("Synthesis: cage 0 would place", 0), 0u) << messages.messages[0].text;
+    EXPECT_EQ(boxes, std::vector<std::string>{"-1 busy"});
+    EXPECT_EQ(between, (std::vector<int>{-1, -1}));
+    EXPECT_EQ(overrideShape(), -1);
+    EXPECT_FALSE(platform::BusyCursor::active());
+}
+
+// "output" and "dump raw piece" write their files under the wait cursor; a box raised while the
+// file is written is shown with the usual cursor, the wait cursor comes back for the rest of the
+// work, and it is gone when the click returns.
+TEST_F(PanelTest, TheResultFilesAreWrittenUnderTheWaitCursor)
+{
+    const int wait = static_cast<int>(Qt::WaitCursor);
+    ASSERT_TRUE(lines().loadPolygonsFile(qmtest::dataPath("synth_bar_two_holes.sply").c_str(), false));
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        clickButton(1284);
+    }
+    ASSERT_TRUE(hasSynthesisModel(lines()));
+    std::vector<int> cursors;
+    auto work = [&cursors] {
+        cursors.push_back(overrideShape());
+        showWarningMessage("a box raised while the file is written");
+        cursors.push_back(overrideShape());
+        return true;
+    };
+    synthesisDrivers().writeResultPolygonsFile = [work](CMultiPolygon&, const std::string&, int) { return work(); };
+    synthesisDrivers().writePolygonsFile = [work](CMultiPolygon&, const std::string&) { return work(); };
+    qmtest::TempDir tmp;
+    for (const auto& [name, button] : {std::pair{"output", 1509}, std::pair{"dump raw piece", 1624}}) {
+        SCOPED_TRACE(name);
+        cursors.clear();
+        dialogs.fileAnswers.push_back(tmp.file("result.sply"));
+        CursorAtEachBox boxes;
+        clickButton(button);
+        EXPECT_EQ(cursors, (std::vector<int>{wait, wait}));
+        EXPECT_EQ(boxes.cursors, std::vector<int>{-1});
+        EXPECT_EQ(overrideShape(), -1);
+    }
+}
+
+// The file dialogs of the panel start in the data folder, not in the folder the program was
+// started in (where the data sub-folders the panel names are looked for), whichever the current
+// directory is; a document of no file of its own has no folder of its own.
+TEST_F(PanelTest, ThePanelsFileDialogsStartInTheDataFolder)
+{
+    ASSERT_TRUE(lines().loadPolygonsFile(qmtest::dataPath("synth_bar_two_holes.sply").c_str(), false));
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        clickButton(1284);
+    }
+    ASSERT_TRUE(hasSynthesisModel(lines()));
+    qmtest::TempDir started;  // the folder the program was started in, with the panel's sub-folder
+    std::filesystem::create_directories(started.file("image_contours"));
+    const std::filesystem::path cwd = std::filesystem::current_path();
+    std::filesystem::current_path(started.path());
+    const std::vector<std::pair<const char*, int>> buttons = {
+        {"output", 1509}, {"Save", 32869}, {"dump raw piece", 1624}, {"save scrpt", 1664}, {"load scrpt", 1663}};
+    for (const auto& [name, button] : buttons) {
+        SCOPED_TRACE(name);
+        dialogs.fileRequests.clear();
+        dialogs.fileAnswers.push_back(std::nullopt);
+        clickButton(button);
+        ASSERT_EQ(dialogs.fileRequests.size(), 1u);
+        EXPECT_EQ(dialogs.fileRequests[0].startFolder, bundledDataFolder());
+    }
+    std::filesystem::current_path(cwd);
 }
 
 // A synthesis in view, then an "Init synthesis" whose strip positions the filter of a new graph

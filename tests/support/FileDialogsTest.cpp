@@ -31,7 +31,6 @@ protected:
         fs::current_path(m_savedCwd);
         resetFileDialogDefaults();
     }
-    std::string realTemp() const { return fs::canonical(tmp.path()).string(); }
 
     platform::testing::ScriptedDialogBackend dialogs;
     platform::testing::RecordingMessageSink sink;
@@ -50,9 +49,10 @@ void expectFilters(const std::vector<FileFilter>& actual, const std::vector<File
     }
 }
 
-TEST_F(FileDialogs, SaveDialogBuildsOneExtensionFilterAndStartsInCallerFolder)
+TEST_F(FileDialogs, SaveDialogBuildsOneExtensionFilterAndStartsInTheDataFolder)
 {
     fs::current_path(tmp.path());
+    fs::create_directories(tmp.file("image_contours"));
     const std::string chosen = tmp.file("out.sply");
     dialogs.fileAnswers.push_back(chosen);
     std::string path = "unchanged";
@@ -70,18 +70,10 @@ TEST_F(FileDialogs, SaveDialogBuildsOneExtensionFilterAndStartsInCallerFolder)
     EXPECT_EQ(r.defaultExtension, "sply");
     EXPECT_EQ(r.initialName, "*.sply");
     EXPECT_TRUE(r.overwritePrompt);
-    EXPECT_EQ(r.startFolder, realTemp() + "/image_contours");
+    EXPECT_EQ(r.startFolder, bundledDataFolder());
     EXPECT_TRUE(sink.messages.empty());
 }
 
-TEST_F(FileDialogs, SaveDialogTakesDriveRootLiteralAsRelativeFolder)
-{
-    fs::current_path(tmp.path());
-    std::string path;
-    saveFileDialog(path, "m", "Save", "\\matlab_file");
-    ASSERT_EQ(dialogs.fileRequests.size(), 1u);
-    EXPECT_EQ(dialogs.fileRequests[0].startFolder, realTemp() + "/matlab_file");
-}
 
 TEST_F(FileDialogs, OpenDialogsStartInTheDataFolderSetting)
 {
@@ -131,33 +123,33 @@ struct HelperRun {
     std::string path = "unchanged";
 };
 
-HelperRun runHelper(Helper h)
+HelperRun runHelper(Helper h, const std::string& f = "f")
 {
     HelperRun run;
     std::ifstream in;
     std::ofstream out;
     switch (h) {
         case Helper::OpenPath:
-            run.ok = openFileDialog(run.path, "sply", "T", "f");
+            run.ok = openFileDialog(run.path, "sply", "T", f);
             break;
         case Helper::SavePath:
-            run.ok = saveFileDialog(run.path, "sply", "T", "f");
+            run.ok = saveFileDialog(run.path, "sply", "T", f);
             break;
         case Helper::OpenMultiPath:
-            run.ok = openFileDialogMultiExt(run.path, {"obj", "off"}, "T", "f");
+            run.ok = openFileDialogMultiExt(run.path, {"obj", "off"}, "T", f);
             break;
         case Helper::OpenStream:
-            openFileStream(in, "sply", "T", "f");
+            openFileStream(in, "sply", "T", f);
             run.ok = in.is_open() && in.good();
             run.streamFailed = in.fail();
             break;
         case Helper::OpenMultiStream:
-            openFileStreamMultiExt(in, {"obj", "off"}, "T", "f");
+            openFileStreamMultiExt(in, {"obj", "off"}, "T", f);
             run.ok = in.is_open() && in.good();
             run.streamFailed = in.fail();
             break;
         case Helper::SaveStream:
-            saveFileStream(out, "sply", "T", "f");
+            saveFileStream(out, "sply", "T", f);
             run.ok = out.is_open() && out.good();
             run.streamFailed = out.fail();
             break;
@@ -220,6 +212,44 @@ TEST_P(EachDialogHelper, RememberCurrentDirectoryGivesNoStartFolderAndFollowsThe
     EXPECT_EQ(dialogs.fileRequests[0].startFolder, "");
     EXPECT_EQ(fs::current_path(), fs::canonical(tmp.file("x")));
     EXPECT_TRUE(sink.messages.empty());
+}
+
+// Open and save alike: the data folder setting, whatever data sub-folder the caller names (they
+// are relative to the folder the program was started in, here one that has them all), unless the
+// caller names a folder of the user's own files that exists (the open document's).
+TEST_P(EachDialogHelper, StartsInTheDataFolderUnlessGivenAFolderOfTheUsersFiles)
+{
+    fs::current_path(tmp.path());
+    for (const char* sub : {"image_contours", "matlab_file", "view", "shapes", "models"})
+        fs::create_directories(tmp.file(sub));
+    struct Case {
+        std::string callerFolder;
+        std::string dataFolderSet;  // empty: the bundled one
+        std::string start;
+    };
+    const std::string bundled = bundledDataFolder();
+    const std::vector<Case> cases = {
+        {"image_contours/", "", bundled},
+        {"image_contours\\", "", bundled},
+        {"\\matlab_file", "", bundled},
+        {"view\\", "", bundled},
+        {"", "", bundled},
+        {tmp.file("shapes"), "", tmp.file("shapes")},
+        {tmp.file("shapes") + "/", "", tmp.file("shapes")},
+        {tmp.file("gone"), "", bundled},
+        {"image_contours/", tmp.file("models"), tmp.file("models")},
+        {tmp.file("shapes"), tmp.file("models"), tmp.file("shapes")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("caller folder \"" + c.callerFolder + "\", data folder \"" + c.dataFolderSet + "\"");
+        setOpenDialogDataFolder(c.dataFolderSet);
+        dialogs.fileRequests.clear();
+        dialogs.fileAnswers.push_back(std::nullopt);
+        runHelper(GetParam(), c.callerFolder);
+        ASSERT_EQ(dialogs.fileRequests.size(), 1u);
+        EXPECT_EQ(dialogs.fileRequests[0].startFolder, c.start);
+    }
+    setOpenDialogDataFolder("");
 }
 
 TEST_P(EachDialogHelper, WithoutRememberTheCurrentDirectoryStays)
