@@ -5,8 +5,9 @@
 #include <cstdint>
 #include <cstring>
 #include <list>
+#include <memory>
 #include <string>
-#include <type_traits>
+#include <vector>
 
 #include "polygon/ExactPolygon.h"
 
@@ -28,23 +29,17 @@ inline ExactPoint2 toExact(double x, double y)
     return ExactPoint2(x, y);
 }
 
-// The double nearest to an exact number (a tie goes to the even one). CGAL::to_double is not used:
-// for a lazy number it returns the middle of the interval the number carries at the moment,
-// whenever that interval is narrower than a relative 1e-5, and that interval depends on whether
-// some earlier predicate had the exact value computed. A point made by an exact operation then
-// came out up to thousands of units in the last place off the line it was cut at, and off by a
-// different amount in a build whose checks evaluate more predicates.
-inline double nearestDouble(const ExactKernel::FT& v)
+// The double nearest to an exact value (a tie goes to the even one). CGAL::to_double of the
+// exact type rounds towards zero: the neighbours on both sides are compared.
+template <class ET>
+double nearestDoubleOf(const ET& e)
 {
-    const CGAL::Interval_nt<false>& approx = v.approx();
-    if (approx.inf() == approx.sup())
-        return approx.inf();  // a double itself
-    const auto& e = CGAL::exact(v);
-    using ET = std::decay_t<decltype(e)>;
     double best = CGAL::to_double(e);  // within one unit in the last place
     if (!std::isfinite(best))
         return best;
     ET bestErr = CGAL::abs(e - ET(best));
+    if (CGAL::is_zero(bestErr))
+        return best;
     for (const double c : {std::nextafter(best, -HUGE_VAL), std::nextafter(best, HUGE_VAL)}) {
         if (!std::isfinite(c))
             continue;
@@ -59,10 +54,69 @@ inline double nearestDouble(const ExactKernel::FT& v)
     return best;
 }
 
+// The double nearest to an exact number (a tie goes to the even one). CGAL::to_double is not used:
+// for a lazy number it returns the middle of the interval the number carries at the moment,
+// whenever that interval is narrower than a relative 1e-5, and that interval depends on whether
+// some earlier predicate had the exact value computed. A point made by an exact operation then
+// came out up to thousands of units in the last place off the line it was cut at, and off by a
+// different amount in a build whose checks evaluate more predicates.
+// A number whose interval is a single double is that double: its exact value is not computed.
+inline double nearestDouble(const ExactKernel::FT& v)
+{
+    const CGAL::Interval_nt<false>& approx = v.approx();
+    if (approx.inf() == approx.sup())
+        return approx.inf();  // a double itself
+    return nearestDoubleOf(CGAL::exact(v));
+}
+
+// The point of doubles nearest to an exact point. The coordinates are read from the point's own
+// intervals when those are single doubles; otherwise the exact point is computed once for both
+// (each exact evaluation of a lazy object costs a system call and allocations).
 inline Point2D toPoint2D(const ExactPoint2& p)
 {
-    return Point2D(nearestDouble(p.x()), nearestDouble(p.y()));
+    const auto& a = CGAL::approx(p);
+    if (a.x().inf() == a.x().sup() && a.y().inf() == a.y().sup())
+        return Point2D(a.x().inf(), a.y().inf());
+    const auto& e = CGAL::exact(p);
+    return Point2D(nearestDoubleOf(e.x()), nearestDoubleOf(e.y()));
 }
+
+// Rounds the points of the result of an exact Boolean operation to their nearest doubles, without
+// the exact evaluation of the lazy points where it can. A point of the result is a vertex of an
+// operand or the crossing of two edges of the operands. A vertex that is a double carries that
+// double as its interval. A crossing carries an interval a few units in the last place wide: the
+// edges that pass through that box are found, and when all their crossings inside the box are
+// one point and every one of those edges has ends that are doubles, that point is the crossing;
+// it is computed exactly from those doubles, in rational numbers, without the lazy machinery.
+// Otherwise (an edge with an end that is not a double, two crossings in one box) the point's
+// exact value is computed as in toPoint2D.
+class PointRounder {
+public:
+    // The rings of an operand.
+    void addRegion(const ExactPolygonWithHoles& region);
+    // The line through p and q as an edge of an operand (the side of a cutting rectangle that
+    // crosses the region; the other sides lie beyond it and are not added).
+    void addLine(const Point2D& p, const Point2D& q);
+    // After the last addition, before the first round.
+    void prepare();
+    Point2D round(const ExactPoint2& v) const;
+
+private:
+    struct Edge {
+        double xmin, xmax, ymin, ymax;
+        Point2D a, b;
+        bool known;  // both ends are doubles
+    };
+    void addRing(const ExactPolygon2& ring);
+    bool crossingInBox(const ExactPoint2& v, Point2D& out) const;
+    std::vector<Edge> m_edges;  // sorted by xmin after prepare()
+    std::vector<Point2D> m_lines;  // two points per line
+    double m_maxWidth = 0.0;
+};
+
+// CPolygon::polygonFromExact for a region made from the operands the rounder knows.
+std::unique_ptr<CPolygon> polygonFromExact(const ExactPolygon& region, const CPolygon& styleSource,
+                                           const PointRounder& rounder);
 
 // The ring without consecutive repeated points (the ring is closed: the last point is compared
 // with the first too).

@@ -59,8 +59,11 @@ void release(std::vector<CPolygon*>& list)
 }
 
 // p is closed, counterclockwise and has a current exact copy. q == nullptr stands for the empty
-// set. On refusal or failure both lists stay as they were and false is returned.
-bool exactBoolean(CPolygon& p, const ExactPolygonWithHoles* q, std::vector<CPolygon*>& inter, std::vector<CPolygon*>& diff)
+// set. `cut`, when given, is the line P, Q of a cut: q is then a rectangle with one side on that
+// line and the others beyond p. On refusal or failure both lists stay as they were and false is
+// returned.
+bool exactBoolean(CPolygon& p, const ExactPolygonWithHoles* q, std::vector<CPolygon*>& inter, std::vector<CPolygon*>& diff,
+                  const Point2D* cut = nullptr)
 {
     if (!p.m_plg) {
         showWarningMessage("CPolygon::intersectRegion() has quit. p has no exact copy.");
@@ -75,6 +78,13 @@ bool exactBoolean(CPolygon& p, const ExactPolygonWithHoles* q, std::vector<CPoly
             showWarningMessage("CPolygon::intersectRegion() has quit. p %s.", problem.c_str());
             return false;
         }
+        PointRounder rounder;
+        rounder.addRegion(pc);
+        if (q && cut)
+            rounder.addLine(cut[0], cut[1]);
+        else if (q)
+            rounder.addRegion(*q);
+        rounder.prepare();
         std::list<ExactPolygonWithHoles> inters, diffs;
         if (q) {
             intersectRegions(pc, *q, inters);
@@ -84,11 +94,11 @@ bool exactBoolean(CPolygon& p, const ExactPolygonWithHoles* q, std::vector<CPoly
         }
         for (const ExactPolygonWithHoles& r : inters) {
             ExactPolygon e{r};
-            interOut.push_back(CPolygon::polygonFromExact(e, p));
+            interOut.push_back(exactgeom::polygonFromExact(e, p, rounder));
         }
         for (const ExactPolygonWithHoles& r : diffs) {
             ExactPolygon e{r};
-            diffOut.push_back(CPolygon::polygonFromExact(e, p));
+            diffOut.push_back(exactgeom::polygonFromExact(e, p, rounder));
         }
     } catch (const std::exception& e) {
         showWarningMessage("CPolygon::intersectRegion() has quit. the exact operation failed: %s", e.what());
@@ -200,7 +210,8 @@ void CPolygon::sliceRegionByLine(double x0, double y0, double x1, double y1, std
         rect.push_back(B + nrm * k);
         rect.push_back(A + nrm * k);
         const ExactPolygonWithHoles rectangle(rect);
-        exactBoolean(*this, &rectangle, second, first);
+        const Point2D cut[2] = {Point2D(x0, y0), Point2D(x1, y1)};
+        exactBoolean(*this, &rectangle, second, first, cut);
     } catch (const std::exception& e) {
         showWarningMessage("CPolygon::intersectRegion() has quit. the exact operation failed: %s", e.what());
     }

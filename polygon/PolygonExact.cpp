@@ -88,6 +88,133 @@ bool scanForInteriorPoint(const ExactPolygon2& outer, const std::vector<const Ex
 
 }  // namespace
 
+namespace exactgeom {
+
+namespace {
+
+using ExactFT = ExactKernel::Exact_kernel::FT;
+
+// Edges through the box of a crossing beyond which its exact value is computed instead.
+constexpr size_t kMaxEdgesThroughBox = 8;
+
+bool isDoublePoint(const ExactPoint2& p, Point2D& out)
+{
+    const auto& a = CGAL::approx(p);
+    if (a.x().inf() != a.x().sup() || a.y().inf() != a.y().sup())
+        return false;
+    out = Point2D(a.x().inf(), a.y().inf());
+    return true;
+}
+
+}  // namespace
+
+void PointRounder::addRing(const ExactPolygon2& ring)
+{
+    const size_t n = ring.size();
+    for (size_t i = 0; i < n; ++i) {
+        const ExactPoint2& p = ring[static_cast<int>(i)];
+        const ExactPoint2& q = ring[static_cast<int>((i + 1) % n)];
+        Edge e{};
+        e.known = isDoublePoint(p, e.a) && isDoublePoint(q, e.b);
+        if (e.known) {
+            e.xmin = std::min(e.a.x, e.b.x);
+            e.xmax = std::max(e.a.x, e.b.x);
+            e.ymin = std::min(e.a.y, e.b.y);
+            e.ymax = std::max(e.a.y, e.b.y);
+        } else {
+            const auto &pa = CGAL::approx(p), &qa = CGAL::approx(q);
+            e.xmin = std::min(pa.x().inf(), qa.x().inf());
+            e.xmax = std::max(pa.x().sup(), qa.x().sup());
+            e.ymin = std::min(pa.y().inf(), qa.y().inf());
+            e.ymax = std::max(pa.y().sup(), qa.y().sup());
+        }
+        m_edges.push_back(e);
+    }
+}
+
+void PointRounder::addRegion(const ExactPolygonWithHoles& region)
+{
+    addRing(region.outer_boundary());
+    for (auto h = region.holes_begin(); h != region.holes_end(); ++h)
+        addRing(*h);
+}
+
+void PointRounder::addLine(const Point2D& p, const Point2D& q)
+{
+    m_lines.push_back(p);
+    m_lines.push_back(q);
+}
+
+void PointRounder::prepare()
+{
+    std::sort(m_edges.begin(), m_edges.end(), [](const Edge& a, const Edge& b) { return a.xmin < b.xmin; });
+    m_maxWidth = 0.0;
+    for (const Edge& e : m_edges)
+        m_maxWidth = std::max(m_maxWidth, std::nextafter(e.xmax - e.xmin, HUGE_VAL));  // never below the width
+}
+
+bool PointRounder::crossingInBox(const ExactPoint2& v, Point2D& out) const
+{
+    const auto& box = CGAL::approx(v);
+    const double xl = box.x().inf(), xh = box.x().sup(), yl = box.y().inf(), yh = box.y().sup();
+    // Every edge through the box: every edge whose bounding box meets it, and every line.
+    std::vector<std::pair<Point2D, Point2D>> through;
+    // An edge that starts left of this cannot reach the box (two units in the last place below
+    // the rounded difference: never above the exact one).
+    const double from = std::nextafter(std::nextafter(xl - m_maxWidth, -HUGE_VAL), -HUGE_VAL);
+    auto it = std::lower_bound(m_edges.begin(), m_edges.end(), from,
+                               [](const Edge& e, double x) { return e.xmin < x; });
+    for (; it != m_edges.end() && it->xmin <= xh; ++it) {
+        if (it->xmax < xl || it->ymax < yl || it->ymin > yh)
+            continue;
+        // An edge whose ends are not doubles, or a box so wide (nearly parallel edges) that many
+        // edges pass it: the exact value decides.
+        if (!it->known || through.size() == kMaxEdgesThroughBox)
+            return false;
+        through.emplace_back(it->a, it->b);
+    }
+    for (size_t k = 0; k + 1 < m_lines.size(); k += 2)
+        through.emplace_back(m_lines[k], m_lines[k + 1]);
+    // The crossings of their supporting lines inside the box: v is one of them.
+    bool found = false;
+    ExactFT fx, fy;
+    const ExactFT bxl(xl), bxh(xh), byl(yl), byh(yh);
+    for (size_t i = 0; i < through.size(); ++i) {
+        const ExactFT ax(through[i].first.x), ay(through[i].first.y);
+        const ExactFT d1x = ExactFT(through[i].second.x) - ax, d1y = ExactFT(through[i].second.y) - ay;
+        for (size_t j = i + 1; j < through.size(); ++j) {
+            const ExactFT cx(through[j].first.x), cy(through[j].first.y);
+            const ExactFT d2x = ExactFT(through[j].second.x) - cx, d2y = ExactFT(through[j].second.y) - cy;
+            const ExactFT den = d1x * d2y - d1y * d2x;
+            if (CGAL::is_zero(den))
+                continue;  // parallel: a crossing of them is an end, a vertex
+            const ExactFT t = ((cx - ax) * d2y - (cy - ay) * d2x) / den;
+            const ExactFT x = ax + t * d1x, y = ay + t * d1y;
+            if (x < bxl || x > bxh || y < byl || y > byh)
+                continue;
+            if (found && (x != fx || y != fy))
+                return false;  // two candidates
+            found = true;
+            fx = x;
+            fy = y;
+        }
+    }
+    if (!found)
+        return false;
+    out = Point2D(nearestDoubleOf(fx), nearestDoubleOf(fy));
+    return true;
+}
+
+Point2D PointRounder::round(const ExactPoint2& v) const
+{
+    Point2D out;
+    if (isDoublePoint(v, out) || crossingInBox(v, out))
+        return out;
+    return toPoint2D(v);
+}
+
+}  // namespace exactgeom
+
 void CPolygon::buildExactPolygon()
 {
     if (m_plgValid && m_plg)
@@ -248,7 +375,10 @@ Point2D CPolygon::randomInteriorPoint(std::vector<CPolygon*> others)
     return fallback;
 }
 
-std::unique_ptr<CPolygon> CPolygon::polygonFromExact(const ExactPolygon& region, const CPolygon& styleSource)
+namespace {
+
+template <class Round>
+std::unique_ptr<CPolygon> buildFromExact(const ExactPolygon& region, const CPolygon& styleSource, Round rounded)
 {
     // Vertices are appended directly and refreshed once: appending one by one would refresh
     // the whole polygon per vertex.
@@ -263,13 +393,13 @@ std::unique_ptr<CPolygon> CPolygon::polygonFromExact(const ExactPolygon& region,
     const ExactPolygonWithHoles& pwh = region.plg;
     poly->vertices().reserve(pwh.outer_boundary().size());
     for (const ExactPoint2& p : pwh.outer_boundary().container())
-        poly->vertices().push_back(new Point2D(toPoint2D(p)));
+        poly->vertices().push_back(new Point2D(rounded(p)));
     for (auto h = pwh.holes_begin(); h != pwh.holes_end(); ++h) {
         auto hole = std::make_shared<CPolygon>();
         withView(*hole);
         hole->vertices().reserve(h->size());
         for (const ExactPoint2& p : h->container())
-            hole->vertices().push_back(new Point2D(toPoint2D(p)));
+            hole->vertices().push_back(new Point2D(rounded(p)));
         hole->setClosed();
         hole->update(true);
         poly->m_holes.push_back(hole);
@@ -282,4 +412,17 @@ std::unique_ptr<CPolygon> CPolygon::polygonFromExact(const ExactPolygon& region,
     poly->m_plg = ExactPolygonPtr(new ExactPolygon(region));
     poly->m_plgValid = true;
     return poly;
+}
+
+}  // namespace
+
+std::unique_ptr<CPolygon> CPolygon::polygonFromExact(const ExactPolygon& region, const CPolygon& styleSource)
+{
+    return buildFromExact(region, styleSource, [](const ExactPoint2& p) { return toPoint2D(p); });
+}
+
+std::unique_ptr<CPolygon> exactgeom::polygonFromExact(const ExactPolygon& region, const CPolygon& styleSource,
+                                                      const PointRounder& rounder)
+{
+    return buildFromExact(region, styleSource, [&rounder](const ExactPoint2& p) { return rounder.round(p); });
 }

@@ -3,7 +3,8 @@
 // bare CGAL Boolean calls on the same exact polygons (rawIntersectionAndDifference). Each "ours"
 // line is followed by its reference line; the difference is the cost of our preparation and
 // validation. The "Holes" benchmarks do the same for a disc of 1,000 vertices with 10, 30 and
-// 100 holes of 12 vertices each (the validation of regions with holes at every cut).
+// 100 holes of 12 vertices each (the validation of regions with holes at every cut), the
+// "SizedHoles" ones for discs of 100, 1,000 and 10,000 vertices with 10 such holes.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -122,12 +123,11 @@ void BM_Slice_RawCgal(benchmark::State& state)
     timeRawIntersection(state, pe, re);
 }
 
-// A wavy disc of 1,000 vertices and radius 100 with `holes` clockwise 12-gons of radius 2 on a
-// grid inside it.
-std::unique_ptr<CPolygon> discWithHoles(int holes, double cx, double cy)
+// A wavy disc of n vertices and radius 100 with `holes` clockwise 12-gons of radius 2 on a grid
+// inside it.
+std::unique_ptr<CPolygon> discWithHoles(int n, int holes, double cx, double cy)
 {
     auto p = std::make_unique<CPolygon>();
-    const int n = 1000;
     for (int i = 0; i < n; ++i) {
         const double a = 2.0 * M_PI * i / n;
         const double r = 100.0 + 3.0 * std::sin(7.0 * a);
@@ -163,12 +163,11 @@ ExactPolygonWithHoles exactWithHolesOf(const CPolygon& p)
     return e;
 }
 
-void BM_HolesIntersect_Ours(benchmark::State& state)
+void timeHolesIntersect(benchmark::State& state, int n, int holes)
 {
-    const int holes = static_cast<int>(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
-        auto p = discWithHoles(holes, 0, 0), q = discWithHoles(holes, 37, 11);
+        auto p = discWithHoles(n, holes, 0, 0), q = discWithHoles(n, holes, 37, 11);
         std::vector<CPolygon*> inter, diff;
         state.ResumeTiming();
         p->intersectRegion(q.get(), inter, diff);
@@ -181,22 +180,20 @@ void BM_HolesIntersect_Ours(benchmark::State& state)
     }
 }
 
-void BM_HolesIntersect_RawCgal(benchmark::State& state)
+void timeHolesIntersectRaw(benchmark::State& state, int n, int holes)
 {
-    const int holes = static_cast<int>(state.range(0));
-    auto p = discWithHoles(holes, 0, 0), q = discWithHoles(holes, 37, 11);
+    auto p = discWithHoles(n, holes, 0, 0), q = discWithHoles(n, holes, 37, 11);
     const ExactPolygonWithHoles pe = exactWithHolesOf(*p), qe = exactWithHolesOf(*q);
     timeRawIntersection(state, pe, qe);
 }
 
 // Several cuts of one shape with holes, as the synthesis cuts a shape by its slicing lines:
 // every cut validates the whole region again.
-void BM_HolesSlice_Ours(benchmark::State& state)
+void timeHolesSlice(benchmark::State& state, int n, int holes)
 {
-    const int holes = static_cast<int>(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
-        auto p = discWithHoles(holes, 0, 0);
+        auto p = discWithHoles(n, holes, 0, 0);
         std::vector<CPolygon*> first, second;
         state.ResumeTiming();
         p->sliceRegionByLine(1.0, -200.0, 1.5, 200.0, first, second);
@@ -209,14 +206,55 @@ void BM_HolesSlice_Ours(benchmark::State& state)
     }
 }
 
-void BM_HolesSlice_RawCgal(benchmark::State& state)
+void timeHolesSliceRaw(benchmark::State& state, int n, int holes)
 {
-    const int holes = static_cast<int>(state.range(0));
-    auto p = discWithHoles(holes, 0, 0);
+    auto p = discWithHoles(n, holes, 0, 0);
     const ExactPolygonWithHoles pe = exactWithHolesOf(*p);
     const ExactPoint2 P(1.0, -200.0), Q(1.5, 200.0);
     const ExactPolygonWithHoles re = halfPlaneRect(P, Q);
     timeRawIntersection(state, pe, re);
+}
+
+// A disc of 1,000 vertices with state.range(0) holes.
+void BM_HolesIntersect_Ours(benchmark::State& state)
+{
+    timeHolesIntersect(state, 1000, static_cast<int>(state.range(0)));
+}
+
+void BM_HolesIntersect_RawCgal(benchmark::State& state)
+{
+    timeHolesIntersectRaw(state, 1000, static_cast<int>(state.range(0)));
+}
+
+void BM_HolesSlice_Ours(benchmark::State& state)
+{
+    timeHolesSlice(state, 1000, static_cast<int>(state.range(0)));
+}
+
+void BM_HolesSlice_RawCgal(benchmark::State& state)
+{
+    timeHolesSliceRaw(state, 1000, static_cast<int>(state.range(0)));
+}
+
+// A disc of state.range(0) vertices with 10 holes.
+void BM_SizedHolesIntersect_Ours(benchmark::State& state)
+{
+    timeHolesIntersect(state, static_cast<int>(state.range(0)), 10);
+}
+
+void BM_SizedHolesIntersect_RawCgal(benchmark::State& state)
+{
+    timeHolesIntersectRaw(state, static_cast<int>(state.range(0)), 10);
+}
+
+void BM_SizedHolesSlice_Ours(benchmark::State& state)
+{
+    timeHolesSlice(state, static_cast<int>(state.range(0)), 10);
+}
+
+void BM_SizedHolesSlice_RawCgal(benchmark::State& state)
+{
+    timeHolesSliceRaw(state, static_cast<int>(state.range(0)), 10);
 }
 
 }  // namespace
@@ -225,6 +263,10 @@ BENCHMARK(BM_HolesIntersect_Ours)->Arg(10)->Arg(30)->Arg(100)->Unit(benchmark::k
 BENCHMARK(BM_HolesIntersect_RawCgal)->Arg(10)->Arg(30)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HolesSlice_Ours)->Arg(10)->Arg(30)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HolesSlice_RawCgal)->Arg(10)->Arg(30)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SizedHolesIntersect_Ours)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SizedHolesIntersect_RawCgal)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SizedHolesSlice_Ours)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SizedHolesSlice_RawCgal)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Intersect_Ours)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Intersect_RawCgal)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Slice_Ours)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
@@ -235,5 +277,8 @@ int main(int argc, char** argv)
                                          {{"intersect", "BM_Intersect_Ours", "BM_Intersect_RawCgal"},
                                           {"slice", "BM_Slice_Ours", "BM_Slice_RawCgal"},
                                           {"intersect with holes", "BM_HolesIntersect_Ours", "BM_HolesIntersect_RawCgal"},
-                                          {"slice with holes", "BM_HolesSlice_Ours", "BM_HolesSlice_RawCgal"}});
+                                          {"slice with holes", "BM_HolesSlice_Ours", "BM_HolesSlice_RawCgal"},
+                                          {"intersect with 10 holes", "BM_SizedHolesIntersect_Ours",
+                                           "BM_SizedHolesIntersect_RawCgal"},
+                                          {"slice with 10 holes", "BM_SizedHolesSlice_Ours", "BM_SizedHolesSlice_RawCgal"}});
 }

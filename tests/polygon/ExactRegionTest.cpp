@@ -1,6 +1,7 @@
 // The exact copy, orientation, point tests and the exact region intersection and difference.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <iomanip>
 #include <limits>
 
@@ -329,6 +330,181 @@ TEST(ExactConversionTest, CoordinatesBecomeTheirNearestDouble)
     std::vector<int> on;
     region->verticesOnLine(0, 0, 3, 1, on);
     EXPECT_EQ(on, (std::vector<int>{0, 1}));
+}
+
+// A lazy number keeps the numbers it was computed from until its exact value is computed (the
+// computation then lets them go): their reference counts show whether a conversion computed it.
+TEST(ExactConversionTest, SingleDoubleIntervalsLeaveTheExactValueUncomputed)
+{
+    using FT = ExactKernel::FT;
+    const FT a(1.5), b(2.25);
+    const FT sum = a + b, product = a * b;  // 3.75 and 3.375: intervals of one double each
+    const ExactPoint2 point(sum, product);
+    const int held = a.refs();
+    EXPECT_EQ(exactgeom::nearestDouble(sum), 3.75);
+    EXPECT_EQ(exactgeom::nearestDouble(product), 3.375);
+    const Point2D p = exactgeom::toPoint2D(point);
+    EXPECT_EQ(p.x, 3.75);
+    EXPECT_EQ(p.y, 3.375);
+    EXPECT_EQ(a.refs(), held);
+
+    // A third is no double: its exact value is computed, and the numbers it came from let go.
+    const FT one(1.0), three(3.0);
+    const FT third = one / three;
+    const int before = one.refs();
+    EXPECT_EQ(exactgeom::nearestDouble(third), 0.3333333333333333);
+    EXPECT_EQ(one.refs(), before - 1);
+}
+
+// The rounder of Boolean results takes a crossing from the two edges through its box when their
+// ends are doubles; an edge through the box with an end that is no double leaves the decision to
+// the crossing's exact value. Either way the crossing becomes
+// its nearest double; whether the exact value was computed shows in the reference counts of the
+// points the crossing was made from.
+TEST(ExactConversionTest, RounderTakesCrossingsFromTheirEdges)
+{
+    using FT = ExactKernel::FT;
+    using Segment = ExactKernel::Segment_2;
+    // The edges a-b and d-c cross at (1.2, 0.4), which is no double.
+    const ExactPoint2 a(0, 0), b(3, 1), c(0, 1), d(2, 0);
+    const ExactPoint2 bLazy(FT(9) * (FT(1) / FT(3)), FT(1));  // (3, 1) with an interval around it
+    auto ringOf = [](std::initializer_list<ExactPoint2> pts) {
+        ExactPolygon2 r;
+        for (const ExactPoint2& p : pts)
+            r.push_back(p);
+        return ExactPolygonWithHoles(r);
+    };
+    struct Case {
+        const char* name;
+        std::vector<ExactPolygonWithHoles> regions;
+        bool computed;  // the crossing's exact value was computed
+    };
+    const Case cases[] = {
+        {"two edges of doubles", {ringOf({a, b, d, c})}, false},
+        {"the same edges in two regions",
+         {ringOf({a, b, ExactPoint2(3, 3), ExactPoint2(0, 3)}), ringOf({d, c, ExactPoint2(-1, 0)})},
+         false},
+        {"an edge ending on a point that is no double", {ringOf({a, bLazy, d, c})}, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ExactPoint2 crossing;
+        {
+            const auto hit = CGAL::intersection(Segment(a, b), Segment(d, c));
+            ASSERT_TRUE(hit);
+            crossing = *boost::get<ExactPoint2>(&*hit);
+        }
+        const auto& box = CGAL::approx(crossing);
+        ASSERT_LT(box.x().inf(), box.x().sup());
+        exactgeom::PointRounder rounder;
+        for (const ExactPolygonWithHoles& r : k.regions)
+            rounder.addRegion(r);
+        rounder.prepare();
+        const int before = a.refs();
+        const Point2D p = rounder.round(crossing);
+        EXPECT_EQ(p.x, 1.2);
+        EXPECT_EQ(p.y, 0.4);
+        EXPECT_EQ(a.refs() < before, k.computed);
+    }
+}
+
+namespace {
+
+// The double nearest to each exact point of the result's exact copy, ring by ring.
+std::vector<Coords> nearestOfExactCopy(const CPolygon& r)
+{
+    auto ring = [](const ExactPolygon2& poly) {
+        Coords out;
+        for (const ExactPoint2& v : poly.container()) {
+            const auto& e = CGAL::exact(v);
+            out.emplace_back(exactgeom::nearestDoubleOf(e.x()), exactgeom::nearestDoubleOf(e.y()));
+        }
+        return out;
+    };
+    std::vector<Coords> out{ring(r.m_plg->plg.outer_boundary())};
+    for (auto h = r.m_plg->plg.holes_begin(); h != r.m_plg->plg.holes_end(); ++h)
+        out.push_back(ring(*h));
+    return out;
+}
+
+std::vector<Coords> ringsOf(const CPolygon& r)
+{
+    std::vector<Coords> out{polytest::coords(r)};
+    for (const PolygonPtr& h : r.m_holes)
+        out.push_back(polytest::coords(*h));
+    return out;
+}
+
+// Points of the exact copy that are no doubles (made by the operation).
+int madePoints(const CPolygon& r)
+{
+    int n = 0;
+    auto count = [&n](const ExactPolygon2& poly) {
+        for (const ExactPoint2& v : poly.container()) {
+            const auto& e = CGAL::exact(v);
+            if (e.x() != exactgeom::nearestDoubleOf(e.x()) || e.y() != exactgeom::nearestDoubleOf(e.y()))
+                ++n;
+        }
+    };
+    count(r.m_plg->plg.outer_boundary());
+    for (auto h = r.m_plg->plg.holes_begin(); h != r.m_plg->plg.holes_end(); ++h)
+        count(*h);
+    return n;
+}
+
+}  // namespace
+
+// The vertices of cuts and intersections are the doubles nearest to the exact points of their
+// exact copies: the crossings found from the edges they lie on, and those whose edges do not
+// end on doubles (a piece of an earlier cut cut again) or cross another edge close by.
+TEST_F(IntersectRegionTest, ResultVerticesAreTheNearestDoublesOfTheirExactPoints)
+{
+    struct Case {
+        const char* name;
+        std::function<void(OwnedList&, OwnedList&)> run;
+        int made;  // points of the results that are no doubles
+    };
+    auto bar = polytest::makeWavyBar(60, 30.0);
+    auto other = polytest::makeWavyBar(40, 20.0);
+    for (Point2D* v : other->m_pts)
+        *v = Point2D(0.3 + 0.8 * v->x - 0.6 * v->y, -2.1 + 0.6 * v->x + 0.8 * v->y);
+    other->update(true);
+    auto holed = exacttest::rect(0, 0, 10, 10);
+    auto hole = makePoly({{3, 3}, {3, 7}, {7, 7}, {7, 3}}, true);
+    holed->m_holes.push_back(PolygonPtr(hole.release()));
+    holed->update(true);
+    OwnedList firstCut, firstRest;
+    bar->sliceRegionByLine(0.1, -20.0, 13.7, 20.0, firstCut.items, firstRest.items);
+    ASSERT_EQ(firstCut.size(), 1u);
+    const Case cases[] = {
+        {"a slanted cut",
+         [&](OwnedList& a, OwnedList& b) { bar->sliceRegionByLine(0.1, -20.0, 13.7, 20.0, a.items, b.items); }, 4},
+        {"two bars crossing",
+         [&](OwnedList& a, OwnedList& b) { bar->intersectRegion(other.get(), a.items, b.items); }, 8},
+        {"a piece of a cut cut again across",
+         [&](OwnedList& a, OwnedList& b) { firstCut[0]->sliceRegionByLine(-5.0, 4.9, 40.0, 5.3, a.items, b.items); }, 6},
+        {"a cut through the hole",
+         [&](OwnedList& a, OwnedList& b) { holed->sliceRegionByLine(0.3, -1.0, 9.1, 11.0, a.items, b.items); }, 8},
+        {"a cut along an edge", [&](OwnedList& a, OwnedList& b) { holed->sliceRegionByLine(3, 0, 3, 10, a.items, b.items); },
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OwnedList a, b;
+        RecordingMessageSink sink;
+        c.run(a, b);
+        EXPECT_TRUE(sink.messages.empty());
+        ASSERT_FALSE(a.items.empty());
+        ASSERT_FALSE(b.items.empty());
+        int made = 0;
+        for (const OwnedList* list : {&a, &b})
+            for (const CPolygon* r : list->items) {
+                ASSERT_TRUE(r->m_plg);
+                EXPECT_EQ(ringsOf(*r), nearestOfExactCopy(*r));
+                made += madePoints(*r);
+            }
+        EXPECT_EQ(made, c.made);
+    }
 }
 
 TEST_F(IntersectRegionTest, RefusedIntersectionLeavesBothListsEmpty)
