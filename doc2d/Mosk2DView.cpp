@@ -690,8 +690,10 @@ void CMosk_2Dview::pressDrawing(const QPoint& pt, bool ctrl)
         }
     }
     if (!rerunTargetSynthesis()) {
-        // Given up: the outline as it was, and no drag.
-        before.putBack();
+        // Given up: the outline as it was (unless a Ctrl-click erased its last vertex, which
+        // discards it), and no drag.
+        if (doc->drawing() == d)
+            before.putBack();
         doc->m_pickedVertex = -1;
         m_dragging = false;
     }

@@ -496,8 +496,9 @@ TEST_F(StepBound, TheSliceLimitPromisesWhatTheBoundTakes)
                 g_graphLayout = 0;
                 set = ring();
             }
-            ASSERT_EQ(maxUniformSliceNum(*set), shape.limit);
-            set->synthesis().m_sliceNum = shape.limit;
+            const int limit = maxUniformSliceNum(*set);
+            EXPECT_EQ(limit, shape.limit);
+            set->synthesis().m_sliceNum = limit;
             bool initialised = false;
             {
                 qmtest::StdoutCapture out;
