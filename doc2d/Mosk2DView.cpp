@@ -40,6 +40,51 @@
 
 namespace {
 
+// The vertices of some lines (with their holes) and their local frames as they were before a step
+// of a drag, put back when the synthesis that step ran is given up: the lines then match the
+// result that stays.
+class LineShapes {
+public:
+    void keep(CPolygon* line)
+    {
+        if (!line)
+            return;
+        Entry e{line, {}, line->m_localFrames};
+        for (const Point2D* p : line->vertices())
+            e.points.push_back(*p);
+        m_entries.push_back(std::move(e));
+        for (const PolygonPtr& hole : line->m_holes)
+            keep(hole.get());
+    }
+    void putBack()
+    {
+        for (Entry& e : m_entries) {
+            std::vector<Point2D*>& pts = e.line->vertices();
+            while (pts.size() > e.points.size()) {
+                delete pts.back();
+                pts.pop_back();
+            }
+            for (size_t k = 0; k < e.points.size(); ++k) {
+                if (k < pts.size())
+                    *pts[k] = e.points[k];
+                else
+                    pts.push_back(new Point2D(e.points[k]));
+            }
+            e.line->m_localFrames = std::move(e.frames);
+            e.line->update(false);
+        }
+        m_entries.clear();
+    }
+
+private:
+    struct Entry {
+        CPolygon* line;
+        std::vector<Point2D> points;
+        std::vector<LocalFrame> frames;
+    };
+    std::vector<Entry> m_entries;
+};
+
 // Handle code under nothing; inside a selected line.
 constexpr int kNoHandle = 11;
 constexpr int kInsideLine = 10;
@@ -592,11 +637,18 @@ void CMosk_2Dview::selectTool(int mode)
     update();
 }
 
-void CMosk_2Dview::rerunTargetSynthesis()
+bool CMosk_2Dview::rerunTargetSynthesis()
 {
     CMosk_2Ddoc* doc = document();
-    if (doc && doc2d_synth::onCurve())
-        doc2d_synth::synthesizeForTarget(*doc->lines(), doc->drawing());
+    if (!doc || !doc2d_synth::onCurve())
+        return true;
+    platform::BusyCursor busy;  // the step re-synthesizes: seconds on a large shape
+    return doc2d_synth::synthesizeForTarget(*doc->lines(), doc->drawing()) != doc2d_synth::DragStep::Refused;
+}
+
+bool CMosk_2Dview::rerunGuideEditSynthesis()
+{
+    return !doc2d_synth::editGuideCurve() || rerunTargetSynthesis();
 }
 
 // Modes 2 and 3: each click appends a vertex that follows the mouse until the release; Ctrl on a
@@ -610,6 +662,8 @@ void CMosk_2Dview::pressDrawing(const QPoint& pt, bool ctrl)
         m_dragStart = pt;
     }
     CPolygon* d = doc->drawing();
+    LineShapes before;
+    before.keep(d);
     m_dragLast = pt;
     m_dragging = true;
     const int hit = d->hitVertex(pt.x(), pt.y());
@@ -636,7 +690,14 @@ void CMosk_2Dview::pressDrawing(const QPoint& pt, bool ctrl)
             m_dragging = false;
         }
     }
-    rerunTargetSynthesis();
+    if (!rerunTargetSynthesis()) {
+        // Given up: the outline as it was (unless a Ctrl-click erased its last vertex, which
+        // discards it), and no drag.
+        if (doc->drawing() == d)
+            before.putBack();
+        doc->m_pickedVertex = -1;
+        m_dragging = false;
+    }
     update();
 }
 
@@ -646,6 +707,8 @@ void CMosk_2Dview::moveDrawing(const QPoint& pt, bool leftShift)
     CPolygon* d = doc->drawing();
     if (!m_dragging || !d)
         return;
+    LineShapes before;
+    before.keep(d);
     int x = pt.x(), y = pt.y();
     if (doc->m_pickedVertex >= 0 && doc->m_pickedVertex < d->getVertexNum()) {
         d->moveVertexScreenInt(doc->m_pickedVertex, x, y);
@@ -661,7 +724,12 @@ void CMosk_2Dview::moveDrawing(const QPoint& pt, bool leftShift)
         d->addVertexScreen(x, y);
     }
     m_dragLast = QPoint(x, y);
-    rerunTargetSynthesis();
+    if (!rerunTargetSynthesis()) {
+        // Given up: the outline as it was before this step, and the drag ends.
+        before.putBack();
+        doc->m_pickedVertex = -1;
+        m_dragging = false;
+    }
     update();
 }
 
@@ -839,12 +907,24 @@ void CMosk_2Dview::movePick(const QPoint& pt, bool shift)
         m_dragRect = rectBetween(m_dragStart, pt);
         m_dragLast = pt;
     } else if (m_dragging) {
+        CSelectionBox& sel = *doc->selection();
+        LineShapes before;
+        for (int k = 0; k < sel.getSelectedNum(); ++k)
+            before.keep(sel.getSelectedLine(k));
         applyHandleDrag(doc->m_hitHandle, m_dragLast, pt, shift);
         // "moving slicing": the moved lines are intersected again at every step.
-        if (doc->m_hitHandle == kInsideLine && m_movingSlicing)
+        const bool intersect = doc->m_hitHandle == kInsideLine && m_movingSlicing;
+        if (intersect)
             pressPanelButton(kPanelIntersect);
-        if (doc2d_synth::editGuideCurve() && doc2d_synth::onCurve())
-            doc2d_synth::synthesizeForTarget(*doc->lines(), doc->drawing());
+        if (!rerunGuideEditSynthesis()) {
+            // Given up: the lines as they were before this step (intersected again), and the
+            // drag ends.
+            before.putBack();
+            sel.updateBox(false);
+            if (intersect)
+                pressPanelButton(kPanelIntersect);
+            m_dragging = false;
+        }
         m_dragLast = pt;
     }
     update();
@@ -943,6 +1023,9 @@ void CMosk_2Dview::moveMoveVertex(const QPoint& pt)
     if (!line)
         return;
     const int n = line->getVertexNum();
+    LineShapes before;
+    before.keep(line);
+    bool sliced = false;
     if ((g_startArrowGrabbed || g_endArrowGrabbed) && n >= 2 && line->m_localFrames.size() >= 2) {
         // Bend the line to the new end direction, both ends staying where they are.
         const Point2D& first = *line->firstVertex();
@@ -968,7 +1051,8 @@ void CMosk_2Dview::moveMoveVertex(const QPoint& pt)
             x = static_cast<int>(std::lround(cur.X));
         line->moveVertexScreenInt(doc->m_pickedVertex, x, y);
         // "moving slicing": the shape is cut again along the moved cut at every step.
-        if (m_movingSlicing)
+        sliced = m_movingSlicing;
+        if (sliced)
             pressPanelButton(kPanelSliceOnce);
         const bool endVertex = doc->m_pickedVertex == 0 || doc->m_pickedVertex == n - 1;
         if (m_endpointsDeform && endVertex && n >= 2) {
@@ -992,8 +1076,15 @@ void CMosk_2Dview::moveMoveVertex(const QPoint& pt)
     } else {
         return;
     }
-    if (doc2d_synth::editGuideCurve() && doc2d_synth::onCurve())
-        doc2d_synth::synthesizeForTarget(*doc->lines(), doc->drawing());
+    if (!rerunGuideEditSynthesis()) {
+        // Given up: the line as it was before this step (cut again), and the drag ends.
+        before.putBack();
+        if (sliced)
+            pressPanelButton(kPanelSliceOnce);
+        m_dragging = false;
+        g_startArrowGrabbed = false;
+        g_endArrowGrabbed = false;
+    }
     update();
 }
 
@@ -1075,6 +1166,7 @@ void CMosk_2Dview::mousePressEvent(QMouseEvent* event)
             m_pickedNode = doc2d_synth::pickGraphNode(lines, pt.x(), pt.y());
             break;
         case kModePut:
+            m_putGivenUp = false;
             doc2d_synth::hitTestPiece(lines, pt.x(), pt.y());
             update();
             break;
@@ -1155,12 +1247,14 @@ void CMosk_2Dview::mouseMoveEvent(QMouseEvent* event)
                 break;
             }
             case kModePut:
-                doc2d_synth::dragResultPoint(lines, pt.x(), pt.y(), leftShiftHeld(event->modifiers()),
-                                             event->modifiers().testFlag(Qt::AltModifier));
-                if (doc2d_synth::onCurve()) {
-                    platform::BusyCursor busy;
-                    doc2d_synth::synthesizeForTarget(lines, doc->drawing());
-                }
+                if (m_putGivenUp)
+                    break;
+                // Said once: a step given up ends the drag.
+                if (doc2d_synth::dragResultPoint(lines, pt.x(), pt.y(), leftShiftHeld(event->modifiers()),
+                                                 event->modifiers().testFlag(Qt::AltModifier)) ==
+                        doc2d_synth::DragStep::Refused ||
+                    !rerunTargetSynthesis())
+                    m_putGivenUp = true;
                 // The single-object search turns "seamless*" on.
                 CDLG_2DSpline_Setting::showOptionsInEveryPanel();
                 update();

@@ -174,6 +174,8 @@ public:
     QRect m_dragRect;
     int m_pickedNode = -1;
     int m_pickedSlice = -1;
+    // A step of this "put" drag was given up by the synthesis: the rest of the drag does nothing.
+    bool m_putGivenUp = false;
     bool m_moveAlongX = false;
     bool m_moveAlongY = false;
 
@@ -207,7 +209,12 @@ private:
     void hoverDrawing(const QPoint& pt);
     // The end-point arrows of the picked line in "Move V" (screen tips); false without them.
     bool endArrowTips(QPointF& startTip, QPointF& endTip) const;
-    void rerunTargetSynthesis();
+    // The synthesis against the drawn outline when "onCurve" is set: true unless it was given up
+    // (then the drag that ran it ends there).
+    bool rerunTargetSynthesis();
+    // The synthesis against the drawn outline after a step of a drag that edited lines, when
+    // "edit" and "onCurve" are set: true unless it was given up.
+    bool rerunGuideEditSynthesis();
     void drawOverlays(QPainter& painter);
 
     // Mode 1: a press on the image adds a pair whose destination follows the drag.

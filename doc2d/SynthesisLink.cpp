@@ -3,6 +3,9 @@
 // synthesis data draws nothing and hits nothing.
 #include "doc2d/SynthesisLink.h"
 
+#include <map>
+#include <vector>
+
 #include "synthesis/SynthesisCanvas.h"
 #include "synthesis/SynthesisContext.h"
 #include "synthesis/SynthesisGlobals.h"
@@ -33,22 +36,38 @@ int linearRotation()
     return g_linearRotation;
 }
 
-void synthesizeForTarget(CMultiPolygon& lines, CPolygon* target)
+namespace {
+
+// Runs one synthesis step and tells whether it was given up: the drivers count every step given
+// up, whatever gave it up.
+template <class Step>
+DragStep stepOf(CMultiPolygon& lines, Step&& step)
+{
+    const unsigned refused = lines.synthesis().m_refusedSteps;
+    step();
+    return lines.synthesis().m_refusedSteps != refused ? DragStep::Refused : DragStep::Taken;
+}
+
+}  // namespace
+
+DragStep synthesizeForTarget(CMultiPolygon& lines, CPolygon* target)
 {
     // A set never initialised has nothing to fit.
     if (!lines.hasSynthesis())
-        return;
+        return DragStep::None;
     if (target) {
         // A target needs two vertices for its spline.
-        if (target->getVertexNum() >= 2)
-            lines.synthesizeForTarget(*target, true);
-        return;
+        if (target->getVertexNum() < 2)
+            return DragStep::None;
+        return stepOf(lines, [&] { lines.synthesizeForTarget(*target, true); });
     }
     // No outline is being drawn: along the guide curve, when there is one.
-    if (lines.synthesis().m_guideCurve) {
+    if (!lines.synthesis().m_guideCurve)
+        return DragStep::None;
+    return stepOf(lines, [&] {
         const CPolygon none;
         lines.synthesizeForTarget(none, true);
-    }
+    });
 }
 
 int pickGraphNode(CMultiPolygon& lines, int x, int y)
@@ -74,9 +93,7 @@ DragStep dragGraphNode(CMultiPolygon& lines, int node, int dx, int dy, double mo
     SynthesisContext& S = lines.synthesis();
     if (S.m_selectedEdge == -1)
         return DragStep::None;  // no edge to move along: nothing changed
-    const unsigned refused = S.m_refusedSteps;
-    lines.resynthesizeAllCages(true);
-    return S.m_refusedSteps != refused ? DragStep::Refused : DragStep::Taken;
+    return stepOf(lines, [&] { lines.resynthesizeAllCages(true); });
 }
 
 void hitTestPiece(CMultiPolygon& lines, int x, int y)
@@ -85,19 +102,29 @@ void hitTestPiece(CMultiPolygon& lines, int x, int y)
         ::hitTestPiece(lines, x, y);
 }
 
-void dragResultPoint(CMultiPolygon& lines, int x, int y, bool leftShiftDown, bool altDown)
+DragStep dragResultPoint(CMultiPolygon& lines, int x, int y, bool leftShiftDown, bool altDown)
 {
+    // The pins as they were: a step given up puts them back, so that they match the result.
+    std::vector<std::map<int, int>> pins;
+    if (lines.hasSynthesis())
+        pins = lines.synthesis().m_placeSlots;
     if (!::dragResultPoint(lines, x, y, leftShiftDown, altDown))
-        return;
+        return DragStep::None;
     // The selected cage again, with its pieces pinned where the slots say.
-    const int cage = lines.synthesis().m_selectedCage;
-    if (g_singleObject) {
-        lines.synthesizeSingleObject(cage);
-    } else {
-        lines.rev_synth(cage, true);
-        if (g_seamless)
-            lines.updateDeformation();
+    const DragStep step = stepOf(lines, [&] {
+        const int cage = lines.synthesis().m_selectedCage;
+        if (g_singleObject) {
+            lines.synthesizeSingleObject(cage);
+        } else {
+            lines.rev_synth(cage, true);
+            if (g_seamless)
+                lines.updateDeformation();
+        }
+    });
+    if (step == DragStep::Refused) {
+        lines.synthesis().m_placeSlots = std::move(pins);
     }
+    return step;
 }
 
 void clearSlotMaps(CMultiPolygon& lines)

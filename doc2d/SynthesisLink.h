@@ -29,22 +29,26 @@ bool onCurve();
 bool editGuideCurve();
 int linearRotation();
 
+// What one step of a mouse drag did to the synthesis: nothing (None), a synthesis that ran
+// (Taken), or a synthesis given up (Refused: over the bound of a step, or out of memory, said in
+// one box; the graph and the result stay as they were before the step). A drag ends at its first
+// refused step, so that the rest of it does not raise the same box again and again.
+enum class DragStep { None, Taken, Refused };
+
 // Re-synthesizes against the drawn outline (the target); without one (null), along the line
 // set's guide curve when it has one.
-void synthesizeForTarget(CMultiPolygon& lines, CPolygon* target);
+DragStep synthesizeForTarget(CMultiPolygon& lines, CPolygon* target);
 
 // Graph-node drag: the node whose outline contains the screen point (-1: none; the line set's
 // selected node follows), then one drag step by the screen motion with the model point under the
-// cursor: Taken when it re-synthesized the cages (the view repaints then), Refused when the step
-// was over the bound (the graph and the result stay as they were; the drag ends there).
+// cursor: Taken when it re-synthesized the cages (the view repaints then).
 int pickGraphNode(CMultiPolygon& lines, int x, int y);
-enum class DragStep { None, Taken, Refused };
 DragStep dragGraphNode(CMultiPolygon& lines, int node, int dx, int dy, double modelX, double modelY);
 
-// "put": hit test of a result point at a press, drag of the pinned slots, and the clearing of the
-// selected cage's slot maps at the release.
+// "put": hit test of a result point at a press, drag of the pinned slots (the selected cage
+// synthesized again), and the clearing of the selected cage's slot maps at the release.
 void hitTestPiece(CMultiPolygon& lines, int x, int y);
-void dragResultPoint(CMultiPolygon& lines, int x, int y, bool leftShiftDown, bool altDown);
+DragStep dragResultPoint(CMultiPolygon& lines, int x, int y, bool leftShiftDown, bool altDown);
 void clearSlotMaps(CMultiPolygon& lines);
 
 }  // namespace doc2d_synth

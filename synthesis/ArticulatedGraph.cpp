@@ -98,57 +98,77 @@ Layout builtInLayout(int id, const CMultiPolygon& set)
 
 namespace {
 
-// What one drag step of a uniform cage of k slice positions builds when it is dragged to
-// `stretch` times its length: P = stretch (k - 1) pieces placed among k - 1 candidates. The
-// search of "large table" off joins every two candidates of successive layers, about P (k - 1)^2
-// edges (measured: some 41 bytes each with its out-edge index and the lists the build fills); the
-// table holds one merge cost and one slide per pair of its k + 1 entries, their copies for the
-// solver, and about one state per (step, candidate) cell (some 110 bytes per entry all told).
-double stepBytes(double positions, double stretch)
+// How many pieces of `width` a cage of `length` holds (uniform slicing). A cage as long as its
+// own k slices holds k pieces: the float rounding of its length (a few units in the last place)
+// must not take one off. A count beyond an int (an absurd length, or one that is no number)
+// saturates at the largest int, which no step can build.
+int uniformPieceCount(double length, double width)
 {
-    const double candidates = std::max(positions - 1.0, 0.0);
-    const double entries = positions + 1.0;
-    return 41.0 * stretch * candidates * candidates * candidates + 110.0 * entries * entries;
-}
-
-// The work of that step with a repetition weight, by the model of the step's bound: the search's
-// edges run from the start handle, between the P layers and to the end handle; the table holds
-// one state per cell (a shape whose table holds more is bounded by the step itself).
-double stepWork(double positions, double stretch)
-{
-    const double candidates = std::max(positions - 1.0, 0.0);
-    const double pieces = std::floor(stretch * candidates);
-    const double edges = std::max(pieces - 1.0, 0.0) * candidates * candidates + 2.0 * candidates;
-    return std::max(searchWork(edges, pieces, true),
-                    tableWork(pieces, candidates, SynthesisContext::TableStates(), true));
+    if (!(width > 0.0))
+        return 0;
+    return saturatedCount(length / width * (1.0 + 1e-5));
 }
 
 }  // namespace
 
+int saturatedCount(double x)
+{
+    if (!(x < static_cast<double>(std::numeric_limits<int>::max())))
+        return std::numeric_limits<int>::max();  // also a count that is no number
+    return x > 0.0 ? static_cast<int>(x) : 0;
+}
+
 UniformSliceLimit uniformSliceLimit(CMultiPolygon& set)
 {
-    // The shortest cage's raster, when there is a cage.
+    // The cages of the layout: each edge's length and its cage's share of it. The shortest cage's
+    // raster, when there is a cage.
+    struct Cage {
+        double edge, axis;
+    };
+    std::vector<Cage> cages;
     double raster = std::numeric_limits<double>::max();
-    size_t cages = 0;
     if (set.computeBoundingBox()) {
         const Layout L = builtInLayout(g_graphLayout, set);
-        cages = std::min(L.edges.size(), L.params.size());
-        for (size_t e = 0; e < cages; ++e) {
+        for (size_t e = 0; e < std::min(L.edges.size(), L.params.size()); ++e) {
             const auto [a, b] = L.edges[e];
-            const double length = (L.nodes[static_cast<size_t>(b)] - L.nodes[static_cast<size_t>(a)]).length() *
-                                  (1.0 - static_cast<double>(L.params[e][1]) - static_cast<double>(L.params[e][2]));
+            const double edge = (L.nodes[static_cast<size_t>(b)] - L.nodes[static_cast<size_t>(a)]).length();
+            const double axis = std::max(
+                edge * (1.0 - static_cast<double>(L.params[e][1]) - static_cast<double>(L.params[e][2])), 0.0);
+            cages.push_back({edge, axis});
             // The strip raster samples three pixels per model unit.
-            raster = std::min(raster, std::floor(3.0 * std::max(length, 0.0)) + 1.0);
+            raster = std::min(raster, std::floor(3.0 * axis) + 1.0);
         }
     }
-    // Every cage is re-synthesized in a step.
-    const double perStep = static_cast<double>(std::max<size_t>(cages, 1));
-    auto fits = [perStep](double positions) {
-        return perStep * stepBytes(positions, kSliceLimitStretch) <= kMaxStepBytes &&
-               perStep * stepWork(positions, kSliceLimitStretch) <= kMaxStepWork;
+    // A drag to kSliceLimitStretch times the shape's length moves the nodes apart by a tenth of
+    // each edge, all of which the cage's axis takes: the counts the drivers will read then, with
+    // a repetition weight, by the drivers' own estimate of the search (a first table holds one
+    // state per cell; a table that holds more is bounded by the step itself). Every cage is
+    // re-synthesized in a step.
+    auto fits = [&cages](int positions) {
+        const int candidates = positions - 1;
+        for (bool largeTable : {false, true}) {
+            double bytes = 0.0, work = 0.0;
+            for (const Cage& c : cages) {
+                const double width = static_cast<double>(static_cast<float>(c.axis / candidates));
+                const double stretched =
+                    static_cast<double>(static_cast<float>(c.axis + (kSliceLimitStretch - 1.0) * c.edge));
+                SolverCounts k;
+                k.pieces = uniformPieceCount(stretched, width);
+                k.candidates = candidates;
+                k.largeTable = largeTable;
+                k.notLoopy = true;
+                k.weighted = true;
+                const CageStepEstimate e = estimateSolverStep(k);
+                bytes += e.bytes;
+                work += e.work;
+            }
+            if (bytes > kMaxStepBytes || work > kMaxStepWork)
+                return false;
+        }
+        return true;
     };
     int step = 3;
-    while (fits(step + 1.0))
+    while (fits(step + 1))
         ++step;
     UniformSliceLimit limit;
     limit.byStep = step < raster;
@@ -401,10 +421,7 @@ void CMultiPolygon::solveGraphDeformation()
             const float w = a < static_cast<int>(S.m_sliceWidths.size()) && !S.m_sliceWidths[static_cast<size_t>(a)].empty()
                                 ? S.m_sliceWidths[static_cast<size_t>(a)][0]
                                 : 0.0f;
-            // A cage as long as its own k slices holds k pieces: the float rounding of its length
-            // (a few units in the last place) must not take one off.
-            const int k =
-                w > 0.0f ? static_cast<int>(static_cast<double>(length) / static_cast<double>(w) * (1.0 + 1e-5)) : 0;
+            const int k = uniformPieceCount(static_cast<double>(length), static_cast<double>(w));
             if (k != S.m_cagePieceNum[static_cast<size_t>(a)]) {
                 S.m_cagesToSynthesize.push_back(a);
                 S.m_cagePieceNum[static_cast<size_t>(a)] = k;
@@ -413,9 +430,9 @@ void CMultiPolygon::solveGraphDeformation()
             S.m_cagesToSynthesize.push_back(a);
             // A zero width would divide by zero: the cage then holds no piece.
             S.m_cageMaxPieces[static_cast<size_t>(a)] =
-                g_minSliceWidth > 0.0f ? static_cast<int>((1.0f + g_offsetRatio) * length / g_minSliceWidth) : 0;
+                g_minSliceWidth > 0.0f ? saturatedCount((1.0f + g_offsetRatio) * length / g_minSliceWidth) : 0;
             S.m_cageMinPieces[static_cast<size_t>(a)] =
-                g_maxSliceWidth > 0.0f ? static_cast<int>((1.0f - g_offsetRatio) * length / g_maxSliceWidth) : 0;
+                g_maxSliceWidth > 0.0f ? saturatedCount((1.0f - g_offsetRatio) * length / g_maxSliceWidth) : 0;
         }
     }
 }

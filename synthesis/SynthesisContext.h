@@ -281,6 +281,9 @@ struct UniformSliceLimit {
     bool byStep = false;
 };
 UniformSliceLimit uniformSliceLimit(CMultiPolygon& set);
+// A count of pieces from a non-negative number of them: truncated, 0 below 0, and the largest int
+// for a number beyond it or no number at all (a cage dragged to an absurd length).
+int saturatedCount(double x);
 // True when the line set holds an initialised synthesis model (at least one cage of pieces):
 // "Init synthesis" has built its pieces.
 bool hasSynthesisModel(CMultiPolygon& lines);

@@ -9,6 +9,7 @@
 #include <locale>
 #include <map>
 #include <new>
+#include <optional>
 #include <sstream>
 
 #include "polygon/Spline2D.h"
@@ -245,49 +246,40 @@ const DPcageView& cageTopologyView(SynthesisContext& S, int cage)
 
 // ==== The bound of a step =========================================================================
 
-CageStepEstimate estimateCageStep(SynthesisContext& S, int cage)
+CageStepEstimate estimateSolverStep(const SolverCounts& k)
 {
     CageStepEstimate E;
-    if (!validCage(S, cage))
-        return E;
-    const DPcageView& view = cageTopologyView(S, cage);
-    const int n = view.size();
-    auto usable = [&](int p) { return !(g_noBrokenPiece && view.pieces[static_cast<size_t>(p)].broken); };
-    for (int p = 1; p <= n - 2; ++p)
-        E.candidates += usable(p) ? 1 : 0;
+    E.pieces = std::max(k.pieces, 0);
+    E.candidates = std::max(k.candidates, 0);
     const double C = E.candidates;
-    const bool weighted = g_autoCor != 0.0f;
-    if (g_largeTable) {
+    if (k.largeTable) {
         // T layers of C cells, their states per cell growing as in the cage's last table (one
         // state per cell at the least); per layer the bounds of every (parent, cell) pair; with a
         // repetition weight the chains and shift sums of the states of two layers (a chain, its
         // sums and its near shifts: three words per entry).
-        E.pieces = std::max(g_uniformSlicing ? at(S.m_cagePieceNum, cage) : at(S.m_cageMaxPieces, cage), 0);
         const double T = E.pieces;
         if (T <= 0.0)
             return E;
-        const SynthesisContext::TableStates states = at(S.m_cageTableStates, cage, SynthesisContext::TableStates());
         const double cells = T * C;
-        const double held = std::max(tableStates(T, states), T) * C;
-        const double widest = std::max(states.base + states.growth * (T - 1.0), 1.0) * C;
+        const double held = std::max(tableStates(T, k.states), T) * C;
+        const double widest = std::max(k.states.base + k.states.growth * (T - 1.0), 1.0) * C;
         E.bytes = held * sizeof(DPstate) + cells * sizeof(std::vector<DPstate>) + 2.0 * C * C * sizeof(float);
-        E.work = tableWork(T, C, states, weighted);
-        if (weighted)
+        E.work = tableWork(T, C, k.states, k.weighted);
+        if (k.weighted)
             E.bytes += 2.0 * widest * T * 3.0 * sizeof(int);
         return E;
     }
-    E.pieces = std::max(at(S.m_cagePieceNum, cage), 0);
     const double P = E.pieces;
     if (P <= 0.0)
         return E;
-    if (!g_notLoopy) {
+    if (!k.notLoopy) {
         // The cyclic solver: a predecessor and a cost per node of P + 1 layers; every pair of
         // nodes of successive layers, each walking its chain when a weight or "single object"
         // needs it (with the chains and sums of two layers kept).
         const double levels = P + 1.0;
-        const bool chains = weighted || g_singleObject;
+        const bool chains = k.weighted || k.singleObject;
         E.bytes = levels * C * (sizeof(int) + sizeof(float));
-        E.work = levels * C * C * (8.0 + (weighted ? levels / 20.0 : 0.0));
+        E.work = levels * C * C * (8.0 + (k.weighted ? levels / 20.0 : 0.0));
         if (chains)
             E.bytes += 2.0 * C * levels * (sizeof(int) + sizeof(float));
         return E;
@@ -295,29 +287,69 @@ CageStepEstimate estimateCageStep(SynthesisContext& S, int cage)
     // The search graph: layer 0 and layer P + 1 hold the end entries, the layers between every
     // usable piece, or the one piece placed at that position. Every edge is held as a (from, to)
     // pair with its weight while the graph is built, then as an edge and its index in the out-edges
-    // of its node; every node twice (the cage's node list and the graph's).
-    const std::map<int, int>* slots =
-        static_cast<size_t>(cage) < S.m_placeSlots.size() ? &S.m_placeSlots[static_cast<size_t>(cage)] : nullptr;
-    double nodes = 2.0, edges = 0.0, below = 1.0;
-    for (int k = 0; k <= E.pieces; ++k) {
-        double size = 1.0;  // the last layer: the end entry
-        if (k < E.pieces) {
-            size = C;
-            if (slots) {
-                const auto slot = slots->find(k);
-                if (slot != slots->end())
-                    size = slot->second >= 0 && slot->second < n && usable(slot->second) ? 1.0 : 0.0;
-            }
-            nodes += size;
-        }
-        edges += below * size;
-        below = size;
+    // of its node; every node twice (the cage's node list and the graph's). Counted for layers of
+    // C nodes, then mended where a placed piece sets a layer's size (in closed form: the count of
+    // pieces may be as large as an int holds).
+    auto size = [&](long long layer) {
+        if (layer < 0 || layer >= static_cast<long long>(E.pieces))
+            return 1.0;  // an end entry
+        const auto slot = k.placedLayers.find(static_cast<int>(layer));
+        return slot != k.placedLayers.end() ? slot->second : C;
+    };
+    // Edge t joins layer t - 1 to layer t (t = 0 .. P, the end entries at -1 and P).
+    double nodes = 2.0 + P * C;
+    double edges = 2.0 * C + (P - 1.0) * C * C;
+    std::vector<long long> mended;
+    for (const auto& [layer, placed] : k.placedLayers) {
+        if (layer < 0 || layer >= E.pieces)
+            continue;
+        nodes += placed - C;
+        mended.push_back(layer);
+        mended.push_back(static_cast<long long>(layer) + 1);
+    }
+    std::sort(mended.begin(), mended.end());
+    mended.erase(std::unique(mended.begin(), mended.end()), mended.end());
+    for (long long t : mended) {
+        const double below = t - 1 < 0 ? 1.0 : C, above = t >= static_cast<long long>(E.pieces) ? 1.0 : C;
+        edges += size(t - 1) * size(t) - below * above;
     }
     E.bytes = edges * static_cast<double>(sizeof(SearchEdge) + sizeof(int) + sizeof(std::pair<int, int>) +
                                           sizeof(float)) +
               nodes * static_cast<double>(2 * sizeof(SearchNode) + sizeof(float) + sizeof(int));
-    E.work = searchWork(edges, P, weighted);
+    E.work = searchWork(edges, P, k.weighted);
     return E;
+}
+
+SolverCounts currentSolverCounts(int pieces, int candidates)
+{
+    SolverCounts k;
+    k.pieces = pieces;
+    k.candidates = candidates;
+    k.largeTable = g_largeTable;
+    k.notLoopy = g_notLoopy;
+    k.weighted = g_autoCor != 0.0f;
+    k.singleObject = g_singleObject;
+    return k;
+}
+
+CageStepEstimate estimateCageStep(SynthesisContext& S, int cage)
+{
+    if (!validCage(S, cage))
+        return CageStepEstimate();
+    const DPcageView& view = cageTopologyView(S, cage);
+    const int n = view.size();
+    auto usable = [&](int p) { return !(g_noBrokenPiece && view.pieces[static_cast<size_t>(p)].broken); };
+    int candidates = 0;
+    for (int p = 1; p <= n - 2; ++p)
+        candidates += usable(p) ? 1 : 0;
+    const int pieces =
+        g_largeTable && !g_uniformSlicing ? at(S.m_cageMaxPieces, cage) : at(S.m_cagePieceNum, cage);
+    SolverCounts k = currentSolverCounts(pieces, candidates);
+    k.states = at(S.m_cageTableStates, cage, SynthesisContext::TableStates());
+    if (static_cast<size_t>(cage) < S.m_placeSlots.size())
+        for (const auto& [layer, piece] : S.m_placeSlots[static_cast<size_t>(cage)])
+            k.placedLayers[layer] = piece >= 0 && piece < n && usable(piece) ? 1.0 : 0.0;
+    return estimateSolverStep(k);
 }
 
 double tableUnitWork(double steps, bool weighted)
@@ -367,7 +399,7 @@ namespace {
 std::string refusalText(int cage, const CageStepEstimate& e, size_t cagesInStep);
 }  // namespace
 
-std::string stepRefusal(SynthesisContext& S, const std::vector<int>& cages)
+std::string stepRefusal(SynthesisContext& S, const std::vector<int>& cages, int* worstCage)
 {
     double bytes = 0.0, work = 0.0, worstShare = -1.0;
     int worst = -1;
@@ -383,6 +415,8 @@ std::string stepRefusal(SynthesisContext& S, const std::vector<int>& cages)
             worstEstimate = e;
         }
     }
+    if (worstCage)
+        *worstCage = worst;
     if (bytes <= kMaxStepBytes && work <= kMaxStepWork)
         return std::string();
     return refusalText(worst, worstEstimate, cages.size());
@@ -421,8 +455,11 @@ public:
     }
     ~StepScope()
     {
-        if (m_outer)
-            m_S.m_inStep = false;
+        if (!m_outer)
+            return;
+        m_S.m_inStep = false;
+        if (m_S.m_stepRefusedCage >= 0)
+            ++m_S.m_refusedSteps;
     }
     StepScope(const StepScope&) = delete;
     StepScope& operator=(const StepScope&) = delete;
@@ -468,43 +505,72 @@ void restoreSnapshot(SynthesisContext& S, ResultSnapshot&& r)
     S.m_Slidings = std::move(r.slidings);
 }
 
-// A step over these cages within the bound goes on (true). Beyond the bound it is refused with a
-// message: the graph goes back to the pose the last result was made for (when `restorePose`) and
-// nothing is synthesized.
-bool stepWithinBound(SynthesisContext& S, const std::vector<int>& cages, bool restorePose)
+// Puts back what a step that was given up changed (refused by the bound, passed by a table as it
+// grew, or out of memory): the result kept before the step when there is one, and, when the step
+// moved the graph, the pose the last result was made for, with the handles on it. The result
+// points follow the cages' axes as they stand then.
+void putBackGivenUpStep(CMultiPolygon& set, ResultSnapshot* before, bool graphMoved)
 {
-    const std::string refusal = stepRefusal(S, cages);
+    SynthesisContext& S = set.synthesis();
+    if (before)
+        restoreSnapshot(S, std::move(*before));
+    if (graphMoved && restoreGraphPose(S))
+        set.moveHandleCages();
+    set.placeResultPoints();
+}
+
+// Marks the step under way as given up at this cage (-1: before it reached one; cage 0 stands
+// for it): the cages after it are not synthesized, the step puts back what it changed, and it
+// counts as given up (m_refusedSteps) when it ends.
+void giveUpStep(SynthesisContext& S, int cage)
+{
+    if (S.m_stepRefusedCage < 0)
+        S.m_stepRefusedCage = std::max(cage, 0);
+}
+
+// A step over these cages within the bound goes on (true). Beyond the bound it is refused with a
+// message and given up before anything is synthesized: the graph goes back to the pose the last
+// result was made for (when `graphMoved`).
+bool stepWithinBound(CMultiPolygon& set, const std::vector<int>& cages, bool graphMoved)
+{
+    SynthesisContext& S = set.synthesis();
+    int worst = -1;
+    const std::string refusal = stepRefusal(S, cages, &worst);
     if (refusal.empty())
         return true;
-    if (restorePose)
-        restoreGraphPose(S);
-    ++S.m_refusedSteps;
+    giveUpStep(S, worst);
+    if (graphMoved)
+        putBackGivenUpStep(set, nullptr, true);
     showWarningMessage("%s", refusal.c_str());
     return false;
 }
 
-// After the cages of a step that moved the graph: when a table passed the bound of the step, the
-// result, the graph and the handles go back to where they were before the move (true);
-// otherwise the move stands and the pose kept for it is forgotten.
-bool undoRefusedStep(CMultiPolygon& set, ResultSnapshot&& before)
+// After the cages of a step that moved the graph: when the step was given up, the result, the
+// graph and the handles go back to where they were before the move (true); otherwise the move
+// stands and the pose kept for it is forgotten.
+bool undoRefusedStep(CMultiPolygon& set, ResultSnapshot& before)
 {
     SynthesisContext& S = set.synthesis();
     if (S.m_stepRefusedCage < 0) {
         S.m_poseBeforeMove = SynthesisContext::GraphPose();
         return false;
     }
-    ++S.m_refusedSteps;
-    restoreSnapshot(S, std::move(before));
-    if (restoreGraphPose(S))
-        set.moveHandleCages();
-    set.placeResultPoints();
+    putBackGivenUpStep(set, &before, true);
     return true;
 }
 
-// Memory ran out outside the solvers (which report their own): the operation ends there.
-void reportOutOfMemory()
+// Memory ran out outside the solvers (which report their own) in a step at this cage: the step
+// is given up there, with what it changed put back.
+void reportOutOfMemory(CMultiPolygon& set, int cage, ResultSnapshot* before, bool graphMoved)
 {
     showErrorMessage("Not enough memory to finish the synthesis; it was abandoned.");
+    SynthesisContext& S = set.synthesis();
+    giveUpStep(S, cage);
+    try {
+        putBackGivenUpStep(set, before, graphMoved);
+    } catch (const std::bad_alloc&) {
+        // What is put back was held already; only the result points may ask for more.
+    }
 }
 
 std::vector<int> allCages(const SynthesisContext& S)
@@ -590,11 +656,13 @@ bool CMultiPolygon::printDpPath(int cage, bool rebuild)
     // a candidate list that the cyclic solver refilled for another cage since.
     if (rebuild || S.m_tableCage != cage || S.m_candidatesCage != cage) {
         solveDpTable(cage);
-        if (S.m_DPtable.overBudget) {
-            // Refused as it grew: the cage keeps its path, and its table is built again next time.
+        if (S.m_DPtable.overBudget || S.m_DPtable.outOfMemory) {
+            // Refused as it grew, or out of memory (the table said so): the step is given up, the
+            // cage keeps its path, and its table is built again next time.
             S.m_tableCage = -1;
-            S.m_stepRefusedCage = cage;
-            showWarningMessage("%s", refusalText(cage, estimateCageStep(S, cage), 1).c_str());
+            giveUpStep(S, cage);
+            if (S.m_DPtable.overBudget)
+                showWarningMessage("%s", refusalText(cage, estimateCageStep(S, cage), 1).c_str());
             return false;
         }
     }
@@ -705,11 +773,13 @@ bool CMultiPolygon::rev_synth(int cage, bool rebuild)
     const bool builds = g_largeTable
                             ? rebuild || S.m_tableCage != cage || S.m_candidatesCage != cage
                             : rebuild || (!g_notLoopy && (S.m_solverCage != cage || S.m_candidatesCage != cage));
-    if (builds && !stepWithinBound(S, {cage}, false))
+    if (builds && !stepWithinBound(*this, {cage}, false))
         return false;
     try {
         return synthesizeCage(*this, cage, rebuild);
     } catch (const std::bad_alloc&) {
+        // Given up like a step over the bound.
+        giveUpStep(S, cage);
         showErrorMessage("Not enough memory to synthesize cage %d; its last result stays.", cage);
         return false;
     }
@@ -739,6 +809,13 @@ bool synthesizeCage(CMultiPolygon& set, int cage, bool rebuild)
 
     if (!g_notLoopy) {
         DPsolver& D = S.m_DPsolver;
+        if (D.outOfMemory) {
+            // The solver said so: the step is given up and the cage keeps its path; the solver is
+            // set up again next time.
+            S.m_solverCage = -1;
+            giveUpStep(S, cage);
+            return false;
+        }
         if (D.nLevels > 0 && D.searchCyclicPath(D.nLevels - 1) && !D.path.empty()) {
             path.clear();
             for (size_t k = 0; k + 1 < D.path.size(); ++k) {
@@ -770,7 +847,10 @@ bool synthesizeCage(CMultiPolygon& set, int cage, bool rebuild)
                 reverseSearchGraph(G);
                 G.reversed = false;
             }
-            shortestPath(G, 0, dist, pred, runsOf(S, cage), g_singleObject, n, params);
+            if (!shortestPath(G, 0, dist, pred, runsOf(S, cage), g_singleObject, n, params)) {
+                giveUpStep(S, cage);  // out of memory, said: the cage keeps its path
+                return false;
+            }
             if (g_backtrackOption1519)
                 (Line() << cage << ":" << dist[static_cast<size_t>(N - 1)] << "\n").toErr();
             path.clear();
@@ -789,7 +869,10 @@ bool synthesizeCage(CMultiPolygon& set, int cage, bool rebuild)
             DPrunList runs = runsOf(S, cage);
             for (auto& r : runs)
                 std::reverse(r.begin(), r.end());
-            shortestPath(G, N - 1, dist, pred, runs, g_singleObject, n, params);
+            if (!shortestPath(G, N - 1, dist, pred, runs, g_singleObject, n, params)) {
+                giveUpStep(S, cage);
+                return false;
+            }
             if (g_backtrackOption1519)
                 (Line() << cage << ":" << dist[0] << "\n").toErr();
             path.clear();
@@ -869,8 +952,11 @@ void CMultiPolygon::placeResultPoints()
 
 void CMultiPolygon::synthesizeForTarget(const CPolygon& target, bool rebuild)
 {
+    SynthesisContext& S = synthesis();
+    StepScope step(S);
+    std::optional<ResultSnapshot> before;
+    bool moved = false;
     try {
-        SynthesisContext& S = synthesis();
         if (!S.m_guideCurveSet || !S.m_guideCurve) {
             if (target.getVertexNum() < 2)
                 return;
@@ -892,20 +978,20 @@ void CMultiPolygon::synthesizeForTarget(const CPolygon& target, bool rebuild)
         const float L = guide.length();
         if (!(L > 1.0f) || S.m_ArtiGraph_Vcur.size() < 2 || S.m_ArtiGraph_V.empty())
             return;
-        StepScope step(S);
         S.m_selectedNode = 1;
         const Point2D node0 = S.m_ArtiGraph_Vcur[0];
+        moved = true;
         moveGraphNodeAlongDirection(1.0, 0.0, node0.x + static_cast<double>(L), node0.y);
         solveGraphDeformation();
-        if (!stepWithinBound(S, S.m_cagesToSynthesize, true))
+        if (!stepWithinBound(*this, S.m_cagesToSynthesize, true))
             return;
-        ResultSnapshot before = takeSnapshot(S);
+        before = takeSnapshot(S);
         moveHandleCages();
         placeResultPoints();
         for (int c : std::vector<int>(S.m_cagesToSynthesize))
             if (S.m_stepRefusedCage < 0)
                 rev_synth(c, rebuild);
-        if (undoRefusedStep(*this, std::move(before)))
+        if (undoRefusedStep(*this, *before))
             return;
         if (S.m_Piece.empty() || S.m_cagePath.empty())
             return;
@@ -930,7 +1016,7 @@ void CMultiPolygon::synthesizeForTarget(const CPolygon& target, bool rebuild)
         if (g_seamless)
             bendResultAlongTarget();
     } catch (const std::bad_alloc&) {
-        reportOutOfMemory();
+        reportOutOfMemory(*this, -1, before ? &*before : nullptr, moved);
     }
 }
 
@@ -938,7 +1024,7 @@ void CMultiPolygon::synthesizeAllCages(bool rebuild)
 {
     SynthesisContext& S = synthesis();
     StepScope step(S);
-    if (rebuild && !stepWithinBound(S, allCages(S), false))
+    if (rebuild && !stepWithinBound(*this, allCages(S), false))
         return;
     for (int i = 0; i < static_cast<int>(S.m_Piece.size()) && S.m_stepRefusedCage < 0; ++i)
         rev_synth(i, rebuild);
@@ -946,29 +1032,30 @@ void CMultiPolygon::synthesizeAllCages(bool rebuild)
 
 void CMultiPolygon::synthesizeAllCagesAndDeform()
 {
+    SynthesisContext& S = synthesis();
+    StepScope step(S);
     try {
-        SynthesisContext& S = synthesis();
-        StepScope step(S);
-        if (!stepWithinBound(S, allCages(S), false))
+        if (!stepWithinBound(*this, allCages(S), false))
             return;
         for (int i = 0; i < static_cast<int>(S.m_Piece.size()) && S.m_stepRefusedCage < 0; ++i)
             rev_synth(i, true);
         if (g_seamless)
             updateDeformation();
     } catch (const std::bad_alloc&) {
-        reportOutOfMemory();
+        reportOutOfMemory(*this, -1, nullptr, false);
     }
 }
 
 void CMultiPolygon::resynthesizeAllCages(bool rebuild)
 {
+    SynthesisContext& S = synthesis();
+    StepScope step(S);
+    std::optional<ResultSnapshot> before;
     try {
-        SynthesisContext& S = synthesis();
-        StepScope step(S);
         solveGraphDeformation();
-        if (!stepWithinBound(S, rebuild ? S.m_cagesToSynthesize : std::vector<int>(), true))
+        if (!stepWithinBound(*this, rebuild ? S.m_cagesToSynthesize : std::vector<int>(), true))
             return;
-        ResultSnapshot before = takeSnapshot(S);
+        before = takeSnapshot(S);
         moveHandleCages();
         placeResultPoints();
         for (int c : std::vector<int>(S.m_cagesToSynthesize)) {
@@ -979,35 +1066,55 @@ void CMultiPolygon::resynthesizeAllCages(bool rebuild)
             else
                 rev_synth(c, rebuild);
         }
-        if (undoRefusedStep(*this, std::move(before)))
+        if (undoRefusedStep(*this, *before))
             return;
         g_seamless = true;
         updateDeformation();
     } catch (const std::bad_alloc&) {
-        ++synthesis().m_refusedSteps;
-        reportOutOfMemory();
+        reportOutOfMemory(*this, -1, before ? &*before : nullptr, true);
     }
 }
 
+namespace {
+
+// Sets a switch for the life of the scope and puts its value back when the scope ends, however
+// it ends.
+class SwitchScope {
+public:
+    SwitchScope(bool& flag, bool value) : m_flag(flag), m_saved(flag) { flag = value; }
+    ~SwitchScope() { m_flag = m_saved; }
+    SwitchScope(const SwitchScope&) = delete;
+    SwitchScope& operator=(const SwitchScope&) = delete;
+
+private:
+    bool& m_flag;
+    bool m_saved;
+};
+
+}  // namespace
+
 void CMultiPolygon::synthesizeSingleObject(int cage)
 {
+    SynthesisContext& S = synthesis();
+    if (!validCage(S, cage))
+        return;
+    StepScope step(S);
     try {
-        SynthesisContext& S = synthesis();
-        if (!validCage(S, cage))
-            return;
-        StepScope step(S);
         g_seamless = true;
         rev_synth(cage, true);
+        if (S.m_stepRefusedCage >= 0)
+            return;  // given up: the cage keeps its path
         std::deque<int> prev = S.m_cagePath[static_cast<size_t>(cage)];
         updateDeformation();
-        const bool onCurve = g_onCurve, outTo2d = g_outTo2d;
-        g_onCurve = false;
-        g_outTo2d = true;
+        // Put back when the loop ends, also when memory runs out part-way.
+        const SwitchScope onCurve(g_onCurve, false), outTo2d(g_outTo2d, true);
         for (;;) {
             assembleResultPieces();
             if (!regionize(false, false))
                 break;
             const bool found = rev_synth(cage, false);
+            if (S.m_stepRefusedCage >= 0)
+                break;  // given up: the last successful search stays the result
             updateDeformation();
             const std::deque<int>& now = S.m_cagePath[static_cast<size_t>(cage)];
             if (now == prev) {
@@ -1025,10 +1132,8 @@ void CMultiPolygon::synthesizeSingleObject(int cage)
                 break;
             }
         }
-        g_onCurve = onCurve;
-        g_outTo2d = outTo2d;
     } catch (const std::bad_alloc&) {
-        reportOutOfMemory();
+        reportOutOfMemory(*this, cage, nullptr, false);
     }
 }
 
@@ -1036,7 +1141,7 @@ void CMultiPolygon::synthesizeSingleObjectAllCages()
 {
     SynthesisContext& S = synthesis();
     StepScope step(S);
-    if (!stepWithinBound(S, allCages(S), false))
+    if (!stepWithinBound(*this, allCages(S), false))
         return;
     for (int i = 0; i < static_cast<int>(S.m_Piece.size()) && S.m_stepRefusedCage < 0; ++i)
         synthesizeSingleObject(i);

@@ -2,6 +2,7 @@
 // Free helpers of the cage synthesis drivers (the drivers themselves are CMultiPolygon
 // operations, declared with the line set).
 #include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,24 @@ struct CageStepEstimate {
     int candidates = 0;
 };
 CageStepEstimate estimateCageStep(SynthesisContext& S, int cage);
+// What a solver is built for, the counts the estimate above reads: the chain length and the
+// candidates, the solver the options choose, the states per cell of a table (one at the least),
+// and the layers of a search whose size a placed piece sets (1, or 0 when that piece is not
+// usable).
+struct SolverCounts {
+    int pieces = 0;
+    int candidates = 0;
+    bool largeTable = false;
+    bool notLoopy = true;
+    bool weighted = false;
+    bool singleObject = false;
+    SynthesisContext::TableStates states;
+    std::map<int, double> placedLayers;
+};
+// The one estimate of a solver's step: the drivers' bound and the slice limit both use it.
+CageStepEstimate estimateSolverStep(const SolverCounts& counts);
+// The counts with the solver, weight and "single object" of the options in force.
+SolverCounts currentSolverCounts(int pieces, int candidates);
 // The states per cell of a table of `steps` layers added over its layers (`states` per cell at
 // each layer); its work over `candidates` cells per layer; and the work of one of the pairs the
 // table counts: 1 + steps / 2500 with a repetition weight, else 1 / 8.
@@ -47,7 +66,8 @@ SynthesisContext::TableStates tableStatesOf(const DPtable::Stats& stats);
 double searchWork(double edges, double pieces, bool weighted);
 // Why a step synthesizing these cages is refused, naming what to change (empty: it is within
 // the bound).
-std::string stepRefusal(SynthesisContext& S, const std::vector<int>& cages);
+// `worstCage`, when given, receives the cage that weighs most on the bound (-1: no cage).
+std::string stepRefusal(SynthesisContext& S, const std::vector<int>& cages, int* worstCage = nullptr);
 
 // Row 0 = (x, y, .) of m: row 1 := (y, -x, 0), row 2 := (0, 0, 1).
 void completeFrameMatrix(double m[3][3]);

@@ -174,12 +174,13 @@ void reverseSearchGraph(SearchGraph& graph)
     rebuildOutEdges(graph);
 }
 
-void shortestPath(SearchGraph& graph, int source, std::vector<float>& dist, std::vector<int>& pred,
+bool shortestPath(SearchGraph& graph, int source, std::vector<float>& dist, std::vector<int>& pred,
                   const DPrunList& rejectedRuns, bool singleObject, int entryCount, const DPparams& params,
                   bool direct)
 {
     try {
         search(graph, source, dist, pred, rejectedRuns, singleObject, entryCount, params, direct);
+        return true;
     } catch (const std::bad_alloc&) {
         // Leave every node unreached: the caller reports the cage as having no path.
         const size_t N = graph.nodes.size();
@@ -188,6 +189,7 @@ void shortestPath(SearchGraph& graph, int source, std::vector<float>& dist, std:
         for (size_t i = 0; i < N; ++i)
             pred[i] = static_cast<int>(i);
         showErrorMessage("Not enough memory for the shortest-path search of this cage; its synthesis was abandoned.");
+        return false;
     }
 }
 

@@ -44,7 +44,8 @@ void reverseSearchGraph(SearchGraph& graph);
 // edge adds weight x the largest repetition penalty of the chain at shifts 2..min(length,
 // entryCount) - 1. entryCount: the size of the cage's piece list. `direct` recomputes the
 // penalties with the direct formula (reference for tests and benchmarks).
-void shortestPath(SearchGraph& graph, int source, std::vector<float>& dist, std::vector<int>& pred,
+// False when memory ran out (said in an ERROR box; every node is left unreached).
+bool shortestPath(SearchGraph& graph, int source, std::vector<float>& dist, std::vector<int>& pred,
                   const DPrunList& rejectedRuns, bool singleObject, int entryCount, const DPparams& params,
                   bool direct = false);
 

@@ -6,6 +6,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 
 #include <QCursor>
 #include <QKeyEvent>
@@ -19,6 +20,8 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/qt/BusyCursor.h"
 #include "synthesis/SynthesisCanvas.h"
+#include "synthesis/dp/DPTable.h"
+#include "synthesis/dp/SearchGraph.h"
 #include "tests/doc2d/PanelFixture.h"
 
 namespace {
@@ -1185,6 +1188,153 @@ TEST_F(PanelTest, ADragOverTheStepBoundIsRefusedOnceAndEndsThere)
     }
 }
 
+// A graph-node drag whose solver runs out of memory at its first step: one ERROR box, the step is
+// given up with the handle and the chain as they were (not the last chain stretched along), and
+// the rest of the drag does nothing; the next drag is a drag of its own.
+class GraphDragOutOfMemoryTest : public PanelTest {
+protected:
+    struct Case {
+        bool largeTable;
+        std::function<void()> failNext;
+        const char* box;
+    };
+    void run(const Case& c);
+};
+
+TEST_F(GraphDragOutOfMemoryTest, InTheTable)
+{
+    run({true, [] { dp_testing::failStateAllocationAfter(1); },
+         "Not enough memory for the synthesis table of this cage (17 steps, 10 candidates); its synthesis was "
+         "abandoned."});
+}
+
+TEST_F(GraphDragOutOfMemoryTest, InTheSearch)
+{
+    run({false, [] { search_testing::failNextGraphBuild(true); },
+         "Not enough memory to synthesize cage 0; its last result stays."});
+}
+
+void GraphDragOutOfMemoryTest::run(const Case& c)
+{
+    {
+        addRects({{0, 0, 100, 40}});
+        view->setTransform(2.0f, 20.0f, 100.0f);
+        if (!dlg->isChecked(1588))
+            clickButton(1588);  // "uniform"
+        if (dlg->isChecked(1580) != c.largeTable)
+            clickButton(1580);  // "large table"
+        type(1474, "11");
+        {
+            qmtest::StdoutCapture out;
+            qmtest::StderrCapture err;
+            clickButton(1284);  // "Init synthesis"
+        }
+        ASSERT_TRUE(hasSynthesisModel(lines()));
+        SynthesisContext& S = lines().synthesis();
+        auto handleAt = [&] {
+            CPolygon& outline = *S.m_handleCages[1];
+            outline.computeBoundingBox();
+            return screen((outline.m_minX + outline.m_maxX) / 2, (outline.m_minY + outline.m_maxY) / 2);
+        };
+        // A first drag to 1.5 times the length gives a chain.
+        {
+            qmtest::StdoutCapture out;
+            qmtest::StderrCapture err;
+            drag(view.get(), handleAt(), handleAt() + QPoint(100, 0));
+        }
+        ASSERT_TRUE(messages.messages.empty());
+        const Point2D from = S.m_ArtiGraph_Vcur[1];
+        const std::deque<int> path = S.m_cagePath[0];
+        ASSERT_EQ(path.size(), 15u);
+        const std::vector<Point2D> points = S.m_resultPoints[0];
+        const Point2D handle = *S.m_handleCages[1]->getVertex(0);
+        {
+            qmtest::StdoutCapture out;
+            qmtest::StderrCapture err;
+            const QPoint at = handleAt();
+            sendMouse(view.get(), QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+            c.failNext();
+            for (int dx : {40, 80, 120})
+                sendMouse(view.get(), QEvent::MouseMove, at + QPoint(dx, 0), Qt::NoButton, Qt::LeftButton);
+            sendMouse(view.get(), QEvent::MouseButtonRelease, at + QPoint(120, 0), Qt::LeftButton, Qt::NoButton);
+            dp_testing::failStateAllocationAfter(0);
+            search_testing::failNextGraphBuild(false);
+        }
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_EQ(messages.messages[0].title, "ERROR");
+        EXPECT_EQ(messages.messages[0].text, c.box);
+        EXPECT_EQ(S.m_ArtiGraph_Vcur[1].x, from.x);
+        EXPECT_EQ(S.m_ArtiGraph_Vcur[1].y, from.y);
+        EXPECT_EQ(S.m_cagePath[0], path);
+        EXPECT_EQ(S.m_cagePieceNum[0], 15);
+        EXPECT_EQ(S.m_handleCages[1]->getVertex(0)->x, handle.x);
+        ASSERT_EQ(S.m_resultPoints[0].size(), points.size());
+        for (size_t k = 0; k < points.size(); ++k)
+            EXPECT_EQ(S.m_resultPoints[0][k].x, points[k].x) << k;
+
+        // The next drag is taken as any other.
+        {
+            qmtest::StdoutCapture out;
+            qmtest::StderrCapture err;
+            drag(view.get(), handleAt(), handleAt() - QPoint(60, 0));
+        }
+        EXPECT_EQ(messages.messages.size(), 1u);
+        EXPECT_NEAR(S.m_ArtiGraph_Vcur[1].x, from.x - 30.0, 0.5);
+        EXPECT_EQ(S.m_cagePath[0].size(), 12u);
+    }
+}
+
+// A "put" drag whose search runs out of memory: one ERROR box, the pins and the chain as they were,
+// and the rest of the drag synthesizes nothing (the search graph given back is not built again).
+TEST_F(PanelTest, APutDragWhoseSearchRunsOutOfMemoryIsGivenUpOnceAndEndsThere)
+{
+    addRects({{0, 0, 100, 40}});
+    view->setTransform(2.0f, 20.0f, 100.0f);
+    if (!dlg->isChecked(1588))
+        clickButton(1588);  // "uniform"
+    if (dlg->isChecked(1580))
+        clickButton(1580);  // "large table" off
+    type(1474, "11");
+    SynthesisContext& S = lines().synthesis();
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        clickButton(1284);  // "Init synthesis"
+        CPolygon& outline = *S.m_handleCages[1];
+        outline.computeBoundingBox();
+        const QPoint at = screen((outline.m_minX + outline.m_maxX) / 2, (outline.m_minY + outline.m_maxY) / 2);
+        drag(view.get(), at, at + QPoint(100, 0));
+    }
+    ASSERT_TRUE(messages.messages.empty());
+    const std::deque<int> path = S.m_cagePath[0];
+    ASSERT_EQ(path.size(), 15u);
+    clickButton(1520);  // "put"
+    ASSERT_EQ(view->m_editMode, CMosk_2Dview::kModePut);
+    const Point2D p = S.m_resultPoints[0][5];
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        sendMouse(view.get(), QEvent::MouseButtonPress, screen(p.x, p.y), Qt::LeftButton, Qt::LeftButton);
+        ASSERT_EQ(S.m_selectedCage, 0);
+        const std::vector<std::map<int, int>> pins = S.m_placeSlots;
+        ASSERT_EQ(pins[0].size(), 1u);
+        search_testing::failNextGraphBuild(true);
+        sendMouse(view.get(), QEvent::MouseMove, screen(p.x + 7, p.y), Qt::NoButton, Qt::LeftButton);
+        search_testing::failNextGraphBuild(false);
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_EQ(S.m_placeSlots, pins);
+        for (double dx : {14.0, 21.0})
+            sendMouse(view.get(), QEvent::MouseMove, screen(p.x + dx, p.y), Qt::NoButton, Qt::LeftButton);
+        EXPECT_EQ(S.m_placeSlots, pins);
+        sendMouse(view.get(), QEvent::MouseButtonRelease, screen(p.x + 21, p.y), Qt::LeftButton, Qt::NoButton);
+    }
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].title, "ERROR");
+    EXPECT_EQ(messages.messages[0].text, "Not enough memory to synthesize cage 0; its last result stays.");
+    EXPECT_TRUE(S.m_searchGraphs[0].edges.empty());
+    EXPECT_EQ(S.m_cagePath[0], path);
+}
+
 TEST_F(PanelTest, AGuideCurveDeletedOutsideThePanelIsForgottenBeforeTheNextRun)
 {
     addRects({{0, 0, 10, 10}, {20, 0, 30, 10}});
@@ -1205,7 +1355,8 @@ TEST_F(PanelTest, AGuideCurveDeletedOutsideThePanelIsForgottenBeforeTheNextRun)
 // length 165 below it taken by "set" along which the result is laid.
 class GuideCurveTest : public PanelTest {
 protected:
-    CPolygon* initAlongGuide()
+    // `bent`: the guide runs through (80, 70) on its way, so that its box has a height.
+    CPolygon* initAlongGuide(bool bent = false)
     {
         EXPECT_TRUE(doc.OnOpenDocument(qmtest::dataPath("synth_bar_two_holes.sply")));
         view->setTransform(2.0f, 20.0f, 20.0f);
@@ -1216,6 +1367,8 @@ protected:
         EXPECT_TRUE(g_onCurve);
         CPolygon* line = new CPolygon();
         line->m_pts = {new Point2D(0.0, 60.0), new Point2D(165.0, 60.0)};
+        if (bent)
+            line->m_pts.insert(line->m_pts.begin() + 1, new Point2D(80.0, 70.0));
         line->update(true);
         lines().addLine(line, true);
         view->setTransform(2.0f, 20.0f, 20.0f);
@@ -1326,6 +1479,155 @@ TEST_F(GuideCurveTest, MovingTheGuideCurveInPickAndPutModesLaysTheResultAlongIt)
     const Point2D first = lines().synthesis().m_TargetPiecePoints.front();
     drag(view.get(), screen(first.x, first.y), screen(first.x + 2, first.y));
     EXPECT_NEAR(targetY(), 90.0, 1.0);
+}
+
+// Every drag that lays the result along the guide curve ends at its first step beyond the bound:
+// one box per drag, with the graph, the result and the dragged line as they were before that
+// step. The bar at 100 uniform slices, "large table" off, the guide 0..165; its end is dragged to
+// 1100..1250 in four steps.
+TEST_F(GuideCurveTest, ADragOfTheGuideCurveIsRefusedOnceAndEndsThere)
+{
+    struct Case {
+        const char* name;
+        bool bent;
+        Qt::Key tool;
+        Point2D from;  // where the drag starts: the guide's end, or the right handle of its box
+        const char* refused;
+    };
+    const Case cases[] = {
+        {"Move V", false, Qt::Key_M, {165, 60},
+         "Synthesis: cage 0 would place 941 pieces from 99 candidates, more than a step can handle within about 1 "
+         "GB of memory and a few seconds. Drag to a shorter length, or set fewer slices in \"#Slice:\"; the last "
+         "result stays."},
+        {"Pick, right handle", true, Qt::Key_S, {165, 65},
+         "Synthesis: cage 0 would place 1744 pieces from 99 candidates, more than a step can handle within about 1 "
+         "GB of memory and a few seconds. Drag to a shorter length, or set fewer slices in \"#Slice:\"; the last "
+         "result stays."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.messages.clear();
+        if (!dlg->isChecked(1588))
+            clickButton(1588);  // "uniform"
+        if (dlg->isChecked(1580))
+            clickButton(1580);  // "large table" off
+        type(1474, "100");
+        CPolygon* guide = nullptr;
+        {
+            qmtest::StdoutCapture out;
+            qmtest::StderrCapture err;
+            guide = initAlongGuide(c.bent);
+        }
+        ASSERT_TRUE(messages.messages.empty());
+        const double length = graphLength();
+        ASSERT_NEAR(length, guide->length(), 1.0);
+        if (!g_editGuideCurve)
+            clickButton(1540);  // "edit"
+        ASSERT_TRUE(g_editGuideCurve);
+        SynthesisContext& S = lines().synthesis();
+        const std::deque<int> path = S.m_cagePath[0];
+        ASSERT_FALSE(path.empty());
+        std::vector<Point2D> shape;
+        for (const Point2D* p : guide->m_pts)
+            shape.push_back(*p);
+        QTest::keyClick(view.get(), c.tool);
+        if (c.tool == Qt::Key_S) {
+            sel().clearSelection();
+            sel().addToSelection(lines().getLineNum() - 1);
+            sel().updateScreenHandles();
+        }
+        for (int drag = 1; drag <= 2; ++drag) {
+            SCOPED_TRACE(drag);
+            {
+                qmtest::StdoutCapture out;
+                qmtest::StderrCapture err;
+                sendMouse(view.get(), QEvent::MouseButtonPress, screen(c.from.x, c.from.y), Qt::LeftButton,
+                          Qt::LeftButton);
+                for (double x : {1100.0, 1150.0, 1200.0, 1250.0})
+                    sendMouse(view.get(), QEvent::MouseMove, screen(x, c.from.y), Qt::NoButton, Qt::LeftButton);
+                sendMouse(view.get(), QEvent::MouseButtonRelease, screen(1250, c.from.y), Qt::LeftButton,
+                          Qt::NoButton);
+            }
+            ASSERT_EQ(messages.messages.size(), static_cast<size_t>(drag));
+            EXPECT_EQ(messages.messages.back().title, "WARNING");
+            EXPECT_EQ(messages.messages.back().text, c.refused);
+            ASSERT_EQ(guide->m_pts.size(), shape.size());
+            for (size_t k = 0; k < shape.size(); ++k) {
+                EXPECT_NEAR(guide->m_pts[k]->x, shape[k].x, 1e-9) << k;
+                EXPECT_NEAR(guide->m_pts[k]->y, shape[k].y, 1e-9) << k;
+            }
+            EXPECT_NEAR(graphLength(), length, 0.5);
+            EXPECT_EQ(S.m_cagePath[0], path);
+        }
+    }
+}
+
+// A drag of the guide's end within the bound is laid along the curve as before.
+TEST_F(GuideCurveTest, AMoveVDragOfTheGuideCurveWithinTheBoundIsLaidAlongIt)
+{
+    if (!dlg->isChecked(1588))
+        clickButton(1588);  // "uniform"
+    if (dlg->isChecked(1580))
+        clickButton(1580);  // "large table" off
+    type(1474, "100");
+    CPolygon* guide = nullptr;
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        guide = initAlongGuide();
+        clickButton(1540);  // "edit"
+        QTest::keyClick(view.get(), Qt::Key_M);
+        drag(view.get(), screen(165, 60), screen(180, 60));
+    }
+    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_NEAR(guide->m_pts[1]->x, 180.0, 0.5);
+    EXPECT_NEAR(graphLength(), 180.0, 0.5);
+}
+
+// The outline drawn in "draw curve" with "onCurve" and no guide curve set is the target of every
+// step: a drag of its new end beyond the bound is refused once, the end goes back to where the
+// last result was laid, and the rest of the drag does nothing.
+TEST_F(PanelTest, DrawingTheTargetBeyondTheBoundIsRefusedOnceAndEndsThere)
+{
+    ASSERT_TRUE(doc.OnOpenDocument(qmtest::dataPath("synth_bar_two_holes.sply")));
+    view->setTransform(2.0f, 20.0f, 20.0f);
+    if (!dlg->isChecked(1588))
+        clickButton(1588);  // "uniform"
+    if (dlg->isChecked(1580))
+        clickButton(1580);  // "large table" off
+    type(1474, "100");
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        clickButton(1284);  // "Init synthesis"
+    }
+    ASSERT_TRUE(hasSynthesisModel(lines()));
+    clickButton(1525);  // "onCurve"
+    ASSERT_TRUE(g_onCurve);
+    QTest::keyClick(view.get(), Qt::Key_2);  // "draw curve"
+    ASSERT_EQ(view->m_editMode, CMosk_2Dview::kModeDrawCurve);
+    SynthesisContext& S = lines().synthesis();
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        click(screen(0, 60));
+        sendMouse(view.get(), QEvent::MouseButtonPress, screen(165, 60), Qt::LeftButton, Qt::LeftButton);
+        ASSERT_TRUE(messages.messages.empty());
+        ASSERT_NEAR(S.m_ArtiGraph_Vcur[1].x - S.m_ArtiGraph_Vcur[0].x, 165.0, 1.0);
+        for (double x : {1100.0, 1150.0, 1200.0, 1250.0})
+            sendMouse(view.get(), QEvent::MouseMove, screen(x, 60), Qt::NoButton, Qt::LeftButton);
+        sendMouse(view.get(), QEvent::MouseButtonRelease, screen(1250, 60), Qt::LeftButton, Qt::NoButton);
+    }
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].title, "WARNING");
+    EXPECT_EQ(messages.messages[0].text,
+              "Synthesis: cage 0 would place 941 pieces from 99 candidates, more than a step can handle within about "
+              "1 GB of memory and a few seconds. Drag to a shorter length, or set fewer slices in \"#Slice:\"; the "
+              "last result stays.");
+    ASSERT_NE(doc.drawing(), nullptr);
+    ASSERT_EQ(doc.drawing()->getVertexNum(), 2);
+    EXPECT_NEAR(doc.drawing()->m_pts[1]->x, 165.0, 0.5);
+    EXPECT_NEAR(S.m_ArtiGraph_Vcur[1].x - S.m_ArtiGraph_Vcur[0].x, 165.0, 1.0);
 }
 
 // "load" of the onCurve row takes the last line as the guide curve only when its own "Add" read a

@@ -13,6 +13,7 @@
 #include "platform/testing/Fakes.h"
 #include "synthesis/SynthesisCanvas.h"
 #include "synthesis/SynthesisDrivers.h"
+#include "tests/synthesis/AllocationFailure.h"
 #include "tests/synthesis/SynthesisTestUtil.h"
 
 namespace {
@@ -653,6 +654,47 @@ TEST_F(Drivers, TheSingleObjectLoopOnAFalseAndOnARealAlarm)
         EXPECT_FALSE(set->synthesis().m_RejectedRuns[0].empty());
         EXPECT_EQ(path(*set).size(), 5u) << err;
     }
+}
+
+// Memory that runs out in the single-object loop, after the loop has turned "onCurve" off and
+// "out 2 2d" on for the assembly, leaves both as the user set them; the step is given up and the
+// graph and the result go back to where they were. Each allocation after the first island is made
+// to fail in turn until one fails outside the solvers (which report their own and keep the
+// cage's path).
+TEST_F(Drivers, TheSingleObjectLoopPutsItsSwitchesBackWhenMemoryRunsOutPartWay)
+{
+    bool reached = false;
+    for (long long n = 1; n <= 400 && !reached; ++n) {
+        SCOPED_TRACE(n);
+        synthtest::resetAllGlobals();
+        g_targetComponents = 1;
+        g_targetHoles = 1;
+        g_singleObject = true;
+        g_largeTable = false;
+        auto set = initBarInAHole();
+        ASSERT_TRUE(set);
+        g_onCurve = true;
+        g_outTo2d = false;
+        SynthesisContext& S = set->synthesis();
+        const std::vector<int> result = path(*set);
+        const Point2D node = S.m_ArtiGraph_Vcur[1];
+        sink.messages.clear();
+        {
+            synthtest::FailAllocationAtErrorText failing("another island", n);
+            step(*set, 30.0);
+            ASSERT_TRUE(failing.armed());
+        }
+        EXPECT_TRUE(g_onCurve);
+        EXPECT_FALSE(g_outTo2d);
+        ASSERT_EQ(sink.messages.size(), 1u);
+        EXPECT_EQ(sink.messages[0].title, "ERROR");
+        if (sink.messages[0].text != "Not enough memory to finish the synthesis; it was abandoned.")
+            continue;  // a solver ran out: the loop ended there
+        reached = true;
+        EXPECT_EQ(path(*set), result);
+        EXPECT_EQ(S.m_ArtiGraph_Vcur[1].x, node.x);
+    }
+    EXPECT_TRUE(reached);
 }
 
 TEST_F(Drivers, ASingleObjectLoopThatRunsOutOfPathsIsOverkilled)

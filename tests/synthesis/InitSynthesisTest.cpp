@@ -267,7 +267,7 @@ TEST_F(InitSynthesis, AUniformSliceCountBeyondWhatADragStepHoldsIsRefused)
     g_graphLayout = 0;
     CMultiPolygon ring;
     ring.addLine(makeRect(0, 0, 3000, 3000).release(), true);
-    EXPECT_EQ(maxUniformSliceNum(ring), 155);
+    EXPECT_EQ(maxUniformSliceNum(ring), 153);
     // The model's edge count: a uniform box at its own length, "large table" off, joins every
     // two pieces of successive layers, the ends once each, and no more.
     synthtest::resetAllGlobals();

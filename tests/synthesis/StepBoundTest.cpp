@@ -3,6 +3,8 @@
 // graph and the handles stay as they were; memory that runs out in a step is reported, not thrown.
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -100,6 +102,41 @@ protected:
         return std::vector<int>(p.begin(), p.end());
     }
 
+    // What a step given up must leave as it was: the graph's nodes, the handle of node 1, the
+    // cage's length and count, its path and its result points.
+    struct Pose {
+        std::vector<Point2D> nodes;
+        Point2D handle;
+        float length = 0.0f;
+        int pieces = 0;
+        std::vector<int> path;
+        std::vector<Point2D> points;
+    };
+    static Pose poseOf(CMultiPolygon& set)
+    {
+        SynthesisContext& S = set.synthesis();
+        return Pose{S.m_ArtiGraph_Vcur, *S.m_handleCages[1]->getVertex(0), S.m_cageLength[0],
+                    g_uniformSlicing || !g_largeTable ? S.m_cagePieceNum[0] : S.m_cageMaxPieces[0], path(set),
+                    S.m_resultPoints[0]};
+    }
+    static void expectPose(CMultiPolygon& set, const Pose& pose)
+    {
+        const Pose now = poseOf(set);
+        ASSERT_EQ(now.nodes.size(), pose.nodes.size());
+        for (size_t k = 0; k < pose.nodes.size(); ++k) {
+            EXPECT_EQ(now.nodes[k].x, pose.nodes[k].x) << k;
+            EXPECT_EQ(now.nodes[k].y, pose.nodes[k].y) << k;
+        }
+        EXPECT_EQ(now.handle.x, pose.handle.x);
+        EXPECT_EQ(now.handle.y, pose.handle.y);
+        EXPECT_EQ(now.length, pose.length);
+        EXPECT_EQ(now.pieces, pose.pieces);
+        EXPECT_EQ(now.path, pose.path);
+        ASSERT_EQ(now.points.size(), pose.points.size());
+        for (size_t k = 0; k < pose.points.size(); ++k)
+            EXPECT_EQ(now.points[k].x, pose.points[k].x) << k;
+    }
+
     platform::testing::RecordingMessageSink sink;
 };
 
@@ -133,7 +170,7 @@ TEST_F(StepBound, DragStepsAtTheSliceLimitBuildNoMoreThanTheBound)
         // The ring's first tables are taken, or given up as they pass the bound when a cage's
         // table holds many states per cell (one more per layer where a cut meets the ring's
         // outline where its parts may come apart).
-        {"ring", 155, {{true, 2.0, kEither}}},
+        {"ring", 153, {{true, 2.0, kEither}}},
     };
     for (const Shape& shape : shapes) {
         SCOPED_TRACE(shape.name);
@@ -381,6 +418,9 @@ TEST_F(StepBound, AnAllocationFailureInAStepIsReportedAndTheResultStays)
         ASSERT_TRUE(sink.messages.empty());
         const std::vector<int> result = path(*set);
         ASSERT_EQ(result.size(), 15u);
+        SynthesisContext& S = set->synthesis();
+        const Pose pose = poseOf(*set);
+        const unsigned refused = S.m_refusedSteps;
         if (largeTable)
             dp_testing::failStateAllocationAfter(1);
         else
@@ -388,6 +428,10 @@ TEST_F(StepBound, AnAllocationFailureInAStepIsReportedAndTheResultStays)
         EXPECT_NO_THROW(drag(*set, 2.0));
         dp_testing::failStateAllocationAfter(0);
         search_testing::failNextGraphBuild(false);
+        // Given up like a step over the bound: counted once, with the graph, the handles, the
+        // counts and the result points as they were (not the last chain stretched along).
+        EXPECT_EQ(S.m_refusedSteps, refused + 1);
+        expectPose(*set, pose);
         ASSERT_EQ(sink.messages.size(), 1u);
         EXPECT_EQ(sink.messages[0].title, "ERROR");
         EXPECT_EQ(sink.messages[0].text,
@@ -403,5 +447,166 @@ TEST_F(StepBound, AnAllocationFailureInAStepIsReportedAndTheResultStays)
     }
 }
 
+
+// ==== Absurd lengths ==============================================================================
+
+TEST_F(StepBound, ADragToAnAbsurdLengthIsRefusedAndTheNodeStaysWhereItWas)
+{
+    // From about 1e10 times its length a cage holds more pieces than an int counts, and a drag to a
+    // point that is no finite number gives a length that is none: either is refused like any step
+    // beyond the bound, with the node, the counts and the result as they were.
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        bool uniform;
+        bool largeTable;
+        double factor;  // of the edge's length; infinite or no number: the point dragged to
+    };
+    const Case cases[] = {
+        {"uniform, search, 1e10", true, false, 1e10},  {"uniform, table, 1e10", true, true, 1e10},
+        {"uniform, search, 1e15", true, false, 1e15},  {"uniform, table, 1e300", true, true, 1e300},
+        {"uniform, search, inf", true, false, inf},    {"uniform, table, nan", true, true, nan},
+        {"strips, table, 1e10", false, true, 1e10},    {"strips, table, inf", false, true, inf},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startAfresh(c.largeTable);
+        g_uniformSlicing = c.uniform;
+        // Cut at the strips of the bar with two holes, or uniformly.
+        auto set = c.uniform ? initBox(1000, 100) : synthtest::initFixture("synth_bar_two_holes.sply");
+        ASSERT_TRUE(set);
+        SynthesisContext& S = set->synthesis();
+        drag(*set, 1.05);
+        ASSERT_TRUE(sink.messages.empty());
+        const Pose pose = poseOf(*set);
+        const unsigned refused = S.m_refusedSteps;
+        if (std::isfinite(c.factor)) {
+            drag(*set, c.factor);
+        } else {
+            qmtest::StdoutCapture out;
+            qmtest::StderrCapture err;
+            S.m_selectedNode = 1;
+            const Point2D a = S.m_ArtiGraph_V[0], b = S.m_ArtiGraph_V[1];
+            set->moveGraphNodeAlongDirection(b.x - a.x, b.y - a.y, c.factor, b.y);
+            set->resynthesizeAllCages(true);
+        }
+        EXPECT_EQ(S.m_refusedSteps, refused + 1);
+        ASSERT_EQ(sink.messages.size(), 1u);
+        EXPECT_EQ(sink.messages[0].title, "WARNING");
+        const int candidates = estimateCageStep(S, 0).candidates;
+        EXPECT_EQ(sink.messages[0].text,
+                  std::string("Synthesis: cage 0 would ") + (c.largeTable ? "build chains of up to" : "place") +
+                      " 2147483647 pieces from " + std::to_string(candidates) +
+                      " candidates, more than a step can handle within about 1 GB of memory and a few seconds. "
+                      "Drag to a shorter length, or " +
+                      (c.uniform ? "set fewer slices in \"#Slice:\"" : "cut the shape into fewer slices (a larger "
+                                                                         "\"thickness\")") +
+                      "; the last result stays.");
+        expectPose(*set, pose);
+        for (const Point2D& p : S.m_ArtiGraph_Vcur)
+            EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+        EXPECT_LE(solverBytes(S), kMaxStepBytes);
+
+        // The graph goes on from where it was.
+        sink.messages.clear();
+        drag(*set, 1.2);
+        EXPECT_TRUE(sink.messages.empty());
+        const Point2D a = S.m_ArtiGraph_V[0], b = S.m_ArtiGraph_V[1];
+        EXPECT_NEAR(S.m_ArtiGraph_Vcur[1].x, a.x + (b.x - a.x) * 1.2, 0.1);
+    }
+}
+
+// ==== The slice limit and the bound ===============================================================
+
+TEST_F(StepBound, TheSliceLimitPromisesWhatTheBoundTakes)
+{
+    // Each shape at its "#Slice:" limit is taken at a tenth over its length with either solver:
+    // the limit counts the pieces such a drag gives each cage (the nodes move apart by a tenth of
+    // each edge, all of which the cage's axis takes) and estimates them as the bound does.
+    struct Shape {
+        const char* name;
+        int limit;
+    };
+    for (const Shape& shape : {Shape{"box", 211}, Shape{"ring", 153}}) {
+        SCOPED_TRACE(shape.name);
+        for (bool largeTable : {false, true}) {
+            SCOPED_TRACE(largeTable);
+            startAfresh(largeTable);
+            std::unique_ptr<CMultiPolygon> set;
+            if (std::string(shape.name) == "box") {
+                set = std::make_unique<CMultiPolygon>();
+                set->addLine(synthtest::makeRect(0, 0, 1000, 40).release(), true);
+            } else {
+                g_graphLayout = 0;
+                set = ring();
+            }
+            const int limit = maxUniformSliceNum(*set);
+            EXPECT_EQ(limit, shape.limit);
+            set->synthesis().m_sliceNum = limit;
+            bool initialised = false;
+            {
+                qmtest::StdoutCapture out;
+                qmtest::StderrCapture err;
+                initialised = set->initSynthesis();
+            }
+            ASSERT_TRUE(initialised);
+            drag(*set, kSliceLimitStretch);
+            EXPECT_TRUE(sink.messages.empty());
+            EXPECT_FALSE(path(*set).empty());
+        }
+    }
+}
+
+// ==== The table's own budget ======================================================================
+
+TEST_F(StepBound, AFirstTableOfManyStatesPerCellIsGivenUpAtTheBoundOfTheStep)
+{
+    // The box with five holes, initialised afresh at 100 slices and dragged straight to ten times
+    // its length: before any table of it was built the estimate takes one state per cell and lets
+    // the step go on; the table holds some ten per cell and is given up as it passes the bound of
+    // the step, with the result, the graph and the counts as they were.
+    g_largeTable = true;
+    auto outer = synthtest::makeRect(0, 0, 1000, 40);
+    for (int i = 0; i < 5; ++i) {
+        const double x0 = 55 + 180 * i;
+        auto hole = synthtest::makeRect(x0, 10, x0 + 20, 30);
+        hole->reverse();
+        outer->m_holes.push_back(PolygonPtr(hole.release()));
+    }
+    outer->update(true);
+    CMultiPolygon set;
+    set.addLine(outer.release(), true);
+    SynthesisContext& S = set.synthesis();
+    S.m_sliceNum = 100;
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        ASSERT_TRUE(set.initSynthesis());
+    }
+    const std::vector<int> result = path(set);
+    const std::vector<Point2D> nodes = S.m_ArtiGraph_Vcur;
+    const unsigned refused = S.m_refusedSteps;
+    ASSERT_LT(estimateCageStep(S, 0).work, kMaxStepWork);  // the first drag's estimate, at 1x
+    drag(set, 10.0);
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_EQ(sink.messages[0].title, "WARNING");
+    EXPECT_EQ(sink.messages[0].text,
+              "Synthesis: cage 0 would build chains of up to 1027 pieces from 99 candidates, more than a step can "
+              "handle within about 1 GB of memory and a few seconds. Drag to a shorter length, or set fewer slices "
+              "in \"#Slice:\"; the last result stays.");
+    EXPECT_EQ(S.m_refusedSteps, refused + 1);
+    // Given up at the bound, within its last layer.
+    EXPECT_GE(S.m_stepWork, kMaxStepWork);
+    EXPECT_LE(S.m_stepWork, 1.05 * kMaxStepWork);
+    EXPECT_LE(solverBytes(S), kMaxStepBytes);
+    // It learnt what the table held: some ten states per cell.
+    EXPECT_GT(S.m_cageTableStates[0].base, 9.0);
+    EXPECT_EQ(path(set), result);
+    EXPECT_EQ(S.m_cagePieceNum[0], 99);
+    ASSERT_EQ(S.m_ArtiGraph_Vcur.size(), nodes.size());
+    for (size_t k = 0; k < nodes.size(); ++k)
+        EXPECT_EQ(S.m_ArtiGraph_Vcur[k].x, nodes[k].x) << k;
+}
 
 }  // namespace

@@ -2,6 +2,8 @@
 # the assembled result, its regions and the result files.
 qm_test(test_synthesis_drivers LABEL core SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/SynthesisTestUtil.h
+  ${CMAKE_CURRENT_LIST_DIR}/AllocationFailure.h
+  ${CMAKE_CURRENT_LIST_DIR}/AllocationFailure.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DriversTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SelfReproductionTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StepBoundTest.cpp
