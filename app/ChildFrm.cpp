@@ -12,6 +12,7 @@
 #include "support/Allocator.h"
 #include "support/Messages.h"
 #include "support/Paths.h"
+#include "curves/dialog/CurveTools.h"
 #include "doc2d/Mosk2DView.h"
 #include "doc2d/OptionFormView2d.h"
 #include "doc2d/PolygonRegionDlg.h"
@@ -230,6 +231,8 @@ void CChildFrame::showActivated()
     // and come back with a 2D window.
     CDLG_2DSpline_Setting::giveWayToA3DWindow(!view, view ? view->polygonDialog() : nullptr);
     if (view) {
+        // Likewise the "3d curve" dialog, which belongs to a 3D window.
+        curveDialogsStepAside();
         view->updateZoomStatus(view->m_lastMouse.x(), view->m_lastMouse.y());
         if (CDLG_2DSpline_Setting* panel = view->polygonDialog())
             panel->showOptionsInForce();

@@ -229,6 +229,7 @@ void CDLG_3DCurve::done(int result)
 void CDLG_3DCurve::hideEvent(QHideEvent* event)
 {
     rememberCurveDialogPlace(*this);
+    curveDialogWentWithItsWindow(*this);
     platform::TemplateDialog::hideEvent(event);
 }
 

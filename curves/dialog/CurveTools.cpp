@@ -451,6 +451,17 @@ bool curveDialogFollows(CMosk_3Dview& view)
     return shown;
 }
 
+void curveDialogsStepAside()
+{
+    hideCurveDialogsBut(nullptr);
+}
+
+void curveDialogWentWithItsWindow(const CDLG_3DCurve& dialog)
+{
+    if (dialog.document() && dialog.document()->isClosing())
+        curveDialogShowing().withActiveWindow = false;
+}
+
 void installCurveHooks()
 {
     Mesh3DViewHooks& hooks = mesh3DViewHooks();

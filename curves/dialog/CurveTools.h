@@ -95,6 +95,10 @@ void openCurveDialog(CMosk_3Ddoc& doc);
 // document that is closing goes with it, and no other takes its place. False when nothing was
 // shown.
 bool curveDialogFollows(CMosk_3Dview& view);
+// A 2D window became the active one: the shown dialog steps aside (its place is remembered) and
+// comes back with the next 3D window that is activated, as long as a dialog goes with the active
+// window.
+void curveDialogsStepAside();
 
 // Where the "3d curve" dialogs show and whether one goes with the active 3D window.
 struct CurveDialogShowing {
@@ -110,6 +114,9 @@ void rememberCurveDialogPlace(const CDLG_3DCurve& dialog);
 // The user closed `dialog` (its close button, Enter or Esc): no dialog follows the windows until
 // the next "space curve".
 void curveDialogClosedByUser(const CDLG_3DCurve& dialog);
+// `dialog` was hidden: when its document is closing it goes with its window (whatever hides
+// it first, the window or the next one's activation), and no dialog comes in its place.
+void curveDialogWentWithItsWindow(const CDLG_3DCurve& dialog);
 
 // Installs the curve hooks of the 3D view and document (drawing, picking, the "space curve"
 // command, released meshes).

@@ -2493,8 +2493,9 @@ TEST_F(ShellTest, AFittedDrawingMakesRoomForAPanelMovedResizedHiddenAndShownAgai
         EXPECT_TRUE(QRectF(view->rect()).contains(box));
         for (CChildFrame* child : frame().childFrames()) {
             CDLG_2DSpline_Setting* p = view2D(child)->polygonDialog();
-            if (p && p->isVisible())
+            if (p && p->isVisible()) {
                 EXPECT_FALSE(panelInView(view, p).intersects(box)) << p->windowTitle().toStdString();
+            }
         }
         return box;
     };
@@ -2604,8 +2605,9 @@ TEST_F(ShellTest, PanelsKeepOutOfA3DWindowsWayAndComeBackWithA2DWindow)
             for (CDLG_2DSpline_Setting* p : {shapePanel, startPanel})
                 if (p->isVisible()) {
                     EXPECT_FALSE(p->frameGeometry().intersects(drawing)) << p->windowTitle().toStdString();
-                    if (!fullScreen)
+                    if (!fullScreen) {
                         EXPECT_FALSE(p->frameGeometry().intersects(pickButton)) << p->windowTitle().toStdString();
+                    }
                 }
         }
         // 拾取 reaches the 3D window: picking on.

@@ -69,14 +69,14 @@ protected:
         QApplication::processEvents();
         return doc;
     }
-    CChildFrame* windowOf(CMosk_3Ddoc* doc)
+    CChildFrame* windowOf(platform::Document* doc)
     {
         for (CChildFrame* c : frame().childFrames())
             if (c->frameDocument() == doc)
                 return c;
         return nullptr;
     }
-    void activate(CMosk_3Ddoc* doc)
+    void activate(platform::Document* doc)
     {
         qmtest::StdoutCapture out;
         qmtest::StderrCapture err;
@@ -262,4 +262,37 @@ TEST_F(CurveDialogWindows, TheMainWindowsKeysWorkFromTheDialog)
     QTest::keyClicks(edit, "7");
     EXPECT_EQ(dialog->itemText(curvedlg::IDC_DS), "7");
     EXPECT_EQ(dialogs.fileRequests.size(), 1u);
+}
+
+// A 2D window in front: the dialog steps aside, and comes back at its place with a 3D window.
+TEST_F(CurveDialogWindows, TheDialogStepsAsideForA2DWindowAndComesBackWithA3DWindow)
+{
+    start();
+    CMosk_3Ddoc* a = openMesh("a.obj");
+    ASSERT_NE(a, nullptr);
+    spaceCurve();
+    ASSERT_EQ(shownDialogs().size(), 1u);
+    const QPoint user(330, 140);
+    shownDialogs()[0]->move(user);
+
+    const std::string path = dir.file("bar.sply");
+    qmtest::writeFile(path, qmtest::readFile(qmtest::dataPath("synth_bar.sply")));
+    platform::Document* lines = nullptr;
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        lines = app->openDocumentRouted(path);
+        QApplication::processEvents();
+    }
+    ASSERT_NE(lines, nullptr);
+    ASSERT_EQ(frame().activeChild(), windowOf(lines));
+    EXPECT_TRUE(shownDialogs().empty());
+
+    activate(a);
+    EXPECT_ONE_SHOWN(a, user);
+    activate(lines);
+    EXPECT_TRUE(shownDialogs().empty());
+    activate(a);
+    EXPECT_ONE_SHOWN(a, user);
+    EXPECT_TRUE(messages.messages.empty());
 }
