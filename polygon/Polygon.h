@@ -169,6 +169,9 @@ public:
     // Every coordinate of the polygon and of its holes, and its pen width, is finite.
     bool isWritable() const;
     std::string recordText() const;
+    // The same record with `moreHoles` written after the polygon's own holes and counted with
+    // them in its header.
+    std::string recordText(const std::vector<const CPolygon*>& moreHoles) const;
     // Reads one record (holes included) and appends it to this polygon. On failure the polygon
     // is left as it was and the reader holds the reason and the line (reader.report()).
     bool readText(PolygonTextReader& reader);
@@ -568,6 +571,9 @@ private:
 // not convex is refused on the console ("non-closed convex polygon can't contain any sub
 // lines." / "using concave polygon is undefined.") and `pieces` is left empty.
 void clipLineByConvexRegion(const CPolygon& line, CPolygon& convexRegion, std::vector<CPolygon*>& pieces);
+
+// Whether `p` lies in the region of `ring` (its last point joined to its first), even-odd rule.
+bool pointInRing(const std::vector<Point2D*>& ring, const Point2D& p);
 
 // Joins two polylines at their nearest ends (2D vertices); returns the one holding the chain.
 CPolygon* joinAtNearestEnds(CPolygon* p, CPolygon* q);

@@ -212,17 +212,28 @@ void applyRecord(CPolygon& poly, const RecordData& rec)
 
 std::string CPolygon::recordText() const
 {
+    return recordText({});
+}
+
+std::string CPolygon::recordText(const std::vector<const CPolygon*>& moreHoles) const
+{
+    std::vector<const CPolygon*> holes;
+    for (const auto& hole : m_holes)
+        if (hole)
+            holes.push_back(hole.get());
+    for (const CPolygon* hole : moreHoles)
+        if (hole)
+            holes.push_back(hole);
     std::string s;
-    s += platform::formatClassic("%d\t%d,%d\n", getVertexNum(), m_closed ? 1 : 0, static_cast<int>(m_holes.size()));
+    s += platform::formatClassic("%d\t%d,%d\n", getVertexNum(), m_closed ? 1 : 0, static_cast<int>(holes.size()));
     s += platform::formatClassic("%d\t(%d,%d,%d),%d\n", m_bFill ? 1 : 0, argbRed(m_fillColor), argbGreen(m_fillColor),
                                  argbBlue(m_fillColor), argbAlpha(m_fillColor));
     s += platform::formatClassic("%f\t%d (%d,%d,%d)\n", static_cast<double>(m_penWidth), m_dashStyle,
                                  argbRed(m_lineColor), argbGreen(m_lineColor), argbBlue(m_lineColor));
     for (const Point2D* p : m_pts)
         s += platform::formatClassic("%f %f\n", p->x, p->y);
-    for (const auto& hole : m_holes)
-        if (hole)
-            s += hole->recordText();
+    for (const CPolygon* hole : holes)
+        s += hole->recordText();
     return s;
 }
 

@@ -215,20 +215,6 @@ void hand(std::unique_ptr<CPolygon> piece, bool positive, std::vector<CPolygon*>
     (positive ? second : first).push_back(piece.release());
 }
 
-// Point in the region of a ring (its last point joined to its first), even-odd rule.
-bool insideRing(const std::vector<Point2D*>& ring, const Point2D& p)
-{
-    bool inside = false;
-    const size_t n = ring.size();
-    for (size_t i = 0, j = n - 1; i < n; j = i++) {
-        const Point2D& a = *ring[i];
-        const Point2D& b = *ring[j];
-        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x)
-            inside = !inside;
-    }
-    return inside;
-}
-
 void cutLine(const CPolygon& line, const char* method, bool closedMode, double x0, double y0, double x1, double y1,
              std::vector<CPolygon*>& first, std::vector<CPolygon*>& second);
 
@@ -252,7 +238,7 @@ void keepHoles(const CPolygon& line, const char* method, const Cutter& cut, doub
             const bool positive = sideOfPoints(pts, cut) > 0;
             CPolygon* owner = nullptr;
             for (size_t k = 0; k < pieces.size() && !owner; ++k)
-                if (sides[k] == positive && pieces[k]->getVertexNum() >= 3 && insideRing(pieces[k]->vertices(), pts[0]))
+                if (sides[k] == positive && pieces[k]->getVertexNum() >= 3 && pointInRing(pieces[k]->vertices(), pts[0]))
                     owner = pieces[k].get();
             for (size_t k = 0; k < pieces.size() && !owner; ++k)  // rounding at a touching hole
                 if (sides[k] == positive)
@@ -497,4 +483,17 @@ void clipLineByConvexRegion(const CPolygon& line, CPolygon& convexRegion, std::v
     }
     for (auto& piece : current)
         out.push_back(piece.release());
+}
+
+bool pointInRing(const std::vector<Point2D*>& ring, const Point2D& p)
+{
+    bool inside = false;
+    const size_t n = ring.size();
+    for (size_t i = 0, j = n - 1; i < n; j = i++) {
+        const Point2D& a = *ring[i];
+        const Point2D& b = *ring[j];
+        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x)
+            inside = !inside;
+    }
+    return inside;
 }

@@ -1,10 +1,12 @@
 // Result files: the synthesized shape (its regions, or every placed piece) and the raw pieces
-// of the first cage, as polygon set files. The text is built first and replaces the file through
+// of the first cage, as polygon set files. By region, each outline is written with the holes it
+// holds inside its own record, as a shape is drawn, so that the file opens as the shape shown. The text is built first and replaces the file through
 // a temporary file in its folder; a file that cannot be written is reported in an error box and
 // any file already there is left as it was. A set without a synthesized chain writes no result,
 // and a result whose records cross themselves or each other is written with a warning that says
 // which.
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -23,30 +25,150 @@ std::string countLine(size_t n)
     return platform::formatClassic("%d\n", static_cast<int>(n));
 }
 
+// A record of a result file: a line and the holes written inside its record after its own.
+struct FileRecord {
+    const CPolygon* line = nullptr;
+    std::vector<const CPolygon*> holes;
+};
+
+// A polygon of a result file: the line of record `record` (numbered from 1), or its hole `hole`
+// (numbered from 1 among all the record's holes).
+struct FilePolygon {
+    const CPolygon* polygon;
+    int record;
+    int hole;  // 0 for the record's line
+    // "record 2", "record 1 hole 3"
+    std::string name() const
+    {
+        return hole ? platform::formatClassic("record %d hole %d", record, hole)
+                    : platform::formatClassic("record %d", record);
+    }
+};
+
 // The records a piece writes (lone regions, then each section's sub-lines and holes): one per
 // drawable.
-void appendPieceRecords(std::vector<const CPolygon*>& out, const CPiece& p)
+void appendPieceRecords(std::vector<FileRecord>& out, const CPiece& p)
 {
     for (const CPolygon* r : p.m_loneRegions)
-        out.push_back(r);
+        out.push_back({r, {}});
     for (const CPieceSection& s : p.m_sections) {
         for (const CPolygon* line : s.orderedSubLines())
-            out.push_back(line);
+            out.push_back({line, {}});
         for (const CPolygon* h : s.m_outlineHoles)
-            out.push_back(h);
+            out.push_back({h, {}});
     }
 }
 
-void appendOutlineRecords(std::vector<const CPolygon*>& out, const CPiece& p)
+void appendOutlineRecords(std::vector<FileRecord>& out, const CPiece& p)
 {
     for (const CPolygon* o : p.m_outlines)
-        out.push_back(o);
+        out.push_back({o, {}});
 }
 
-bool writeRecords(const char* method, const char* path, const std::vector<const CPolygon*>& records)
+double ringArea(const CPolygon& ring)
 {
-    for (const CPolygon* p : records)
-        if (!p->isWritable()) {
+    const auto& v = ring.vertices();
+    double twice = 0.0;
+    for (size_t i = 0, j = v.size() - 1; i < v.size(); j = i++)
+        twice += (v[j]->x - v[i]->x) * (v[j]->y + v[i]->y);
+    return std::fabs(twice) / 2.0;
+}
+
+// Whether most vertices of `inner` lie in the region of `outer` (a vertex on a shared point or
+// a fold does not decide it).
+bool holds(const CPolygon& outer, const CPolygon& inner)
+{
+    const auto& v = inner.vertices();
+    size_t in = 0;
+    for (size_t k = 0; k < v.size(); ++k) {
+        if (pointInRing(outer.vertices(), *v[k]))
+            ++in;
+        if (2 * in > v.size() || 2 * (in + v.size() - k - 1) <= v.size())
+            break;
+    }
+    return 2 * in > v.size();
+}
+
+// The regions of the result as file records: a closed region held by an odd number of others
+// is a hole of the smallest one that holds it, written in that region's record; the rest (outer
+// outlines, islands inside holes, open strokes) are records of their own, in region order.
+std::vector<FileRecord> regionRecords(const std::vector<CPolygon*>& regions)
+{
+    const size_t n = regions.size();
+    struct Ring {
+        bool closed = false;
+        double area = 0.0, lox = 0.0, loy = 0.0, hix = 0.0, hiy = 0.0;
+    };
+    std::vector<Ring> ring(n);
+    for (size_t i = 0; i < n; ++i) {
+        const CPolygon& r = *regions[i];
+        if (!r.closed() || r.getVertexNum() < 3)
+            continue;
+        Ring& g = ring[i];
+        g.closed = true;
+        g.area = ringArea(r);
+        g.lox = g.hix = r.vertices().front()->x;
+        g.loy = g.hiy = r.vertices().front()->y;
+        for (const Point2D* p : r.vertices()) {
+            g.lox = std::min(g.lox, p->x);
+            g.loy = std::min(g.loy, p->y);
+            g.hix = std::max(g.hix, p->x);
+            g.hiy = std::max(g.hiy, p->y);
+        }
+    }
+    std::vector<int> depth(n, 0), holder(n, -1);
+    for (size_t i = 0; i < n; ++i) {
+        if (!ring[i].closed)
+            continue;
+        for (size_t j = 0; j < n; ++j) {
+            const Ring& o = ring[j];
+            if (j == i || !o.closed || !(o.area > ring[i].area) || o.lox > ring[i].hix || ring[i].lox > o.hix ||
+                o.loy > ring[i].hiy || ring[i].loy > o.hiy || !holds(*regions[j], *regions[i]))
+                continue;
+            ++depth[i];
+            if (holder[i] < 0 || o.area < ring[static_cast<size_t>(holder[i])].area)
+                holder[i] = static_cast<int>(j);
+        }
+    }
+    std::vector<FileRecord> records;
+    std::vector<int> recordOf(n, -1);
+    auto isHole = [&](size_t i) {
+        return depth[i] % 2 == 1 && holder[i] >= 0 && depth[static_cast<size_t>(holder[i])] == depth[i] - 1;
+    };
+    for (size_t i = 0; i < n; ++i)
+        if (!isHole(i)) {
+            recordOf[i] = static_cast<int>(records.size());
+            records.push_back({regions[i], {}});
+        }
+    for (size_t i = 0; i < n; ++i)
+        if (isHole(i))
+            records[static_cast<size_t>(recordOf[static_cast<size_t>(holder[i])])].holes.push_back(regions[i]);
+    return records;
+}
+
+// Every polygon the records write that a warning may name: each record's line, then the holes
+// added to it (numbered after the line's own holes).
+std::vector<FilePolygon> filePolygons(const std::vector<FileRecord>& records)
+{
+    std::vector<FilePolygon> out;
+    for (size_t k = 0; k < records.size(); ++k) {
+        const FileRecord& r = records[k];
+        const int record = static_cast<int>(k + 1);
+        out.push_back({r.line, record, 0});
+        int hole = 0;
+        for (const auto& h : r.line->m_holes)
+            if (h)
+                ++hole;
+        for (const CPolygon* h : r.holes)
+            out.push_back({h, record, ++hole});
+    }
+    return out;
+}
+
+bool writeRecords(const char* method, const char* path, const std::vector<FileRecord>& records)
+{
+    for (const FilePolygon& p : filePolygons(records))
+        if (!p.polygon->isWritable()) {
             showErrorMessage(
                 "%s() has quit. A result polygon has a coordinate that is not a finite number; %s "
                 "is not written.",
@@ -55,8 +177,8 @@ bool writeRecords(const char* method, const char* path, const std::vector<const 
         }
     std::string text = kResultHeader;
     text += countLine(records.size());
-    for (const CPolygon* p : records)
-        text += p->recordText();
+    for (const FileRecord& r : records)
+        text += r.line->recordText(r.holes);
     if (!writeTextFileReplacing(path, text)) {
         showErrorMessage("Cannot open file: %s!", path);
         return false;
@@ -99,18 +221,18 @@ int selfCrossingCount(const CPolygon& p)
     return count;
 }
 
-// The records that cross themselves, as "record 1 (3 crossings), record 4 (1 crossing)"
-// (numbered from 1 in file order); empty when none does.
-std::string selfCrossingList(const std::vector<const CPolygon*>& records)
+// The polygons that cross themselves, as "record 1 (3 crossings), record 2 hole 1 (1 crossing)"
+// (records numbered from 1 in file order); empty when none does.
+std::string selfCrossingList(const std::vector<FilePolygon>& polygons)
 {
     std::string list;
-    for (size_t k = 0; k < records.size(); ++k) {
-        const int c = selfCrossingCount(*records[k]);
+    for (const FilePolygon& p : polygons) {
+        const int c = selfCrossingCount(*p.polygon);
         if (c == 0)
             continue;
         if (!list.empty())
             list += ", ";
-        list += platform::formatClassic("record %d (%d crossing%s)", static_cast<int>(k + 1), c, c == 1 ? "" : "s");
+        list += p.name() + platform::formatClassic(" (%d crossing%s)", c, c == 1 ? "" : "s");
     }
     return list;
 }
@@ -144,25 +266,28 @@ int mutualCrossingCount(const CPolygon& a, const CPolygon& b)
     return count;
 }
 
-// The closed records that cross each other (an outline and a hole, two outlines), as
-// "records 1 and 2 (4 crossings)"; empty when none do. Open strokes are left out: they may
-// run across the outlines in the shape as drawn.
-std::string mutualCrossingList(const std::vector<const CPolygon*>& records)
+// The closed polygons that cross each other (an outline and a hole, two outlines), as
+// "records 1 and 2 (4 crossings), record 1 and record 1 hole 2 (2 crossings)"; empty when none
+// do. Open strokes are left out: they may run across the outlines in the shape as drawn.
+std::string mutualCrossingList(const std::vector<FilePolygon>& polygons)
 {
     std::string list;
-    for (size_t i = 0; i < records.size(); ++i) {
-        if (!records[i]->closed())
+    for (size_t i = 0; i < polygons.size(); ++i) {
+        const FilePolygon& a = polygons[i];
+        if (!a.polygon->closed())
             continue;
-        for (size_t j = i + 1; j < records.size(); ++j) {
-            if (!records[j]->closed())
+        for (size_t j = i + 1; j < polygons.size(); ++j) {
+            const FilePolygon& b = polygons[j];
+            if (!b.polygon->closed())
                 continue;
-            const int c = mutualCrossingCount(*records[i], *records[j]);
+            const int c = mutualCrossingCount(*a.polygon, *b.polygon);
             if (c == 0)
                 continue;
             if (!list.empty())
                 list += ", ";
-            list += platform::formatClassic("records %d and %d (%d crossing%s)", static_cast<int>(i + 1),
-                                            static_cast<int>(j + 1), c, c == 1 ? "" : "s");
+            list += a.hole == 0 && b.hole == 0 ? platform::formatClassic("records %d and %d", a.record, b.record)
+                                               : a.name() + " and " + b.name();
+            list += platform::formatClassic(" (%d crossing%s)", c, c == 1 ? "" : "s");
         }
     }
     return list;
@@ -207,13 +332,13 @@ bool CMultiPolygon::writeResultPolygonsFile(const char* path, bool with3D)
         return false;
     }
     assembleResultPieces();
-    std::vector<const CPolygon*> records;
+    std::vector<FileRecord> records;
     if (!g_savePieceByPiece) {
         if (g_onCurve && !g_notLoopy)
             regionizeLoop(with3D);
         else
             regionize(true, with3D);
-        records.assign(S.m_Regions.begin(), S.m_Regions.end());
+        records = regionRecords(S.m_Regions);
     } else {
         for (const CPiece& h : S.m_ResultHandle)
             appendPieceRecords(records, h);
@@ -221,7 +346,8 @@ bool CMultiPolygon::writeResultPolygonsFile(const char* path, bool with3D)
             for (const CPiece& p : cage)
                 appendPieceRecords(records, p);
     }
-    const std::string crossing = crossingWarning(path, selfCrossingList(records), mutualCrossingList(records));
+    const std::vector<FilePolygon> polygons = filePolygons(records);
+    const std::string crossing = crossingWarning(path, selfCrossingList(polygons), mutualCrossingList(polygons));
     if (!writeRecords("CMultiPolygon::writeResultPolygonsFile", path, records))
         return false;
     if (!crossing.empty())
@@ -241,7 +367,7 @@ bool CMultiPolygon::writePolygonsFile(const char* path)
             path);
         return false;
     }
-    auto add = [&](std::vector<const CPolygon*>& out, const CPiece& p) {
+    auto add = [&](std::vector<FileRecord>& out, const CPiece& p) {
         if (g_dumpByRegion)
             appendOutlineRecords(out, p);
         else
@@ -249,7 +375,7 @@ bool CMultiPolygon::writePolygonsFile(const char* path)
     };
     // The records are taken with the pieces moved apart and written before they move back.
     std::vector<CPiece>& pieces = S.m_Piece[0];
-    std::vector<const CPolygon*> records;
+    std::vector<FileRecord> records;
     add(records, S.m_Handle[0]);
     float offset = 5.0f;
     for (CPiece& p : pieces) {

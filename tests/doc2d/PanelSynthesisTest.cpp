@@ -883,10 +883,12 @@ TEST_F(PanelTest, InitSynthesisDragAndOutputWriteAResultThatReadsBack)
     ASSERT_EQ(dialogs.fileRequests.size(), 1u);
     EXPECT_EQ(dialogs.fileRequests[0].title, "Save Polygons");
     const std::string written = qmtest::readFile(tmp.file("result.sply"));
-    EXPECT_EQ(written.rfind("# PLY -- polygons file\n# synthesis result\n\n4\n", 0), 0u);
+    // One record: the outline holding the three holes of the longer bar.
+    EXPECT_EQ(written.rfind("# PLY -- polygons file\n# synthesis result\n\n1\n", 0), 0u);
     CMultiPolygon back;
     ASSERT_TRUE(back.loadPolygonsFile(tmp.file("result.sply").c_str(), false));
-    EXPECT_EQ(back.getLineNum(), 4);
+    ASSERT_EQ(back.getLineNum(), 1);
+    EXPECT_EQ(back.getLine(0)->m_holes.size(), 3u);
     EXPECT_TRUE(messages.messages.empty());
 
     // ">>" and "Record Results" now step the real synthesis.
@@ -899,6 +901,12 @@ TEST_F(PanelTest, InitSynthesisDragAndOutputWriteAResultThatReadsBack)
     dialogs.fileAnswers.push_back(tmp.file("raw.sply"));
     clickButton(1624);
     EXPECT_FALSE(qmtest::readFile(tmp.file("raw.sply")).empty());
+
+    // The written result opens as the shape shown, and Init takes it.
+    ASSERT_TRUE(doc.OnOpenDocument(tmp.file("result.sply")));
+    clickButton(1284);
+    EXPECT_TRUE(hasSynthesisModel(lines()));
+    EXPECT_TRUE(messages.messages.empty());
 }
 
 // Dragged to a length where no chain of the wanted topology exists, the set keeps the last chain

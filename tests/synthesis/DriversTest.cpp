@@ -928,7 +928,48 @@ TEST_F(Drivers, TheResultFileReadsBackWithTheCountItStates)
     step(*set, 45.0);
     qmtest::TempDir dir;
     CMultiPolygon back;
-    synthtest::writeResultAndReadBack(*set, dir.file("result.sply"), "regionize..4 regions..done\n", 4, back);
+    synthtest::writeResultAndReadBack(*set, dir.file("result.sply"), "regionize..4 regions..done\n", 1, back);
+    ASSERT_EQ(back.getLineNum(), 1);
+    EXPECT_EQ(back.getLine(0)->m_holes.size(), 3u);  // hole 2 is taken twice
+    EXPECT_TRUE(sink.messages.empty());
+}
+
+// Each outline is written with the holes it holds inside its own record, as shapes are drawn: the
+// box with its hole, placed as drawn, is written as one record holding the hole, reads back as
+// one line with one hole and is taken by Init as the box was.
+TEST_F(Drivers, TheResultFileWritesEachOutlineWithItsHolesAndInitTakesItBack)
+{
+    auto set = initBoxWithHole();
+    ASSERT_TRUE(set);
+    synthtest::placeChainAsBuilt(set->synthesis(), 0, {1, 2, 3, 4});
+    g_seamless = true;
+    set->updateDeformation();
+    qmtest::TempDir dir;
+    CMultiPolygon back;
+    const std::string text = synthtest::writeResultAndReadBack(*set, dir.file("result.sply"),
+                                                               "regionize..2 regions..done\n", 1, back);
+    // The outline runs through the cuts' points; y = 0 comes out of the deformation as a few
+    // units of rounding below zero on three of them.
+    EXPECT_EQ(text,
+              "# PLY -- polygons file\n# synthesis result\n\n1\n"
+              "18\t1,1\n1\t(200,250,250),100\n1.000000\t0 (0,0,0)\n"
+              "26.000000 40.000000\n2.000000 40.000000\n0.000000 40.000000\n0.000000 26.666667\n"
+              "0.000000 13.333333\n0.000000 -0.000000\n2.000000 0.000000\n26.000000 0.000000\n"
+              "50.000000 0.000000\n74.000000 0.000000\n98.000000 -0.000000\n100.000000 -0.000000\n"
+              "100.000000 13.333333\n100.000000 26.666667\n100.000000 40.000000\n98.000000 40.000000\n"
+              "74.000000 40.000000\n50.000000 40.000000\n"
+              "4\t1,0\n1\t(200,250,250),100\n1.000000\t0 (0,0,0)\n"
+              "32.000000 25.000000\n42.000000 25.000000\n42.000000 15.000000\n32.000000 15.000000\n");
+    EXPECT_TRUE(sink.messages.empty());
+    ASSERT_EQ(back.getLineNum(), 1);
+    EXPECT_EQ(back.getLine(0)->m_holes.size(), 1u);
+    g_uniformSlicing = true;
+    back.synthesis().m_sliceNum = 5;
+    qmtest::StdoutCapture out;
+    qmtest::StderrCapture err;
+    EXPECT_TRUE(back.initSynthesis());
+    EXPECT_EQ(back.synthesis().m_Piece.size(), set->synthesis().m_Piece.size());
+    EXPECT_EQ(back.synthesis().m_Piece[0].size(), set->synthesis().m_Piece[0].size());
     EXPECT_TRUE(sink.messages.empty());
 }
 

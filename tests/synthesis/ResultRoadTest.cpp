@@ -253,7 +253,7 @@ TEST_F(ResultRoad, TheResultFileHoldsTheOpenStrokeAsOneOpenRecord)
     qmtest::TempDir dir;
     CMultiPolygon back;
     const std::string text = synthtest::writeResultAndReadBack(*set, dir.file("result.sply"),
-                                                               "regionize..4 regions..done\n", 4, back);
+                                                               "regionize..4 regions..done\n", 2, back);
     // The last record: the stroke, open with its five vertices from its start to its end (the
     // cuts stand at single-precision x).
     const std::string stroke =
@@ -261,9 +261,12 @@ TEST_F(ResultRoad, TheResultFileHoldsTheOpenStrokeAsOneOpenRecord)
         "37.166668 25.000000\n59.666666 25.000000\n70.000000 25.000000\n";
     ASSERT_GE(text.size(), stroke.size());
     EXPECT_EQ(text.substr(text.size() - stroke.size()), stroke);
-    ASSERT_EQ(back.getLineNum(), 4);
-    EXPECT_FALSE(back.getLine(3)->closed());
-    EXPECT_EQ(back.getLine(3)->getVertexNum(), 5);
+    // The first: the outline holding the two holes.
+    ASSERT_EQ(back.getLineNum(), 2);
+    EXPECT_TRUE(back.getLine(0)->closed());
+    EXPECT_EQ(back.getLine(0)->m_holes.size(), 2u);
+    EXPECT_FALSE(back.getLine(1)->closed());
+    EXPECT_EQ(back.getLine(1)->getVertexNum(), 5);
     EXPECT_TRUE(sink.messages.empty());
 }
 
@@ -361,9 +364,9 @@ TEST_F(ResultRoad, AStrokeEndingOrBentOnACutIsWrittenAsDrawn)
         qmtest::TempDir dir;
         CMultiPolygon back;
         const std::string text = synthtest::writeResultAndReadBack(*set, dir.file("result.sply"),
-                                                                   "regionize..4 regions..done\n", 4, back);
+                                                                   "regionize..4 regions..done\n", 2, back);
         EXPECT_NE(text.find(c.record), std::string::npos) << text;
-        // The other records are closed: the outline (with the cuts' points on it) and the holes.
+        // The other record is closed: the outline (with the cuts' points on it) holding the holes.
         int open = 0, mostVertices = 0;
         for (int k = 0; k < back.getLineNum(); ++k) {
             if (!back.getLine(k)->closed())
@@ -413,11 +416,11 @@ TEST_F(ResultRoad, AStrokeEndingOnACutIsCarriedThroughADrag)
     ASSERT_EQ(S.m_cagePath[0], (std::deque<int>{1, 2, 3, 4, 3, 4}));
     qmtest::TempDir dir;
     CMultiPolygon back;
-    synthtest::writeResultAndReadBack(*set, dir.file("dragged.sply"), "regionize..5 regions..done\n", 5, back);
-    ASSERT_EQ(back.getLineNum(), 5);
-    for (int k = 0; k < 4; ++k)
-        EXPECT_TRUE(back.getLine(k)->closed()) << k;
-    const CPolygon& stroke = *back.getLine(4);
+    synthtest::writeResultAndReadBack(*set, dir.file("dragged.sply"), "regionize..5 regions..done\n", 2, back);
+    ASSERT_EQ(back.getLineNum(), 2);
+    EXPECT_TRUE(back.getLine(0)->closed());
+    EXPECT_EQ(back.getLine(0)->m_holes.size(), 3u);
+    const CPolygon& stroke = *back.getLine(1);
     EXPECT_FALSE(stroke.closed());
     const std::vector<Point2D> v = points(stroke);
     ASSERT_EQ(v.size(), 4u);  // its start, cuts 0 and 1, its end on cut 2
@@ -708,9 +711,11 @@ TEST_F(ResultRoad, AResultThatCrossesItselfIsWrittenWithAWarning)
     };
     const Case cases[] = {
         // The outline's inner side (15 from the axis) cannot turn within these radii: it folds
-        // over itself and runs across both holes (records 2 and 3), 5 from the axis.
-        {8.0, "record 1 (1 crossing); some cross each other: records 1 and 2 (4 crossings), records 1 and 3 (2 "
-              "crossings)"},
+        // over itself and runs across both holes, 5 from the axis. Folded once, most of the
+        // holes' corners still lie in the outline's region and the holes are written in its
+        // record; folded three times, they do not, and they are records of their own.
+        {8.0, "record 1 (1 crossing); some cross each other: record 1 and record 1 hole 1 (4 crossings), record 1 "
+              "and record 1 hole 2 (2 crossings)"},
         {3.0, "record 1 (3 crossings); some cross each other: records 1 and 2 (4 crossings), records 1 and 3 (2 "
               "crossings)"},
     };
