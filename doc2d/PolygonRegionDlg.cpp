@@ -25,6 +25,7 @@
 #include "polygon/Polygon.h"
 #include "polygon/PolygonGlobals.h"
 #include "res/Resources.h"
+#include "synthesis/SynthesisContext.h"
 #include "synthesis/SynthesisGlobals.h"
 
 namespace {
@@ -150,8 +151,11 @@ CDLG_2DSpline_Setting::CDLG_2DSpline_Setting(CMosk_2Dview* view, QWidget* owner)
 
     for (QWidget* w : findChildren<QWidget*>())
         w->installEventFilter(this);
-    for (int id : kSliders)
+    for (int id : kSliders) {
         onScroll(id, [this, id](int code, int) { OnHScroll(code, id); });
+        if (auto* s = qobject_cast<QSlider*>(item(id)))
+            QObject::connect(s, &QSlider::sliderPressed, this, [this, s] { m_synthesizedSliderValue = s->value(); });
+    }
     registerControlTable();
     registerLineCommands();
     registerAnalysis();
@@ -706,6 +710,8 @@ bool CDLG_2DSpline_Setting::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress && PreTranslateMessage(*static_cast<QKeyEvent*>(event)))
         return true;
+    if (event->type() == QEvent::MouseButtonPress && m_heldSlider)
+        releaseHeldSlider();  // a box took the release of the held slider's drag
     return platform::TemplateDialog::eventFilter(watched, event);
 }
 
@@ -810,7 +816,7 @@ void CDLG_2DSpline_Setting::requestRerun(Rerun kind)
         repaint();
         return;
     }
-    if (!g_synthing)
+    if (!g_synthing || m_heldSlider)
         return;
     for (Rerun r : m_pendingReruns)
         if (r == kind)
@@ -824,6 +830,8 @@ void CDLG_2DSpline_Setting::flushRerun()
     m_rerunTimer.stop();
     std::vector<Rerun> pending;
     pending.swap(m_pendingReruns);
+    CMultiPolygon* set = lines();
+    const unsigned refused = set ? set->synthesis().m_refusedSteps : 0;
     for (Rerun r : pending) {
         switch (r) {
             case Rerun::A0:
@@ -841,7 +849,51 @@ void CDLG_2DSpline_Setting::flushRerun()
             default:
                 break;
         }
+        QSlider* dragged = sliderDraggedByMouse();
+        if (!dragged || !set || set != lines())
+            continue;
+        if (set->synthesis().m_refusedSteps != refused) {
+            holdRerunsOfSlider(dragged);
+            return;
+        }
+        m_synthesizedSliderValue = dragged->value();
     }
+}
+
+QSlider* CDLG_2DSpline_Setting::sliderDraggedByMouse() const
+{
+    for (int id : kSliders)
+        if (auto* s = qobject_cast<QSlider*>(item(id)); s && s->isSliderDown())
+            return s;
+    return nullptr;
+}
+
+void CDLG_2DSpline_Setting::holdRerunsOfSlider(QSlider* slider)
+{
+    m_heldSlider = slider;
+    m_pendingReruns.clear();
+    m_rerunTimer.stop();
+    QObject::connect(slider, &QSlider::sliderReleased, this, [this] { releaseHeldSlider(); },
+                     Qt::SingleShotConnection);
+}
+
+void CDLG_2DSpline_Setting::releaseHeldSlider()
+{
+    QSlider* slider = m_heldSlider;
+    if (!slider)
+        return;
+    if (slider->isSliderDown()) {
+        slider->setSliderDown(false);  // says sliderReleased, which comes back here
+        if (!m_heldSlider)
+            return;
+    }
+    // The scroll handler writes the value back into the option with the reruns still held.
+    slider->setValue(m_synthesizedSliderValue);
+    for (int id : kSliders)
+        if (item(id) == slider)
+            OnHScroll(platform::SB_ENDSCROLL, id);
+    m_heldSlider = nullptr;
+    m_pendingReruns.clear();
 }
 
 void CDLG_2DSpline_Setting::rerunA(int mode)

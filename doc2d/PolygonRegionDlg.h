@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <QPointer>
+#include <QSlider>
 #include <QTimer>
 
 #include "platform/qt/DialogTemplate.h"
@@ -238,6 +240,14 @@ private:
 
     std::vector<Rerun> m_pendingReruns;
     QTimer m_rerunTimer;
+    // A slider dragged by the mouse re-synthesizes as it moves; its drag ends at the first step
+    // given up (one box): the reruns wait until the slider is let go (or the next press, when a
+    // box took the release), and the slider then goes back to the value last synthesized.
+    QPointer<QSlider> m_heldSlider;
+    int m_synthesizedSliderValue = 0;
+    QSlider* sliderDraggedByMouse() const;
+    void holdRerunsOfSlider(QSlider* slider);
+    void releaseHeldSlider();
     bool m_initialising = false;
     // The width the panel was last given for its title (0 before it is placed): while the user has
     // not resized the panel, a new title sizes it again.

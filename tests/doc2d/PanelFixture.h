@@ -111,5 +111,29 @@ protected:
     // Lets the coalesced re-runs happen.
     void settle() { QCoreApplication::processEvents(); }
 
+    // A box from the origin, `width` x 40, drawn at `scale`, initialised quietly with "uniform" at
+    // `slices` positions and "large table" as `largeTable`; false when Init made no model.
+    bool initUniformBox(double width, float scale, const std::string& slices, bool largeTable)
+    {
+        addRects({{0, 0, width, 40}});
+        view->setTransform(scale, 20.0f, 100.0f);
+        if (!dlg->isChecked(1588))
+            clickButton(1588);  // "uniform"
+        if (dlg->isChecked(1580) != largeTable)
+            clickButton(1580);  // "large table"
+        type(1474, slices);
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        clickButton(1284);  // "Init synthesis"
+        return hasSynthesisModel(lines());
+    }
+    // The middle of the right handle's cage on the screen, where a mouse drag of the handle starts.
+    QPoint rightHandleOnScreen()
+    {
+        CPolygon& outline = *lines().synthesis().m_handleCages[1];
+        outline.computeBoundingBox();
+        return screen((outline.m_minX + outline.m_maxX) / 2, (outline.m_minY + outline.m_maxY) / 2);
+    }
+
     CDLG_2DSpline_Setting* dlg = nullptr;
 };

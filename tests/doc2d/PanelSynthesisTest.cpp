@@ -11,6 +11,9 @@
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTimer>
 #include <QGuiApplication>
 
@@ -419,23 +422,9 @@ TEST_F(PanelTest, AnalysisAndInitialisationRunUnderTheWaitCursor)
 // the step still running; the cursor is gone when the step returns and after the drag.
 TEST_F(PanelTest, ADragStepRunsUnderTheWaitCursor)
 {
-    addRects({{0, 0, 1000, 40}});
-    view->setTransform(0.3f, 20.0f, 100.0f);
-    if (!dlg->isChecked(1588))
-        clickButton(1588);  // "uniform"
-    if (dlg->isChecked(1580))
-        clickButton(1580);  // "large table" off
-    type(1474, "211");
-    {
-        qmtest::StdoutCapture out;
-        qmtest::StderrCapture err;
-        clickButton(1284);  // "Init synthesis"
-    }
-    ASSERT_TRUE(hasSynthesisModel(lines()));
+    ASSERT_TRUE(initUniformBox(1000, 0.3f, "211", false));  // "large table" off
     SynthesisContext& S = lines().synthesis();
-    CPolygon& outline = *S.m_handleCages[1];
-    outline.computeBoundingBox();
-    const QPoint at = screen((outline.m_minX + outline.m_maxX) / 2, (outline.m_minY + outline.m_maxY) / 2);
+    const QPoint at = rightHandleOnScreen();
     const Point2D from = S.m_ArtiGraph_Vcur[1];
     // At the box: the cursor in force, and whether the step's busy scope is open.
     struct AtEachBox final : platform::MessageSink {
@@ -987,9 +976,7 @@ TEST_F(PanelTest, AfterAUniformDragOutputAndRecordResultsAskOnlyWhereNoChainWasF
     };
     // The right handle dragged with the mouse until its edge is `factor` times as long as built.
     auto dragTo = [&](double factor) {
-        CPolygon& outline = *S.m_handleCages[1];
-        outline.computeBoundingBox();
-        const QPoint at = screen((outline.m_minX + outline.m_maxX) / 2, (outline.m_minY + outline.m_maxY) / 2);
+        const QPoint at = rightHandleOnScreen();
         const Point2D a = S.m_ArtiGraph_V[static_cast<size_t>(S.m_nodeNeighbours[1][0])], b = S.m_ArtiGraph_V[1];
         const Point2D to = a + (b - a) * factor;
         qmtest::StdoutCapture out;
@@ -1104,9 +1091,7 @@ TEST_F(PanelTest, WithoutTheLargeTableADragShowsTheStatusLine)
     EXPECT_EQ(statusLine(), "(none)");
     EXPECT_FALSE(redIn(rendered()));
     SynthesisContext& S = lines().synthesis();
-    CPolygon& outline = *S.m_handleCages[1];
-    outline.computeBoundingBox();
-    const QPoint at = screen((outline.m_minX + outline.m_maxX) / 2, (outline.m_minY + outline.m_maxY) / 2);
+    const QPoint at = rightHandleOnScreen();
     const Point2D from = S.m_ArtiGraph_Vcur[1];
     {
         qmtest::StdoutCapture out;
@@ -1132,9 +1117,7 @@ TEST_F(PanelTest, AGraphDragStepTicksSeamlessInThePanel)
     ASSERT_FALSE(g_seamless);
     ASSERT_FALSE(dlg->isChecked(1477));
     SynthesisContext& S = lines().synthesis();
-    CPolygon& outline = *S.m_handleCages[1];
-    outline.computeBoundingBox();
-    const QPoint at = screen((outline.m_minX + outline.m_maxX) / 2, (outline.m_minY + outline.m_maxY) / 2);
+    const QPoint at = rightHandleOnScreen();
     const Point2D dir = S.m_edgeDirs[static_cast<size_t>(S.m_nodeEdges[1][0])];
     const Point2D from = S.m_ArtiGraph_Vcur[1];
     {
@@ -1151,24 +1134,10 @@ TEST_F(PanelTest, AGraphDragStepTicksSeamlessInThePanel)
 // that drag asks nothing more; the next drag is a drag of its own.
 TEST_F(PanelTest, ADragOverTheStepBoundIsRefusedOnceAndEndsThere)
 {
-    addRects({{0, 0, 1000, 40}});
-    view->setTransform(0.3f, 20.0f, 100.0f);
-    if (!dlg->isChecked(1588))
-        clickButton(1588);  // "uniform"
-    if (dlg->isChecked(1580))
-        clickButton(1580);  // "large table" off
-    type(1474, "211");
-    {
-        qmtest::StdoutCapture out;
-        qmtest::StderrCapture err;
-        clickButton(1284);  // "Init synthesis"
-    }
-    ASSERT_TRUE(hasSynthesisModel(lines()));
+    ASSERT_TRUE(initUniformBox(1000, 0.3f, "211", false));  // "large table" off
     ASSERT_TRUE(messages.messages.empty());
     SynthesisContext& S = lines().synthesis();
-    CPolygon& outline = *S.m_handleCages[1];
-    outline.computeBoundingBox();
-    const QPoint at = screen((outline.m_minX + outline.m_maxX) / 2, (outline.m_minY + outline.m_maxY) / 2);
+    const QPoint at = rightHandleOnScreen();
     const Point2D from = S.m_ArtiGraph_Vcur[1];
     const std::deque<int> path = S.m_cagePath[0];
     const int pieces = S.m_cagePieceNum[0];
@@ -1225,25 +1194,9 @@ TEST_F(GraphDragOutOfMemoryTest, InTheSearch)
 void GraphDragOutOfMemoryTest::run(const Case& c)
 {
     {
-        addRects({{0, 0, 100, 40}});
-        view->setTransform(2.0f, 20.0f, 100.0f);
-        if (!dlg->isChecked(1588))
-            clickButton(1588);  // "uniform"
-        if (dlg->isChecked(1580) != c.largeTable)
-            clickButton(1580);  // "large table"
-        type(1474, "11");
-        {
-            qmtest::StdoutCapture out;
-            qmtest::StderrCapture err;
-            clickButton(1284);  // "Init synthesis"
-        }
-        ASSERT_TRUE(hasSynthesisModel(lines()));
+        ASSERT_TRUE(initUniformBox(100, 2.0f, "11", c.largeTable));
         SynthesisContext& S = lines().synthesis();
-        auto handleAt = [&] {
-            CPolygon& outline = *S.m_handleCages[1];
-            outline.computeBoundingBox();
-            return screen((outline.m_minX + outline.m_maxX) / 2, (outline.m_minY + outline.m_maxY) / 2);
-        };
+        auto handleAt = [&] { return rightHandleOnScreen(); };
         // A first drag to 1.5 times the length gives a chain.
         {
             qmtest::StdoutCapture out;
@@ -1292,25 +1245,87 @@ void GraphDragOutOfMemoryTest::run(const Case& c)
     }
 }
 
+// The middle of a slider's handle, in the slider.
+QPoint sliderHandleCentre(QSlider* s)
+{
+    QStyleOptionSlider opt;
+    opt.initFrom(s);
+    opt.orientation = s->orientation();
+    opt.minimum = s->minimum();
+    opt.maximum = s->maximum();
+    opt.sliderPosition = s->sliderPosition();
+    opt.sliderValue = s->value();
+    opt.upsideDown = s->invertedAppearance();
+    opt.subControls = QStyle::SC_All;
+    return s->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, s).center();
+}
+
+// The "autoCor*" slider dragged by the mouse re-synthesizes as it moves; every step running out of
+// memory, the drag ends at the first (one ERROR box), the moves after it synthesize nothing, and the
+// slider and the weight go back to the value last synthesized. The next drag is a drag of its own.
+TEST_F(PanelTest, ASliderDragEndsAtItsFirstGivenUpStep)
+{
+    ASSERT_TRUE(initUniformBox(100, 2.0f, "11", false));  // "large table" off: the search solver
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        const QPoint at = rightHandleOnScreen();
+        drag(view.get(), at, at + QPoint(100, 0));
+    }
+    ASSERT_TRUE(messages.messages.empty());
+    SynthesisContext& S = lines().synthesis();
+    const std::deque<int> path = S.m_cagePath[0];
+    ASSERT_EQ(path.size(), 15u);
+
+    QSlider* cor = slider(1531);
+    ASSERT_NE(cor, nullptr);
+    const int value = cor->value();
+    const float weight = g_autoCor;
+    // Drags the slider from its handle by `dx` pixels in three moves, each step failing when `fail`.
+    auto dragSlider = [&](int dx, bool fail) {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        const QPoint from = sliderHandleCentre(cor);
+        sendMouse(cor, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        for (int k = 1; k <= 3; ++k) {
+            search_testing::failNextGraphBuild(fail);
+            sendMouse(cor, QEvent::MouseMove, from + QPoint(dx * k / 3, 0), Qt::NoButton, Qt::LeftButton);
+            settle();
+        }
+        sendMouse(cor, QEvent::MouseButtonRelease, from + QPoint(dx, 0), Qt::LeftButton, Qt::NoButton);
+        settle();
+        search_testing::failNextGraphBuild(false);
+    };
+    const int runs = dlg->m_rerunCount;
+    dragSlider(60, true);
+    EXPECT_EQ(dlg->m_rerunCount, runs + 1);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].title, "ERROR");
+    EXPECT_EQ(messages.messages[0].text, "Not enough memory to synthesize cage 0; its last result stays.");
+    EXPECT_FALSE(cor->isSliderDown());
+    EXPECT_EQ(cor->value(), value);
+    EXPECT_EQ(text(1523), "0.080");
+    EXPECT_FLOAT_EQ(g_autoCor, weight);
+    EXPECT_EQ(S.m_cagePath[0], path);
+
+    // The next drag synthesizes at each move.
+    dragSlider(60, false);
+    EXPECT_EQ(messages.messages.size(), 1u);
+    EXPECT_GE(dlg->m_rerunCount, runs + 4);
+    EXPECT_GT(cor->value(), value);
+    EXPECT_GT(g_autoCor, weight);
+}
+
 // A "put" drag whose search runs out of memory: one ERROR box, the pins and the chain as they were,
 // and the rest of the drag synthesizes nothing (the search graph given back is not built again).
 TEST_F(PanelTest, APutDragWhoseSearchRunsOutOfMemoryIsGivenUpOnceAndEndsThere)
 {
-    addRects({{0, 0, 100, 40}});
-    view->setTransform(2.0f, 20.0f, 100.0f);
-    if (!dlg->isChecked(1588))
-        clickButton(1588);  // "uniform"
-    if (dlg->isChecked(1580))
-        clickButton(1580);  // "large table" off
-    type(1474, "11");
+    ASSERT_TRUE(initUniformBox(100, 2.0f, "11", false));  // "large table" off
     SynthesisContext& S = lines().synthesis();
     {
         qmtest::StdoutCapture out;
         qmtest::StderrCapture err;
-        clickButton(1284);  // "Init synthesis"
-        CPolygon& outline = *S.m_handleCages[1];
-        outline.computeBoundingBox();
-        const QPoint at = screen((outline.m_minX + outline.m_maxX) / 2, (outline.m_minY + outline.m_maxY) / 2);
+        const QPoint at = rightHandleOnScreen();
         drag(view.get(), at, at + QPoint(100, 0));
     }
     ASSERT_TRUE(messages.messages.empty());
