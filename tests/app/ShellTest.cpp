@@ -66,6 +66,7 @@
 #include "res/Resources.h"
 #include "synthesis/SynthesisContext.h"
 #include "synthesis/SynthesisGlobals.h"
+#include "tests/common/OverrideCursor.h"
 #include "tests/common/TestUtil.h"
 
 namespace {
@@ -96,6 +97,12 @@ protected:
 private:
     std::vector<std::string>* m_log;
 };
+
+// A line and a dot: the dot is left out of the document with a box.
+const char kLineAndDotSply[] =
+    "# PLY -- polygons file\n# a line and a dot\n\n2\n\n2\t0,0\n1\t(200,250,250),100\n"
+    "2.000000\t0 (0,0,0)\n0.000000 0.000000\n10.000000 0.000000\n\n"
+    "1\t0,0\n1\t(200,250,250),100\n2.000000\t0 (0,0,0)\n5.000000 5.000000\n";
 
 const char kOneLineSply[] = "# PLY -- polygons file\n# polygon set written by Quillmor\n\n1\n\n2\t0,0\n1\t(200,250,250),100\n"
                             "2.000000\t0 (0,0,0)\n0.000000 0.000000\n10.000000 0.000000\n";
@@ -1645,9 +1652,7 @@ private:
 TEST_F(ShellTest, TerminationUnderAnyBoxOfThePanelWaitsForTheHandler)
 {
     const std::string dots = dir.file("dots.sply");
-    qmtest::writeFile(dots, "# PLY -- polygons file\n# a line and a dot\n\n2\n\n2\t0,0\n1\t(200,250,250),100\n"
-                            "2.000000\t0 (0,0,0)\n0.000000 0.000000\n10.000000 0.000000\n\n"
-                            "1\t0,0\n1\t(200,250,250),100\n2.000000\t0 (0,0,0)\n5.000000 5.000000\n");
+    qmtest::writeFile(dots, kLineAndDotSply);
     const std::string broken = dir.file("broken.sply");
     qmtest::writeFile(broken, "# PLY -- polygons file\n\nlots\n");
     const std::string bowtie = "# PLY -- polygons file\n# an outline that crosses itself\n\n1\n\n4\t1,0\n"
@@ -2682,39 +2687,13 @@ TEST_F(ShellTest, APanelActivatedByItsFrameOrTheWheelBringsItsDocumentForward)
 }
 
 namespace {
-// The shape of the application's override cursor, or -1 when none is in force.
-int overrideShape()
-{
-    const QCursor* c = QGuiApplication::overrideCursor();
-    return c ? static_cast<int>(c->shape()) : -1;
-}
+using qmtest::overrideShape;
 const int kWait = static_cast<int>(Qt::WaitCursor);
 
 // While it lives, every text written to the C library's standard output (printf), from inside
 // the work that reports its steps there, is recorded with the override cursor in force then.
 class CursorAtEachConsoleText {
 public:
-    CursorAtEachConsoleText() : m_saved(stdout)
-    {
-        cookie_io_functions_t io{};
-        io.write = [](void* self, const char* data, size_t size) -> ssize_t {
-            static_cast<CursorAtEachConsoleText*>(self)->texts.emplace_back(std::string(data, size), overrideShape());
-            return static_cast<ssize_t>(size);
-        };
-        m_stream = fopencookie(this, "w", io);
-        if (m_stream) {
-            setvbuf(m_stream, nullptr, _IONBF, 0);
-            stdout = m_stream;
-        }
-    }
-    ~CursorAtEachConsoleText()
-    {
-        stdout = m_saved;
-        if (m_stream)
-            std::fclose(m_stream);
-    }
-    CursorAtEachConsoleText(const CursorAtEachConsoleText&) = delete;
-    CursorAtEachConsoleText& operator=(const CursorAtEachConsoleText&) = delete;
     // The cursor at the first text that contains `part`; -2 when none does.
     int at(const std::string& part) const
     {
@@ -2726,8 +2705,7 @@ public:
     std::vector<std::pair<std::string, int>> texts;
 
 private:
-    FILE* m_saved;
-    FILE* m_stream = nullptr;
+    qmtest::CStreamTap m_tap{stdout, [this](const std::string& text) { texts.emplace_back(text, overrideShape()); }};
 };
 
 // Records the override cursor in force at each status-pane text and at each box, and passes both on.
@@ -2785,9 +2763,7 @@ void recordCursorAtRelease()
 TEST_F(ShellTest, OpeningAndClosingADocumentRunUnderTheWaitCursor)
 {
     const std::string dots = dir.file("dots.sply");
-    qmtest::writeFile(dots, "# PLY -- polygons file\n# a line and a dot\n\n2\n\n2\t0,0\n1\t(200,250,250),100\n"
-                            "2.000000\t0 (0,0,0)\n0.000000 0.000000\n10.000000 0.000000\n\n"
-                            "1\t0,0\n1\t(200,250,250),100\n2.000000\t0 (0,0,0)\n5.000000 5.000000\n");
+    qmtest::writeFile(dots, kLineAndDotSply);
     struct Case {
         const char* name;
         std::function<void()> open;
@@ -2903,9 +2879,7 @@ TEST_F(ShellTest, TerminationDuringTheRefusalOfInitSynthesisClosesAtOnce)
 TEST_F(ShellTest, LoadingLinesIntoADocumentRunsUnderTheWaitCursor)
 {
     const std::string dots = dir.file("dots.sply");
-    qmtest::writeFile(dots, "# PLY -- polygons file\n# a line and a dot\n\n2\n\n2\t0,0\n1\t(200,250,250),100\n"
-                            "2.000000\t0 (0,0,0)\n0.000000 0.000000\n10.000000 0.000000\n\n"
-                            "1\t0,0\n1\t(200,250,250),100\n2.000000\t0 (0,0,0)\n5.000000 5.000000\n");
+    qmtest::writeFile(dots, kLineAndDotSply);
     struct Case {
         const char* name;
         std::function<void(CDLG_2DSpline_Setting*, QWidget* view)> run;

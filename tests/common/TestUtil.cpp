@@ -126,6 +126,28 @@ std::string StdoutCapture::take()
     return m_text;
 }
 
+CStreamTap::CStreamTap(FILE*& stream, std::function<void(const std::string&)> onText)
+    : m_target(stream), m_saved(stream), m_onText(std::move(onText))
+{
+    cookie_io_functions_t io{};
+    io.write = [](void* self, const char* data, size_t size) -> ssize_t {
+        static_cast<CStreamTap*>(self)->m_onText(std::string(data, size));
+        return static_cast<ssize_t>(size);
+    };
+    m_stream = fopencookie(this, "w", io);
+    if (m_stream) {
+        setvbuf(m_stream, nullptr, _IONBF, 0);
+        m_target = m_stream;
+    }
+}
+
+CStreamTap::~CStreamTap()
+{
+    m_target = m_saved;
+    if (m_stream)
+        std::fclose(m_stream);
+}
+
 StderrCapture::StderrCapture() : m_active(true)
 {
     testing::internal::CaptureStderr();

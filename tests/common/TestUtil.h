@@ -1,5 +1,7 @@
 #pragma once
 // Small helpers shared by the tests.
+#include <cstdio>
+#include <functional>
 #include <locale>
 #include <string>
 #include <vector>
@@ -71,6 +73,23 @@ public:
 private:
     bool m_active;
     std::string m_text;
+};
+
+// While it lives, the C library's stream `stream` (stdout or stderr) is a stream of its own,
+// unbuffered, that hands every text written to it to `onText` as it is written: from inside the
+// work that reports its steps there, while it runs.
+class CStreamTap {
+public:
+    CStreamTap(FILE*& stream, std::function<void(const std::string&)> onText);
+    ~CStreamTap();
+    CStreamTap(const CStreamTap&) = delete;
+    CStreamTap& operator=(const CStreamTap&) = delete;
+
+private:
+    FILE*& m_target;
+    FILE* m_saved;
+    FILE* m_stream = nullptr;
+    std::function<void(const std::string&)> m_onText;
 };
 
 }  // namespace qmtest

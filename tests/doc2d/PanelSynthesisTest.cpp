@@ -25,51 +25,13 @@
 #include "synthesis/SynthesisCanvas.h"
 #include "synthesis/dp/DPTable.h"
 #include "synthesis/dp/SearchGraph.h"
+#include "tests/common/OverrideCursor.h"
 #include "tests/doc2d/PanelFixture.h"
 
 namespace {
 using Calls = std::vector<std::string>;
 
-// The shape of the application's override cursor, or -1 when none is in force.
-int overrideShape()
-{
-    const QCursor* c = QGuiApplication::overrideCursor();
-    return c ? static_cast<int>(c->shape()) : -1;
-}
-
-// While it lives, the standard error stream of the C library is a stream of its own that hands
-// every text written to it to `onText`, from inside the operation that reports its steps there
-// (the analysis and the initialisation), while it runs.
-class ErrorTextHook {
-public:
-    explicit ErrorTextHook(std::function<void(const std::string&)> onText)
-        : m_onText(std::move(onText)), m_saved(stderr)
-    {
-        cookie_io_functions_t io{};
-        io.write = [](void* self, const char* data, size_t size) -> ssize_t {
-            static_cast<ErrorTextHook*>(self)->m_onText(std::string(data, size));
-            return static_cast<ssize_t>(size);
-        };
-        m_stream = fopencookie(this, "w", io);
-        if (m_stream) {
-            setvbuf(m_stream, nullptr, _IONBF, 0);
-            stderr = m_stream;
-        }
-    }
-    ~ErrorTextHook()
-    {
-        stderr = m_saved;
-        if (m_stream)
-            std::fclose(m_stream);
-    }
-    ErrorTextHook(const ErrorTextHook&) = delete;
-    ErrorTextHook& operator=(const ErrorTextHook&) = delete;
-
-private:
-    std::function<void(const std::string&)> m_onText;
-    FILE* m_saved;
-    FILE* m_stream = nullptr;
-};
+using qmtest::overrideShape;
 
 // Records every text written to the standard error stream while it lives, with the override
 // cursor in force at that moment.
@@ -84,7 +46,7 @@ public:
     Log entries;
 
 private:
-    ErrorTextHook m_hook{[this](const std::string& text) { entries.push_back(Entry{text, overrideShape()}); }};
+    qmtest::CStreamTap m_hook{stderr, [this](const std::string& text) { entries.push_back(Entry{text, overrideShape()}); }};
 };
 
 // The cursor at the first text of `log` that contains `part`; -2 when no text does.
@@ -125,7 +87,7 @@ public:
 private:
     std::string m_part;
     std::function<void()> m_action;
-    ErrorTextHook m_hook{[this](const std::string& text) {
+    qmtest::CStreamTap m_hook{stderr, [this](const std::string& text) {
         if (!ran && text.find(m_part) != std::string::npos) {
             ran = true;
             m_action();

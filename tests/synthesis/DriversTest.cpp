@@ -49,6 +49,15 @@ protected:
 
     // A 100 x 40 box with a 10 x 10 hole inside its second slice, five uniform slice positions
     // (cuts at x = 2, 26, 50, 74, 98): piece 2 holds the hole whole.
+    // A 100 x 60 box with a hole all but its width and a bar across the hole that misses its sides
+    // by half a unit: an island in every result. Quietly initialised as initBoxWithHoleUniform.
+    std::unique_ptr<CMultiPolygon> initBarAcrossTheHole()
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        return initBoxWithHoleUniform(100, 60, {1, 10, 99, 50}, synthtest::makeRect(1.5, 25, 98.5, 35));
+    }
+
     std::unique_ptr<CMultiPolygon> initBoxWithHole() { return initBoxWithHoleUniform(100, 40, {32, 15, 42, 25}); }
 
     // A triangular ring 40 wide on the triangle layout: three cages between three handles, five
@@ -214,12 +223,7 @@ TEST_F(Drivers, EverySolverTellsTheStatusLineWhetherItFoundAChain)
     SetUp();
     g_singleObject = true;
     g_largeTable = false;
-    std::unique_ptr<CMultiPolygon> set;
-    {
-        qmtest::StdoutCapture out;
-        qmtest::StderrCapture err;
-        set = initBoxWithHoleUniform(100, 60, {1, 10, 99, 50}, synthtest::makeRect(1.5, 25, 98.5, 35));
-    }
+    std::unique_ptr<CMultiPolygon> set = initBarAcrossTheHole();
     ASSERT_TRUE(set);
     const std::string err = step(*set, 30.0);
     ASSERT_NE(err.find("0 has no path\n"), std::string::npos) << err;
@@ -703,12 +707,7 @@ TEST_F(Drivers, ASingleObjectLoopThatRunsOutOfPathsIsOverkilled)
     // search avoids each rejected run in turn until no path is left.
     g_singleObject = true;
     g_largeTable = false;
-    std::unique_ptr<CMultiPolygon> set;
-    {
-        qmtest::StdoutCapture out;
-        qmtest::StderrCapture err;
-        set = initBoxWithHoleUniform(100, 60, {1, 10, 99, 50}, synthtest::makeRect(1.5, 25, 98.5, 35));
-    }
+    std::unique_ptr<CMultiPolygon> set = initBarAcrossTheHole();
     ASSERT_TRUE(set);
     const std::string err = step(*set, 30.0);  // cage axis 96 -> 126: five slices of 24
     EXPECT_NE(err.find("another island  "), std::string::npos) << err;

@@ -48,6 +48,28 @@ protected:
         return set;
     }
 
+    // A 1000 x 40 box with five 20 x 20 holes (no cut runs along a side of one), initialised with
+    // 100 uniform slice positions; null when refused.
+    static std::unique_ptr<CMultiPolygon> initBoxWithFiveHoles()
+    {
+        auto outer = synthtest::makeRect(0, 0, 1000, 40);
+        for (int i = 0; i < 5; ++i) {
+            const double x0 = 55 + 180 * i;
+            auto hole = synthtest::makeRect(x0, 10, x0 + 20, 30);
+            hole->reverse();
+            outer->m_holes.push_back(PolygonPtr(hole.release()));
+        }
+        outer->update(true);
+        auto set = std::make_unique<CMultiPolygon>();
+        set->addLine(outer.release(), true);
+        set->synthesis().m_sliceNum = 100;
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        if (!set->initSynthesis())
+            return nullptr;
+        return set;
+    }
+
     // The triangular ring 40 wide on the triangle layout: three cages.
     static std::unique_ptr<CMultiPolygon> ring()
     {
@@ -244,23 +266,10 @@ TEST_F(StepBound, ATableOfManyStatesPerCellIsRefusedBeforeItIsBuilt)
     // layers have filled up. The first drag learns that; a drag to ten times the length would then
     // build more than the bound holds, and is refused before any table is built.
     g_largeTable = true;
-    auto outer = synthtest::makeRect(0, 0, 1000, 40);
-    for (int i = 0; i < 5; ++i) {
-        const double x0 = 55 + 180 * i;  // no cut runs along a side of a hole
-        auto hole = synthtest::makeRect(x0, 10, x0 + 20, 30);
-        hole->reverse();
-        outer->m_holes.push_back(PolygonPtr(hole.release()));
-    }
-    outer->update(true);
-    CMultiPolygon set;
-    set.addLine(outer.release(), true);
+    auto boxSet = initBoxWithFiveHoles();
+    ASSERT_TRUE(boxSet);
+    CMultiPolygon& set = *boxSet;
     SynthesisContext& S = set.synthesis();
-    S.m_sliceNum = 100;
-    {
-        qmtest::StdoutCapture out;
-        qmtest::StderrCapture err;
-        ASSERT_TRUE(set.initSynthesis());
-    }
     drag(set, 1.05);
     ASSERT_TRUE(sink.messages.empty());
     ASSERT_EQ(S.m_cagePieceNum[0], 104);
@@ -567,23 +576,10 @@ TEST_F(StepBound, AFirstTableOfManyStatesPerCellIsGivenUpAtTheBoundOfTheStep)
     // the step go on; the table holds some ten per cell and is given up as it passes the bound of
     // the step, with the result, the graph and the counts as they were.
     g_largeTable = true;
-    auto outer = synthtest::makeRect(0, 0, 1000, 40);
-    for (int i = 0; i < 5; ++i) {
-        const double x0 = 55 + 180 * i;
-        auto hole = synthtest::makeRect(x0, 10, x0 + 20, 30);
-        hole->reverse();
-        outer->m_holes.push_back(PolygonPtr(hole.release()));
-    }
-    outer->update(true);
-    CMultiPolygon set;
-    set.addLine(outer.release(), true);
+    auto boxSet = initBoxWithFiveHoles();
+    ASSERT_TRUE(boxSet);
+    CMultiPolygon& set = *boxSet;
     SynthesisContext& S = set.synthesis();
-    S.m_sliceNum = 100;
-    {
-        qmtest::StdoutCapture out;
-        qmtest::StderrCapture err;
-        ASSERT_TRUE(set.initSynthesis());
-    }
     const std::vector<int> result = path(set);
     const std::vector<Point2D> nodes = S.m_ArtiGraph_Vcur;
     const unsigned refused = S.m_refusedSteps;
