@@ -277,12 +277,20 @@ void synthesizeAlongSpaceCurve(CMultiPolygon& set, WallCurve* curve, float thick
     if (g_uniformSlicing &&
         (S.m_cagePieceNum.empty() || S.m_cageMaxPieces.empty() || S.m_cagePieceNum[0] == 0 || S.m_cageMaxPieces[0] == 0))
         return;
+    // The pose the shape has now: no assembly at the curve's length puts it back, so that the shape
+    // keeps the length (and the handles) it had rather than one at which nothing was found.
+    saveGraphPose(S);
+    const SynthesisContext::GraphPose pose = S.m_poseBeforeMove;
     S.m_selectedNode = 1;
     set.moveGraphNodeAlongDirection(1.0, 0.0, S.m_ArtiGraph_Vcur[0].x + S.m_WallCurveLength, S.m_ArtiGraph_Vcur[0].y);
     if (wallSynthesisSteps().resynthesizeAllCages)
         wallSynthesisSteps().resynthesizeAllCages(set, true);
-    if (!S.firstCageHasChain())
+    if (!S.firstCageHasChain()) {
+        S.m_poseBeforeMove = pose;
+        if (restoreGraphPose(S))
+            set.moveHandleCages();
         return;
+    }
     clearWallBuffers(set);
     // Heights are measured from the chain's own axis (where the pieces' reference points and the
     // handles' nodes are taken to the curve), whatever else the line set holds.

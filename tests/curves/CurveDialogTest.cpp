@@ -1125,19 +1125,27 @@ TEST_F(CurveDialog, SynthWithNoAssemblyAtTheCurvesLengthSaysSoWithBothLengths)
     const float curveLength = g_bezierCurve->curveLength();
     ASSERT_GT(curveLength, 1.0f);
     ASSERT_LT(curveLength, 3.0f);
-    {
-        qmtest::StdoutCapture out;
-        qmtest::StderrCapture err;
-        click(IDC_SYNTH);
+    // Pressed twice: the shape keeps its length and its handles, and the second box says the same.
+    const Point2D node = S.m_ArtiGraph_Vcur[1];
+    const Point2D handle = *S.m_handleCages[1]->getVertex(0);
+    for (int press = 1; press <= 2; ++press) {
+        SCOPED_TRACE(press);
+        {
+            qmtest::StdoutCapture out;
+            qmtest::StderrCapture err;
+            click(IDC_SYNTH);
+        }
+        EXPECT_TRUE(S.m_WallPiecePoints.empty());
+        ASSERT_EQ(messages.messages.size(), static_cast<size_t>(press));
+        EXPECT_EQ(messages.messages.back().kind, platform::MessageKind::Warning);
+        EXPECT_EQ(messages.messages.back().text,
+                  platform::formatString("No assembly of the shape fits the curve: the curve is %g units long, the "
+                                         "shape %g units. Draw a curve nearer the shape's length.",
+                                         curveLength, shapeLength));
+        EXPECT_EQ(S.m_ArtiGraph_Vcur[1].x, node.x);
+        EXPECT_EQ(S.m_ArtiGraph_Vcur[1].y, node.y);
+        EXPECT_EQ(S.m_handleCages[1]->getVertex(0)->x, handle.x);
     }
-    EXPECT_TRUE(S.m_WallPiecePoints.empty());
-    ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_EQ(messages.messages[0].kind, platform::MessageKind::Warning);
-    EXPECT_EQ(
-        messages.messages[0].text,
-        platform::formatString("No assembly of the shape fits the curve: the curve is %g units long, the shape %g "
-                               "units. Draw a curve nearer the shape's length.",
-                               curveLength, shapeLength));
 }
 
 TEST_F(CurveDialog, ShapeMeshCurveSynthesisOutputAndTheMeshReadBack)
