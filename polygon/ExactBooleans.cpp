@@ -73,10 +73,11 @@ bool clearlyValidWithHolesFast(const std::vector<std::vector<FastPoint>>& rings)
     }
     // A vertex met twice is found by the edge test below: the edges at its two places meet there,
     // and they are not neighbours unless they fold back over each other.
+    // Kept small (the sweep's memory is most of its cost on large rings): the ends are found from
+    // the ring and the position.
     struct Edge {
         double xmin, xmax, ymin, ymax;
-        unsigned ring, index, count;  // ring, position in it, ring size
-        const FastPoint *a, *b;
+        unsigned ring, index;  // ring, position in it
     };
     std::vector<Edge> edges;
     edges.reserve(total);
@@ -84,34 +85,39 @@ bool clearlyValidWithHolesFast(const std::vector<std::vector<FastPoint>>& rings)
         const auto& r = rings[k];
         for (size_t i = 0; i < r.size(); ++i) {
             const FastPoint& a = r[i];
-            const FastPoint& b = r[(i + 1) % r.size()];
+            const FastPoint& b = r[i + 1 == r.size() ? 0 : i + 1];
             edges.push_back(Edge{std::min(a.x(), b.x()), std::max(a.x(), b.x()), std::min(a.y(), b.y()),
-                                 std::max(a.y(), b.y()), static_cast<unsigned>(k), static_cast<unsigned>(i),
-                                 static_cast<unsigned>(r.size()), &a, &b});
+                                 std::max(a.y(), b.y()), static_cast<unsigned>(k), static_cast<unsigned>(i)});
         }
     }
     std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.xmin < b.xmin; });
+    auto count = [&rings](const Edge& e) { return static_cast<unsigned>(rings[e.ring].size()); };
+    auto start = [&rings](const Edge& e) -> const FastPoint& { return rings[e.ring][e.index]; };
+    auto end = [&rings](const Edge& e) -> const FastPoint& {
+        const auto& r = rings[e.ring];
+        return r[e.index + 1 == r.size() ? 0 : e.index + 1];
+    };
     // Two edges that meet: neighbours in one ring may share their common vertex only.
-    auto meet = [&kernel](const Edge& e, const Edge& f) {
+    auto meet = [&](const Edge& e, const Edge& f) {
         if (e.ring == f.ring) {
             const Edge* first = nullptr;
             const Edge* second = nullptr;
-            if ((e.index + 1) % e.count == f.index) {
+            if ((e.index + 1) % count(e) == f.index) {
                 first = &e;
                 second = &f;
-            } else if ((f.index + 1) % f.count == e.index) {
+            } else if ((f.index + 1) % count(f) == e.index) {
                 first = &f;
                 second = &e;
             }
             if (first) {
                 // first = (p, q), second = (q, r): they overlap beyond q exactly when r lies on
                 // the line through p and q, on p's side of q.
-                const FastPoint &p = *first->a, &q = *first->b, &r = *second->b;
+                const FastPoint &p = start(*first), &q = end(*first), &r = end(*second);
                 return kernel.orientation_2_object()(p, q, r) == CGAL::COLLINEAR &&
                        kernel.angle_2_object()(p, q, r) == CGAL::ACUTE;
             }
         }
-        return CGAL::do_intersect(FastSegment(*e.a, *e.b), FastSegment(*f.a, *f.b));
+        return CGAL::do_intersect(FastSegment(start(e), end(e)), FastSegment(start(f), end(f)));
     };
     std::vector<const Edge*> active;
     for (const Edge& e : edges) {
@@ -228,7 +234,8 @@ std::string exactgeom::regionProblem(const CPolygon& poly, const ExactPolygonWit
     const ExactPolygon2& outer = cleaned.outer_boundary();
     if (outer.size() < 3)
         return "has fewer than 3 distinct vertices";
-    if (ringOrientation(outer) == CGAL::COLLINEAR)
+    const CGAL::Orientation outerTurn = ringOrientation(outer);
+    if (outerTurn == CGAL::COLLINEAR)
         return "has no area";
     std::vector<CGAL::Orientation> holeTurns;
     holeTurns.reserve(cleaned.number_of_holes());
@@ -243,12 +250,12 @@ std::string exactgeom::regionProblem(const CPolygon& poly, const ExactPolygonWit
     int k = 0;
     // Fast path: a simple counterclockwise outer boundary without holes (a sweep, n log n).
     // CGAL's full test locates every edge by walking the arrangement, which is quadratic.
-    if (cleaned.number_of_holes() == 0 && ringOrientation(outer) == CGAL::COUNTERCLOCKWISE &&
+    if (cleaned.number_of_holes() == 0 && outerTurn == CGAL::COUNTERCLOCKWISE &&
         (simpleRingOfDoubles(outer) || CGAL::is_simple_2(outer.vertices_begin(), outer.vertices_end(), ExactKernel())))
         return std::string();
     // With holes: a sweep over all rings proves the usual case valid; what it cannot prove
     // (touching rings, a hole outside, nested holes, crossings) goes to the full test below.
-    if (cleaned.number_of_holes() > 0 && ringOrientation(outer) == CGAL::COUNTERCLOCKWISE &&
+    if (cleaned.number_of_holes() > 0 && outerTurn == CGAL::COUNTERCLOCKWISE &&
         clearlyValidWithHoles(cleaned))
         return std::string();
     GpsTraits traits;
