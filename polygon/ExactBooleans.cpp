@@ -6,6 +6,7 @@
 #include <iterator>
 #include <list>
 #include <string>
+#include <utility>
 #include <vector>
 
 // GCC's optimiser reports a false uninitialised read inside CGAL's Epic_converter here.
@@ -55,6 +56,48 @@ bool ringAsDoubles(const ExactPolygon2& ring, std::vector<FastPoint>& out)
             return false;
         out.emplace_back(a.x().inf(), a.y().inf());
     }
+    return true;
+}
+
+// Whether every point lies strictly inside the simple ring, for points on none of its edges (no
+// vertex of the ring among them): the ray from a point towards +x crosses the ring an odd number
+// of times. An edge is crossed when the point's height lies in [lower end, upper end) and the
+// point is left of the edge taken upwards. One pass over the edges, each meeting the points of
+// its height range among the points sorted by height (testing each point against the whole ring
+// costs points x edges, which dominated the validation of regions with many holes).
+bool allStrictlyInside(const std::vector<FastPoint>& ring, const std::vector<FastPoint>& pts, const FastKernel& kernel)
+{
+    if (pts.empty())
+        return true;
+    std::vector<std::pair<double, unsigned>> byHeight;
+    byHeight.reserve(pts.size());
+    for (size_t k = 0; k < pts.size(); ++k)
+        byHeight.emplace_back(pts[k].y(), static_cast<unsigned>(k));
+    std::sort(byHeight.begin(), byHeight.end());
+    std::vector<unsigned char> odd(pts.size(), 0);
+    const auto orientation = kernel.orientation_2_object();
+    const size_t n = ring.size();
+    for (size_t i = 0; i < n; ++i) {
+        const FastPoint& a = ring[i];
+        const FastPoint& b = ring[i + 1 == n ? 0 : i + 1];
+        if (a.y() == b.y())
+            continue;  // horizontal: crossed by no ray
+        const bool up = a.y() < b.y();
+        const FastPoint& lo = up ? a : b;
+        const FastPoint& hi = up ? b : a;
+        auto it = std::lower_bound(byHeight.begin(), byHeight.end(), lo.y(),
+                                   [](const std::pair<double, unsigned>& e, double y) { return e.first < y; });
+        for (; it != byHeight.end() && it->first < hi.y(); ++it) {
+            const CGAL::Orientation o = orientation(lo, hi, pts[it->second]);
+            if (o == CGAL::COLLINEAR)
+                return false;  // on the edge
+            if (o == CGAL::LEFT_TURN)
+                odd[it->second] ^= 1;
+        }
+    }
+    for (unsigned char o : odd)
+        if (!o)
+            return false;
     return true;
 }
 
@@ -133,13 +176,15 @@ bool clearlyValidWithHolesFast(const std::vector<std::vector<FastPoint>>& rings)
         active.push_back(&e);
     }
     // Disjoint rings: a hole lies inside another ring exactly when one of its vertices does.
-    const auto& outer = rings[0];
+    std::vector<FastPoint> firsts;
+    firsts.reserve(rings.size() - 1);
+    for (size_t k = 1; k < rings.size(); ++k)
+        firsts.push_back(rings[k][0]);
+    if (!allStrictlyInside(rings[0], firsts, kernel))
+        return false;
     std::vector<CGAL::Bbox_2> boxes(rings.size());
-    for (size_t k = 1; k < rings.size(); ++k) {
-        if (CGAL::bounded_side_2(outer.begin(), outer.end(), rings[k][0], kernel) != CGAL::ON_BOUNDED_SIDE)
-            return false;
+    for (size_t k = 1; k < rings.size(); ++k)
         boxes[k] = CGAL::bbox_2(rings[k].begin(), rings[k].end());
-    }
     for (size_t a = 1; a < rings.size(); ++a)
         for (size_t b = 1; b < rings.size(); ++b) {
             if (a == b)
