@@ -6,7 +6,9 @@
 #include <cstring>
 #include <list>
 #include <memory>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "polygon/ExactPolygon.h"
@@ -117,6 +119,13 @@ private:
     bool edgesThroughBoxByIndex(double xl, double xh, double yl, double yh,
                                 std::vector<std::pair<Point2D, Point2D>>& through) const;
     void buildIndex() const;
+    struct Box {
+        double bounds[4];  // xl, xh, yl, yh, compared bit for bit
+        bool operator==(const Box& o) const;
+    };
+    struct BoxHash {
+        size_t operator()(const Box& b) const;
+    };
     std::vector<const ExactPolygon2*> m_rings;
     std::vector<Point2D> m_lines;  // two points per line
     // Filled on demand by round().
@@ -125,6 +134,7 @@ private:
     mutable bool m_widthKnown = false;
     mutable double m_maxWidth = 0.0;  // above every edge's x-extent
     mutable int m_passes = 0;
+    mutable std::unordered_map<Box, std::optional<Point2D>, BoxHash> m_found;  // crossingInBox's answers
 };
 
 // CPolygon::polygonFromExact for a region made from the operands the rounder knows; the region is

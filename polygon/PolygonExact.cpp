@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <exception>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -289,11 +291,36 @@ bool PointRounder::crossingInBox(const ExactPoint2& v, Point2D& out) const
     return true;
 }
 
+size_t PointRounder::BoxHash::operator()(const Box& b) const
+{
+    std::uint64_t h = 0;
+    for (const double d : b.bounds) {
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &d, sizeof bits);
+        h = (h ^ bits) * 0x100000001b3ull;
+    }
+    return static_cast<size_t>(h ^ (h >> 29));
+}
+
+bool PointRounder::Box::operator==(const Box& o) const
+{
+    return std::memcmp(bounds, o.bounds, sizeof bounds) == 0;
+}
+
 Point2D PointRounder::round(const ExactPoint2& v) const
 {
     Point2D out;
-    if (isDoublePoint(v, out) || crossingInBox(v, out))
+    if (isDoublePoint(v, out))
         return out;
+    // What crossingInBox finds depends on the box alone: a crossing met again (the same crossing
+    // in the intersection and in the difference) is not worked out twice.
+    const auto& a = CGAL::approx(v);
+    const Box box{{a.x().inf(), a.x().sup(), a.y().inf(), a.y().sup()}};
+    auto known = m_found.find(box);
+    if (known == m_found.end())
+        known = m_found.emplace(box, crossingInBox(v, out) ? std::optional<Point2D>(out) : std::nullopt).first;
+    if (known->second)
+        return *known->second;
     return toPoint2D(v);
 }
 
