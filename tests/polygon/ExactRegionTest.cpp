@@ -612,6 +612,8 @@ TEST_F(IntersectRegionTest, RegionsWithHolesAreValidatedWholeAndFast)
     const Case cases[] = {
         {"three apart", {cw(1, 1, 3, 3), cw(5, 5, 7, 9), cw(12, 1, 19, 2)}, true},
         {"one outside", {cw(1, 1, 3, 3), cw(25, 5, 27, 9)}, false},
+        {"one left of it, level with the others", {cw(1, 1, 3, 3), cw(-7, 1, -5, 3), cw(5, 5, 7, 9)}, false},
+        {"one at the height of a corner", {cw(5, 5, 7, 9), cw(-4, 20, -2, 22)}, false},
         {"nested", {cw(2, 2, 10, 10), cw(4, 4, 6, 6)}, false},
         {"crossing each other", {cw(2, 2, 6, 6), cw(4, 4, 8, 8)}, false},
         {"sharing an edge part", {cw(2, 2, 6, 6), cw(6, 3, 9, 5)}, false},
