@@ -333,6 +333,7 @@ void CPolygon::buildExactPolygon()
     try {
         auto copy = ExactPolygonPtr(new ExactPolygon());
         ExactPolygon2& outer = copy->plg.outer_boundary();
+        outer.container().reserve(m_pts.size());
         for (const Point2D* p : m_pts)
             if (p && isFinite(*p))
                 outer.push_back(toExact(*p));
