@@ -6,6 +6,7 @@
 #include <iterator>
 #include <list>
 #include <string>
+#include <utility>
 #include <vector>
 
 // GCC's optimiser reports a false uninitialised read inside CGAL's Epic_converter here.
@@ -58,6 +59,48 @@ bool ringAsDoubles(const ExactPolygon2& ring, std::vector<FastPoint>& out)
     return true;
 }
 
+// Whether every point lies strictly inside the simple ring, for points on none of its edges (no
+// vertex of the ring among them): the ray from a point towards +x crosses the ring an odd number
+// of times. An edge is crossed when the point's height lies in [lower end, upper end) and the
+// point is left of the edge taken upwards. One pass over the edges, each meeting the points of
+// its height range among the points sorted by height (testing each point against the whole ring
+// costs points x edges, which dominated the validation of regions with many holes).
+bool allStrictlyInside(const std::vector<FastPoint>& ring, const std::vector<FastPoint>& pts, const FastKernel& kernel)
+{
+    if (pts.empty())
+        return true;
+    std::vector<std::pair<double, unsigned>> byHeight;
+    byHeight.reserve(pts.size());
+    for (size_t k = 0; k < pts.size(); ++k)
+        byHeight.emplace_back(pts[k].y(), static_cast<unsigned>(k));
+    std::sort(byHeight.begin(), byHeight.end());
+    std::vector<unsigned char> odd(pts.size(), 0);
+    const auto orientation = kernel.orientation_2_object();
+    const size_t n = ring.size();
+    for (size_t i = 0; i < n; ++i) {
+        const FastPoint& a = ring[i];
+        const FastPoint& b = ring[i + 1 == n ? 0 : i + 1];
+        if (a.y() == b.y())
+            continue;  // horizontal: crossed by no ray
+        const bool up = a.y() < b.y();
+        const FastPoint& lo = up ? a : b;
+        const FastPoint& hi = up ? b : a;
+        auto it = std::lower_bound(byHeight.begin(), byHeight.end(), lo.y(),
+                                   [](const std::pair<double, unsigned>& e, double y) { return e.first < y; });
+        for (; it != byHeight.end() && it->first < hi.y(); ++it) {
+            const CGAL::Orientation o = orientation(lo, hi, pts[it->second]);
+            if (o == CGAL::COLLINEAR)
+                return false;  // on the edge
+            if (o == CGAL::LEFT_TURN)
+                odd[it->second] ^= 1;
+        }
+    }
+    for (unsigned char o : odd)
+        if (!o)
+            return false;
+    return true;
+}
+
 // clearlyValidWithHoles on rings of doubles, with the same meaning: true proves the region valid.
 // Every ring simple and no two rings meeting: no two edges meet except two neighbours in one ring
 // at their common vertex (without folding back over each other). The edge pairs are found by a
@@ -73,10 +116,11 @@ bool clearlyValidWithHolesFast(const std::vector<std::vector<FastPoint>>& rings)
     }
     // A vertex met twice is found by the edge test below: the edges at its two places meet there,
     // and they are not neighbours unless they fold back over each other.
+    // Kept small (the sweep's memory is most of its cost on large rings): the ends are found from
+    // the ring and the position.
     struct Edge {
         double xmin, xmax, ymin, ymax;
-        unsigned ring, index, count;  // ring, position in it, ring size
-        const FastPoint *a, *b;
+        unsigned ring, index;  // ring, position in it
     };
     std::vector<Edge> edges;
     edges.reserve(total);
@@ -84,34 +128,39 @@ bool clearlyValidWithHolesFast(const std::vector<std::vector<FastPoint>>& rings)
         const auto& r = rings[k];
         for (size_t i = 0; i < r.size(); ++i) {
             const FastPoint& a = r[i];
-            const FastPoint& b = r[(i + 1) % r.size()];
+            const FastPoint& b = r[i + 1 == r.size() ? 0 : i + 1];
             edges.push_back(Edge{std::min(a.x(), b.x()), std::max(a.x(), b.x()), std::min(a.y(), b.y()),
-                                 std::max(a.y(), b.y()), static_cast<unsigned>(k), static_cast<unsigned>(i),
-                                 static_cast<unsigned>(r.size()), &a, &b});
+                                 std::max(a.y(), b.y()), static_cast<unsigned>(k), static_cast<unsigned>(i)});
         }
     }
     std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.xmin < b.xmin; });
+    auto count = [&rings](const Edge& e) { return static_cast<unsigned>(rings[e.ring].size()); };
+    auto start = [&rings](const Edge& e) -> const FastPoint& { return rings[e.ring][e.index]; };
+    auto end = [&rings](const Edge& e) -> const FastPoint& {
+        const auto& r = rings[e.ring];
+        return r[e.index + 1 == r.size() ? 0 : e.index + 1];
+    };
     // Two edges that meet: neighbours in one ring may share their common vertex only.
-    auto meet = [&kernel](const Edge& e, const Edge& f) {
+    auto meet = [&](const Edge& e, const Edge& f) {
         if (e.ring == f.ring) {
             const Edge* first = nullptr;
             const Edge* second = nullptr;
-            if ((e.index + 1) % e.count == f.index) {
+            if ((e.index + 1) % count(e) == f.index) {
                 first = &e;
                 second = &f;
-            } else if ((f.index + 1) % f.count == e.index) {
+            } else if ((f.index + 1) % count(f) == e.index) {
                 first = &f;
                 second = &e;
             }
             if (first) {
                 // first = (p, q), second = (q, r): they overlap beyond q exactly when r lies on
                 // the line through p and q, on p's side of q.
-                const FastPoint &p = *first->a, &q = *first->b, &r = *second->b;
+                const FastPoint &p = start(*first), &q = end(*first), &r = end(*second);
                 return kernel.orientation_2_object()(p, q, r) == CGAL::COLLINEAR &&
                        kernel.angle_2_object()(p, q, r) == CGAL::ACUTE;
             }
         }
-        return CGAL::do_intersect(FastSegment(*e.a, *e.b), FastSegment(*f.a, *f.b));
+        return CGAL::do_intersect(FastSegment(start(e), end(e)), FastSegment(start(f), end(f)));
     };
     std::vector<const Edge*> active;
     for (const Edge& e : edges) {
@@ -127,13 +176,15 @@ bool clearlyValidWithHolesFast(const std::vector<std::vector<FastPoint>>& rings)
         active.push_back(&e);
     }
     // Disjoint rings: a hole lies inside another ring exactly when one of its vertices does.
-    const auto& outer = rings[0];
+    std::vector<FastPoint> firsts;
+    firsts.reserve(rings.size() - 1);
+    for (size_t k = 1; k < rings.size(); ++k)
+        firsts.push_back(rings[k][0]);
+    if (!allStrictlyInside(rings[0], firsts, kernel))
+        return false;
     std::vector<CGAL::Bbox_2> boxes(rings.size());
-    for (size_t k = 1; k < rings.size(); ++k) {
-        if (CGAL::bounded_side_2(outer.begin(), outer.end(), rings[k][0], kernel) != CGAL::ON_BOUNDED_SIDE)
-            return false;
+    for (size_t k = 1; k < rings.size(); ++k)
         boxes[k] = CGAL::bbox_2(rings[k].begin(), rings[k].end());
-    }
     for (size_t a = 1; a < rings.size(); ++a)
         for (size_t b = 1; b < rings.size(); ++b) {
             if (a == b)
@@ -228,7 +279,8 @@ std::string exactgeom::regionProblem(const CPolygon& poly, const ExactPolygonWit
     const ExactPolygon2& outer = cleaned.outer_boundary();
     if (outer.size() < 3)
         return "has fewer than 3 distinct vertices";
-    if (ringOrientation(outer) == CGAL::COLLINEAR)
+    const CGAL::Orientation outerTurn = ringOrientation(outer);
+    if (outerTurn == CGAL::COLLINEAR)
         return "has no area";
     std::vector<CGAL::Orientation> holeTurns;
     holeTurns.reserve(cleaned.number_of_holes());
@@ -243,12 +295,12 @@ std::string exactgeom::regionProblem(const CPolygon& poly, const ExactPolygonWit
     int k = 0;
     // Fast path: a simple counterclockwise outer boundary without holes (a sweep, n log n).
     // CGAL's full test locates every edge by walking the arrangement, which is quadratic.
-    if (cleaned.number_of_holes() == 0 && ringOrientation(outer) == CGAL::COUNTERCLOCKWISE &&
+    if (cleaned.number_of_holes() == 0 && outerTurn == CGAL::COUNTERCLOCKWISE &&
         (simpleRingOfDoubles(outer) || CGAL::is_simple_2(outer.vertices_begin(), outer.vertices_end(), ExactKernel())))
         return std::string();
     // With holes: a sweep over all rings proves the usual case valid; what it cannot prove
     // (touching rings, a hole outside, nested holes, crossings) goes to the full test below.
-    if (cleaned.number_of_holes() > 0 && ringOrientation(outer) == CGAL::COUNTERCLOCKWISE &&
+    if (cleaned.number_of_holes() > 0 && outerTurn == CGAL::COUNTERCLOCKWISE &&
         clearlyValidWithHoles(cleaned))
         return std::string();
     GpsTraits traits;

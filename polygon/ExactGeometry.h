@@ -6,7 +6,9 @@
 #include <cstring>
 #include <list>
 #include <memory>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "polygon/ExactPolygon.h"
@@ -90,15 +92,19 @@ inline Point2D toPoint2D(const ExactPoint2& p)
 // it is computed exactly from those doubles, in rational numbers, without the lazy machinery.
 // Otherwise (an edge with an end that is not a double, two crossings in one box) the point's
 // exact value is computed as in toPoint2D.
+// The edges through a box are found by a pass over all edges for the first few crossings; an
+// index of the edges sorted by x is built only when a result has more crossings than that. Both
+// ways find the same edges.
 class PointRounder {
 public:
-    // The rings of an operand.
+    // The rings of an operand. The rounder refers to them: they must outlive it.
     void addRegion(const ExactPolygonWithHoles& region);
     // The line through p and q as an edge of an operand (the side of a cutting rectangle that
     // crosses the region; the other sides lie beyond it and are not added).
     void addLine(const Point2D& p, const Point2D& q);
     // After the last addition, before the first round.
     void prepare();
+    // Not thread-safe: the first rounds of crossings decide whether the edge index is built.
     Point2D round(const ExactPoint2& v) const;
 
 private:
@@ -107,15 +113,33 @@ private:
         Point2D a, b;
         bool known;  // both ends are doubles
     };
-    void addRing(const ExactPolygon2& ring);
     bool crossingInBox(const ExactPoint2& v, Point2D& out) const;
-    std::vector<Edge> m_edges;  // sorted by xmin after prepare()
+    bool edgesThroughBoxByPass(double xl, double xh, double yl, double yh,
+                               std::vector<std::pair<Point2D, Point2D>>& through) const;
+    bool edgesThroughBoxByIndex(double xl, double xh, double yl, double yh,
+                                std::vector<std::pair<Point2D, Point2D>>& through) const;
+    void buildIndex() const;
+    struct Box {
+        double bounds[4];  // xl, xh, yl, yh, compared bit for bit
+        bool operator==(const Box& o) const;
+    };
+    struct BoxHash {
+        size_t operator()(const Box& b) const;
+    };
+    std::vector<const ExactPolygon2*> m_rings;
     std::vector<Point2D> m_lines;  // two points per line
-    double m_maxWidth = 0.0;
+    // Filled on demand by round().
+    mutable std::vector<Edge> m_edges;  // the index: sorted by xmin
+    mutable bool m_indexed = false;
+    mutable bool m_widthKnown = false;
+    mutable double m_maxWidth = 0.0;  // above every edge's x-extent
+    mutable int m_passes = 0;
+    mutable std::unordered_map<Box, std::optional<Point2D>, BoxHash> m_found;  // crossingInBox's answers
 };
 
-// CPolygon::polygonFromExact for a region made from the operands the rounder knows.
-std::unique_ptr<CPolygon> polygonFromExact(const ExactPolygon& region, const CPolygon& styleSource,
+// CPolygon::polygonFromExact for a region made from the operands the rounder knows; the region is
+// moved into the polygon's exact copy.
+std::unique_ptr<CPolygon> polygonFromExact(ExactPolygonWithHoles&& region, const CPolygon& styleSource,
                                            const PointRounder& rounder);
 
 // The ring without consecutive repeated points (the ring is closed: the last point is compared

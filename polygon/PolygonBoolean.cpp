@@ -10,6 +10,7 @@
 #include <iterator>
 #include <list>
 #include <string>
+#include <utility>
 #include <vector>
 
 // GCC's optimiser reports a false uninitialised read inside CGAL's Epic_converter here.
@@ -92,14 +93,10 @@ bool exactBoolean(CPolygon& p, const ExactPolygonWithHoles* q, std::vector<CPoly
         } else {
             diffs.push_back(pc);
         }
-        for (const ExactPolygonWithHoles& r : inters) {
-            ExactPolygon e{r};
-            interOut.push_back(exactgeom::polygonFromExact(e, p, rounder));
-        }
-        for (const ExactPolygonWithHoles& r : diffs) {
-            ExactPolygon e{r};
-            diffOut.push_back(exactgeom::polygonFromExact(e, p, rounder));
-        }
+        for (ExactPolygonWithHoles& r : inters)
+            interOut.push_back(exactgeom::polygonFromExact(std::move(r), p, rounder));
+        for (ExactPolygonWithHoles& r : diffs)
+            diffOut.push_back(exactgeom::polygonFromExact(std::move(r), p, rounder));
     } catch (const std::exception& e) {
         showWarningMessage("CPolygon::intersectRegion() has quit. the exact operation failed: %s", e.what());
         return false;

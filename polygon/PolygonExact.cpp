@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <exception>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "support/Messages.h"
@@ -97,6 +100,9 @@ using ExactFT = ExactKernel::Exact_kernel::FT;
 // Edges through the box of a crossing beyond which its exact value is computed instead.
 constexpr size_t kMaxEdgesThroughBox = 8;
 
+// Crossings rounded by a pass over all edges before the edge index is built.
+constexpr int kPassesBeforeIndex = 16;
+
 bool isDoublePoint(const ExactPoint2& p, Point2D& out)
 {
     const auto& a = CGAL::approx(p);
@@ -106,37 +112,39 @@ bool isDoublePoint(const ExactPoint2& p, Point2D& out)
     return true;
 }
 
-}  // namespace
+struct EdgeBox {
+    double xmin, xmax, ymin, ymax;
+};
 
-void PointRounder::addRing(const ExactPolygon2& ring)
+// The box of the edge p-q from the points' intervals (for points that are doubles, the box of
+// their values).
+template <class Approx>
+EdgeBox boxOf(const Approx& pa, const Approx& qa)
 {
-    const size_t n = ring.size();
-    for (size_t i = 0; i < n; ++i) {
-        const ExactPoint2& p = ring[static_cast<int>(i)];
-        const ExactPoint2& q = ring[static_cast<int>((i + 1) % n)];
-        Edge e{};
-        e.known = isDoublePoint(p, e.a) && isDoublePoint(q, e.b);
-        if (e.known) {
-            e.xmin = std::min(e.a.x, e.b.x);
-            e.xmax = std::max(e.a.x, e.b.x);
-            e.ymin = std::min(e.a.y, e.b.y);
-            e.ymax = std::max(e.a.y, e.b.y);
-        } else {
-            const auto &pa = CGAL::approx(p), &qa = CGAL::approx(q);
-            e.xmin = std::min(pa.x().inf(), qa.x().inf());
-            e.xmax = std::max(pa.x().sup(), qa.x().sup());
-            e.ymin = std::min(pa.y().inf(), qa.y().inf());
-            e.ymax = std::max(pa.y().sup(), qa.y().sup());
-        }
-        m_edges.push_back(e);
-    }
+    return EdgeBox{std::min(pa.x().inf(), qa.x().inf()), std::max(pa.x().sup(), qa.x().sup()),
+                   std::min(pa.y().inf(), qa.y().inf()), std::max(pa.y().sup(), qa.y().sup())};
 }
+
+template <class Approx>
+bool isDouble(const Approx& a)
+{
+    return a.x().inf() == a.x().sup() && a.y().inf() == a.y().sup();
+}
+
+// An edge that starts left of this cannot reach a box starting at xl (two units in the last place
+// below the rounded difference: never above the exact one).
+double leftmostStart(double xl, double maxWidth)
+{
+    return std::nextafter(std::nextafter(xl - maxWidth, -HUGE_VAL), -HUGE_VAL);
+}
+
+}  // namespace
 
 void PointRounder::addRegion(const ExactPolygonWithHoles& region)
 {
-    addRing(region.outer_boundary());
+    m_rings.push_back(&region.outer_boundary());
     for (auto h = region.holes_begin(); h != region.holes_end(); ++h)
-        addRing(*h);
+        m_rings.push_back(&*h);
 }
 
 void PointRounder::addLine(const Point2D& p, const Point2D& q)
@@ -147,21 +155,58 @@ void PointRounder::addLine(const Point2D& p, const Point2D& q)
 
 void PointRounder::prepare()
 {
-    std::sort(m_edges.begin(), m_edges.end(), [](const Edge& a, const Edge& b) { return a.xmin < b.xmin; });
-    m_maxWidth = 0.0;
-    for (const Edge& e : m_edges)
-        m_maxWidth = std::max(m_maxWidth, std::nextafter(e.xmax - e.xmin, HUGE_VAL));  // never below the width
+    // The widest x-extent of an edge, and whether every point is a double: the interval of a
+    // point that is not may narrow once its exact value is computed, so such edges are indexed
+    // now, with the intervals they have before the first round.
+    double widest = 0.0;
+    bool anyEdge = false, allDoubles = true;
+    for (const ExactPolygon2* ring : m_rings) {
+        const auto& pts = ring->container();
+        const size_t n = pts.size();
+        for (size_t i = 0; i < n; ++i) {
+            const auto& pa = CGAL::approx(pts[i]);
+            const EdgeBox e = boxOf(pa, CGAL::approx(pts[i + 1 == n ? 0 : i + 1]));
+            widest = std::max(widest, e.xmax - e.xmin);
+            allDoubles = allDoubles && isDouble(pa);
+            anyEdge = true;
+        }
+    }
+    // nextafter is monotonic: the largest of the widths taken one unit up; never below the width.
+    m_maxWidth = anyEdge ? std::nextafter(widest, HUGE_VAL) : 0.0;
+    m_indexed = false;
+    m_edges.clear();
+    m_passes = 0;
+    if (!allDoubles)
+        buildIndex();
 }
 
-bool PointRounder::crossingInBox(const ExactPoint2& v, Point2D& out) const
+void PointRounder::buildIndex() const
 {
-    const auto& box = CGAL::approx(v);
-    const double xl = box.x().inf(), xh = box.x().sup(), yl = box.y().inf(), yh = box.y().sup();
-    // Every edge through the box: every edge whose bounding box meets it, and every line.
-    std::vector<std::pair<Point2D, Point2D>> through;
-    // An edge that starts left of this cannot reach the box (two units in the last place below
-    // the rounded difference: never above the exact one).
-    const double from = std::nextafter(std::nextafter(xl - m_maxWidth, -HUGE_VAL), -HUGE_VAL);
+    size_t total = 0;
+    for (const ExactPolygon2* ring : m_rings)
+        total += ring->size();
+    m_edges.clear();
+    m_edges.reserve(total);
+    for (const ExactPolygon2* ring : m_rings) {
+        const auto& pts = ring->container();
+        const size_t n = pts.size();
+        for (size_t i = 0; i < n; ++i) {
+            const ExactPoint2& p = pts[i];
+            const ExactPoint2& q = pts[i + 1 == n ? 0 : i + 1];
+            const EdgeBox box = boxOf(CGAL::approx(p), CGAL::approx(q));
+            Edge e{box.xmin, box.xmax, box.ymin, box.ymax, Point2D(), Point2D(), false};
+            e.known = isDoublePoint(p, e.a) && isDoublePoint(q, e.b);
+            m_edges.push_back(e);
+        }
+    }
+    std::sort(m_edges.begin(), m_edges.end(), [](const Edge& a, const Edge& b) { return a.xmin < b.xmin; });
+    m_indexed = true;
+}
+
+bool PointRounder::edgesThroughBoxByIndex(double xl, double xh, double yl, double yh,
+                                          std::vector<std::pair<Point2D, Point2D>>& through) const
+{
+    const double from = leftmostStart(xl, m_maxWidth);
     auto it = std::lower_bound(m_edges.begin(), m_edges.end(), from,
                                [](const Edge& e, double x) { return e.xmin < x; });
     for (; it != m_edges.end() && it->xmin <= xh; ++it) {
@@ -173,6 +218,47 @@ bool PointRounder::crossingInBox(const ExactPoint2& v, Point2D& out) const
             return false;
         through.emplace_back(it->a, it->b);
     }
+    return true;
+}
+
+// The same edges as edgesThroughBoxByIndex (those starting from leftmostStart on), found by a
+// pass over the rings; none of their intervals has changed since prepare(), when the index was
+// not built.
+bool PointRounder::edgesThroughBoxByPass(double xl, double xh, double yl, double yh,
+                                         std::vector<std::pair<Point2D, Point2D>>& through) const
+{
+    const double from = leftmostStart(xl, m_maxWidth);
+    for (const ExactPolygon2* ring : m_rings) {
+        const auto& pts = ring->container();
+        const size_t n = pts.size();
+        for (size_t i = 0; i < n; ++i) {
+            const ExactPoint2& p = pts[i];
+            const ExactPoint2& q = pts[i + 1 == n ? 0 : i + 1];
+            const EdgeBox e = boxOf(CGAL::approx(p), CGAL::approx(q));
+            if (e.xmin < from || e.xmin > xh || e.xmax < xl || e.ymax < yl || e.ymin > yh)
+                continue;
+            Point2D a, b;
+            if (!isDoublePoint(p, a) || !isDoublePoint(q, b) || through.size() == kMaxEdgesThroughBox)
+                return false;
+            through.emplace_back(a, b);
+        }
+    }
+    return true;
+}
+
+bool PointRounder::crossingInBox(const ExactPoint2& v, Point2D& out) const
+{
+    const auto& box = CGAL::approx(v);
+    const double xl = box.x().inf(), xh = box.x().sup(), yl = box.y().inf(), yh = box.y().sup();
+    // Every edge through the box: every edge whose bounding box meets it, and every line. The
+    // answer does not depend on the order in which they are found.
+    std::vector<std::pair<Point2D, Point2D>> through;
+    through.reserve(kMaxEdgesThroughBox + m_lines.size() / 2);
+    if (!m_indexed && ++m_passes > kPassesBeforeIndex)
+        buildIndex();
+    if (!(m_indexed ? edgesThroughBoxByIndex(xl, xh, yl, yh, through)
+                    : edgesThroughBoxByPass(xl, xh, yl, yh, through)))
+        return false;
     for (size_t k = 0; k + 1 < m_lines.size(); k += 2)
         through.emplace_back(m_lines[k], m_lines[k + 1]);
     // The crossings of their supporting lines inside the box: v is one of them.
@@ -205,11 +291,36 @@ bool PointRounder::crossingInBox(const ExactPoint2& v, Point2D& out) const
     return true;
 }
 
+size_t PointRounder::BoxHash::operator()(const Box& b) const
+{
+    std::uint64_t h = 0;
+    for (const double d : b.bounds) {
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &d, sizeof bits);
+        h = (h ^ bits) * 0x100000001b3ull;
+    }
+    return static_cast<size_t>(h ^ (h >> 29));
+}
+
+bool PointRounder::Box::operator==(const Box& o) const
+{
+    return std::memcmp(bounds, o.bounds, sizeof bounds) == 0;
+}
+
 Point2D PointRounder::round(const ExactPoint2& v) const
 {
     Point2D out;
-    if (isDoublePoint(v, out) || crossingInBox(v, out))
+    if (isDoublePoint(v, out))
         return out;
+    // What crossingInBox finds depends on the box alone: a crossing met again (the same crossing
+    // in the intersection and in the difference) is not worked out twice.
+    const auto& a = CGAL::approx(v);
+    const Box box{{a.x().inf(), a.x().sup(), a.y().inf(), a.y().sup()}};
+    auto known = m_found.find(box);
+    if (known == m_found.end())
+        known = m_found.emplace(box, crossingInBox(v, out) ? std::optional<Point2D>(out) : std::nullopt).first;
+    if (known->second)
+        return *known->second;
     return toPoint2D(v);
 }
 
@@ -222,6 +333,7 @@ void CPolygon::buildExactPolygon()
     try {
         auto copy = ExactPolygonPtr(new ExactPolygon());
         ExactPolygon2& outer = copy->plg.outer_boundary();
+        outer.container().reserve(m_pts.size());
         for (const Point2D* p : m_pts)
             if (p && isFinite(*p))
                 outer.push_back(toExact(*p));
@@ -377,8 +489,9 @@ Point2D CPolygon::randomInteriorPoint(std::vector<CPolygon*> others)
 
 namespace {
 
+// The polygon of `region`, which becomes its exact copy.
 template <class Round>
-std::unique_ptr<CPolygon> buildFromExact(const ExactPolygon& region, const CPolygon& styleSource, Round rounded)
+std::unique_ptr<CPolygon> buildFromExact(ExactPolygonPtr region, const CPolygon& styleSource, Round rounded)
 {
     // Vertices are appended directly and refreshed once: appending one by one would refresh
     // the whole polygon per vertex.
@@ -390,7 +503,7 @@ std::unique_ptr<CPolygon> buildFromExact(const ExactPolygon& region, const CPoly
     };
     auto poly = std::make_unique<CPolygon>();
     withView(*poly);
-    const ExactPolygonWithHoles& pwh = region.plg;
+    const ExactPolygonWithHoles& pwh = region->plg;
     poly->vertices().reserve(pwh.outer_boundary().size());
     for (const ExactPoint2& p : pwh.outer_boundary().container())
         poly->vertices().push_back(new Point2D(rounded(p)));
@@ -409,7 +522,7 @@ std::unique_ptr<CPolygon> buildFromExact(const ExactPolygon& region, const CPoly
     poly->setClosed();
     poly->update(true);
     poly->copyStyle(styleSource);
-    poly->m_plg = ExactPolygonPtr(new ExactPolygon(region));
+    poly->m_plg = std::move(region);
     poly->m_plgValid = true;
     return poly;
 }
@@ -418,11 +531,13 @@ std::unique_ptr<CPolygon> buildFromExact(const ExactPolygon& region, const CPoly
 
 std::unique_ptr<CPolygon> CPolygon::polygonFromExact(const ExactPolygon& region, const CPolygon& styleSource)
 {
-    return buildFromExact(region, styleSource, [](const ExactPoint2& p) { return toPoint2D(p); });
+    return buildFromExact(ExactPolygonPtr(new ExactPolygon(region)), styleSource,
+                          [](const ExactPoint2& p) { return toPoint2D(p); });
 }
 
-std::unique_ptr<CPolygon> exactgeom::polygonFromExact(const ExactPolygon& region, const CPolygon& styleSource,
+std::unique_ptr<CPolygon> exactgeom::polygonFromExact(ExactPolygonWithHoles&& region, const CPolygon& styleSource,
                                                       const PointRounder& rounder)
 {
-    return buildFromExact(region, styleSource, [&rounder](const ExactPoint2& p) { return rounder.round(p); });
+    return buildFromExact(ExactPolygonPtr(new ExactPolygon{std::move(region)}), styleSource,
+                          [&rounder](const ExactPoint2& p) { return rounder.round(p); });
 }

@@ -473,6 +473,18 @@ TEST_F(IntersectRegionTest, ResultVerticesAreTheNearestDoublesOfTheirExactPoints
     auto hole = makePoly({{3, 3}, {3, 7}, {7, 7}, {7, 3}}, true);
     holed->m_holes.push_back(PolygonPtr(hole.release()));
     holed->update(true);
+    // A comb of 12 teeth on a base: a cut across the teeth makes more crossings than are rounded
+    // before the rounder builds its edge index.
+    auto comb = makePoly({{0, 0}, {23, 0}}, true);
+    for (int i = 11; i >= 0; --i) {
+        comb->m_pts.push_back(new Point2D(2 * i + 1, 5));
+        comb->m_pts.push_back(new Point2D(2 * i, 5));
+        if (i > 0) {
+            comb->m_pts.push_back(new Point2D(2 * i, 1));
+            comb->m_pts.push_back(new Point2D(2 * i - 1, 1));
+        }
+    }
+    comb->update(true);
     OwnedList firstCut, firstRest;
     bar->sliceRegionByLine(0.1, -20.0, 13.7, 20.0, firstCut.items, firstRest.items);
     ASSERT_EQ(firstCut.size(), 1u);
@@ -487,6 +499,8 @@ TEST_F(IntersectRegionTest, ResultVerticesAreTheNearestDoublesOfTheirExactPoints
          [&](OwnedList& a, OwnedList& b) { holed->sliceRegionByLine(0.3, -1.0, 9.1, 11.0, a.items, b.items); }, 8},
         {"a cut along an edge", [&](OwnedList& a, OwnedList& b) { holed->sliceRegionByLine(3, 0, 3, 10, a.items, b.items); },
          0},
+        {"a cut across 12 teeth",
+         [&](OwnedList& a, OwnedList& b) { comb->sliceRegionByLine(-1.0, 2.9, 30.0, 3.3, a.items, b.items); }, 48},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -598,6 +612,8 @@ TEST_F(IntersectRegionTest, RegionsWithHolesAreValidatedWholeAndFast)
     const Case cases[] = {
         {"three apart", {cw(1, 1, 3, 3), cw(5, 5, 7, 9), cw(12, 1, 19, 2)}, true},
         {"one outside", {cw(1, 1, 3, 3), cw(25, 5, 27, 9)}, false},
+        {"one left of it, level with the others", {cw(1, 1, 3, 3), cw(-7, 1, -5, 3), cw(5, 5, 7, 9)}, false},
+        {"one at the height of a corner", {cw(5, 5, 7, 9), cw(-4, 20, -2, 22)}, false},
         {"nested", {cw(2, 2, 10, 10), cw(4, 4, 6, 6)}, false},
         {"crossing each other", {cw(2, 2, 6, 6), cw(4, 4, 8, 8)}, false},
         {"sharing an edge part", {cw(2, 2, 6, 6), cw(6, 3, 9, 5)}, false},
