@@ -133,6 +133,21 @@ bool isDouble(const Approx& a)
 
 // An edge that starts left of this cannot reach a box starting at xl (two units in the last place
 // below the rounded difference: never above the exact one).
+// Calls f(p, q) for each edge of the rings, p to the next point and the last point back to the
+// first, until f returns false; false when it stopped early.
+template <class F>
+bool forEachRingEdge(const std::vector<const ExactPolygon2*>& rings, F&& f)
+{
+    for (const ExactPolygon2* ring : rings) {
+        const auto& pts = ring->container();
+        const size_t n = pts.size();
+        for (size_t i = 0; i < n; ++i)
+            if (!f(pts[i], pts[i + 1 == n ? 0 : i + 1]))
+                return false;
+    }
+    return true;
+}
+
 double leftmostStart(double xl, double maxWidth)
 {
     return std::nextafter(std::nextafter(xl - maxWidth, -HUGE_VAL), -HUGE_VAL);
@@ -160,17 +175,14 @@ void PointRounder::prepare()
     // now, with the intervals they have before the first round.
     double widest = 0.0;
     bool anyEdge = false, allDoubles = true;
-    for (const ExactPolygon2* ring : m_rings) {
-        const auto& pts = ring->container();
-        const size_t n = pts.size();
-        for (size_t i = 0; i < n; ++i) {
-            const auto& pa = CGAL::approx(pts[i]);
-            const EdgeBox e = boxOf(pa, CGAL::approx(pts[i + 1 == n ? 0 : i + 1]));
-            widest = std::max(widest, e.xmax - e.xmin);
-            allDoubles = allDoubles && isDouble(pa);
-            anyEdge = true;
-        }
-    }
+    forEachRingEdge(m_rings, [&](const ExactPoint2& p, const ExactPoint2& q) {
+        const auto& pa = CGAL::approx(p);
+        const EdgeBox e = boxOf(pa, CGAL::approx(q));
+        widest = std::max(widest, e.xmax - e.xmin);
+        allDoubles = allDoubles && isDouble(pa);
+        anyEdge = true;
+        return true;
+    });
     // nextafter is monotonic: the largest of the widths taken one unit up; never below the width.
     m_maxWidth = anyEdge ? std::nextafter(widest, HUGE_VAL) : 0.0;
     m_indexed = false;
@@ -187,18 +199,13 @@ void PointRounder::buildIndex() const
         total += ring->size();
     m_edges.clear();
     m_edges.reserve(total);
-    for (const ExactPolygon2* ring : m_rings) {
-        const auto& pts = ring->container();
-        const size_t n = pts.size();
-        for (size_t i = 0; i < n; ++i) {
-            const ExactPoint2& p = pts[i];
-            const ExactPoint2& q = pts[i + 1 == n ? 0 : i + 1];
-            const EdgeBox box = boxOf(CGAL::approx(p), CGAL::approx(q));
-            Edge e{box.xmin, box.xmax, box.ymin, box.ymax, Point2D(), Point2D(), false};
-            e.known = isDoublePoint(p, e.a) && isDoublePoint(q, e.b);
-            m_edges.push_back(e);
-        }
-    }
+    forEachRingEdge(m_rings, [&](const ExactPoint2& p, const ExactPoint2& q) {
+        const EdgeBox box = boxOf(CGAL::approx(p), CGAL::approx(q));
+        Edge e{box.xmin, box.xmax, box.ymin, box.ymax, Point2D(), Point2D(), false};
+        e.known = isDoublePoint(p, e.a) && isDoublePoint(q, e.b);
+        m_edges.push_back(e);
+        return true;
+    });
     std::sort(m_edges.begin(), m_edges.end(), [](const Edge& a, const Edge& b) { return a.xmin < b.xmin; });
     m_indexed = true;
 }
@@ -228,22 +235,16 @@ bool PointRounder::edgesThroughBoxByPass(double xl, double xh, double yl, double
                                          std::vector<std::pair<Point2D, Point2D>>& through) const
 {
     const double from = leftmostStart(xl, m_maxWidth);
-    for (const ExactPolygon2* ring : m_rings) {
-        const auto& pts = ring->container();
-        const size_t n = pts.size();
-        for (size_t i = 0; i < n; ++i) {
-            const ExactPoint2& p = pts[i];
-            const ExactPoint2& q = pts[i + 1 == n ? 0 : i + 1];
-            const EdgeBox e = boxOf(CGAL::approx(p), CGAL::approx(q));
-            if (e.xmin < from || e.xmin > xh || e.xmax < xl || e.ymax < yl || e.ymin > yh)
-                continue;
-            Point2D a, b;
-            if (!isDoublePoint(p, a) || !isDoublePoint(q, b) || through.size() == kMaxEdgesThroughBox)
-                return false;
-            through.emplace_back(a, b);
-        }
-    }
-    return true;
+    return forEachRingEdge(m_rings, [&](const ExactPoint2& p, const ExactPoint2& q) {
+        const EdgeBox e = boxOf(CGAL::approx(p), CGAL::approx(q));
+        if (e.xmin < from || e.xmin > xh || e.xmax < xl || e.ymax < yl || e.ymin > yh)
+            return true;
+        Point2D a, b;
+        if (!isDoublePoint(p, a) || !isDoublePoint(q, b) || through.size() == kMaxEdgesThroughBox)
+            return false;
+        through.emplace_back(a, b);
+        return true;
+    });
 }
 
 bool PointRounder::crossingInBox(const ExactPoint2& v, Point2D& out) const
