@@ -65,6 +65,25 @@ void appendOutlineRecords(std::vector<FileRecord>& out, const CPiece& p)
         out.push_back({o, {}});
 }
 
+// The box of a polygon's vertices (at least one).
+struct VertexBox {
+    double lox, loy, hix, hiy;
+    bool meets(const VertexBox& o) const { return !(hix < o.lox || o.hix < lox || hiy < o.loy || o.hiy < loy); }
+};
+
+VertexBox boxOf(const CPolygon& p)
+{
+    const Point2D& first = *p.vertices().front();
+    VertexBox b{first.x, first.y, first.x, first.y};
+    for (const Point2D* v : p.vertices()) {
+        b.lox = std::min(b.lox, v->x);
+        b.loy = std::min(b.loy, v->y);
+        b.hix = std::max(b.hix, v->x);
+        b.hiy = std::max(b.hiy, v->y);
+    }
+    return b;
+}
+
 double ringArea(const CPolygon& ring)
 {
     const auto& v = ring.vertices();
@@ -97,24 +116,14 @@ std::vector<FileRecord> regionRecords(const std::vector<CPolygon*>& regions)
     const size_t n = regions.size();
     struct Ring {
         bool closed = false;
-        double area = 0.0, lox = 0.0, loy = 0.0, hix = 0.0, hiy = 0.0;
+        double area = 0.0;
+        VertexBox box{};
     };
     std::vector<Ring> ring(n);
     for (size_t i = 0; i < n; ++i) {
         const CPolygon& r = *regions[i];
-        if (!r.closed() || r.getVertexNum() < 3)
-            continue;
-        Ring& g = ring[i];
-        g.closed = true;
-        g.area = ringArea(r);
-        g.lox = g.hix = r.vertices().front()->x;
-        g.loy = g.hiy = r.vertices().front()->y;
-        for (const Point2D* p : r.vertices()) {
-            g.lox = std::min(g.lox, p->x);
-            g.loy = std::min(g.loy, p->y);
-            g.hix = std::max(g.hix, p->x);
-            g.hiy = std::max(g.hiy, p->y);
-        }
+        if (r.closed() && r.getVertexNum() >= 3)
+            ring[i] = {true, ringArea(r), boxOf(r)};
     }
     std::vector<int> depth(n, 0), holder(n, -1);
     for (size_t i = 0; i < n; ++i) {
@@ -122,8 +131,8 @@ std::vector<FileRecord> regionRecords(const std::vector<CPolygon*>& regions)
             continue;
         for (size_t j = 0; j < n; ++j) {
             const Ring& o = ring[j];
-            if (j == i || !o.closed || !(o.area > ring[i].area) || o.lox > ring[i].hix || ring[i].lox > o.hix ||
-                o.loy > ring[i].hiy || ring[i].loy > o.hiy || !holds(*regions[j], *regions[i]))
+            if (j == i || !o.closed || !(o.area > ring[i].area) || !o.box.meets(ring[i].box) ||
+                !holds(*regions[j], *regions[i]))
                 continue;
             ++depth[i];
             if (holder[i] < 0 || o.area < ring[static_cast<size_t>(holder[i])].area)
@@ -244,19 +253,7 @@ int mutualCrossingCount(const CPolygon& a, const CPolygon& b)
     const auto& v = b.vertices();
     if (u.size() < 2 || v.size() < 2)
         return 0;
-    auto box = [](const std::vector<Point2D*>& pts, Point2D& lo, Point2D& hi) {
-        lo = hi = *pts.front();
-        for (const Point2D* p : pts) {
-            lo.x = std::min(lo.x, p->x);
-            lo.y = std::min(lo.y, p->y);
-            hi.x = std::max(hi.x, p->x);
-            hi.y = std::max(hi.y, p->y);
-        }
-    };
-    Point2D aLo, aHi, bLo, bHi;
-    box(u, aLo, aHi);
-    box(v, bLo, bHi);
-    if (aHi.x < bLo.x || bHi.x < aLo.x || aHi.y < bLo.y || bHi.y < aLo.y)
+    if (!boxOf(a).meets(boxOf(b)))
         return 0;
     int count = 0;
     for (size_t i = 0; i < u.size(); ++i)

@@ -429,12 +429,11 @@ bool curveDialogFollows(CMosk_3Dview& view)
         }
     DocCurveTools* mine = existingCurveToolsOf(*doc);
     CDLG_3DCurve* own = mine ? mine->dialog.get() : nullptr;
-    // The dialog of a window that is closing goes with it: no other comes in its place.
+    // The dialog of a window that is closing goes with it; hiding it tells that no other comes in
+    // its place (curveDialogWentWithItsWindow).
     for (CDLG_3DCurve* d : curveDialogs())
-        if (d != own && d->isVisible() && d->document() && d->document()->isClosing()) {
+        if (d != own && d->isVisible() && d->document() && d->document()->isClosing())
             d->hide();
-            curveDialogShowing().withActiveWindow = false;
-        }
     if (!curveDialogShowing().withActiveWindow)
         return false;
     if (own && own->isVisible()) {
