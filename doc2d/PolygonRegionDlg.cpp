@@ -708,10 +708,12 @@ bool CDLG_2DSpline_Setting::PreTranslateMessage(const QKeyEvent& event)
 
 bool CDLG_2DSpline_Setting::eventFilter(QObject* watched, QEvent* event)
 {
+    // A box that took the release of the held slider's drag leaves it down: the next press or key
+    // in the panel ends that drag.
+    if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress) && m_heldSlider)
+        releaseHeldSlider();
     if (event->type() == QEvent::KeyPress && PreTranslateMessage(*static_cast<QKeyEvent*>(event)))
         return true;
-    if (event->type() == QEvent::MouseButtonPress && m_heldSlider)
-        releaseHeldSlider();  // a box took the release of the held slider's drag
     return platform::TemplateDialog::eventFilter(watched, event);
 }
 

@@ -847,6 +847,8 @@ TEST_F(PanelTest, InitSynthesisDragAndOutputWriteAResultThatReadsBack)
     clickButton(1604);
     EXPECT_GT(g_autoCor, before);
     EXPECT_TRUE(view->m_recordSteps.writeResult(tmp.file("again.sply")));
+    EXPECT_EQ(qmtest::readFile(tmp.file("again.sply")).rfind("# PLY -- polygons file\n# synthesis result\n\n1\n", 0),
+              0u);
 
     // "dump raw piece" with a model writes the pieces.
     dialogs.fileAnswers.push_back(tmp.file("raw.sply"));
@@ -1276,6 +1278,36 @@ TEST_F(PanelTest, ASliderDragEndsAtItsFirstGivenUpStep)
     EXPECT_GE(dlg->m_rerunCount, runs + 4);
     EXPECT_GT(cor->value(), value);
     EXPECT_GT(g_autoCor, weight);
+
+    // A drag whose release a box took (it never reaches the slider): the slider stays down, and
+    // the next key in the panel ends the drag (the slider and the weight back at the value last
+    // synthesized); a weight typed then is synthesized.
+    const int later = dlg->m_rerunCount;
+    const int synthesized = cor->value();
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        const QPoint from = sliderHandleCentre(cor);
+        sendMouse(cor, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        search_testing::failNextGraphBuild(true);
+        sendMouse(cor, QEvent::MouseMove, from + QPoint(20, 0), Qt::NoButton, Qt::LeftButton);
+        settle();
+        search_testing::failNextGraphBuild(false);
+    }
+    ASSERT_EQ(messages.messages.size(), 2u);
+    ASSERT_TRUE(cor->isSliderDown());
+    ASSERT_NE(cor->value(), synthesized);
+    keyOn(1523, Qt::Key_End);
+    EXPECT_FALSE(cor->isSliderDown());
+    EXPECT_EQ(cor->value(), synthesized);
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        type(1523, "0.2");
+        settle();
+    }
+    EXPECT_FLOAT_EQ(g_autoCor, 0.2f);
+    EXPECT_EQ(dlg->m_rerunCount, later + 2);
 }
 
 // A "put" drag whose search runs out of memory: one ERROR box, the pins and the chain as they were,
