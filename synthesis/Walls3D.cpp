@@ -274,17 +274,20 @@ void synthesizeAlongSpaceCurve(CMultiPolygon& set, WallCurve* curve, float thick
     }
     if (S.m_ArtiGraph_Vcur.size() < 2 || S.m_cagePath.empty())
         return;
-    if (g_uniformSlicing &&
-        (S.m_cagePieceNum.empty() || S.m_cageMaxPieces.empty() || S.m_cagePieceNum[0] == 0 || S.m_cageMaxPieces[0] == 0))
+    // With uniform slicing a cage's count is its piece count (its largest count is not kept).
+    if (g_uniformSlicing && (S.m_cagePieceNum.empty() || S.m_cagePieceNum[0] == 0))
         return;
     // The pose the shape has now: no assembly at the curve's length puts it back, so that the shape
     // keeps the length (and the handles) it had rather than one at which nothing was found.
     saveGraphPose(S);
     const SynthesisContext::GraphPose pose = S.m_poseBeforeMove;
+    const unsigned refused = S.m_refusedSteps;
     S.m_selectedNode = 1;
     set.moveGraphNodeAlongDirection(1.0, 0.0, S.m_ArtiGraph_Vcur[0].x + S.m_WallCurveLength, S.m_ArtiGraph_Vcur[0].y);
     if (wallSynthesisSteps().resynthesizeAllCages)
         wallSynthesisSteps().resynthesizeAllCages(set, true);
+    if (S.m_refusedSteps != refused)
+        return;  // given up, with its box: the shape and its result are as they were, and no wall is built
     if (!S.firstCageHasChain()) {
         S.m_poseBeforeMove = pose;
         if (restoreGraphPose(S))

@@ -511,10 +511,12 @@ void CDLG_3DCurve::synthesizeAlongCurve()
     // The shape's length as it stands, before the synthesis stretches it to the curve's.
     const double shapeLength = S.m_ArtiGraph_Vcur[1].x - S.m_ArtiGraph_Vcur[0].x;
     const float curveLength = g_currentCurve->curveLength();
+    const unsigned refused = S.m_refusedSteps;
     CurveWallAdapter curve(g_currentCurve);
     synthesizeAlongSpaceCurve(*set, &curve, g_wallThickness, g_doubleSide);
-    // No assembly of the pieces spans the curve (or the curve is too short to try): say so.
-    if (std::isfinite(curveLength) && (curveLength <= 1.0f || !S.firstCageHasChain())) {
+    // No assembly of the pieces spans the curve (or the curve is too short to try): say so, unless
+    // the step was given up and its own box has said why.
+    if (std::isfinite(curveLength) && S.m_refusedSteps == refused && (curveLength <= 1.0f || !S.firstCageHasChain())) {
         const std::string text = platform::formatString(
             "No assembly of the shape fits the curve: the curve is %g units long, the shape %g units. Draw a curve "
             "nearer the shape's length.",

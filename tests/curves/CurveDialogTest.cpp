@@ -1146,6 +1146,45 @@ TEST_F(CurveDialog, SynthWithNoAssemblyAtTheCurvesLengthSaysSoWithBothLengths)
         EXPECT_EQ(S.m_ArtiGraph_Vcur[1].y, node.y);
         EXPECT_EQ(S.m_handleCages[1]->getVertex(0)->x, handle.x);
     }
+
+}
+
+// "synth" along a curve 2.5 times as long as a box at its slice limit, just initialised: the step
+// is over the bound and given up with its own box alone (no second box about the lengths), the
+// shape as it was and no wall built.
+TEST_F(CurveDialog, SynthOverTheStepBoundShowsTheStepsBoxAlone)
+{
+    wallSynthesisSteps() = defaultWallSynthesisSteps();
+    auto shape = std::make_unique<CMultiPolygon>();
+    shape->addLine(synthtest::makeRect(0, 0, 1000, 40).release(), true);
+    g_uniformSlicing = true;
+    g_largeTable = false;
+    g_autoCor = 0.08f;  // the panel's start value
+    shape->synthesis().m_sliceNum = 211;
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        ASSERT_TRUE(shape->initSynthesis());
+    }
+    CMultiPolygon* set = shape.get();
+    mesh3DViewHooks().lineSetDocuments = [] { return std::vector<platform::Document*>{nullptr}; };
+    mesh3DViewHooks().lineSetOf = [set](platform::Document*) { return set; };
+    const SynthesisContext& S = shape->synthesis();
+    const Point2D node = S.m_ArtiGraph_Vcur[1];
+    click(IDC_BEZIER);
+    g_bezierCurve->addCtrlPts_t({0, 0, 0}, {1, 0, 0});
+    g_bezierCurve->addCtrlPts_t({2500, 0, 0}, {1, 0, 0});
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        click(IDC_SYNTH);
+    }
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].kind, platform::MessageKind::Warning);
+    EXPECT_NE(messages.messages[0].text.find("more than a step can handle"), std::string::npos)
+        << messages.messages[0].text;
+    EXPECT_EQ(S.m_ArtiGraph_Vcur[1].x, node.x);
+    EXPECT_TRUE(S.m_WallPiecePoints.empty());
 }
 
 TEST_F(CurveDialog, ShapeMeshCurveSynthesisOutputAndTheMeshReadBack)
