@@ -56,6 +56,7 @@ void chosenAtCurrentLength(SynthesisContext& S, SynthesisContext::CageOutcome& o
     outcome.found = true;
     outcome.length = at(S.m_cageLength, cage);
     outcome.pieceNum = g_uniformSlicing ? at(S.m_cagePieceNum, cage) : -1;
+    outcome.atPresentLength = true;
 }
 
 // The set's status line after a solver found a chain or missed one: the counts it was asked for
