@@ -167,10 +167,16 @@ UniformSliceLimit uniformSliceLimit(CMultiPolygon& set)
         }
         return true;
     };
-    int step = 3;
-    while (fits(step + 1))
-        ++step;
     UniformSliceLimit limit;
+    // Without a cage of some length nothing is cut: no count of slices fits (and every count
+    // would pass the test above).
+    limit.noCageLength = std::none_of(cages.begin(), cages.end(), [](const Cage& c) { return c.axis > 0.0; });
+    if (limit.noCageLength)
+        return limit;
+    // The raster bounds the search: no more positions than pixels on the shortest cage.
+    int step = 3;
+    while (step < raster && fits(step + 1))
+        ++step;
     limit.byStep = step < raster;
     limit.positions = limit.byStep ? step : static_cast<int>(raster);
     return limit;

@@ -286,11 +286,13 @@ constexpr double kMaxStepWork = 2.0e8;
 // drag step that re-synthesizes every cage within the bound above, with either solver and a
 // repetition weight, at the shape's own length and up to kSliceLimitStretch times it. The set's
 // bounding box is recomputed; nothing of its synthesis state changes. `byStep` tells that the
-// step's size, not the raster, sets the limit.
+// step's size, not the raster, sets the limit. A layout whose cages have no length (an empty set,
+// a shape of no width) holds no slice: `noCageLength`, with 0 positions.
 constexpr double kSliceLimitStretch = 1.1;
 struct UniformSliceLimit {
     int positions = 0;
     bool byStep = false;
+    bool noCageLength = false;
 };
 UniformSliceLimit uniformSliceLimit(CMultiPolygon& set);
 // A count of pieces from a non-negative number of them: truncated, 0 below 0, and the largest int
