@@ -208,7 +208,9 @@ void CChildFrame::closeEvent(QCloseEvent* event)
     }
     event->ignore();
     if (doc->frames().size() <= 1 && !doc->isClosing()) {
-        // The document goes with its last window: a modified one asks first.
+        // The document goes with its last window: a modified one asks first. The check reads the
+        // whole document: the wait cursor shows from the start.
+        platform::BusyCursor busy;
         if (doc->SaveModified())
             doc->OnCloseDocument();  // destroys this frame
     } else {

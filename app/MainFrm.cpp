@@ -35,6 +35,7 @@
 #include "doc2d/Mosk2DView.h"
 #include "doc2d/PolygonRegionDlg.h"
 #include "platform/qt/Accelerators.h"
+#include "platform/qt/BusyCursor.h"
 #include "platform/qt/DialogTemplate.h"
 #include "res/Resources.h"
 
@@ -183,6 +184,8 @@ CMainFrame::CMainFrame(CMoskFalApp& app) : m_app(app)
     onUpdate(res::ID_VIEW_STATUS_BAR,
              [this](platform::CmdUI& ui) { ui.setCheck(m_wndStatusBar && !m_wndStatusBar->isHidden()); });
     onCommand(res::ID_FILE_CLOSE, [this] {
+        // From its first step: the check for unsaved changes reads the whole document.
+        platform::BusyCursor busy;
         if (CChildFrame* child = activeChild())
             if (platform::Document* doc = child->frameDocument(); doc && doc->SaveModified())
                 doc->OnCloseDocument();
@@ -723,12 +726,12 @@ void CMainFrame::enterFullScreen()
     if (m_wndStatusBar)
         m_wndStatusBar->hide();
 
+    // The full-screen bar has no buttons: it is kept off the screen (shown, it would be an empty
+    // window of its own at the top of the screen).
     m_pFullScreenBar = new QToolBar(this);
-    m_pFullScreenBar->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     m_pFullScreenBar->setMovable(false);
     m_pFullScreenBar->setAllowedAreas(Qt::NoToolBarArea);
-    m_pFullScreenBar->move(720, 30);
-    m_pFullScreenBar->show();
+    m_pFullScreenBar->hide();
 
     m_rcWindowBeforeFullScreen = geometry();
     // With its frame and its maximised state: restoring the bare client rectangle of a maximised
@@ -860,6 +863,16 @@ void CMainFrame::dropEvent(QDropEvent* event)
 
 bool CMainFrame::event(QEvent* event)
 {
+    // Qt destroys the frame's native window and makes a new one when a widget that draws through
+    // OpenGL first joins it (the first 3D window opened). The new window starts in no state of its
+    // own: it is given the frame's (full screen, maximised), which the window manager reads when
+    // it maps it.
+    if (event->type() == QEvent::WinIdChange)
+        if (QWindow* w = internalWinId() ? windowHandle() : nullptr) {
+            const Qt::WindowStates states = windowState() & ~Qt::WindowActive;
+            if ((w->windowStates() & ~Qt::WindowActive) != states)
+                w->setWindowStates(states);
+        }
     // Fly-by help: the prompt of the button under the pointer in the message pane, the idle
     // text once the pointer has left it.
     if (event->type() == QEvent::StatusTip) {
@@ -874,7 +887,9 @@ bool CMainFrame::event(QEvent* event)
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
-    // A modified document may keep the window open; a termination signal asks nothing.
+    // A modified document may keep the window open; a termination signal asks nothing. The
+    // checks for unsaved changes read every document: the wait cursor shows from the start.
+    platform::BusyCursor busy;
     if (!m_closing && !m_app.terminationRequested() && !m_app.saveAllModified()) {
         event->ignore();
         return;

@@ -1,5 +1,7 @@
 #include "doc2d/Mosk2DDoc.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <vector>
@@ -26,25 +28,109 @@ namespace {
 
 constexpr double kQuarterTurn = 1.5707963267948966;
 
-// A hash of what a polygon file keeps of the lines (vertices, holes, closed flags and the styles:
-// pen colour, width and dash, fill flag, fill colour and alpha): equal hashes mean that writing
-// the lines again would change nothing.
+// A hash of what a polygon file keeps of the lines, field by field as CPolygon::recordText writes
+// them (counts, closed flags, holes, the styles: fill flag and colour with alpha, pen width, dash
+// and colour, the vertices): equal hashes mean that writing the lines again would change nothing.
+// Numbers are hashed as the text writes them, without writing the text: a real number written
+// with "%f" is its sign and its count of millionths, rounded half to even.
+class RecordHash {
+public:
+    void add(std::uint64_t word)
+    {
+        // splitmix64's finaliser over the running value and the word.
+        std::uint64_t z = m_h ^ (word + 0x9e3779b97f4a7c15ull + (m_h << 6) + (m_h >> 2));
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+        m_h = z ^ (z >> 31);
+    }
+    void addInt(long long v) { add(static_cast<std::uint64_t>(v)); }
+    // What "%f" writes of `v`.
+    void addFixed6(double v)
+    {
+        if (std::isfinite(v)) {
+            // Below 2^40 millionths the product is within 2^-14 of the exact one: away from a half
+            // it rounds as the exact one does.
+            const double r = std::fabs(v) * 1e6;
+            if (r < 0x1p40) {
+                const double whole = std::floor(r);
+                const double frac = r - whole;
+                if (std::fabs(frac - 0.5) > 0x1p-10) {
+                    addMillionths(std::signbit(v), static_cast<std::uint64_t>(whole) + (frac > 0.5 ? 1u : 0u));
+                    return;
+                }
+            }
+        }
+        // Near a half, large or no number: the text itself, read back as a count where it is one.
+        char text[400];
+        const std::to_chars_result written = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, 6);
+        const char* end = written.ec == std::errc() ? written.ptr : text;
+        const char* p = text;
+        const bool negative = p < end && *p == '-';
+        if (negative)
+            ++p;
+        std::uint64_t n = 0;
+        int digits = 0;
+        bool count = p < end;
+        for (const char* q = p; q < end && count; ++q) {
+            if (*q == '.')
+                continue;
+            if (*q < '0' || *q > '9' || ++digits > 18)
+                count = false;
+            else
+                n = n * 10 + static_cast<std::uint64_t>(*q - '0');
+        }
+        if (count) {
+            addMillionths(negative, n);
+            return;
+        }
+        add(3);
+        for (const char* q = text; q < end; ++q)
+            add(static_cast<unsigned char>(*q));
+        add(static_cast<std::uint64_t>(end - text));
+    }
+    std::uint64_t value() const { return m_h; }
+
+private:
+    void addMillionths(bool negative, std::uint64_t n)
+    {
+        add(negative ? 2 : 1);
+        add(n);
+    }
+    std::uint64_t m_h = 0xcbf29ce484222325ull;
+};
+
+void hashRecord(RecordHash& h, const CPolygon& line)
+{
+    int holes = 0;
+    for (const auto& hole : line.m_holes)
+        holes += hole ? 1 : 0;
+    h.addInt(line.getVertexNum());
+    h.addInt(line.closed() ? 1 : 0);
+    h.addInt(holes);
+    h.addInt(line.m_bFill ? 1 : 0);
+    h.add(line.fillColor());  // red, green, blue and alpha
+    h.addFixed6(static_cast<double>(line.m_penWidth));
+    h.addInt(line.m_dashStyle);
+    h.add(line.lineColor() & 0x00ffffffu);  // red, green and blue
+    for (const Point2D* p : line.vertices()) {
+        h.addFixed6(p->x);
+        h.addFixed6(p->y);
+    }
+    for (const auto& hole : line.m_holes)
+        if (hole)
+            hashRecord(h, *hole);
+}
+
 std::uint64_t fingerprintOf(const CMultiPolygon& lines)
 {
-    std::uint64_t h = 0xcbf29ce484222325ull;
-    auto add = [&h](unsigned char byte) {
-        h ^= byte;
-        h *= 0x100000001b3ull;
-    };
-    for (char c : std::to_string(lines.getLineNum()))
-        add(static_cast<unsigned char>(c));
+    RecordHash h;
+    h.addInt(lines.getLineNum());
     for (int i = 0; i < lines.getLineNum(); ++i) {
-        add('\n');
+        h.add(0x6c696e65ull);  // a line's record follows
         if (const CPolygon* line = lines.getLine(i))
-            for (char c : line->recordText())
-                add(static_cast<unsigned char>(c));
+            hashRecord(h, *line);
     }
-    return h;
+    return h.value();
 }
 
 // The texts of the status bar are written only while there is a bar to show them.

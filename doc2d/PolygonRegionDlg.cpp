@@ -144,6 +144,9 @@ CDLG_2DSpline_Setting::CDLG_2DSpline_Setting(CMosk_2Dview* view, QWidget* owner)
     platform::keepAboveOwner(this, owner);
     m_rerunTimer.setSingleShot(true);
     m_rerunTimer.setInterval(0);
+    m_showActivationExpiry.setSingleShot(true);
+    m_showActivationExpiry.setInterval(kShowActivationGraceMs);
+    QObject::connect(&m_showActivationExpiry, &QTimer::timeout, this, [this] { m_showActivationDue = false; });
     QObject::connect(&m_rerunTimer, &QTimer::timeout, this, [this] {
         HandlerScope scope(this);
         flushRerun();
@@ -369,6 +372,13 @@ void CDLG_2DSpline_Setting::showEvent(QShowEvent* event)
     platform::TemplateDialog::showEvent(event);  // the first show initialises the panel
     m_hiddenFor3D = false;
     m_showActivationDue = true;
+    // The grace counts from the program's return to its event loop: the work that follows a show
+    // (a document opening, a large drawing laid out) holds the window system's answer back.
+    m_showActivationExpiry.stop();
+    QTimer::singleShot(0, this, [this] {
+        if (m_showActivationDue)
+            m_showActivationExpiry.start();
+    });
     showOptionsInForce();
     panelPlaceChanged();
 }
@@ -377,6 +387,7 @@ void CDLG_2DSpline_Setting::hideEvent(QHideEvent* event)
 {
     platform::TemplateDialog::hideEvent(event);
     m_showActivationDue = false;
+    m_showActivationExpiry.stop();
     panelPlaceChanged();
 }
 
@@ -436,6 +447,7 @@ bool CDLG_2DSpline_Setting::takeActivationOfItsShow()
 {
     const bool due = m_showActivationDue;
     m_showActivationDue = false;
+    m_showActivationExpiry.stop();
     return due;
 }
 

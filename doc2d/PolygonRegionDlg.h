@@ -65,9 +65,14 @@ public:
     // hidden. Once a 2D window is active again they are shown where they were, `front` (the
     // active document's panel) last. A panel the user hid stays hidden.
     static void giveWayToA3DWindow(bool a3DWindowActive, CDLG_2DSpline_Setting* front);
-    // A panel that shows is activated by the window system: true (once) for that activation, which
-    // is none of the user's doing (a click in the panel takes it, so that the next one counts).
+    // A panel that shows may be activated by the window system: true (once) for that activation,
+    // which is none of the user's doing (a click in the panel takes it, so that the next one
+    // counts). The window system activates a window it maps at once or not at all: an activation
+    // that has not come by a short while after the program is back in its event loop is the
+    // user's (a click on the panel's title bar), whenever it comes.
     bool takeActivationOfItsShow();
+    // How long after the show's return to the event loop its activation may still come.
+    static constexpr int kShowActivationGraceMs = 400;
     // A scroll notification of a slider (code 0..8) with the slider that has the keyboard focus.
     void OnHScroll(int code, int sliderId);
     // The panel's shortcuts (true when the key was used up).
@@ -256,4 +261,5 @@ private:
     bool m_released = false;
     bool m_hiddenFor3D = false;
     bool m_showActivationDue = false;
+    QTimer m_showActivationExpiry;
 };

@@ -436,6 +436,54 @@ private:
     bool m_done = false;
 };
 
+// Qt destroys a top-level widget's native window and makes a new one when a widget that draws
+// through OpenGL first joins it (the first 3D window in the main window). A dialog kept above that
+// widget would stay transient for the window that went, which the window manager reads as none
+// (or as the program's hidden leader window), and drop behind the new one. This filter, a child of
+// the dialog, watches the owner widget: when its window is made anew the dialog is told the new
+// one, and a dialog on the screen meanwhile is mapped again once the new window is exposed (the
+// window manager reads the owner when it maps the dialog).
+class FollowOwnerWindow final : public QObject {
+public:
+    FollowOwnerWindow(QWidget* dialog, QWidget* owner) : QObject(dialog), m_dialog(dialog)
+    {
+        setObjectName(QStringLiteral("qmFollowOwnerWindow"));
+        setOwner(owner);
+    }
+    void setOwner(QWidget* owner)
+    {
+        if (m_owner == owner)
+            return;
+        if (m_owner)
+            m_owner->removeEventFilter(this);
+        m_owner = owner;
+        if (owner)
+            owner->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_owner && event->type() == QEvent::WinIdChange)
+            follow();
+        return false;
+    }
+
+private:
+    void follow()
+    {
+        // The window that went tells its id 0 after it has gone; the new one its own id.
+        QWindow* ownerWindow = m_owner && m_owner->internalWinId() ? m_owner->windowHandle() : nullptr;
+        QWindow* own = m_dialog->windowHandle();
+        if (!ownerWindow || !own || own == ownerWindow || own->transientParent() == ownerWindow)
+            return;
+        own->setTransientParent(ownerWindow);
+        if (m_dialog->isVisible())
+            new RemapWhenOwnerShows(m_dialog, m_owner);
+    }
+
+    QWidget* m_dialog;  // the filter's parent: it lives as long as the dialog
+    QPointer<QWidget> m_owner;
+};
+
 }  // namespace
 
 namespace {
@@ -490,6 +538,11 @@ void keepAboveOwner(QWidget* dialog, QWidget* owner)
         dialog->windowHandle()->setTransientParent(ownerWindow);
     if (!ownerWindow || !ownerWindow->isExposed())
         new RemapWhenOwnerShows(dialog, owner);
+    if (auto* follower = dynamic_cast<FollowOwnerWindow*>(
+            dialog->findChild<QObject*>(QStringLiteral("qmFollowOwnerWindow"), Qt::FindDirectChildrenOnly)))
+        follower->setOwner(owner);
+    else
+        new FollowOwnerWindow(dialog, owner);
     if (shown)
         dialog->show();
 }

@@ -79,8 +79,13 @@ void Document::OnCloseDocument()
 
 bool Document::SaveModified()
 {
-    if (!IsModified())
-        return true;
+    {
+        // The check reads the whole document (seconds for a large one); the question, when it
+        // comes, is shown with the usual cursor.
+        BusyCursor busy;
+        if (!IsModified())
+            return true;
+    }
     const std::string& name = m_title.empty() ? m_pathName : m_title;
     switch (messageSink().show(MessageKind::YesNoCancel, applicationTitle(), "Save changes to " + name + "?")) {
         case kYes:

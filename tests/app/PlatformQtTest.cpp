@@ -2,6 +2,7 @@
 // panes, modifier keys, the termination signals and what waits for the boxes of the widget layer.
 #include <cerrno>
 #include <functional>
+#include <memory>
 #include <csignal>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QRadioButton>
@@ -34,6 +36,7 @@
 #include "platform/qt/Accelerators.h"
 #include "platform/qt/BusyCursor.h"
 #include "platform/qt/CommandTarget.h"
+#include "platform/qt/DocView.h"
 #include "platform/qt/DialogTemplate.h"
 #include "platform/qt/MenuBuilder.h"
 #include "platform/qt/ModifierKeys.h"
@@ -412,6 +415,60 @@ TEST(KeepAboveOwner, AToolWindowOfItsOwnerIsMappedAgainWhenShownBeforeTheOwner)
     }
 }
 
+namespace {
+// Destroys the native window of the top-level `w` and makes a new one, as Qt does when a widget
+// that draws through OpenGL first joins a window.
+struct NativeWindowRemade : QWidget {
+    static void of(QWidget* w)
+    {
+        void (QWidget::*destroyWindow)(bool, bool) = &NativeWindowRemade::destroy;
+        void (QWidget::*createWindow)(WId, bool, bool) = &NativeWindowRemade::create;
+        (w->*destroyWindow)(true, true);
+        (w->*createWindow)(0, true, true);
+    }
+};
+}  // namespace
+
+// The owner's native window made anew: the dialog is transient for the new window, whether it has
+// the owner as parent widget (the 2D panel) or not (the 3D tool dialogs). One on the screen is
+// mapped again once the new window shows (the window manager reads the owner when it maps a
+// window); a hidden one is told the new window for its next showing.
+TEST(KeepAboveOwner, ADialogFollowsItsOwnerToAWindowMadeAnew)
+{
+    const struct {
+        bool parented, shown;
+    } cases[] = {{true, true}, {true, false}, {false, true}, {false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "parented " << c.parented << ", shown " << c.shown);
+        QWidget owner;
+        owner.resize(300, 200);
+        owner.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+        QDialog dialog(c.parented ? &owner : nullptr);
+        keepAboveOwner(&dialog, &owner);
+        dialog.show();
+        if (!c.shown)
+            dialog.hide();
+        QCoreApplication::processEvents();
+        int maps = 0;
+        QObject::connect(dialog.windowHandle(), &QWindow::visibleChanged, [&maps](bool on) { maps += on; });
+        QPointer<QWindow> before = owner.windowHandle();
+
+        NativeWindowRemade::of(&owner);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(before.isNull());
+        EXPECT_EQ(dialog.windowHandle()->transientParent(), owner.windowHandle());
+        EXPECT_EQ(dialog.isVisible(), c.shown);
+        EXPECT_EQ(maps, c.shown ? 1 : 0);
+        dialog.show();
+        EXPECT_EQ(dialog.windowHandle()->transientParent(), owner.windowHandle());
+        // Made anew once more: followed again.
+        NativeWindowRemade::of(&owner);
+        EXPECT_EQ(dialog.windowHandle()->transientParent(), owner.windowHandle());
+    }
+}
+
 // A tool window leaves the owner's drawing free: beside the owner's window where the screen has
 // room on the right, else on the left, else over the owner's right edge; never off the screen.
 TEST(PlaceBesideOwner, RightOfTheWindowWhereThereIsRoomElseLeftElseOverItsRightEdge)
@@ -731,6 +788,75 @@ TEST(BusyCursor, OneWaitCursorThatStepsAsideForEveryBoxAndDialog)
                                              "after inner -1", "after inner -1"}));
     // One override cursor was pushed and taken away: none is left on the stack.
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// Closing a document starts with the check for unsaved changes, which reads the whole document
+// (seconds for a large one): it runs under the wait cursor, for one document (SaveModified, as
+// closing a window runs it) and for all (as exit runs it). The question that follows is shown
+// with the usual cursor; none is left afterwards.
+TEST(BusyCursor, TheCheckForUnsavedChangesRunsUnderIt)
+{
+    auto shape = [] {
+        const QCursor* c = QGuiApplication::overrideCursor();
+        return c ? static_cast<int>(c->shape()) : -1;
+    };
+    static std::vector<std::string> log;
+    struct CheckedDocument final : Document {
+        bool IsModified() const override
+        {
+            const QCursor* c = QGuiApplication::overrideCursor();
+            log.push_back("check " + std::to_string(c ? static_cast<int>(c->shape()) : -1));
+            return modified;
+        }
+        bool modified = false;
+    };
+    struct Sink final : MessageSink {
+        int show(MessageKind, const std::string&, const std::string& text) override
+        {
+            log.push_back(text + " " + std::to_string(shape()));
+            return kNo;
+        }
+        std::function<int()> shape;
+    } sink;
+    sink.shape = shape;
+    struct Frame final : DocFrame {
+        ViewBase* activeView() const override { return nullptr; }
+        void activateFrame(int) override {}
+        void destroyFrame() override { detachFrameDocument(); }
+    };
+    std::vector<CheckedDocument*> made;
+    std::vector<std::unique_ptr<Frame>> frames;
+    DocTemplate docs(
+        0,
+        [&made] {
+            auto d = std::make_unique<CheckedDocument>();
+            made.push_back(d.get());
+            return d;
+        },
+        [&frames](DocTemplate&, Document& d, const std::string&) -> DocFrame* {
+            frames.push_back(std::make_unique<Frame>());
+            frames.back()->attachFrameDocument(&d);
+            return frames.back().get();
+        });
+    MessageSink* previousSink = setMessageSink(&sink);
+    ASSERT_NE(docs.OpenDocumentFile(""), nullptr);
+    ASSERT_NE(docs.OpenDocumentFile(""), nullptr);
+    ASSERT_EQ(made.size(), 2u);
+    made[1]->modified = true;
+    made[1]->SetTitle("b.sply");
+    const std::string w = std::to_string(static_cast<int>(Qt::WaitCursor));
+
+    log.clear();
+    EXPECT_TRUE(made[0]->SaveModified());
+    EXPECT_TRUE(made[1]->SaveModified());
+    EXPECT_EQ(shape(), -1);
+    EXPECT_EQ(log, (std::vector<std::string>{"check " + w, "check " + w, "Save changes to b.sply? -1"}));
+
+    log.clear();
+    EXPECT_TRUE(docs.saveAllModified());
+    EXPECT_EQ(shape(), -1);
+    EXPECT_EQ(log, (std::vector<std::string>{"check " + w, "check " + w, "Save changes to b.sply? -1"}));
+    setMessageSink(previousSink);
 }
 
 // ---- termination signals

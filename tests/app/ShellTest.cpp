@@ -2914,3 +2914,327 @@ TEST_F(ShellTest, LoadingLinesIntoADocumentRunsUnderTheWaitCursor)
         app.reset();
     }
 }
+
+namespace {
+// Destroys the native window of the top-level `w` and makes a new one, as Qt does when a widget
+// that draws through OpenGL first joins a window. (The offscreen platform draws no OpenGL: its 3D
+// windows never make Qt do it.)
+struct NativeWindowRemade : QWidget {
+    static void of(QWidget* w)
+    {
+        void (QWidget::*destroyWindow)(bool, bool) = &NativeWindowRemade::destroy;
+        void (QWidget::*createWindow)(WId, bool, bool) = &NativeWindowRemade::create;
+        (w->*destroyWindow)(true, true);
+        (w->*createWindow)(0, true, true);
+    }
+};
+
+// Remakes the frame's native window where Qt does: as the first 3D window joins the frame.
+class RemakeTheFrameWindowAsA3DWindowJoins final : public QObject {
+public:
+    explicit RemakeTheFrameWindowAsA3DWindowJoins(CMainFrame& frame) : m_frame(frame) { qApp->installEventFilter(this); }
+    ~RemakeTheFrameWindowAsA3DWindowJoins() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ParentChange && remakes == 0)
+            if (auto* child = dynamic_cast<CChildFrame*>(watched); child && !child->has2DPanes() && child->mdiArea()) {
+                ++remakes;
+                NativeWindowRemade::of(&m_frame);
+            }
+        return false;
+    }
+    int remakes = 0;
+
+private:
+    CMainFrame& m_frame;
+};
+
+// The shown top-level windows of the program.
+std::set<QWidget*> windowsOnScreen()
+{
+    std::set<QWidget*> shown;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            shown.insert(w);
+    return shown;
+}
+
+// Opens `mesh` with Ctrl+O in the active window's drawing.
+void openWithCtrlO(CMainFrame& frame, platform::testing::ScriptedDialogBackend& dialogs, const std::string& mesh)
+{
+    dialogs.fileAnswers = {mesh};
+    QTest::keyClick(frame.activeChild()->renderPane()->viewWidget(), Qt::Key_O, Qt::ControlModifier);
+    QApplication::processEvents();
+}
+
+// What a window manager does on a click on `panel`'s title bar: the pointer is there, and the
+// panel is activated.
+void clickTitleBar(CDLG_2DSpline_Setting* panel)
+{
+    const QRect frameRect = panel->frameGeometry();
+    QCursor::setPos(panel->screen(), frameRect.left() + frameRect.width() / 2, frameRect.top() + 2);
+    panel->activateWindow();
+    QApplication::processEvents();
+    QCursor::setPos(panel->screen(), 0, 0);
+}
+}  // namespace
+
+// Qt makes the frame's native window anew when the first 3D window joins it. The panels stay
+// transient for the frame's window, the new one, so that the window manager keeps them above it:
+// out of the 3D window's way meanwhile and back with the ladder's window, or on the screen all the
+// while (each is mapped again once the new window shows, as the window manager reads the owner
+// when it maps a window). A click on a panel's title bar then brings its document forward, and the
+// drawing clicked twice leaves the panels where they are.
+TEST_F(ShellTest, PanelsStayAboveTheFrameWhenItsNativeWindowIsMadeAnew)
+{
+    for (const bool byAMesh : {true, false}) {
+        SCOPED_TRACE(byAMesh ? "a mesh opened" : "the panels on the screen");
+        start();
+        CMosk_2Ddoc* ladder = openBar(*app, dir, "ladder.sply");
+        ASSERT_NE(ladder, nullptr);
+        CChildFrame* ladderChild = childOf(frame(), ladder);
+        CChildFrame* startChild = frame().childFrames()[0];
+        CDLG_2DSpline_Setting* ladderPanel = view2D(ladderChild)->polygonDialog();
+        CDLG_2DSpline_Setting* startPanel = view2D(startChild)->polygonDialog();
+        ASSERT_TRUE(ladderPanel && startPanel);
+        QApplication::processEvents();
+        QPointer<QWindow> before = frame().windowHandle();
+        ASSERT_FALSE(before.isNull());
+        ASSERT_EQ(ladderPanel->windowHandle()->transientParent(), before.data());
+        std::map<CDLG_2DSpline_Setting*, int> remaps;
+        for (CDLG_2DSpline_Setting* p : {ladderPanel, startPanel})
+            QObject::connect(p->windowHandle(), &QWindow::visibleChanged, p, [&remaps, p](bool on) { remaps[p] += on; });
+
+        if (byAMesh) {
+            RemakeTheFrameWindowAsA3DWindowJoins remake(frame());
+            openWithCtrlO(frame(), dialogs, file("sheet.off"));
+            ASSERT_EQ(remake.remakes, 1);
+            ASSERT_FALSE(frame().activeChild()->has2DPanes());
+            EXPECT_FALSE(ladderPanel->isVisible());
+            frame().activateChild(ladderChild);
+        } else {
+            NativeWindowRemade::of(&frame());
+        }
+        QApplication::processEvents();
+        ASSERT_TRUE(before.isNull());  // the window went
+        QWindow* now = frame().windowHandle();
+        ASSERT_NE(now, nullptr);
+        for (CDLG_2DSpline_Setting* p : {ladderPanel, startPanel}) {
+            SCOPED_TRACE(p->windowTitle().toStdString());
+            EXPECT_TRUE(p->isVisible());
+            EXPECT_EQ(p->windowHandle()->transientParent(), now);
+            EXPECT_EQ(remaps[p], 1);  // mapped again: back from the 3D window's way, or remapped
+        }
+
+        // The user works in the drawing, then clicks the start-up panel's title bar.
+        frame().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&frame()));
+        QTest::qWait(CDLG_2DSpline_Setting::kShowActivationGraceMs + 100);
+        clickTitleBar(startPanel);
+        EXPECT_EQ(frame().activeChild(), startChild);
+        QWidget* drawing = startChild->renderPane()->viewWidget();
+        QTest::mouseClick(drawing, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+        QTest::mouseClick(drawing, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+        QApplication::processEvents();
+        for (CDLG_2DSpline_Setting* p : {ladderPanel, startPanel}) {
+            EXPECT_TRUE(p->isVisible());
+            EXPECT_EQ(p->windowHandle()->transientParent(), frame().windowHandle());
+        }
+        app.reset();
+    }
+}
+
+namespace {
+// While it lives the window system activates none of `windows` as they show (a window manager may
+// leave the focus where it is when it maps a window): their activation is not delivered.
+class NoActivationAsTheyShow final : public QObject {
+public:
+    explicit NoActivationAsTheyShow(std::vector<QWidget*> windows) : m_windows(std::move(windows))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~NoActivationAsTheyShow() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        return event->type() == QEvent::WindowActivate &&
+               std::find(m_windows.begin(), m_windows.end(), watched) != m_windows.end();
+    }
+
+private:
+    std::vector<QWidget*> m_windows;
+};
+}  // namespace
+
+// After each visit to a 3D window the panels come back. Where the window system activates none of
+// them as they show, a later click on a panel's title bar is the user's: it brings the panel's
+// document forward, after every visit. The activation that a show brings, the pointer resting on
+// the panel then, still brings nothing forward.
+TEST_F(ShellTest, AfterA3DVisitTheFirstClickOnAPanelsTitleBarBringsItsDocumentForward)
+{
+    start();
+    CMosk_2Ddoc* ladder = openBar(*app, dir, "ladder.sply");
+    ASSERT_NE(ladder, nullptr);
+    platform::Document* mesh = app->openDocumentRouted(file("sheet.off"));
+    ASSERT_NE(mesh, nullptr);
+    QApplication::processEvents();
+    CChildFrame* ladderChild = childOf(frame(), ladder);
+    CChildFrame* startChild = frame().childFrames()[0];
+    CChildFrame* meshChild = frame().activeChild();
+    ASSERT_FALSE(meshChild->has2DPanes());
+    CDLG_2DSpline_Setting* ladderPanel = view2D(ladderChild)->polygonDialog();
+    CDLG_2DSpline_Setting* startPanel = view2D(startChild)->polygonDialog();
+    ASSERT_TRUE(ladderPanel && startPanel);
+
+    for (int visit = 1; visit <= 3; ++visit) {
+        SCOPED_TRACE(visit);
+        frame().activateChild(meshChild);
+        QApplication::processEvents();
+        ASSERT_FALSE(startPanel->isVisible());
+        {
+            NoActivationAsTheyShow none({ladderPanel, startPanel});
+            frame().activateChild(ladderChild);
+            QApplication::processEvents();
+        }
+        ASSERT_TRUE(startPanel->isVisible());
+        ASSERT_EQ(frame().activeChild(), ladderChild);
+        frame().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&frame()));
+        QTest::qWait(CDLG_2DSpline_Setting::kShowActivationGraceMs + 100);
+        clickTitleBar(startPanel);
+        EXPECT_EQ(frame().activeChild(), startChild);
+        EXPECT_EQ(frame().windowTitle(), QStringLiteral("Falvane@2013 - [Mosk:Falvane]"));
+    }
+
+    // The window system activates the panels as they show, the pointer resting on the start-up
+    // panel: the ladder stays in front.
+    frame().activateChild(meshChild);
+    QApplication::processEvents();
+    const QRect startFrame = startPanel->frameGeometry();
+    QCursor::setPos(startPanel->screen(), startFrame.center());
+    frame().activateChild(ladderChild);
+    QApplication::processEvents();
+    QCursor::setPos(startPanel->screen(), 0, 0);
+    EXPECT_TRUE(startPanel->isVisible());
+    EXPECT_EQ(frame().activeChild(), ladderChild);
+    app.reset();
+}
+
+// Opening a mesh (its 3D window makes Qt build the frame's native window anew) leaves the frame as
+// it was: in full screen (the window manager is told so, and the frame keeps the screen), or
+// maximised. In full screen no window of the program but the frame and the panels is on the
+// screen.
+TEST_F(ShellTest, OpeningAMeshKeepsTheFramesMode)
+{
+    for (const bool fullScreen : {true, false}) {
+        SCOPED_TRACE(fullScreen ? "full screen" : "maximised");
+        start();
+        CMosk_2Ddoc* ladder = openBar(*app, dir, "ladder.sply");
+        ASSERT_NE(ladder, nullptr);
+        if (!fullScreen) {
+            frame().leaveFullScreen();
+            frame().showMaximized();
+        }
+        QApplication::processEvents();
+        const Qt::WindowState mode = fullScreen ? Qt::WindowFullScreen : Qt::WindowMaximized;
+        ASSERT_TRUE(frame().windowState() & mode);
+        const QRect place = frame().geometry();
+        if (fullScreen) {
+            std::set<QWidget*> expected{&frame()};
+            for (CChildFrame* c : frame().childFrames())
+                expected.insert(view2D(c)->polygonDialog());
+            EXPECT_EQ(windowsOnScreen(), expected);
+        }
+
+        RemakeTheFrameWindowAsA3DWindowJoins remake(frame());
+        openWithCtrlO(frame(), dialogs, file("sheet.off"));
+        ASSERT_EQ(remake.remakes, 1);
+        ASSERT_FALSE(frame().activeChild()->has2DPanes());
+        EXPECT_EQ(frame().isFullScreen(), fullScreen);
+        EXPECT_TRUE(frame().windowState() & mode);
+        EXPECT_EQ(frame().windowHandle()->windowStates() & ~Qt::WindowActive, Qt::WindowStates(mode));
+        EXPECT_EQ(frame().geometry(), place);
+        EXPECT_EQ(frame().menuBar()->isVisible(), !fullScreen);
+        if (fullScreen) {
+            EXPECT_EQ(windowsOnScreen(), std::set<QWidget*>{&frame()});  // the panels keep out of the way
+            // F12 twice: a normal frame, then full screen again.
+            QTest::keyClick(frame().activeChild()->renderPane()->viewWidget(), Qt::Key_F12);
+            EXPECT_FALSE(frame().isFullScreen());
+            EXPECT_EQ(frame().windowHandle()->windowStates() & Qt::WindowFullScreen, Qt::WindowStates());
+            QTest::keyClick(frame().activeChild()->renderPane()->viewWidget(), Qt::Key_F12);
+            EXPECT_TRUE(frame().isFullScreen());
+            EXPECT_EQ(windowsOnScreen(), std::set<QWidget*>{&frame()});
+        }
+        app.reset();
+    }
+}
+
+namespace {
+// A 2D document that records the override cursor in force each time it is checked for unsaved
+// changes (the check reads every line: seconds for a large document).
+class CheckedDoc final : public CMosk_2Ddoc {
+public:
+    bool IsModified() const override
+    {
+        checks.push_back(overrideShape());
+        return CMosk_2Ddoc::IsModified();
+    }
+    mutable std::vector<int> checks;
+};
+}  // namespace
+
+// Closing a window (Ctrl+F4, 关闭 of the File menu, its close box) checks its document for unsaved
+// changes under the wait cursor, from the start; the question that follows is shown with the usual
+// cursor, and the cursor is gone when the window has closed.
+TEST_F(ShellTest, ClosingAWindowChecksForUnsavedChangesUnderTheWaitCursor)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CChildFrame*)> close;
+    };
+    const std::vector<Case> cases = {
+        {"Ctrl+F4", [](CChildFrame* c) { QTest::keyClick(c->renderPane()->viewWidget(), Qt::Key_F4, Qt::ControlModifier); }},
+        // The File menu's 关闭 of a 2D window (this document has no template, so the menu bar
+        // shows the frame's own menu: the command is given as the menu item gives it).
+        {"关闭", [this](CChildFrame*) { EXPECT_TRUE(frame().executeCommand(res::ID_FILE_CLOSE)); }},
+        {"the close box", [](CChildFrame* c) { c->close(); }},
+    };
+    for (const bool modified : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (modified ? ", modified" : ", unchanged"));
+            start();
+            frame().leaveFullScreen();
+            auto doc = std::make_unique<CheckedDoc>();
+            CChildFrame* child = frame().createChildFrame(*app->template2D(), *doc, "");
+            ASSERT_NE(child, nullptr);
+            ASSERT_TRUE(doc->OnNewDocument());
+            for (platform::ViewBase* v : std::vector<platform::ViewBase*>(doc->views()))
+                v->OnInitialUpdate();
+            child->activateFrame(-1);
+            QApplication::processEvents();
+            ASSERT_EQ(frame().activeChild(), child);
+            if (modified) {
+                auto* drawn = new CPolygon();
+                drawn->m_pts = {new Point2D(0.0, 10.0), new Point2D(10.0, 10.0)};
+                drawn->update(true);
+                doc->lines()->addLine(drawn, true);
+            }
+            messages.saveAnswer = platform::kNo;
+            std::vector<std::string> boxes;
+            {
+                CursorAtEachStatusTextAndBox record;
+                c.close(child);
+                for (const std::string& e : record.runs())
+                    if (e.rfind("box", 0) == 0)
+                        boxes.push_back(e);
+            }
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QApplication::processEvents();
+            EXPECT_EQ(doc->checks, std::vector<int>{kWait});
+            EXPECT_EQ(boxes, modified ? std::vector<std::string>{"box -1"} : std::vector<std::string>{});
+            EXPECT_TRUE(doc->isClosing());
+            EXPECT_EQ(overrideShape(), -1);
+            EXPECT_EQ(childTitles(), std::vector<std::string>{"Mosk:Falvane"});
+            app.reset();
+        }
+    }
+}

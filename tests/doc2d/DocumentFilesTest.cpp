@@ -1,6 +1,8 @@
 // Opening and saving 2D documents: dispatch by extension, refused and missing files, the
 // document template's handling of a failed open, File Save and File Save As.
 #include <filesystem>
+#include <functional>
+#include <memory>
 
 #include "doc2d/ViewImage.h"
 #include "res/Resources.h"
@@ -317,4 +319,102 @@ TEST_F(DocumentFilesTest, SaveWritesTheLinesUnderABackgroundImageAndReportsAFail
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_EQ(messages.messages[0].text, "Cannot write " + dir.file("no/such/folder/x.png"));
     EXPECT_TRUE(imageDoc.OnSaveDocument(dir.file("copy.png")));
+}
+
+// The check for unsaved changes sees exactly what a save would write: a number that a save writes
+// as it stands in the file ("%f", six decimals, rounded half to even) is no change, one written
+// otherwise is, whatever its size and however near a rounding boundary; a change undone is none;
+// every field of a line's record counts (styles, closed flag, holes, the number of lines).
+TEST_F(DocumentFilesTest, TheCheckForUnsavedChangesSeesWhatASaveWouldWrite)
+{
+    const std::string path = dir.file("square.sply");
+    auto x0 = [this]() -> double& { return doc.lines()->getLine(0)->m_pts[0]->x; };
+    struct Case {
+        const char* name;
+        double saved;     // vertex 0's x when saved
+        double changed;   // then set to this
+        bool modified;
+    } cases[] = {
+        {"a billionth", 0.0, 1e-9, false},
+        {"a millionth", 0.0, 1e-6, true},
+        {"minus zero", 0.0, -0.0, true},                       // "-0.000000"
+        {"a tiny negative", 0.0, -1e-9, true},                 // "-0.000000"
+        {"minus zero and a tiny negative", -0.0, -1e-9, false},
+        {"a half, rounded to even", 0.0078125, 0.007812, false},  // both "0.007812"
+        {"across the half", 0.0078125, 0.0078126, true},          // "0.007813"
+        {"near a half, both ways", 2.5e-6, 3e-6, false},          // both "0.000003"
+        {"near a half, the other way", 3.5e-6, 2e-6, true},       // "0.000003", "0.000002"
+        {"large, below the writing", 123456789.25, 123456789.2500001, false},
+        {"large, a millionth", 123456789.25, 123456789.250001, true},
+        {"2^40 millionths, from below", 1099511.6277759997, 1099511.627776, false},
+        {"2^40 millionths, a step", 1099511.627776, 1099511.627777, true},
+        {"huge", 1e300, 1.0000000000000001e300, false},
+        {"huge, another", 1e300, 2e300, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qmtest::writeFile(path, kSquareSply);
+        ASSERT_TRUE(doc.OnOpenDocument(path));
+        ASSERT_FALSE(doc.IsModified());
+        x0() = c.saved;
+        ASSERT_TRUE(doc.DoFileSave());
+        ASSERT_FALSE(doc.IsModified());
+        x0() = c.changed;
+        EXPECT_EQ(doc.IsModified(), c.modified);
+        // A save would write the same text exactly when nothing changed.
+        const std::string before = qmtest::readFile(path);
+        ASSERT_TRUE(doc.DoFileSave());
+        EXPECT_EQ(qmtest::readFile(path) != before, c.modified);
+        EXPECT_FALSE(doc.IsModified());
+    }
+
+    struct Edit {
+        const char* name;
+        std::function<void(CPolygon&)> apply;
+    };
+    const std::vector<Edit> edits = {
+        {"pen width", [](CPolygon& p) { p.setLineWidth(2.5f); }},
+        {"dash", [](CPolygon& p) { p.setDashStyle(2); }},
+        {"line colour", [](CPolygon& p) { p.setLineColor(1, 2, 3, 255); }},
+        {"fill flag", [](CPolygon& p) { p.m_bFill = !p.m_bFill; }},
+        {"fill alpha", [](CPolygon& p) { p.setFillColor(200, 250, 250, 99); }},
+        {"open", [](CPolygon& p) { p.setOpen(); }},
+        {"a vertex more", [](CPolygon& p) { p.m_pts.push_back(new Point2D(5.0, 5.0)); }},
+        {"a hole", [](CPolygon& p) {
+             std::shared_ptr<CPolygon> hole(makeRect(2, 2, 4, 4));
+             hole->m_solid = false;
+             p.m_holes.push_back(hole);
+         }},
+    };
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(e.name);
+        qmtest::writeFile(path, kSquareSply);
+        ASSERT_TRUE(doc.OnOpenDocument(path));
+        e.apply(*doc.lines()->getLine(0));
+        EXPECT_TRUE(doc.IsModified());
+    }
+
+    // A hole's vertex moved, once the hole is saved.
+    qmtest::writeFile(path, kSquareSply);
+    ASSERT_TRUE(doc.OnOpenDocument(path));
+    std::shared_ptr<CPolygon> hole(makeRect(2, 2, 4, 4));
+    hole->m_solid = false;
+    doc.lines()->getLine(0)->m_holes.push_back(hole);
+    ASSERT_TRUE(doc.DoFileSave());
+    ASSERT_FALSE(doc.IsModified());
+    hole->m_pts[1]->y += 0.5;
+    EXPECT_TRUE(doc.IsModified());
+    hole->m_pts[1]->y -= 0.5;
+    EXPECT_FALSE(doc.IsModified());
+
+    // A move and the move back; a line more, and that line gone again.
+    sel().addToSelection(0);
+    sel().translateSelection(5.0, 0.0);
+    EXPECT_TRUE(doc.IsModified());
+    sel().translateSelection(-5.0, 0.0);
+    EXPECT_FALSE(doc.IsModified());
+    doc.lines()->addLine(makeRect(20, 20, 30, 30), true);
+    EXPECT_TRUE(doc.IsModified());
+    doc.lines()->removeLine(1, false);
+    EXPECT_FALSE(doc.IsModified());
 }
