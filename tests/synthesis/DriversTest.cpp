@@ -561,7 +561,9 @@ TEST_F(Drivers, SeamlessOffMovesWholePiecesRigidly)
     ASSERT_TRUE(set);
     SynthesisContext& S = set->synthesis();
     step(*set, 45.0);
+    // "seamless*" turned off as its box does: the pieces' own shapes back.
     g_seamless = false;
+    set->restoreAllPieceShapes();
     {
         qmtest::StderrCapture err;
         set->assembleResultPieces();
@@ -1154,6 +1156,7 @@ TEST_F(Drivers, SeveralCagesEachSolveTheirOwnTableAndTheRegionsCloseAcrossThem)
     for (auto& p : S.m_cagePath)
         p.clear();
     g_seamless = false;
+    set.restoreAllPieceShapes();  // as the "seamless*" box does
     EXPECT_EQ(collectRegions(set), std::make_pair(1, 1));
     EXPECT_TRUE(sink.messages.empty());
 }
