@@ -172,7 +172,7 @@ void CDLG_2DSpline_Setting::registerSynthesis()
     onEditChange(1607, [this] {
         if (!editFloat(1607, g_lockWeight) || g_connectionMode != 2 || !lines())
             return;
-        if (g_seamless)
+        if (lines()->synthesis().deformsAfterSynthesis())
             synthesisDrivers().updateDeformation(*lines());
         if (g_onCurve)
             synthesisDrivers().synthesizeForTarget(*lines(), m_pDoc->drawing(), 1);
@@ -208,7 +208,7 @@ void CDLG_2DSpline_Setting::registerSynthesis()
             d.synthesizeSingleObjectAllCages(*lines());
         } else {
             d.synthesizeAllCages(*lines(), 1);
-            if (g_seamless)
+            if (lines()->synthesis().deformsAfterSynthesis())
                 d.updateDeformation(*lines());
         }
         if (g_onCurve)
@@ -327,7 +327,7 @@ bool CDLG_2DSpline_Setting::onNext()
     g_autoCorEditEnabled = true;  // the edit's notification showed the value in every panel
     if (g_onCurve)
         d.synthesizeForTarget(*set, m_pDoc->drawing(), 0);
-    else if (g_seamless)
+    else if (set->synthesis().deformsAfterSynthesis())
         d.updateDeformation(*set);
     repaint();
     m_resultChanged = firstCagePath(*set) != before;
@@ -395,7 +395,7 @@ void CDLG_2DSpline_Setting::onPut()
             d.synthesizeSingleObjectAllCages(*set);
         } else {
             d.synthesizeAllCages(*set, 1);
-            if (g_seamless)
+            if (set->synthesis().deformsAfterSynthesis())
                 d.updateDeformation(*set);
         }
         if (g_onCurve) {

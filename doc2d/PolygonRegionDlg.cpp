@@ -724,9 +724,20 @@ bool CDLG_2DSpline_Setting::eventFilter(QObject* watched, QEvent* event)
     // in the panel ends that drag.
     if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress) && m_heldSlider)
         releaseHeldSlider();
+    // The held slider stays at the value last synthesized until its drag ends.
+    if (event->type() == QEvent::MouseMove && m_heldSlider && watched == m_heldSlider)
+        return true;
     if (event->type() == QEvent::KeyPress && PreTranslateMessage(*static_cast<QKeyEvent*>(event)))
         return true;
     return platform::TemplateDialog::eventFilter(watched, event);
+}
+
+void CDLG_2DSpline_Setting::mousePressEvent(QMouseEvent* event)
+{
+    // A press on the panel's own background (no control of it sees it) ends a held drag too.
+    if (m_heldSlider)
+        releaseHeldSlider();
+    platform::TemplateDialog::mousePressEvent(event);
 }
 
 void CDLG_2DSpline_Setting::keyPressEvent(QKeyEvent* event)
@@ -844,6 +855,9 @@ void CDLG_2DSpline_Setting::flushRerun()
     m_rerunTimer.stop();
     std::vector<Rerun> pending;
     pending.swap(m_pendingReruns);
+    // The boxes of the runs are shown when they are over: a slider whose step was given up is
+    // back at the value last synthesized by then.
+    MessageCollector messages;
     CMultiPolygon* set = lines();
     const unsigned refused = set ? set->synthesis().m_refusedSteps : 0;
     for (Rerun r : pending) {
@@ -889,6 +903,19 @@ void CDLG_2DSpline_Setting::holdRerunsOfSlider(QSlider* slider)
     m_rerunTimer.stop();
     QObject::connect(slider, &QSlider::sliderReleased, this, [this] { releaseHeldSlider(); },
                      Qt::SingleShotConnection);
+    putHeldSliderBack();
+}
+
+void CDLG_2DSpline_Setting::putHeldSliderBack()
+{
+    QSlider* slider = m_heldSlider;
+    if (!slider)
+        return;
+    // The scroll handler writes the value back into the option with the reruns still held.
+    slider->setValue(m_synthesizedSliderValue);
+    for (int id : kSliders)
+        if (item(id) == slider)
+            OnHScroll(platform::SB_ENDSCROLL, id);
 }
 
 void CDLG_2DSpline_Setting::releaseHeldSlider()
@@ -901,11 +928,7 @@ void CDLG_2DSpline_Setting::releaseHeldSlider()
         if (!m_heldSlider)
             return;
     }
-    // The scroll handler writes the value back into the option with the reruns still held.
-    slider->setValue(m_synthesizedSliderValue);
-    for (int id : kSliders)
-        if (item(id) == slider)
-            OnHScroll(platform::SB_ENDSCROLL, id);
+    putHeldSliderBack();
     m_heldSlider = nullptr;
     m_pendingReruns.clear();
 }
@@ -923,7 +946,7 @@ void CDLG_2DSpline_Setting::rerunA(int mode)
     } else {
         if (d.synthesizeAllCages)
             d.synthesizeAllCages(*set, mode);
-        if (g_seamless && d.updateDeformation)
+        if (set->synthesis().deformsAfterSynthesis() && d.updateDeformation)
             d.updateDeformation(*set);
     }
     repaint();
@@ -954,7 +977,7 @@ void CDLG_2DSpline_Setting::bend()
     if (g_onCurve) {
         if (d.bendResultAlongTarget)
             d.bendResultAlongTarget(*set);
-    } else if (g_seamless && d.updateDeformation) {
+    } else if (set->synthesis().deformsAfterSynthesis() && d.updateDeformation) {
         d.updateDeformation(*set);
     }
     repaint();

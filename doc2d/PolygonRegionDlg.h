@@ -156,6 +156,7 @@ protected:
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     // Every handler of the panel runs inside one: the outermost lets a released panel go.
@@ -246,12 +247,15 @@ private:
     std::vector<Rerun> m_pendingReruns;
     QTimer m_rerunTimer;
     // A slider dragged by the mouse re-synthesizes as it moves; its drag ends at the first step
-    // given up (one box): the reruns wait until the slider is let go (or the next press, when a
-    // box took the release), and the slider then goes back to the value last synthesized.
+    // given up (one box): the slider and its option go back at once to the value last
+    // synthesized, before the box, and stay there (its moves are dropped) while the reruns wait
+    // until the slider is let go (or the next press or key in the panel, when a box took the
+    // release).
     QPointer<QSlider> m_heldSlider;
     int m_synthesizedSliderValue = 0;
     QSlider* sliderDraggedByMouse() const;
     void holdRerunsOfSlider(QSlider* slider);
+    void putHeldSliderBack();
     void releaseHeldSlider();
     bool m_initialising = false;
     // The width the panel was last given for its title (0 before it is placed): while the user has

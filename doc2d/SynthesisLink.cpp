@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "support/Messages.h"
 #include "synthesis/SynthesisCanvas.h"
 #include "synthesis/SynthesisContext.h"
 #include "synthesis/SynthesisGlobals.h"
@@ -39,10 +40,12 @@ int linearRotation()
 namespace {
 
 // Runs one synthesis step and tells whether it was given up: the drivers count every step given
-// up, whatever gave it up.
+// up, whatever gave it up. Its boxes are shown when it is over: a step given up has put back the
+// pose and the result by then, so that the view shows them while the box is up.
 template <class Step>
 DragStep stepOf(CMultiPolygon& lines, Step&& step)
 {
+    MessageCollector messages;
     const unsigned refused = lines.synthesis().m_refusedSteps;
     step();
     return lines.synthesis().m_refusedSteps != refused ? DragStep::Refused : DragStep::Taken;
@@ -104,7 +107,9 @@ void hitTestPiece(CMultiPolygon& lines, int x, int y)
 
 DragStep dragResultPoint(CMultiPolygon& lines, int x, int y, bool leftShiftDown, bool altDown)
 {
-    // The pins as they were: a step given up puts them back, so that they match the result.
+    // The pins as they were: a step given up puts them back, so that they match the result, before
+    // its box.
+    MessageCollector messages;
     std::vector<std::map<int, int>> pins;
     if (lines.hasSynthesis())
         pins = lines.synthesis().m_placeSlots;
@@ -117,7 +122,7 @@ DragStep dragResultPoint(CMultiPolygon& lines, int x, int y, bool leftShiftDown,
             lines.synthesizeSingleObject(cage);
         } else {
             lines.rev_synth(cage, true);
-            if (g_seamless)
+            if (lines.synthesis().deformsAfterSynthesis())
                 lines.updateDeformation();
         }
     });

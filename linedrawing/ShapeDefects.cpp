@@ -9,6 +9,7 @@
 
 #include "linedrawing/MultiPolygon.h"
 #include "platform/core/Text.h"
+#include "polygon/ExactGeometry.h"
 #include "polygon/Polygon.h"
 
 namespace {
@@ -97,6 +98,77 @@ std::string holeOutside(const std::vector<P2>& outline, const CPolygon& hole)
     return outside == total ? "lies outside its outline" : "crosses its outline";
 }
 
+// The ring as exact points without repeats, turned counterclockwise (an outline) or clockwise
+// (a hole) as the exact region operations take it.
+ExactPolygon2 exactRing(const CPolygon& ring, bool counterclockwise)
+{
+    ExactPolygon2 r;
+    for (const Point2D* p : ring.vertices())
+        if (p)
+            r.push_back(exactgeom::toExact(*p));
+    r = exactgeom::withoutRepeatedPoints(r);
+    const CGAL::Orientation turn = exactgeom::ringOrientation(r);
+    if (turn != CGAL::COLLINEAR && (turn == CGAL::COUNTERCLOCKWISE) != counterclockwise)
+        r.reverse_orientation();
+    return r;
+}
+
+// While it lives, CGAL's validity checks say nothing on the console: a defect is named in words
+// of this program's own.
+class QuietCgalWarnings {
+public:
+    QuietCgalWarnings() : m_previous(CGAL::set_warning_handler(&ignore)) {}
+    ~QuietCgalWarnings() { CGAL::set_warning_handler(m_previous); }
+    QuietCgalWarnings(const QuietCgalWarnings&) = delete;
+    QuietCgalWarnings& operator=(const QuietCgalWarnings&) = delete;
+
+private:
+    static void ignore(const char*, const char*, const char*, int, const char*) {}
+    CGAL::Failure_function m_previous;
+};
+
+bool ringIsSimple(const ExactPolygon2& ring)
+{
+    return ring.size() < 3 || CGAL::is_simple_2(ring.vertices_begin(), ring.vertices_end(), ExactKernel());
+}
+
+// Why the closed line with its holes cannot be cut as a region by the exact operations (the same
+// test they make), naming the ring: an outline or hole that crosses or touches itself, a hole
+// that lies on its outline (sharing more than a corner), two holes that overlap. Empty when it
+// can be cut. The rings are known to be finite, not degenerate, and the holes within the outline.
+std::string regionDefect(const CPolygon& line, int number)
+{
+    const QuietCgalWarnings quiet;
+    const ExactPolygon2 outline = exactRing(line, true);
+    std::vector<ExactPolygon2> holes;
+    std::vector<int> holeNumbers;  // from 1, as m_holes counts them
+    for (size_t h = 0; h < line.m_holes.size(); ++h)
+        if (line.m_holes[h]) {
+            holes.push_back(exactRing(*line.m_holes[h], false));
+            holeNumbers.push_back(static_cast<int>(h + 1));
+        }
+    if (exactgeom::regionProblem(line, ExactPolygonWithHoles(outline, holes.begin(), holes.end())).empty())
+        return std::string();
+    if (!ringIsSimple(outline))
+        return platform::formatClassic("the outline of line %d crosses or touches itself", number);
+    for (size_t k = 0; k < holes.size(); ++k)
+        if (!ringIsSimple(holes[k]))
+            return platform::formatClassic("hole %d of line %d crosses or touches itself", holeNumbers[k], number);
+    for (size_t k = 0; k < holes.size(); ++k)
+        if (!exactgeom::regionProblem(line, ExactPolygonWithHoles(outline, holes.begin() + k, holes.begin() + k + 1))
+                 .empty())
+            return platform::formatClassic("hole %d of line %d lies on its outline: they share more than a corner",
+                                           holeNumbers[k], number);
+    for (size_t a = 0; a < holes.size(); ++a)
+        for (size_t b = a + 1; b < holes.size(); ++b) {
+            const ExactPolygon2 pair[2] = {holes[a], holes[b]};
+            if (!exactgeom::regionProblem(line, ExactPolygonWithHoles(outline, pair, pair + 2)).empty())
+                return platform::formatClassic("holes %d and %d of line %d overlap or share more than a corner",
+                                               holeNumbers[a], holeNumbers[b], number);
+        }
+    return platform::formatClassic("the holes of line %d cannot be cut out of its outline", number);
+}
+
 std::string lineDefect(const CPolygon& line, int number)
 {
     double worst = largestCoordinate(line);
@@ -123,7 +195,7 @@ std::string lineDefect(const CPolygon& line, int number)
         if (line.m_holes[h])
             if (const std::string where = holeOutside(outline, *line.m_holes[h]); !where.empty())
                 return platform::formatClassic("hole %d of line %d ", static_cast<int>(h + 1), number) + where;
-    return std::string();
+    return regionDefect(line, number);
 }
 
 }  // namespace

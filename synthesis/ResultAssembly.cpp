@@ -409,6 +409,7 @@ void CMultiPolygon::updateDeformation()
     SynthesisContext& S = synthesis();
     if (!S.firstCageHasChain())
         return;
+    S.m_seamlessCuts = true;
     const size_t cages = std::min(S.m_Piece.size(), S.m_cagePath.size());
     std::vector<char> joined(S.m_Piece.size(), 1);
     S.m_JoinCuts.resize(S.m_Piece.size());
@@ -770,7 +771,8 @@ void CMultiPolygon::assembleResultPieces()
         out.m_broken = src.m_broken;
     };
 
-    if (!g_seamless) {
+    // The set's own state: its pieces are bent to its cuts or not, whatever "seamless*" now says.
+    if (!S.m_seamlessCuts) {
         for (size_t h = 0; h < S.m_ResultHandle.size() && h < S.m_Handle.size(); ++h) {
             const Point2D d = displacementOf(S, static_cast<int>(h));
             CPiece& out = S.m_ResultHandle[h];

@@ -3,10 +3,11 @@
 // holds inside its own record, as a shape is drawn, so that the file opens as the shape shown. The text is built first and replaces the file through
 // a temporary file in its folder; a file that cannot be written is reported in an error box and
 // any file already there is left as it was. A set without a synthesized chain writes no result,
-// and a result whose records cross themselves or each other is written with a warning that says
+// nor does a chain whose pieces make no region, and a result whose records cross themselves or each other is written with a warning that says
 // which.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -84,13 +85,24 @@ VertexBox boxOf(const CPolygon& p)
     return b;
 }
 
-double ringArea(const CPolygon& ring)
+// The area of the ring, positive when it runs counterclockwise.
+double signedRingArea(const CPolygon& ring)
 {
     const auto& v = ring.vertices();
     double twice = 0.0;
     for (size_t i = 0, j = v.size() - 1; i < v.size(); j = i++)
         twice += (v[j]->x - v[i]->x) * (v[j]->y + v[i]->y);
-    return std::fabs(twice) / 2.0;
+    return twice / 2.0;
+}
+
+double ringArea(const CPolygon& ring)
+{
+    return std::fabs(signedRingArea(ring));
+}
+
+bool hasHoles(const CPolygon& p)
+{
+    return std::any_of(p.m_holes.begin(), p.m_holes.end(), [](const auto& h) { return h != nullptr; });
 }
 
 // Whether most vertices of `inner` lie in the region of `outer` (a vertex on a shared point or
@@ -141,8 +153,11 @@ std::vector<FileRecord> regionRecords(const std::vector<CPolygon*>& regions)
     }
     std::vector<FileRecord> records;
     std::vector<int> recordOf(n, -1);
+    // A region with holes of its own is an outline, never a hole of another: a record's header
+    // counts the hole records that follow it, none of which holds records of its own.
     auto isHole = [&](size_t i) {
-        return depth[i] % 2 == 1 && holder[i] >= 0 && depth[static_cast<size_t>(holder[i])] == depth[i] - 1;
+        return depth[i] % 2 == 1 && holder[i] >= 0 && depth[static_cast<size_t>(holder[i])] == depth[i] - 1 &&
+               !hasHoles(*regions[i]);
     };
     for (size_t i = 0; i < n; ++i)
         if (!isHole(i)) {
@@ -186,8 +201,22 @@ bool writeRecords(const char* method, const char* path, const std::vector<FileRe
         }
     std::string text = kResultHeader;
     text += countLine(records.size());
-    for (const FileRecord& r : records)
-        text += r.line->recordText(r.holes);
+    for (const FileRecord& r : records) {
+        // A hole taken from the regions is written clockwise, as holes are: a region traced the
+        // other way round is turned, so that the record reads back as its outline's hole.
+        std::vector<std::unique_ptr<CPolygon>> turned;
+        std::vector<const CPolygon*> holes;
+        for (const CPolygon* h : r.holes) {
+            if (h->closed() && h->getVertexNum() >= 3 && signedRingArea(*h) > 0.0) {
+                turned.push_back(h->clone(false));
+                turned.back()->reverse();
+                holes.push_back(turned.back().get());
+            } else {
+                holes.push_back(h);
+            }
+        }
+        text += r.line->recordText(holes);
+    }
     if (!writeTextFileReplacing(path, text)) {
         showErrorMessage("Cannot open file: %s!", path);
         return false;
@@ -342,6 +371,15 @@ bool CMultiPolygon::writeResultPolygonsFile(const char* path, bool with3D)
         for (const auto& cage : S.m_ResultPiece)
             for (const CPiece& p : cage)
                 appendPieceRecords(records, p);
+    }
+    // A chain whose pieces make no region would write a file of no records, read back as an
+    // empty shape: that is no result.
+    if (records.empty() && S.hasSynthesizedChain()) {
+        showErrorMessage(
+            "CMultiPolygon::writeResultPolygonsFile() has quit. The result is empty: the chain of pieces makes no "
+            "region; %s is not written.",
+            path);
+        return false;
     }
     const std::vector<FilePolygon> polygons = filePolygons(records);
     const std::string crossing = crossingWarning(path, selfCrossingList(polygons), mutualCrossingList(polygons));

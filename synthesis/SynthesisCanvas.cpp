@@ -276,9 +276,9 @@ void drawPlacedPieces(CMultiPolygon& set, gdi::Graphics& g, const SynthesisCanva
         if (h == 1 && sliding && !S.m_cagePath.empty() && !S.m_Slidings.empty() &&
             S.m_Slidings.size() == S.m_cagePath[0].size() + 1)
             dy += S.m_Slidings.back();
-        if (g_seamless && !handleCutsBuilt) {
+        if (S.m_seamlessCuts && !handleCutsBuilt) {
             drawWholeMoved(S.m_Handle[h], g, dx, dy, flags);
-        } else if (g_seamless) {
+        } else if (S.m_seamlessCuts) {
             if (h < S.m_HandleCuts.size())
                 S.m_Handle[h].deformSectionsToHandleCuts(S.m_HandleCuts[h]);
             drawRegionsMoved(S.m_Handle[h], g, dx, dy, 0.0f, flags);
@@ -299,7 +299,7 @@ void drawPlacedPieces(CMultiPolygon& set, gdi::Graphics& g, const SynthesisCanva
             double dy = p.y - piece->m_refPoint[1];
             if (sliding && S.m_Slidings.size() == n + 1)
                 dy += S.m_Slidings[j];
-            if (g_seamless) {
+            if (S.m_seamlessCuts) {
                 const CPieceCut* start = nullptr;
                 const CPieceCut* end = nullptr;
                 joinRecords(S, i, j, n, start, end);
@@ -346,7 +346,7 @@ void drawOnCurveCanvas(CMultiPolygon& set, gdi::Graphics& g, const SynthesisCanv
             const float a = angleOfNormal(endNormals[h]);
             const double dx = S.m_TargetEndPoints[h].x - S.m_ArtiGraph_V[h].x;
             const double dy = S.m_TargetEndPoints[h].y - S.m_ArtiGraph_V[h].y;
-            if (g_seamless) {
+            if (S.m_seamlessCuts) {
                 if (h < S.m_HandleCuts.size())
                     handle.deformSectionsToHandleCuts(S.m_HandleCuts[h]);
                 drawRegionsMoved(handle, g, dx, dy, a, flags);
@@ -364,7 +364,7 @@ void drawOnCurveCanvas(CMultiPolygon& set, gdi::Graphics& g, const SynthesisCanv
             continue;
         const double dx = S.m_TargetPiecePoints[j].x - piece->m_refPoint[0];
         const double dy = S.m_TargetPiecePoints[j].y - piece->m_refPoint[1];
-        if (g_seamless) {
+        if (S.m_seamlessCuts) {
             const CPieceCut* start = nullptr;
             const CPieceCut* end = nullptr;
             joinRecords(S, 0, j, n, start, end);

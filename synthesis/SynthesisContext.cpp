@@ -49,6 +49,11 @@ bool hasSynthesisModel(CMultiPolygon& lines)
     return lines.hasSynthesis() && !lines.synthesis().m_Piece.empty();
 }
 
+bool SynthesisContext::deformsAfterSynthesis() const
+{
+    return g_seamless || m_seamlessCuts;
+}
+
 bool SynthesisContext::hasSynthesizedChain() const
 {
     return std::any_of(m_cagePath.begin(), m_cagePath.end(), [](const std::deque<int>& p) { return !p.empty(); });

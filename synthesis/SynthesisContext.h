@@ -220,6 +220,13 @@ struct SynthesisContext {
 
     std::vector<std::vector<CPieceCut>> m_JoinCuts, m_JoinCutsRev;  // per cage
     std::vector<std::vector<CPieceCut>> m_HandleCuts;               // per node
+    // Whether the pieces of this set are bent to the cuts above: on from the first
+    // updateDeformation, off again when the shapes are restored or the set initialised. The
+    // canvas and the assembly read it in place of "seamless*" (g_seamless), which is one switch
+    // for every document and which another document's "Init synthesis" clears; a synthesis of this
+    // set deforms after it when either is on (deformsAfterSynthesis).
+    bool m_seamlessCuts = false;
+    bool deformsAfterSynthesis() const;
     std::vector<CPiece> m_ResultHandle;
     std::vector<std::vector<CPiece>> m_ResultPiece;
     std::vector<CPolygon*> m_Regions;  // not owned

@@ -1016,7 +1016,7 @@ void CMultiPolygon::synthesizeForTarget(const CPolygon& target, bool rebuild)
         for (int k = 0; k < count && static_cast<size_t>(k) < S.m_resultPoints[0].size(); ++k)
             lengths.push_back(static_cast<float>(S.m_resultPoints[0][static_cast<size_t>(k)].x - x0));
         guide.pointsAndNormalsAtLengths(lengths, S.m_TargetPiecePoints, S.m_TargetPieceNormals);
-        if (g_seamless)
+        if (S.deformsAfterSynthesis())
             bendResultAlongTarget();
     } catch (const std::bad_alloc&) {
         reportOutOfMemory(*this, -1, before ? &*before : nullptr, moved);
@@ -1042,7 +1042,7 @@ void CMultiPolygon::synthesizeAllCagesAndDeform()
             return;
         for (int i = 0; i < static_cast<int>(S.m_Piece.size()) && S.m_stepRefusedCage < 0; ++i)
             rev_synth(i, true);
-        if (g_seamless)
+        if (S.deformsAfterSynthesis())
             updateDeformation();
     } catch (const std::bad_alloc&) {
         reportOutOfMemory(*this, -1, nullptr, false);

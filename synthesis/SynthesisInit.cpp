@@ -199,6 +199,7 @@ bool CMultiPolygon::initSynthesis()
     g_seamless = false;
     resetSynthesis();
     SynthesisContext& S = synthesis();
+    S.m_seamlessCuts = false;
     orientAllLines();
     initAritulatedGraph();
     initSimilarDeformEqu();
@@ -293,6 +294,7 @@ void CMultiPolygon::restoreAllPieceShapes()
             cage[j].restoreDrawables();
     for (CPiece& h : S.m_Handle)
         h.restoreDrawables();
+    S.m_seamlessCuts = false;
 }
 
 void CMultiPolygon::reinitializePieceShapeDeformation()

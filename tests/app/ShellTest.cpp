@@ -1697,8 +1697,8 @@ TEST_F(ShellTest, TerminationUnderAnyBoxOfThePanelWaitsForTheHandler)
          [](Panel* p) { clickItem(p, 1284); },
          "Init synthesis: there is no shape to synthesize. Open or draw a closed outline first."},
         {"Init synthesis, an outline that crosses itself", bowtie, nullptr, [](Panel* p) { clickItem(p, 1284); },
-         "Init synthesis: the outline of line 1 crosses itself, so the shape cannot be cut where its parts change. "
-         "Mend the outline: a shape to synthesize needs outlines that do not cross themselves."},
+         "Init synthesis: the outline of line 1 crosses or touches itself. Mend the shape and press \"Init "
+         "synthesis\" again; nothing was changed."},
         {"Load, the lines changed", kOneLineSply, [](Panel* p) { clickItem(p, 1087); },
          [](Panel* p) { clickItem(p, 32868); }, "Save changes to shape.sply?"},
         {"Load, a dot left out", kOneLineSply, answer(dots), [](Panel* p) { clickItem(p, 32868); }, leftOut},
@@ -2865,7 +2865,7 @@ TEST_F(ShellTest, TerminationDuringTheRefusalOfInitSynthesisClosesAtOnce)
     loop.exec();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // a close still waiting
     ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(texts[0].rfind("Init synthesis: the outline of line 1 crosses itself", 0), 0u) << texts[0];
+    EXPECT_EQ(texts[0].rfind("Init synthesis: the outline of line 1 crosses or touches itself", 0), 0u) << texts[0];
     EXPECT_EQ(log, (std::vector<std::string>{"handler returned", "closed"}));
     EXPECT_TRUE(app->template2D()->documents().empty());
     EXPECT_EQ(qmtest::readFile(shape).rfind("# PLY -- polygons file\n# an outline", 0), 0u);

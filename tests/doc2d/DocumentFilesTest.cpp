@@ -186,6 +186,12 @@ TEST_F(DocumentFilesTest, AShapeWithADefectOpensAndOneBoxNamesIt)
         {"equal_points.sply", "# PLY -- polygons file\n# x\n\n2\n\n" + dot + "\n4\t1,0\n" + style + "7 7\n7 7\n7 7\n7 7\n",
          1, ": 1 of 2.",
          "the outline of line 1 is degenerate: its 4 vertices lie on 1 distinct point(s) and enclose no area"},
+        {"bow_tie.sply", "# PLY -- polygons file\n# x\n\n1\n\n4\t1,0\n" + style + "0 0\n300 60\n300 0\n0 60\n", 1, "",
+         "the outline of line 1 crosses or touches itself"},
+        {"hole_on_outline.sply",
+         "# PLY -- polygons file\n# x\n\n1\n\n4\t1,1\n" + style + "0 0\n200 0\n200 60\n0 60\n3\t1,0\n" + style +
+             "80 0\n100 30\n120 0\n",
+         1, "", "hole 1 of line 1 lies on its outline: they share more than a corner"},
         {"two_vertex_ring.arc", "1\n0,0\n5,0\nE\nE\n", 1, "", ""},  // a polyline is not a ring
     };
     for (const auto& c : cases) {

@@ -12,10 +12,33 @@
 #include "doc2d/PanelGlobals.h"
 #include "doc2d/PanelSynthesis.h"
 #include "doc2d/PolygonRegionDlg.h"
+#include "platform/core/MessageSink.h"
 #include "synthesis/SynthesisContext.h"
 #include "synthesis/SynthesisGlobals.h"
 #include "tests/doc2d/Doc2DFixture.h"
 #include "tests/common/TestUtil.h"
+
+// Runs `atBox` as each box shows (to note what the view and the panel show while it is up), then
+// hands the box on to the sink in force before it.
+class WhileBoxIsUp final : public platform::MessageSink {
+public:
+    explicit WhileBoxIsUp(std::function<void()> atBox)
+        : m_atBox(std::move(atBox)), m_previous(platform::setMessageSink(this))
+    {
+    }
+    ~WhileBoxIsUp() override { platform::setMessageSink(m_previous); }
+    WhileBoxIsUp(const WhileBoxIsUp&) = delete;
+    WhileBoxIsUp& operator=(const WhileBoxIsUp&) = delete;
+    int show(platform::MessageKind kind, const std::string& title, const std::string& text) override
+    {
+        m_atBox();
+        return m_previous ? m_previous->show(kind, title, text) : platform::kOk;
+    }
+
+private:
+    std::function<void()> m_atBox;
+    platform::MessageSink* m_previous;
+};
 
 // Records every driver call as a text: "all(m)", "single", "target(m)", "deform", "bend", ...
 struct DriverSpy {

@@ -287,6 +287,13 @@ TEST_F(PanelTest, InitSynthesisNamesTheShapesDefectInOneBox)
         {"a ring of four equal points", head + "4\t1,0\n" + style + "7 7\n7 7\n7 7\n7 7\n",
          "Init synthesis: the outline of line 1 is degenerate: its 4 vertices lie on 1 distinct point(s) and "
          "enclose no area. Mend the shape and press \"Init synthesis\" again; nothing was changed."},
+        {"a bow tie", head + "4\t1,0\n" + style + "0 0\n300 60\n300 0\n0 60\n",
+         "Init synthesis: the outline of line 1 crosses or touches itself. Mend the shape and press \"Init "
+         "synthesis\" again; nothing was changed."},
+        {"a hole resting on its outline",
+         head + "4\t1,1\n" + style + "0 0\n200 0\n200 60\n0 60\n3\t1,0\n" + style + "80 0\n100 30\n120 0\n",
+         "Init synthesis: hole 1 of line 1 lies on its outline: they share more than a corner. Mend the shape and "
+         "press \"Init synthesis\" again; nothing was changed."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1265,6 +1272,12 @@ void GraphDragOutOfMemoryTest::run(const Case& c)
         const std::vector<Point2D> points = S.m_resultPoints[0];
         const Point2D handle = *S.m_handleCages[1]->getVertex(0);
         {
+            // While the box is up, the view shows the handle back where it was.
+            std::vector<double> nodeAtBox, handleAtBox;
+            WhileBoxIsUp atBox([&] {
+                nodeAtBox.push_back(S.m_ArtiGraph_Vcur[1].x);
+                handleAtBox.push_back(S.m_handleCages[1]->getVertex(0)->x);
+            });
             qmtest::StdoutCapture out;
             qmtest::StderrCapture err;
             const QPoint at = handleAt();
@@ -1275,6 +1288,8 @@ void GraphDragOutOfMemoryTest::run(const Case& c)
             sendMouse(view.get(), QEvent::MouseButtonRelease, at + QPoint(120, 0), Qt::LeftButton, Qt::NoButton);
             dp_testing::failStateAllocationAfter(0);
             search_testing::failNextGraphBuild(false);
+            EXPECT_EQ(nodeAtBox, std::vector<double>{from.x});
+            EXPECT_EQ(handleAtBox, std::vector<double>{handle.x});
         }
         ASSERT_EQ(messages.messages.size(), 1u);
         EXPECT_EQ(messages.messages[0].title, "ERROR");
@@ -1370,9 +1385,9 @@ TEST_F(PanelTest, ASliderDragEndsAtItsFirstGivenUpStep)
     EXPECT_GT(cor->value(), value);
     EXPECT_GT(g_autoCor, weight);
 
-    // A drag whose release a box took (it never reaches the slider): the slider stays down, and
-    // the next key in the panel ends the drag (the slider and the weight back at the value last
-    // synthesized); a weight typed then is synthesized.
+    // A drag whose release a box took (it never reaches the slider): the slider and the weight are
+    // back at the value last synthesized at once, the slider stays down, and the next key in the
+    // panel ends the drag; a weight typed then is synthesized.
     const int later = dlg->m_rerunCount;
     const int synthesized = cor->value();
     {
@@ -1387,7 +1402,7 @@ TEST_F(PanelTest, ASliderDragEndsAtItsFirstGivenUpStep)
     }
     ASSERT_EQ(messages.messages.size(), 2u);
     ASSERT_TRUE(cor->isSliderDown());
-    ASSERT_NE(cor->value(), synthesized);
+    EXPECT_EQ(cor->value(), synthesized);
     keyOn(1523, Qt::Key_End);
     EXPECT_FALSE(cor->isSliderDown());
     EXPECT_EQ(cor->value(), synthesized);
@@ -1399,6 +1414,85 @@ TEST_F(PanelTest, ASliderDragEndsAtItsFirstGivenUpStep)
     }
     EXPECT_FLOAT_EQ(g_autoCor, 0.2f);
     EXPECT_EQ(dlg->m_rerunCount, later + 2);
+}
+
+// The "autoCor*" slider dragged to weights whose step is over the bound of a step: one box, and by
+// the time it shows, the slider and the weight are back at the value last synthesized. They stay
+// there for the rest of the drag and after it (the box took the release), so that the next graph
+// drag is not refused for that weight; a press on the panel's background ends the drag.
+TEST_F(PanelTest, ASliderStepOverTheBoundGivesTheValueBackBeforeItsBox)
+{
+    type(1523, "0");  // "autoCor*"
+    ASSERT_TRUE(initUniformBox(1000, 0.3f, "211", false));  // "large table" off
+    SynthesisContext& S = lines().synthesis();
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        drag(view.get(), rightHandleOnScreen(), screen(1400.0, 20.0));
+    }
+    ASSERT_TRUE(messages.messages.empty());
+    ASSERT_FALSE(S.m_cagePath[0].empty());
+    const std::deque<int> path = S.m_cagePath[0];
+    const Point2D node = S.m_ArtiGraph_Vcur[1];
+    QSlider* cor = slider(1531);
+    ASSERT_NE(cor, nullptr);
+    const int value = cor->value();
+    ASSERT_EQ(value, 0);
+    ASSERT_EQ(g_autoCor, 0.0f);
+
+    std::vector<int> sliderAtBox;
+    std::vector<float> weightAtBox;
+    std::vector<std::string> textAtBox;
+    {
+        WhileBoxIsUp atBox([&] {
+            sliderAtBox.push_back(cor->value());
+            weightAtBox.push_back(g_autoCor);
+            textAtBox.push_back(text(1523));
+        });
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        const QPoint from = sliderHandleCentre(cor);
+        sendMouse(cor, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        for (int dx : {20, 40, 60}) {
+            sendMouse(cor, QEvent::MouseMove, from + QPoint(dx, 0), Qt::NoButton, Qt::LeftButton);
+            settle();
+        }
+        // The box took the release: none reaches the slider.
+    }
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].title, "WARNING");
+    EXPECT_EQ(messages.messages[0].text.rfind("Synthesis: cage 0 would place ", 0), 0u) << messages.messages[0].text;
+    EXPECT_EQ(sliderAtBox, std::vector<int>{value});
+    EXPECT_EQ(weightAtBox, std::vector<float>{0.0f});
+    EXPECT_EQ(textAtBox, std::vector<std::string>{"0.000"});
+    EXPECT_EQ(cor->value(), value);
+    EXPECT_EQ(g_autoCor, 0.0f);
+    EXPECT_EQ(text(1523), "0.000");
+    EXPECT_EQ(S.m_cagePath[0], path);
+
+    // A press on the panel's background (no control under it) ends the drag where it was put back.
+    ASSERT_TRUE(cor->isSliderDown());
+    QPoint background(-1, -1);
+    for (int y = 2; y < dlg->height() && background.x() < 0; y += 3)
+        for (int x = 2; x < dlg->width() && background.x() < 0; x += 3)
+            if (!dlg->childAt(x, y))
+                background = QPoint(x, y);
+    ASSERT_GE(background.x(), 0);
+    sendMouse(dlg, QEvent::MouseButtonPress, background, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(dlg, QEvent::MouseButtonRelease, background, Qt::LeftButton, Qt::NoButton);
+    EXPECT_FALSE(cor->isSliderDown());
+    EXPECT_EQ(cor->value(), value);
+    EXPECT_EQ(g_autoCor, 0.0f);
+
+    // The next graph drag is taken, with no box.
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        const QPoint at = rightHandleOnScreen();
+        drag(view.get(), at, at + QPoint(15, 0));
+    }
+    EXPECT_EQ(messages.messages.size(), 1u);
+    EXPECT_GT(S.m_ArtiGraph_Vcur[1].x, node.x + 40.0);
 }
 
 // A "put" drag whose search runs out of memory: one ERROR box, the pins and the chain as they were,
@@ -1898,6 +1992,73 @@ TEST_F(TwoPanelTest, OpeningADocumentKeepsTheOptionsAndEveryPanelShowsThem)
     EXPECT_EQ(second->itemText(1523), "0.28000");
     EXPECT_EQ(std::stof(text(1523)), g_autoCor);
     EXPECT_EQ(slider(1531)->value(), 56);  // 0.28 of 1.0
+}
+
+// "seamless*" is one switch for every document, and every "Init synthesis" clears it; a document
+// whose result was bent seamlessly still draws and writes that result after another document's
+// Init: the same picture, the same file, and each record's header counts the holes that follow.
+TEST_F(TwoPanelTest, AnotherDocumentsInitLeavesTheResultShownAndWrittenAsItWas)
+{
+    ASSERT_TRUE(doc.OnOpenDocument(qmtest::dataPath("synth_bar_two_holes.sply")));
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        clickButton(1284);  // "Init synthesis"
+    }
+    ASSERT_TRUE(hasSynthesisModel(lines()));
+    view->setTransform(2.0f, 20.0f, 100.0f);
+    {
+        // The right handle 45 units to the right.
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        const QPoint at = rightHandleOnScreen();
+        drag(view.get(), at, at + QPoint(90, 0));
+    }
+    ASSERT_FALSE(lines().synthesis().m_cagePath[0].empty());
+    ASSERT_TRUE(g_seamless);
+    ASSERT_TRUE(messages.messages.empty());
+    qmtest::TempDir tmp;
+    auto output = [&](CDLG_2DSpline_Setting* panel, const std::string& name) {
+        dialogs.fileAnswers.push_back(tmp.file(name));
+        qobject_cast<QAbstractButton*>(panel->item(1509))->click();  // "output"
+        return qmtest::readFile(tmp.file(name));
+    };
+    const std::string before = output(dlg, "before.sply");
+    const QImage shown = rendered();
+
+    CDLG_2DSpline_Setting* second = openSecond(qmtest::dataPath("synth_bar_two_holes.sply"));
+    ASSERT_NE(second, nullptr);
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        qobject_cast<QAbstractButton*>(second->item(1284))->click();  // "Init synthesis" there
+    }
+    ASSERT_TRUE(hasSynthesisModel(*doc2.lines()));
+    ASSERT_FALSE(g_seamless);
+
+    // Back in the first document: drawn, written by "output" and by "Record Results" as before.
+    EXPECT_TRUE(rendered() == shown);
+    EXPECT_EQ(output(dlg, "after.sply"), before);
+    ASSERT_TRUE(view->m_recordSteps.writeResult(tmp.file("recorded.sply")));
+    EXPECT_EQ(qmtest::readFile(tmp.file("recorded.sply")), before);
+    EXPECT_TRUE(messages.messages.empty());
+    // One record: the outline, 165 long, holding its three holes, each wound clockwise.
+    EXPECT_EQ(before,
+        "# PLY -- polygons file\n# synthesis result\n\n1\n20\t1,3\n1\t(200,250,250),255\n"
+        "1.000000\t0 (0,0,0)\n37.166483 30.000000\n14.666621 30.000000\n-0.000045 30.000000\n"
+        "-0.000045 15.000000\n-0.000045 -0.000000\n14.666621 0.000000\n37.166483 0.000000\n"
+        "59.666297 0.000000\n82.166115 0.000000\n104.665930 0.000000\n127.165753 0.000000\n"
+        "149.665613 0.000000\n164.998949 0.000000\n164.998949 15.000000\n164.998949 30.000000\n"
+        "149.665613 30.000000\n127.165753 30.000000\n104.665930 30.000000\n82.166115 30.000000\n"
+        "59.666297 30.000000\n8\t1,0\n1\t(200,250,250),255\n1.000000\t0 (0,0,0)\n"
+        "37.166483 20.000000\n44.999817 20.000000\n44.999817 15.000000\n44.999817 10.000000\n"
+        "37.166483 10.000000\n29.999815 10.000000\n29.999815 15.000000\n29.999815 20.000000\n"
+        "8\t1,0\n1\t(200,250,250),255\n1.000000\t0 (0,0,0)\n82.166115 20.000000\n"
+        "89.999447 20.000000\n89.999447 15.000000\n89.999447 10.000000\n82.166115 10.000000\n"
+        "74.999449 10.000000\n74.999449 15.000000\n74.999449 20.000000\n8\t1,0\n"
+        "1\t(200,250,250),255\n1.000000\t0 (0,0,0)\n127.165753 20.000000\n134.999085 20.000000\n"
+        "134.999085 15.000000\n134.999085 10.000000\n127.165753 10.000000\n119.999085 10.000000\n"
+        "119.999085 15.000000\n119.999085 20.000000\n");
 }
 
 // "put" in the put mode clears the pins of the selected cage only (of every cage when none is

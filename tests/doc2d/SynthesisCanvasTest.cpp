@@ -193,7 +193,7 @@ TEST_F(SynthesisCanvasTest, PutMarkersStayAboveTheFills)
         region->setViewTransform(2.0f, 50.0f, 40.0f);
         region->setFillColor(0xff0000ffu);
         region->m_bFill = true;
-        g_seamless = true;
+        S().m_seamlessCuts = true;  // the set's result is bent seamlessly: regions are filled
         g_showResultRegion = true;
         g_putMode = false;
         EXPECT_EQ(rendered().pixelColor(screen(10, 0) + QPoint(4, -4)), blue);  // the region covers the point
@@ -431,7 +431,7 @@ TEST_F(SynthesisFixtureTest, GraphNodeDragMovesTheNodeAndResynthesizesThePath)
     // The canvas draws the result, rigid or bent to its junctions, and puts the pieces back.
     const double refX = S.m_Piece[0][1].m_refPoint[0];
     for (bool seamless : {false, true}) {
-        g_seamless = seamless;
+        S.m_seamlessCuts = seamless;  // the state the canvas reads: the set's own
         g_putMode = true;
         const QImage img = rendered();
         EXPECT_NE(img.pixelColor(screen(S.m_resultPoints[0][0].x, S.m_resultPoints[0][0].y) + QPoint(-4, -4)),
@@ -509,7 +509,7 @@ TEST_F(SynthesisFixtureTest, WithoutAChainTheHandlesOutlinesMoveWithTheirNodes)
     const QColor white(255, 255, 255);
     for (bool seamless : {false, true}) {
         SCOPED_TRACE(seamless);
-        g_seamless = seamless;
+        S.m_seamlessCuts = seamless;  // the state the canvas reads: the set's own
         // The canvas alone (the view draws the set's own lines under it).
         QImage img(view->size(), QImage::Format_ARGB32);
         img.fill(Qt::white);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -560,7 +561,9 @@ TEST_F(Drivers, SeamlessOffMovesWholePiecesRigidly)
     ASSERT_TRUE(set);
     SynthesisContext& S = set->synthesis();
     step(*set, 45.0);
+    // "seamless*" turned off as its box does: the pieces' own shapes back.
     g_seamless = false;
+    set->restoreAllPieceShapes();
     {
         qmtest::StderrCapture err;
         set->assembleResultPieces();
@@ -1003,6 +1006,30 @@ TEST_F(Drivers, PieceByPieceCountsEveryRecordItWritesAlsoSectionHoles)
     EXPECT_TRUE(sink.messages.empty());
 }
 
+// A chain whose pieces make no region is no result: "output" writes no file of no records.
+TEST_F(Drivers, AChainThatMakesNoRegionIsNotWrittenAsAResult)
+{
+    auto set = init("synth_bar_two_holes.sply");
+    ASSERT_TRUE(set);
+    SynthesisContext& S = set->synthesis();
+    // A closed loop (no handles in the result) whose one position names no piece.
+    g_notLoopy = false;
+    S.m_cagePath[0] = {-1};
+    S.m_resultPoints[0] = {Point2D(0.0, 0.0)};
+    qmtest::TempDir dir;
+    const std::string file = dir.file("empty.sply");
+    qmtest::StderrCapture err;
+    qmtest::StdoutCapture out;
+    EXPECT_FALSE(set->writeResultPolygonsFile(file.c_str(), false));
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_EQ(sink.messages[0].title, "ERROR");
+    EXPECT_EQ(sink.messages[0].text,
+              "CMultiPolygon::writeResultPolygonsFile() has quit. The result is empty: the chain of pieces makes no "
+              "region; " +
+                  file + " is not written.");
+    EXPECT_FALSE(std::filesystem::exists(file));
+}
+
 TEST_F(Drivers, AnEmptyResultWritesTheHeaderAndZeroAndAnUnwritableFileIsReported)
 {
     auto set = init("synth_bar_two_holes.sply");
@@ -1129,6 +1156,7 @@ TEST_F(Drivers, SeveralCagesEachSolveTheirOwnTableAndTheRegionsCloseAcrossThem)
     for (auto& p : S.m_cagePath)
         p.clear();
     g_seamless = false;
+    set.restoreAllPieceShapes();  // as the "seamless*" box does
     EXPECT_EQ(collectRegions(set), std::make_pair(1, 1));
     EXPECT_TRUE(sink.messages.empty());
 }

@@ -550,11 +550,14 @@ TEST_F(InitSynthesis, ARefusalSaysWhatWouldWork)
     }
 }
 
-TEST_F(InitSynthesis, AnOutlineThatCrossesItselfIsNamedAtItsStrips)
+TEST_F(InitSynthesis, AnOutlineThatCrossesItselfIsNamedInBothSlicingModes)
 {
     // A bow tie alone; a bar whose right end folds over itself beside a plain bar.
-    for (bool withPlainBar : {false, true}) {
+    for (const auto& [withPlainBar, uniform] : {std::pair{false, false}, std::pair{true, false},
+                                                std::pair{false, true}, std::pair{true, true}}) {
         SCOPED_TRACE(withPlainBar);
+        SCOPED_TRACE(uniform);
+        g_uniformSlicing = uniform;
         sink.messages.clear();
         CMultiPolygon set;
         CPolygon* crossing = withPlainBar ? makeLine({{0, 0}, {100, 0}, {80, 40}, {100, 40}, {0, 40}}, true).release()
@@ -566,11 +569,14 @@ TEST_F(InitSynthesis, AnOutlineThatCrossesItselfIsNamedAtItsStrips)
         for (int i = 0; i < set.getLineNum(); ++i)
             if (set.getLine(i) == crossing)
                 number = i + 1;
+        set.synthesis().m_sliceNum = 5;
         EXPECT_FALSE(init(set));
         expectWarning("Init synthesis: the outline of line " + std::to_string(number) +
-                      " crosses itself, so the shape cannot be cut where its parts change. Mend the outline: a shape "
-                      "to synthesize needs outlines that do not cross themselves.");
+                      " crosses or touches itself. Mend the shape and press \"Init synthesis\" again; nothing was "
+                      "changed.");
+        EXPECT_FALSE(hasSynthesisModel(set));
     }
+    g_uniformSlicing = false;
 }
 
 TEST_F(InitSynthesis, ARefusalBeforeTheResetKeepsTheModel)
@@ -869,7 +875,9 @@ TEST_F(InitSynthesis, RestoreUndoesMovesOfThePieces)
 
 namespace {
 
-TEST(InitSynthesisInput, ARegionTheExactOperationsRefuseIsReportedOnceAndLeftOut)
+// A region the exact operations would refuse is named before anything is cut, also with
+// "uniform" on (the cutting once refused it cage by cage and went on without it).
+TEST(InitSynthesisInput, ARegionTheExactOperationsWouldRefuseIsNamedBeforeTheCutting)
 {
     synthtest::resetAllGlobals();
     platform::testing::RecordingMessageSink sink;
@@ -882,23 +890,15 @@ TEST(InitSynthesisInput, ARegionTheExactOperationsRefuseIsReportedOnceAndLeftOut
     {
         qmtest::StdoutCapture out;
         qmtest::StderrCapture err;
-        ASSERT_TRUE(set.initSynthesis());
+        EXPECT_FALSE(set.initSynthesis());
+        EXPECT_EQ(err.take(), "");  // nothing was cut
     }
-    ASSERT_FALSE(sink.messages.empty());
+    ASSERT_EQ(sink.messages.size(), 1u);
     EXPECT_EQ(sink.messages[0].title, "WARNING");
     EXPECT_EQ(sink.messages[0].text,
-              "CPolygon::intersectRegion() has quit. p is not simple (its boundary crosses itself).");
-    int refusals = 0;
-    for (const auto& m : sink.messages)
-        refusals += m.text == sink.messages[0].text;
-    EXPECT_EQ(refusals, 1);
-    // The bar's parts are all there: one region per piece.
-    for (size_t j = 1; j + 1 < set.synthesis().m_Piece[0].size(); ++j) {
-        int closedOutlines = 0;
-        for (const CPolygon* p : set.synthesis().m_Piece[0][j].m_outlines)
-            closedOutlines += p->closed();
-        EXPECT_EQ(closedOutlines, 1) << j;
-    }
+              "Init synthesis: the outline of line 2 crosses or touches itself. Mend the shape and press \"Init "
+              "synthesis\" again; nothing was changed.");
+    EXPECT_FALSE(hasSynthesisModel(set));
     synthtest::resetAllGlobals();
 }
 
