@@ -205,6 +205,23 @@ bool leftControlDown()
     return platform::modifierKeys() && platform::isModifierDown(platform::VK_LCONTROL);
 }
 
+// The facet under the click as the view draws the mesh: with back faces culled ("cullback") a
+// facet turned away is not drawn and the ray passes it; with back faces drawn it is what the user
+// sees there, and the point goes on it rather than through it onto a facet behind.
+int facetUnderClick(CMosk_3Dview& view, Enriched_polyhedron& mesh, const Vec3& O, const Vec3& d)
+{
+    const bool passTurnedAway = view.m_style.cullBack;
+    return pickFacet(mesh, O, d, passTurnedAway, view.m_frontValue, view.m_removePicks);
+}
+
+// The view's document's dialog is shown: its clicks add and drag curve points.
+bool curveDialogShownFor(const CMosk_3Dview& view)
+{
+    CMosk_3Ddoc* doc = view.document();
+    const auto* tools = doc ? static_cast<const DocCurveTools*>(doc->m_curveTools.get()) : nullptr;
+    return tools && tools->dialog && tools->dialog->isVisible();
+}
+
 }  // namespace
 
 void storeCurveRenderStyle(CMosk_3Dview& view);
@@ -215,6 +232,9 @@ void storeCurveRenderStyle(CMosk_3Dview& view);
 void curveEditClick(CMosk_3Dview& view, int x, int y)
 {
     curveDialogFollows(view);
+    // A dialog put away takes no clicks: the view picks as its option form shows.
+    if (!curveDialogShownFor(view))
+        return;
     DocCurveTools* tools = toolsOfView(view);
     Enriched_polyhedron* mesh = view.currentMesh();
     if (!tools || !mesh || !g_currentCurve)
@@ -225,7 +245,7 @@ void curveEditClick(CMosk_3Dview& view, int x, int y)
         if (view.m_lastVertex == -1) {
             if (!leftControlDown() && g_isParamCurve) {
                 view.computePickRay(x, y, O, d);
-                const int f = pickFacet(*mesh, O, d, true, view.m_frontValue, view.m_removePicks);
+                const int f = facetUnderClick(view, *mesh, O, d);
                 if (g_paramCurve->m_addAfterMode)
                     g_paramCurve->addAfterSelectCtrPt(toPoint(O), f, toPoint(d));
                 else
@@ -259,7 +279,7 @@ void curveEditClick(CMosk_3Dview& view, int x, int y)
         }
     } else if (g_isParamCurve && g_paramCurve->m_addAfterMode) {
         view.computePickRay(x, y, O, d);
-        const int f = pickFacet(*mesh, O, d, true, view.m_frontValue, view.m_removePicks);
+        const int f = facetUnderClick(view, *mesh, O, d);
         std::cout << "aaaaaaaaaaaaaaaaaa\n";
         g_paramCurve->addAfterSelectCtrPt(toPoint(O), f, toPoint(d));
         added = true;
@@ -275,6 +295,8 @@ void curveEditClick(CMosk_3Dview& view, int x, int y)
 // on a surface's selected point to where the ray meets the mesh.
 void dragControlPoints(CMosk_3Dview& view, int x, int y, int dx, int dy)
 {
+    if (!curveDialogShownFor(view))
+        return;
     DocCurveTools* tools = toolsOfView(view);
     Enriched_polyhedron* mesh = view.currentMesh();
     if (!tools || !mesh || !g_currentCurve)
@@ -302,7 +324,7 @@ void dragControlPoints(CMosk_3Dview& view, int x, int y, int dx, int dy)
     } else {
         Vec3 O, d;
         view.computePickRay(x, y, O, d);
-        const int f = pickFacet(*mesh, O, d, true, view.m_frontValue, view.m_removePicks);
+        const int f = facetUnderClick(view, *mesh, O, d);
         g_currentCurve->moveCtrlPt(toPoint(O), f, toPoint(d));
     }
     synthesisRefresh(view, *tools);
@@ -539,6 +561,7 @@ void installCurveHooks()
     };
     hooks.curveEditClick = curveEditClick;
     hooks.dragControlPoints = dragControlPoints;
+    hooks.curveEditing = curveDialogShownFor;
     hooks.spaceCurveCommand = [](CMosk_3Ddoc& doc) { openCurveDialog(doc); };
     hooks.viewActivated = [](CMosk_3Dview& view) { curveDialogFollows(view); };
     hooks.currentMeshReplaced = [](CMosk_3Ddoc& doc) {
