@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 
 #include "curves/CurveOutput.h"
 #include "curves/dialog/CurveDlg.h"
@@ -375,12 +376,74 @@ std::vector<CDLG_3DCurve*> curveDialogs()
     return dialogs;
 }
 
+// Input that reaches a dialog after it was hidden. The window system sends a click to the window
+// that is under the pointer when the user clicks; a click made while the program was still
+// bringing another 3D window to the front (hiding this dialog and showing that window's one at
+// the same place) reaches this dialog after it was hidden. A hidden dialog never acts: the click
+// goes to the dialog shown under the pointer, the one the user sees there now (or nowhere), and
+// keys are dropped.
+class HiddenDialogInput : public QObject {
+public:
+    explicit HiddenDialogInput(CDLG_3DCurve* dialog) : QObject(dialog), m_dialog(dialog)
+    {
+        dialog->installEventFilter(this);
+        for (QWidget* w : dialog->findChildren<QWidget*>())
+            w->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::MouseMove:
+            case QEvent::Wheel:
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+            case QEvent::ShortcutOverride:
+            case QEvent::ContextMenu:
+                break;
+            default:
+                return false;
+        }
+        if (m_dialog->isVisible())
+            return false;
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
+            event->type() == QEvent::MouseButtonDblClick)
+            passToShownDialog(*static_cast<QMouseEvent*>(event));
+        return true;
+    }
+
+private:
+    void passToShownDialog(const QMouseEvent& event) const;
+
+    CDLG_3DCurve* m_dialog;
+};
+
 // Hides every dialog but `keep` (a shown one leaves its place behind as it hides).
 void hideCurveDialogsBut(const CDLG_3DCurve* keep)
 {
     for (CDLG_3DCurve* d : curveDialogs())
         if (d != keep && d->isVisible())
             d->hide();
+}
+
+void HiddenDialogInput::passToShownDialog(const QMouseEvent& event) const
+{
+    const QPoint global = event.globalPosition().toPoint();
+    for (CDLG_3DCurve* d : curveDialogs()) {
+        if (d == m_dialog || !d->isVisible() || !d->geometry().contains(global))
+            continue;
+        QWidget* target = d->childAt(d->mapFromGlobal(global));
+        if (!target)
+            target = d;
+        QMouseEvent copy(event.type(), target->mapFromGlobal(event.globalPosition()), event.globalPosition(),
+                         event.button(), event.buttons(), event.modifiers());
+        QApplication::sendEvent(target, &copy);
+        return;
+    }
 }
 
 // Puts `dialog` at the user's place before it shows; before the user had one, centred over the
@@ -412,6 +475,7 @@ bool showCurveDialog(CMosk_3Ddoc& doc, bool quiet)
     bool shown = true;
     if (!tools.dialog) {
         tools.dialog = std::make_unique<CDLG_3DCurve>(doc.view(), &doc);
+        new HiddenDialogInput(tools.dialog.get());
         if (CMosk_3Dview* v = doc.view())
             v->keepAboveMainWindow(tools.dialog.get());
         placeCurveDialog(*tools.dialog, doc);
