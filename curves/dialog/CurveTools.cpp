@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStyle>
+#include <QToolBar>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
@@ -345,6 +347,48 @@ void loadCurveRenderStyle(CMosk_3Dview& view)
     view.m_style.copyLitStyleFrom(g_paramCurve->m_style);
 }
 
+QPoint firstCurveDialogPlace(QSize frame, const QRect& screen, const QRect& mainFrame, const QRect& mainClient,
+                             const QRect& view, const std::vector<QRect>& toolBars)
+{
+    auto onScreen = [&](QPoint at) {
+        at.setX(std::clamp(at.x(), screen.left(), std::max(screen.left(), screen.right() + 1 - frame.width())));
+        at.setY(std::clamp(at.y(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - frame.height())));
+        return at;
+    };
+    auto area = [](const QRect& a, const QRect& b) {
+        const QRect c = a.intersected(b);
+        return c.isEmpty() ? 0LL : static_cast<long long>(c.width()) * c.height();
+    };
+    // At the main window's right edge, as low as it fits (the middle of the view, where a mesh is
+    // drawn, stays clear) and below the tool buttons there.
+    const int right = mainClient.right() + 1 - frame.width();
+    int belowTools = std::min(mainClient.bottom(), screen.bottom()) + 1 - frame.height();
+    for (const QRect& bar : toolBars)
+        if (bar.intersects(QRect(right, mainClient.top(), frame.width(), mainClient.height())))
+            belowTools = std::max(belowTools, bar.bottom() + 1);
+    // Beside the main window, beside the view, then at the right edge; the first of
+    // those that covers least of the view (a tool button covered counts four times its area).
+    const QPoint candidates[] = {{mainFrame.right() + 1, view.top()},
+                                 {mainFrame.left() - frame.width(), view.top()},
+                                 {view.right() + 1, view.top()},
+                                 {view.left() - frame.width(), view.top()},
+                                 {right, belowTools}};
+    QPoint best;
+    long long bestCost = -1;
+    for (const QPoint& c : candidates) {
+        const QPoint at = onScreen(c);
+        const QRect r(at, frame);
+        long long cost = area(r, view);
+        for (const QRect& bar : toolBars)
+            cost += 4 * area(r, bar);
+        if (bestCost < 0 || cost < bestCost) {
+            bestCost = cost;
+            best = at;
+        }
+    }
+    return best;
+}
+
 CurveDialogShowing& curveDialogShowing()
 {
     static CurveDialogShowing showing;
@@ -446,9 +490,10 @@ void HiddenDialogInput::passToShownDialog(const QMouseEvent& event) const
     }
 }
 
-// Puts `dialog` at the user's place before it shows; before the user had one, centred over the
-// window of its 3D view. The program places it itself either way: the window system then leaves it
-// where it was asked to be, and the place read back from it later is where it stands.
+// Puts `dialog` at the user's place before it shows; before the user had one, where it covers
+// least of its 3D view (firstCurveDialogPlace). The program places it itself either way: the window
+// system then leaves it where it was asked to be, and the place read back from it later is where it
+// stands.
 void placeCurveDialog(CDLG_3DCurve& dialog, CMosk_3Ddoc& doc)
 {
     QRect r(QPoint(0, 0), dialog.size());
@@ -459,9 +504,20 @@ void placeCurveDialog(CDLG_3DCurve& dialog, CMosk_3Ddoc& doc)
         const QWidget* owner = view ? view->window() : nullptr;
         QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
         const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-        r.moveCenter(owner && owner->isVisible() ? owner->geometry().center() : area.center());
-        r.moveTop(std::clamp(r.top(), area.top(), std::max(area.top(), area.bottom() + 1 - r.height())));
-        r.moveLeft(std::clamp(r.left(), area.left(), std::max(area.left(), area.right() + 1 - r.width())));
+        // The window system's title bar above the client area, before it is known.
+        const int title = dialog.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &dialog);
+        const QSize frame(r.width(), r.height() + title);
+        if (owner && owner->isVisible() && view->isVisible()) {
+            std::vector<QRect> tools;
+            for (const QToolBar* bar : owner->findChildren<QToolBar*>())
+                if (bar->isVisible() && bar->window() == owner)
+                    tools.emplace_back(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+            const QRect viewRect(view->mapToGlobal(QPoint(0, 0)), view->size());
+            r.moveTopLeft(firstCurveDialogPlace(frame, area, owner->frameGeometry(), owner->geometry(), viewRect, tools) +
+                          QPoint(0, title));
+        } else {
+            r.moveCenter(area.center());
+        }
     }
     dialog.setGeometry(r);
 }

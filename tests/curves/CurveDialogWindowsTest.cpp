@@ -8,7 +8,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTest>
+#include <QToolBar>
 
 #include <map>
 #include <ostream>
@@ -640,4 +642,70 @@ TEST_F(CurveDialogWindows, TheDialogAndItsButtonsActOnTheWindowInFrontWhateverBr
     EXPECT_EQ(curveStateOf(cleared).points, 0);
     EXPECT_EQ(curveStateOf(kept), keptBefore);
     EXPECT_TRUE(messages.messages.empty()) << messages.messages[0].text;
+}
+
+// The first dialog, in a maximised main window whose screen has no room beside it, covers less of
+// the 3D view than one centred over it, and none of the tool buttons.
+TEST_F(CurveDialogWindows, ANewDialogOpensWhereItCoversLittleOfTheView)
+{
+    start();
+    frame().showMaximized();
+    QApplication::processEvents();
+    CMosk_3Ddoc* a = openMesh("a.obj");
+    ASSERT_NE(a, nullptr);
+    windowOf(a)->showMaximized();
+    QApplication::processEvents();
+    spaceCurve();
+    ASSERT_EQ(shownDialogs().size(), 1u);
+    const QRect placed = shownDialogs()[0]->frameGeometry();
+    QWidget* view = a->view();
+    const QRect viewRect(view->mapToGlobal(QPoint(0, 0)), view->size());
+    const QRect screen = frame().screen()->availableGeometry();
+    ASSERT_LT(screen.width() - frame().frameGeometry().width(), placed.width());
+    auto area = [](const QRect& r) { return r.isEmpty() ? 0 : r.width() * r.height(); };
+    QRect centred(QPoint(0, 0), placed.size());
+    centred.moveCenter(viewRect.center());
+    EXPECT_LT(area(placed.intersected(viewRect)), area(centred.intersected(viewRect)) * 9 / 10)
+        << placed.x() << "," << placed.y() << " " << placed.width() << "x" << placed.height() << " over the view "
+        << viewRect.x() << "," << viewRect.y() << " " << viewRect.width() << "x" << viewRect.height();
+    for (const QToolBar* bar : frame().findChildren<QToolBar*>())
+        if (bar->isVisible())
+            EXPECT_FALSE(placed.intersects(QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size())))
+                << bar->objectName().toStdString();
+}
+
+// Where a new dialog first opens (its frame's corner, before the user put one anywhere): beside the
+// main window when the screen has room, beside the view when the window area has room, else at the
+// main window's right edge, as low as it fits, below the column of tool buttons; never over the
+// middle of the view.
+TEST(CurveDialogFirstPlace, BesideTheViewOrAtTheRightEdgeBelowTheToolButtons)
+{
+    const QRect screen(0, 0, 1280, 1024);
+    const QSize frame(735, 510);
+    struct Case {
+        const char* name;
+        QRect mainFrame, mainClient, view;
+        std::vector<QRect> tools;
+        QPoint expected;
+    } cases[] = {
+        {"a small main window, room at its right", QRect(0, 0, 500, 700), QRect(4, 24, 492, 672),
+         QRect(30, 80, 400, 400), {QRect(470, 60, 24, 300)}, QPoint(500, 80)},
+        {"a small main window, room at its left only", QRect(745, 0, 535, 700), QRect(749, 24, 527, 672),
+         QRect(780, 80, 400, 400), {QRect(1250, 60, 24, 300)}, QPoint(10, 80)},
+        {"the whole screen, a small 3D window in the window area", screen, QRect(0, 20, 1280, 1004),
+         QRect(40, 90, 400, 300), {QRect(1250, 60, 30, 360)}, QPoint(440, 90)},
+        {"the whole screen, the 3D window maximised", screen, QRect(0, 20, 1280, 1004), QRect(16, 60, 1230, 790),
+         {QRect(1250, 60, 30, 400), QRect(0, 60, 14, 20)}, QPoint(545, 514)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QPoint at = firstCurveDialogPlace(frame, screen, c.mainFrame, c.mainClient, c.view, c.tools);
+        EXPECT_EQ(at, c.expected);
+        const QRect placed(at, frame);
+        EXPECT_TRUE(screen.contains(placed));
+        for (const QRect& bar : c.tools)
+            EXPECT_FALSE(placed.intersects(bar));
+        // The middle of the view, where a fitted mesh is drawn, stays clear.
+        EXPECT_FALSE(placed.contains(c.view.center()));
+    }
 }
