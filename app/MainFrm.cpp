@@ -1,5 +1,6 @@
 #include "app/MainFrm.h"
 
+#include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
@@ -9,10 +10,13 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHelpEvent>
+#include <QKeyCombination>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QKeySequence>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -84,6 +88,37 @@ bool isTextInput(const QWidget* w)
         return true;
     auto* combo = qobject_cast<const QComboBox*>(w);
     return combo && combo->isEditable();
+}
+
+// Ctrl+Tab or Ctrl+Shift+Tab: the window area's switch to the window in front before.
+bool isWindowSwitchKey(const QKeyEvent& event)
+{
+    const int k = event.key();
+    const Qt::KeyboardModifiers mods = event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    return (k == Qt::Key_Tab || k == Qt::Key_Backtab) && mods == Qt::ControlModifier;
+}
+
+// Alt and a letter or digit, with no other modifier but Shift: a menu's mnemonic.
+QKeyCombination mnemonicOf(const QKeyEvent& event)
+{
+    const int k = event.key();
+    const Qt::KeyboardModifiers mods =
+        event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (mods != Qt::AltModifier || !((k >= Qt::Key_A && k <= Qt::Key_Z) || (k >= Qt::Key_0 && k <= Qt::Key_9)))
+        return QKeyCombination();
+    return QKeyCombination(Qt::AltModifier, static_cast<Qt::Key>(k));
+}
+
+// A control of `window` whose caption has the key as its mnemonic ("&Save" for Alt+S).
+bool windowHasMnemonic(const QWidget* window, QKeyCombination key)
+{
+    for (const QAbstractButton* b : window->findChildren<QAbstractButton*>())
+        if (b->isVisible() && b->isEnabled() && QKeySequence::mnemonic(b->text()) == QKeySequence(key))
+            return true;
+    for (const QLabel* l : window->findChildren<QLabel*>())
+        if (l->isVisible() && l->buddy() && QKeySequence::mnemonic(l->text()) == QKeySequence(key))
+            return true;
+    return false;
 }
 
 // The entry of the frame's accelerator table for the key, or null.
@@ -522,9 +557,51 @@ QWidget* CMainFrame::ownedWindowOf(QWidget* w) const
 
 bool CMainFrame::ownedWindowWouldTranslate(const QWidget* receiver, const QKeyEvent& event) const
 {
+    if (isWindowSwitchKey(event))
+        return true;
     if (platform::keyUsedByControl(receiver, event))
         return false;
-    return platform::virtualKeyOf(event) == platform::VK_F12 || frameAccelerator(event);
+    if (platform::virtualKeyOf(event) == platform::VK_F12 || frameAccelerator(event))
+        return true;
+    const QWidget* window = receiver ? receiver->window() : nullptr;
+    return menuOfMnemonic(event) && !(window && windowHasMnemonic(window, mnemonicOf(event)));
+}
+
+QAction* CMainFrame::menuOfMnemonic(const QKeyEvent& event) const
+{
+    const QKeyCombination key = mnemonicOf(event);
+    // Full screen hides the menu bar, and its mnemonics with it.
+    if (key == QKeyCombination() || !menuBar() || menuBar()->isHidden() || m_bFullScreen)
+        return nullptr;
+    for (QAction* a : menuBar()->actions())
+        if (a->menu() && a->isVisible() && a->isEnabled() && QKeySequence::mnemonic(a->text()) == QKeySequence(key))
+            return a;
+    return nullptr;
+}
+
+void CMainFrame::openMenuOfMnemonic(QAction* menu)
+{
+    // As a click on the menu bar: the frame becomes the active window and the menu drops down.
+    activateWindow();
+    menuBar()->setActiveAction(menu);
+}
+
+void CMainFrame::activateWindowInFrontBefore()
+{
+    if (!m_mdiArea)
+        return;
+    // As a Ctrl+Tab typed in the window area: the window that was in front before the current one.
+    const QList<QMdiSubWindow*> history = m_mdiArea->subWindowList(QMdiArea::ActivationHistoryOrder);
+    QMdiSubWindow* current = m_mdiArea->currentSubWindow();
+    for (auto it = history.rbegin(); it != history.rend(); ++it) {
+        if (*it == current || (*it)->isHidden())
+            continue;
+        if (auto* child = dynamic_cast<CChildFrame*>(*it))
+            activateChild(child);
+        else
+            m_mdiArea->setActiveSubWindow(*it);
+        return;
+    }
 }
 
 bool CMainFrame::preTranslateOwnedKey(QWidget* window, QWidget* receiver, QKeyEvent& event)
@@ -541,6 +618,11 @@ bool CMainFrame::preTranslateOwnedKey(QWidget* window, QWidget* receiver, QKeyEv
     bringPanelDocumentForward(panel);
     if (panel && panel->PreTranslateMessage(event))
         return true;
+    if (isWindowSwitchKey(event)) {
+        if (event.type() == QEvent::KeyPress)
+            activateWindowInFrontBefore();
+        return true;
+    }
     if (platform::keyUsedByControl(receiver, event)) {
         m_lastKeyConsumed = false;
         return false;
@@ -559,6 +641,11 @@ bool CMainFrame::preTranslateOwnedKey(QWidget* window, QWidget* receiver, QKeyEv
     }
     const platform::AccelEntry* accel = frameAccelerator(event);
     if (!accel) {
+        // Alt and a letter: the frame's menu of that mnemonic, unless a control here has it.
+        if (QAction* menu = menuOfMnemonic(event); menu && !windowHasMnemonic(window, mnemonicOf(event))) {
+            openMenuOfMnemonic(menu);
+            return true;
+        }
         m_lastKeyConsumed = false;
         return false;
     }

@@ -111,10 +111,18 @@ private:
     // else null.
     QWidget* ownedWindowOf(QWidget* w) const;
     // Whether a key in such a window (`receiver` is the control it is for) is one the frame would
-    // take: F12 or an accelerator, unless the control uses the key itself.
+    // take: Ctrl+Tab; F12, an accelerator or a menu's mnemonic (Alt and a letter), unless the
+    // control uses the key itself (or a control of the window has the mnemonic).
     bool ownedWindowWouldTranslate(const QWidget* receiver, const QKeyEvent& event) const;
-    // A key in such a window: a panel's own shortcuts, then the keys of its view, then F12 and the
-    // accelerator table for its view's window. A key the control uses itself stays with it. True
+    // The menu of the menu bar whose mnemonic the key is (Alt+W for "窗口(&W)"), while the menu bar
+    // shows; else null.
+    QAction* menuOfMnemonic(const QKeyEvent& event) const;
+    void openMenuOfMnemonic(QAction* menu);
+    // Ctrl+Tab from a window of the frame's own: the window in front before the current one comes
+    // to the front, as Ctrl+Tab in the window area brings it.
+    void activateWindowInFrontBefore();
+    // A key in such a window: a panel's own shortcuts, Ctrl+Tab, then the keys of its view, then
+    // F12, the accelerator table for its view's window and the menus' mnemonics. A key the control uses itself stays with it. True
     // when the key was used up.
     bool preTranslateOwnedKey(QWidget* window, QWidget* receiver, QKeyEvent& event);
     // The window of the document whose view `panel` works on, else null.

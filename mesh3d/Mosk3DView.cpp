@@ -525,7 +525,7 @@ void CMosk_3Dview::drawScene()
         const PixelScale pixels = pixelScale();
         if (m_showNormals)
             drawNormalVectors(*mesh, *m_meshGL, kNormalPixels, pixels);
-        switch (m_pickType) {
+        switch (activePickType()) {
             case 1:
                 if (m_markerRadius != 0.0f)
                     drawPickedVertices(*mesh, *m_meshGL, m_markerRadius, pixels);
@@ -951,7 +951,8 @@ void CMosk_3Dview::OnMouseMove(int x, int y, int buttons, Keys keys)
     if (left && m_mode == kModePicking && mesh) {
         if (keys.leftCtrl) {
             const int dx = x - m_lastMousePoint[0], dy = y - m_lastMousePoint[1];
-            if (m_pickType == 1) {
+            const int pickType = activePickType();
+            if (pickType == 1) {
                 if (mesh->m_pickedVertices.empty())
                     return;  // nothing moves; the previous mouse point stays
                 // The picked vertices move in the plane at their depth, following the mouse.
@@ -975,7 +976,7 @@ void CMosk_3Dview::OnMouseMove(int x, int y, int buttons, Keys keys)
                 movePickedVertices(*mesh, dx * s, -dy * s, M);
                 mesh->computeBoundingBox();
                 mesh->buildVertexBuffers(false);
-            } else if (m_pickType == 10 && mesh3DViewHooks().dragControlPoints) {
+            } else if (pickType == 10 && curveEditing() && mesh3DViewHooks().dragControlPoints) {
                 mesh3DViewHooks().dragControlPoints(*this, x, y, dx, dy);
             }
         } else {
@@ -1054,6 +1055,19 @@ void CMosk_3Dview::updatePickInfo(const char* kind, int last, int count)
     m_pickInfo = line1 + line2;
 }
 
+bool CMosk_3Dview::curveEditing() const
+{
+    return mesh3DViewHooks().curveEditing && mesh3DViewHooks().curveEditing(*this);
+}
+
+int CMosk_3Dview::activePickType() const
+{
+    if (m_pickType != 10 || curveEditing())
+        return m_pickType;
+    const int shown = m_pOptionView ? m_pOptionView->shownPickType() : 0;
+    return shown > 0 ? shown : 1;
+}
+
 void CMosk_3Dview::showPickInfo()
 {
     if (COptionFormView* form = optionView())
@@ -1076,7 +1090,7 @@ void CMosk_3Dview::pickAt(int x, int y)
     front.frontValue = m_frontValue;
     front.eye = eye;
     front.cullBack = m_style.cullBack;
-    switch (m_pickType) {
+    switch (activePickType()) {
         case 1:
             m_lastVertex =
                 pickVertex(*mesh, O, d, r2, m_frontClip, m_frontValue, m_removePicks, eye, &pixels, m_style.cullBack);
@@ -1119,6 +1133,7 @@ void CMosk_3Dview::pickInRectangle(int x0, int y0, int x1, int y1)
     tests.profileHigh = m_profileHigh;
     Vec3 eyeStorage;
     tests.eye = perspectiveEye(eyeStorage);
+    const int pickType = activePickType();
     auto vertices = [&] {
         if (m_removePicks)
             unpickVerticesInBox(*mesh, A, e1, e2, e3, tests);
@@ -1133,7 +1148,7 @@ void CMosk_3Dview::pickInRectangle(int x0, int y0, int x1, int y1)
             m_lastFacet = pickFacetsInBox(*mesh, A, e1, e2, e3, tests);
         m_facetCount = static_cast<int>(mesh->m_pickedFacets.size());
     };
-    switch (m_pickType) {
+    switch (pickType) {
         case 1:
             vertices();
             updatePickInfo("V", m_lastVertex, m_vertexCount);

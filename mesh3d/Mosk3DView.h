@@ -195,6 +195,13 @@ public:
     int m_middleDownPoint[2] = {0, 0};
     int m_lastMousePoint[2] = {0, 0};
     int m_pickType = 1;
+    // The pick type the clicks and the drawing of the picks use: m_pickType, except that curve
+    // control points ("set dragging", type 10) are picked only while the document's "3d curve"
+    // dialog is shown; with the dialog put away the clicks pick what the option form shows
+    // (vertices when it shows no type), until the dialog shows again.
+    int activePickType() const;
+    // The curve tools work on the clicks (the "3d curve" dialog of the view's document is shown).
+    bool curveEditing() const;
     bool m_rubberBand = false;
     int m_bandStart[2] = {0, 0};
     int m_bandEnd[2] = {0, 0};

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 
 #include <QComboBox>
 #include <QGuiApplication>
@@ -636,6 +637,12 @@ void COptionFormView::onSelchangeColorMap()
     repaintView();
 }
 
+int COptionFormView::shownPickType() const
+{
+    const int entry = curSel(IDC_PICK_TYPE);
+    return entry > 0 && entry < static_cast<int>(std::size(kPickTypeOfEntry)) ? kPickTypeOfEntry[entry] : 0;
+}
+
 void COptionFormView::onSelchangePickType()
 {
     if (!m_pView)
@@ -747,7 +754,7 @@ void COptionFormView::pickById()
     CMosk_3Dview& v = *m_pView;
     const int id = std::atoi(t.c_str());
     std::string text;
-    switch (v.m_pickType) {
+    switch (v.activePickType()) {
         case 1:
             if (pickVertexById(*m, id)) {
                 v.m_vertexCount = static_cast<int>(m->m_pickedVertices.size());

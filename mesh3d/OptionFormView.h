@@ -51,6 +51,8 @@ public:
     // The picking text of the view, shown in the info field.
     void showPickInfo(const std::string& text);
     const std::string& pickInfo() const { return m_pickInfo; }
+    // The view's pick type of the entry the pick-type list shows (0 for "0.No Picking" or none).
+    int shownPickType() const;
 
     // Handlers (public so that the view's keys and tests reach them).
     void onTransparency();

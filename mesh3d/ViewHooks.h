@@ -38,6 +38,9 @@ struct Mesh3DViewHooks {
     // setting is off; a Ctrl drag of picked control points by (dx, dy) pixels.
     std::function<void(CMosk_3Dview&, int x, int y)> curveEditClick;
     std::function<void(CMosk_3Dview&, int x, int y, int dx, int dy)> dragControlPoints;
+    // Whether the curve tools work on the view's clicks: its document's "3d curve" dialog is shown.
+    // Without it (or the hook) the clicks neither add nor drag curve points.
+    std::function<bool(const CMosk_3Dview&)> curveEditing;
     // The view's window became the active one (the view's activation).
     std::function<void(CMosk_3Dview&)> viewActivated;
     // The "space curve" command of a 3D document.

@@ -8,8 +8,11 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStyle>
+#include <QToolBar>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 
 #include "curves/CurveOutput.h"
 #include "curves/dialog/CurveDlg.h"
@@ -205,6 +208,23 @@ bool leftControlDown()
     return platform::modifierKeys() && platform::isModifierDown(platform::VK_LCONTROL);
 }
 
+// The facet under the click as the view draws the mesh: with back faces culled ("cullback") a
+// facet turned away is not drawn and the ray passes it; with back faces drawn it is what the user
+// sees there, and the point goes on it rather than through it onto a facet behind.
+int facetUnderClick(CMosk_3Dview& view, Enriched_polyhedron& mesh, const Vec3& O, const Vec3& d)
+{
+    const bool passTurnedAway = view.m_style.cullBack;
+    return pickFacet(mesh, O, d, passTurnedAway, view.m_frontValue, view.m_removePicks);
+}
+
+// The view's document's dialog is shown: its clicks add and drag curve points.
+bool curveDialogShownFor(const CMosk_3Dview& view)
+{
+    CMosk_3Ddoc* doc = view.document();
+    const auto* tools = doc ? static_cast<const DocCurveTools*>(doc->m_curveTools.get()) : nullptr;
+    return tools && tools->dialog && tools->dialog->isVisible();
+}
+
 }  // namespace
 
 void storeCurveRenderStyle(CMosk_3Dview& view);
@@ -215,6 +235,9 @@ void storeCurveRenderStyle(CMosk_3Dview& view);
 void curveEditClick(CMosk_3Dview& view, int x, int y)
 {
     curveDialogFollows(view);
+    // A dialog put away takes no clicks: the view picks as its option form shows.
+    if (!curveDialogShownFor(view))
+        return;
     DocCurveTools* tools = toolsOfView(view);
     Enriched_polyhedron* mesh = view.currentMesh();
     if (!tools || !mesh || !g_currentCurve)
@@ -225,7 +248,7 @@ void curveEditClick(CMosk_3Dview& view, int x, int y)
         if (view.m_lastVertex == -1) {
             if (!leftControlDown() && g_isParamCurve) {
                 view.computePickRay(x, y, O, d);
-                const int f = pickFacet(*mesh, O, d, true, view.m_frontValue, view.m_removePicks);
+                const int f = facetUnderClick(view, *mesh, O, d);
                 if (g_paramCurve->m_addAfterMode)
                     g_paramCurve->addAfterSelectCtrPt(toPoint(O), f, toPoint(d));
                 else
@@ -259,7 +282,7 @@ void curveEditClick(CMosk_3Dview& view, int x, int y)
         }
     } else if (g_isParamCurve && g_paramCurve->m_addAfterMode) {
         view.computePickRay(x, y, O, d);
-        const int f = pickFacet(*mesh, O, d, true, view.m_frontValue, view.m_removePicks);
+        const int f = facetUnderClick(view, *mesh, O, d);
         std::cout << "aaaaaaaaaaaaaaaaaa\n";
         g_paramCurve->addAfterSelectCtrPt(toPoint(O), f, toPoint(d));
         added = true;
@@ -275,6 +298,8 @@ void curveEditClick(CMosk_3Dview& view, int x, int y)
 // on a surface's selected point to where the ray meets the mesh.
 void dragControlPoints(CMosk_3Dview& view, int x, int y, int dx, int dy)
 {
+    if (!curveDialogShownFor(view))
+        return;
     DocCurveTools* tools = toolsOfView(view);
     Enriched_polyhedron* mesh = view.currentMesh();
     if (!tools || !mesh || !g_currentCurve)
@@ -302,7 +327,7 @@ void dragControlPoints(CMosk_3Dview& view, int x, int y, int dx, int dy)
     } else {
         Vec3 O, d;
         view.computePickRay(x, y, O, d);
-        const int f = pickFacet(*mesh, O, d, true, view.m_frontValue, view.m_removePicks);
+        const int f = facetUnderClick(view, *mesh, O, d);
         g_currentCurve->moveCtrlPt(toPoint(O), f, toPoint(d));
     }
     synthesisRefresh(view, *tools);
@@ -320,6 +345,48 @@ void loadCurveRenderStyle(CMosk_3Dview& view)
     if (!g_currentCurve || !g_isParamCurve || g_currentCurve->numCtrlPts() < 1)
         return;
     view.m_style.copyLitStyleFrom(g_paramCurve->m_style);
+}
+
+QPoint firstCurveDialogPlace(QSize frame, const QRect& screen, const QRect& mainFrame, const QRect& mainClient,
+                             const QRect& view, const std::vector<QRect>& toolBars)
+{
+    auto onScreen = [&](QPoint at) {
+        at.setX(std::clamp(at.x(), screen.left(), std::max(screen.left(), screen.right() + 1 - frame.width())));
+        at.setY(std::clamp(at.y(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - frame.height())));
+        return at;
+    };
+    auto area = [](const QRect& a, const QRect& b) {
+        const QRect c = a.intersected(b);
+        return c.isEmpty() ? 0LL : static_cast<long long>(c.width()) * c.height();
+    };
+    // At the main window's right edge, as low as it fits (the middle of the view, where a mesh is
+    // drawn, stays clear) and below the tool buttons there.
+    const int right = mainClient.right() + 1 - frame.width();
+    int belowTools = std::min(mainClient.bottom(), screen.bottom()) + 1 - frame.height();
+    for (const QRect& bar : toolBars)
+        if (bar.intersects(QRect(right, mainClient.top(), frame.width(), mainClient.height())))
+            belowTools = std::max(belowTools, bar.bottom() + 1);
+    // Beside the main window, beside the view, then at the right edge; the first of
+    // those that covers least of the view (a tool button covered counts four times its area).
+    const QPoint candidates[] = {{mainFrame.right() + 1, view.top()},
+                                 {mainFrame.left() - frame.width(), view.top()},
+                                 {view.right() + 1, view.top()},
+                                 {view.left() - frame.width(), view.top()},
+                                 {right, belowTools}};
+    QPoint best;
+    long long bestCost = -1;
+    for (const QPoint& c : candidates) {
+        const QPoint at = onScreen(c);
+        const QRect r(at, frame);
+        long long cost = area(r, view);
+        for (const QRect& bar : toolBars)
+            cost += 4 * area(r, bar);
+        if (bestCost < 0 || cost < bestCost) {
+            bestCost = cost;
+            best = at;
+        }
+    }
+    return best;
 }
 
 CurveDialogShowing& curveDialogShowing()
@@ -353,6 +420,52 @@ std::vector<CDLG_3DCurve*> curveDialogs()
     return dialogs;
 }
 
+// Input that reaches a dialog after it was hidden. The window system sends a click to the window
+// that is under the pointer when the user clicks; a click made while the program was still
+// bringing another 3D window to the front (hiding this dialog and showing that window's one at
+// the same place) reaches this dialog after it was hidden. A hidden dialog never acts: the click
+// goes to the dialog shown under the pointer, the one the user sees there now (or nowhere), and
+// keys are dropped.
+class HiddenDialogInput : public QObject {
+public:
+    explicit HiddenDialogInput(CDLG_3DCurve* dialog) : QObject(dialog), m_dialog(dialog)
+    {
+        dialog->installEventFilter(this);
+        for (QWidget* w : dialog->findChildren<QWidget*>())
+            w->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::MouseMove:
+            case QEvent::Wheel:
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+            case QEvent::ShortcutOverride:
+            case QEvent::ContextMenu:
+                break;
+            default:
+                return false;
+        }
+        if (m_dialog->isVisible())
+            return false;
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
+            event->type() == QEvent::MouseButtonDblClick)
+            passToShownDialog(*static_cast<QMouseEvent*>(event));
+        return true;
+    }
+
+private:
+    void passToShownDialog(const QMouseEvent& event) const;
+
+    CDLG_3DCurve* m_dialog;
+};
+
 // Hides every dialog but `keep` (a shown one leaves its place behind as it hides).
 void hideCurveDialogsBut(const CDLG_3DCurve* keep)
 {
@@ -361,9 +474,26 @@ void hideCurveDialogsBut(const CDLG_3DCurve* keep)
             d->hide();
 }
 
-// Puts `dialog` at the user's place before it shows; before the user had one, centred over the
-// window of its 3D view. The program places it itself either way: the window system then leaves it
-// where it was asked to be, and the place read back from it later is where it stands.
+void HiddenDialogInput::passToShownDialog(const QMouseEvent& event) const
+{
+    const QPoint global = event.globalPosition().toPoint();
+    for (CDLG_3DCurve* d : curveDialogs()) {
+        if (d == m_dialog || !d->isVisible() || !d->geometry().contains(global))
+            continue;
+        QWidget* target = d->childAt(d->mapFromGlobal(global));
+        if (!target)
+            target = d;
+        QMouseEvent copy(event.type(), target->mapFromGlobal(event.globalPosition()), event.globalPosition(),
+                         event.button(), event.buttons(), event.modifiers());
+        QApplication::sendEvent(target, &copy);
+        return;
+    }
+}
+
+// Puts `dialog` at the user's place before it shows; before the user had one, where it covers
+// least of its 3D view (firstCurveDialogPlace). The program places it itself either way: the window
+// system then leaves it where it was asked to be, and the place read back from it later is where it
+// stands.
 void placeCurveDialog(CDLG_3DCurve& dialog, CMosk_3Ddoc& doc)
 {
     QRect r(QPoint(0, 0), dialog.size());
@@ -374,9 +504,20 @@ void placeCurveDialog(CDLG_3DCurve& dialog, CMosk_3Ddoc& doc)
         const QWidget* owner = view ? view->window() : nullptr;
         QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
         const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-        r.moveCenter(owner && owner->isVisible() ? owner->geometry().center() : area.center());
-        r.moveTop(std::clamp(r.top(), area.top(), std::max(area.top(), area.bottom() + 1 - r.height())));
-        r.moveLeft(std::clamp(r.left(), area.left(), std::max(area.left(), area.right() + 1 - r.width())));
+        // The window system's title bar above the client area, before it is known.
+        const int title = dialog.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &dialog);
+        const QSize frame(r.width(), r.height() + title);
+        if (owner && owner->isVisible() && view->isVisible()) {
+            std::vector<QRect> tools;
+            for (const QToolBar* bar : owner->findChildren<QToolBar*>())
+                if (bar->isVisible() && bar->window() == owner)
+                    tools.emplace_back(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+            const QRect viewRect(view->mapToGlobal(QPoint(0, 0)), view->size());
+            r.moveTopLeft(firstCurveDialogPlace(frame, area, owner->frameGeometry(), owner->geometry(), viewRect, tools) +
+                          QPoint(0, title));
+        } else {
+            r.moveCenter(area.center());
+        }
     }
     dialog.setGeometry(r);
 }
@@ -390,6 +531,7 @@ bool showCurveDialog(CMosk_3Ddoc& doc, bool quiet)
     bool shown = true;
     if (!tools.dialog) {
         tools.dialog = std::make_unique<CDLG_3DCurve>(doc.view(), &doc);
+        new HiddenDialogInput(tools.dialog.get());
         if (CMosk_3Dview* v = doc.view())
             v->keepAboveMainWindow(tools.dialog.get());
         placeCurveDialog(*tools.dialog, doc);
@@ -539,6 +681,7 @@ void installCurveHooks()
     };
     hooks.curveEditClick = curveEditClick;
     hooks.dragControlPoints = dragControlPoints;
+    hooks.curveEditing = curveDialogShownFor;
     hooks.spaceCurveCommand = [](CMosk_3Ddoc& doc) { openCurveDialog(doc); };
     hooks.viewActivated = [](CMosk_3Dview& view) { curveDialogFollows(view); };
     hooks.currentMeshReplaced = [](CMosk_3Ddoc& doc) {

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include <QPoint>
+#include <QRect>
+#include <QSize>
 
 #include "curves/CurveBender.h"
 #include "curves/CurveGlobals.h"
@@ -103,12 +105,20 @@ void curveDialogsStepAside();
 // Where the "3d curve" dialogs show and whether one goes with the active 3D window.
 struct CurveDialogShowing {
     // The top-left corner of the dialog's client area where the user last had a dialog; none
-    // before the first one was shown (a new dialog then goes over the middle of its window).
+    // before the first one was shown (a new dialog then goes where it covers least of its view).
     std::optional<QPoint> place;
     // Set by "space curve"; cleared when the user closes the dialog or its window closes.
     bool withActiveWindow = false;
 };
 CurveDialogShowing& curveDialogShowing();
+// The top-left corner of the frame (`frame` is its size, title bar included) where a new dialog
+// first opens, before the user put one anywhere: where it covers least of the 3D view `view` and of
+// the main window's tool bars, trying beside the main window (right, then left), beside the view
+// (right, then left) and at the main window's right edge, as low as it fits and below the tool
+// buttons there. Rectangles
+// are global; `mainFrame` is the main window with its frame, `mainClient` without it.
+QPoint firstCurveDialogPlace(QSize frame, const QRect& screen, const QRect& mainFrame, const QRect& mainClient,
+                             const QRect& view, const std::vector<QRect>& toolBars);
 // A shown dialog is being hidden (or goes): its place is remembered.
 void rememberCurveDialogPlace(const CDLG_3DCurve& dialog);
 // The user closed `dialog` (its close button, Enter or Esc): no dialog follows the windows until

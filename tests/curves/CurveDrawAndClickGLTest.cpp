@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QMouseEvent>
 #include <QOpenGLWidget>
 #include <QSignalSpy>
@@ -113,6 +114,23 @@ protected:
         qmtest::StderrCapture err;
         ASSERT_TRUE(doc.OnOpenDocument(path));
         doc.runCommand(doc3d::ID_SPACE_CURVE);
+    }
+    // A click with the left button at the window point of (x, y, z).
+    void clickAt(double x, double y, double z = 0.0, std::string* console = nullptr)
+    {
+        Vec3 w{};
+        ASSERT_TRUE(view->projectPoint({x, y, z}, w));
+        QWidget* c = view->canvas();
+        const QPointF p(qRound(w[0]), qRound(kViewSize - w[1]));
+        QMouseEvent press(QEvent::MouseButtonPress, p, c->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, p, c->mapToGlobal(p), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        qmtest::StdoutCapture out;
+        QApplication::sendEvent(c, &press);
+        QApplication::sendEvent(c, &release);
+        if (console)
+            *console += out.take();
     }
     void clickDialog(int id)
     {
@@ -264,4 +282,134 @@ TEST_F(CurveGL, TheDialogsDisplayControlsRepaintTheCanvas)
         EXPECT_TRUE(frames.count() > 0 || frames.wait(2000));
     }
     EXPECT_EQ(g_bezierCurve->numCtrlPts(), 0);  // "clear"
+}
+
+// A picking click adds or drags curve points only while the document's "3d curve" dialog is
+// shown: put away with its close button, its point setting and its "set dragging" leave the
+// clicks to the view, which then picks what its option form shows; shown again, they are back.
+TEST_F(CurveGL, ADialogPutAwayTakesNoClicks)
+{
+    COptionFormView form;
+    view->setOptionView(&form);
+    form.OnInitialUpdate();
+    ASSERT_NO_FATAL_FAILURE(openWithDialog(meshtest::gridOff(1.0)));
+    CDLG_3DCurve* dialog = curveToolsOf(doc).dialog.get();
+    ASSERT_NE(dialog, nullptr);
+    view->runCommand(view3d::ID_PICKING);
+    ASSERT_TRUE(view->m_settingPoints);
+    clickAt(-0.3, -0.2);
+    ASSERT_EQ(g_paramCurve->numCtrlPts(), 1);
+
+    // Closed with its ×: point setting stays ticked, but a click adds nothing.
+    dialog->close();
+    ASSERT_FALSE(dialog->isVisible());
+    clickAt(0.3, 0.2);
+    EXPECT_EQ(g_paramCurve->numCtrlPts(), 1);
+    // Shown again: clicks add points.
+    doc.runCommand(doc3d::ID_SPACE_CURVE);
+    ASSERT_TRUE(dialog->isVisible());
+    clickAt(0.3, 0.2);
+    EXPECT_EQ(g_paramCurve->numCtrlPts(), 2);
+
+    // The form picks facets; then "set dragging" is ticked and the dialog closed.
+    auto* pickType = qobject_cast<QComboBox*>(form.item(form3d::IDC_PICK_TYPE));
+    ASSERT_NE(pickType, nullptr);
+    pickType->setCurrentIndex(2);
+    ASSERT_EQ(pickType->currentText(), QStringLiteral("2.Faces"));
+    form.onSelchangePickType();
+    clickDialog(curvedlg::IDC_SET_DRAGGING);
+    ASSERT_EQ(view->m_pickType, 10);
+    dialog->close();
+    std::string console;
+    Enriched_polyhedron* mesh = doc.m_pMesh;
+    ASSERT_NE(mesh, nullptr);
+    // (The curve's own clicks pick the facets they place points on.)
+    const std::size_t picked = mesh->m_pickedFacets.size();
+    // Inside three facets of the grid that no curve point lies in.
+    const double facetCentres[][2] = {{-0.4, 0.35}, {0.1, 0.4}, {-0.1, -0.4}};
+    for (const auto& c : facetCentres)
+        clickAt(c[0], c[1], 0.0, &console);
+    EXPECT_EQ(mesh->m_pickedFacets.size(), picked + 3);
+    ASSERT_GE(view->m_lastFacet, 0);
+    EXPECT_EQ(form.pickInfo(),
+              "F idx: " + std::to_string(view->m_lastFacet) + "\nF amt: " + std::to_string(picked + 3) + "\n");
+    EXPECT_EQ(console.find("pickCtrlPts"), std::string::npos) << console;
+    EXPECT_EQ(g_paramCurve->numCtrlPts(), 2);
+
+    // Shown again, "set dragging" is in force: the click picks the control point under it.
+    doc.runCommand(doc3d::ID_SPACE_CURVE);
+    ASSERT_TRUE(dialog->isVisible());
+    console.clear();
+    clickAt(0.3, 0.2, 0.0, &console);
+    EXPECT_NE(console.find("pickCtrlPts_by_ray"), std::string::npos) << console;
+    EXPECT_EQ(mesh->m_pickedFacets.size(), picked + 3);
+    EXPECT_EQ(g_paramCurve->m_selectedCtrlPt, 1);
+}
+
+namespace {
+
+// A strip folded over itself: the lower half faces the eye, the upper half (over it, 0.3 higher)
+// turns away from it.
+std::string foldedStripOff()
+{
+    // Lower layer: x = -0.5, 0, 0.5 at z = 0; upper layer: x = 0, -0.5 at z = 0.3, joined to the
+    // lower layer's edge at x = 0.5.
+    const double xs[] = {-0.5, 0.0, 0.5, 0.0, -0.5};
+    const double zs[] = {0.0, 0.0, 0.0, 0.3, 0.3};
+    std::string off = "OFF\n10 8 0\n";
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 5; ++c)
+            off += std::to_string(xs[c]) + " " + std::to_string(r - 0.5) + " " + std::to_string(zs[c]) + "\n";
+    for (int c = 0; c < 4; ++c) {
+        const int a = c, b = c + 1, d = c + 5, e = c + 6;
+        off += "3 " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(e) + "\n";
+        off += "3 " + std::to_string(a) + " " + std::to_string(e) + " " + std::to_string(d) + "\n";
+    }
+    return off;
+}
+
+}  // namespace
+
+// A curve point goes on the surface the user sees where he clicks: with back faces drawn
+// ("cullback" off) on the folded-over half, which turns away from the eye; with back faces culled
+// that half is not drawn and the point goes on the half below.
+TEST_F(CurveGL, ACurvePointGoesOnTheSurfaceTheViewDraws)
+{
+    ASSERT_NO_FATAL_FAILURE(openWithDialog(foldedStripOff()));
+    ASSERT_NE(g_paramCurve->surfaceMap(), nullptr);
+    view->runCommand(view3d::ID_PICKING);
+    ASSERT_TRUE(view->m_settingPoints);
+    // The mesh as the document holds it (centred on opening): the upper half at the top of its
+    // box, the lower one at the bottom.
+    Enriched_polyhedron* mesh = doc.m_pMesh;
+    ASSERT_NE(mesh, nullptr);
+    mesh->computeBoundingBox();
+    const double top = mesh->m_boxMax[2], bottom = mesh->m_boxMin[2];
+    ASSERT_NEAR(top - bottom, 0.3, 1e-6);
+    // The eye looks down the z axis onto the folded-over half.
+    Vec3 high{}, low{};
+    ASSERT_TRUE(view->projectPoint({-0.25, 0.1, top}, high));
+    ASSERT_TRUE(view->projectPoint({-0.25, 0.1, bottom}, low));
+    ASSERT_NEAR(high[0], low[0], 0.5);
+    ASSERT_NEAR(high[1], low[1], 0.5);
+    const double pixel = view->modelUnitsPerPixel();
+    auto ctrl = [](int i) {
+        Point3D p;
+        EXPECT_TRUE(g_paramCurve->ctrlPt3D(i, p)) << i;
+        return p;
+    };
+    struct Case {
+        bool cullBack;
+        double z;
+    } cases[] = {{false, top}, {true, bottom}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cullBack ? "cullback" : "back faces drawn");
+        view->m_style.cullBack = c.cullBack;
+        g_paramCurve->clear();
+        clickAt(-0.25, 0.1, c.z);
+        ASSERT_EQ(g_paramCurve->numCtrlPts(), 1);
+        EXPECT_NEAR(ctrl(0).x, -0.25, 2 * pixel);
+        EXPECT_NEAR(ctrl(0).y, 0.1, 2 * pixel);
+        EXPECT_NEAR(ctrl(0).z, c.z, 1e-6);
+    }
 }
