@@ -167,10 +167,16 @@ UniformSliceLimit uniformSliceLimit(CMultiPolygon& set)
         }
         return true;
     };
-    int step = 3;
-    while (fits(step + 1))
-        ++step;
     UniformSliceLimit limit;
+    // Without a cage of some length nothing is cut: no count of slices fits (and every count
+    // would pass the test above).
+    limit.noCageLength = std::none_of(cages.begin(), cages.end(), [](const Cage& c) { return c.axis > 0.0; });
+    if (limit.noCageLength)
+        return limit;
+    // The raster bounds the search: no more positions than pixels on the shortest cage.
+    int step = 3;
+    while (step < raster && fits(step + 1))
+        ++step;
     limit.byStep = step < raster;
     limit.positions = limit.byStep ? step : static_cast<int>(raster);
     return limit;
@@ -416,6 +422,7 @@ void CMultiPolygon::solveGraphDeformation()
         }
         S.m_cageAxis[static_cast<size_t>(a)] = {start, end};
         const float length = static_cast<float>((start - end).length());
+        const bool lengthChanged = length != S.m_cageLength[static_cast<size_t>(a)];
         S.m_cageLength[static_cast<size_t>(a)] = length;
         if (g_uniformSlicing) {
             const float w = a < static_cast<int>(S.m_sliceWidths.size()) && !S.m_sliceWidths[static_cast<size_t>(a)].empty()
@@ -434,6 +441,13 @@ void CMultiPolygon::solveGraphDeformation()
             S.m_cageMinPieces[static_cast<size_t>(a)] =
                 g_maxSliceWidth > 0.0f ? saturatedCount((1.0f - g_offsetRatio) * length / g_maxSliceWidth) : 0;
         }
+        // The cage's chain stays the one chosen at its present length only when the length is
+        // the same, or under uniform slicing when it was chosen for the count the cage has now.
+        if (lengthChanged && static_cast<size_t>(a) < S.m_cageOutcomes.size()) {
+            SynthesisContext::CageOutcome& o = S.m_cageOutcomes[static_cast<size_t>(a)];
+            if (!(g_uniformSlicing && o.pieceNum >= 0 && o.pieceNum == S.m_cagePieceNum[static_cast<size_t>(a)]))
+                o.atPresentLength = false;
+        }
     }
 }
 
@@ -451,6 +465,9 @@ void saveGraphPose(SynthesisContext& S)
     P.minPieces = S.m_cageMinPieces;
     P.maxPieces = S.m_cageMaxPieces;
     P.toSynthesize = S.m_cagesToSynthesize;
+    P.chainAtPresentLength.clear();
+    for (const SynthesisContext::CageOutcome& o : S.m_cageOutcomes)
+        P.chainAtPresentLength.push_back(o.atPresentLength ? 1 : 0);
     P.selectedEdge = S.m_selectedEdge;
     P.anchorNode = S.m_anchorNode;
 }
@@ -472,6 +489,9 @@ bool restoreGraphPose(SynthesisContext& S)
     S.m_cageMinPieces = std::move(P.minPieces);
     S.m_cageMaxPieces = std::move(P.maxPieces);
     S.m_cagesToSynthesize = std::move(P.toSynthesize);
+    // The lengths are those of the pose: so is the record of the chains chosen at them.
+    for (size_t c = 0; c < S.m_cageOutcomes.size(); ++c)
+        S.m_cageOutcomes[c].atPresentLength = c < P.chainAtPresentLength.size() && P.chainAtPresentLength[c] != 0;
     S.m_selectedEdge = P.selectedEdge;
     S.m_anchorNode = P.anchorNode;
     // The position rows pin the last moved node and its anchor: they pin them where they were,

@@ -54,18 +54,23 @@ bool SynthesisContext::hasSynthesizedChain() const
     return std::any_of(m_cagePath.begin(), m_cagePath.end(), [](const std::deque<int>& p) { return !p.empty(); });
 }
 
-bool SynthesisContext::keepsAnEarlierChain() const
+bool SynthesisContext::chainChosenAtPresentLength(int cage) const
 {
-    for (size_t i = 0; i < m_cageOutcomes.size() && i < m_cagePath.size() && i < m_cageLength.size(); ++i) {
-        const CageOutcome& o = m_cageOutcomes[i];
-        if (m_cagePath[i].empty() || o.length < 0.0f)
+    return cage >= 0 && static_cast<size_t>(cage) < m_cagePath.size() && !m_cagePath[static_cast<size_t>(cage)].empty() &&
+           static_cast<size_t>(cage) < m_cageOutcomes.size() && m_cageOutcomes[static_cast<size_t>(cage)].atPresentLength;
+}
+
+bool SynthesisContext::chainChosenAtPresentLength() const
+{
+    bool any = false;
+    for (size_t i = 0; i < m_cagePath.size(); ++i) {
+        if (m_cagePath[i].empty())
             continue;
-        const bool sameCount = g_uniformSlicing && o.pieceNum >= 0 && i < m_cagePieceNum.size() &&
-                               o.pieceNum == m_cagePieceNum[i];
-        if (!sameCount && o.length != m_cageLength[i])
-            return true;
+        if (!chainChosenAtPresentLength(static_cast<int>(i)))
+            return false;
+        any = true;
     }
-    return false;
+    return any;
 }
 
 void releaseResultPieces(SynthesisContext& S)

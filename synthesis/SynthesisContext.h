@@ -58,12 +58,20 @@ struct SynthesisContext {
     // True when cage 0 holds a chosen chain: what the result, the walls and the placing along a
     // guide curve are built from.
     bool firstCageHasChain() const { return !m_cagePath.empty() && !m_cagePath[0].empty(); }
-    // True when a cage holds a chain that a synthesis at the cage's current length would not
-    // choose: the search at this length found none and left the earlier chain, which the
-    // assembly squeezes or stretches to this length. With uniform slicing the solvers read the
-    // piece count alone, not the length: a chain chosen for the cage's current count is the
-    // answer at every length of that count (a drag that keeps the count synthesizes nothing).
-    bool keepsAnEarlierChain() const;
+    // True when some cage holds a chain and every chain the cages hold was chosen by a solve at
+    // the cage's present length: recorded by the solves (CageOutcome::atPresentLength), not
+    // rebuilt from counts. A length change without a new choice clears it (solveGraphDeformation;
+    // with uniform slicing the solvers read the piece count alone, so a chain chosen under uniform
+    // slicing for the cage's present count stays the answer at every length of that count), and
+    // so does a search that finds nothing after such a change: it leaves the earlier chain. A
+    // step given up that puts the graph back to its pose before the move puts the record back
+    // with it (restoreGraphPose). False after "Init synthesis", before any solve.
+    bool chainChosenAtPresentLength() const;
+    // The same for one cage: it holds a chain chosen at its present length.
+    bool chainChosenAtPresentLength(int cage) const;
+    // True when a cage holds a chain that no solve chose at its present length: the earlier chain,
+    // which the assembly squeezes or stretches to this length.
+    bool keepsAnEarlierChain() const { return hasSynthesizedChain() && !chainChosenAtPresentLength(); }
 
     // ==== Articulated graph ======================================================================
     std::vector<Point2D> m_ArtiGraph_V;              // nodes as built
@@ -110,6 +118,7 @@ struct SynthesisContext {
         std::vector<std::array<Point2D, 2>> cageAxis;
         std::vector<float> cageLength;
         std::vector<int> pieceNum, minPieces, maxPieces, toSynthesize;
+        std::vector<char> chainAtPresentLength;  // CageOutcome::atPresentLength per cage
         int selectedEdge = -1;
         int anchorNode = -1;
     };
@@ -190,6 +199,9 @@ struct SynthesisContext {
         int holes = -1;       // the solver that ran: the shortest path and the cyclic solver)
         float length = -1.0f;  // the cage's length when it last chose a chain (-1: never)
         int pieceNum = -1;     // its uniform piece count then (-1: chosen without uniform slicing)
+        // The chain the cage holds was chosen by a solve at the cage's present length (see
+        // chainChosenAtPresentLength).
+        bool atPresentLength = false;
     };
     std::vector<CageOutcome> m_cageOutcomes;
     // Whether this set's last cage synthesis chose a chain, whichever solver ran (the table's
@@ -274,11 +286,13 @@ constexpr double kMaxStepWork = 2.0e8;
 // drag step that re-synthesizes every cage within the bound above, with either solver and a
 // repetition weight, at the shape's own length and up to kSliceLimitStretch times it. The set's
 // bounding box is recomputed; nothing of its synthesis state changes. `byStep` tells that the
-// step's size, not the raster, sets the limit.
+// step's size, not the raster, sets the limit. A layout whose cages have no length (an empty set,
+// a shape of no width) holds no slice: `noCageLength`, with 0 positions.
 constexpr double kSliceLimitStretch = 1.1;
 struct UniformSliceLimit {
     int positions = 0;
     bool byStep = false;
+    bool noCageLength = false;
 };
 UniformSliceLimit uniformSliceLimit(CMultiPolygon& set);
 // A count of pieces from a non-negative number of them: truncated, 0 below 0, and the largest int

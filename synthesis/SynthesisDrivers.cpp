@@ -56,6 +56,7 @@ void chosenAtCurrentLength(SynthesisContext& S, SynthesisContext::CageOutcome& o
     outcome.found = true;
     outcome.length = at(S.m_cageLength, cage);
     outcome.pieceNum = g_uniformSlicing ? at(S.m_cagePieceNum, cage) : -1;
+    outcome.atPresentLength = true;
 }
 
 // The set's status line after a solver found a chain or missed one: the counts it was asked for
@@ -342,8 +343,10 @@ CageStepEstimate estimateCageStep(SynthesisContext& S, int cage)
     int candidates = 0;
     for (int p = 1; p <= n - 2; ++p)
         candidates += usable(p) ? 1 : 0;
-    const int pieces =
-        g_largeTable && !g_uniformSlicing ? at(S.m_cageMaxPieces, cage) : at(S.m_cagePieceNum, cage);
+    // Strip slicing keeps its counts in the cage's bounds, which follow the length (the piece
+    // count of the initialisation stays as it was, whichever solver runs): a drag to an absurd
+    // length is refused by the count it asks for, as with the table.
+    const int pieces = g_uniformSlicing ? at(S.m_cagePieceNum, cage) : at(S.m_cageMaxPieces, cage);
     SolverCounts k = currentSolverCounts(pieces, candidates);
     k.states = at(S.m_cageTableStates, cage, SynthesisContext::TableStates());
     if (static_cast<size_t>(cage) < S.m_placeSlots.size())

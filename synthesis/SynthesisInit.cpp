@@ -124,6 +124,9 @@ std::string refusal(CMultiPolygon& set)
                    " gives too few slice positions; at least 3 are needed. Set \"#Slice:\" to 3 or more; "
                    "nothing was changed.";
         const UniformSliceLimit limit = uniformSliceLimit(set);
+        if (limit.noCageLength)
+            return "Init synthesis: the shape has no length along its cages (its outline is no wider than a "
+                   "point where the cages run), so it cannot be cut into slices. Nothing was changed.";
         if (S.m_sliceNum > limit.positions && limit.byStep)
             return platform::formatString(
                 "Init synthesis: #Slice %d is more than a drag step can handle on this shape; at most %d slice "

@@ -273,10 +273,10 @@ bool wallsBuiltAlong(CMultiPolygon& set, const WallCurve& curve)
     return !S.m_WallPiecePoints.empty() && wallGeometry(S).builtAlong == curve.identity();
 }
 
-void synthesizeAlongSpaceCurve(CMultiPolygon& set, WallCurve* curve, float thickness, bool doubleSide)
+bool synthesizeAlongSpaceCurve(CMultiPolygon& set, WallCurve* curve, float thickness, bool doubleSide)
 {
     if (!curve)
-        return;
+        return false;
     // The walls of another curve (another window's, or one since replaced) do not stay for this
     // one to be drawn along, whatever this run gives.
     if (set.hasSynthesis() && wallGeometry(set.synthesis()).builtAlong != curve->identity())
@@ -284,17 +284,17 @@ void synthesizeAlongSpaceCurve(CMultiPolygon& set, WallCurve* curve, float thick
     SynthesisContext& S = set.synthesis();
     S.m_WallCurveLength = curve->curveLength();
     if (!(S.m_WallCurveLength > 1.0f))
-        return;
+        return false;
     if (!std::isfinite(S.m_WallCurveLength)) {
         showWarningMessage("The walls are not built: the curve's length is not a finite number.");
         clearWallBuffers(set);
-        return;
+        return false;
     }
     if (S.m_ArtiGraph_Vcur.size() < 2 || S.m_cagePath.empty())
-        return;
+        return false;
     // With uniform slicing a cage's count is its piece count (its largest count is not kept).
     if (g_uniformSlicing && (S.m_cagePieceNum.empty() || S.m_cagePieceNum[0] == 0))
-        return;
+        return false;
     // The pose the shape has now: no assembly at the curve's length puts it back, so that the shape
     // keeps the length (and the handles) it had rather than one at which nothing was found.
     saveGraphPose(S);
@@ -304,13 +304,20 @@ void synthesizeAlongSpaceCurve(CMultiPolygon& set, WallCurve* curve, float thick
     set.moveGraphNodeAlongDirection(1.0, 0.0, S.m_ArtiGraph_Vcur[0].x + S.m_WallCurveLength, S.m_ArtiGraph_Vcur[0].y);
     if (wallSynthesisSteps().resynthesizeAllCages)
         wallSynthesisSteps().resynthesizeAllCages(set, true);
-    if (S.m_refusedSteps != refused)
-        return;  // given up, with its box: the shape and its result are as they were, and no wall is built
-    if (!S.firstCageHasChain()) {
+    if (S.m_refusedSteps != refused) {
+        // Given up, with its box: the shape and its result are as they were, and no wall is built;
+        // the walls of an earlier curve go (none is built again from a chain of another length).
+        clearWallsAlongCurve(set);
+        return false;
+    }
+    // Walls only from a chain chosen at the curve's length: a search that found none there leaves
+    // the earlier chain, which would be squeezed or stretched onto the curve.
+    if (!S.chainChosenAtPresentLength(0)) {
         S.m_poseBeforeMove = pose;
         if (restoreGraphPose(S))
             set.moveHandleCages();
-        return;
+        clearWallsAlongCurve(set);
+        return false;
     }
     clearWallBuffers(set);
     wallGeometry(S).builtAlong = curve->identity();
@@ -327,6 +334,7 @@ void synthesizeAlongSpaceCurve(CMultiPolygon& set, WallCurve* curve, float thick
     S.m_WallJoinFrames.assign(n + 1, WallFrame{});
     if (buildWalls3D(set, *curve, thickness * 0.5f, true, doubleSide) && doubleSide)
         buildWalls3D(set, *curve, -thickness * 0.5f, false, doubleSide);
+    return true;
 }
 
 void rebuildWalls3D(CMultiPolygon& set, WallCurve* curve, float thickness, bool doubleSide)

@@ -114,9 +114,12 @@ void makeSideWallQuads(const CPiece& piece, const std::vector<std::vector<Point3
 
 // Lays the synthesis result of cage 0 along the curve: matches the graph's span to the curve's
 // length, re-synthesizes the cages and builds the walls at +thickness/2 (and -thickness/2 with
-// doubleSide). Nothing for a curve of length 1 or less, an unset graph or an empty path. Walls
-// built along another curve are put away first, whatever the run gives.
-void synthesizeAlongSpaceCurve(CMultiPolygon& set, WallCurve* curve, float thickness, bool doubleSide);
+// doubleSide). Nothing for a curve of length 1 or less, an unset graph or an empty path. True
+// when it laid a chain chosen at the curve's length; false otherwise: also when the step was
+// given up or no chain was found at that length, which puts the shape back to the pose it had and
+// removes the walls of an earlier curve (none is built from a chain chosen for another length).
+// Walls built along another curve are put away first, whatever the run gives.
+bool synthesizeAlongSpaceCurve(CMultiPolygon& set, WallCurve* curve, float thickness, bool doubleSide);
 // One wall side at offset h along the normal (the first side, or the second with its side wall
 // when doubleSide). False when the curve gave a point or frame that is not finite: a box says so
 // and no walls are left.

@@ -517,10 +517,11 @@ void CDLG_3DCurve::synthesizeAlongCurve()
     const float curveLength = g_currentCurve->curveLength();
     const unsigned refused = S.m_refusedSteps;
     CurveWallAdapter curve(g_currentCurve);
-    synthesizeAlongSpaceCurve(*set, &curve, g_wallThickness, g_doubleSide);
-    // No assembly of the pieces spans the curve (or the curve is too short to try): say so, unless
-    // the step was given up and its own box has said why.
-    if (std::isfinite(curveLength) && S.m_refusedSteps == refused && (curveLength <= 1.0f || !S.firstCageHasChain())) {
+    const bool laid = synthesizeAlongSpaceCurve(*set, &curve, g_wallThickness, g_doubleSide);
+    // No assembly of the pieces chosen at the curve's length (or the curve is too short to try):
+    // say so, unless the step was given up and its own box has said why. A chain kept from an
+    // earlier curve does not count.
+    if (std::isfinite(curveLength) && S.m_refusedSteps == refused && (curveLength <= 1.0f || !laid)) {
         const std::string text = platform::formatString(
             "No assembly of the shape fits the curve: the curve is %g units long, the shape %g units. Draw a curve "
             "nearer the shape's length.",

@@ -1755,4 +1755,52 @@ TEST_F(CurveDialog, TheBundledLadderIsLaidAlongACurveClickedAcrossTheBundledShee
     EXPECT_TRUE(S.firstCageHasChain());
     EXPECT_NEAR(S.m_ArtiGraph_Vcur[1].x - S.m_ArtiGraph_Vcur[0].x, length, 1e-2);
     EXPECT_FALSE(S.m_WallPiecePoints.empty());
+    EXPECT_TRUE(S.chainChosenAtPresentLength());
+
+    // A curve some 45 units long, which no assembly of the ladder fits: each "synth" says so, as
+    // it does on a ladder just initialised. The chain chosen for the first curve stays with the
+    // shape at its length, and no wall is built from it along this curve.
+    {
+        qmtest::StdoutCapture out;
+        click(IDC_CLEAR);
+    }
+    for (const auto& [x, y] : {std::pair{-20.0, 0.0}, std::pair{25.0, 0.0}}) {
+        view->m_lastVertex = nearestVertex(x, y);
+        qmtest::StdoutCapture out;
+        mesh3DViewHooks().curveEditClick(*view, 10, 10);
+    }
+    ASSERT_EQ(g_paramCurve->numCtrlPts(), 2);
+    const float shortLength = g_paramCurve->curveLength();
+    EXPECT_GT(shortLength, 40.0f);
+    EXPECT_LT(shortLength, 50.0f);
+    const Point2D node = S.m_ArtiGraph_Vcur[1];
+    const std::deque<int> chain = S.m_cagePath[0];
+    const std::string box = platform::formatString(
+        "No assembly of the shape fits the curve: the curve is %g units long, the shape %g units. Draw a curve nearer "
+        "the shape's length.",
+        shortLength, S.m_ArtiGraph_Vcur[1].x - S.m_ArtiGraph_Vcur[0].x);
+    for (int press = 1; press <= 3; ++press) {
+        SCOPED_TRACE(press);
+        std::string console;
+        {
+            qmtest::StdoutCapture out;
+            qmtest::StderrCapture err;
+            click(IDC_SYNTH);
+            console = out.take();
+        }
+        ASSERT_EQ(messages.messages.size(), static_cast<size_t>(press));
+        EXPECT_EQ(messages.messages.back().kind, platform::MessageKind::Warning);
+        EXPECT_EQ(messages.messages.back().text, box);
+        EXPECT_NE(console.find(box + "\n"), std::string::npos) << console;
+        EXPECT_EQ(S.m_ArtiGraph_Vcur[1].x, node.x);
+        EXPECT_EQ(S.m_cagePath[0], chain);
+        EXPECT_TRUE(S.m_WallPiecePoints.empty());
+        for (const WallPart& part : wallGeometry(ladder.lines()->synthesis()).pieces)
+            EXPECT_TRUE(part.surfaces.empty() && part.sideQuads.empty());
+    }
+    // A change of the frame alignment builds the walls again: none from the chain of the first curve.
+    type(IDC_FRAME_ALIGN, "0.5");
+    EXPECT_TRUE(S.m_WallPiecePoints.empty());
+    for (const WallPart& part : wallGeometry(ladder.lines()->synthesis()).pieces)
+        EXPECT_TRUE(part.surfaces.empty() && part.sideQuads.empty());
 }

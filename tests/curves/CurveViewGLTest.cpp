@@ -471,7 +471,6 @@ TEST_F(CurveInView, AControlPointDragEndsAtItsFirstRefusedSynthesisStep)
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_EQ(messages.messages[0].text, "The step is given up.");
     EXPECT_NEAR(x(), startX + 20 * pixel, 1e-4);
-    EXPECT_FALSE(S.m_WallPiecePoints.empty());
 
     // The next press starts a drag of its own: 10 pixels back left is laid, 30 to the right is
     // given up with one more box, and the point stays where the last step was laid.

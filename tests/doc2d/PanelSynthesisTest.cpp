@@ -1023,6 +1023,97 @@ TEST_F(PanelTest, AfterAUniformDragOutputAndRecordResultsAskOnlyWhereNoChainWasF
     }
 }
 
+// A chain chosen with "uniform" at one length, then a drag with "uniform" off to a length where
+// no chain of the wanted topology exists: the chain shown is the earlier one, stretched. Ticking
+// "uniform" again changes no length and chooses nothing: "output" and "Record Results" still ask,
+// as the status line still tells that nothing was found (the piece count that uniform slicing
+// keeps was left from the earlier length while "uniform" was off).
+TEST_F(PanelTest, ATickOfUniformDoesNotMakeAnEarlierChainCountAsChosen)
+{
+    ASSERT_TRUE(initUniformBox(100.0, 1.0f, "11", true));
+    type(1627, "1");  // "screen shot loops=": the current result alone
+    SynthesisContext& S = lines().synthesis();
+    auto dragTo = [&](double factor) {
+        const QPoint at = rightHandleOnScreen();
+        const Point2D a = S.m_ArtiGraph_V[static_cast<size_t>(S.m_nodeNeighbours[1][0])], b = S.m_ArtiGraph_V[1];
+        const Point2D to = a + (b - a) * factor;
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        doc2dtest::drag(view.get(), at, screen(to.x, to.y));
+    };
+    auto statusColour = [this] {
+        gdi::RecordingGraphics g;
+        drawTopologyStatus(lines(), g);
+        return g.calls.empty() ? std::string("(none)") : g.calls[0].brush.color == 0xffff0000u ? "red" : "grey";
+    };
+    const std::string question =
+        "No assembly of the shape was found at its current length: the file would hold the last chain found, "
+        "squeezed or stretched to this length. Write it anyway?";
+    qmtest::TempDir tmp;
+    int run = 0;
+    // "output" then "Record Results", each answered No: the questions asked and the files written.
+    auto writeBoth = [&](int& questions) {
+        ++run;
+        messages.messages.clear();
+        messages.questionAnswer = platform::kNo;
+        const std::string file = tmp.file("output" + std::to_string(run) + ".sply");
+        const std::string folder = tmp.file("record" + std::to_string(run));
+        std::filesystem::create_directory(folder);
+        dialogs.fileAnswers.assign(1, file);
+        dialogs.folderAnswers.assign(1, folder);
+        {
+            qmtest::StdoutCapture out;
+            qmtest::StderrCapture err;
+            clickButton(1509);                     // "output"
+            EXPECT_TRUE(view->runCommand(33030));  // "Record Results"
+        }
+        questions = 0;
+        for (const auto& m : messages.messages)
+            if (m.kind == platform::MessageKind::Question) {
+                EXPECT_EQ(m.text, question);
+                ++questions;
+            }
+        bool recorded = false;
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            recorded = recorded || e.path().extension() == ".sply";
+        return std::filesystem::exists(file) || recorded;
+    };
+
+    dragTo(2.0);
+    ASSERT_EQ(S.m_cagePieceNum[0], 20);
+    ASSERT_EQ(S.m_cagePath[0].size(), 20u);
+    EXPECT_EQ(statusColour(), "red");
+    EXPECT_TRUE(S.chainChosenAtPresentLength());
+    const std::deque<int> chosen = S.m_cagePath[0];
+
+    clickButton(1588);  // "uniform" off
+    ASSERT_FALSE(g_uniformSlicing);
+    if (dlg->isChecked(1659))
+        clickButton(1659);  // the "#hole*" "Auto" off
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        type(1658, "40");
+        settle();
+    }
+    ASSERT_EQ(g_targetHoles, 40);
+    dragTo(2.3);
+    ASSERT_EQ(S.m_cagePath[0], chosen);  // nothing with 40 holes: the 20 pieces chosen at 2x stay
+    EXPECT_EQ(statusColour(), "grey");
+    EXPECT_FALSE(S.chainChosenAtPresentLength());
+    int questions = 0;
+    EXPECT_FALSE(writeBoth(questions));
+    EXPECT_EQ(questions, 2);
+
+    clickButton(1588);  // "uniform" on again: no length changes, no chain is chosen
+    ASSERT_TRUE(g_uniformSlicing);
+    ASSERT_EQ(S.m_cagePath[0], chosen);
+    EXPECT_EQ(statusColour(), "grey");
+    EXPECT_FALSE(S.chainChosenAtPresentLength());
+    EXPECT_FALSE(writeBoth(questions));
+    EXPECT_EQ(questions, 2);
+}
+
 // With "large table" off the shortest path chooses the chain: after a mouse drag the canvas
 // shows its status line in red, as after the table.
 TEST_F(PanelTest, WithoutTheLargeTableADragShowsTheStatusLine)

@@ -285,6 +285,44 @@ TEST_F(InitSynthesis, AUniformSliceCountBeyondWhatADragStepHoldsIsRefused)
     EXPECT_EQ(edges, (k - 2) * (k - 1) * (k - 1) + 2 * (k - 1));
 }
 
+// A layout whose cages have no length (a vertical stroke, whose box has no width, or no line at
+// all) holds no slice: the limit says so at once (it searched every count up to past the largest
+// int before: every count "fitted" cages of no length), and "uniform" Init refuses it.
+TEST_F(InitSynthesis, AUniformInitOnCagesOfNoLengthIsRefused)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::unique_ptr<CPolygon>> lines;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"no line", {}});
+    cases.push_back({"a vertical stroke", {}});
+    cases.back().lines.push_back(makeLine({{50, 0}, {50, 100}}, false));
+    cases.push_back({"a point of a stroke", {}});
+    cases.back().lines.push_back(makeLine({{50, 50}, {50, 50}}, false));
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        synthtest::resetAllGlobals();
+        sink.messages.clear();
+        CMultiPolygon set;
+        for (auto& line : c.lines)
+            set.addLine(line.release(), true);
+        g_uniformSlicing = true;
+        const UniformSliceLimit limit = uniformSliceLimit(set);
+        EXPECT_TRUE(limit.noCageLength);
+        EXPECT_EQ(limit.positions, 0);
+        EXPECT_EQ(maxUniformSliceNum(set), 0);
+        if (c.lines.empty() && set.getLineNum() == 0)
+            continue;  // Init refuses an empty set before the limit
+        set.synthesis().m_sliceNum = 11;
+        EXPECT_FALSE(init(set));
+        expectWarning(
+            "Init synthesis: the shape has no length along its cages (its outline is no wider than a point where "
+            "the cages run), so it cannot be cut into slices. Nothing was changed.");
+        EXPECT_FALSE(hasSynthesisModel(set));
+    }
+}
+
 TEST_F(InitSynthesis, CrossingsOfACutAndTheirOrderOnBothSides)
 {
     // A diamond: the cut through its tips crosses the outline at two vertices, once each.

@@ -477,6 +477,11 @@ TEST_F(StepBound, ADragToAnAbsurdLengthIsRefusedAndTheNodeStaysWhereItWas)
         {"uniform, search, 1e15", true, false, 1e15},  {"uniform, table, 1e300", true, true, 1e300},
         {"uniform, search, inf", true, false, inf},    {"uniform, table, nan", true, true, nan},
         {"strips, table, 1e10", false, true, 1e10},    {"strips, table, inf", false, true, inf},
+        // Strips without the table: the search's count stays that of the initialisation, the
+        // bound reads the count the length asks for.
+        {"strips, search, 1e9", false, false, 1e9},    {"strips, search, 1e300", false, false, 1e300},
+        {"strips, search, inf", false, false, inf},    {"strips, search, -inf", false, false, -inf},
+        {"strips, search, nan", false, false, nan},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

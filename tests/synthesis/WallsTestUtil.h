@@ -36,6 +36,10 @@ inline void placeChain(SynthesisContext& S, const std::vector<int>& pieces)
     S.m_cagePath.resize(std::max<size_t>(S.m_cagePath.size(), 1));
     S.m_resultPoints.resize(std::max<size_t>(S.m_resultPoints.size(), 1));
     S.m_cagePath[0].assign(pieces.begin(), pieces.end());
+    // As a solve at the cage's present length would record it.
+    S.m_cageOutcomes.resize(std::max<size_t>(S.m_cageOutcomes.size(), 1));
+    S.m_cageOutcomes[0].ran = S.m_cageOutcomes[0].found = S.m_cageOutcomes[0].atPresentLength = true;
+    S.m_cageOutcomes[0].length = S.m_cageLength.empty() ? -1.0f : S.m_cageLength[0];
     S.m_resultPoints[0].clear();
     double x = S.m_cageAxis[0][0].x;
     for (int p : pieces) {
