@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QOpenGLWidget>
 #include <QSignalSpy>
@@ -237,8 +238,18 @@ TEST_F(TwoCurveWindows, EachWindowShowsOnlyTheWallsBuiltAlongItsOwnCurve)
     const SynthesisContext& S = shape->synthesis();
     ASSERT_FALSE(S.m_WallPiecePoints.empty());
     // The sheet's window shows its walls, the lion's shows what it showed.
-    EXPECT_GT(differingPixels(grabOf(*view), sheetBare), 500);
+    const QImage sheetWalls = grabOf(*view);
+    EXPECT_GT(differingPixels(sheetWalls, sheetBare), 500);
     EXPECT_EQ(differingPixels(grabOf(*view2), lionBare), 0);
+    // "frameAlign" in the lion's window rebuilds no walls along its curve from the sheet's.
+    {
+        auto* edit = qobject_cast<QLineEdit*>(dialogOf(doc2).item(curvedlg::IDC_FRAME_ALIGN));
+        ASSERT_NE(edit, nullptr);
+        qmtest::StdoutCapture out;
+        QTest::keyClicks(edit, "0.5");
+    }
+    EXPECT_EQ(differingPixels(grabOf(*view2), lionBare), 0);
+    EXPECT_EQ(differingPixels(grabOf(*view), sheetWalls), 0);
 
     // "clear" in the lion's window: its curve goes, the sheet's walls stay.
     clickIn(doc2, curvedlg::IDC_CLEAR);
