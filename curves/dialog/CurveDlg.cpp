@@ -685,6 +685,12 @@ void CDLG_3DCurve::onRealMesh()
     if (g_realMesh && !g_paramCurve->m_curveMesh)
         showInfoMessage("There is no curve mesh to show or bend yet: press \"output\" first to build the slab along "
                         "the curve.");
+    // Unticked, a curve mesh made along another curve only goes out of sight: it is not bent along
+    // a curve it was not made for.
+    if (!g_realMesh && t->curveMesh && g_currentCurve && t->curveMeshAlong != g_currentCurve->identity()) {
+        repaintView();
+        return;
+    }
     double x0 = 0.0, y0 = 0.0;
     if (CMultiPolygon* set = lineSet())
         if (set->hasSynthesis() && !set->synthesis().m_ArtiGraph_V.empty()) {
@@ -693,8 +699,8 @@ void CDLG_3DCurve::onRealMesh()
         }
     t->bender.attach(g_paramCurve->m_curveMesh, g_currentCurve, x0, y0);
     t->bender.bendAlongSpaceCurve();
-    // Bent along the current curve, the curve mesh goes with it from now on.
-    if (t->curveMesh && g_currentCurve)
+    // Shown bent along the current curve, the curve mesh goes with it from now on.
+    if (g_realMesh && t->curveMesh && g_currentCurve)
         t->curveMeshAlong = g_currentCurve->identity();
     repaintView();
 }
