@@ -536,8 +536,7 @@ void CDLG_3DCurve::onSynth()
     DocCurveTools* t = tools();
     if (!t || !g_currentCurve || g_currentCurve->numCtrlPts() < 2)
         return;
-    // A curve mesh made along another curve (the other radio's, or one loaded since) does not
-    // belong to this one.
+    // A curve mesh made along another curve (the other radio's) does not belong to this one.
     if (t->curveMesh && t->curveMeshAlong != g_currentCurve->identity())
         putAwayCurveMesh(*t);
     synthesizeAlongCurve();

@@ -195,7 +195,7 @@ Point3D toPoint(const Vec3& v) { return Point3D(v[0], v[1], v[2]); }
 
 // After a control-point edit, with "synthing" on: bend the curve mesh again ("real mesh") or lay
 // the synthesis along the edited curve. False when the synthesis gave the step up (its box said
-// why; the shape and the walls are as they were).
+// why; the shape is as it was).
 bool synthesisRefresh(CMosk_3Dview& view, DocCurveTools& tools)
 {
     if (!g_curveSynthing)

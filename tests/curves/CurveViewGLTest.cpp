@@ -408,7 +408,8 @@ TEST_F(CurveInView, TheNormalBallHasTheSameSizeOnScreenAtEveryMeshSizeAndProject
 // the point goes back to where the synthesis was last laid, the drag's further moves change
 // nothing and raise no box; the next press starts a drag of its own. (The cage synthesis stands
 // in: it places the chain, and gives the step up while the dragged point lies more than 25
-// pixels right of where it started.)
+// pixels right of where it started.) The spline's point follows the mouse's motion, the curve on
+// a surface's point goes where the mouse ray meets the mesh.
 TEST_F(CurveInView, AControlPointDragEndsAtItsFirstRefusedSynthesisStep)
 {
     platform::testing::RecordingMessageSink messages;
@@ -419,63 +420,82 @@ TEST_F(CurveInView, AControlPointDragEndsAtItsFirstRefusedSynthesisStep)
             synthtest::resetAllGlobals();
         }
     } restore;
-    ASSERT_NO_FATAL_FAILURE(openGrid(1.0));
-    for (const Vec3f& v : {Vec3f(-0.5f, -0.5f, 0), Vec3f(0, 0, 0), Vec3f(0.5f, 0.5f, 0)})
-        clickView(windowPoint(v));
-    ASSERT_EQ(g_currentCurve->numCtrlPts(), 3);
     auto shape = synthtest::initFixture("synth_bar_hole.sply");
     ASSERT_TRUE(shape);
     CMultiPolygon* set = shape.get();
-    mesh3DViewHooks().lineSetDocuments = [] { return std::vector<platform::Document*>{nullptr}; };
-    mesh3DViewHooks().lineSetOf = [set](platform::Document*) { return set; };
     SynthesisContext& S = shape->synthesis();
     std::vector<int> chain;
     for (int i = 1; i + 1 < static_cast<int>(S.m_Piece[0].size()); ++i)
         chain.push_back(i);
-    const double pixel = view->modelUnitsPerPixel();
-    const float startX = g_bezierCurve->records()[2].c.x;
-    const float bound = startX + static_cast<float>(25 * pixel);
-    int runs = 0;
-    wallSynthesisSteps().resynthesizeAllCages = [&](CMultiPolygon&, bool) {
-        ++runs;
-        if (g_bezierCurve->records()[2].c.x > bound) {
-            ++S.m_refusedSteps;
-            showWarningMessage("The step is given up.");
-            return;
-        }
-        wallstest::placeChain(S, chain);
-    };
-    click(IDC_SYNTHING);
-    click(IDC_SET_DRAGGING);
-    ASSERT_TRUE(g_curveSynthing);
-    ASSERT_EQ(view->m_pickType, 10);
-    auto x = [] { return g_bezierCurve->records()[2].c.x; };
-    auto drag = [&](const std::vector<int>& steps) {
-        const QPointF start = windowPoint(g_bezierCurve->records()[2].c);
-        QPointF at(qRound(start.x()), qRound(start.y()));
-        qmtest::StdoutCapture out;
-        mouse(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
-        mouse(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, Qt::ControlModifier);
-        EXPECT_EQ(view->m_lastCurvePoint, 2);
-        for (int dx : steps) {
-            at += QPointF(dx, 0);
-            mouse(QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton, Qt::ControlModifier);
-        }
-        mouse(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, Qt::ControlModifier);
-    };
+    for (const int curveButton : {IDC_BEZIER, IDC_PARAM}) {
+        SCOPED_TRACE(curveButton == IDC_BEZIER ? "spline" : "curve on a surface");
+        messages.messages.clear();
+        ASSERT_NO_FATAL_FAILURE(openGrid(1.0, curveButton));
+        mesh3DViewHooks().lineSetDocuments = [] { return std::vector<platform::Document*>{nullptr}; };
+        mesh3DViewHooks().lineSetOf = [set](platform::Document*) { return set; };
+        // The dragged point (the third) lies where the mesh goes on to its right.
+        const Vec3f third = curveButton == IDC_BEZIER ? Vec3f(0.5f, 0.5f, 0) : Vec3f(0, 0, 0);
+        for (const Vec3f& v : {Vec3f(-0.5f, -0.5f, 0), Vec3f(0.5f, -0.5f, 0), third})
+            clickView(windowPoint(v));
+        ASSERT_EQ(g_currentCurve->numCtrlPts(), 3);
+        auto point = [curveButton] {
+            if (curveButton == IDC_BEZIER)
+                return g_bezierCurve->records()[2].c;
+            Point3D p;
+            EXPECT_TRUE(g_paramCurve->ctrlPt3D(2, p));
+            return Vec3f(static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z));
+        };
+        auto x = [&point] { return point().x; };
+        const double pixel = view->modelUnitsPerPixel();
+        const float startX = x();
+        const float bound = startX + static_cast<float>(25 * pixel);
+        int runs = 0;
+        wallSynthesisSteps().resynthesizeAllCages = [&](CMultiPolygon&, bool) {
+            ++runs;
+            if (x() > bound) {
+                ++S.m_refusedSteps;
+                showWarningMessage("The step is given up.");
+                return;
+            }
+            wallstest::placeChain(S, chain);
+        };
+        click(IDC_SYNTHING);
+        click(IDC_SET_DRAGGING);
+        ASSERT_TRUE(g_curveSynthing);
+        ASSERT_EQ(view->m_pickType, 10);
+        auto drag = [&](const std::vector<int>& steps) {
+            const QPointF start = windowPoint(point());
+            QPointF at(qRound(start.x()), qRound(start.y()));
+            qmtest::StdoutCapture out;
+            mouse(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+            mouse(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, Qt::ControlModifier);
+            EXPECT_EQ(view->m_lastCurvePoint, 2);
+            for (int dx : steps) {
+                at += QPointF(dx, 0);
+                mouse(QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton, Qt::ControlModifier);
+            }
+            mouse(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, Qt::ControlModifier);
+        };
 
-    // Two steps of 10 pixels are laid, the third is given up: one box, and the point is back 20
-    // pixels right of its start; three more moves do nothing.
-    drag({10, 10, 10, 10, 10, 10});
-    EXPECT_EQ(runs, 3);
-    ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_EQ(messages.messages[0].text, "The step is given up.");
-    EXPECT_NEAR(x(), startX + 20 * pixel, 1e-4);
+        // Two steps of 10 pixels are laid, the third is given up: one box, and the point is back
+        // 20 pixels right of its start; three more moves do nothing.
+        drag({10, 10, 10, 10, 10, 10});
+        EXPECT_EQ(runs, 3);
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_EQ(messages.messages[0].text, "The step is given up.");
+        EXPECT_NEAR(x(), startX + 20 * pixel, 0.6 * pixel);
 
-    // The next press starts a drag of its own: 10 pixels back left is laid, 30 to the right is
-    // given up with one more box, and the point stays where the last step was laid.
-    drag({-10, 30, 10});
-    EXPECT_EQ(runs, 5);
-    EXPECT_EQ(messages.messages.size(), 2u);
-    EXPECT_NEAR(x(), startX + 10 * pixel, 1e-4);
+        // The next press starts a drag of its own: 10 pixels back left is laid, 30 to the right is
+        // given up with one more box, and the point stays where the last step was laid.
+        drag({-10, 30, 10});
+        EXPECT_EQ(runs, 5);
+        EXPECT_EQ(messages.messages.size(), 2u);
+        EXPECT_NEAR(x(), startX + 10 * pixel, 0.6 * pixel);
+        {
+            qmtest::StdoutCapture out;
+            click(IDC_SYNTHING);
+            click(IDC_SET_DRAGGING);
+            closeGrid();
+        }
+    }
 }
