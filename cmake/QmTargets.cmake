@@ -10,9 +10,12 @@ target_compile_options(qm_options INTERFACE
 # unit that includes both.
 target_compile_definitions(qm_options INTERFACE CGAL_DISABLE_ROUNDING_MATH_CHECK=ON QT_NO_FOREACH)
 if(QM_SANITIZE)
-  target_compile_options(qm_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
-    -fno-sanitize-recover=undefined)
-  target_link_options(qm_options INTERFACE -fsanitize=address,undefined)
+  # GCC's "undefined" leaves out float-cast-overflow (a conversion of a floating value beyond the
+  # target type's range, such as a huge or NaN count to int): named on its own, and it stops the
+  # tests like the rest.
+  target_compile_options(qm_options INTERFACE -fsanitize=address,undefined,float-cast-overflow
+    -fno-omit-frame-pointer -fno-sanitize-recover=undefined,float-cast-overflow)
+  target_link_options(qm_options INTERFACE -fsanitize=address,undefined,float-cast-overflow)
 endif()
 
 # lld links the large sanitizer programs in about half the time of the default linker (gold when

@@ -178,7 +178,7 @@ UniformSliceLimit uniformSliceLimit(CMultiPolygon& set)
     while (step < raster && fits(step + 1))
         ++step;
     limit.byStep = step < raster;
-    limit.positions = limit.byStep ? step : static_cast<int>(raster);
+    limit.positions = limit.byStep ? step : saturatedCount(raster);
     return limit;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // Builders shared by the synthesis tests.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <deque>
@@ -124,6 +125,10 @@ inline void dragNodeOneBy(CMultiPolygon& set, double dx)
 inline void placeChainAsBuilt(SynthesisContext& S, size_t cage, const std::deque<int>& path)
 {
     S.m_cagePath[cage] = path;
+    // As a solve at the cage's present length would record it.
+    S.m_cageOutcomes.resize(std::max(S.m_cageOutcomes.size(), cage + 1));
+    S.m_cageOutcomes[cage].ran = S.m_cageOutcomes[cage].found = S.m_cageOutcomes[cage].atPresentLength = true;
+    S.m_cageOutcomes[cage].length = cage < S.m_cageLength.size() ? S.m_cageLength[cage] : -1.0f;
     S.m_resultPoints[cage].clear();
     for (int p : path) {
         const CPiece& piece = S.m_Piece[cage][static_cast<size_t>(p)];
