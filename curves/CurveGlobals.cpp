@@ -22,6 +22,7 @@ void publish(SpaceCurveSet* set)
     g_paramCurve = &set->paramCurve;
     g_currentCurve = set->currentCurve;
     g_isParamCurve = set->isParamCurve;
+    g_realMesh = set->realMesh;
 }
 
 // Brings the choice made through the globals back into the bound set.
@@ -29,6 +30,7 @@ void keepChoice()
 {
     if (!g_boundSet)
         return;
+    g_boundSet->realMesh = g_realMesh;
     if (g_currentCurve == &g_boundSet->bezierCurve || g_currentCurve == &g_boundSet->paramCurve) {
         g_boundSet->currentCurve = g_currentCurve;
         g_boundSet->isParamCurve = g_currentCurve == &g_boundSet->paramCurve;
@@ -133,6 +135,7 @@ void resetCurveGlobals()
     }
     set->currentCurve = &set->paramCurve;
     set->isParamCurve = true;
+    set->realMesh = false;
     publish(set);
 }
 

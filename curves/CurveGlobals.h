@@ -23,6 +23,7 @@ public:
     param3DCurve paramCurve;          // the dialog's "param curve"
     spaceCurve_Base* currentCurve;    // the curve the dialog, the view, the bender and the synthesis use
     bool isParamCurve;                // true while paramCurve is current
+    bool realMesh = false;            // the document's windows show its curve mesh ("real mesh")
 };
 
 // The bound set's curves.
@@ -30,6 +31,10 @@ extern Bezier3DSpline* g_bezierCurve;
 extern param3DCurve* g_paramCurve;
 extern spaceCurve_Base* g_currentCurve;
 extern bool g_isParamCurve;
+// The bound set's "real mesh" (false): its view draws the curve mesh instead of the walls. Each
+// document has its own, as it has its own curve mesh; a value set here is kept in the bound set
+// when another is bound.
+extern bool g_realMesh;
 
 // Switches of the curve dialog (process-wide). Its "winding:" edit sets the tessellation's own
 // g_tessWindingRule (polygon/PolygonGlobals.h).
@@ -37,7 +42,6 @@ extern float g_wallThickness;           // 20: synthesis walls and extruded curv
 extern bool g_doubleSide;               // false: walls also at minus half the thickness ("double side")
 extern bool g_curveSynthing;            // false: re-synthesize or re-bend after a control-point edit ("synthing")
 extern bool g_overlapAvoidance;         // false: "output" stops at a temporary polygon file
-extern bool g_realMesh;                 // false: the view draws the curve mesh instead of the walls ("real mesh")
 extern float g_curveMeshOffsetFactor;   // 0: polygon-offset factor before drawing the curve mesh or walls
 extern float g_curveMeshOffsetUnits;    // -6: polygon-offset units of the same call
 extern float g_framesToShow;            // 100: local frames drawn along a curve

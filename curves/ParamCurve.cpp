@@ -271,6 +271,25 @@ void param3DCurve::moveCtrlPt(const Point3D& origin, int facet, const Point3D& d
     update();
 }
 
+bool param3DCurve::ctrlPtUV(int i, Point2D& uv) const
+{
+    if (!m_ctrlPolygon || i < 0 || i >= numCtrlPts())
+        return false;
+    uv = *m_ctrlPolygon->getVertex(i);
+    return true;
+}
+
+void param3DCurve::setCtrlPtUV(int i, const Point2D& uv)
+{
+    if (!m_ctrlPolygon || i < 0 || i >= numCtrlPts())
+        return;
+    Point2D* p = m_ctrlPolygon->getVertex(i);
+    p->x = uv.x;
+    p->y = uv.y;
+    m_ctrlPolygon->update(true);
+    update();
+}
+
 void param3DCurve::deleteSelectCtrPt()
 {
     Banner banner("delete select CtrPt");

@@ -96,6 +96,10 @@ public:
 
     // Control point i on the mesh; false when it lies in no facet.
     bool ctrlPt3D(int i, Point3D& p) const;
+    // Control point i in the parameter domain; false when there is none. setCtrlPtUV puts it at
+    // `uv` and rebuilds the curve (nothing for an index out of range).
+    bool ctrlPtUV(int i, Point2D& uv) const;
+    void setCtrlPtUV(int i, const Point2D& uv);
     Point3D tangent_s(float s);
     Point3D side_s(float s);
     Point3D tangent_t(float t);

@@ -7,6 +7,7 @@
 // are not const: a curve may rebuild cached data (the arc-length table) on the first query after
 // a change, and the transported frames carry state from one query to the next.
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -128,6 +129,10 @@ public:
     virtual void setClosed(bool closed) = 0;
     virtual void reverse() = 0;
 
+    // A number no other curve of the process has: what the walls and the curve mesh built along
+    // the curve remember of it (an address may be taken again by a curve made later).
+    std::uint64_t identity() const { return m_identity; }
+
     // Display and shape flags, read and written directly by the curve dialog.
     unsigned char m_showCtrlPts = 1;
     unsigned char m_showCurve = 0;
@@ -139,4 +144,12 @@ public:
     PixelScale m_pixelScale;
     // `pixels` window pixels in model units at p.
     double pixelsAt(const Point3D& p, double pixels) const { return pixels * m_pixelScale.at({p.x, p.y, p.z}); }
+
+private:
+    static std::uint64_t nextIdentity()
+    {
+        static std::uint64_t last = 0;
+        return ++last;
+    }
+    std::uint64_t m_identity = nextIdentity();
 };

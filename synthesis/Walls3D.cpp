@@ -259,10 +259,28 @@ void clearWallsAlongCurve(CMultiPolygon& set)
     S.m_WallPieceSides.clear();
 }
 
+void clearWallsAlongCurve(CMultiPolygon& set, const WallCurve& curve)
+{
+    if (set.hasSynthesis() && wallGeometry(set.synthesis()).builtAlong == curve.identity())
+        clearWallsAlongCurve(set);
+}
+
+bool wallsBuiltAlong(CMultiPolygon& set, const WallCurve& curve)
+{
+    if (!set.hasSynthesis())
+        return false;
+    SynthesisContext& S = set.synthesis();
+    return !S.m_WallPiecePoints.empty() && wallGeometry(S).builtAlong == curve.identity();
+}
+
 bool synthesizeAlongSpaceCurve(CMultiPolygon& set, WallCurve* curve, float thickness, bool doubleSide)
 {
     if (!curve)
         return false;
+    // The walls of another curve (another window's, or one since replaced) do not stay for this
+    // one to be drawn along, whatever this run gives.
+    if (set.hasSynthesis() && wallGeometry(set.synthesis()).builtAlong != curve->identity())
+        clearWallsAlongCurve(set);
     SynthesisContext& S = set.synthesis();
     S.m_WallCurveLength = curve->curveLength();
     if (!(S.m_WallCurveLength > 1.0f))
@@ -302,6 +320,7 @@ bool synthesizeAlongSpaceCurve(CMultiPolygon& set, WallCurve* curve, float thick
         return false;
     }
     clearWallBuffers(set);
+    wallGeometry(S).builtAlong = curve->identity();
     // Heights are measured from the chain's own axis (where the pieces' reference points and the
     // handles' nodes are taken to the curve), whatever else the line set holds.
     S.m_WallMidHeight = static_cast<float>(chainAxisHeight(S));
@@ -323,7 +342,8 @@ void rebuildWalls3D(CMultiPolygon& set, WallCurve* curve, float thickness, bool 
     if (!curve || curve->numCtrlPts() <= 1 || !set.hasSynthesis())
         return;
     SynthesisContext& S = set.synthesis();
-    if (!S.firstCageHasChain() || S.m_WallPiecePoints.size() != S.m_cagePath[0].size())
+    if (!S.firstCageHasChain() || S.m_WallPiecePoints.size() != S.m_cagePath[0].size() ||
+        wallGeometry(S).builtAlong != curve->identity())
         return;
     clearWallBuffers(set);
     if (buildWalls3D(set, *curve, thickness * 0.5f, true, doubleSide) && doubleSide)
@@ -621,8 +641,9 @@ void drawWalls3D(CMultiPolygon& set, WallCurve* curve)
     WallGeometry& G = wallGeometry(S);
     deletePending(G);
     // No walls built, or cleared with their curve: the handles' 3D cuts are left over from the
-    // last build and are not drawn either.
-    if (S.m_WallPiecePoints.empty())
+    // last build and are not drawn either. Walls built along another curve (another window's)
+    // stand where that curve is, at its scale: they are not this curve's.
+    if (S.m_WallPiecePoints.empty() || G.builtAlong != curve->identity())
         return;
     if (G.compiledVersion != G.builtVersion)
         compileWalls(S, G);

@@ -14,6 +14,7 @@
 // The synthesis cannot see the 3D side's curve classes: the curve is reached through WallCurve,
 // which the 3D side implements over its current curve.
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -46,6 +47,9 @@ public:
     virtual float curveLength() = 0;
     virtual Point3D point_s(float s) = 0;
     virtual void localFrame_s(float s, WallFrame& frame) = 0;
+    // Which curve this is: the walls remember the curve they were built along and are drawn and
+    // rebuilt along that one only. 0 (the default) for a curve that does not tell.
+    virtual std::uint64_t identity() const { return 0; }
 };
 
 // One tessellated wall surface (a section or a lone region) with its normal, and the quads of a
@@ -70,6 +74,7 @@ struct WallGeometry {
     unsigned builtVersion = 0;          // grows at every build
     unsigned compiledVersion = 0;       // the build the lists were compiled from
     std::vector<unsigned> listsToDelete;  // compiled lists of earlier builds
+    std::uint64_t builtAlong = 0;       // WallCurve::identity() of the curve of the last build
 };
 // The set's wall geometry (made on first use).
 WallGeometry& wallGeometry(SynthesisContext& S);
@@ -113,6 +118,7 @@ void makeSideWallQuads(const CPiece& piece, const std::vector<std::vector<Point3
 // when it laid a chain chosen at the curve's length; false otherwise: also when the step was
 // given up or no chain was found at that length, which puts the shape back to the pose it had and
 // removes the walls of an earlier curve (none is built from a chain chosen for another length).
+// Walls built along another curve are put away first, whatever the run gives.
 bool synthesizeAlongSpaceCurve(CMultiPolygon& set, WallCurve* curve, float thickness, bool doubleSide);
 // One wall side at offset h along the normal (the first side, or the second with its side wall
 // when doubleSide). False when the curve gave a point or frame that is not finite: a box says so
@@ -123,12 +129,19 @@ void clearWallBuffers(CMultiPolygon& set);
 // Removes the walls of the last build altogether (their lists, points and frames): nothing is
 // drawn along the curve until the next build.
 void clearWallsAlongCurve(CMultiPolygon& set);
-// Rebuilds the walls of the last run (the "frameAlign" edit): clears them and builds both sides.
+// The same, only when the walls were built along `curve` (a curve that is cleared takes its
+// walls with it, and leaves those of another curve).
+void clearWallsAlongCurve(CMultiPolygon& set, const WallCurve& curve);
+// True when the set holds walls built along `curve`.
+bool wallsBuiltAlong(CMultiPolygon& set, const WallCurve& curve);
+// Rebuilds the walls of the last run (the "frameAlign" edit) when they were built along `curve`:
+// clears them and builds both sides.
 void rebuildWalls3D(CMultiPolygon& set, WallCurve* curve, float thickness, bool doubleSide);
 
 // OpenGL, in the 3D view's current context: deletes the lists of earlier builds, compiles the
 // current build when it was not compiled yet, and draws (aux data, regions, contours as the
-// result display switches say). Nothing when the curve has at most one control point.
+// result display switches say). Nothing when the curve has at most one control point, or when the
+// walls were built along another curve (that of another 3D window).
 void drawWalls3D(CMultiPolygon& set, WallCurve* curve);
 // Deletes every compiled list of the set (the context must be current); the data stay and are
 // compiled again at the next draw.

@@ -316,12 +316,16 @@ void CDLG_3DCurve::bindHandlers()
             showErrorMessage("The curve could not be saved to %s", path.c_str());
     });
     onClicked(IDC_CLEAR, [this] {
-        if (!tools())
+        DocCurveTools* t = tools();
+        if (!t)
             return;
         g_currentCurve->clear();
-        // The walls laid along the cleared curve go with it.
+        // The walls laid along the cleared curve go with it (those of another window's curve
+        // stay), and so does the curve mesh bent along it: a curve drawn next has neither.
         if (CMultiPolygon* set = lineSet())
-            clearWallsAlongCurve(*set);
+            clearWallsAlongCurve(*set, CurveWallAdapter(g_currentCurve));
+        if (t->curveMesh && t->curveMeshAlong == g_currentCurve->identity())
+            putAwayCurveMesh(*t);
         repaintView();
     });
     flag(IDC_CTRL_POINTS, [](bool on) { g_currentCurve->m_showCtrlPts = on; });
@@ -529,9 +533,17 @@ void CDLG_3DCurve::synthesizeAlongCurve()
 
 void CDLG_3DCurve::onSynth()
 {
-    if (!tools() || !g_currentCurve || g_currentCurve->numCtrlPts() < 2)
+    DocCurveTools* t = tools();
+    if (!t || !g_currentCurve || g_currentCurve->numCtrlPts() < 2)
         return;
+    // A curve mesh made along another curve (the other radio's) does not belong to this one.
+    if (t->curveMesh && t->curveMeshAlong != g_currentCurve->identity())
+        putAwayCurveMesh(*t);
     synthesizeAlongCurve();
+    // The walls just laid are what the window shows (the curve mesh stays; "real mesh" shows it
+    // again, bent along the curve).
+    if (CMultiPolygon* set = lineSet(); set && wallsBuiltAlong(*set, CurveWallAdapter(g_currentCurve)))
+        g_realMesh = false;
     repaintView();
 }
 
@@ -672,6 +684,12 @@ void CDLG_3DCurve::onRealMesh()
     if (g_realMesh && !g_paramCurve->m_curveMesh)
         showInfoMessage("There is no curve mesh to show or bend yet: press \"output\" first to build the slab along "
                         "the curve.");
+    // Unticked, a curve mesh made along another curve only goes out of sight: it is not bent along
+    // a curve it was not made for.
+    if (!g_realMesh && t->curveMesh && g_currentCurve && t->curveMeshAlong != g_currentCurve->identity()) {
+        repaintView();
+        return;
+    }
     double x0 = 0.0, y0 = 0.0;
     if (CMultiPolygon* set = lineSet())
         if (set->hasSynthesis() && !set->synthesis().m_ArtiGraph_V.empty()) {
@@ -680,6 +698,9 @@ void CDLG_3DCurve::onRealMesh()
         }
     t->bender.attach(g_paramCurve->m_curveMesh, g_currentCurve, x0, y0);
     t->bender.bendAlongSpaceCurve();
+    // Shown bent along the current curve, the curve mesh goes with it from now on.
+    if (g_realMesh && t->curveMesh && g_currentCurve)
+        t->curveMeshAlong = g_currentCurve->identity();
     repaintView();
 }
 

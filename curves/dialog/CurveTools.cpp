@@ -74,6 +74,13 @@ void replaceCurveMesh(DocCurveTools& tools, std::unique_ptr<Enriched_polyhedron>
     }
     tools.curveMesh = std::move(mesh);
     tools.curves.paramCurve.m_curveMesh = tools.curveMesh.get();
+    tools.curveMeshAlong = tools.curveMesh && tools.curves.currentCurve ? tools.curves.currentCurve->identity() : 0;
+}
+
+void putAwayCurveMesh(DocCurveTools& tools)
+{
+    replaceCurveMesh(tools, nullptr);
+    g_realMesh = false;  // the tools' set is bound
 }
 
 void attachCurveToCurrentMesh(CMosk_3Ddoc& doc, DocCurveTools& tools)
@@ -190,16 +197,49 @@ DocCurveTools* toolsOfView(CMosk_3Dview& view)
 Point3D toPoint(const Vec3& v) { return Point3D(v[0], v[1], v[2]); }
 
 // After a control-point edit, with "synthing" on: bend the curve mesh again ("real mesh") or lay
-// the synthesis along the edited curve.
-void synthesisRefresh(CMosk_3Dview& view, DocCurveTools& tools)
+// the synthesis along the edited curve. False when the synthesis gave the step up (its box said
+// why; the shape is as it was).
+bool synthesisRefresh(CMosk_3Dview& view, DocCurveTools& tools)
 {
     if (!g_curveSynthing)
-        return;
+        return true;
     if (g_realMesh) {
         tools.bender.bendAlongSpaceCurve();
     } else if (CMultiPolygon* set = linkedLineSet(view)) {
+        const unsigned refused = set->synthesis().m_refusedSteps;
         CurveWallAdapter curve(g_currentCurve);
         synthesizeAlongSpaceCurve(*set, &curve, g_wallThickness, g_doubleSide);
+        return set->synthesis().m_refusedSteps == refused;
+    }
+    return true;
+}
+
+// What a drag step changes of the current curve: the spline's records, or the selected control
+// point of the curve on a surface in its parameter domain.
+struct CurveShape {
+    std::vector<BezierRecord> records;
+    int paramPoint = -1;
+    Point2D uv;
+};
+
+CurveShape shapeOfCurrentCurve()
+{
+    CurveShape shape;
+    if (!g_isParamCurve) {
+        shape.records = g_bezierCurve->records();
+    } else if (g_paramCurve->ctrlPtUV(g_paramCurve->m_selectedCtrlPt, shape.uv)) {
+        shape.paramPoint = g_paramCurve->m_selectedCtrlPt;
+    }
+    return shape;
+}
+
+void restoreCurrentCurve(const CurveShape& shape)
+{
+    if (!g_isParamCurve) {
+        g_bezierCurve->records() = shape.records;
+        g_bezierCurve->markStale();
+    } else if (shape.paramPoint >= 0) {
+        g_paramCurve->setCtrlPtUV(shape.paramPoint, shape.uv);
     }
 }
 
@@ -239,6 +279,9 @@ void curveEditClick(CMosk_3Dview& view, int x, int y)
     if (!curveDialogShownFor(view))
         return;
     DocCurveTools* tools = toolsOfView(view);
+    // A press: a drag that was given up is over.
+    if (tools)
+        tools->dragGivenUp = false;
     Enriched_polyhedron* mesh = view.currentMesh();
     if (!tools || !mesh || !g_currentCurve)
         return;
@@ -295,15 +338,18 @@ void curveEditClick(CMosk_3Dview& view, int x, int y)
 }
 
 // A Ctrl drag of the selected control points: the spline's move with the screen motion, the curve
-// on a surface's selected point to where the ray meets the mesh.
+// on a surface's selected point to where the ray meets the mesh. With "synthing", a step whose
+// synthesis is given up ends the drag (one box for the gesture, as the 2D drags): the curve goes
+// back to where the synthesis was last laid and the drag's further moves do nothing.
 void dragControlPoints(CMosk_3Dview& view, int x, int y, int dx, int dy)
 {
     if (!curveDialogShownFor(view))
         return;
     DocCurveTools* tools = toolsOfView(view);
     Enriched_polyhedron* mesh = view.currentMesh();
-    if (!tools || !mesh || !g_currentCurve)
+    if (!tools || !mesh || !g_currentCurve || tools->dragGivenUp)
         return;
+    const CurveShape before = g_curveSynthing ? shapeOfCurrentCurve() : CurveShape();
     if (!g_isParamCurve) {
         // The points follow the mouse in the plane through the last selected point (in perspective
         // the pixel spans more model units farther from the eye).
@@ -330,7 +376,10 @@ void dragControlPoints(CMosk_3Dview& view, int x, int y, int dx, int dy)
         const int f = facetUnderClick(view, *mesh, O, d);
         g_currentCurve->moveCtrlPt(toPoint(O), f, toPoint(d));
     }
-    synthesisRefresh(view, *tools);
+    if (!synthesisRefresh(view, *tools)) {
+        tools->dragGivenUp = true;
+        restoreCurrentCurve(before);
+    }
 }
 
 void storeCurveRenderStyle(CMosk_3Dview& view)

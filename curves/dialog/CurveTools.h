@@ -5,6 +5,7 @@
 //
 // Every entry from the view, the document or the dialog binds the document's curve set first
 // (bindCurveSet), so the curve globals always name the curves of the document being worked on.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -31,10 +32,15 @@ struct DocCurveTools {
     SpaceCurveSet curves;
     CCurveBender bender;
     std::unique_ptr<Enriched_polyhedron> curveMesh;  // g_paramCurve's curve mesh, owned here
+    // The identity of the curve that was current when the curve mesh came (spaceCurve_Base::identity).
+    std::uint64_t curveMeshAlong = 0;
     std::unique_ptr<CDLG_3DCurve> dialog;
     // While set, a replaced document mesh is not given to the curve on a surface (the caller
     // gives it once it is done with the mesh).
     bool holdSurface = false;
+    // A drag of control points whose synthesis step was given up ends there: its further moves
+    // do nothing, and the next press starts a drag of its own.
+    bool dragGivenUp = false;
 };
 
 // The document's tools, made on first use; the document's curve set is bound.
@@ -42,8 +48,11 @@ DocCurveTools& curveToolsOf(CMosk_3Ddoc& doc);
 // The tools when the document has them (nothing is made); binds their set.
 DocCurveTools* existingCurveToolsOf(CMosk_3Ddoc& doc);
 // Replaces the curve mesh of g_paramCurve by `mesh` (null: none); the old one is released by the
-// curves and the bender and deleted.
+// curves and the bender and deleted. The new one belongs to the set's current curve.
 void replaceCurveMesh(DocCurveTools& tools, std::unique_ptr<Enriched_polyhedron> mesh);
+// The curve mesh is put away (released and deleted) and the document's windows show the walls
+// again ("real mesh" off).
+void putAwayCurveMesh(DocCurveTools& tools);
 
 // Gives the curve on a surface the document's current mesh, once the dialog has put the curve on
 // the document's meshes; a mesh that cannot carry it leaves it without a surface, with a box.
@@ -57,6 +66,7 @@ public:
     float curveLength() override { return m_curve ? m_curve->curveLength() : 0.0f; }
     Point3D point_s(float s) override { return m_curve ? m_curve->point_s(s) : Point3D(); }
     void localFrame_s(float s, WallFrame& f) override;
+    std::uint64_t identity() const override { return m_curve ? m_curve->identity() : 0; }
 
 private:
     spaceCurve_Base* m_curve;

@@ -978,6 +978,49 @@ TEST_F(CurveDialog, RealMeshWithoutASlabSaysSoAndClearRemovesTheWalls)
     EXPECT_TRUE(S.m_WallPiecePoints.empty());
 }
 
+// "real mesh" unticked while another curve is current than the one the slab was made and shown
+// along: the slab only goes out of sight, it is not bent along a curve it was not made for.
+// Ticked again, it is shown bent along the current curve and goes with it from then on.
+TEST_F(CurveDialog, UntickingRealMeshBendsNoSlabMadeAlongAnotherCurve)
+{
+    click(IDC_BEZIER);
+    g_bezierCurve->addCtrlPts_t({-50, 0, 0}, {10, 0, 0});
+    g_bezierCurve->addCtrlPts_t({50, 0, 0}, {10, 0, 0});
+    DocCurveTools& tools = curveToolsOf(doc);
+    replaceCurveMesh(tools, curvetest::flatDisk());
+    auto positions = [&tools] {
+        std::vector<double> xyz;
+        for (auto v = tools.curveMesh->vertices_begin(); v != tools.curveMesh->vertices_end(); ++v)
+            xyz.insert(xyz.end(), {v->point().x(), v->point().y(), v->point().z()});
+        return xyz;
+    };
+    const std::vector<double> flat = positions();
+    auto clickRealMesh = [this] {
+        qmtest::StdoutCapture out;
+        click(IDC_REAL_MESH);
+        return out.take().find("real length=") != std::string::npos;
+    };
+    EXPECT_TRUE(clickRealMesh());
+    ASSERT_TRUE(g_realMesh);
+    const std::vector<double> alongSpline = positions();
+    EXPECT_NE(alongSpline, flat);
+
+    click(IDC_PARAM);
+    drawCurveOnMesh();
+    EXPECT_FALSE(clickRealMesh());
+    EXPECT_FALSE(g_realMesh);
+    EXPECT_FALSE(dlg().isChecked(IDC_REAL_MESH));
+    EXPECT_EQ(positions(), alongSpline);
+    ASSERT_TRUE(tools.curveMesh);
+
+    EXPECT_TRUE(clickRealMesh());
+    EXPECT_TRUE(g_realMesh);
+    EXPECT_NE(positions(), alongSpline);
+    EXPECT_TRUE(clickRealMesh());  // unticked along its own curve: bent as the box always did
+    EXPECT_FALSE(g_realMesh);
+    EXPECT_TRUE(messages.messages.empty()) << messages.messages.front().text;
+}
+
 // The dialog shown again keeps the place the user moved it to, and its boxes and radios show the
 // state of what is drawn: the current curve and its display flags, after "param curve To bezier"
 // too.

@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QOpenGLWidget>
 #include <QSignalSpy>
@@ -18,6 +19,7 @@
 #include <set>
 #include <string>
 
+#include "curves/Bezier3DSpline.h"
 #include "curves/CurveGlobals.h"
 #include "curves/ParamCurve.h"
 #include "curves/dialog/CurveDlg.h"
@@ -28,12 +30,15 @@
 #include "mesh3d/ViewHooks.h"
 #include "mesh3d/core/EnrichedPolyhedron.h"
 #include "mesh3d/core/MeshFiles.h"
+#include "platform/testing/Fakes.h"
 #include "support/AppSettings.h"
 #include "support/gl/GLBitmapFont.h"
 #include "tests/common/TestUtil.h"
 #include "tests/curves/CurveViewFixture.h"
 #include "tests/mesh3d/GLViewTestUtil.h"
 #include "tests/mesh3d/MeshTestUtil.h"
+#include "tests/synthesis/SynthesisTestUtil.h"
+#include "tests/synthesis/WallsTestUtil.h"
 
 namespace {
 
@@ -142,7 +147,210 @@ protected:
     std::string path;
 };
 
+// Two 3D windows, each with its own document, mesh, "3d curve" dialog and spline, and the one 2D
+// shape both lay their walls from (its cage synthesis stands in: the chain is placed as the
+// drivers place it). The first window holds a mesh of 200 units (the sheet), the second one of
+// 100 units (the lion), each with its own curve.
+class TwoCurveWindows : public CurveGL {
+protected:
+    void SetUp() override
+    {
+        CurveGL::SetUp();
+        if (!view)
+            return;
+        synthtest::resetAllGlobals();
+        curveDialogShowing() = CurveDialogShowing();
+        view->m_showAxes = false;
+        ASSERT_NO_FATAL_FAILURE(openWithDialog(meshtest::gridOff(200.0)));
+        view2 = std::make_unique<CMosk_3Dview>();
+        ASSERT_TRUE(meshtest::showView(*view2, doc2, kViewSize));
+        view2->m_showAxes = false;
+        path2 = dir.file("small.off");
+        qmtest::writeFile(path2, meshtest::gridOff(100.0));
+        {
+            qmtest::StdoutCapture out;
+            qmtest::StderrCapture err;
+            ASSERT_TRUE(doc2.OnOpenDocument(path2));
+        }
+        // Both turned about x: walls standing on a curve in the xy plane face the eye.
+        for (CMosk_3Dview* v : {view.get(), view2.get()}) {
+            v->trackball()->m_angle = -60.0;
+            v->trackball()->m_axis = {1, 0, 0};
+            v->trackball()->composeStep();
+        }
+        // Both faces of the walls, whichever way they turn.
+        g_doubleSide = true;
+        shape = synthtest::initFixture("synth_bar_hole.sply");
+        ASSERT_TRUE(shape);
+        CMultiPolygon* set = shape.get();
+        mesh3DViewHooks().lineSetDocuments = [] { return std::vector<platform::Document*>{nullptr}; };
+        mesh3DViewHooks().lineSetOf = [set](platform::Document*) { return set; };
+        SynthesisContext& S = shape->synthesis();
+        std::vector<int> chain;
+        for (int i = 1; i + 1 < static_cast<int>(S.m_Piece[0].size()); ++i)
+            chain.push_back(i);
+        wallSynthesisSteps().resynthesizeAllCages = [&S, chain](CMultiPolygon&, bool) {
+            wallstest::placeChain(S, chain);
+        };
+        wallSynthesisSteps().updateDeformation = nullptr;
+        wallSynthesisSteps().deformSectionsToJoinCuts = nullptr;
+        wallSynthesisSteps().deformSectionsToHandleCuts = nullptr;
+    }
+    void TearDown() override
+    {
+        doc2.m_curveTools.reset();
+        view2.reset();
+        wallSynthesisSteps() = defaultWallSynthesisSteps();
+        curveDialogShowing() = CurveDialogShowing();
+        CurveGL::TearDown();
+        synthtest::resetAllGlobals();
+    }
+    // "space curve" in the document's window: its dialog shows and its curves are worked on.
+    CDLG_3DCurve& dialogOf(CMosk_3Ddoc& d)
+    {
+        d.runCommand(doc3d::ID_SPACE_CURVE);
+        return *curveToolsOf(d).dialog;
+    }
+    void clickIn(CMosk_3Ddoc& d, int id)
+    {
+        auto* b = qobject_cast<QAbstractButton*>(dialogOf(d).item(id));
+        ASSERT_NE(b, nullptr) << id;
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    // The document's spline made current, through two points `a` and `b` (z = 0) with tangents
+    // along x a tenth of their distance long.
+    void drawSpline(CMosk_3Ddoc& d, Point3D a, Point3D b)
+    {
+        clickIn(d, curvedlg::IDC_BEZIER);
+        ASSERT_EQ(g_currentCurve, g_bezierCurve);
+        const Point3D t(0.1 * (b.x - a.x), 0.0, 0.0);
+        g_bezierCurve->addCtrlPts_t(a, t);
+        g_bezierCurve->addCtrlPts_t(b, t);
+    }
+    static QImage grabOf(CMosk_3Dview& v) { return v.grabFrame().convertToFormat(QImage::Format_RGB32); }
+    bool realMeshTicked(CMosk_3Ddoc& d) { return dialogOf(d).isChecked(curvedlg::IDC_REAL_MESH); }
+
+    platform::testing::RecordingMessageSink messages;
+    CMosk_3Ddoc doc2;
+    std::unique_ptr<CMosk_3Dview> view2;
+    std::string path2;
+    std::unique_ptr<CMultiPolygon> shape;
+};
+
 }  // namespace
+
+// Each window shows only the walls built along its own curve: the walls laid along the sheet's
+// curve are not drawn in the lion's window, where they would stand across the view. "synth" in
+// the lion's window lays them along its own curve, and "clear" there takes those away and leaves
+// walls of the sheet's curve alone.
+TEST_F(TwoCurveWindows, EachWindowShowsOnlyTheWallsBuiltAlongItsOwnCurve)
+{
+    ASSERT_NO_FATAL_FAILURE(drawSpline(doc2, {-40, 30, 0}, {40, -40, 0}));
+    ASSERT_GT(g_currentCurve->curveLength(), 1.0f);
+    ASSERT_NO_FATAL_FAILURE(drawSpline(doc, {-60, -30, 0}, {60, 30, 0}));
+    const QImage lionBare = grabOf(*view2), sheetBare = grabOf(*view);
+
+    clickIn(doc, curvedlg::IDC_SYNTH);
+    const SynthesisContext& S = shape->synthesis();
+    ASSERT_FALSE(S.m_WallPiecePoints.empty());
+    // The sheet's window shows its walls, the lion's shows what it showed.
+    const QImage sheetWalls = grabOf(*view);
+    EXPECT_GT(differingPixels(sheetWalls, sheetBare), 500);
+    EXPECT_EQ(differingPixels(grabOf(*view2), lionBare), 0);
+    // "frameAlign" in the lion's window rebuilds no walls along its curve from the sheet's.
+    {
+        auto* edit = qobject_cast<QLineEdit*>(dialogOf(doc2).item(curvedlg::IDC_FRAME_ALIGN));
+        ASSERT_NE(edit, nullptr);
+        qmtest::StdoutCapture out;
+        QTest::keyClicks(edit, "0.5");
+    }
+    EXPECT_EQ(differingPixels(grabOf(*view2), lionBare), 0);
+    EXPECT_EQ(differingPixels(grabOf(*view), sheetWalls), 0);
+
+    // "clear" in the lion's window: its curve goes, the sheet's walls stay.
+    clickIn(doc2, curvedlg::IDC_CLEAR);
+    EXPECT_EQ(g_currentCurve->numCtrlPts(), 0);
+    EXPECT_FALSE(S.m_WallPiecePoints.empty());
+    EXPECT_GT(differingPixels(grabOf(*view), sheetBare), 500);
+
+    // A new curve there and "synth": the walls are laid along it, and the sheet's window no
+    // longer shows the walls of its own curve (the shape lays one set of walls at a time).
+    ASSERT_NO_FATAL_FAILURE(drawSpline(doc2, {-40, 30, 0}, {40, -40, 0}));
+    const QImage lionCurve = grabOf(*view2);
+    clickIn(doc2, curvedlg::IDC_SYNTH);
+    ASSERT_FALSE(S.m_WallPiecePoints.empty());
+    EXPECT_GT(differingPixels(grabOf(*view2), lionCurve), 500);
+    EXPECT_EQ(differingPixels(grabOf(*view), sheetBare), 0);
+    // "clear" there takes them with the curve.
+    clickIn(doc2, curvedlg::IDC_CLEAR);
+    EXPECT_TRUE(S.m_WallPiecePoints.empty());
+    EXPECT_TRUE(messages.messages.empty()) << messages.messages.front().text;
+}
+
+// "real mesh" is each window's own: ticked in the sheet's window (over its slab), the lion's
+// window's dialog comes up without it and its window shows no slab. In the sheet's window, "clear"
+// takes the slab bent along the cleared curve, so that "synth" on a new curve shows its walls;
+// "synth" along the curve of a slab shown shows the walls too, and the tick says so.
+TEST_F(TwoCurveWindows, RealMeshIsEachWindowsOwnAndTheTickShowsWhatTheWindowShows)
+{
+    dialogOf(doc);
+    const QImage empty = grabOf(*view);
+    ASSERT_NO_FATAL_FAILURE(drawSpline(doc, {-60, -30, 0}, {60, 30, 0}));
+    DocCurveTools& sheet = curveToolsOf(doc);
+    // The slab "output" would build: the sheet's grid itself, in blue.
+    auto slab = [this] {
+        Enriched_polyhedron* m = nullptr;
+        qmtest::StdoutCapture out;
+        EXPECT_TRUE(LoadMesh(path, m, false, 1.0, true));
+        view->storeRenderStyle(m);
+        const float blue[3] = {0.1f, 0.3f, 0.9f};
+        std::copy(blue, blue + 3, m->m_renderStyle.frontDiffuse);
+        std::copy(blue, blue + 3, m->m_renderStyle.frontAmbient);
+        return std::unique_ptr<Enriched_polyhedron>(m);
+    };
+    replaceCurveMesh(sheet, slab());
+    const QImage sheetBare = grabOf(*view);
+    clickIn(doc, curvedlg::IDC_REAL_MESH);
+    ASSERT_TRUE(g_realMesh);
+    EXPECT_TRUE(realMeshTicked(doc));
+    const QImage sheetSlab = grabOf(*view);
+    EXPECT_GT(differingPixels(sheetSlab, sheetBare), 500);
+
+    // The lion's window: its dialog comes up unticked, and stays so when the sheet's comes back.
+    EXPECT_FALSE(realMeshTicked(doc2));
+    EXPECT_FALSE(g_realMesh);
+    EXPECT_TRUE(realMeshTicked(doc));
+    EXPECT_TRUE(g_realMesh);
+    EXPECT_FALSE(realMeshTicked(doc2));
+
+    // "clear": the slab bent along the cleared curve goes, and the tick with it.
+    clickIn(doc, curvedlg::IDC_CLEAR);
+    EXPECT_FALSE(sheet.curveMesh);
+    EXPECT_EQ(g_paramCurve->m_curveMesh, nullptr);
+    EXPECT_FALSE(realMeshTicked(doc));
+    EXPECT_EQ(differingPixels(grabOf(*view), empty), 0);
+    // A new curve and "synth": its walls show.
+    ASSERT_NO_FATAL_FAILURE(drawSpline(doc, {-50, 20, 0}, {70, -30, 0}));
+    const QImage newCurve = grabOf(*view);
+    clickIn(doc, curvedlg::IDC_SYNTH);
+    const QImage walls = grabOf(*view);
+    EXPECT_GT(differingPixels(walls, newCurve), 500);
+
+    // A slab along this curve, shown; "synth" again: the walls show and the box is unticked.
+    replaceCurveMesh(sheet, slab());
+    clickIn(doc, curvedlg::IDC_REAL_MESH);
+    ASSERT_TRUE(realMeshTicked(doc));
+    EXPECT_GT(differingPixels(grabOf(*view), walls), 500);
+    clickIn(doc, curvedlg::IDC_SYNTH);
+    EXPECT_FALSE(realMeshTicked(doc));
+    EXPECT_TRUE(sheet.curveMesh);
+    EXPECT_EQ(differingPixels(grabOf(*view), walls), 0);
+    // The lion's window never showed a slab or the sheet's walls, nor was it ticked.
+    EXPECT_FALSE(realMeshTicked(doc2));
+    EXPECT_TRUE(messages.messages.empty()) << messages.messages.front().text;
+}
 
 TEST_F(CurveGL, TheCurveMeshIsShadedAndEdgedAsTheViewDrawsMeshes)
 {

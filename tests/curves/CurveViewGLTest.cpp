@@ -21,12 +21,18 @@
 #include "mesh3d/Mosk3DDoc.h"
 #include "mesh3d/Mosk3DView.h"
 #include "mesh3d/ViewHooks.h"
+#include "platform/testing/Fakes.h"
 #include "support/AppSettings.h"
+#include "support/Messages.h"
+#include "synthesis/SynthesisContext.h"
+#include "synthesis/Walls3D.h"
 #include "support/gl/GLBitmapFont.h"
 #include "tests/common/TestUtil.h"
 #include "tests/curves/CurveViewFixture.h"
 #include "tests/mesh3d/GLViewTestUtil.h"
 #include "tests/mesh3d/MeshTestUtil.h"
+#include "tests/synthesis/SynthesisTestUtil.h"
+#include "tests/synthesis/WallsTestUtil.h"
 
 using namespace curvedlg;
 
@@ -395,4 +401,101 @@ TEST_F(CurveInView, TheNormalBallHasTheSameSizeOnScreenAtEveryMeshSizeAndProject
                 view->resetCamera();
             }
         }
+}
+
+// With "synthing" ticked, each step of a Ctrl drag of a control point lays the synthesis along the
+// curve again. A step the synthesis gives up (with its box) ends the drag, as the 2D drags end:
+// the point goes back to where the synthesis was last laid, the drag's further moves change
+// nothing and raise no box; the next press starts a drag of its own. (The cage synthesis stands
+// in: it places the chain, and gives the step up while the dragged point lies more than 25
+// pixels right of where it started.) The spline's point follows the mouse's motion, the curve on
+// a surface's point goes where the mouse ray meets the mesh.
+TEST_F(CurveInView, AControlPointDragEndsAtItsFirstRefusedSynthesisStep)
+{
+    platform::testing::RecordingMessageSink messages;
+    struct Restore {
+        ~Restore()
+        {
+            wallSynthesisSteps() = defaultWallSynthesisSteps();
+            synthtest::resetAllGlobals();
+        }
+    } restore;
+    auto shape = synthtest::initFixture("synth_bar_hole.sply");
+    ASSERT_TRUE(shape);
+    CMultiPolygon* set = shape.get();
+    SynthesisContext& S = shape->synthesis();
+    std::vector<int> chain;
+    for (int i = 1; i + 1 < static_cast<int>(S.m_Piece[0].size()); ++i)
+        chain.push_back(i);
+    for (const int curveButton : {IDC_BEZIER, IDC_PARAM}) {
+        SCOPED_TRACE(curveButton == IDC_BEZIER ? "spline" : "curve on a surface");
+        messages.messages.clear();
+        ASSERT_NO_FATAL_FAILURE(openGrid(1.0, curveButton));
+        mesh3DViewHooks().lineSetDocuments = [] { return std::vector<platform::Document*>{nullptr}; };
+        mesh3DViewHooks().lineSetOf = [set](platform::Document*) { return set; };
+        // The dragged point (the third) lies where the mesh goes on to its right.
+        const Vec3f third = curveButton == IDC_BEZIER ? Vec3f(0.5f, 0.5f, 0) : Vec3f(0, 0, 0);
+        for (const Vec3f& v : {Vec3f(-0.5f, -0.5f, 0), Vec3f(0.5f, -0.5f, 0), third})
+            clickView(windowPoint(v));
+        ASSERT_EQ(g_currentCurve->numCtrlPts(), 3);
+        auto point = [curveButton] {
+            if (curveButton == IDC_BEZIER)
+                return g_bezierCurve->records()[2].c;
+            Point3D p;
+            EXPECT_TRUE(g_paramCurve->ctrlPt3D(2, p));
+            return Vec3f(static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z));
+        };
+        auto x = [&point] { return point().x; };
+        const double pixel = view->modelUnitsPerPixel();
+        const float startX = x();
+        const float bound = startX + static_cast<float>(25 * pixel);
+        int runs = 0;
+        wallSynthesisSteps().resynthesizeAllCages = [&](CMultiPolygon&, bool) {
+            ++runs;
+            if (x() > bound) {
+                ++S.m_refusedSteps;
+                showWarningMessage("The step is given up.");
+                return;
+            }
+            wallstest::placeChain(S, chain);
+        };
+        click(IDC_SYNTHING);
+        click(IDC_SET_DRAGGING);
+        ASSERT_TRUE(g_curveSynthing);
+        ASSERT_EQ(view->m_pickType, 10);
+        auto drag = [&](const std::vector<int>& steps) {
+            const QPointF start = windowPoint(point());
+            QPointF at(qRound(start.x()), qRound(start.y()));
+            qmtest::StdoutCapture out;
+            mouse(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+            mouse(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, Qt::ControlModifier);
+            EXPECT_EQ(view->m_lastCurvePoint, 2);
+            for (int dx : steps) {
+                at += QPointF(dx, 0);
+                mouse(QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton, Qt::ControlModifier);
+            }
+            mouse(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, Qt::ControlModifier);
+        };
+
+        // Two steps of 10 pixels are laid, the third is given up: one box, and the point is back
+        // 20 pixels right of its start; three more moves do nothing.
+        drag({10, 10, 10, 10, 10, 10});
+        EXPECT_EQ(runs, 3);
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_EQ(messages.messages[0].text, "The step is given up.");
+        EXPECT_NEAR(x(), startX + 20 * pixel, 0.6 * pixel);
+
+        // The next press starts a drag of its own: 10 pixels back left is laid, 30 to the right is
+        // given up with one more box, and the point stays where the last step was laid.
+        drag({-10, 30, 10});
+        EXPECT_EQ(runs, 5);
+        EXPECT_EQ(messages.messages.size(), 2u);
+        EXPECT_NEAR(x(), startX + 10 * pixel, 0.6 * pixel);
+        {
+            qmtest::StdoutCapture out;
+            click(IDC_SYNTHING);
+            click(IDC_SET_DRAGGING);
+            closeGrid();
+        }
+    }
 }
