@@ -38,6 +38,11 @@ void loadCurveRenderStyle(CMosk_3Dview& view);
 
 namespace {
 
+// How far, as a share of the curve's length, the length of the shape "output" makes a slab of may
+// lie from the curve's: a curve edited a little since "synth" laid the shape along it still gives
+// its slab.
+constexpr double kOutputLengthTolerance = 0.05;
+
 const platform::DialogTemplate& curveTemplate()
 {
     static const platform::DialogTemplate empty{};
@@ -613,6 +618,22 @@ void CDLG_3DCurve::onOutput()
     if (const SynthesisContext& S = set->synthesis(); S.m_ArtiGraph_V.size() >= 2)
         shapeLength = S.m_ArtiGraph_V[1].x - S.m_ArtiGraph_V[0].x;
     const float curveLength = g_currentCurve->curveLength();
+    // An open chain is re-synthesized at the length the shape has now, which "synth" sets to the
+    // curve's: a shape of another length (no "synth" yet, or one that found no assembly and put the
+    // shape back) would make a slab that "real mesh" squeezes or stretches onto the curve.
+    if (g_notLoopy && set->hasSynthesis()) {
+        const SynthesisContext& S = set->synthesis();
+        if (S.m_ArtiGraph_Vcur.size() >= 2 && S.hasSynthesizedChain()) {
+            const double laid = S.m_ArtiGraph_Vcur[1].x - S.m_ArtiGraph_Vcur[0].x;
+            if (!(std::fabs(laid - curveLength) <= kOutputLengthTolerance * curveLength)) {
+                showErrorMessage("CDLG_3DCurve::onOutput() has quit. The shape is not laid along this curve: the "
+                                 "curve is %g units long, the shape %g units. Press \"synth\" first; nothing is "
+                                 "written or loaded.",
+                                 curveLength, laid);
+                return;
+            }
+        }
+    }
     g_outTo2d = true;
     g_outTo3d = false;
     g_seamless = true;
@@ -620,7 +641,8 @@ void CDLG_3DCurve::onOutput()
         curveOutputSteps().synthesizeForOutput(*set, !g_notLoopy, curveLength);
     g_outTo2d = true;
     g_outTo3d = true;
-    if (set->hasSynthesis() && !set->synthesis().m_Piece.empty() && !set->synthesis().hasSynthesizedChain()) {
+    if (set->hasSynthesis() && !set->synthesis().m_Piece.empty() &&
+        (!set->synthesis().hasSynthesizedChain() || (g_notLoopy && !set->synthesis().chainChosenAtPresentLength()))) {
         showErrorMessage("CDLG_3DCurve::onOutput() has quit. There is no synthesized result: no chain of pieces has "
                          "been found; nothing is written or loaded. The curve is %g units long, the shape %g units. "
                          "Draw a curve nearer the shape's length.",

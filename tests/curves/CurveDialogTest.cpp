@@ -1846,4 +1846,24 @@ TEST_F(CurveDialog, TheBundledLadderIsLaidAlongACurveClickedAcrossTheBundledShee
     EXPECT_TRUE(S.m_WallPiecePoints.empty());
     for (const WallPart& part : wallGeometry(ladder.lines()->synthesis()).pieces)
         EXPECT_TRUE(part.surfaces.empty() && part.sideQuads.empty());
+
+    // "output" makes no slab of the shape at its own length for this curve: it says why and
+    // changes nothing.
+    ASSERT_EQ(g_paramCurve->m_curveMesh, nullptr);
+    const size_t boxes = messages.messages.size();
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        click(IDC_OUTPUT);
+    }
+    ASSERT_EQ(messages.messages.size(), boxes + 1);
+    EXPECT_EQ(messages.messages.back().kind, platform::MessageKind::Error);
+    EXPECT_EQ(messages.messages.back().text,
+              platform::formatString("CDLG_3DCurve::onOutput() has quit. The shape is not laid along this curve: the "
+                                     "curve is %g units long, the shape %g units. Press \"synth\" first; nothing is "
+                                     "written or loaded.",
+                                     shortLength, S.m_ArtiGraph_Vcur[1].x - S.m_ArtiGraph_Vcur[0].x));
+    EXPECT_EQ(g_paramCurve->m_curveMesh, nullptr);
+    EXPECT_EQ(S.m_ArtiGraph_Vcur[1].x, node.x);
+    EXPECT_EQ(S.m_cagePath[0], chain);
 }
