@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "bench/RatioLines.h"
+#include "bench/TempFolder.h"
 #include "linedrawing/MultiPolygon.h"
 #include "support/Allocator.h"
 
@@ -63,28 +64,10 @@ private:
     int m_saved;
 };
 
-// A temporary folder for the files, removed with everything in it when the program ends.
-struct TempFolder {
-    std::string path;
-    TempFolder()
-    {
-        char pattern[] = "/tmp/qm_load_bench_XXXXXX";
-        if (const char* made = mkdtemp(pattern))
-            path = made;
-    }
-    ~TempFolder()
-    {
-        if (!path.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(path, ignored);
-        }
-    }
-};
-
-std::string folder()
+// The files go to a folder removed when the program ends (bench/TempFolder.h).
+benchtemp::Folder& folder()
 {
-    static TempFolder dir;
-    return dir.path.empty() ? std::string("/tmp") : dir.path;
+    return benchtemp::folder("qm-loadbench-");
 }
 
 double coordinate(int line, int k) { return (line % 977) * 1.5 + k * 0.75 + (line / 977) * 0.125; }
@@ -92,7 +75,7 @@ double coordinate(int line, int k) { return (line % 977) * 1.5 + k * 0.75 + (lin
 // A polygon set file of n two-vertex lines, written by the line set itself.
 std::string polygonFile(int n)
 {
-    const std::string path = folder() + "/lines" + std::to_string(n) + ".sply";
+    const std::string path = folder().file("lines" + std::to_string(n) + ".sply");
     std::ifstream exists(path);
     if (exists)
         return path;
@@ -112,7 +95,7 @@ std::string polygonFile(int n)
 // A polyline file of n two-point polylines.
 std::string arcFile(int n)
 {
-    const std::string path = folder() + "/lines" + std::to_string(n) + ".arc";
+    const std::string path = folder().file("lines" + std::to_string(n) + ".arc");
     std::ifstream exists(path);
     if (exists)
         return path;

@@ -31,19 +31,16 @@
 #include <string>
 
 #include "bench/QuietStdout.h"
+#include "bench/TempFolder.h"
 #include "mesh3d/core/EnrichedPolyhedron.h"
 #include "mesh3d/core/MeshFiles.h"
 
 namespace {
 
-const std::filesystem::path& folder()
+// The meshes go to a folder removed when the program ends (bench/TempFolder.h).
+benchtemp::Folder& folder()
 {
-    static const std::filesystem::path dir = [] {
-        std::filesystem::path d = std::filesystem::temp_directory_path() / ("qm-meshbench-" + std::to_string(getpid()));
-        std::filesystem::create_directories(d);
-        return d;
-    }();
-    return dir;
+    return benchtemp::folder("qm-meshbench-");
 }
 
 void append(std::string& out, double v)
@@ -85,9 +82,10 @@ std::string meshFiles(int triangles)
                 offFacets += "3 " + std::to_string(t[0]) + " " + std::to_string(t[1]) + " " + std::to_string(t[2]) + "\n";
             }
         }
-    const std::string base = (folder() / ("grid" + std::to_string(triangles))).string();
-    std::ofstream(base + ".obj", std::ios::binary) << points << objFacets;
-    std::ofstream(base + ".off", std::ios::binary)
+    const std::string name = "grid" + std::to_string(triangles);
+    const std::string base = folder().path() + "/" + name;
+    std::ofstream(folder().file(name + ".obj"), std::ios::binary) << points << objFacets;
+    std::ofstream(folder().file(name + ".off"), std::ios::binary)
         << "OFF\n" << side * side << " " << 2 * cells * cells << " 0\n" << offPoints << offFacets;
     made[triangles] = base;
     return base;
@@ -357,7 +355,5 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    std::error_code ec;
-    std::filesystem::remove_all(folder(), ec);
     return 0;
 }

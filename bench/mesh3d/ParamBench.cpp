@@ -21,6 +21,7 @@
 #include <umfpack.h>
 
 #include "bench/RatioLines.h"
+#include "bench/TempFolder.h"
 #include "mesh3d/HarmonicField.h"
 #include "mesh3d/MeshPicking.h"
 #include "mesh3d/core/EnrichedPolyhedron.h"
@@ -32,11 +33,12 @@
 
 namespace {
 
+// The meshes go to a folder removed when the program ends (bench/TempFolder.h).
 std::string writeTemp(const std::string& name, const std::string& text)
 {
-    const auto path = std::filesystem::temp_directory_path() / ("qm-parambench-" + std::to_string(getpid()) + name);
+    const std::string path = benchtemp::folder("qm-parambench-").file(name);
     std::ofstream(path) << text;
-    return path.string();
+    return path;
 }
 
 // A slightly domed disk of about `vertices` vertices (rings x sectors around a centre).
@@ -64,7 +66,7 @@ Enriched_polyhedron* disk(int vertices)
             f << "3 " << id(r, s) << " " << id(r + 1, s + 1) << " " << id(r, s + 1) << "\n";
         }
     const std::string path =
-        writeTemp("-disk" + std::to_string(vertices) + ".off", "OFF\n" + std::to_string(1 + rings * sectors) + " " +
+        writeTemp("disk" + std::to_string(vertices) + ".off", "OFF\n" + std::to_string(1 + rings * sectors) + " " +
                                                                    std::to_string(facets) + " 0\n" + p.str() + f.str());
     Enriched_polyhedron* mesh = nullptr;
     LoadMesh(path, mesh, false, 1.0, true);
@@ -97,7 +99,7 @@ Enriched_polyhedron* sphere(int vertices)
             f << "3 " << id(i, j) << " " << id(i + 1, j) << " " << id(i + 1, j + 1) << "\n";
             f << "3 " << id(i, j) << " " << id(i + 1, j + 1) << " " << id(i, j + 1) << "\n";
         }
-    const std::string path = writeTemp("-sphere" + std::to_string(vertices) + ".off",
+    const std::string path = writeTemp("sphere" + std::to_string(vertices) + ".off",
                                        "OFF\n" + std::to_string(2 + (stacks - 1) * slices) + " " +
                                            std::to_string(facets) + " 0\n" + p.str() + f.str());
     Enriched_polyhedron* mesh = nullptr;

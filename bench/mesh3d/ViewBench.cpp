@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QSurfaceFormat>
 
+#include "bench/TempFolder.h"
 #include "mesh3d/MeshPicking.h"
 #include "mesh3d/Mosk3DDoc.h"
 #include "mesh3d/Mosk3DView.h"
@@ -56,11 +57,10 @@ std::string meshFile(int triangles)
             text += "3 " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c) + "\n";
             text += "3 " + std::to_string(a) + " " + std::to_string(c) + " " + std::to_string(d) + "\n";
         }
-    const std::filesystem::path path =
-        std::filesystem::temp_directory_path() /
-        ("qm-viewbench-" + std::to_string(getpid()) + "-" + std::to_string(triangles) + ".off");
+    // In a folder removed when the program ends (bench/TempFolder.h).
+    const std::string path = benchtemp::folder("qm-viewbench-").file(std::to_string(triangles) + ".off");
     std::ofstream(path) << text;
-    return made[triangles] = path.string();
+    return made[triangles] = path;
 }
 
 void BM_OpenToFirstFrame(benchmark::State& state)

@@ -1,5 +1,6 @@
 #include "platform/qt/BusyCursor.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 
 #include "platform/core/ModalBoxes.h"

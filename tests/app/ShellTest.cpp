@@ -2818,58 +2818,78 @@ TEST_F(ShellTest, OpeningAndClosingADocumentRunUnderTheWaitCursor)
     setReleaseFreeMemoryFn(previousRelease);
 }
 
-// A termination signal while "Init synthesis" shows its refusal (an outline that crosses itself):
-// the box closes, the handler drops the input given meanwhile and returns, and the windows close
-// at once, before any further event comes to the event loop (not at the next mouse move).
+// A termination signal while a panel command shows its refusal: the box closes, the handler
+// drops the input given meanwhile and returns, and the windows close at once, before any further
+// event comes to the event loop (not at the next mouse move). "Init synthesis" refuses an outline
+// that crosses itself before its analysis; "rsp analyze" refuses a shape whose raster would be too
+// large under its wait cursor, whose end works through the queue after the box.
 TEST_F(ShellTest, TerminationDuringTheRefusalOfInitSynthesisClosesAtOnce)
 {
-    resetSynthesisGlobals();
-    start();
-    frame().leaveFullScreen();
-    const std::string shape = dir.file("bowtie.sply");
-    qmtest::writeFile(shape, "# PLY -- polygons file\n# an outline that crosses itself\n\n1\n\n4\t1,0\n"
-                             "1\t(200,250,250),255\n1.000000\t0 (0,0,0)\n0.000000 0.000000\n100.000000 40.000000\n"
-                             "100.000000 0.000000\n0.000000 40.000000\n");
-    ASSERT_NE(app->openDocumentRouted(shape), nullptr);
-    QWidget* view = frame().activeChild()->renderPane()->viewWidget();
-    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
-    QPointer<CDLG_2DSpline_Setting> panel = view2D(frame().activeChild())->polygonDialog();
-    ASSERT_FALSE(panel.isNull());
-    panel->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(panel));
+    struct Case {
+        const char* name;
+        const char* shape;
+        int button;
+        const char* box;
+    };
+    const Case cases[] = {
+        {"Init synthesis, an outline that crosses itself",
+         "# PLY -- polygons file\n# an outline that crosses itself\n\n1\n\n4\t1,0\n1\t(200,250,250),255\n"
+         "1.000000\t0 (0,0,0)\n0.000000 0.000000\n100.000000 40.000000\n100.000000 0.000000\n0.000000 40.000000\n",
+         1284, "Init synthesis: the outline of line 1 crosses or touches itself"},
+        {"rsp analyze, a raster too large",
+         "# PLY -- polygons file\n# a square of 30000 units\n\n1\n\n4\t1,0\n1\t(200,250,250),255\n"
+         "1.000000\t0 (0,0,0)\n0.000000 0.000000\n30000.000000 0.000000\n30000.000000 30000.000000\n"
+         "0.000000 30000.000000\n",
+         1590, "CMultiPolygon::rasterizeRegion() has quit. The mask would be too large (90001 x 90001)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetSynthesisGlobals();
+        start();
+        frame().leaveFullScreen();
+        const std::string shape = dir.file("shape.sply");
+        qmtest::writeFile(shape, c.shape);
+        ASSERT_NE(app->openDocumentRouted(shape), nullptr);
+        QWidget* view = frame().activeChild()->renderPane()->viewWidget();
+        QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+        QPointer<CDLG_2DSpline_Setting> panel = view2D(frame().activeChild())->polygonDialog();
+        ASSERT_FALSE(panel.isNull());
+        panel->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(panel));
 
-    std::vector<std::string> log;
-    QEventLoop loop;  // stands for the application's event loop
-    QObject::connect(panel, &QObject::destroyed, [&] {
-        log.push_back("closed");
-        loop.quit();
-    });
-    QTimer nextEvent;  // the next event from outside, long after the handler has returned
-    nextEvent.setSingleShot(true);
-    QObject::connect(&nextEvent, &QTimer::timeout, [&] {
-        log.push_back("next event");
-        loop.quit();
-    });
-    std::vector<std::string> texts;
-    QTimer::singleShot(0, [&] {
-        {
-            qmtest::StdoutCapture out;
-            qmtest::StderrCapture err;
-            TerminateAtEveryBox boxes(*app);
-            clickItem(panel, 1284);  // "Init synthesis"
-            texts = boxes.texts;
-        }
-        log.push_back("handler returned");
-        nextEvent.start(2000);
-    });
-    loop.exec();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // a close still waiting
-    ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(texts[0].rfind("Init synthesis: the outline of line 1 crosses or touches itself", 0), 0u) << texts[0];
-    EXPECT_EQ(log, (std::vector<std::string>{"handler returned", "closed"}));
-    EXPECT_TRUE(app->template2D()->documents().empty());
-    EXPECT_EQ(qmtest::readFile(shape).rfind("# PLY -- polygons file\n# an outline", 0), 0u);
-    app.reset();
+        std::vector<std::string> log;
+        QEventLoop loop;  // stands for the application's event loop
+        QObject::connect(panel, &QObject::destroyed, [&] {
+            log.push_back("closed");
+            loop.quit();
+        });
+        QTimer nextEvent;  // the next event from outside, long after the handler has returned
+        nextEvent.setSingleShot(true);
+        QObject::connect(&nextEvent, &QTimer::timeout, [&] {
+            log.push_back("next event");
+            loop.quit();
+        });
+        std::vector<std::string> texts;
+        QTimer::singleShot(0, [&] {
+            {
+                qmtest::StdoutCapture out;
+                qmtest::StderrCapture err;
+                TerminateAtEveryBox boxes(*app);
+                clickItem(panel, c.button);
+                texts = boxes.texts;
+            }
+            log.push_back("handler returned");
+            nextEvent.start(2000);
+        });
+        loop.exec();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // a close still waiting
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(texts[0].rfind(c.box, 0), 0u) << texts[0];
+        EXPECT_EQ(log, (std::vector<std::string>{"handler returned", "closed"}));
+        EXPECT_TRUE(app->template2D()->documents().empty());
+        EXPECT_EQ(qmtest::readFile(shape), c.shape);
+        app.reset();
+    }
     resetSynthesisGlobals();
 }
 
