@@ -44,6 +44,7 @@
 #include "platform/qt/PendingInput.h"
 #include "platform/qt/QtMessageSink.h"
 #include "platform/qt/TerminationSignals.h"
+#include "tests/common/NativeWindowRemade.h"
 
 using namespace platform;
 
@@ -415,19 +416,6 @@ TEST(KeepAboveOwner, AToolWindowOfItsOwnerIsMappedAgainWhenShownBeforeTheOwner)
     }
 }
 
-namespace {
-// Destroys the native window of the top-level `w` and makes a new one, as Qt does when a widget
-// that draws through OpenGL first joins a window.
-struct NativeWindowRemade : QWidget {
-    static void of(QWidget* w)
-    {
-        void (QWidget::*destroyWindow)(bool, bool) = &NativeWindowRemade::destroy;
-        void (QWidget::*createWindow)(WId, bool, bool) = &NativeWindowRemade::create;
-        (w->*destroyWindow)(true, true);
-        (w->*createWindow)(0, true, true);
-    }
-};
-}  // namespace
 
 // The owner's native window made anew: the dialog is transient for the new window, whether it has
 // the owner as parent widget (the 2D panel) or not (the 3D tool dialogs). One on the screen is
@@ -454,7 +442,7 @@ TEST(KeepAboveOwner, ADialogFollowsItsOwnerToAWindowMadeAnew)
         QObject::connect(dialog.windowHandle(), &QWindow::visibleChanged, [&maps](bool on) { maps += on; });
         QPointer<QWindow> before = owner.windowHandle();
 
-        NativeWindowRemade::of(&owner);
+        qmtest::NativeWindowRemade::of(&owner);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
         QCoreApplication::processEvents();
         ASSERT_TRUE(before.isNull());
@@ -464,7 +452,7 @@ TEST(KeepAboveOwner, ADialogFollowsItsOwnerToAWindowMadeAnew)
         dialog.show();
         EXPECT_EQ(dialog.windowHandle()->transientParent(), owner.windowHandle());
         // Made anew once more: followed again.
-        NativeWindowRemade::of(&owner);
+        qmtest::NativeWindowRemade::of(&owner);
         EXPECT_EQ(dialog.windowHandle()->transientParent(), owner.windowHandle());
     }
 }

@@ -66,6 +66,7 @@
 #include "res/Resources.h"
 #include "synthesis/SynthesisContext.h"
 #include "synthesis/SynthesisGlobals.h"
+#include "tests/common/NativeWindowRemade.h"
 #include "tests/common/OverrideCursor.h"
 #include "tests/common/TestUtil.h"
 
@@ -2936,18 +2937,6 @@ TEST_F(ShellTest, LoadingLinesIntoADocumentRunsUnderTheWaitCursor)
 }
 
 namespace {
-// Destroys the native window of the top-level `w` and makes a new one, as Qt does when a widget
-// that draws through OpenGL first joins a window. (The offscreen platform draws no OpenGL: its 3D
-// windows never make Qt do it.)
-struct NativeWindowRemade : QWidget {
-    static void of(QWidget* w)
-    {
-        void (QWidget::*destroyWindow)(bool, bool) = &NativeWindowRemade::destroy;
-        void (QWidget::*createWindow)(WId, bool, bool) = &NativeWindowRemade::create;
-        (w->*destroyWindow)(true, true);
-        (w->*createWindow)(0, true, true);
-    }
-};
 
 // Remakes the frame's native window where Qt does: as the first 3D window joins the frame.
 class RemakeTheFrameWindowAsA3DWindowJoins final : public QObject {
@@ -2959,7 +2948,7 @@ public:
         if (event->type() == QEvent::ParentChange && remakes == 0)
             if (auto* child = dynamic_cast<CChildFrame*>(watched); child && !child->has2DPanes() && child->mdiArea()) {
                 ++remakes;
-                NativeWindowRemade::of(&m_frame);
+                qmtest::NativeWindowRemade::of(&m_frame);
             }
         return false;
     }
@@ -3033,7 +3022,7 @@ TEST_F(ShellTest, PanelsStayAboveTheFrameWhenItsNativeWindowIsMadeAnew)
             EXPECT_FALSE(ladderPanel->isVisible());
             frame().activateChild(ladderChild);
         } else {
-            NativeWindowRemade::of(&frame());
+            qmtest::NativeWindowRemade::of(&frame());
         }
         QApplication::processEvents();
         ASSERT_TRUE(before.isNull());  // the window went

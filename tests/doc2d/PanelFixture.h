@@ -1,6 +1,7 @@
 #pragma once
 // The "Polygon and Region" panel of a 2D view, opened as the document opens it, with helpers that
 // click, type and press keys in its controls, and a spy that stands in for the synthesis drivers.
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -156,6 +157,50 @@ protected:
         CPolygon& outline = *lines().synthesis().m_handleCages[1];
         outline.computeBoundingBox();
         return screen((outline.m_minX + outline.m_maxX) / 2, (outline.m_minY + outline.m_maxY) / 2);
+    }
+
+    // The right handle dragged with the mouse until the edge it ends is `factor` times as long as
+    // built.
+    void dragRightHandleTo(double factor)
+    {
+        const SynthesisContext& S = lines().synthesis();
+        const QPoint at = rightHandleOnScreen();
+        const Point2D a = S.m_ArtiGraph_V[static_cast<size_t>(S.m_nodeNeighbours[1][0])], b = S.m_ArtiGraph_V[1];
+        const Point2D to = a + (b - a) * factor;
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        doc2dtest::drag(view.get(), at, screen(to.x, to.y));
+    }
+    // "output" into `file`, then "Record Results" into `folder`, each answered `answer` if it asks
+    // (every question asked must be `question`): the questions asked and what each wrote.
+    struct WrittenResults {
+        int questions = 0;
+        bool output = false, recorded = false;
+    };
+    WrittenResults writeOutputAndRecord(const std::string& file, const std::string& folder, int answer,
+                                        const std::string& question)
+    {
+        messages.messages.clear();
+        messages.questionAnswer = answer;
+        std::filesystem::create_directory(folder);
+        dialogs.fileAnswers.assign(1, file);
+        dialogs.folderAnswers.assign(1, folder);
+        {
+            qmtest::StdoutCapture out;
+            qmtest::StderrCapture err;
+            clickButton(1509);                     // "output"
+            EXPECT_TRUE(view->runCommand(33030));  // "Record Results"
+        }
+        WrittenResults w;
+        for (const auto& m : messages.messages)
+            if (m.kind == platform::MessageKind::Question) {
+                EXPECT_EQ(m.text, question);
+                ++w.questions;
+            }
+        w.output = std::filesystem::exists(file);
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            w.recorded = w.recorded || e.path().extension() == ".sply";
+        return w;
     }
 
     CDLG_2DSpline_Setting* dlg = nullptr;

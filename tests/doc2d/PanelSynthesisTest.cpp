@@ -945,51 +945,20 @@ TEST_F(PanelTest, AfterAUniformDragOutputAndRecordResultsAskOnlyWhereNoChainWasF
         qmtest::StderrCapture err;
         clickButton(1284);
     };
-    // The right handle dragged with the mouse until its edge is `factor` times as long as built.
-    auto dragTo = [&](double factor) {
-        const QPoint at = rightHandleOnScreen();
-        const Point2D a = S.m_ArtiGraph_V[static_cast<size_t>(S.m_nodeNeighbours[1][0])], b = S.m_ArtiGraph_V[1];
-        const Point2D to = a + (b - a) * factor;
-        qmtest::StdoutCapture out;
-        qmtest::StderrCapture err;
-        doc2dtest::drag(view.get(), at, screen(to.x, to.y));
-    };
+    auto dragTo = [this](double factor) { dragRightHandleTo(factor); };
     const std::string question =
         "No assembly of the shape was found at its current length: the file would hold the last chain found, "
         "squeezed or stretched to this length. Write it anyway?";
     qmtest::TempDir tmp;
     // "output" then "Record Results", each answered `answer` if asked: the questions asked and
-    // whether each wrote its polygon file.
-    struct Written {
-        int questions = 0;
-        bool output = false, recorded = false;
-    };
+    // whether each wrote its polygon file. Each writes the last box "done.".
+    using Written = WrittenResults;
     int run = 0;
     auto writeBoth = [&](int answer) {
         ++run;
-        messages.messages.clear();
-        messages.questionAnswer = answer;
-        const std::string file = tmp.file("output" + std::to_string(run) + ".sply");
-        const std::string folder = tmp.file("record" + std::to_string(run));
-        std::filesystem::create_directory(folder);
-        dialogs.fileAnswers.assign(1, file);
-        dialogs.folderAnswers.assign(1, folder);
-        {
-            qmtest::StdoutCapture out;
-            qmtest::StderrCapture err;
-            clickButton(1509);                        // "output"
-            EXPECT_TRUE(view->runCommand(33030));  // "Record Results"
-        }
-        Written w;
-        for (const auto& m : messages.messages)
-            if (m.kind == platform::MessageKind::Question) {
-                EXPECT_EQ(m.text, question);
-                ++w.questions;
-            }
+        const Written w = writeOutputAndRecord(tmp.file("output" + std::to_string(run) + ".sply"),
+                                               tmp.file("record" + std::to_string(run)), answer, question);
         EXPECT_EQ(messages.messages.back().text, "done.");
-        w.output = std::filesystem::exists(file);
-        for (const auto& e : std::filesystem::directory_iterator(folder))
-            w.recorded = w.recorded || e.path().extension() == ".sply";
         return w;
     };
 
@@ -1040,14 +1009,7 @@ TEST_F(PanelTest, ATickOfUniformDoesNotMakeAnEarlierChainCountAsChosen)
     ASSERT_TRUE(initUniformBox(100.0, 1.0f, "11", true));
     type(1627, "1");  // "screen shot loops=": the current result alone
     SynthesisContext& S = lines().synthesis();
-    auto dragTo = [&](double factor) {
-        const QPoint at = rightHandleOnScreen();
-        const Point2D a = S.m_ArtiGraph_V[static_cast<size_t>(S.m_nodeNeighbours[1][0])], b = S.m_ArtiGraph_V[1];
-        const Point2D to = a + (b - a) * factor;
-        qmtest::StdoutCapture out;
-        qmtest::StderrCapture err;
-        doc2dtest::drag(view.get(), at, screen(to.x, to.y));
-    };
+    auto dragTo = [this](double factor) { dragRightHandleTo(factor); };
     auto statusColour = [this] {
         gdi::RecordingGraphics g;
         drawTopologyStatus(lines(), g);
@@ -1061,29 +1023,10 @@ TEST_F(PanelTest, ATickOfUniformDoesNotMakeAnEarlierChainCountAsChosen)
     // "output" then "Record Results", each answered No: the questions asked and the files written.
     auto writeBoth = [&](int& questions) {
         ++run;
-        messages.messages.clear();
-        messages.questionAnswer = platform::kNo;
-        const std::string file = tmp.file("output" + std::to_string(run) + ".sply");
-        const std::string folder = tmp.file("record" + std::to_string(run));
-        std::filesystem::create_directory(folder);
-        dialogs.fileAnswers.assign(1, file);
-        dialogs.folderAnswers.assign(1, folder);
-        {
-            qmtest::StdoutCapture out;
-            qmtest::StderrCapture err;
-            clickButton(1509);                     // "output"
-            EXPECT_TRUE(view->runCommand(33030));  // "Record Results"
-        }
-        questions = 0;
-        for (const auto& m : messages.messages)
-            if (m.kind == platform::MessageKind::Question) {
-                EXPECT_EQ(m.text, question);
-                ++questions;
-            }
-        bool recorded = false;
-        for (const auto& e : std::filesystem::directory_iterator(folder))
-            recorded = recorded || e.path().extension() == ".sply";
-        return std::filesystem::exists(file) || recorded;
+        const WrittenResults w = writeOutputAndRecord(tmp.file("output" + std::to_string(run) + ".sply"),
+                                                      tmp.file("record" + std::to_string(run)), platform::kNo, question);
+        questions = w.questions;
+        return w.output || w.recorded;
     };
 
     dragTo(2.0);
