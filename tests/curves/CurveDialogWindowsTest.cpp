@@ -140,6 +140,17 @@ protected:
         QApplication::processEvents();
         return doc;
     }
+    // A 2D document of a bar, opened from a copy in the test's folder.
+    platform::Document* openBar()
+    {
+        const std::string path = dir.file("bar.sply");
+        qmtest::writeFile(path, qmtest::readFile(qmtest::dataPath("synth_bar.sply")));
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        platform::Document* doc = app->openDocumentRouted(path);
+        QApplication::processEvents();
+        return doc;
+    }
     CChildFrame* windowOf(platform::Document* doc)
     {
         for (CChildFrame* c : frame().childFrames())
@@ -510,15 +521,7 @@ TEST_F(CurveDialogWindows, TheDialogStepsAsideForA2DWindowAndComesBackWithA3DWin
     const QPoint user(330, 140);
     shownDialogs()[0]->move(user);
 
-    const std::string path = dir.file("bar.sply");
-    qmtest::writeFile(path, qmtest::readFile(qmtest::dataPath("synth_bar.sply")));
-    platform::Document* lines = nullptr;
-    {
-        qmtest::StdoutCapture out;
-        qmtest::StderrCapture err;
-        lines = app->openDocumentRouted(path);
-        QApplication::processEvents();
-    }
+    platform::Document* lines = openBar();
     ASSERT_NE(lines, nullptr);
     ASSERT_EQ(frame().activeChild(), windowOf(lines));
     EXPECT_TRUE(shownDialogs().empty());
@@ -592,15 +595,7 @@ TEST_F(CurveDialogWindows, TheDialogAndItsButtonsActOnTheWindowInFrontWhateverBr
 
     // A 2D window above closes: the 3D window below comes up with its own dialog.
     ASSERT_EQ(front(), head);
-    const std::string path = dir.file("bar.sply");
-    qmtest::writeFile(path, qmtest::readFile(qmtest::dataPath("synth_bar.sply")));
-    platform::Document* lines = nullptr;
-    {
-        qmtest::StdoutCapture out;
-        qmtest::StderrCapture err;
-        lines = app->openDocumentRouted(path);
-        QApplication::processEvents();
-    }
+    platform::Document* lines = openBar();
     ASSERT_NE(lines, nullptr);
     EXPECT_TRUE(shownDialogs().empty());
     chooseInWindowMenu(head);
@@ -669,9 +664,10 @@ TEST_F(CurveDialogWindows, ANewDialogOpensWhereItCoversLittleOfTheView)
         << placed.x() << "," << placed.y() << " " << placed.width() << "x" << placed.height() << " over the view "
         << viewRect.x() << "," << viewRect.y() << " " << viewRect.width() << "x" << viewRect.height();
     for (const QToolBar* bar : frame().findChildren<QToolBar*>())
-        if (bar->isVisible())
+        if (bar->isVisible()) {
             EXPECT_FALSE(placed.intersects(QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size())))
                 << bar->objectName().toStdString();
+        }
 }
 
 // Where a new dialog first opens (its frame's corner, before the user put one anywhere): beside the

@@ -423,19 +423,6 @@ TEST_F(CurveGL, AddAfterInsertsAControlPointWhereThePickingClickMeetsTheMesh)
     ASSERT_NO_FATAL_FAILURE(openWithDialog(meshtest::gridOff(1.0)));
     ASSERT_TRUE(g_isParamCurve);
     auto click = [this](int id) { clickDialog(id); };
-    auto clickAt = [this](double x, double y) {
-        Vec3 w{};
-        ASSERT_TRUE(view->projectPoint({x, y, 0.0}, w));
-        QWidget* c = view->canvas();
-        const QPointF p(qRound(w[0]), qRound(kViewSize - w[1]));
-        QMouseEvent press(QEvent::MouseButtonPress, p, c->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QMouseEvent release(QEvent::MouseButtonRelease, p, c->mapToGlobal(p), Qt::LeftButton, Qt::NoButton,
-                            Qt::NoModifier);
-        qmtest::StdoutCapture out;
-        QApplication::sendEvent(c, &press);
-        QApplication::sendEvent(c, &release);
-    };
     auto ctrl = [](int i) {
         Point3D p;
         EXPECT_TRUE(g_paramCurve->ctrlPt3D(i, p)) << i;
