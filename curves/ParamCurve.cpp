@@ -264,11 +264,7 @@ void param3DCurve::moveCtrlPt(const Point3D& origin, int facet, const Point3D& d
     Point2D uv;
     if (!rayHit(origin, facet, dir, uv))
         return;
-    Point2D* p = m_ctrlPolygon->getVertex(m_selectedCtrlPt);
-    p->x = uv.x;
-    p->y = uv.y;
-    m_ctrlPolygon->update(true);
-    update();
+    setCtrlPtUV(m_selectedCtrlPt, uv);
 }
 
 bool param3DCurve::ctrlPtUV(int i, Point2D& uv) const
