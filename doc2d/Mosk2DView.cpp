@@ -494,9 +494,10 @@ void CMosk_2Dview::render(QPainter& painter)
 
     // The image, stretched into its place under the lines (truncated corners).
     if (!m_displayImage.isNull() && m_showImage) {
+        const double zoom = m_zoom;
         const QRect target(QPoint(truncatedPixel(m_origin[0]), truncatedPixel(m_origin[1])),
-                           QPoint(truncatedPixel(m_displayImage.width() * static_cast<double>(m_zoom) + m_origin[0]) - 1,
-                                  truncatedPixel(m_displayImage.height() * static_cast<double>(m_zoom) + m_origin[1]) - 1));
+                           QPoint(truncatedPixel(m_displayImage.width() * zoom + m_origin[0]) - 1,
+                                  truncatedPixel(m_displayImage.height() * zoom + m_origin[1]) - 1));
         painter.drawImage(target, m_displayImage);
     }
     // The image's grid, placed like the image.

@@ -981,8 +981,18 @@ TEST_F(PanelTest, TheResultGoesWithTheLinesItWasMadeFrom)
         std::function<void()> act;
         int linesLeft;
     } ways[] = {
-        {"All and del", [this] { clickButton(1086); clickButton(1085); }, 0},
-        {"All and the view's Delete key", [this] { clickButton(1086); QTest::keyClick(view.get(), Qt::Key_Delete); }, 0},
+        {"All and del",
+         [this] {
+             clickButton(1086);  // "All"
+             clickButton(1085);  // "del"
+         },
+         0},
+        {"All and the view's Delete key",
+         [this] {
+             clickButton(1086);
+             QTest::keyClick(view.get(), Qt::Key_Delete);
+         },
+         0},
         {"the small box picked and del",
          [this] {
              clickButton(1074);  // "Pick"

@@ -202,9 +202,10 @@ TEST_F(ViewTest, AShapeOfAnySizeOpensFittedToTheWindow)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string file = dir.file("box.sply");
-        qmtest::writeFile(file, platform::formatClassic("# PLY -- polygons file\n# a box\n\n1\n4\t1,0\n1\t(200,250,250),255\n"
-                                                        "1.000000\t0 (0,0,0)\n%.9g %.9g\n%.9g %.9g\n%.9g %.9g\n%.9g %.9g\n",
-                                                        c.x0, c.y0, c.x1, c.y0, c.x1, c.y1, c.x0, c.y1));
+        qmtest::writeFile(file, platform::formatClassic(
+                                    "# PLY -- polygons file\n# a box\n\n1\n4\t1,0\n1\t(200,250,250),255\n1.000000\t0 "
+                                    "(0,0,0)\n%.9g %.9g\n%.9g %.9g\n%.9g %.9g\n%.9g %.9g\n",
+                                    c.x0, c.y0, c.x1, c.y0, c.x1, c.y1, c.x0, c.y1));
         ASSERT_TRUE(doc.OnOpenDocument(file));
         EXPECT_NEAR(view->m_zoom, c.zoom, c.zoom * 1e-4);
         // The drawn pixels: the box, filled, in the middle of the view.
