@@ -104,9 +104,25 @@ constexpr int kPanelIntersect = 1499;
 constexpr int kCmdShowGrid = 1062;
 // Free space around a fitted line set, in pixels.
 constexpr int kFitMargin = 20;
+// The farthest a fitted shape's box may reach from the model origin, in pixels: the screen points
+// and the origin are floats, which keep a quarter of a pixel up to 2^22.
+constexpr double kFitReach = 4194304.0;
 // Squared pixel distance within which an end-point arrow's tip is grabbed.
 constexpr double kArrowGrabDist2 = 100.0;
 constexpr float kArrowLength = 30.0f;
+
+// A zoom of the mouse: within kMinZoom..kMaxZoom, or, from a zoom a fit set beyond them, not further
+// out than it.
+float mouseZoom(float zoom, float from)
+{
+    return std::clamp(zoom, std::min(CMosk_2Dview::kMinZoom, from), std::max(CMosk_2Dview::kMaxZoom, from));
+}
+
+// A window coordinate from a model one scaled and shifted, truncated and kept within an int.
+int truncatedPixel(double v)
+{
+    return static_cast<int>(std::clamp(std::trunc(v), -1.0e9, 1.0e9));
+}
 
 constexpr gdi::Argb kDrawnVertexColor = gdi::makeArgb(255, 0, 0, 255);
 constexpr gdi::Argb kCadetBlue = gdi::makeArgb(255, 95, 158, 160);
@@ -304,7 +320,7 @@ void CMosk_2Dview::setTransform(float zoom, float originX, float originY)
     if (!std::isfinite(zoom) || !std::isfinite(originX) || !std::isfinite(originY))
         return;
     m_keepFitted = false;
-    m_zoom = std::clamp(zoom, kMinZoom, kMaxZoom);
+    m_zoom = std::clamp(zoom, kLeastZoom, kMostZoom);
     m_origin[0] = originX;
     m_origin[1] = originY;
     handTransformOn();
@@ -409,9 +425,14 @@ void CMosk_2Dview::applyFit()
         zoom = w / bw;
     else if (bh > 0.0)
         zoom = h / bh;
+    // A small shape far from the model origin is drawn no larger than the floats keep it in place.
+    const double reach = std::max({std::fabs(set.m_minX), std::fabs(set.m_maxX), std::fabs(set.m_minY),
+                                   std::fabs(set.m_maxY)});
+    if (reach * zoom > kFitReach)
+        zoom = kFitReach / reach;
     const double cx = (set.m_minX + set.m_maxX) / 2.0;
     const double cy = (set.m_minY + set.m_maxY) / 2.0;
-    const float z = std::clamp(static_cast<float>(zoom), kMinZoom, kMaxZoom);
+    const float z = std::clamp(static_cast<float>(zoom), kLeastZoom, kMostZoom);
     const QPointF centre = QRectF(area).center();
     setTransform(z, static_cast<float>(centre.x() - cx * z), static_cast<float>(centre.y() - cy * z));
 }
@@ -473,9 +494,10 @@ void CMosk_2Dview::render(QPainter& painter)
 
     // The image, stretched into its place under the lines (truncated corners).
     if (!m_displayImage.isNull() && m_showImage) {
-        const QRect target(QPoint(static_cast<int>(m_origin[0]), static_cast<int>(m_origin[1])),
-                           QPoint(static_cast<int>(m_displayImage.width() * m_zoom + m_origin[0]) - 1,
-                                  static_cast<int>(m_displayImage.height() * m_zoom + m_origin[1]) - 1));
+        const double zoom = m_zoom;
+        const QRect target(QPoint(truncatedPixel(m_origin[0]), truncatedPixel(m_origin[1])),
+                           QPoint(truncatedPixel(m_displayImage.width() * zoom + m_origin[0]) - 1,
+                                  truncatedPixel(m_displayImage.height() * zoom + m_origin[1]) - 1));
         painter.drawImage(target, m_displayImage);
     }
     // The image's grid, placed like the image.
@@ -483,9 +505,9 @@ void CMosk_2Dview::render(QPainter& painter)
         painter.save();
         painter.translate(m_origin[0], m_origin[1]);
         painter.scale(m_zoom, m_zoom);
-        m_pImage->drawOverlay(painter, QRect(static_cast<int>(m_origin[0]), static_cast<int>(m_origin[1]),
-                                             static_cast<int>(m_pImage->width() * m_zoom),
-                                             static_cast<int>(m_pImage->height() * m_zoom)));
+        m_pImage->drawOverlay(painter, QRect(truncatedPixel(m_origin[0]), truncatedPixel(m_origin[1]),
+                                             truncatedPixel(m_pImage->width() * static_cast<double>(m_zoom)),
+                                             truncatedPixel(m_pImage->height() * static_cast<double>(m_zoom))));
         painter.restore();
     }
 
@@ -1279,7 +1301,7 @@ void CMosk_2Dview::mouseMoveEvent(QMouseEvent* event)
     } else if (buttons.testFlag(Qt::RightButton)) {
         const QPointF w = screenToWorld(m_rightPressPt.x(), m_rightPressPt.y());
         const float step = m_dragZoomStep * (event->modifiers().testFlag(Qt::ControlModifier) ? 10.0f : 1.0f);
-        const float zoom = std::clamp(m_zoomAtPress + (pt.y() - m_rightPressPt.y()) * step, kMinZoom, kMaxZoom);
+        const float zoom = mouseZoom(m_zoomAtPress + (pt.y() - m_rightPressPt.y()) * step, m_zoomAtPress);
         setTransform(zoom, static_cast<float>(m_rightPressPt.x() - zoom * w.x()),
                      static_cast<float>(m_rightPressPt.y() - zoom * w.y()));
     } else if (m_editMode == kModePick) {
@@ -1362,7 +1384,7 @@ void CMosk_2Dview::wheelEvent(QWheelEvent* event)
     m_lastMouse = event->position().toPoint();
     const QPointF w = screenToWorld(m_lastMouse.x(), m_lastMouse.y());
     const float step = m_wheelZoomStep * (event->modifiers().testFlag(Qt::ControlModifier) ? 20.0f : 1.0f);
-    const float zoom = std::clamp(m_zoom + event->angleDelta().y() * step, kMinZoom, kMaxZoom);
+    const float zoom = mouseZoom(m_zoom + event->angleDelta().y() * step, m_zoom);
     setTransform(zoom, static_cast<float>(m_lastMouse.x() - zoom * w.x()),
                  static_cast<float>(m_lastMouse.y() - zoom * w.y()));
     updateZoomStatus(m_lastMouse.x(), m_lastMouse.y());

@@ -42,9 +42,13 @@ public:
     static constexpr int kModePut = 9;
     static constexpr int kModeMoveSlice = 10;
 
-    // The zoom stays within these bounds (pixels per model unit).
+    // The mouse zooms within these bounds (pixels per model unit), or within the zoom in force when
+    // a fit set one beyond them (a shape of some millionths of a unit, or of millions of units).
     static constexpr float kMinZoom = 1.0e-3f;
     static constexpr float kMaxZoom = 1.0e3f;
+    // Every zoom lies within these: the fits of the largest and the smallest shapes shown whole.
+    static constexpr float kLeastZoom = 1.0e-9f;
+    static constexpr float kMostZoom = 1.0e12f;
 
     explicit CMosk_2Dview(QWidget* parent = nullptr);
     ~CMosk_2Dview() override;
@@ -68,7 +72,7 @@ public:
     // Screen (client pixels, y down) <-> model coordinates: screen = model * m_zoom + m_origin.
     QPointF screenToWorld(double sx, double sy) const;
     QPointF worldToScreen(double wx, double wy) const;
-    // Sets zoom (clamped to kMinZoom..kMaxZoom) and origin and hands them to the line set, the
+    // Sets zoom (clamped to kLeastZoom..kMostZoom) and origin and hands them to the line set, the
     // drawn outline and the selection's screen handles. Non-finite values change nothing.
     void setTransform(float zoom, float originX, float originY);
     // Origin (0, 0), zoom 1.

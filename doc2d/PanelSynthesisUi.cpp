@@ -267,8 +267,8 @@ void CDLG_2DSpline_Setting::onInitSynthesis()
         return;
     }
     // A shape that cannot be synthesized is named before it is analysed: the analysis of a shape
-    // with coordinates too large would refuse its raster in terms of the raster alone.
-    if (const std::string defect = initSynthesisShapeDefect(*set); !defect.empty()) {
+    // too large would refuse its raster in terms of the raster alone, and go on.
+    if (const std::string defect = initSynthesisShapeRefusal(*set); !defect.empty()) {
         showWarningMessage("%s", defect.c_str());
         return;
     }
@@ -441,8 +441,12 @@ bool CDLG_2DSpline_Setting::confirmResultToWrite(CMultiPolygon& set)
 void CDLG_2DSpline_Setting::onOutput()
 {
     CMultiPolygon* set = lines();
-    if (!set || set->getLineNum() < 1)
+    if (!set || set->getLineNum() < 1) {
+        // No file dialog for nothing: the user learns why nothing is written.
+        showInfoMessage("There is nothing to write: the document holds no shape. Open or draw a shape, press "
+                        "\"Init synthesis\" and drag a handle first.");
         return;
+    }
     if (!confirmResultToWrite(*set))
         return;
     std::string path;

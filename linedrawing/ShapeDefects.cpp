@@ -98,6 +98,76 @@ std::string holeOutside(const std::vector<P2>& outline, const CPolygon& hole)
     return outside == total ? "lies outside its outline" : "crosses its outline";
 }
 
+// How a hole's boundary meets its outline's: not at all, at single points only (the first of them
+// in `at`), along a stretch of an edge, or across.
+struct Contact {
+    enum Kind { None, Point, Stretch, Cross } kind = None;
+    P2 at;
+};
+
+// The endpoints of a segment in lexicographic order.
+std::pair<P2, P2> ordered(const P2& a, const P2& b)
+{
+    return CGAL::compare_xy(a, b) == CGAL::LARGER ? std::make_pair(b, a) : std::make_pair(a, b);
+}
+
+Contact contactOf(const std::vector<P2>& outline, const std::vector<P2>& hole)
+{
+    // The outline's edges by their least x, so that each hole edge meets only those that reach it.
+    struct Edge {
+        P2 a, b;
+        double x0, x1, y0, y1;
+    };
+    std::vector<Edge> edges;
+    edges.reserve(outline.size());
+    for (size_t i = 0; i < outline.size(); ++i) {
+        const P2& a = outline[i];
+        const P2& b = outline[(i + 1) % outline.size()];
+        if (a != b)
+            edges.push_back({a, b, std::min(a.x(), b.x()), std::max(a.x(), b.x()), std::min(a.y(), b.y()),
+                             std::max(a.y(), b.y())});
+    }
+    std::sort(edges.begin(), edges.end(), [](const Edge& e, const Edge& f) { return e.x0 < f.x0; });
+    Contact found;
+    for (size_t k = 0; k < hole.size(); ++k) {
+        const P2& a = hole[k];
+        const P2& b = hole[(k + 1) % hole.size()];
+        if (a == b)
+            continue;
+        const double x0 = std::min(a.x(), b.x()), x1 = std::max(a.x(), b.x());
+        const double y0 = std::min(a.y(), b.y()), y1 = std::max(a.y(), b.y());
+        for (const Edge& e : edges) {
+            if (e.x0 > x1)
+                break;
+            if (e.x1 < x0 || e.y1 < y0 || e.y0 > y1 || !CGAL::do_intersect(K::Segment_2(a, b), K::Segment_2(e.a, e.b)))
+                continue;
+            const CGAL::Orientation oa = CGAL::orientation(e.a, e.b, a), ob = CGAL::orientation(e.a, e.b, b);
+            P2 point;
+            if (oa == CGAL::COLLINEAR && ob == CGAL::COLLINEAR) {
+                // On one line: a stretch unless they only meet at an end.
+                const auto [p, q] = ordered(a, b);
+                const auto [r, t] = ordered(e.a, e.b);
+                const P2 lo = CGAL::compare_xy(p, r) == CGAL::LARGER ? p : r;
+                const P2 hi = CGAL::compare_xy(q, t) == CGAL::SMALLER ? q : t;
+                if (lo != hi)
+                    return {Contact::Stretch, lo};
+                point = lo;
+            } else if (oa == CGAL::COLLINEAR || ob == CGAL::COLLINEAR) {
+                point = oa == CGAL::COLLINEAR ? a : b;
+            } else if (CGAL::orientation(a, b, e.a) == CGAL::COLLINEAR) {
+                point = e.a;
+            } else if (CGAL::orientation(a, b, e.b) == CGAL::COLLINEAR) {
+                point = e.b;
+            } else {
+                return {Contact::Cross, a};
+            }
+            if (found.kind == Contact::None)
+                found = {Contact::Point, point};
+        }
+    }
+    return found;
+}
+
 // The ring as exact points without repeats, turned counterclockwise (an outline) or clockwise
 // (a hole) as the exact region operations take it.
 ExactPolygon2 exactRing(const CPolygon& ring, bool counterclockwise)
@@ -195,6 +265,27 @@ std::string lineDefect(const CPolygon& line, int number)
         if (line.m_holes[h])
             if (const std::string where = holeOutside(outline, *line.m_holes[h]); !where.empty())
                 return platform::formatClassic("hole %d of line %d ", static_cast<int>(h + 1), number) + where;
+    // A hole may share no point with its outline: the exact cutting refuses a hole that touches
+    // the outline inside an edge, and one that touches it at a corner comes out of the cuts
+    // crossing its outline.
+    for (size_t h = 0; h < line.m_holes.size(); ++h) {
+        if (!line.m_holes[h])
+            continue;
+        const Contact c = contactOf(outline, ringPoints(*line.m_holes[h]));
+        const int hole = static_cast<int>(h + 1);
+        switch (c.kind) {
+            case Contact::None:
+                break;
+            case Contact::Point:
+                return platform::formatClassic("hole %d of line %d touches its outline at (%g, %g)", hole, number,
+                                               c.at.x(), c.at.y());
+            case Contact::Stretch:
+                return platform::formatClassic("hole %d of line %d lies on its outline: they share more than a corner",
+                                               hole, number);
+            case Contact::Cross:
+                return platform::formatClassic("hole %d of line %d crosses its outline", hole, number);
+        }
+    }
     return regionDefect(line, number);
 }
 

@@ -2,7 +2,7 @@
 // What makes the closed shapes of a line set unusable as a region (for the synthesis and the
 // region tools), named so that the user can find and mend it: coordinates too large to work
 // with, an outline or hole that encloses nothing, a hole that is not inside its outline, a ring
-// that crosses itself, a hole lying on its outline or on another hole.
+// that crosses itself, a hole touching or lying on its outline, a hole lying on another hole.
 #include <string>
 
 class CMultiPolygon;
@@ -14,8 +14,8 @@ constexpr double kMaxShapeCoordinate = 1e9;
 // The first defect of the lines from `firstLine` on (0-based; lines are named from 1 in the
 // text), as a phrase such as "hole 1 of line 2 lies outside its outline"; empty when there is
 // none. Checked per line in order: its coordinates (every line), then for a closed line its
-// outline and holes being degenerate, then each hole lying within the outline, then the region
-// being one the exact operations can cut (no ring crossing or touching itself, no hole sharing
-// more than a corner with the outline or another hole). Numbers are
-// written in the shortest form ("3e+300").
+// outline and holes being degenerate, then each hole lying within the outline and sharing no
+// point with it (the first point shared is named), then the region being one the exact
+// operations can cut (no ring crossing or touching itself, no hole sharing more than a corner
+// with another hole). Numbers are written in the shortest form ("3e+300").
 std::string firstShapeDefect(const CMultiPolygon& set, int firstLine = 0);

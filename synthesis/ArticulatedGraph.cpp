@@ -168,6 +168,9 @@ UniformSliceLimit uniformSliceLimit(CMultiPolygon& set)
         return true;
     };
     UniformSliceLimit limit;
+    for (const Cage& c : cages)
+        if (&c == &cages.front() || c.axis < limit.shortestCage)
+            limit.shortestCage = c.axis;
     // Without a cage of some length nothing is cut: no count of slices fits (and every count
     // would pass the test above).
     limit.noCageLength = std::none_of(cages.begin(), cages.end(), [](const Cage& c) { return c.axis > 0.0; });

@@ -120,6 +120,17 @@ bool holds(const CPolygon& outer, const CPolygon& inner)
     return 2 * in > v.size();
 }
 
+// Whether `inner` lies in the region of `outer` and not in one of its holes: an island in a hole
+// of a region with holes of its own is not held by it.
+bool holdsInItsRegion(const CPolygon& outer, const CPolygon& inner)
+{
+    if (!holds(outer, inner))
+        return false;
+    return std::none_of(outer.m_holes.begin(), outer.m_holes.end(), [&inner](const auto& h) {
+        return h && h->getVertexNum() >= 3 && holds(*h, inner);
+    });
+}
+
 // The regions of the result as file records: a closed region held by an odd number of others
 // is a hole of the smallest one that holds it, written in that region's record; the rest (outer
 // outlines, islands inside holes, open strokes) are records of their own, in region order.
@@ -144,7 +155,7 @@ std::vector<FileRecord> regionRecords(const std::vector<CPolygon*>& regions)
         for (size_t j = 0; j < n; ++j) {
             const Ring& o = ring[j];
             if (j == i || !o.closed || !(o.area > ring[i].area) || !o.box.meets(ring[i].box) ||
-                !holds(*regions[j], *regions[i]))
+                !holdsInItsRegion(*regions[j], *regions[i]))
                 continue;
             ++depth[i];
             if (holder[i] < 0 || o.area < ring[static_cast<size_t>(holder[i])].area)

@@ -1,4 +1,5 @@
 // The strip decomposition of a line set and the slice positions derived from it ("rsp analyze").
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -28,6 +29,23 @@ std::string classicNumber(float v)
 }
 
 }  // namespace
+
+StripRasterSize stripRasterSize(CMultiPolygon& set)
+{
+    StripRasterSize size;
+    if (!set.computeBoundingBox())
+        return size;
+    // The lines scaled by 3 about the box's centre, and the raster over their box's integer corners
+    // (CMultiPolygon::rasterizeRegion).
+    auto scaled = [](double v, double c) { return std::trunc(c + 3.0 * (v - c)); };
+    const double x0 = scaled(set.m_minX, set.m_centerX), x1 = scaled(set.m_maxX, set.m_centerX);
+    const double y0 = scaled(set.m_minY, set.m_centerY), y1 = scaled(set.m_maxY, set.m_centerY);
+    size.columns = x1 - x0 + 1.0;
+    size.rows = y1 - y0 + 1.0;
+    size.fits = size.columns * size.rows <= kMaxStripRasterPixels && std::fabs(x0) < INT_MAX / 2 &&
+                std::fabs(y0) < INT_MAX / 2;
+    return size;
+}
 
 void CMultiPolygon::decomposeStrips()
 {

@@ -145,6 +145,57 @@ void SynthesisContext::reset()
     m_poseBeforeMove = GraphPose();
     // A guide curve taken from a line of the set stays in the set; the synthesis only forgets it.
     m_guideCurve = nullptr;
+    m_modelLines.clear();
+}
+
+void SynthesisContext::forgetLine(const CPolygon* line)
+{
+    if (!line)
+        return;
+    if (m_guideCurve == line)
+        setGuideCurve(nullptr);
+    // The result was made of this line's pieces: it goes with the line, so that nothing of it is
+    // drawn, dragged or written once the shape it came from has changed.
+    if (m_modelLines.count(line))
+        dropModel();
+}
+
+void SynthesisContext::dropModel()
+{
+    reset();
+    for (auto& cuts : m_cutLines)
+        deletePolygons(cuts);
+    m_cutLines.clear();
+    deletePolygons(m_sliceCages);
+    for (auto& lines : m_cageSubLines)
+        deletePolygons(lines);
+    m_cageSubLines.clear();
+    deletePolygons(m_handleCages);
+    m_sliceHits.clear();
+    m_sliceWidths.clear();
+    m_cageSliceNum.clear();
+    m_cagePieceNum.clear();
+    m_cageMinPieces.clear();
+    m_cageMaxPieces.clear();
+    m_cageAxis0.clear();
+    m_cageAxis.clear();
+    m_cageLength.clear();
+    m_cagePath.clear();
+    m_resultPoints.clear();
+    m_mergeCost.clear();
+    m_mergeSlide.clear();
+    m_placeSlots.clear();
+    m_searchGraphs.clear();
+    m_searchNodeLists.clear();
+    m_JoinCuts.clear();
+    m_JoinCutsRev.clear();
+    m_HandleCuts.clear();
+    m_cagesToSynthesize.clear();
+    m_handleNum = 0;
+    m_selectedNode = m_selectedEdge = m_anchorNode = -1;
+    m_selectedCage = m_selectedPathPos = m_selectedPiece = -1;
+    m_seamlessCuts = false;
+    m_modelLines.clear();
 }
 
 void SynthesisContext::setViewTransform(float scale, float dx, float dy)

@@ -16,6 +16,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -44,6 +45,14 @@ struct SynthesisContext {
     ~SynthesisContext();
     SynthesisContext(const SynthesisContext&) = delete;
     SynthesisContext& operator=(const SynthesisContext&) = delete;
+
+    // Drops the model and its result: no cages, no pieces, no tables, no chain, nothing drawn or
+    // written, as before the first initialisation (m_sliceNum, the strip decomposition and the
+    // options stay). An initialisation refused after its reset leaves this state, and so does the
+    // removal of a line the model was built from.
+    void dropModel();
+    // The lines of the set the model was built from (set by "Init synthesis"; emptied with the model).
+    std::unordered_set<const CPolygon*> m_modelLines;
 
     // Empties the state an initialisation rebuilds (CMultiPolygon::resetSynthesis): the
     // polygons of the cages, cuts, slice lines, sub-lines and handle outlines lose their
@@ -249,12 +258,10 @@ struct SynthesisContext {
         m_guideCurve = curve;
         m_guideCurveSet = curve != nullptr;
     }
-    // Forgets the guide curve when it is `line` (a line leaving the set).
-    void forgetLine(const CPolygon* line)
-    {
-        if (line && m_guideCurve == line)
-            setGuideCurve(nullptr);
-    }
+    // A line leaves the set (deleted, replaced or handed to a caller): the guide curve is
+    // forgotten when it is that line, and the model with its result goes when the line is one the
+    // model was built from (dropModel).
+    void forgetLine(const CPolygon* line);
     std::vector<float> m_JoinArcLengths;
     std::vector<Point2D> m_JoinTargetPoints, m_JoinTargetNormals;
     std::array<Point2D, 2> m_HandleTargetPoints{}, m_HandleTargetNormals{};
@@ -300,8 +307,20 @@ struct UniformSliceLimit {
     int positions = 0;
     bool byStep = false;
     bool noCageLength = false;
+    double shortestCage = 0.0;  // the length of the shortest cage's axis (model units)
 };
 UniformSliceLimit uniformSliceLimit(CMultiPolygon& set);
+// The raster of the strip analysis ("rsp analyze", the first step of "Init synthesis"): the box of
+// all the set's lines at three pixels per model unit, as CMultiPolygon::analyzeResizableParts
+// rasterises it. `fits` tells that its mask stays within kMaxStripRasterPixels (an int per pixel:
+// about 270 MB, and an analysis of some four seconds in a Release build here); an empty set has no
+// raster and fits.
+constexpr double kMaxStripRasterPixels = 67108864.0;  // 2^26
+struct StripRasterSize {
+    double columns = 0.0, rows = 0.0;
+    bool fits = true;
+};
+StripRasterSize stripRasterSize(CMultiPolygon& set);
 // A count of pieces from a non-negative number of them: truncated, 0 below 0, and the largest int
 // for a number beyond it or no number at all (a cage dragged to an absurd length).
 int saturatedCount(double x);

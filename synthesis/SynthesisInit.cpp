@@ -1,6 +1,7 @@
 // "Init synthesis": the whole preparation of the synthesis model of a line set, the analysis of
 // every piece, and the operations on all pieces at once.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -20,41 +21,6 @@ namespace {
 using Line = ConsoleLine;
 
 const char* const kLoneRegionWarning = "it should not get any lone region by using reeb graph slicing detection!";
-
-// The model of a refused initialisation: no cages, no pieces, no tables.
-void clearCages(SynthesisContext& S)
-{
-    S.reset();
-    for (auto& cuts : S.m_cutLines)
-        deletePolygons(cuts);
-    S.m_cutLines.clear();
-    deletePolygons(S.m_sliceCages);
-    for (auto& lines : S.m_cageSubLines)
-        deletePolygons(lines);
-    S.m_cageSubLines.clear();
-    deletePolygons(S.m_handleCages);
-    S.m_sliceHits.clear();
-    S.m_sliceWidths.clear();
-    S.m_cageSliceNum.clear();
-    S.m_cagePieceNum.clear();
-    S.m_cageMinPieces.clear();
-    S.m_cageMaxPieces.clear();
-    S.m_cageAxis0.clear();
-    S.m_cageAxis.clear();
-    S.m_cageLength.clear();
-    S.m_cagePath.clear();
-    S.m_resultPoints.clear();
-    S.m_mergeCost.clear();
-    S.m_mergeSlide.clear();
-    S.m_placeSlots.clear();
-    S.m_searchGraphs.clear();
-    S.m_searchNodeLists.clear();
-    S.m_JoinCuts.clear();
-    S.m_JoinCutsRev.clear();
-    S.m_HandleCuts.clear();
-    S.m_cagesToSynthesize.clear();
-    S.m_handleNum = 0;
-}
 
 // The first closed outline or hole of the set that crosses itself, as "the outline of line 2" or
 // "hole 1 of line 2"; empty when none does.
@@ -77,7 +43,7 @@ std::string tooFewPositions(const CMultiPolygon& set, int positions)
 
 bool refuse(CMultiPolygon& set, SynthesisContext& S, size_t positions)
 {
-    clearCages(S);
+    S.dropModel();
     showWarningMessage("%s", tooFewPositions(set, static_cast<int>(positions)).c_str());
     return false;
 }
@@ -110,12 +76,69 @@ std::string firstSelfCrossing(const CMultiPolygon& set)
     return std::string();
 }
 
+// A positive size to three significant digits, rounded up or down.
+double threeDigits(double v, bool up)
+{
+    if (!(v > 0.0) || !std::isfinite(v))
+        return v;
+    const double unit = std::pow(10.0, std::floor(std::log10(v)) - 2.0);
+    return (up ? std::ceil(v / unit) : std::floor(v / unit)) * unit;
+}
+
+// A box whose strip raster is too large: its size, the raster's, and the largest box of its shape
+// whose raster fits, (3 w f + 2)(3 h f + 2) <= the bound for a scale f.
+std::string tooLargeToAnalyse(const CMultiPolygon& set, const StripRasterSize& raster)
+{
+    const double w = set.m_boxWidth, h = set.m_boxHeight, bound = kMaxStripRasterPixels;
+    double f = 0.0;
+    if (w > 0.0 && h > 0.0) {
+        // 9 w h f^2 + 6 (w + h) f + 4 - bound = 0
+        const double a = 9.0 * w * h, b = 6.0 * (w + h), c = 4.0 - bound;
+        f = (-b + std::sqrt(b * b - 4.0 * a * c)) / (2.0 * a);
+    } else {
+        f = (bound / 2.0 - 2.0) / (3.0 * (w + h));  // a box of no width or height: 2 pixels across
+    }
+    return platform::formatClassic(
+        "Init synthesis: the shape is too large to analyse: its box of %g x %g units makes a strip raster of %g x %g "
+        "pixels (three per unit), more than the %.3g pixels the analysis can hold. Scale the shape down to at most "
+        "%g x %g units and press \"Init synthesis\" again; nothing was changed.",
+        w, h, raster.columns, raster.rows, bound, threeDigits(w * f, false), threeDigits(h * f, false));
+}
+
+// A shape whose cages hold fewer than the three slice positions of a cage, with slices no narrower
+// than a pixel of the strip raster: the width that holds three (the cages of the fitted layout
+// grow with the shape's width).
+std::string tooSmallToCut(const CMultiPolygon& set, const UniformSliceLimit& limit)
+{
+    const double wanted = 2.0 / 3.0;  // two slices of a third of a unit
+    const double width = threeDigits(set.m_boxWidth * wanted / limit.shortestCage, true);
+    return platform::formatClassic(
+        "Init synthesis: the shape is too small to cut: its cages are %g units long and a slice is at least a third "
+        "of a unit wide, so %d slice position%s where Init needs 3. Scale the shape up to at least %g units wide "
+        "and press \"Init synthesis\" again; nothing was changed.",
+        limit.shortestCage, limit.positions, limit.positions == 1 ? " fits" : "s fit", width);
+}
+
+// Why the set's size keeps it from being analysed or cut, whatever the slicing (empty when it
+// does not): the strip analysis that "Init synthesis" runs first cannot hold its raster, or its
+// cages cannot hold three slice positions.
+std::string sizeRefusal(CMultiPolygon& set)
+{
+    const StripRasterSize raster = stripRasterSize(set);
+    if (!raster.fits)
+        return tooLargeToAnalyse(set, raster);
+    const UniformSliceLimit limit = uniformSliceLimit(set);
+    if (!limit.noCageLength && limit.positions < 3)
+        return tooSmallToCut(set, limit);
+    return std::string();
+}
+
 // Why the set cannot be initialised as it stands, checked before anything is reset (empty when
-// it can): a defective shape, a slice count that gives too few or too many cuts, or too few
-// strip positions.
+// it can): a defective shape, a shape too large or too small, a slice count that gives too few or
+// too many cuts, or too few strip positions.
 std::string refusal(CMultiPolygon& set)
 {
-    if (std::string defect = initSynthesisShapeDefect(set); !defect.empty())
+    if (std::string defect = initSynthesisShapeRefusal(set); !defect.empty())
         return defect;
     const SynthesisContext& S = set.synthesis();
     if (g_uniformSlicing) {
@@ -178,11 +201,11 @@ void sliceWidthBounds(const SynthesisContext& S, float& minWidth, float& maxWidt
 
 }  // namespace
 
-std::string initSynthesisShapeDefect(const CMultiPolygon& set)
+std::string initSynthesisShapeRefusal(CMultiPolygon& set)
 {
     const std::string defect = firstShapeDefect(set);
     if (defect.empty())
-        return defect;
+        return sizeRefusal(set);
     return "Init synthesis: " + defect + ". Mend the shape and press \"Init synthesis\" again; nothing was changed.";
 }
 
@@ -199,6 +222,8 @@ bool CMultiPolygon::initSynthesis()
     g_seamless = false;
     resetSynthesis();
     SynthesisContext& S = synthesis();
+    // The model is built of every line of the set: removing any of them drops it (forgetLine).
+    S.m_modelLines.insert(m_lines.begin(), m_lines.end());
     S.m_seamlessCuts = false;
     orientAllLines();
     initAritulatedGraph();

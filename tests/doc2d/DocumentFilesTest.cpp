@@ -192,6 +192,10 @@ TEST_F(DocumentFilesTest, AShapeWithADefectOpensAndOneBoxNamesIt)
          "# PLY -- polygons file\n# x\n\n1\n\n4\t1,1\n" + style + "0 0\n200 0\n200 60\n0 60\n3\t1,0\n" + style +
              "80 0\n100 30\n120 0\n",
          1, "", "hole 1 of line 1 lies on its outline: they share more than a corner"},
+        {"hole_touching_outline.sply",
+         "# PLY -- polygons file\n# x\n\n1\n\n4\t1,1\n" + style + "0 0\n250 0\n250 60\n0 60\n3\t1,0\n" + style +
+             "125 0\n110 30\n140 30\n",
+         1, "", "hole 1 of line 1 touches its outline at (125, 0)"},
         {"two_vertex_ring.arc", "1\n0,0\n5,0\nE\nE\n", 1, "", ""},  // a polyline is not a ring
     };
     for (const auto& c : cases) {

@@ -294,6 +294,14 @@ TEST_F(PanelTest, InitSynthesisNamesTheShapesDefectInOneBox)
          head + "4\t1,1\n" + style + "0 0\n200 0\n200 60\n0 60\n3\t1,0\n" + style + "80 0\n100 30\n120 0\n",
          "Init synthesis: hole 1 of line 1 lies on its outline: they share more than a corner. Mend the shape and "
          "press \"Init synthesis\" again; nothing was changed."},
+        {"a hole whose corner lies inside an edge of its outline",
+         head + "4\t1,1\n" + style + "0 0\n250 0\n250 60\n0 60\n3\t1,0\n" + style + "125 0\n110 30\n140 30\n",
+         "Init synthesis: hole 1 of line 1 touches its outline at (125, 0). Mend the shape and press \"Init "
+         "synthesis\" again; nothing was changed."},
+        {"a hole touching its outline at a corner",
+         head + "4\t1,1\n" + style + "0 0\n120 0\n120 30\n0 30\n3\t1,0\n" + style + "0 0\n5 10\n10 5\n",
+         "Init synthesis: hole 1 of line 1 touches its outline at (0, 0). Mend the shape and press \"Init "
+         "synthesis\" again; nothing was changed."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -320,6 +328,90 @@ TEST_F(PanelTest, InitSynthesisNamesTheShapesDefectInOneBox)
             EXPECT_EQ(lines().synthesis().m_sliceNum, sliceNum);
             EXPECT_EQ(view->m_editMode, mode);
             EXPECT_EQ(view->m_showCurve, showCurve);
+            EXPECT_FLOAT_EQ(view->m_zoom, 2.0f);
+        }
+    }
+}
+
+// A shape the strip analysis cannot rasterise, or too small to cut, is refused by "Init synthesis"
+// in both slicing modes with one box that says what is too large or too small and what size
+// works, before anything is analysed or reset: the synthesis made before the lines were edited
+// in place, the handle's drag and "seamless*" stay as they were.
+TEST_F(PanelTest, AShapeTooLargeToAnalyseOrTooSmallToCutIsRefusedBeforeAnythingChanges)
+{
+    using Ring = std::vector<Point2D>;
+    const struct {
+        const char* name;
+        Ring outline;
+        std::vector<Ring> holes;
+        const char* box;
+    } cases[] = {
+        {"a box of a million units with two holes",
+         {{0, 0}, {1e6, 0}, {1e6, 2e5}, {0, 2e5}},
+         {{{2e5, 5e4}, {2e5, 1.5e5}, {4e5, 1.5e5}, {4e5, 5e4}}, {{6e5, 5e4}, {6e5, 1.5e5}, {8e5, 1.5e5}, {8e5, 5e4}}},
+         "Init synthesis: the shape is too large to analyse: its box of 1e+06 x 200000 units makes a strip raster of "
+         "3e+06 x 600001 pixels (three per unit), more than the 6.71e+07 pixels the analysis can hold. Scale the shape "
+         "down to at most 6100 x 1220 units and press \"Init synthesis\" again; nothing was changed."},
+        {"a box of a millionth of a unit",
+         {{0, 0}, {1e-6, 0}, {1e-6, 4e-7}, {0, 4e-7}},
+         {},
+         "Init synthesis: the shape is too small to cut: its cages are 9.6e-07 units long and a slice is at least a "
+         "third of a unit wide, so 1 slice position fits where Init needs 3. Scale the shape up to at least 0.695 "
+         "units wide and press \"Init synthesis\" again; nothing was changed."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(doc.OnOpenDocument(qmtest::dataPath("synth_bar_two_holes.sply")));
+        view->setTransform(2.0f, 20.0f, 100.0f);
+        if (!dlg->isChecked(1588))
+            clickButton(1588);  // "uniform"
+        type(1474, "6");
+        {
+            qmtest::StdoutCapture out;
+            qmtest::StderrCapture err;
+            clickButton(1284);  // "Init synthesis"
+        }
+        ASSERT_TRUE(hasSynthesisModel(lines()));
+        dragRightHandleTo(1.3);
+        SynthesisContext& S = lines().synthesis();
+        const std::deque<int> path = S.m_cagePath.at(0);
+        ASSERT_FALSE(path.empty());
+        ASSERT_TRUE(dlg->isChecked(1477));  // "seamless*"
+        const Point2D node = S.m_ArtiGraph_Vcur[1];
+        const std::vector<float> positions = S.m_slicePositions;
+        // The lines edited in place into the shape of the case.
+        CPolygon& line = *lines().getLine(0);
+        auto setRing = [](CPolygon& ring, const Ring& points) {
+            ASSERT_EQ(ring.m_pts.size(), points.size());
+            for (size_t k = 0; k < points.size(); ++k)
+                *ring.m_pts[k] = points[k];
+            ring.update(true);
+        };
+        if (c.holes.empty())
+            line.clearHoles();
+        for (size_t h = 0; h < c.holes.size(); ++h)
+            setRing(*line.m_holes[h], c.holes[h]);
+        setRing(line, c.outline);
+        ASSERT_TRUE(hasSynthesisModel(lines()));
+        for (bool uniform : {false, true}) {
+            SCOPED_TRACE(uniform ? "uniform" : "strips");
+            if (uniform != dlg->isChecked(1588))
+                clickButton(1588);
+            messages.messages.clear();
+            qmtest::StdoutCapture out;
+            qmtest::StderrCapture err;
+            clickButton(1284);
+            ASSERT_EQ(messages.messages.size(), 1u);
+            EXPECT_EQ(messages.messages[0].title, "WARNING");
+            EXPECT_EQ(messages.messages[0].text, c.box);
+            EXPECT_EQ(err.take(), "");  // nothing was analysed
+            EXPECT_EQ(S.m_cagePath.at(0), path);
+            EXPECT_EQ(S.m_ArtiGraph_Vcur[1].x, node.x);
+            EXPECT_EQ(S.m_slicePositions, positions);
+            EXPECT_EQ(S.m_sliceNum, 6);
+            EXPECT_TRUE(g_seamless);
+            EXPECT_TRUE(dlg->isChecked(1477));
+            EXPECT_EQ(view->m_editMode, CMosk_2Dview::kModeSynthesis);
             EXPECT_FLOAT_EQ(view->m_zoom, 2.0f);
         }
     }
@@ -867,6 +959,150 @@ TEST_F(PanelTest, InitSynthesisDragAndOutputWriteAResultThatReadsBack)
     clickButton(1284);
     EXPECT_TRUE(hasSynthesisModel(lines()));
     EXPECT_TRUE(messages.messages.empty());
+}
+
+// The result goes with the lines it was made from, whichever way they leave the set: deleted by
+// "del" or the view's Delete key, replaced by "Load", or taken into the outline as a hole. Nothing
+// of it is drawn (the pieces, the handles, the red line), a drag where the handle was changes
+// nothing, "output" writes no result, and "Init synthesis" starts again from what is left.
+// "output" with no shape at all says why in a box, without a file dialog.
+TEST_F(PanelTest, TheResultGoesWithTheLinesItWasMadeFrom)
+{
+    const std::string nothing = "There is nothing to write: the document holds no shape. Open or draw a shape, press "
+                                "\"Init synthesis\" and drag a handle first.";
+    clickButton(1509);  // "output" in the empty start-up document
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].title, "Information");
+    EXPECT_EQ(messages.messages[0].text, nothing);
+    EXPECT_TRUE(dialogs.fileRequests.empty());
+
+    const struct {
+        const char* name;
+        std::function<void()> act;
+        int linesLeft;
+    } ways[] = {
+        {"All and del",
+         [this] {
+             clickButton(1086);  // "All"
+             clickButton(1085);  // "del"
+         },
+         0},
+        {"All and the view's Delete key",
+         [this] {
+             clickButton(1086);
+             QTest::keyClick(view.get(), Qt::Key_Delete);
+         },
+         0},
+        {"the small box picked and del",
+         [this] {
+             clickButton(1074);  // "Pick"
+             sel().addToSelection(1);
+             clickButton(1085);
+         },
+         1},
+        {"Load of another shape",
+         [this] {
+             messages.saveAnswer = platform::kNo;  // the box over the bar goes unsaved
+             dialogs.fileAnswers.push_back(qmtest::dataPath("synth_bar.sply"));
+             clickButton(32868);
+         },
+         1},
+        {"the small box made a hole of the bar",
+         [this] {
+             clickButton(1074);
+             sel().addToSelection(0);
+             clickButton(1502);  // "boundary": the bar; the small box is selected now
+             clickButton(1187);  // "holes"
+         },
+         1},
+    };
+    const QImage white = [this] {
+        QImage img(view->size(), QImage::Format_ARGB32);
+        img.fill(QColor(255, 255, 255));
+        return img;
+    }();
+    auto curveOff = [this] {
+        if (dlg->isChecked(1081))
+            clickButton(1081);  // "curve": the lines hidden, the synthesis canvas alone
+    };
+    qmtest::TempDir tmp;
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        // The bar with a small box over it between its holes, synthesized and dragged longer.
+        ASSERT_TRUE(doc.OnOpenDocument(qmtest::dataPath("synth_bar_two_holes.sply")));
+        lines().addLine(makeRect(55, 10, 65, 20), true);
+        view->setTransform(2.0f, 20.0f, 100.0f);
+        if (!dlg->isChecked(1588))
+            clickButton(1588);  // "uniform"
+        type(1474, "6");
+        {
+            qmtest::StdoutCapture out;
+            qmtest::StderrCapture err;
+            clickButton(1284);
+        }
+        ASSERT_TRUE(hasSynthesisModel(lines()));
+        const QPoint handle = rightHandleOnScreen();
+        dragRightHandleTo(1.3);
+        ASSERT_FALSE(firstCagePath(lines()).empty());
+        curveOff();
+        ASSERT_FALSE(rendered() == white);
+        messages.messages.clear();
+        dialogs.fileRequests.clear();
+
+        {
+            qmtest::StdoutCapture out;
+            qmtest::StderrCapture err;
+            way.act();
+        }
+        messages.messages.clear();
+        ASSERT_EQ(lines().getLineNum(), way.linesLeft);
+        EXPECT_FALSE(hasSynthesisModel(lines()));
+        EXPECT_TRUE(firstCagePath(lines()).empty());
+        curveOff();
+        EXPECT_TRUE(rendered() == white);
+        view->m_editMode = CMosk_2Dview::kModeSynthesis;
+        {
+            qmtest::StdoutCapture out;
+            qmtest::StderrCapture err;
+            doc2dtest::drag(view.get(), handle, handle + QPoint(60, 0));
+        }
+        EXPECT_EQ(lines().getLineNum(), way.linesLeft);
+        EXPECT_TRUE(rendered() == white);
+        EXPECT_TRUE(messages.messages.empty());
+
+        const std::string file = tmp.file("result.sply");
+        std::filesystem::remove(file);
+        dialogs.fileAnswers.assign(1, file);
+        {
+            qmtest::StdoutCapture out;
+            qmtest::StderrCapture err;
+            clickButton(1509);  // "output"
+        }
+        if (way.linesLeft == 0) {
+            ASSERT_EQ(messages.messages.size(), 1u);
+            EXPECT_EQ(messages.messages[0].title, "Information");
+            EXPECT_EQ(messages.messages[0].text, nothing);
+            EXPECT_TRUE(dialogs.fileRequests.empty());
+            EXPECT_FALSE(std::filesystem::exists(file));
+        } else {
+            // The lines left hold no synthesis: the result file of an empty result.
+            EXPECT_TRUE(messages.messages.empty());
+            EXPECT_EQ(qmtest::readFile(file), "# PLY -- polygons file\n# synthesis result\n\n0\n");
+        }
+
+        messages.messages.clear();
+        {
+            qmtest::StdoutCapture out;
+            qmtest::StderrCapture err;
+            clickButton(1284);
+        }
+        EXPECT_EQ(hasSynthesisModel(lines()), way.linesLeft > 0);
+        if (way.linesLeft == 0) {
+            ASSERT_EQ(messages.messages.size(), 1u);
+            EXPECT_EQ(messages.messages[0].text,
+                      "Init synthesis: there is no shape to synthesize. Open or draw a closed outline first.");
+        }
+    }
 }
 
 // Dragged to a length where no chain of the wanted topology exists, the set keeps the last chain

@@ -180,6 +180,56 @@ TEST_F(ViewTest, ZoomAndLinePanesFollowAResizeAndADrawingAtOnce)
               platform::formatString(" #Lines:3, #allV:%d", 8 + lines().getLine(0)->getVertexNum()));
 }
 
+// A shape of any size opens fitted to the window: a box of a millionth of a unit and one of a
+// million units fill the 360 x 260 pixels inside the margins as a box of a hundred does. A small
+// shape far from the model origin is drawn no larger than the float transform keeps it in place,
+// still in the middle. The mouse's zoom steps start from the fitted zoom (a notch out of a zoom
+// beyond the mouse's bounds keeps it), not from the bounds.
+TEST_F(ViewTest, AShapeOfAnySizeOpensFittedToTheWindow)
+{
+    const struct {
+        const char* name;
+        double x0, y0, x1, y1;
+        float zoom;  // fitted
+        int width, height;  // drawn, in pixels
+    } cases[] = {
+        {"100 x 50", 0, 0, 100, 50, 3.6f, 360, 180},
+        {"1e-6 x 4e-7", 0, 0, 1e-6, 4e-7, 3.6e8f, 360, 144},
+        {"1e6 x 2e5", 0, 0, 1e6, 2e5, 3.6e-4f, 360, 72},
+        {"2e-3 x 1e-3 at 1000", 1000, 1000, 1000.002, 1000.001, 4194.3f, 8, 4},
+    };
+    qmtest::TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = dir.file("box.sply");
+        qmtest::writeFile(file, platform::formatClassic(
+                                    "# PLY -- polygons file\n# a box\n\n1\n4\t1,0\n1\t(200,250,250),255\n1.000000\t0 "
+                                    "(0,0,0)\n%.9g %.9g\n%.9g %.9g\n%.9g %.9g\n%.9g %.9g\n",
+                                    c.x0, c.y0, c.x1, c.y0, c.x1, c.y1, c.x0, c.y1));
+        ASSERT_TRUE(doc.OnOpenDocument(file));
+        EXPECT_NEAR(view->m_zoom, c.zoom, c.zoom * 1e-4);
+        // The drawn pixels: the box, filled, in the middle of the view.
+        const QImage img = rendered();
+        int left = img.width(), right = -1, top = img.height(), bottom = -1;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (img.pixelColor(x, y) != QColor(255, 255, 255)) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        ASSERT_GE(right, left);
+        EXPECT_NEAR(right - left, c.width, 2);
+        EXPECT_NEAR(bottom - top, c.height, 2);
+        EXPECT_NEAR((left + right) / 2.0, 200.0, 1.5);
+        EXPECT_NEAR((top + bottom) / 2.0, 150.0, 1.5);
+        const float fitted = view->m_zoom;
+        wheel(view.get(), {200, 150}, -120);
+        EXPECT_FLOAT_EQ(view->m_zoom, fitted < CMosk_2Dview::kMinZoom + 0.12f ? fitted : fitted - 0.12f);
+    }
+}
+
 TEST_F(ViewTest, PictureShowsBackgroundFilledPolygonAndThePickedVertexSquare)
 {
     addRects({{0, 0, 40, 30}});

@@ -34,7 +34,17 @@ TEST(ShapeDefects, TheFirstDefectIsNamedWithItsLineAndHole)
         const char* defect;
     } cases[] = {
         {"a bar with a hole", {ringWithHoles(bar, {hole})}, 0, ""},
-        {"a hole touching its outline at a corner", {ringWithHoles(bar, {{{0, 0}, {5, 10}, {10, 5}}})}, 0, ""},
+        {"a hole touching its outline at a corner", {ringWithHoles(bar, {{{0, 0}, {5, 10}, {10, 5}}})}, 0,
+         "hole 1 of line 1 touches its outline at (0, 0)"},
+        {"a hole whose corner lies inside an edge of its outline",
+         {ringWithHoles({{0, 0}, {250, 0}, {250, 60}, {0, 60}}, {{{125, 0}, {110, 30}, {140, 30}}})},
+         0,
+         "hole 1 of line 1 touches its outline at (125, 0)"},
+        {"an outline whose corner lies inside an edge of its hole",
+         {ringWithHoles({{0, 0}, {100, 0}, {100, 60}, {55, 60}, {50, 30}, {45, 60}, {0, 60}},
+                        {{{40, 10}, {40, 30}, {60, 30}, {60, 10}}})},
+         0,
+         "hole 1 of line 1 touches its outline at (50, 30)"},
         {"a hole along its outline from a corner",
          {ringWithHoles(bar, {{{0, 0}, {10, 10}, {10, 0}}})},
          0,

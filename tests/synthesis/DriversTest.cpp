@@ -975,6 +975,101 @@ TEST_F(Drivers, TheResultFileWritesEachOutlineWithItsHolesAndInitTakesItBack)
     EXPECT_TRUE(sink.messages.empty());
 }
 
+// Closed lines that lie within one slice beside or over the bar come out of the pieces as lone
+// regions, with their holes. Each region is written once: in its own record, or as a hole of the
+// smallest region whose material holds it (a closed region held by an odd number of others), and
+// every hole runs clockwise. An island in a hole of another line is that line's neighbour, not its
+// hole, with or without a hole of its own; a region with holes of its own is never written as a
+// hole; a closed line lying over the bar's material is a hole of the bar by that rule, turned
+// clockwise. The file reads back with the records its header counts.
+TEST_F(Drivers, TheResultFileWritesEachRegionOnceAndEveryHoleClockwise)
+{
+    using Rect = std::array<double, 4>;
+    struct Line {
+        Rect outline;
+        std::vector<Rect> holes;
+    };
+    const std::string head = "# PLY -- polygons file\n# synthesis result\n\n";
+    const std::string style = "1\t(200,250,250),100\n1.000000\t0 (0,0,0)\n";
+    // The bar's outline through the cuts' points, with `holes` holes.
+    auto bar = [&style](int holes) {
+        return "20\t1," + std::to_string(holes) + "\n" + style +
+               "25.440001 30.000000\n2.400000 30.000000\n0.000000 30.000000\n0.000000 20.000000\n"
+               "0.000000 10.000000\n0.000000 0.000000\n2.400000 0.000000\n25.440001 0.000000\n"
+               "48.480002 0.000000\n71.520003 0.000000\n94.560004 0.000000\n117.600000 0.000000\n"
+               "120.000000 0.000000\n120.000000 10.000000\n120.000000 20.000000\n120.000000 30.000000\n"
+               "117.600000 30.000000\n94.560004 30.000000\n71.520003 30.000000\n48.480002 30.000000\n";
+    };
+    // A record of four corners with `holes` holes.
+    auto four = [&style](int holes, const std::string& corners) {
+        return "4\t1," + std::to_string(holes) + "\n" + style + corners;
+    };
+    const std::string ring = "50.000000 60.000000\n50.000000 40.000000\n70.000000 40.000000\n70.000000 60.000000\n";
+    const std::string ringHole = "53.000000 57.000000\n67.000000 57.000000\n67.000000 43.000000\n53.000000 43.000000\n";
+    const std::string island = "57.000000 53.000000\n57.000000 47.000000\n63.000000 47.000000\n63.000000 53.000000\n";
+    const struct {
+        const char* name;
+        std::vector<Line> lines;  // besides the bar 120 x 30
+        std::string file;
+        std::vector<size_t> holes;  // of each line read back
+    } cases[] = {
+        {"an island in the hole of a ring",
+         {{{50, 40, 70, 60}, {{53, 43, 67, 57}}}, {{57, 47, 63, 53}, {}}},
+         head + "3\n" + bar(0) + four(1, ring) + four(0, ringHole) + four(0, island),
+         {0, 1, 0}},
+        {"an island holding a hole in the hole of a ring",
+         {{{50, 40, 70, 60}, {{53, 43, 67, 57}}}, {{57, 47, 63, 53}, {{59, 49, 61, 51}}}},
+         head + "3\n" + bar(0) + four(1, ring) + four(0, ringHole) + four(1, island) +
+             four(0, "59.000000 51.000000\n61.000000 51.000000\n61.000000 49.000000\n59.000000 49.000000\n"),
+         {0, 1, 1}},
+        {"a ring lying over the bar",
+         {{{52, 5, 68, 25}, {{55, 10, 65, 20}}}},
+         head + "2\n" + bar(0) +
+             four(1, "52.000000 25.000000\n52.000000 5.000000\n68.000000 5.000000\n68.000000 25.000000\n") +
+             four(0, "55.000000 20.000000\n65.000000 20.000000\n65.000000 10.000000\n55.000000 10.000000\n"),
+         {0, 1}},
+        {"a box lying over the bar",
+         {{{55, 10, 65, 20}, {}}},
+         head + "1\n" + bar(1) +
+             four(0, "65.000000 20.000000\n65.000000 10.000000\n55.000000 10.000000\n55.000000 20.000000\n"),
+         {1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto set = std::make_unique<CMultiPolygon>();
+        set->addLine(synthtest::makeRect(0, 0, 120, 30).release(), true);
+        for (const Line& l : c.lines) {
+            auto line = synthtest::makeRect(l.outline[0], l.outline[1], l.outline[2], l.outline[3]);
+            for (const Rect& h : l.holes) {
+                auto hole = synthtest::makeRect(h[0], h[1], h[2], h[3]);
+                hole->reverse();
+                line->m_holes.push_back(PolygonPtr(hole.release()));
+            }
+            line->update(true);
+            set->addLine(line.release(), true);
+        }
+        g_uniformSlicing = true;
+        set->synthesis().m_sliceNum = 6;  // cuts at 2.4, 25.44, 48.48, 71.52, 94.56 and 117.6
+        {
+            qmtest::StdoutCapture out;
+            qmtest::StderrCapture err;
+            ASSERT_TRUE(set->initSynthesis());
+        }
+        synthtest::placeChainAsBuilt(set->synthesis(), 0, {1, 2, 3, 4, 5});
+        qmtest::TempDir dir;
+        CMultiPolygon back;
+        const std::string text =
+            synthtest::writeResultAndReadBack(*set, dir.file("result.sply"),
+                                              "regionize.." + std::to_string(c.lines.size() + 1) + " regions..done\n",
+                                              static_cast<int>(c.holes.size()), back);
+        EXPECT_EQ(text, c.file);
+        for (int i = 0; i < back.getLineNum() && i < static_cast<int>(c.holes.size()); ++i)
+            EXPECT_EQ(back.getLine(i)->m_holes.size(), c.holes[static_cast<size_t>(i)]) << "line " << i + 1;
+        EXPECT_TRUE(sink.messages.empty());
+        sink.messages.clear();
+    }
+}
+
 TEST_F(Drivers, PieceByPieceCountsEveryRecordItWritesAlsoSectionHoles)
 {
     auto set = initBoxWithHole();

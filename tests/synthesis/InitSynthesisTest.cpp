@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/testing/Fakes.h"
+#include "synthesis/InitRefusal.h"
 #include "synthesis/StripFilter.h"
 #include "tests/synthesis/SynthesisTestUtil.h"
 
@@ -321,6 +322,41 @@ TEST_F(InitSynthesis, AUniformInitOnCagesOfNoLengthIsRefused)
             "the cages run), so it cannot be cut into slices. Nothing was changed.");
         EXPECT_FALSE(hasSynthesisModel(set));
     }
+}
+
+// The sizes the refusals of a shape too large to analyse or too small to cut advise are sizes Init
+// takes, and a little beyond them it refuses again; the box of a refused shape keeps the earlier
+// model. The checks of the refusal run before anything is analysed (no raster of the large
+// shape is built here).
+TEST_F(InitSynthesis, AShapeScaledToTheSizeItsRefusalAdvisesIsTaken)
+{
+    const struct {
+        double width, height;
+        bool refused;
+    } cases[] = {
+        {1e6, 2e5, true},        {6200, 1240, true},      {6100, 1220, false},
+        {1e-6, 4e-7, true},      {0.694, 0.2776, true},   {0.695, 0.278, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        CMultiPolygon set;
+        set.addLine(makeRect(0, 0, c.width, c.height).release(), true);
+        EXPECT_EQ(initSynthesisShapeRefusal(set).empty(), !c.refused) << initSynthesisShapeRefusal(set);
+    }
+    // The smallest box cut into three slice positions, and a refused one after it: the model stays.
+    CMultiPolygon set;
+    set.addLine(makeRect(0, 0, 0.695, 0.278).release(), true);
+    g_uniformSlicing = true;
+    set.synthesis().m_sliceNum = 3;
+    ASSERT_TRUE(init(set));
+    ASSERT_EQ(set.synthesis().m_Piece.at(0).size(), 4u);
+    set.getLine(0)->scale(1e-3, 1e-3, 0.0, 0.0);
+    EXPECT_FALSE(init(set));
+    expectWarning("Init synthesis: the shape is too small to cut: its cages are 0.0006672 units long and a slice "
+                  "is at least a third of a unit wide, so 1 slice position fits where Init needs 3. Scale the "
+                  "shape up to at least 0.695 units wide and press \"Init synthesis\" again; nothing was changed.");
+    EXPECT_EQ(set.synthesis().m_Piece.at(0).size(), 4u);
+    EXPECT_EQ(errText, "");
 }
 
 TEST_F(InitSynthesis, CrossingsOfACutAndTheirOrderOnBothSides)
