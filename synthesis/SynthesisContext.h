@@ -313,9 +313,9 @@ UniformSliceLimit uniformSliceLimit(CMultiPolygon& set);
 // The raster of the strip analysis ("rsp analyze", the first step of "Init synthesis"): the box of
 // all the set's lines at three pixels per model unit, as CMultiPolygon::analyzeResizableParts
 // rasterises it. `fits` tells that its mask stays within kMaxStripRasterPixels (an int per pixel:
-// about 270 MB, and an analysis of some four seconds in a Release build here); an empty set has no
-// raster and fits.
-constexpr double kMaxStripRasterPixels = 67108864.0;  // 2^26
+// about 1.1 GB, and an analysis of some twenty seconds in a Release build here, under the wait
+// cursor); an empty set has no raster and fits.
+constexpr double kMaxStripRasterPixels = 268435456.0;  // 2^28
 struct StripRasterSize {
     double columns = 0.0, rows = 0.0;
     bool fits = true;

@@ -350,8 +350,8 @@ TEST_F(PanelTest, AShapeTooLargeToAnalyseOrTooSmallToCutIsRefusedBeforeAnythingC
          {{0, 0}, {1e6, 0}, {1e6, 2e5}, {0, 2e5}},
          {{{2e5, 5e4}, {2e5, 1.5e5}, {4e5, 1.5e5}, {4e5, 5e4}}, {{6e5, 5e4}, {6e5, 1.5e5}, {8e5, 1.5e5}, {8e5, 5e4}}},
          "Init synthesis: the shape is too large to analyse: its box of 1e+06 x 200000 units makes a strip raster of "
-         "3e+06 x 600001 pixels (three per unit), more than the 6.71e+07 pixels the analysis can hold. Scale the shape "
-         "down to at most 6100 x 1220 units and press \"Init synthesis\" again; nothing was changed."},
+         "3e+06 x 600001 pixels (three per unit), more than the 2.68e+08 pixels the analysis can hold. Scale the shape "
+         "down to at most 12200 x 2440 units and press \"Init synthesis\" again; nothing was changed."},
         {"a box of a millionth of a unit",
          {{0, 0}, {1e-6, 0}, {1e-6, 4e-7}, {0, 4e-7}},
          {},

@@ -334,7 +334,7 @@ TEST_F(InitSynthesis, AShapeScaledToTheSizeItsRefusalAdvisesIsTaken)
         double width, height;
         bool refused;
     } cases[] = {
-        {1e6, 2e5, true},        {6200, 1240, true},      {6100, 1220, false},
+        {1e6, 2e5, true},        {12300, 2460, true},     {12200, 2440, false},
         {1e-6, 4e-7, true},      {0.694, 0.2776, true},   {0.695, 0.278, false},
     };
     for (const auto& c : cases) {
