@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QSlider>
+#include <QStyle>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMenu>
@@ -3247,3 +3248,88 @@ TEST_F(ShellTest, ClosingAWindowChecksForUnsavedChangesUnderTheWaitCursor)
         }
     }
 }
+
+namespace {
+// The window of the area under `at` (area viewport coordinates), or null.
+QMdiSubWindow* windowAt(QMdiArea* area, const QPoint& at)
+{
+    for (QWidget* w = area->viewport()->childAt(at); w; w = w->parentWidget())
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w))
+            return sub;
+    return nullptr;
+}
+}  // namespace
+
+// 窗口 ▸ 平铺, then 窗口 ▸ 层叠: every window restored to three quarters of the area, with its
+// drawing, each a title bar right of and below the one before, whose title bar stays in view; the
+// window in front before is the last of the cascade, in front still. 2D windows alone and 2D and
+// 3D windows mixed.
+TEST_F(ShellTest, CascadeAfterTileShowsEveryWindowWithItsDrawingATitleBarApart)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> files;
+    };
+    const std::vector<Case> cases = {
+        {"five 2D windows", {"a.sply", "b.sply", "c.sply", "d.sply"}},
+        {"2D and 3D windows", {"a.sply", "b.obj", "c.sply", "d.off"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start();
+        frame().leaveFullScreen();
+        frame().resize(1400, 900);
+        QApplication::processEvents();
+        {
+            qmtest::StdoutCapture out;
+            for (const std::string& f : c.files)
+                ASSERT_NE(app->openDocumentRouted(file(f)), nullptr) << f;
+        }
+        QApplication::processEvents();
+        ASSERT_EQ(frame().childFrames().size(), 5u);
+        CChildFrame* front = frame().activeChild();
+        ASSERT_TRUE(front->isMaximized());
+        QMenu* menu = windowMenu();
+        ASSERT_NE(menu, nullptr);
+        platform::findCommandAction(menu, res::ID_WINDOW_TILE_HORZ)->trigger();
+        QApplication::processEvents();
+        platform::findCommandAction(menu, res::ID_WINDOW_CASCADE)->trigger();
+        QApplication::processEvents();
+
+        QMdiArea* area = frame().mdiArea();
+        const QRect whole = area->viewport()->rect();
+        const QList<QMdiSubWindow*> order = area->subWindowList(QMdiArea::ActivationHistoryOrder);
+        ASSERT_EQ(order.size(), 5);
+        EXPECT_EQ(order.back(), front);
+        EXPECT_EQ(frame().activeChild(), front);
+        for (int i = 0; i < order.size(); ++i) {
+            auto* child = dynamic_cast<CChildFrame*>(order[i]);
+            ASSERT_NE(child, nullptr);
+            SCOPED_TRACE(child->title());
+            EXPECT_FALSE(child->isMaximized());
+            EXPECT_FALSE(child->isMinimized());
+            EXPECT_TRUE(whole.contains(child->geometry())) << child->x() << "," << child->y();
+            // Three quarters of the area, the drawing most of it.
+            EXPECT_EQ(child->width(), whole.width() * 3 / 4);
+            EXPECT_EQ(child->height(), whole.height() * 3 / 4);
+            const QWidget* drawing = child->renderPane()->viewWidget();
+            EXPECT_TRUE(drawing->isVisible());
+            EXPECT_GE(drawing->width(), whole.width() * 2 / 3);
+            EXPECT_GE(drawing->height(), whole.height() / 2);
+            // A title bar below and right of the one before; its own title bar in view above the next.
+            const int titleBar = child->contentsMargins().top();
+            EXPECT_GE(titleBar, 16);
+            if (i > 0) {
+                EXPECT_EQ(child->x() - order[i - 1]->x(), titleBar);
+                EXPECT_EQ(child->y() - order[i - 1]->y(), titleBar);
+            }
+            EXPECT_EQ(windowAt(area, child->pos() + QPoint(child->width() / 2, titleBar / 2)), child);
+        }
+        // The window in front shows its whole drawing.
+        const QWidget* drawing = front->renderPane()->viewWidget();
+        EXPECT_EQ(windowAt(area, drawing->mapTo(area->viewport(), drawing->rect().center())), front);
+        EXPECT_EQ(windowAt(area, drawing->mapTo(area->viewport(), drawing->rect().bottomRight())), front);
+        app.reset();
+    }
+}
+
