@@ -894,6 +894,11 @@ void CMainFrame::leaveFullScreen()
     updateFrameMenu();
 }
 
+void CMainFrame::addToRecentFileList(const std::string& path)
+{
+    m_app.addToRecentFileList(path);
+}
+
 // ---- child frames
 
 CChildFrame* CMainFrame::createChildFrame(platform::DocTemplate&, platform::Document& doc, const std::string& path)

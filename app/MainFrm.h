@@ -57,6 +57,7 @@ public:
     void leaveFullScreen() override;
     bool isFullScreen() const override { return m_bFullScreen; }
     QWidget* mainWidget() override { return this; }
+    void addToRecentFileList(const std::string& path) override;
 
     // Child frames.
     CChildFrame* createChildFrame(platform::DocTemplate& tmpl, platform::Document& doc, const std::string& path);

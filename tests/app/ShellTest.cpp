@@ -58,6 +58,7 @@
 #include "mesh3d/Mosk3DDoc.h"
 #include "mesh3d/Mosk3DView.h"
 #include "mesh3d/OptionFormView.h"
+#include "mesh3d/core/EnrichedPolyhedron.h"
 #include "polygon/Polygon.h"
 #include "platform/core/Profile.h"
 #include "platform/core/StatusPanes.h"
@@ -3333,3 +3334,84 @@ TEST_F(ShellTest, CascadeAfterTileShowsEveryWindowWithItsDrawingATitleBarApart)
     }
 }
 
+// 文件 ▸ 另存为 in a 3D window: "Cancel" to "Overwrite original model?" writes nothing and the
+// window keeps its file; OK writes the mesh, and from then on the document stands for the new
+// file: the window's title, the main window's, the 窗口 menu and the recent-file list name it,
+// the mesh holds it, the next 另存为 proposes it and File Open starts in its folder.
+TEST_F(ShellTest, SaveAsInA3DWindowNamesTheNewFile)
+{
+    start();
+    frame().leaveFullScreen();
+    const std::string mesh = file("model.off");  // a tetrahedron
+    {
+        qmtest::StdoutCapture out;
+        ASSERT_NE(app->openDocumentRouted(mesh), nullptr);
+    }
+    auto* doc = dynamic_cast<CMosk_3Ddoc*>(frame().activeChild()->frameDocument());
+    ASSERT_NE(doc, nullptr);
+    QAction* saveAs = nullptr;
+    for (QAction* a : frame().menuBar()->actions())
+        if (QAction* item = a->menu() ? platform::findCommandAction(a->menu(), res::ID_FILE_SAVE_AS) : nullptr)
+            saveAs = item;
+    ASSERT_NE(saveAs, nullptr);
+    EXPECT_EQ(saveAs->text(), QStringLiteral("另存为(&A)..."));
+    std::filesystem::create_directories(dir.file("out"));
+    const std::string saved = dir.file("out/nef_out.obj");
+    qmtest::writeFile(saved, "old contents\n");
+    const std::vector<std::string> recentBefore = app->recentFiles().entries();
+    ASSERT_EQ(recentBefore.front(), mesh);
+    auto namesOf = [this, doc](const std::string& path, const std::string& title) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(doc->GetPathName(), path);
+        EXPECT_EQ(doc->GetTitle(), title);
+        EXPECT_EQ(doc->m_meshPath, path);
+        EXPECT_EQ(childTitles(), (std::vector<std::string>{"Mosk:Falvane", path}));
+        EXPECT_EQ(frame().activeChild()->windowTitle().toStdString(), path);
+        EXPECT_EQ(frame().windowTitle().toStdString(), "Falvane@2013 - [" + path + "]");
+        EXPECT_EQ(windowEntries(windowMenu()),
+                  (std::vector<std::pair<std::string, bool>>{{"&1 Mosk:Falvane", false}, {"&2 " + path, true}}));
+    };
+
+    // Cancel: nothing written, nothing renamed.
+    messages.okCancelAnswer = platform::kCancel;
+    dialogs.fileAnswers = {saved};
+    {
+        qmtest::StdoutCapture out;
+        saveAs->trigger();
+    }
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].kind, platform::MessageKind::OkCancel);
+    EXPECT_EQ(messages.messages[0].text, "Overwrite original model?");
+    EXPECT_EQ(qmtest::readFile(saved), "old contents\n");
+    namesOf(mesh, "model.off");
+    EXPECT_EQ(app->recentFiles().entries(), recentBefore);
+
+    // OK: written, and named everywhere.
+    messages.okCancelAnswer = platform::kOk;
+    dialogs.fileAnswers = {saved};
+    {
+        qmtest::StdoutCapture out;
+        saveAs->trigger();
+    }
+    ASSERT_EQ(messages.messages.size(), 2u);
+    EXPECT_EQ(messages.messages[1].text, "Overwrite original model?");
+    EXPECT_EQ(qmtest::readFile(saved), "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\nf 1 3 2\nf 1 2 4\nf 1 4 3\nf 2 3 4\n");
+    namesOf(saved, "nef_out.obj");
+    ASSERT_NE(doc->m_pMesh, nullptr);
+    EXPECT_EQ(doc->m_pMesh->m_name, saved);
+    ASSERT_GE(app->recentFiles().entries().size(), 2u);
+    EXPECT_EQ(app->recentFiles().entries()[0], saved);
+    EXPECT_EQ(app->recentFiles().entries()[1], mesh);
+
+    // The next 另存为 proposes the new file; File Open starts in its folder.
+    dialogs.fileAnswers = {std::nullopt};
+    saveAs->trigger();
+    ASSERT_EQ(dialogs.fileRequests.size(), 3u);
+    EXPECT_EQ(dialogs.fileRequests[0].initialName, mesh);
+    EXPECT_EQ(dialogs.fileRequests[2].initialName, saved);
+    dialogs.fileAnswers = {std::nullopt};
+    EXPECT_TRUE(frame().executeCommand(res::ID_FILE_OPEN));
+    ASSERT_EQ(dialogs.fileRequests.size(), 4u);
+    EXPECT_EQ(dialogs.fileRequests[3].startFolder, dir.file("out"));
+    EXPECT_EQ(messages.messages.size(), 2u);
+}
