@@ -3415,3 +3415,133 @@ TEST_F(ShellTest, SaveAsInA3DWindowNamesTheNewFile)
     EXPECT_EQ(dialogs.fileRequests[3].startFolder, dir.file("out"));
     EXPECT_EQ(messages.messages.size(), 2u);
 }
+
+namespace {
+// The override cursor at each step of a close, from the first to the freeing of the window.
+std::vector<std::string> g_closeSteps;
+void closeStep(const std::string& step)
+{
+    g_closeSteps.push_back(step + " " + std::to_string(overrideShape()));
+}
+void windowFreed()
+{
+    closeStep("window freed");
+}
+
+// A 2D document that tells each step of its close: asked whether it may close (its check for
+// unsaved changes, the question), closed, freed.
+class CloseStepsDoc final : public CMosk_2Ddoc {
+public:
+    ~CloseStepsDoc() override { closeStep("document freed"); }
+    bool SaveModified() override
+    {
+        closeStep("asked");
+        const bool mayClose = CMosk_2Ddoc::SaveModified();
+        closeStep("answered");
+        return mayClose;
+    }
+    bool IsModified() const override
+    {
+        closeStep("checked");
+        return CMosk_2Ddoc::IsModified();
+    }
+    void OnCloseDocument() override
+    {
+        closeStep("closing");
+        CMosk_2Ddoc::OnCloseDocument();
+    }
+};
+
+// Each box, with the cursor it is shown with, among the steps; the answers come from `answers`.
+class CloseStepBoxes final : public platform::MessageSink {
+public:
+    explicit CloseStepBoxes(platform::MessageSink& answers)
+        : m_answers(answers), m_previous(platform::setMessageSink(this))
+    {
+    }
+    ~CloseStepBoxes() override { platform::setMessageSink(m_previous); }
+    int show(platform::MessageKind kind, const std::string& title, const std::string& text) override
+    {
+        closeStep("box");
+        return m_answers.show(kind, title, text);
+    }
+
+private:
+    platform::MessageSink& m_answers;
+    platform::MessageSink* m_previous;
+};
+
+QAction* menuCommand(QMenuBar* bar, int id)
+{
+    for (QAction* a : bar->actions())
+        if (QAction* item = a->menu() ? platform::findCommandAction(a->menu(), id) : nullptr)
+            return item;
+    return nullptr;
+}
+}  // namespace
+
+// Closing a document's window or the program shows the wait cursor from the close's first step
+// (asking the document whether it may close) to the freeing of the window: through the check for
+// unsaved changes, after the question (shown with the usual cursor) and between the steps, while
+// the document closes and is freed, and while its window is freed. The cursor is gone afterwards.
+// 关闭 of the File menu, Ctrl+F4, the window's close box, 退出 and the main window's close box.
+TEST_F(ShellTest, AClosesWaitCursorLastsFromItsFirstStepToTheWindowsFreeing)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CChildFrame*)> close;
+    };
+    const std::vector<Case> cases = {
+        {"关闭", [this](CChildFrame*) { menuCommand(frame().menuBar(), res::ID_FILE_CLOSE)->trigger(); }},
+        {"Ctrl+F4", [](CChildFrame* c) { QTest::keyClick(c->renderPane()->viewWidget(), Qt::Key_F4, Qt::ControlModifier); }},
+        {"the window's close box", [](CChildFrame* c) { c->close(); }},
+        {"退出", [this](CChildFrame*) { menuCommand(frame().menuBar(), res::ID_APP_EXIT)->trigger(); }},
+        {"the main window's close box", [this](CChildFrame*) { frame().close(); }},
+    };
+    const std::string w = std::to_string(kWait);
+    const ReleaseFreeMemoryFn previousRelease = setReleaseFreeMemoryFn(&windowFreed);
+    for (const bool modified : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (modified ? ", modified" : ", unchanged"));
+            start();
+            frame().leaveFullScreen();
+            // The 2D documents tell their steps; the one of the start-up goes first.
+            app->template2D()->closeAllDocuments();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            app->m_template2D = std::make_unique<platform::DocTemplate>(
+                res::IDR_Mosk_2DTYPE, [] { return std::make_unique<CloseStepsDoc>(); },
+                [this](platform::DocTemplate& t, platform::Document& d, const std::string& path) -> platform::DocFrame* {
+                    return frame().createChildFrame(t, d, path);
+                });
+            auto* doc = dynamic_cast<CloseStepsDoc*>(openShape());
+            ASSERT_NE(doc, nullptr);
+            QApplication::processEvents();
+            CChildFrame* child = frame().activeChild();
+            ASSERT_EQ(child->frameDocument(), doc);
+            if (modified) {
+                auto* drawn = new CPolygon();
+                drawn->m_pts = {new Point2D(0.0, 10.0), new Point2D(10.0, 10.0)};
+                drawn->update(true);
+                doc->lines()->addLine(drawn, true);
+            }
+            messages.saveAnswer = platform::kNo;
+            g_closeSteps.clear();
+            {
+                CloseStepBoxes boxes(messages);
+                c.close(child);
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            }
+            std::vector<std::string> expected = {"asked " + w, "checked " + w};
+            if (modified)
+                expected.push_back("box -1");
+            for (const char* step : {"answered", "closing", "document freed", "window freed"})
+                expected.push_back(std::string(step) + " " + w);
+            EXPECT_EQ(g_closeSteps, expected);
+            EXPECT_EQ(overrideShape(), -1);
+            EXPECT_TRUE(app->template2D()->documents().empty());
+            EXPECT_TRUE(frame().childFrames().empty());
+            app.reset();
+        }
+    }
+    setReleaseFreeMemoryFn(previousRelease);
+}
