@@ -3545,3 +3545,44 @@ TEST_F(ShellTest, AClosesWaitCursorLastsFromItsFirstStepToTheWindowsFreeing)
     }
     setReleaseFreeMemoryFn(previousRelease);
 }
+
+namespace {
+// Counts the paints of a widget.
+class PaintCount final : public QObject {
+public:
+    explicit PaintCount(QWidget* w) { w->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        paints += e->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+    int paints = 0;
+};
+}  // namespace
+
+// A 2D view that gets the focus back (a menu closes over it, as before File Close) sets its status
+// texts again, which the status bar shows already: its drawing is not painted at once then (a large
+// one took seconds before the command chosen in the menu began), but in its turn.
+TEST_F(ShellTest, AViewGettingTheFocusBackDoesNotPaintItsDrawingAtOnce)
+{
+    start();
+    frame().leaveFullScreen();
+    ASSERT_NE(openShape(), nullptr);
+    QWidget* view = frame().activeChild()->renderPane()->viewWidget();
+    view->setFocus();
+    QApplication::processEvents();
+    const std::vector<std::string> texts = [this] {
+        std::vector<std::string> t;
+        for (int i = 0; i < 9; ++i)
+            t.push_back(frame().m_wndStatusBar->paneText(i));
+        return t;
+    }();
+    PaintCount count(view);
+    QFocusEvent back(QEvent::FocusIn, Qt::PopupFocusReason);
+    QApplication::sendEvent(view, &back);
+    EXPECT_EQ(count.paints, 0);
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(frame().m_wndStatusBar->paneText(i), texts[static_cast<size_t>(i)]) << i;
+    QApplication::processEvents();
+    EXPECT_EQ(count.paints, 1);
+}
