@@ -248,6 +248,8 @@ CMainFrame::~CMainFrame()
 {
     if (m_mdiArea)
         QObject::disconnect(m_mdiArea, nullptr, this, nullptr);
+    for (CChildFrame* child : childFrames())
+        QObject::disconnect(child, nullptr, this, nullptr);
     qApp->removeEventFilter(this);
     if (platform::mainFrame() == this)
         platform::setMainFrame(nullptr);
@@ -913,8 +915,11 @@ CChildFrame* CMainFrame::createChildFrame(platform::DocTemplate&, platform::Docu
         return nullptr;
     }
     m_mdiArea->addSubWindow(child);
-    // A renamed document retitles the main window too.
+    // A renamed document retitles the main window too. So does a window restored or maximised
+    // (Cascade, Tile, its own buttons): the window area then gives the main window a title of its
+    // own, without the active document's.
     QObject::connect(child, &QWidget::windowTitleChanged, this, [this] { updateTitle(); });
+    QObject::connect(child, &QMdiSubWindow::windowStateChanged, this, [this] { updateTitle(); });
     return child;
 }
 

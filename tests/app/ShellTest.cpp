@@ -3586,3 +3586,41 @@ TEST_F(ShellTest, AViewGettingTheFocusBackDoesNotPaintItsDrawingAtOnce)
     QApplication::processEvents();
     EXPECT_EQ(count.paints, 1);
 }
+
+// The main window names the active document whatever the window area does to its windows:
+// started on a file, F12, two more files; 平铺, maximised again, 层叠, and the restore of the
+// window itself.
+TEST_F(ShellTest, TheMainWindowNamesTheActiveDocumentAfterTileAndCascade)
+{
+    const std::string first = dir.file("first.sply");
+    qmtest::writeFile(first, kOneLineSply);
+    start({first});
+    QTest::keyClick(frame().activeChild()->renderPane()->viewWidget(), Qt::Key_F12);
+    ASSERT_FALSE(frame().isFullScreen());
+    ASSERT_NE(openShape("a.sply"), nullptr);
+    ASSERT_NE(openShape("b.sply"), nullptr);
+    QApplication::processEvents();
+    const std::string named = "Falvane@2013 - [" + dir.file("b.sply") + "]";
+    ASSERT_EQ(frame().windowTitle().toStdString(), named);
+    QMenu* menu = windowMenu();
+    ASSERT_NE(menu, nullptr);
+    const struct {
+        const char* name;
+        std::function<void()> step;
+    } steps[] = {
+        {"平铺", [menu] { platform::findCommandAction(menu, res::ID_WINDOW_TILE_HORZ)->trigger(); }},
+        {"maximised", [this] { frame().activeChild()->showMaximized(); }},
+        {"层叠", [menu] { platform::findCommandAction(menu, res::ID_WINDOW_CASCADE)->trigger(); }},
+        {"maximised, then restored", [this] {
+             frame().activeChild()->showMaximized();
+             frame().activeChild()->showNormal();
+         }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.step();
+        QApplication::processEvents();
+        EXPECT_EQ(frame().activeChild()->title(), dir.file("b.sply"));
+        EXPECT_EQ(frame().windowTitle().toStdString(), named);
+    }
+}
