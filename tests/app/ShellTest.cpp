@@ -3624,3 +3624,88 @@ TEST_F(ShellTest, TheMainWindowNamesTheActiveDocumentAfterTileAndCascade)
         EXPECT_EQ(frame().windowTitle().toStdString(), named);
     }
 }
+
+// 层叠 in window areas from smaller than a cascaded window to large, with one to twelve windows,
+// one of them minimised: every other window restored at the same size (three quarters of the
+// area, no less than 480 x 360, no more than the area) and whole in the area, each a title bar
+// below and right of the one before until the area has no room and the cascade starts again at
+// the top left; the active window last and in front with its title bar in view; the minimised
+// one left as it was.
+TEST_F(ShellTest, CascadeKeepsEveryWindowInAreasOfAnySize)
+{
+    const QSize frames[] = {QSize(520, 420), QSize(900, 700), QSize(1400, 900), QSize(2400, 1500)};
+    for (const int count : {1, 3, 12}) {
+        start();
+        frame().leaveFullScreen();
+        {
+            qmtest::StdoutCapture out;
+            for (int i = 1; i < count; ++i)
+                ASSERT_NE(openShape("s" + std::to_string(i) + ".sply"), nullptr);
+        }
+        QMdiArea* area = frame().mdiArea();
+        QMdiSubWindow* minimised = nullptr;
+        QRect minimisedPlace;
+        if (count > 2) {
+            // Its own minimise button, on a window of the cascade (not the active one).
+            EXPECT_TRUE(frame().executeCommand(res::ID_WINDOW_CASCADE));
+            minimised = area->subWindowList(QMdiArea::CreationOrder)[1];
+            ASSERT_NE(minimised, area->currentSubWindow());
+            minimised->showMinimized();
+            QApplication::processEvents();
+            ASSERT_TRUE(minimised->isMinimized());
+        }
+        for (const QSize& size : frames) {
+            SCOPED_TRACE(std::to_string(count) + " windows, frame " + std::to_string(size.width()) + " x " +
+                         std::to_string(size.height()));
+            frame().resize(size);
+            QApplication::processEvents();
+            if (minimised)
+                minimisedPlace = minimised->geometry();
+            // The active window; the minimised one, when its button made it the active one, stays so.
+            CChildFrame* active = frame().activeChild();
+            ASSERT_NE(active, nullptr);
+            EXPECT_TRUE(frame().executeCommand(res::ID_WINDOW_CASCADE));
+            QApplication::processEvents();
+
+            const QRect whole = area->viewport()->rect();
+            const QSize expected = QSize(whole.width() * 3 / 4, whole.height() * 3 / 4).expandedTo(QSize(480, 360)).boundedTo(whole.size());
+            std::vector<QMdiSubWindow*> cascaded;
+            for (QMdiSubWindow* w : area->subWindowList(QMdiArea::ActivationHistoryOrder))
+                if (w != minimised)
+                    cascaded.push_back(w);
+            ASSERT_EQ(cascaded.size(), static_cast<size_t>(minimised ? count - 1 : count));
+            EXPECT_EQ(frame().activeChild(), active);
+            QMdiSubWindow* front = cascaded.back();
+            if (active != minimised) {
+                EXPECT_EQ(front, active);
+            }
+            for (size_t i = 0; i < cascaded.size(); ++i) {
+                QMdiSubWindow* w = cascaded[i];
+                SCOPED_TRACE(i);
+                EXPECT_FALSE(w->isMaximized());
+                EXPECT_FALSE(w->isMinimized());
+                EXPECT_EQ(w->size(), expected);
+                EXPECT_TRUE(whole.contains(w->geometry())) << w->x() << "," << w->y();
+                EXPECT_EQ(w->x(), w->y());
+                if (i == 0) {
+                    EXPECT_EQ(w->pos(), QPoint(0, 0));
+                } else if (w->x() != 0) {
+                    EXPECT_EQ(w->x() - cascaded[i - 1]->x(), w->contentsMargins().top());
+                } else {
+                    // Started again: the next step would have left the area.
+                    const int step = cascaded[i - 1]->contentsMargins().top();
+                    const QRect last = cascaded[i - 1]->geometry();
+                    EXPECT_TRUE(last.right() + step > whole.right() || last.bottom() + step > whole.bottom());
+                }
+            }
+            const int titleBar = front->contentsMargins().top();
+            EXPECT_EQ(windowAt(area, front->pos() + QPoint(front->width() / 2, titleBar / 2)), front);
+            EXPECT_EQ(windowAt(area, front->geometry().center()), front);
+            if (minimised) {
+                EXPECT_TRUE(minimised->isMinimized());
+                EXPECT_EQ(minimised->geometry(), minimisedPlace);
+            }
+        }
+        app.reset();
+    }
+}
