@@ -142,8 +142,8 @@ void CMosk_3Ddoc::onFileSaveAs()
     const std::optional<std::string> chosen = platform::dialogBackend().getFile(r);
     if (!chosen || chosen->empty())
         return;
-    // Written, the document stands for the new file, as the framework's Save As makes it: its
-    // window's title, the Window menu and the recent-file list name it, and the next Save As
+    // Written, the document stands for the new file, as after any Save As: its window's title,
+    // the Window menu and the recent-file list name it, the mesh holds it and the next Save As
     // proposes it. "Cancel" to the question writes nothing and the document keeps its file.
     if (!OnSaveDocument(*chosen))
         return;
