@@ -142,6 +142,21 @@ platform::ViewBase* CChildFrame::activeView() const
     return m_render;
 }
 
+QRect CChildFrame::cascadePlace(const QSize& area, int slot, int step)
+{
+    const QSize size =
+        QSize(area.width() * 3 / 4, area.height() * 3 / 4).expandedTo(kMinRestoredSize * 3 / 4).boundedTo(area);
+    step = std::max(1, step);
+    const int room = std::max(0, std::min(area.width() - size.width(), area.height() - size.height())) / step;
+    const int k = std::max(0, slot) % (room + 1);
+    return QRect(QPoint(k * step, k * step), size);
+}
+
+int CChildFrame::cascadeStep(const QMdiSubWindow& window)
+{
+    return std::max(16, window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window));
+}
+
 void CChildFrame::activateFrame(int showCommand)
 {
     // Every child opens maximised; restored, it has a usable size of its own: the whole area
@@ -154,15 +169,10 @@ void CChildFrame::activateFrame(int showCommand)
         int others = 0;
         for (QMdiSubWindow* w : area->subWindowList())
             others += w != this ? 1 : 0;
-        if (others == 0) {
+        if (others == 0)
             setGeometry(QRect(QPoint(0, 0), whole));
-        } else {
-            const int step = std::max(16, style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this));
-            const QSize size = (whole * 3 / 4).expandedTo(kMinRestoredSize * 3 / 4);
-            const int room = std::max(1, std::min(whole.width() - size.width(), whole.height() - size.height()) / step);
-            const int k = others % (room + 1);
-            setGeometry(QRect(QPoint(k * step, k * step), size));
-        }
+        else
+            setGeometry(cascadePlace(whole, others, cascadeStep(*this)));
     }
     showMaximized();
     if (mdiArea())

@@ -60,6 +60,13 @@ public:
 
     // "obj", "off", "wrl" and "ply" (compared in lower case) open in the 3D window.
     static bool isMeshPath(const std::string& path);
+    // The place of a restored window at `slot` (0 the first) of the cascade in a window area of
+    // `area`: three quarters of the area (no less than 480 x 360, no more than the area), each
+    // slot `step` pixels right of and below the one before, starting again at the top left when
+    // the next would leave the area.
+    static QRect cascadePlace(const QSize& area, int slot, int step);
+    // How far one window of the cascade lies from the one before: a title bar of `window`.
+    static int cascadeStep(const QMdiSubWindow& window);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

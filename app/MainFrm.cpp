@@ -226,7 +226,7 @@ CMainFrame::CMainFrame(CMoskFalApp& app) : m_app(app)
                 doc->OnCloseDocument();
     });
     onUpdate(res::ID_FILE_CLOSE, [this](platform::CmdUI& ui) { ui.enable(activeChild() != nullptr); });
-    onCommand(res::ID_WINDOW_CASCADE, [this] { m_mdiArea->cascadeSubWindows(); });
+    onCommand(res::ID_WINDOW_CASCADE, [this] { cascadeChildren(); });
     onCommand(res::ID_WINDOW_TILE_HORZ, [this] { m_mdiArea->tileSubWindows(); });
     onCommand(res::ID_WINDOW_ARRANGE, [this] { m_mdiArea->tileSubWindows(); });
     auto switchPane = [this] {
@@ -248,6 +248,8 @@ CMainFrame::~CMainFrame()
 {
     if (m_mdiArea)
         QObject::disconnect(m_mdiArea, nullptr, this, nullptr);
+    for (CChildFrame* child : childFrames())
+        QObject::disconnect(child, nullptr, this, nullptr);
     qApp->removeEventFilter(this);
     if (platform::mainFrame() == this)
         platform::setMainFrame(nullptr);
@@ -427,6 +429,33 @@ void CMainFrame::expandWindowList(QMenu* menu)
         QAction* more = platform::makeCommandAction(menu, kMoreWindows, "More windows…", m_menuHooks);
         more->setProperty("qmWindowList", true);
     }
+}
+
+void CMainFrame::cascadeChildren()
+{
+    if (!m_mdiArea)
+        return;
+    // The area's own cascade sizes each window by its size hint, a bare title bar for ours: each
+    // window gets its place of the cascade that a restored window opens at instead. The window in
+    // front last is the last of the cascade, and stays in front; minimised windows stay as they are.
+    QMdiSubWindow* active = m_mdiArea->currentSubWindow();
+    std::vector<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* w : m_mdiArea->subWindowList(QMdiArea::ActivationHistoryOrder))
+        if (!w->isHidden() && !w->isMinimized())
+            windows.push_back(w);
+    if (windows.empty())
+        return;
+    for (QMdiSubWindow* w : windows)
+        if (w->isMaximized())
+            w->showNormal();
+    const QSize area = m_mdiArea->viewport()->size();
+    int slot = 0;
+    for (QMdiSubWindow* w : windows) {
+        w->setGeometry(CChildFrame::cascadePlace(area, slot++, CChildFrame::cascadeStep(*w)));
+        w->raise();
+    }
+    if (active && m_mdiArea->currentSubWindow() != active)
+        m_mdiArea->setActiveSubWindow(active);
 }
 
 void CMainFrame::onMoreWindows()
@@ -867,6 +896,11 @@ void CMainFrame::leaveFullScreen()
     updateFrameMenu();
 }
 
+void CMainFrame::addToRecentFileList(const std::string& path)
+{
+    m_app.addToRecentFileList(path);
+}
+
 // ---- child frames
 
 CChildFrame* CMainFrame::createChildFrame(platform::DocTemplate&, platform::Document& doc, const std::string& path)
@@ -881,8 +915,11 @@ CChildFrame* CMainFrame::createChildFrame(platform::DocTemplate&, platform::Docu
         return nullptr;
     }
     m_mdiArea->addSubWindow(child);
-    // A renamed document retitles the main window too.
+    // A renamed document retitles the main window too. So does a window restored or maximised
+    // (Cascade, Tile, its own buttons): the window area then gives the main window a title of its
+    // own, without the active document's.
     QObject::connect(child, &QWidget::windowTitleChanged, this, [this] { updateTitle(); });
+    QObject::connect(child, &QMdiSubWindow::windowStateChanged, this, [this] { updateTitle(); });
     return child;
 }
 

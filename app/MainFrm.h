@@ -50,10 +50,14 @@ public:
     void onViewFullScreen();
     // "More windows…": a dialog listing every window; the one chosen becomes active.
     void onMoreWindows();
+    // Cascade (窗口 ▸ 层叠): the windows restored, each a good part of the area, each a title bar
+    // below and right of the one before, the active one last and in front.
+    void cascadeChildren();
     void enterFullScreen();
     void leaveFullScreen() override;
     bool isFullScreen() const override { return m_bFullScreen; }
     QWidget* mainWidget() override { return this; }
+    void addToRecentFileList(const std::string& path) override;
 
     // Child frames.
     CChildFrame* createChildFrame(platform::DocTemplate& tmpl, platform::Document& doc, const std::string& path);

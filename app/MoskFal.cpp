@@ -297,13 +297,8 @@ platform::Document* CMoskFalApp::openDocumentRouted(const std::string& path)
     m_openingPath = path;
     platform::Document* doc = t->OpenDocumentFile(path, true);
     m_openingPath.clear();
-    if (doc) {
-        // The list outlives the current directory (remember-current-directory, the next run):
-        // it keeps full paths.
-        std::error_code ec;
-        const std::filesystem::path full = std::filesystem::absolute(path, ec);
-        m_recentFiles.add(ec ? path : full.lexically_normal().string());
-    }
+    if (doc)
+        addToRecentFileList(path);
     // Every 2D document has its own panel, open with its window.
     if (auto* doc2D = dynamic_cast<CMosk_2Ddoc*>(doc))
         doc2D->onShowSplineSetting();
@@ -312,6 +307,15 @@ platform::Document* CMoskFalApp::openDocumentRouted(const std::string& path)
         m_pMainWnd->updateToolBars();
     }
     return doc;
+}
+
+void CMoskFalApp::addToRecentFileList(const std::string& path)
+{
+    // The list outlives the current directory (remember-current-directory, the next run): it
+    // keeps full paths.
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(path, ec);
+    m_recentFiles.add(ec ? path : full.lexically_normal().string());
 }
 
 void CMoskFalApp::closeAllDocuments()

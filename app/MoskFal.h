@@ -53,6 +53,8 @@ public:
     // "ply", else in the 2D template; the new frame is titled with the path. Null on failure.
     platform::Document* openDocumentRouted(const std::string& path);
     platform::DocTemplate* templateForPath(const std::string& path) const;
+    // Puts the full path of `path` at the head of the recent-file list.
+    void addToRecentFileList(const std::string& path);
     // The patterns of the open filter ("*.sply", "*.obj", ...), each once, in the filter's order.
     std::vector<std::string> openPatterns() const;
     bool isOpenableFormat(const std::string& path) const;

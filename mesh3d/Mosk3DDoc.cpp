@@ -142,10 +142,17 @@ void CMosk_3Ddoc::onFileSaveAs()
     const std::optional<std::string> chosen = platform::dialogBackend().getFile(r);
     if (!chosen || chosen->empty())
         return;
-    if (OnSaveDocument(*chosen)) {
-        SetPathName(*chosen);
-        m_meshPath = *chosen;
-    }
+    // Written, the document stands for the new file, as after any Save As: its window's title,
+    // the Window menu and the recent-file list name it, the mesh holds it and the next Save As
+    // proposes it. "Cancel" to the question writes nothing and the document keeps its file.
+    if (!OnSaveDocument(*chosen))
+        return;
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(*chosen, ec);
+    m_meshPath = ec ? *chosen : full.lexically_normal().string();
+    if (m_pMesh)
+        m_pMesh->m_name = m_meshPath;
+    renameTo(m_meshPath, true);
 }
 
 // ---- meshes

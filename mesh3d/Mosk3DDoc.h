@@ -49,6 +49,8 @@ public:
 
     // Commands (menu 129).
     void onFileSave() {}
+    // Save As: the dialog proposes the document's file; once written the document stands for the
+    // new one.
     void onFileSaveAs();
     void onLoadCameraView();
     void onSaveCameraView();

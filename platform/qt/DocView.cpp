@@ -97,12 +97,15 @@ bool Document::SaveModified()
     }
 }
 
-void Document::renameTo(const std::string& path)
+void Document::renameTo(const std::string& path, bool addToRecentFiles)
 {
     m_pathName = path;
     m_title = path.substr(path.find_last_of('/') + 1);
     for (DocFrame* f : std::vector<DocFrame*>(m_frames))
         f->documentRenamed();
+    if (addToRecentFiles)
+        if (MainFrameServices* frame = mainFrame())
+            frame->addToRecentFileList(path);
 }
 
 // ---- DocFrame

@@ -56,8 +56,9 @@ public:
     // document may close.
     virtual bool SaveModified();
     // The document now stands for `path` (after a save under a new name): path, title (its file
-    // name) and the titles of its frames follow.
-    void renameTo(const std::string& path);
+    // name) and the titles of its frames follow. With `addToRecentFiles` the path heads the
+    // recent-file list too, as after File Save As.
+    void renameTo(const std::string& path, bool addToRecentFiles = false);
 
     const std::string& GetPathName() const { return m_pathName; }
     void SetPathName(const std::string& path) { m_pathName = path; }
@@ -138,6 +139,8 @@ public:
     virtual bool isFullScreen() const = 0;
     virtual void leaveFullScreen() = 0;
     virtual QWidget* mainWidget() = 0;
+    // Puts `path` at the head of the recent-file list.
+    virtual void addToRecentFileList(const std::string& path) = 0;
 };
 
 MainFrameServices* mainFrame();  // null when there is no main window

@@ -34,7 +34,13 @@ bool PaneStatusBar::setPaneText(int index, const std::string& text)
     QLabel* l = pane(index);
     if (!l)
         return false;
-    l->setText(QString::fromStdString(text));
+    // A text the pane shows already is not painted again: a repaint at once paints every widget
+    // of the window waiting for its paint with it (a large drawing takes seconds), and the views
+    // set their texts again at each activation.
+    const QString shown = QString::fromStdString(text);
+    if (shown == l->text())
+        return true;
+    l->setText(shown);
     // A pane that is narrower than its text widens to show all of it (it never narrows, so that
     // the panes do not jump about as the texts change).
     if (index > 0 && l->sizeHint().width() > l->width())

@@ -1,6 +1,7 @@
 #pragma once
 // A status bar of fixed panes: pane 0 stretches (the message pane), the others are as wide as
-// their indicator strings. Texts are repainted at once, so they show during long synchronous work.
+// their indicator strings. A new text is repainted at once, so that it shows during long synchronous
+// work; the same text again paints nothing.
 #include <string>
 #include <vector>
 

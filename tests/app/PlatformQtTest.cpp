@@ -24,6 +24,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWindow>
@@ -365,6 +366,44 @@ TEST(PaneStatusBar, APaneWidensToShowAllOfItsText)
     EXPECT_EQ(zoom->width(), widened);
     EXPECT_TRUE(bar.setPaneText(2, "x"));
     EXPECT_EQ(bar.pane(2)->width(), QFontMetrics(bar.font()).horizontalAdvance(QString(20, QLatin1Char('-'))) + 6);
+}
+
+// A new text is painted at once, and with it whatever else of the window waits for its paint; the
+// same text again paints nothing at once, so a widget waiting for its paint (a large drawing) is
+// painted in its turn.
+TEST(PaneStatusBar, ANewTextIsPaintedAtOnceTheSameTextAgainPaintsNothing)
+{
+    struct Drawing final : QWidget {
+        void paintEvent(QPaintEvent*) override { ++paints; }
+        int paints = 0;
+    };
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* drawing = new Drawing;
+    drawing->setMinimumSize(200, 100);
+    auto* bar = new PaneStatusBar({std::string(20, '-')});
+    layout->addWidget(drawing);
+    layout->addWidget(bar);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QApplication::processEvents();
+    ASSERT_TRUE(bar->setPaneText(1, "Wnd: 200 x 100"));
+    QApplication::processEvents();
+
+    const struct {
+        const char* text;
+        int paintedAtOnce;
+    } steps[] = {{"Wnd: 200 x 100", 0}, {"Wnd: 300 x 100", 1}, {"Wnd: 300 x 100", 0}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.text);
+        drawing->paints = 0;
+        drawing->update();
+        EXPECT_TRUE(bar->setPaneText(1, step.text));
+        EXPECT_EQ(drawing->paints, step.paintedAtOnce);
+        EXPECT_EQ(bar->paneText(1), step.text);
+        QApplication::processEvents();
+        EXPECT_EQ(drawing->paints, 1);
+    }
 }
 
 // ---- modifier keys

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QSlider>
+#include <QStyle>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMenu>
@@ -57,6 +58,7 @@
 #include "mesh3d/Mosk3DDoc.h"
 #include "mesh3d/Mosk3DView.h"
 #include "mesh3d/OptionFormView.h"
+#include "mesh3d/core/EnrichedPolyhedron.h"
 #include "polygon/Polygon.h"
 #include "platform/core/Profile.h"
 #include "platform/core/StatusPanes.h"
@@ -3245,5 +3247,465 @@ TEST_F(ShellTest, ClosingAWindowChecksForUnsavedChangesUnderTheWaitCursor)
             EXPECT_EQ(childTitles(), std::vector<std::string>{"Mosk:Falvane"});
             app.reset();
         }
+    }
+}
+
+namespace {
+// The window of the area under `at` (area viewport coordinates), or null.
+QMdiSubWindow* windowAt(QMdiArea* area, const QPoint& at)
+{
+    for (QWidget* w = area->viewport()->childAt(at); w; w = w->parentWidget())
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w))
+            return sub;
+    return nullptr;
+}
+}  // namespace
+
+// 窗口 ▸ 平铺, then 窗口 ▸ 层叠: every window restored to three quarters of the area, with its
+// drawing, each a title bar right of and below the one before, whose title bar stays in view; the
+// window in front before is the last of the cascade, in front still. 2D windows alone and 2D and
+// 3D windows mixed.
+TEST_F(ShellTest, CascadeAfterTileShowsEveryWindowWithItsDrawingATitleBarApart)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> files;
+    };
+    const std::vector<Case> cases = {
+        {"five 2D windows", {"a.sply", "b.sply", "c.sply", "d.sply"}},
+        {"2D and 3D windows", {"a.sply", "b.obj", "c.sply", "d.off"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start();
+        frame().leaveFullScreen();
+        frame().resize(1400, 900);
+        QApplication::processEvents();
+        {
+            qmtest::StdoutCapture out;
+            for (const std::string& f : c.files)
+                ASSERT_NE(app->openDocumentRouted(file(f)), nullptr) << f;
+        }
+        QApplication::processEvents();
+        ASSERT_EQ(frame().childFrames().size(), 5u);
+        CChildFrame* front = frame().activeChild();
+        ASSERT_TRUE(front->isMaximized());
+        QMenu* menu = windowMenu();
+        ASSERT_NE(menu, nullptr);
+        platform::findCommandAction(menu, res::ID_WINDOW_TILE_HORZ)->trigger();
+        QApplication::processEvents();
+        platform::findCommandAction(menu, res::ID_WINDOW_CASCADE)->trigger();
+        QApplication::processEvents();
+
+        QMdiArea* area = frame().mdiArea();
+        const QRect whole = area->viewport()->rect();
+        const QList<QMdiSubWindow*> order = area->subWindowList(QMdiArea::ActivationHistoryOrder);
+        ASSERT_EQ(order.size(), 5);
+        EXPECT_EQ(order.back(), front);
+        EXPECT_EQ(frame().activeChild(), front);
+        for (int i = 0; i < order.size(); ++i) {
+            auto* child = dynamic_cast<CChildFrame*>(order[i]);
+            ASSERT_NE(child, nullptr);
+            SCOPED_TRACE(child->title());
+            EXPECT_FALSE(child->isMaximized());
+            EXPECT_FALSE(child->isMinimized());
+            EXPECT_TRUE(whole.contains(child->geometry())) << child->x() << "," << child->y();
+            // Three quarters of the area, the drawing most of it.
+            EXPECT_EQ(child->width(), whole.width() * 3 / 4);
+            EXPECT_EQ(child->height(), whole.height() * 3 / 4);
+            const QWidget* drawing = child->renderPane()->viewWidget();
+            EXPECT_TRUE(drawing->isVisible());
+            EXPECT_GE(drawing->width(), whole.width() * 2 / 3);
+            EXPECT_GE(drawing->height(), whole.height() / 2);
+            // A title bar below and right of the one before; its own title bar in view above the next.
+            const int titleBar = child->contentsMargins().top();
+            EXPECT_GE(titleBar, 16);
+            if (i > 0) {
+                EXPECT_EQ(child->x() - order[i - 1]->x(), titleBar);
+                EXPECT_EQ(child->y() - order[i - 1]->y(), titleBar);
+            }
+            EXPECT_EQ(windowAt(area, child->pos() + QPoint(child->width() / 2, titleBar / 2)), child);
+        }
+        // The window in front shows its whole drawing.
+        const QWidget* drawing = front->renderPane()->viewWidget();
+        EXPECT_EQ(windowAt(area, drawing->mapTo(area->viewport(), drawing->rect().center())), front);
+        EXPECT_EQ(windowAt(area, drawing->mapTo(area->viewport(), drawing->rect().bottomRight())), front);
+        app.reset();
+    }
+}
+
+// 文件 ▸ 另存为 in a 3D window: "Cancel" to "Overwrite original model?" writes nothing and the
+// window keeps its file; OK writes the mesh, and from then on the document stands for the new
+// file: the window's title, the main window's, the 窗口 menu and the recent-file list name it,
+// the mesh holds it, the next 另存为 proposes it and File Open starts in its folder.
+TEST_F(ShellTest, SaveAsInA3DWindowNamesTheNewFile)
+{
+    start();
+    frame().leaveFullScreen();
+    const std::string mesh = file("model.off");  // a tetrahedron
+    {
+        qmtest::StdoutCapture out;
+        ASSERT_NE(app->openDocumentRouted(mesh), nullptr);
+    }
+    auto* doc = dynamic_cast<CMosk_3Ddoc*>(frame().activeChild()->frameDocument());
+    ASSERT_NE(doc, nullptr);
+    QAction* saveAs = nullptr;
+    for (QAction* a : frame().menuBar()->actions())
+        if (QAction* item = a->menu() ? platform::findCommandAction(a->menu(), res::ID_FILE_SAVE_AS) : nullptr)
+            saveAs = item;
+    ASSERT_NE(saveAs, nullptr);
+    EXPECT_EQ(saveAs->text(), QStringLiteral("另存为(&A)..."));
+    std::filesystem::create_directories(dir.file("out"));
+    const std::string saved = dir.file("out/nef_out.obj");
+    qmtest::writeFile(saved, "old contents\n");
+    const std::vector<std::string> recentBefore = app->recentFiles().entries();
+    ASSERT_EQ(recentBefore.front(), mesh);
+    auto namesOf = [this, doc](const std::string& path, const std::string& title) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(doc->GetPathName(), path);
+        EXPECT_EQ(doc->GetTitle(), title);
+        EXPECT_EQ(doc->m_meshPath, path);
+        EXPECT_EQ(childTitles(), (std::vector<std::string>{"Mosk:Falvane", path}));
+        EXPECT_EQ(frame().activeChild()->windowTitle().toStdString(), path);
+        EXPECT_EQ(frame().windowTitle().toStdString(), "Falvane@2013 - [" + path + "]");
+        EXPECT_EQ(windowEntries(windowMenu()),
+                  (std::vector<std::pair<std::string, bool>>{{"&1 Mosk:Falvane", false}, {"&2 " + path, true}}));
+    };
+
+    // Cancel: nothing written, nothing renamed.
+    messages.okCancelAnswer = platform::kCancel;
+    dialogs.fileAnswers = {saved};
+    {
+        qmtest::StdoutCapture out;
+        saveAs->trigger();
+    }
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].kind, platform::MessageKind::OkCancel);
+    EXPECT_EQ(messages.messages[0].text, "Overwrite original model?");
+    EXPECT_EQ(qmtest::readFile(saved), "old contents\n");
+    namesOf(mesh, "model.off");
+    EXPECT_EQ(app->recentFiles().entries(), recentBefore);
+
+    // OK: written, and named everywhere.
+    messages.okCancelAnswer = platform::kOk;
+    dialogs.fileAnswers = {saved};
+    {
+        qmtest::StdoutCapture out;
+        saveAs->trigger();
+    }
+    ASSERT_EQ(messages.messages.size(), 2u);
+    EXPECT_EQ(messages.messages[1].text, "Overwrite original model?");
+    EXPECT_EQ(qmtest::readFile(saved), "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\nf 1 3 2\nf 1 2 4\nf 1 4 3\nf 2 3 4\n");
+    namesOf(saved, "nef_out.obj");
+    ASSERT_NE(doc->m_pMesh, nullptr);
+    EXPECT_EQ(doc->m_pMesh->m_name, saved);
+    ASSERT_GE(app->recentFiles().entries().size(), 2u);
+    EXPECT_EQ(app->recentFiles().entries()[0], saved);
+    EXPECT_EQ(app->recentFiles().entries()[1], mesh);
+
+    // The next 另存为 proposes the new file; File Open starts in its folder.
+    dialogs.fileAnswers = {std::nullopt};
+    saveAs->trigger();
+    ASSERT_EQ(dialogs.fileRequests.size(), 3u);
+    EXPECT_EQ(dialogs.fileRequests[0].initialName, mesh);
+    EXPECT_EQ(dialogs.fileRequests[2].initialName, saved);
+    dialogs.fileAnswers = {std::nullopt};
+    EXPECT_TRUE(frame().executeCommand(res::ID_FILE_OPEN));
+    ASSERT_EQ(dialogs.fileRequests.size(), 4u);
+    EXPECT_EQ(dialogs.fileRequests[3].startFolder, dir.file("out"));
+    EXPECT_EQ(messages.messages.size(), 2u);
+}
+
+namespace {
+// The override cursor at each step of a close, from the first to the freeing of the window.
+std::vector<std::string> g_closeSteps;
+void closeStep(const std::string& step)
+{
+    g_closeSteps.push_back(step + " " + std::to_string(overrideShape()));
+}
+void windowFreed()
+{
+    closeStep("window freed");
+}
+
+// A 2D document that tells each step of its close: asked whether it may close (its check for
+// unsaved changes, the question), closed, freed.
+class CloseStepsDoc final : public CMosk_2Ddoc {
+public:
+    ~CloseStepsDoc() override { closeStep("document freed"); }
+    bool SaveModified() override
+    {
+        closeStep("asked");
+        const bool mayClose = CMosk_2Ddoc::SaveModified();
+        closeStep("answered");
+        return mayClose;
+    }
+    bool IsModified() const override
+    {
+        closeStep("checked");
+        return CMosk_2Ddoc::IsModified();
+    }
+    void OnCloseDocument() override
+    {
+        closeStep("closing");
+        CMosk_2Ddoc::OnCloseDocument();
+    }
+};
+
+// Each box, with the cursor it is shown with, among the steps; the answers come from `answers`.
+class CloseStepBoxes final : public platform::MessageSink {
+public:
+    explicit CloseStepBoxes(platform::MessageSink& answers)
+        : m_answers(answers), m_previous(platform::setMessageSink(this))
+    {
+    }
+    ~CloseStepBoxes() override { platform::setMessageSink(m_previous); }
+    int show(platform::MessageKind kind, const std::string& title, const std::string& text) override
+    {
+        closeStep("box");
+        return m_answers.show(kind, title, text);
+    }
+
+private:
+    platform::MessageSink& m_answers;
+    platform::MessageSink* m_previous;
+};
+
+QAction* menuCommand(QMenuBar* bar, int id)
+{
+    for (QAction* a : bar->actions())
+        if (QAction* item = a->menu() ? platform::findCommandAction(a->menu(), id) : nullptr)
+            return item;
+    return nullptr;
+}
+}  // namespace
+
+// Closing a document's window or the program shows the wait cursor from the close's first step
+// (asking the document whether it may close) to the freeing of the window: through the check for
+// unsaved changes, after the question (shown with the usual cursor) and between the steps, while
+// the document closes and is freed, and while its window is freed. The cursor is gone afterwards.
+// 关闭 of the File menu, Ctrl+F4, the window's close box, 退出 and the main window's close box.
+TEST_F(ShellTest, AClosesWaitCursorLastsFromItsFirstStepToTheWindowsFreeing)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CChildFrame*)> close;
+    };
+    const std::vector<Case> cases = {
+        {"关闭", [this](CChildFrame*) { menuCommand(frame().menuBar(), res::ID_FILE_CLOSE)->trigger(); }},
+        {"Ctrl+F4", [](CChildFrame* c) { QTest::keyClick(c->renderPane()->viewWidget(), Qt::Key_F4, Qt::ControlModifier); }},
+        {"the window's close box", [](CChildFrame* c) { c->close(); }},
+        {"退出", [this](CChildFrame*) { menuCommand(frame().menuBar(), res::ID_APP_EXIT)->trigger(); }},
+        {"the main window's close box", [this](CChildFrame*) { frame().close(); }},
+    };
+    const std::string w = std::to_string(kWait);
+    const ReleaseFreeMemoryFn previousRelease = setReleaseFreeMemoryFn(&windowFreed);
+    for (const bool modified : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (modified ? ", modified" : ", unchanged"));
+            start();
+            frame().leaveFullScreen();
+            // The 2D documents tell their steps; the one of the start-up goes first.
+            app->template2D()->closeAllDocuments();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            app->m_template2D = std::make_unique<platform::DocTemplate>(
+                res::IDR_Mosk_2DTYPE, [] { return std::make_unique<CloseStepsDoc>(); },
+                [this](platform::DocTemplate& t, platform::Document& d, const std::string& path) -> platform::DocFrame* {
+                    return frame().createChildFrame(t, d, path);
+                });
+            auto* doc = dynamic_cast<CloseStepsDoc*>(openShape());
+            ASSERT_NE(doc, nullptr);
+            QApplication::processEvents();
+            CChildFrame* child = frame().activeChild();
+            ASSERT_EQ(child->frameDocument(), doc);
+            if (modified) {
+                auto* drawn = new CPolygon();
+                drawn->m_pts = {new Point2D(0.0, 10.0), new Point2D(10.0, 10.0)};
+                drawn->update(true);
+                doc->lines()->addLine(drawn, true);
+            }
+            messages.saveAnswer = platform::kNo;
+            g_closeSteps.clear();
+            {
+                CloseStepBoxes boxes(messages);
+                c.close(child);
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            }
+            std::vector<std::string> expected = {"asked " + w, "checked " + w};
+            if (modified)
+                expected.push_back("box -1");
+            for (const char* step : {"answered", "closing", "document freed", "window freed"})
+                expected.push_back(std::string(step) + " " + w);
+            EXPECT_EQ(g_closeSteps, expected);
+            EXPECT_EQ(overrideShape(), -1);
+            EXPECT_TRUE(app->template2D()->documents().empty());
+            EXPECT_TRUE(frame().childFrames().empty());
+            app.reset();
+        }
+    }
+    setReleaseFreeMemoryFn(previousRelease);
+}
+
+namespace {
+// Counts the paints of a widget.
+class PaintCount final : public QObject {
+public:
+    explicit PaintCount(QWidget* w) { w->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        paints += e->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+    int paints = 0;
+};
+}  // namespace
+
+// A 2D view that gets the focus back (a menu closes over it, as before File Close) sets its status
+// texts again, which the status bar shows already: its drawing is not painted at once then (a large
+// one took seconds before the command chosen in the menu began), but in its turn.
+TEST_F(ShellTest, AViewGettingTheFocusBackDoesNotPaintItsDrawingAtOnce)
+{
+    start();
+    frame().leaveFullScreen();
+    ASSERT_NE(openShape(), nullptr);
+    QWidget* view = frame().activeChild()->renderPane()->viewWidget();
+    view->setFocus();
+    QApplication::processEvents();
+    const std::vector<std::string> texts = [this] {
+        std::vector<std::string> t;
+        for (int i = 0; i < 9; ++i)
+            t.push_back(frame().m_wndStatusBar->paneText(i));
+        return t;
+    }();
+    PaintCount count(view);
+    QFocusEvent back(QEvent::FocusIn, Qt::PopupFocusReason);
+    QApplication::sendEvent(view, &back);
+    EXPECT_EQ(count.paints, 0);
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(frame().m_wndStatusBar->paneText(i), texts[static_cast<size_t>(i)]) << i;
+    QApplication::processEvents();
+    EXPECT_EQ(count.paints, 1);
+}
+
+// The main window names the active document whatever the window area does to its windows:
+// started on a file, F12, two more files; 平铺, maximised again, 层叠, and the restore of the
+// window itself.
+TEST_F(ShellTest, TheMainWindowNamesTheActiveDocumentAfterTileAndCascade)
+{
+    const std::string first = dir.file("first.sply");
+    qmtest::writeFile(first, kOneLineSply);
+    start({first});
+    QTest::keyClick(frame().activeChild()->renderPane()->viewWidget(), Qt::Key_F12);
+    ASSERT_FALSE(frame().isFullScreen());
+    ASSERT_NE(openShape("a.sply"), nullptr);
+    ASSERT_NE(openShape("b.sply"), nullptr);
+    QApplication::processEvents();
+    const std::string named = "Falvane@2013 - [" + dir.file("b.sply") + "]";
+    ASSERT_EQ(frame().windowTitle().toStdString(), named);
+    QMenu* menu = windowMenu();
+    ASSERT_NE(menu, nullptr);
+    const struct {
+        const char* name;
+        std::function<void()> step;
+    } steps[] = {
+        {"平铺", [menu] { platform::findCommandAction(menu, res::ID_WINDOW_TILE_HORZ)->trigger(); }},
+        {"maximised", [this] { frame().activeChild()->showMaximized(); }},
+        {"层叠", [menu] { platform::findCommandAction(menu, res::ID_WINDOW_CASCADE)->trigger(); }},
+        {"maximised, then restored", [this] {
+             frame().activeChild()->showMaximized();
+             frame().activeChild()->showNormal();
+         }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.step();
+        QApplication::processEvents();
+        EXPECT_EQ(frame().activeChild()->title(), dir.file("b.sply"));
+        EXPECT_EQ(frame().windowTitle().toStdString(), named);
+    }
+}
+
+// 层叠 in window areas from smaller than a cascaded window to large, with one to twelve windows,
+// one of them minimised: every other window restored at the same size (three quarters of the
+// area, no less than 480 x 360, no more than the area) and whole in the area, each a title bar
+// below and right of the one before until the area has no room and the cascade starts again at
+// the top left; the active window last and in front with its title bar in view; the minimised
+// one left as it was.
+TEST_F(ShellTest, CascadeKeepsEveryWindowInAreasOfAnySize)
+{
+    const QSize frames[] = {QSize(520, 420), QSize(900, 700), QSize(1400, 900), QSize(2400, 1500)};
+    for (const int count : {1, 3, 12}) {
+        start();
+        frame().leaveFullScreen();
+        {
+            qmtest::StdoutCapture out;
+            for (int i = 1; i < count; ++i)
+                ASSERT_NE(openShape("s" + std::to_string(i) + ".sply"), nullptr);
+        }
+        QMdiArea* area = frame().mdiArea();
+        QMdiSubWindow* minimised = nullptr;
+        QRect minimisedPlace;
+        if (count > 2) {
+            // Its own minimise button, on a window of the cascade (not the active one).
+            EXPECT_TRUE(frame().executeCommand(res::ID_WINDOW_CASCADE));
+            minimised = area->subWindowList(QMdiArea::CreationOrder)[1];
+            ASSERT_NE(minimised, area->currentSubWindow());
+            minimised->showMinimized();
+            QApplication::processEvents();
+            ASSERT_TRUE(minimised->isMinimized());
+        }
+        for (const QSize& size : frames) {
+            SCOPED_TRACE(std::to_string(count) + " windows, frame " + std::to_string(size.width()) + " x " +
+                         std::to_string(size.height()));
+            frame().resize(size);
+            QApplication::processEvents();
+            if (minimised)
+                minimisedPlace = minimised->geometry();
+            // The active window; the minimised one, when its button made it the active one, stays so.
+            CChildFrame* active = frame().activeChild();
+            ASSERT_NE(active, nullptr);
+            EXPECT_TRUE(frame().executeCommand(res::ID_WINDOW_CASCADE));
+            QApplication::processEvents();
+
+            const QRect whole = area->viewport()->rect();
+            const QSize expected = QSize(whole.width() * 3 / 4, whole.height() * 3 / 4).expandedTo(QSize(480, 360)).boundedTo(whole.size());
+            std::vector<QMdiSubWindow*> cascaded;
+            for (QMdiSubWindow* w : area->subWindowList(QMdiArea::ActivationHistoryOrder))
+                if (w != minimised)
+                    cascaded.push_back(w);
+            ASSERT_EQ(cascaded.size(), static_cast<size_t>(minimised ? count - 1 : count));
+            EXPECT_EQ(frame().activeChild(), active);
+            QMdiSubWindow* front = cascaded.back();
+            if (active != minimised) {
+                EXPECT_EQ(front, active);
+            }
+            for (size_t i = 0; i < cascaded.size(); ++i) {
+                QMdiSubWindow* w = cascaded[i];
+                SCOPED_TRACE(i);
+                EXPECT_FALSE(w->isMaximized());
+                EXPECT_FALSE(w->isMinimized());
+                EXPECT_EQ(w->size(), expected);
+                EXPECT_TRUE(whole.contains(w->geometry())) << w->x() << "," << w->y();
+                EXPECT_EQ(w->x(), w->y());
+                if (i == 0) {
+                    EXPECT_EQ(w->pos(), QPoint(0, 0));
+                } else if (w->x() != 0) {
+                    EXPECT_EQ(w->x() - cascaded[i - 1]->x(), w->contentsMargins().top());
+                } else {
+                    // Started again: the next step would have left the area.
+                    const int step = cascaded[i - 1]->contentsMargins().top();
+                    const QRect last = cascaded[i - 1]->geometry();
+                    EXPECT_TRUE(last.right() + step > whole.right() || last.bottom() + step > whole.bottom());
+                }
+            }
+            const int titleBar = front->contentsMargins().top();
+            EXPECT_EQ(windowAt(area, front->pos() + QPoint(front->width() / 2, titleBar / 2)), front);
+            EXPECT_EQ(windowAt(area, front->geometry().center()), front);
+            if (minimised) {
+                EXPECT_TRUE(minimised->isMinimized());
+                EXPECT_EQ(minimised->geometry(), minimisedPlace);
+            }
+        }
+        app.reset();
     }
 }
