@@ -352,6 +352,86 @@ TEST_F(TwoCurveWindows, RealMeshIsEachWindowsOwnAndTheTickShowsWhatTheWindowShow
     EXPECT_TRUE(messages.messages.empty()) << messages.messages.front().text;
 }
 
+// A "synth" that lays nothing in one window leaves the walls of the other as they were, and its
+// own window as it was: a curve shorter than a unit (as on a copy of the sheet scaled down), a
+// search that finds no chain at the curve's length (and clears the path and moves the junction
+// records on its way), and a step given up. The walls stand in the sheet's window, drawn as before
+// (regions and contours, which are placed from the chain and its junction records at every paint),
+// and the shape, its chain and its records are as they were.
+TEST_F(TwoCurveWindows, ARefusedSynthInOneWindowLeavesEveryWindowsWallsAsTheyWere)
+{
+    ASSERT_NO_FATAL_FAILURE(drawSpline(doc, {-60, -30, 0}, {60, 30, 0}));
+    clickIn(doc, curvedlg::IDC_SYNTH);
+    SynthesisContext& S = shape->synthesis();
+    ASSERT_FALSE(S.m_WallPiecePoints.empty());
+    ASSERT_TRUE(messages.messages.empty()) << messages.messages.front().text;
+    const QImage sheetWalls = grabOf(*view);
+    const double shapeLength = S.m_ArtiGraph_Vcur[1].x - S.m_ArtiGraph_Vcur[0].x;
+    const std::deque<int> chain = S.m_cagePath[0];
+    const std::vector<Point2D> points = S.m_resultPoints[0];
+    const std::vector<Point3D> wallPoints = S.m_WallPiecePoints;
+    const float wallLength = S.m_WallCurveLength;
+    const unsigned built = wallGeometry(S).builtVersion;
+    const auto& placeChain = wallSynthesisSteps().resynthesizeAllCages;
+
+    const struct {
+        const char* name;
+        Point3D a, b;
+        // The search at the curve's length (null: the fixture's, which lays the chain).
+        std::function<void(CMultiPolygon&, bool)> search;
+        const char* box;
+    } cases[] = {
+        {"a curve shorter than a unit", {-0.36, 0, 0}, {0.36, 0, 0}, nullptr,
+         "No assembly of the shape fits the curve: the curve is 0.737069 units long, the shape 137.185 units. Draw a "
+         "curve nearer the shape's length."},
+        {"no chain at the curve's length", {-40, 30, 0}, {40, -40, 0},
+         [&S](CMultiPolygon&, bool) {
+             S.m_cagePath[0].clear();
+             S.m_cageOutcomes[0].atPresentLength = false;
+             for (CPieceCut& cut : S.m_JoinCuts[0])
+                 for (auto& p : cut.m_points)
+                     p[0] += 500.0;
+             for (Point2D& p : S.m_resultPoints[0])
+                 p.x *= 0.5;
+         },
+         "No assembly of the shape fits the curve: the curve is 108.214 units long, the shape 137.185 units. Draw a "
+         "curve nearer the shape's length."},
+        {"a step given up", {-40, 30, 0}, {40, -40, 0},
+         [&S](CMultiPolygon&, bool) {
+             S.m_cagePath[0].clear();
+             ++S.m_refusedSteps;  // its own box said why
+         },
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.messages.clear();
+        clickIn(doc2, curvedlg::IDC_CLEAR);
+        ASSERT_NO_FATAL_FAILURE(drawSpline(doc2, c.a, c.b));
+        const QImage lionCurve = grabOf(*view2);
+        if (c.search)
+            wallSynthesisSteps().resynthesizeAllCages = c.search;
+        clickIn(doc2, curvedlg::IDC_SYNTH);
+        wallSynthesisSteps().resynthesizeAllCages = placeChain;
+        if (c.box) {
+            ASSERT_EQ(messages.messages.size(), 1u);
+            EXPECT_EQ(messages.messages[0].text, c.box);
+        } else {
+            EXPECT_TRUE(messages.messages.empty()) << messages.messages.front().text;
+        }
+        EXPECT_EQ(differingPixels(grabOf(*view2), lionCurve), 0);
+        EXPECT_EQ(differingPixels(grabOf(*view), sheetWalls), 0);
+        EXPECT_EQ(S.m_ArtiGraph_Vcur[1].x - S.m_ArtiGraph_Vcur[0].x, shapeLength);
+        EXPECT_EQ(S.m_cagePath[0], chain);
+        EXPECT_EQ(S.m_resultPoints[0].size(), points.size());
+        for (size_t j = 0; j < points.size() && j < S.m_resultPoints[0].size(); ++j)
+            EXPECT_EQ(S.m_resultPoints[0][j].x, points[j].x) << j;
+        EXPECT_EQ(S.m_WallPiecePoints.size(), wallPoints.size());
+        EXPECT_EQ(S.m_WallCurveLength, wallLength);
+        EXPECT_EQ(wallGeometry(S).builtVersion, built);
+    }
+}
+
 TEST_F(CurveGL, TheCurveMeshIsShadedAndEdgedAsTheViewDrawsMeshes)
 {
     COptionFormView form;
