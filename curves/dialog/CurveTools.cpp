@@ -705,6 +705,10 @@ void installCurveHooks()
             }
         }
     };
+    hooks.shownCurveMesh = [](CMosk_3Dview& view) -> Enriched_polyhedron* {
+        // Drawn in place of the walls (drawCurveMeshOrWalls).
+        return toolsOfView(view) && g_realMesh ? g_paramCurve->m_curveMesh : nullptr;
+    };
     hooks.storeStyleIntoCurve = [](CMosk_3Dview& view) {
         if (!toolsOfView(view) || !g_isParamCurve || !g_paramCurve->m_curveColor)
             return false;

@@ -432,6 +432,60 @@ TEST_F(TwoCurveWindows, ARefusedSynthInOneWindowLeavesEveryWindowsWallsAsTheyWer
     }
 }
 
+// The status bar counts the mesh each window shows: the document's mesh, or the curve mesh while
+// "real mesh" shows it in its place; also after a click in the view and after the other window
+// was worked in (each brings its window's counts, as the window's activation does).
+TEST_F(TwoCurveWindows, TheStatusBarCountsTheMeshEachWindowShows)
+{
+    meshtest::RecordingStatusPanes panes;
+    // A click in the view, which gives it the keyboard focus (its window active).
+    auto clickView = [](CMosk_3Dview& v) {
+        v.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&v));
+        v.clearFocus();
+        QWidget* c = v.canvas();
+        qmtest::StdoutCapture out;
+        QTest::mouseClick(c, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        ASSERT_TRUE(v.hasFocus());
+    };
+    auto counts = [&panes] { return panes.paneText(4) + " " + panes.paneText(7); };
+    const std::string sheetCounts = "#v 9, #f 8, #e 16 [-100.0000, -100.0000, 0.0000]";
+    const std::string lionCounts = "#v 9, #f 8, #e 16 [-50.0000, -50.0000, 0.0000]";
+    const std::string slabCounts = "#v 14, #f 24, #e 36 [-43.3013, -37.5000, -50.0000]";
+    ASSERT_NO_FATAL_FAILURE(drawSpline(doc, {-60, -30, 0}, {60, 30, 0}));
+    ASSERT_NO_FATAL_FAILURE(clickView(*view));
+    EXPECT_EQ(counts(), sheetCounts);
+
+    // A slab as "output" would load it (a sphere here), shown by "real mesh".
+    Enriched_polyhedron* m = nullptr;
+    const std::string slabPath = dir.file("slab.off");
+    qmtest::writeFile(slabPath, meshtest::sphereOff(50.0, 3, 6));
+    {
+        qmtest::StdoutCapture out;
+        ASSERT_TRUE(LoadMesh(slabPath, m, false, 1.0, true));
+    }
+    replaceCurveMesh(curveToolsOf(doc), std::unique_ptr<Enriched_polyhedron>(m));
+    clickIn(doc, curvedlg::IDC_REAL_MESH);
+    ASSERT_TRUE(g_realMesh);
+    EXPECT_EQ(counts(), slabCounts);
+    ASSERT_NO_FATAL_FAILURE(clickView(*view));
+    EXPECT_EQ(counts(), slabCounts);
+
+    // The other window shows its own mesh; back in the first, the slab is counted again.
+    ASSERT_NO_FATAL_FAILURE(clickView(*view2));
+    EXPECT_EQ(counts(), lionCounts);
+    ASSERT_NO_FATAL_FAILURE(clickView(*view));
+    EXPECT_EQ(counts(), slabCounts);
+
+    // Unticked: the sheet is counted, after a click too.
+    clickIn(doc, curvedlg::IDC_REAL_MESH);
+    ASSERT_FALSE(g_realMesh);
+    EXPECT_EQ(counts(), sheetCounts);
+    ASSERT_NO_FATAL_FAILURE(clickView(*view));
+    EXPECT_EQ(counts(), sheetCounts);
+    EXPECT_TRUE(messages.messages.empty()) << messages.messages.front().text;
+}
+
 TEST_F(CurveGL, TheCurveMeshIsShadedAndEdgedAsTheViewDrawsMeshes)
 {
     COptionFormView form;
