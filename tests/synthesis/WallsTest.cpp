@@ -406,6 +406,64 @@ TEST_F(Walls, ARunThatLaysNothingChangesNothing)
     EXPECT_TRUE(sink.messages.empty()) << sink.messages.front().text;
 }
 
+// With the real cage drivers, over curves of many lengths in a pseudo-random order (two curves
+// taking turns): each run either lays a chain chosen at the curve's length, with the walls along
+// that curve, or changes nothing at all.
+TEST_F(Walls, OverManyLengthsARunLaysAChainAtTheCurvesLengthOrChangesNothing)
+{
+    wallSynthesisSteps() = defaultWallSynthesisSteps();
+    g_targetComponents = 1;
+    g_targetHoles = 1;
+    std::uint32_t state = 12345;
+    auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    int laid = 0, refused = 0;
+    for (int run = 0; run < 40; ++run) {
+        const float length = 2.0f + static_cast<float>(next() % 60000) / 100.0f;
+        SCOPED_TRACE(std::to_string(run) + ": " + std::to_string(length));
+        NamedCurve curve(1 + run % 2, length);
+        const WallsAndResult before(*S);
+        bool ok = false;
+        {
+            qmtest::StdoutCapture out;
+            qmtest::StderrCapture err;
+            ok = synthesizeAlongSpaceCurve(*set, &curve, 20.0f, true);
+        }
+        if (ok) {
+            ++laid;
+            // The graph's least-squares pose takes the span to within a ten-thousandth.
+            EXPECT_NEAR(S->m_ArtiGraph_Vcur[1].x - S->m_ArtiGraph_Vcur[0].x, length, 1e-4 * length);
+            EXPECT_TRUE(S->chainChosenAtPresentLength(0));
+            EXPECT_EQ(wallGeometry(*S).builtAlong, curve.identity());
+            EXPECT_EQ(S->m_WallCurveLength, length);
+            EXPECT_EQ(S->m_WallPiecePoints.size(), S->m_cagePath[0].size());
+            for (const Point3D& p : S->m_WallPiecePoints)
+                EXPECT_TRUE(p.x >= -1e-3 && p.x <= length + 1e-3) << p.x;
+            continue;
+        }
+        ++refused;
+        const WallsAndResult after(*S);
+        EXPECT_TRUE(samePoints(std::vector<std::vector<Point2D>>{after.nodes},
+                               std::vector<std::vector<Point2D>>{before.nodes}));
+        EXPECT_EQ(after.paths, before.paths);
+        EXPECT_TRUE(samePoints(after.points, before.points));
+        EXPECT_TRUE(samePoints(after.wallPoints, before.wallPoints));
+        EXPECT_TRUE(samePoints(after.triangles, before.triangles));
+        EXPECT_EQ(after.wallLength, before.wallLength);
+        EXPECT_EQ(after.along, before.along);
+        EXPECT_EQ(after.built, before.built);
+        EXPECT_EQ(after.holes, before.holes);
+        EXPECT_EQ(after.selectedNode, before.selectedNode);
+        EXPECT_EQ(after.atPresentLength, before.atPresentLength);
+        EXPECT_EQ(after.joins, before.joins);
+    }
+    // Both ways are taken.
+    EXPECT_GT(laid, 5);
+    EXPECT_GT(refused, 5);
+}
+
 // The "frameAlign" rebuild lays the walls again along their curve while it keeps about the length
 // they were built at; along the same curve since drawn much shorter (a "synth" there found no
 // assembly and kept these walls) the chain would be squeezed or overrun, and the walls stay as
