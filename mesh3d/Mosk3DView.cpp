@@ -659,10 +659,21 @@ void CMosk_3Dview::focusInEvent(QFocusEvent* event)
     if (!doc || doc->isClosing())
         return;
     showWindowSize(m_wndWidth, m_wndHeight);
-    if (doc->m_pMesh)
-        showMeshStatistics(doc->m_pMesh, false, false);
+    showStatistics();
     if (mesh3DViewHooks().viewActivated)
         mesh3DViewHooks().viewActivated(*this);
+}
+
+void CMosk_3Dview::showStatistics()
+{
+    CMosk_3Ddoc* doc = document();
+    if (!doc || doc->isClosing())
+        return;
+    Enriched_polyhedron* shown = mesh3DViewHooks().shownCurveMesh ? mesh3DViewHooks().shownCurveMesh(*this) : nullptr;
+    if (!shown)
+        shown = doc->m_pMesh;
+    if (shown)
+        showMeshStatistics(shown, false, false);
 }
 
 void CMosk_3Dview::showWindowSize(int w, int h)

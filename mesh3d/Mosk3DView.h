@@ -159,6 +159,9 @@ public:
     void enterPickingMode();
     void onSpin(int mode);
     void showWindowSize(int w, int h);
+    // The status bar's counts of the mesh the view shows: the curve mesh in front
+    // (Mesh3DViewHooks::shownCurveMesh), else the document's mesh.
+    void showStatistics();
     // Shows the cursor of a handle number over the view: 0 and 2 up arrow, 1 north-south, 3 and 5
     // west-east, 4 north-west to south-east, 6 north-east to south-west, 8 cross, 10 move; any
     // other number the arrow.

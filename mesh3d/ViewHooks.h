@@ -41,6 +41,9 @@ struct Mesh3DViewHooks {
     // Whether the curve tools work on the view's clicks: its document's "3d curve" dialog is shown.
     // Without it (or the hook) the clicks neither add nor drag curve points.
     std::function<bool(const CMosk_3Dview&)> curveEditing;
+    // The mesh the view shows in front of its document's mesh (the curve mesh while "real mesh" is
+    // ticked), or null: the status bar counts that one.
+    std::function<Enriched_polyhedron*(CMosk_3Dview&)> shownCurveMesh;
     // The view's window became the active one (the view's activation).
     std::function<void(CMosk_3Dview&)> viewActivated;
     // The "space curve" command of a 3D document.

@@ -18,6 +18,10 @@
 
 namespace {
 
+// How far, as a share of the length the walls were built at, the curve's length may have moved
+// since for the walls to be built again along it.
+constexpr float kRebuildLengthTolerance = 0.05f;
+
 Point3D mapOffset(const Point3D& Q, const WallFrame& f, double dx, double dy, double dz)
 {
     return Q + wallTangent(f) * dx + wallSide(f) * dy + wallNormal(f) * dz;
@@ -273,21 +277,78 @@ bool wallsBuiltAlong(CMultiPolygon& set, const WallCurve& curve)
     return !S.m_WallPiecePoints.empty() && wallGeometry(S).builtAlong == curve.identity();
 }
 
+namespace {
+
+// What a run along a curve may change of the line set's result before it knows whether it lays
+// anything: the chain and its placement, the search's record and targets, the deformation with
+// its cut records (in 3D while walls stand) and the assembled pieces. A run that lays nothing puts
+// all of it back, so that the walls built earlier (along this curve or another window's) and the
+// 2D result stay as they were.
+struct ResultBeforeRun {
+    explicit ResultBeforeRun(const SynthesisContext& S)
+        : paths(S.m_cagePath), points(S.m_resultPoints), outcomes(S.m_cageOutcomes), hasSolution(S.m_hasSolution),
+          topologyStatus(S.m_topologyStatus), targetComponents(g_targetComponents), targetHoles(g_targetHoles),
+          globalHasSolution(g_hasSolution), chainWidth(g_chainWidth), slidings(S.m_Slidings),
+          savedSlidings(S.m_SavedSlidings), dictateOffsets(S.m_DictateOffsets),
+          savedDictateOffsets(S.m_SavedDictateOffsets), joinCuts(S.m_JoinCuts), joinCutsRev(S.m_JoinCutsRev),
+          handleCuts(S.m_HandleCuts), resultHandles(S.m_ResultHandle), resultPieces(S.m_ResultPiece),
+          seamlessCuts(S.m_seamlessCuts), selectedNode(S.m_selectedNode)
+    {
+    }
+    void putBack(SynthesisContext& S)
+    {
+        S.m_cagePath = std::move(paths);
+        S.m_resultPoints = std::move(points);
+        S.m_cageOutcomes = std::move(outcomes);
+        S.m_hasSolution = hasSolution;
+        S.m_topologyStatus = topologyStatus;
+        g_targetComponents = targetComponents;
+        g_targetHoles = targetHoles;
+        g_hasSolution = globalHasSolution;
+        g_chainWidth = chainWidth;
+        S.m_Slidings = std::move(slidings);
+        S.m_SavedSlidings = std::move(savedSlidings);
+        S.m_DictateOffsets = std::move(dictateOffsets);
+        S.m_SavedDictateOffsets = std::move(savedDictateOffsets);
+        S.m_JoinCuts = std::move(joinCuts);
+        S.m_JoinCutsRev = std::move(joinCutsRev);
+        S.m_HandleCuts = std::move(handleCuts);
+        S.m_ResultHandle = std::move(resultHandles);
+        S.m_ResultPiece = std::move(resultPieces);
+        S.m_seamlessCuts = seamlessCuts;
+        S.m_selectedNode = selectedNode;
+    }
+
+    std::vector<std::deque<int>> paths;
+    std::vector<std::vector<Point2D>> points;
+    std::vector<SynthesisContext::CageOutcome> outcomes;
+    bool hasSolution;
+    SynthesisContext::TopologyStatus topologyStatus;
+    int targetComponents, targetHoles;
+    bool globalHasSolution;
+    float chainWidth;
+    std::deque<float> slidings, savedSlidings, dictateOffsets, savedDictateOffsets;
+    std::vector<std::vector<CPieceCut>> joinCuts, joinCutsRev, handleCuts;
+    std::vector<CPiece> resultHandles;
+    std::vector<std::vector<CPiece>> resultPieces;
+    bool seamlessCuts;
+    int selectedNode;
+};
+
+}  // namespace
+
 bool synthesizeAlongSpaceCurve(CMultiPolygon& set, WallCurve* curve, float thickness, bool doubleSide)
 {
-    if (!curve)
+    if (!curve || !set.hasSynthesis())
         return false;
-    // The walls of another curve (another window's, or one since replaced) do not stay for this
-    // one to be drawn along, whatever this run gives.
-    if (set.hasSynthesis() && wallGeometry(set.synthesis()).builtAlong != curve->identity())
-        clearWallsAlongCurve(set);
+    // Nothing is changed before the run lays a chain: the walls standing (along this curve or
+    // another window's) and the curve length they were built at stay until then.
     SynthesisContext& S = set.synthesis();
-    S.m_WallCurveLength = curve->curveLength();
-    if (!(S.m_WallCurveLength > 1.0f))
+    const float L = curve->curveLength();
+    if (!(L > 1.0f))
         return false;
-    if (!std::isfinite(S.m_WallCurveLength)) {
+    if (!std::isfinite(L)) {
         showWarningMessage("The walls are not built: the curve's length is not a finite number.");
-        clearWallBuffers(set);
         return false;
     }
     if (S.m_ArtiGraph_Vcur.size() < 2 || S.m_cagePath.empty())
@@ -299,28 +360,27 @@ bool synthesizeAlongSpaceCurve(CMultiPolygon& set, WallCurve* curve, float thick
     // keeps the length (and the handles) it had rather than one at which nothing was found.
     saveGraphPose(S);
     const SynthesisContext::GraphPose pose = S.m_poseBeforeMove;
+    ResultBeforeRun before(S);
     const unsigned refused = S.m_refusedSteps;
     S.m_selectedNode = 1;
-    set.moveGraphNodeAlongDirection(1.0, 0.0, S.m_ArtiGraph_Vcur[0].x + S.m_WallCurveLength, S.m_ArtiGraph_Vcur[0].y);
+    set.moveGraphNodeAlongDirection(1.0, 0.0, S.m_ArtiGraph_Vcur[0].x + L, S.m_ArtiGraph_Vcur[0].y);
     if (wallSynthesisSteps().resynthesizeAllCages)
         wallSynthesisSteps().resynthesizeAllCages(set, true);
-    if (S.m_refusedSteps != refused) {
-        // Given up, with its box: the shape and its result are as they were, and no wall is built;
-        // the walls of an earlier curve go (none is built again from a chain of another length).
-        clearWallsAlongCurve(set);
-        return false;
-    }
-    // Walls only from a chain chosen at the curve's length: a search that found none there leaves
-    // the earlier chain, which would be squeezed or stretched onto the curve.
-    if (!S.chainChosenAtPresentLength(0)) {
+    // Given up (with its box), or no chain chosen at the curve's length: a search that found none
+    // there leaves the earlier chain, which would be squeezed or stretched onto the curve. The
+    // shape, its result and every wall built earlier are as they were.
+    if (S.m_refusedSteps != refused || !S.chainChosenAtPresentLength(0)) {
         S.m_poseBeforeMove = pose;
         if (restoreGraphPose(S))
             set.moveHandleCages();
-        clearWallsAlongCurve(set);
+        before.putBack(S);
         return false;
     }
+    // Laid: the walls of another curve (another window's, or one since replaced) go, and these are
+    // built along this one.
     clearWallBuffers(set);
     wallGeometry(S).builtAlong = curve->identity();
+    S.m_WallCurveLength = L;
     // Heights are measured from the chain's own axis (where the pieces' reference points and the
     // handles' nodes are taken to the curve), whatever else the line set holds.
     S.m_WallMidHeight = static_cast<float>(chainAxisHeight(S));
@@ -344,6 +404,12 @@ void rebuildWalls3D(CMultiPolygon& set, WallCurve* curve, float thickness, bool 
     SynthesisContext& S = set.synthesis();
     if (!S.firstCageHasChain() || S.m_WallPiecePoints.size() != S.m_cagePath[0].size() ||
         wallGeometry(S).builtAlong != curve->identity())
+        return;
+    // The chain was laid at the length the curve had then: along a curve since drawn much shorter
+    // or longer (a "synth" there found no assembly and kept these walls) it would be squeezed or
+    // overrun. Those walls stay as they were built.
+    const float L = curve->curveLength();
+    if (!(std::fabs(L - S.m_WallCurveLength) <= kRebuildLengthTolerance * S.m_WallCurveLength))
         return;
     clearWallBuffers(set);
     if (buildWalls3D(set, *curve, thickness * 0.5f, true, doubleSide) && doubleSide)

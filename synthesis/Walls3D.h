@@ -114,11 +114,12 @@ void makeSideWallQuads(const CPiece& piece, const std::vector<std::vector<Point3
 
 // Lays the synthesis result of cage 0 along the curve: matches the graph's span to the curve's
 // length, re-synthesizes the cages and builds the walls at +thickness/2 (and -thickness/2 with
-// doubleSide). Nothing for a curve of length 1 or less, an unset graph or an empty path. True
-// when it laid a chain chosen at the curve's length; false otherwise: also when the step was
-// given up or no chain was found at that length, which puts the shape back to the pose it had and
-// removes the walls of an earlier curve (none is built from a chain chosen for another length).
-// Walls built along another curve are put away first, whatever the run gives.
+// doubleSide), in place of any walls built before (along this curve or another). True when it
+// laid a chain chosen at the curve's length. False otherwise, and then nothing is changed: for a
+// curve of length 1 or less or not finite (a box says so), an unset graph or an empty path, and
+// when the step was given up or no chain was found at that length, which puts the shape and its
+// result back as they were. The walls built earlier stay as they were built, whichever curve they
+// were built along (none is built from a chain chosen for another length).
 bool synthesizeAlongSpaceCurve(CMultiPolygon& set, WallCurve* curve, float thickness, bool doubleSide);
 // One wall side at offset h along the normal (the first side, or the second with its side wall
 // when doubleSide). False when the curve gave a point or frame that is not finite: a box says so
@@ -134,8 +135,9 @@ void clearWallsAlongCurve(CMultiPolygon& set);
 void clearWallsAlongCurve(CMultiPolygon& set, const WallCurve& curve);
 // True when the set holds walls built along `curve`.
 bool wallsBuiltAlong(CMultiPolygon& set, const WallCurve& curve);
-// Rebuilds the walls of the last run (the "frameAlign" edit) when they were built along `curve`:
-// clears them and builds both sides.
+// Rebuilds the walls of the last run (the "frameAlign" edit) when they were built along `curve`
+// and the curve's length is still within 5 % of the length they were built at: clears them and
+// builds both sides.
 void rebuildWalls3D(CMultiPolygon& set, WallCurve* curve, float thickness, bool doubleSide);
 
 // OpenGL, in the 3D view's current context: deletes the lists of earlier builds, compiles the

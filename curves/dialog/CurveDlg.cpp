@@ -478,9 +478,13 @@ void CDLG_3DCurve::bindHandlers()
             onEditChange(control.id, [] { tellOptionsChanged(); });
         else if (qobject_cast<QAbstractButton*>(w))
             onClicked(control.id, [this] {
-                // The boxes and radios show what the click changed (or that it changed nothing).
-                if (tools())
+                // The boxes and radios show what the click changed (or that it changed nothing), and
+                // the status bar counts the mesh the window shows ("real mesh": the curve mesh).
+                if (tools()) {
                     showState();
+                    if (m_view)
+                        m_view->showStatistics();
+                }
                 tellOptionsChanged();
             });
     }
@@ -502,20 +506,20 @@ void CDLG_3DCurve::onHScroll(int id, int position)
     repaintView();
 }
 
-void CDLG_3DCurve::synthesizeAlongCurve()
+bool CDLG_3DCurve::synthesizeAlongCurve()
 {
     CMultiPolygon* set = lineSet();
     if (!set) {
         std::cout << kNoInitialisedSynthesis << "\n";
         showInfoMessage("%s", kNoInitialisedSynthesis);
-        return;
+        return false;
     }
     // A linked 2D document whose synthesis has not run yet has nothing to lay along the curve.
     const SynthesisContext& S = set->synthesis();
     if (S.m_ArtiGraph_Vcur.size() < 2 || S.m_cagePath.empty()) {
         std::cout << "no synthesis result to output.\n";
         showInfoMessage("no synthesis result to output.");
-        return;
+        return false;
     }
     // The shape's length as it stands, before the synthesis stretches it to the curve's.
     const double shapeLength = S.m_ArtiGraph_Vcur[1].x - S.m_ArtiGraph_Vcur[0].x;
@@ -534,6 +538,7 @@ void CDLG_3DCurve::synthesizeAlongCurve()
         std::cout << text << "\n";
         showWarningMessage("%s", text.c_str());
     }
+    return laid;
 }
 
 void CDLG_3DCurve::onSynth()
@@ -541,14 +546,15 @@ void CDLG_3DCurve::onSynth()
     DocCurveTools* t = tools();
     if (!t || !g_currentCurve || g_currentCurve->numCtrlPts() < 2)
         return;
+    // A "synth" that lays nothing changes nothing: the curve mesh, the tick and the walls stay.
+    if (!synthesizeAlongCurve())
+        return;
     // A curve mesh made along another curve (the other radio's) does not belong to this one.
     if (t->curveMesh && t->curveMeshAlong != g_currentCurve->identity())
         putAwayCurveMesh(*t);
-    synthesizeAlongCurve();
     // The walls just laid are what the window shows (the curve mesh stays; "real mesh" shows it
     // again, bent along the curve).
-    if (CMultiPolygon* set = lineSet(); set && wallsBuiltAlong(*set, CurveWallAdapter(g_currentCurve)))
-        g_realMesh = false;
+    g_realMesh = false;
     repaintView();
 }
 
@@ -618,12 +624,15 @@ void CDLG_3DCurve::onOutput()
     if (const SynthesisContext& S = set->synthesis(); S.m_ArtiGraph_V.size() >= 2)
         shapeLength = S.m_ArtiGraph_V[1].x - S.m_ArtiGraph_V[0].x;
     const float curveLength = g_currentCurve->curveLength();
-    // An open chain is re-synthesized at the length the shape has now, which "synth" sets to the
-    // curve's: a shape of another length (no "synth" yet, or one that found no assembly and put the
-    // shape back) would make a slab that "real mesh" squeezes or stretches onto the curve.
-    if (g_notLoopy && set->hasSynthesis()) {
+    // The slab is made from the shape as "synth" laid it along this curve, which sets the shape's
+    // length to the curve's. A shape of another length, whatever came before (no "synth" yet, a
+    // "synth" that found no assembly and put the shape back, a drag in its 2D window), is not laid
+    // here: an open chain would be re-synthesized at its own length and make a slab that "real
+    // mesh" squeezes or stretches onto the curve, and a ring would be re-synthesized from a search
+    // set up for another length.
+    if (set->hasSynthesis()) {
         const SynthesisContext& S = set->synthesis();
-        if (S.m_ArtiGraph_Vcur.size() >= 2 && S.hasSynthesizedChain()) {
+        if (S.m_ArtiGraph_Vcur.size() >= 2) {
             const double laid = S.m_ArtiGraph_Vcur[1].x - S.m_ArtiGraph_Vcur[0].x;
             if (!(std::fabs(laid - curveLength) <= kOutputLengthTolerance * curveLength)) {
                 showErrorMessage("CDLG_3DCurve::onOutput() has quit. The shape is not laid along this curve: the "
@@ -703,9 +712,14 @@ void CDLG_3DCurve::onRealMesh()
     if (!t)
         return;
     g_realMesh = isChecked(IDC_REAL_MESH);
-    if (g_realMesh && !g_paramCurve->m_curveMesh)
+    if (g_realMesh && !g_paramCurve->m_curveMesh) {
+        // Nothing to show: the box stays unticked, and the window goes on showing the walls.
+        g_realMesh = false;
+        setCheck(IDC_REAL_MESH, false);
         showInfoMessage("There is no curve mesh to show or bend yet: press \"output\" first to build the slab along "
                         "the curve.");
+        return;
+    }
     // Unticked, a curve mesh made along another curve only goes out of sight: it is not bent along
     // a curve it was not made for.
     if (!g_realMesh && t->curveMesh && g_currentCurve && t->curveMeshAlong != g_currentCurve->identity()) {

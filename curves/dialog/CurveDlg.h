@@ -90,8 +90,9 @@ private:
     DocCurveTools* tools();
     CMultiPolygon* lineSet();
     void repaintView();
-    // Runs "synth" on the linked line set when there is one.
-    void synthesizeAlongCurve();
+    // Runs "synth" on the linked line set when there is one; true when it laid the shape along the
+    // current curve (a box says why not otherwise, and nothing changed).
+    bool synthesizeAlongCurve();
     // Step 7 of "output": triangulate the pieces, write the slab, load it as the curve mesh.
     void finishOutput(const std::vector<std::unique_ptr<class CPolygon>>& pieces);
     // A check box's state into a flag of the current curve (param-only boxes skip the Bézier).

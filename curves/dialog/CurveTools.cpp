@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -438,6 +439,15 @@ QPoint firstCurveDialogPlace(QSize frame, const QRect& screen, const QRect& main
     return best;
 }
 
+std::function<QMargins(const QWidget&)>& curveDialogFrameMargins()
+{
+    static std::function<QMargins(const QWidget&)> margins = [](const QWidget& dialog) {
+        const QRect f = dialog.frameGeometry(), c = dialog.geometry();
+        return QMargins(c.left() - f.left(), c.top() - f.top(), f.right() - c.right(), f.bottom() - c.bottom());
+    };
+    return margins;
+}
+
 CurveDialogShowing& curveDialogShowing()
 {
     static CurveDialogShowing showing;
@@ -539,36 +549,138 @@ void HiddenDialogInput::passToShownDialog(const QMouseEvent& event) const
     }
 }
 
-// Puts `dialog` at the user's place before it shows; before the user had one, where it covers
-// least of its 3D view (firstCurveDialogPlace). The program places it itself either way: the window
-// system then leaves it where it was asked to be, and the place read back from it later is where it
-// stands.
+// What the first place of a dialog is chosen from: the screen's free area and, while its 3D window
+// is shown, the main window, the view and the tool bars in it. `beside` is false when the window is
+// not shown: the dialog then goes to the middle of the screen.
+struct FirstPlaceSetting {
+    QRect screen;
+    bool beside = false;
+    QRect mainFrame, mainClient, view;
+    std::vector<QRect> toolBars;
+};
+
+FirstPlaceSetting firstPlaceSetting(CMosk_3Ddoc& doc)
+{
+    FirstPlaceSetting s;
+    CMosk_3Dview* view = doc.view();
+    const QWidget* owner = view ? view->window() : nullptr;
+    QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+    s.screen = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    if (owner && owner->isVisible() && view->isVisible()) {
+        s.beside = true;
+        for (const QToolBar* bar : owner->findChildren<QToolBar*>())
+            if (bar->isVisible() && bar->window() == owner)
+                s.toolBars.emplace_back(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+        s.mainFrame = owner->frameGeometry();
+        s.mainClient = owner->geometry();
+        s.view = QRect(view->mapToGlobal(QPoint(0, 0)), view->size());
+    }
+    return s;
+}
+
+// The client area of a dialog of `client` size whose frame has the given margins, at its first
+// place: the frame where it covers least of the view, whole on the screen.
+QRect firstClientRect(QSize client, const QMargins& frame, const FirstPlaceSetting& s)
+{
+    const QSize outer = client.grownBy(frame);
+    QRect r(QPoint(0, 0), client);
+    if (s.beside) {
+        r.moveTopLeft(firstCurveDialogPlace(outer, s.screen, s.mainFrame, s.mainClient, s.view, s.toolBars) +
+                      QPoint(frame.left(), frame.top()));
+    } else {
+        QRect f(QPoint(0, 0), outer);
+        f.moveCenter(s.screen.center());
+        r.moveTopLeft(f.topLeft() + QPoint(frame.left(), frame.top()));
+    }
+    return r;
+}
+
+// Watches a dialog put at its first place with a guessed frame: once the window manager has mapped
+// it and its real frame is known, the dialog goes to the first place for that frame, so that the
+// frame is whole on the screen (a title bar or border taller than guessed would end below the
+// screen). It acts once, as soon as the frame is known (before the user can have moved the dialog),
+// and gives up when the dialog is hidden or after a second without a frame (no window manager).
+class FirstPlaceByRealFrame : public QObject {
+public:
+    FirstPlaceByRealFrame(CDLG_3DCurve& dialog, CMosk_3Ddoc& doc) : QObject(&dialog), m_dialog(dialog), m_doc(doc)
+    {
+        dialog.installEventFilter(this);
+        m_timer.setInterval(25);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] { check(); });
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+            case QEvent::Show:
+                m_ticks = 0;
+                m_timer.start();
+                check();
+                break;
+            case QEvent::Move:
+            case QEvent::Resize:
+            case QEvent::Paint:
+            case QEvent::WindowActivate:
+                check();
+                break;
+            case QEvent::Hide:
+                deleteLater();
+                break;
+            default:
+                break;
+        }
+        return false;
+    }
+
+private:
+    void check()
+    {
+        if (m_done || !m_dialog.isVisible())
+            return;
+        const QMargins frame = curveDialogFrameMargins()(m_dialog);
+        if (frame.isNull()) {
+            if (++m_ticks > 40)
+                finish();
+            return;
+        }
+        curveDialogShowing().frame = frame;
+        const QRect r = firstClientRect(m_dialog.size(), frame, firstPlaceSetting(m_doc));
+        if (r != m_dialog.geometry())
+            m_dialog.setGeometry(r);
+        finish();
+    }
+    void finish()
+    {
+        m_done = true;
+        m_timer.stop();
+        deleteLater();
+    }
+
+    CDLG_3DCurve& m_dialog;
+    CMosk_3Ddoc& m_doc;
+    QTimer m_timer;
+    int m_ticks = 0;
+    bool m_done = false;
+};
+
+// Puts `dialog` at the user's place before it shows; before the user had one, at its first place
+// (firstCurveDialogPlace), with the frame guessed from the last dialog a window manager framed, or
+// from the style's title bar, and corrected once the real frame is known. The program places it
+// itself either way: the window system then leaves it where it was asked to be, and the place read
+// back from it later is where it stands.
 void placeCurveDialog(CDLG_3DCurve& dialog, CMosk_3Ddoc& doc)
 {
     QRect r(QPoint(0, 0), dialog.size());
     if (const std::optional<QPoint>& at = curveDialogShowing().place) {
         r.moveTopLeft(*at);
-    } else {
-        CMosk_3Dview* view = doc.view();
-        const QWidget* owner = view ? view->window() : nullptr;
-        QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
-        const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-        // The window system's title bar above the client area, before it is known.
-        const int title = dialog.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &dialog);
-        const QSize frame(r.width(), r.height() + title);
-        if (owner && owner->isVisible() && view->isVisible()) {
-            std::vector<QRect> tools;
-            for (const QToolBar* bar : owner->findChildren<QToolBar*>())
-                if (bar->isVisible() && bar->window() == owner)
-                    tools.emplace_back(bar->mapToGlobal(QPoint(0, 0)), bar->size());
-            const QRect viewRect(view->mapToGlobal(QPoint(0, 0)), view->size());
-            r.moveTopLeft(firstCurveDialogPlace(frame, area, owner->frameGeometry(), owner->geometry(), viewRect, tools) +
-                          QPoint(0, title));
-        } else {
-            r.moveCenter(area.center());
-        }
+        dialog.setGeometry(r);
+        return;
     }
-    dialog.setGeometry(r);
+    const QMargins guessed =
+        curveDialogShowing().frame.value_or(QMargins(0, dialog.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &dialog), 0, 0));
+    dialog.setGeometry(firstClientRect(dialog.size(), guessed, firstPlaceSetting(doc)));
+    new FirstPlaceByRealFrame(dialog, doc);
 }
 
 // Shows the document's dialog, made on first use; false when none could be made (`quiet`: a mesh
@@ -704,6 +816,10 @@ void installCurveHooks()
                 drawWalls3D(*set, &curve);
             }
         }
+    };
+    hooks.shownCurveMesh = [](CMosk_3Dview& view) -> Enriched_polyhedron* {
+        // Drawn in place of the walls (drawCurveMeshOrWalls).
+        return toolsOfView(view) && g_realMesh ? g_paramCurve->m_curveMesh : nullptr;
     };
     hooks.storeStyleIntoCurve = [](CMosk_3Dview& view) {
         if (!toolsOfView(view) || !g_isParamCurve || !g_paramCurve->m_curveColor)

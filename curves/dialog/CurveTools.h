@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include <QMargins>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -25,6 +26,7 @@ class CMosk_3Dview;
 class CMultiPolygon;
 class CPolygon;
 class Enriched_polyhedron;
+class QWidget;
 
 struct DocCurveTools {
     DocCurveTools();
@@ -119,6 +121,9 @@ struct CurveDialogShowing {
     std::optional<QPoint> place;
     // Set by "space curve"; cleared when the user closes the dialog or its window closes.
     bool withActiveWindow = false;
+    // The margins of the last frame the window manager put round a dialog (curveDialogFrameMargins):
+    // the guess for the next new dialog's frame.
+    std::optional<QMargins> frame;
 };
 CurveDialogShowing& curveDialogShowing();
 // The top-left corner of the frame (`frame` is its size, title bar included) where a new dialog
@@ -129,6 +134,10 @@ CurveDialogShowing& curveDialogShowing();
 // are global; `mainFrame` is the main window with its frame, `mainClient` without it.
 QPoint firstCurveDialogPlace(QSize frame, const QRect& screen, const QRect& mainFrame, const QRect& mainClient,
                              const QRect& view, const std::vector<QRect>& toolBars);
+// The margins of the frame the window system put round a shown dialog (none before the window
+// manager has framed it, or without one): a new dialog's first place is corrected by them once they
+// are known, so that the whole frame is on the screen. Tests put a frame of their own here.
+std::function<QMargins(const QWidget&)>& curveDialogFrameMargins();
 // A shown dialog is being hidden (or goes): its place is remembered.
 void rememberCurveDialogPlace(const CDLG_3DCurve& dialog);
 // The user closed `dialog` (its close button, Enter or Esc): no dialog follows the windows until

@@ -118,6 +118,76 @@ protected:
         g_paramCurve->addCtrlPts_idx(1 + 2 * 16 + 8);
         g_paramCurve->addCtrlPts_idx(1 + 2 * 16 + 0);
     }
+    // The bundled sheet (data/samples/sheet.off) as the document's mesh, the curve on a surface on it.
+    void openBundledSheet()
+    {
+        const char* source = std::getenv("QM_SOURCE_DIR");
+        ASSERT_NE(source, nullptr);
+        {
+            qmtest::StdoutCapture out;
+            qmtest::StderrCapture err;
+            ASSERT_TRUE(LoadMesh(std::string(source) + "/data/samples/sheet.off", sheet, true, 1.0, false));
+        }
+        ASSERT_NE(sheet, nullptr);
+        {
+            qmtest::StdoutCapture out;
+            doc.replaceCurrentMesh(sheet);
+        }
+        ASSERT_NE(g_paramCurve->surfaceMap(), nullptr);
+    }
+    // The bundled ladder opened in a 2D document and initialised with the real cage drivers and the
+    // panel's start values of the wanted topology; the view is linked to it.
+    std::unique_ptr<CMosk_2Ddoc> openBundledLadder()
+    {
+        wallSynthesisSteps() = defaultWallSynthesisSteps();
+        curveOutputSteps() = defaultCurveOutputSteps();
+        g_targetComponents = 1;
+        g_targetHoles = 1;
+        auto ladder = std::make_unique<CMosk_2Ddoc>();
+        {
+            qmtest::StdoutCapture out;
+            qmtest::StderrCapture err;
+            EXPECT_TRUE(ladder->OnOpenDocument(std::string(std::getenv("QM_SOURCE_DIR")) + "/data/samples/ladder.sply"));
+            ladder->lines()->analyzeResizableParts();
+            EXPECT_TRUE(ladder->lines()->initSynthesis());
+        }
+        CMosk_2Ddoc* d = ladder.get();
+        mesh3DViewHooks().lineSetDocuments = [d] { return std::vector<platform::Document*>{d}; };
+        mesh3DViewHooks().lineSetOf = [d](platform::Document* o) { return o == d ? d->lines() : nullptr; };
+        return ladder;
+    }
+    // The sheet's vertex nearest to (x, y).
+    int sheetVertexNear(double x, double y) const
+    {
+        int best = -1, index = 0;
+        double bestDistance = 1e300;
+        for (auto v = sheet->vertices_begin(); v != sheet->vertices_end(); ++v, ++index) {
+            const double d = std::hypot(v->point().x() - x, v->point().y() - y);
+            if (d < bestDistance) {
+                bestDistance = d;
+                best = index;
+            }
+        }
+        return best;
+    }
+    // Clicks on the sheet's vertices nearest to the points, as the view's point setting takes them.
+    void clickSheetNear(std::initializer_list<std::pair<double, double>> points)
+    {
+        for (const auto& [x, y] : points) {
+            view->m_lastVertex = sheetVertexNear(x, y);
+            ASSERT_GE(view->m_lastVertex, 0);
+            qmtest::StdoutCapture out;
+            mesh3DViewHooks().curveEditClick(*view, 10, 10);
+        }
+    }
+    // A button pressed with the console and its error stream taken; the console's text.
+    std::string press(int id)
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        click(id);
+        return out.take();
+    }
 
     platform::testing::RecordingMessageSink messages;
     platform::testing::ScriptedDialogBackend dialogs;
@@ -126,6 +196,7 @@ protected:
     qmtest::TempDir dir;
     CMosk_3Ddoc doc;
     std::unique_ptr<CMosk_3Dview> view;
+    Enriched_polyhedron* sheet = nullptr;  // the document's
 };
 
 }  // namespace
@@ -932,20 +1003,38 @@ TEST_F(CurveDialog, SynthLinksTheFirstInitialisedDocumentAndRelinksWhenItGoes)
     EXPECT_FALSE(curveToolsOf(doc).curveMesh);
 }
 
-// "real mesh" ticked before "output" built a slab has nothing to show: a box says so. "clear"
+// "real mesh" ticked before "output" built a slab has nothing to show: a box says so, and the box
+// and its flag stay unticked, at every press (the box is unticked before the message shows). "clear"
 // takes the walls laid along the curve with the curve.
-TEST_F(CurveDialog, RealMeshWithoutASlabSaysSoAndClearRemovesTheWalls)
+TEST_F(CurveDialog, RealMeshWithoutASlabSaysSoAndStaysUntickedAndClearRemovesTheWalls)
 {
-    click(IDC_REAL_MESH);
-    EXPECT_TRUE(g_realMesh);
-    ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_EQ(messages.messages[0].title, "Information");
-    EXPECT_EQ(messages.messages[0].text,
-              "There is no curve mesh to show or bend yet: press \"output\" first to build the slab along the curve.");
+    // What the box shows while the message is up (the sink stands for the modal box).
+    struct TickWhileTold : platform::MessageSink {
+        explicit TickWhileTold(CDLG_3DCurve& d) : dialog(d), previous(platform::setMessageSink(this)) {}
+        ~TickWhileTold() override { platform::setMessageSink(previous); }
+        int show(platform::MessageKind kind, const std::string& title, const std::string& text) override
+        {
+            ticked.push_back(dialog.isChecked(IDC_REAL_MESH));
+            return previous->show(kind, title, text);
+        }
+        CDLG_3DCurve& dialog;
+        platform::MessageSink* previous;
+        std::vector<bool> ticked;
+    };
+    TickWhileTold told(dlg());
+    for (int press = 1; press <= 2; ++press) {
+        SCOPED_TRACE(press);
+        click(IDC_REAL_MESH);
+        EXPECT_FALSE(g_realMesh);
+        EXPECT_FALSE(dlg().isChecked(IDC_REAL_MESH));
+        ASSERT_EQ(messages.messages.size(), static_cast<size_t>(press));
+        EXPECT_EQ(messages.messages.back().title, "Information");
+        EXPECT_EQ(messages.messages.back().text,
+                  "There is no curve mesh to show or bend yet: press \"output\" first to build the slab along the "
+                  "curve.");
+    }
+    EXPECT_EQ(told.ticked, (std::vector<bool>{false, false}));
     messages.messages.clear();
-    click(IDC_REAL_MESH);  // unticked: nothing to say
-    EXPECT_FALSE(g_realMesh);
-    EXPECT_TRUE(messages.messages.empty());
 
     auto shape = linkedShape("synth_bar_hole.sply");
     ASSERT_TRUE(shape);
@@ -1567,42 +1656,72 @@ TEST_F(CurveDialog, EndToEndWithTheCageDriversTheWrittenMeshReadsBackClosed)
     EXPECT_NEAR(readBack->m_boxMax[2] - readBack->m_boxMin[2], 20.0, 1e-4);
 }
 
-TEST_F(CurveDialog, AClosedCurveOutputsARingOfItsLengthAndNothingWithoutAResult)
+// "output" along a closed curve makes a ring of the curve's length, and only from the shape "synth"
+// laid along that curve: the shape at its own length is refused before anything is synthesized,
+// written or loaded. Laid there, the ring is synthesized at the curve's length; when that finds no
+// chain nothing is written or loaded either, and a box gives both lengths.
+TEST_F(CurveDialog, AClosedCurveOutputsARingOfItsLengthOnlyFromTheShapeLaidAlongIt)
 {
     auto shape = synthtest::initFixture("synth_bar_hole.sply");
     ASSERT_TRUE(shape);
     CMultiPolygon& set = *shape;
+    SynthesisContext& S = set.synthesis();
     mesh3DViewHooks().lineSetDocuments = [] { return std::vector<platform::Document*>{nullptr}; };
     mesh3DViewHooks().lineSetOf = [&set](platform::Document*) { return &set; };
     std::vector<std::pair<bool, float>> calls;
-    curveOutputSteps().synthesizeForOutput = [&calls](CMultiPolygon&, bool ring, float length) {
+    // The ring's search finds no chain.
+    curveOutputSteps().synthesizeForOutput = [&calls](CMultiPolygon& s, bool ring, float length) {
         calls.emplace_back(ring, length);
+        for (std::deque<int>& path : s.synthesis().m_cagePath)
+            path.clear();
     };
     drawCurveOnMesh();
     click(IDC_CLOSE_OPEN);
     ASSERT_TRUE(g_paramCurve->m_closed);
     EXPECT_FALSE(g_notLoopy);
+    auto output = [this] {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        click(IDC_OUTPUT);
+    };
+    output();
+    EXPECT_TRUE(calls.empty());
+    EXPECT_FALSE(curveToolsOf(doc).curveMesh);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("temp.obj")));
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].title, "ERROR");
+    EXPECT_EQ(messages.messages[0].text,
+              "CDLG_3DCurve::onOutput() has quit. The shape is not laid along this curve: the curve is 261.296 units "
+              "long, the shape 120 units. Press \"synth\" first; nothing is written or loaded.");
+
+    // "synth" lays the shape along the ring (a chain chosen at the ring's length).
+    std::vector<int> chain;
+    for (int i = 1; i + 1 < static_cast<int>(S.m_Piece[0].size()); ++i)
+        chain.push_back(i);
+    wallSynthesisSteps().resynthesizeAllCages = [&S, chain](CMultiPolygon&, bool) { wallstest::placeChain(S, chain); };
     {
         qmtest::StdoutCapture out;
-        click(IDC_OUTPUT);
+        qmtest::StderrCapture err;
+        click(IDC_SYNTH);
     }
+    ASSERT_EQ(messages.messages.size(), 1u) << messages.messages.back().text;
+    EXPECT_NEAR(S.m_ArtiGraph_Vcur[1].x - S.m_ArtiGraph_Vcur[0].x, g_paramCurve->curveLength(), 1e-3);
+    output();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_TRUE(calls[0].first);
     EXPECT_EQ(calls[0].second, g_paramCurve->curveLength());
     EXPECT_FALSE(curveToolsOf(doc).curveMesh);
     EXPECT_FALSE(std::filesystem::exists(dir.file("temp.obj")));
-    // No chain came out at the ring's length: nothing is written or loaded, and a box gives both
-    // lengths.
-    ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_EQ(messages.messages[0].title, "ERROR");
-    EXPECT_EQ(messages.messages[0].text,
+    ASSERT_EQ(messages.messages.size(), 2u);
+    EXPECT_EQ(messages.messages[1].title, "ERROR");
+    EXPECT_EQ(messages.messages[1].text,
               "CDLG_3DCurve::onOutput() has quit. There is no synthesized result: no chain of pieces has been found; "
               "nothing is written or loaded. The curve is 261.296 units long, the shape 120 units. Draw a curve "
               "nearer the shape's length.");
     // "resume_output" without overlap avoidance does nothing.
     click(IDC_RESUME_OUTPUT);
     EXPECT_FALSE(curveToolsOf(doc).curveMesh);
-    EXPECT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages.size(), 2u);
 }
 
 namespace {
@@ -1726,16 +1845,7 @@ TEST(CurveOutputSteps, AClosedCurveOutputPutsTheGuideCurvesTargetsBack)
 // ladder, initialised, is laid along that curve by "synth" without a refusal.
 TEST_F(CurveDialog, TheBundledLadderIsLaidAlongACurveClickedAcrossTheBundledSheet)
 {
-    const char* source = std::getenv("QM_SOURCE_DIR");
-    ASSERT_NE(source, nullptr);
-    const std::string samples = std::string(source) + "/data/samples/";
-    Enriched_polyhedron* sheet = nullptr;
-    {
-        qmtest::StdoutCapture out;
-        qmtest::StderrCapture err;
-        ASSERT_TRUE(LoadMesh(samples + "sheet.off", sheet, true, 1.0, false));
-    }
-    ASSERT_NE(sheet, nullptr);
+    ASSERT_NO_FATAL_FAILURE(openBundledSheet());
     EXPECT_EQ(sheet->m_componentCount, 1);
     EXPECT_EQ(sheet->m_boundaryCount, 1);
     EXPECT_EQ(sheet->size_of_facets(), 3072u);
@@ -1743,47 +1853,11 @@ TEST_F(CurveDialog, TheBundledLadderIsLaidAlongACurveClickedAcrossTheBundledShee
     EXPECT_NEAR(sheet->m_boxMax[0] - sheet->m_boxMin[0], 360.0, 1e-6);
     EXPECT_NEAR(sheet->m_boxMax[1] - sheet->m_boxMin[1], 240.0, 1e-6);
     EXPECT_NEAR(sheet->m_boxMax[2] - sheet->m_boxMin[2], 30.0, 1e-3);
-    {
-        qmtest::StdoutCapture out;
-        doc.replaceCurrentMesh(sheet);
-    }
-    ASSERT_NE(g_paramCurve->surfaceMap(), nullptr);
+    std::unique_ptr<CMosk_2Ddoc> ladderDoc = openBundledLadder();
+    CMosk_2Ddoc& ladder = *ladderDoc;
 
-    wallSynthesisSteps() = defaultWallSynthesisSteps();
-    g_targetComponents = 1;  // the panel's start values
-    g_targetHoles = 1;
-    CMosk_2Ddoc ladder;
-    {
-        qmtest::StdoutCapture out;
-        qmtest::StderrCapture err;
-        ASSERT_TRUE(ladder.OnOpenDocument(samples + "ladder.sply"));
-        ladder.lines()->analyzeResizableParts();
-        ASSERT_TRUE(ladder.lines()->initSynthesis());
-    }
-    mesh3DViewHooks().lineSetDocuments = [&ladder] { return std::vector<platform::Document*>{&ladder}; };
-    mesh3DViewHooks().lineSetOf = [&ladder](platform::Document* d) { return d == &ladder ? ladder.lines() : nullptr; };
-
-    // Clicks on the vertices nearest to points on the middle line, 10 units in from each side,
-    // then one in the middle.
-    auto nearestVertex = [sheet](double x, double y) {
-        int best = -1;
-        double bestDistance = 1e300;
-        int index = 0;
-        for (auto v = sheet->vertices_begin(); v != sheet->vertices_end(); ++v, ++index) {
-            const double d = std::hypot(v->point().x() - x, v->point().y() - y);
-            if (d < bestDistance) {
-                bestDistance = d;
-                best = index;
-            }
-        }
-        return best;
-    };
-    for (const auto& [x, y] : {std::pair{-170.0, 0.0}, std::pair{170.0, 0.0}}) {
-        view->m_lastVertex = nearestVertex(x, y);
-        ASSERT_GE(view->m_lastVertex, 0);
-        qmtest::StdoutCapture out;
-        mesh3DViewHooks().curveEditClick(*view, 10, 10);
-    }
+    // Clicks on the vertices nearest to points on the middle line, 10 units in from each side.
+    ASSERT_NO_FATAL_FAILURE(clickSheetNear({{-170.0, 0.0}, {170.0, 0.0}}));
     ASSERT_EQ(g_paramCurve->numCtrlPts(), 2);
     const float length = g_paramCurve->curveLength();
     EXPECT_GT(length, 340.0f);
@@ -1800,6 +1874,48 @@ TEST_F(CurveDialog, TheBundledLadderIsLaidAlongACurveClickedAcrossTheBundledShee
     EXPECT_FALSE(S.m_WallPiecePoints.empty());
     EXPECT_TRUE(S.chainChosenAtPresentLength());
 
+    // The window's other curve, a spline some 45 units long, and "synth" along it: the real search
+    // finds no assembly there (its box). The walls along the sheet's curve, the shape, its chain and
+    // the junction records the walls were built from are as they were.
+    {
+        const auto wallPoints = S.m_WallPiecePoints;
+        const std::uint64_t along = wallGeometry(ladder.lines()->synthesis()).builtAlong;
+        const unsigned built = wallGeometry(ladder.lines()->synthesis()).builtVersion;
+        const std::deque<int> chain = S.m_cagePath[0];
+        const std::vector<Point2D> points = S.m_resultPoints[0];
+        std::vector<std::vector<std::array<double, 3>>> joins;
+        for (const CPieceCut& cut : S.m_JoinCuts[0])
+            joins.push_back(cut.m_points);
+        const int holes = g_targetHoles;
+        click(IDC_BEZIER);
+        g_bezierCurve->addCtrlPts_t({-20, 0, 0}, {2, 0, 0});
+        g_bezierCurve->addCtrlPts_t({25, 0, 0}, {2, 0, 0});
+        press(IDC_SYNTH);
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_EQ(messages.messages[0].text,
+                  platform::formatString("No assembly of the shape fits the curve: the curve is %g units long, the "
+                                         "shape %g units. Draw a curve nearer the shape's length.",
+                                         g_bezierCurve->curveLength(), S.m_ArtiGraph_Vcur[1].x - S.m_ArtiGraph_Vcur[0].x));
+        messages.messages.clear();
+        EXPECT_NEAR(S.m_ArtiGraph_Vcur[1].x - S.m_ArtiGraph_Vcur[0].x, length, 1e-2);
+        EXPECT_EQ(wallGeometry(ladder.lines()->synthesis()).builtAlong, along);
+        EXPECT_EQ(wallGeometry(ladder.lines()->synthesis()).builtVersion, built);
+        ASSERT_EQ(S.m_WallPiecePoints.size(), wallPoints.size());
+        for (size_t j = 0; j < wallPoints.size(); ++j)
+            EXPECT_TRUE(S.m_WallPiecePoints[j].x == wallPoints[j].x && S.m_WallPiecePoints[j].y == wallPoints[j].y &&
+                        S.m_WallPiecePoints[j].z == wallPoints[j].z)
+                << j;
+        EXPECT_EQ(S.m_cagePath[0], chain);
+        ASSERT_EQ(S.m_resultPoints[0].size(), points.size());
+        for (size_t j = 0; j < points.size(); ++j)
+            EXPECT_EQ(S.m_resultPoints[0][j].x, points[j].x) << j;
+        ASSERT_EQ(S.m_JoinCuts[0].size(), joins.size());
+        for (size_t k = 0; k < joins.size(); ++k)
+            EXPECT_EQ(S.m_JoinCuts[0][k].m_points, joins[k]) << k;
+        EXPECT_EQ(g_targetHoles, holes);
+        click(IDC_PARAM);
+    }
+
     // A curve some 45 units long, which no assembly of the ladder fits: each "synth" says so, as
     // it does on a ladder just initialised. The chain chosen for the first curve stays with the
     // shape at its length, and no wall is built from it along this curve.
@@ -1807,11 +1923,7 @@ TEST_F(CurveDialog, TheBundledLadderIsLaidAlongACurveClickedAcrossTheBundledShee
         qmtest::StdoutCapture out;
         click(IDC_CLEAR);
     }
-    for (const auto& [x, y] : {std::pair{-20.0, 0.0}, std::pair{25.0, 0.0}}) {
-        view->m_lastVertex = nearestVertex(x, y);
-        qmtest::StdoutCapture out;
-        mesh3DViewHooks().curveEditClick(*view, 10, 10);
-    }
+    ASSERT_NO_FATAL_FAILURE(clickSheetNear({{-20.0, 0.0}, {25.0, 0.0}}));
     ASSERT_EQ(g_paramCurve->numCtrlPts(), 2);
     const float shortLength = g_paramCurve->curveLength();
     EXPECT_GT(shortLength, 40.0f);
@@ -1866,4 +1978,87 @@ TEST_F(CurveDialog, TheBundledLadderIsLaidAlongACurveClickedAcrossTheBundledShee
     EXPECT_EQ(g_paramCurve->m_curveMesh, nullptr);
     EXPECT_EQ(S.m_ArtiGraph_Vcur[1].x, node.x);
     EXPECT_EQ(S.m_cagePath[0], chain);
+}
+
+// "output" makes a slab only from the ladder as "synth" laid it along the curve, whatever came
+// before. From a fresh start, on the bundled sheet: an open curve of 120.353 units after a "synth"
+// that found no assembly, the same curve with no "synth" at all, and a closed ring of 607.703 units
+// with no "synth": each is refused with a box naming both lengths, and nothing is synthesized,
+// written or loaded (the shape keeps its 300 units). The ring laid by "synth" gives its slab: a
+// ring about the curve's length, round the origin.
+TEST_F(CurveDialog, OutputAlongTheBundledSheetIsMadeOnlyFromTheLadderLaidAlongTheCurve)
+{
+    ASSERT_NO_FATAL_FAILURE(openBundledSheet());
+    const std::initializer_list<std::pair<double, double>> open = {{-60.0, 0.0}, {60.0, 0.0}};
+    const std::initializer_list<std::pair<double, double>> ring = {{-80, -50}, {80, -50}, {80, 50}, {-80, 50}};
+    const struct {
+        const char* name;
+        std::initializer_list<std::pair<double, double>> points;
+        bool closed;
+        bool synthFirst;
+        const char* synthBox;
+        const char* outputBox;
+    } cases[] = {
+        {"an open curve after a synth that found no assembly", open, false, true,
+         "No assembly of the shape fits the curve: the curve is 120.353 units long, the shape 300 units. Draw a curve "
+         "nearer the shape's length.",
+         "CDLG_3DCurve::onOutput() has quit. The shape is not laid along this curve: the curve is 120.353 units long, "
+         "the shape 300 units. Press \"synth\" first; nothing is written or loaded."},
+        {"an open curve, no synth", open, false, false, nullptr,
+         "CDLG_3DCurve::onOutput() has quit. The shape is not laid along this curve: the curve is 120.353 units long, "
+         "the shape 300 units. Press \"synth\" first; nothing is written or loaded."},
+        {"a closed ring, no synth", ring, true, false, nullptr,
+         "CDLG_3DCurve::onOutput() has quit. The shape is not laid along this curve: the curve is 607.703 units long, "
+         "the shape 300 units. Press \"synth\" first; nothing is written or loaded."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.messages.clear();
+        std::unique_ptr<CMosk_2Ddoc> ladder = openBundledLadder();
+        const SynthesisContext& S = ladder->lines()->synthesis();
+        press(IDC_CLEAR);
+        if (g_paramCurve->m_closed)
+            click(IDC_CLOSE_OPEN);
+        ASSERT_NO_FATAL_FAILURE(clickSheetNear(c.points));
+        if (c.closed)
+            click(IDC_CLOSE_OPEN);
+        ASSERT_EQ(g_notLoopy, !c.closed);
+        if (c.synthFirst) {
+            press(IDC_SYNTH);
+            ASSERT_EQ(messages.messages.size(), 1u);
+            EXPECT_EQ(messages.messages[0].text, c.synthBox);
+        }
+        const std::deque<int> chain = S.m_cagePath[0];
+        const std::string console = press(IDC_OUTPUT);
+        ASSERT_EQ(messages.messages.size(), c.synthFirst ? 2u : 1u);
+        EXPECT_EQ(messages.messages.back().kind, platform::MessageKind::Error);
+        EXPECT_EQ(messages.messages.back().text, c.outputBox);
+        EXPECT_EQ(console, "");
+        EXPECT_EQ(S.m_ArtiGraph_Vcur[1].x - S.m_ArtiGraph_Vcur[0].x, 300.0);
+        EXPECT_EQ(S.m_cagePath[0], chain);
+        EXPECT_TRUE(S.m_Regions.empty());
+        EXPECT_EQ(g_paramCurve->m_curveMesh, nullptr);
+        EXPECT_FALSE(std::filesystem::exists(dir.file("temp.obj")));
+    }
+
+    // The ring laid along the curve by "synth", then "output": the slab of that ring.
+    messages.messages.clear();
+    std::unique_ptr<CMosk_2Ddoc> ladder = openBundledLadder();
+    press(IDC_SYNTH);
+    ASSERT_TRUE(messages.messages.empty()) << messages.messages[0].text;
+    const SynthesisContext& S = ladder->lines()->synthesis();
+    EXPECT_NEAR(S.m_ArtiGraph_Vcur[1].x - S.m_ArtiGraph_Vcur[0].x, 607.703, 0.1);
+    press(IDC_OUTPUT);
+    ASSERT_TRUE(messages.messages.empty()) << messages.messages[0].text;
+    ASSERT_NE(g_paramCurve->m_curveMesh, nullptr);
+    Enriched_polyhedron& slab = *g_paramCurve->m_curveMesh;
+    slab.computeBoundingBox();
+    EXPECT_TRUE(slab.is_closed());
+    // The ladder's 60 units across the circle of the curve's length (radius 96.719).
+    EXPECT_NEAR(slab.m_boxMin[0], -126.719, 1e-3);
+    EXPECT_NEAR(slab.m_boxMax[0], 126.719, 1e-3);
+    EXPECT_NEAR(slab.m_boxMin[1], -126.719, 1e-3);
+    EXPECT_NEAR(slab.m_boxMax[1], 126.719, 1e-3);
+    EXPECT_NEAR(slab.m_boxMax[2] - slab.m_boxMin[2], 20.0, 1e-4);
+    EXPECT_TRUE(std::filesystem::exists(dir.file("temp.obj")));
 }

@@ -705,3 +705,59 @@ TEST(CurveDialogFirstPlace, BesideTheViewOrAtTheRightEdgeBelowTheToolButtons)
         EXPECT_FALSE(placed.contains(c.view.center()));
     }
 }
+
+// The first dialog stands whole on the screen, frame and all, in full screen and in a maximised main
+// window: once the window manager has framed it (here a frame of a 1-pixel border, a title bar of
+// 20 pixels and a bottom edge of 5, taller than the style's title bar), it goes to its first place
+// for that frame; the next new dialog is placed by that frame from the start.
+TEST_F(CurveDialogWindows, ANewDialogStandsWholeOnTheScreenInTheFrameTheWindowManagerGaveIt)
+{
+    const QMargins managerFrame(1, 20, 1, 5);
+    const auto previous = curveDialogFrameMargins();
+    curveDialogFrameMargins() = [&managerFrame](const QWidget& w) { return w.isVisible() ? managerFrame : QMargins(); };
+    for (bool fullScreen : {true, false}) {
+        SCOPED_TRACE(fullScreen ? "full screen" : "maximised");
+        app.reset();
+        curveDialogShowing() = CurveDialogShowing();
+        start();
+        if (fullScreen)
+            frame().enterFullScreen();
+        else
+            frame().showMaximized();
+        QApplication::processEvents();
+        CMosk_3Ddoc* a = openMesh("a.obj");
+        ASSERT_NE(a, nullptr);
+        windowOf(a)->showMaximized();
+        QApplication::processEvents();
+        for (int dialog = 1; dialog <= 2; ++dialog) {
+            SCOPED_TRACE(dialog);
+            if (dialog == 2) {
+                // A new dialog of a second window, before the user put one anywhere.
+                curveDialogShowing().place.reset();
+                CMosk_3Ddoc* b = openMesh("b.obj");
+                ASSERT_NE(b, nullptr);
+                windowOf(b)->showMaximized();
+                QApplication::processEvents();
+            }
+            spaceCurve();
+            ASSERT_EQ(shownDialogs().size(), 1u);
+            CDLG_3DCurve* shown = shownDialogs()[0];
+            const QRect outer = shown->geometry().marginsAdded(managerFrame);
+            const QRect screen = frame().screen()->availableGeometry();
+            EXPECT_TRUE(screen.contains(outer))
+                << outer.x() << "," << outer.y() << " " << outer.width() << "x" << outer.height() << " on "
+                << screen.width() << "x" << screen.height();
+            // Where the first place is for that frame: beside the view or low at the right edge, below
+            // the tool buttons.
+            QWidget* view = front()->view();
+            std::vector<QRect> tools;
+            for (const QToolBar* bar : frame().findChildren<QToolBar*>())
+                if (bar->isVisible() && bar->window() == &frame())
+                    tools.emplace_back(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+            EXPECT_EQ(outer.topLeft(),
+                      firstCurveDialogPlace(outer.size(), screen, frame().frameGeometry(), frame().geometry(),
+                                            QRect(view->mapToGlobal(QPoint(0, 0)), view->size()), tools));
+        }
+    }
+    curveDialogFrameMargins() = previous;
+}

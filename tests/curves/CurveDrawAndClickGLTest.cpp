@@ -352,6 +352,140 @@ TEST_F(TwoCurveWindows, RealMeshIsEachWindowsOwnAndTheTickShowsWhatTheWindowShow
     EXPECT_TRUE(messages.messages.empty()) << messages.messages.front().text;
 }
 
+// A "synth" that lays nothing in one window leaves the walls of the other as they were, and its
+// own window as it was: a curve shorter than a unit (as on a copy of the sheet scaled down), a
+// search that finds no chain at the curve's length (and clears the path and moves the junction
+// records on its way), and a step given up. The walls stand in the sheet's window, drawn as before
+// (regions and contours, which are placed from the chain and its junction records at every paint),
+// and the shape, its chain and its records are as they were.
+TEST_F(TwoCurveWindows, ARefusedSynthInOneWindowLeavesEveryWindowsWallsAsTheyWere)
+{
+    ASSERT_NO_FATAL_FAILURE(drawSpline(doc, {-60, -30, 0}, {60, 30, 0}));
+    clickIn(doc, curvedlg::IDC_SYNTH);
+    SynthesisContext& S = shape->synthesis();
+    ASSERT_FALSE(S.m_WallPiecePoints.empty());
+    ASSERT_TRUE(messages.messages.empty()) << messages.messages.front().text;
+    const QImage sheetWalls = grabOf(*view);
+    const double shapeLength = S.m_ArtiGraph_Vcur[1].x - S.m_ArtiGraph_Vcur[0].x;
+    const std::deque<int> chain = S.m_cagePath[0];
+    const std::vector<Point2D> points = S.m_resultPoints[0];
+    const std::vector<Point3D> wallPoints = S.m_WallPiecePoints;
+    const float wallLength = S.m_WallCurveLength;
+    const unsigned built = wallGeometry(S).builtVersion;
+    const auto& placeChain = wallSynthesisSteps().resynthesizeAllCages;
+
+    const struct {
+        const char* name;
+        Point3D a, b;
+        // The search at the curve's length (null: the fixture's, which lays the chain).
+        std::function<void(CMultiPolygon&, bool)> search;
+        const char* box;
+    } cases[] = {
+        {"a curve shorter than a unit", {-0.36, 0, 0}, {0.36, 0, 0}, nullptr,
+         "No assembly of the shape fits the curve: the curve is 0.737069 units long, the shape 137.185 units. Draw a "
+         "curve nearer the shape's length."},
+        {"no chain at the curve's length", {-40, 30, 0}, {40, -40, 0},
+         [&S](CMultiPolygon&, bool) {
+             S.m_cagePath[0].clear();
+             S.m_cageOutcomes[0].atPresentLength = false;
+             for (CPieceCut& cut : S.m_JoinCuts[0])
+                 for (auto& p : cut.m_points)
+                     p[0] += 500.0;
+             for (Point2D& p : S.m_resultPoints[0])
+                 p.x *= 0.5;
+         },
+         "No assembly of the shape fits the curve: the curve is 108.214 units long, the shape 137.185 units. Draw a "
+         "curve nearer the shape's length."},
+        {"a step given up", {-40, 30, 0}, {40, -40, 0},
+         [&S](CMultiPolygon&, bool) {
+             S.m_cagePath[0].clear();
+             ++S.m_refusedSteps;  // its own box said why
+         },
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.messages.clear();
+        clickIn(doc2, curvedlg::IDC_CLEAR);
+        ASSERT_NO_FATAL_FAILURE(drawSpline(doc2, c.a, c.b));
+        const QImage lionCurve = grabOf(*view2);
+        if (c.search)
+            wallSynthesisSteps().resynthesizeAllCages = c.search;
+        clickIn(doc2, curvedlg::IDC_SYNTH);
+        wallSynthesisSteps().resynthesizeAllCages = placeChain;
+        if (c.box) {
+            ASSERT_EQ(messages.messages.size(), 1u);
+            EXPECT_EQ(messages.messages[0].text, c.box);
+        } else {
+            EXPECT_TRUE(messages.messages.empty()) << messages.messages.front().text;
+        }
+        EXPECT_EQ(differingPixels(grabOf(*view2), lionCurve), 0);
+        EXPECT_EQ(differingPixels(grabOf(*view), sheetWalls), 0);
+        EXPECT_EQ(S.m_ArtiGraph_Vcur[1].x - S.m_ArtiGraph_Vcur[0].x, shapeLength);
+        EXPECT_EQ(S.m_cagePath[0], chain);
+        EXPECT_EQ(S.m_resultPoints[0].size(), points.size());
+        for (size_t j = 0; j < points.size() && j < S.m_resultPoints[0].size(); ++j)
+            EXPECT_EQ(S.m_resultPoints[0][j].x, points[j].x) << j;
+        EXPECT_EQ(S.m_WallPiecePoints.size(), wallPoints.size());
+        EXPECT_EQ(S.m_WallCurveLength, wallLength);
+        EXPECT_EQ(wallGeometry(S).builtVersion, built);
+    }
+}
+
+// The status bar counts the mesh each window shows: the document's mesh, or the curve mesh while
+// "real mesh" shows it in its place; also after a click in the view and after the other window
+// was worked in (each brings its window's counts, as the window's activation does).
+TEST_F(TwoCurveWindows, TheStatusBarCountsTheMeshEachWindowShows)
+{
+    meshtest::RecordingStatusPanes panes;
+    // A click in the view, which gives it the keyboard focus (its window active).
+    auto clickView = [](CMosk_3Dview& v) {
+        v.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&v));
+        v.clearFocus();
+        QWidget* c = v.canvas();
+        qmtest::StdoutCapture out;
+        QTest::mouseClick(c, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        ASSERT_TRUE(v.hasFocus());
+    };
+    auto counts = [&panes] { return panes.paneText(4) + " " + panes.paneText(7); };
+    const std::string sheetCounts = "#v 9, #f 8, #e 16 [-100.0000, -100.0000, 0.0000]";
+    const std::string lionCounts = "#v 9, #f 8, #e 16 [-50.0000, -50.0000, 0.0000]";
+    const std::string slabCounts = "#v 14, #f 24, #e 36 [-43.3013, -37.5000, -50.0000]";
+    ASSERT_NO_FATAL_FAILURE(drawSpline(doc, {-60, -30, 0}, {60, 30, 0}));
+    ASSERT_NO_FATAL_FAILURE(clickView(*view));
+    EXPECT_EQ(counts(), sheetCounts);
+
+    // A slab as "output" would load it (a sphere here), shown by "real mesh".
+    Enriched_polyhedron* m = nullptr;
+    const std::string slabPath = dir.file("slab.off");
+    qmtest::writeFile(slabPath, meshtest::sphereOff(50.0, 3, 6));
+    {
+        qmtest::StdoutCapture out;
+        ASSERT_TRUE(LoadMesh(slabPath, m, false, 1.0, true));
+    }
+    replaceCurveMesh(curveToolsOf(doc), std::unique_ptr<Enriched_polyhedron>(m));
+    clickIn(doc, curvedlg::IDC_REAL_MESH);
+    ASSERT_TRUE(g_realMesh);
+    EXPECT_EQ(counts(), slabCounts);
+    ASSERT_NO_FATAL_FAILURE(clickView(*view));
+    EXPECT_EQ(counts(), slabCounts);
+
+    // The other window shows its own mesh; back in the first, the slab is counted again.
+    ASSERT_NO_FATAL_FAILURE(clickView(*view2));
+    EXPECT_EQ(counts(), lionCounts);
+    ASSERT_NO_FATAL_FAILURE(clickView(*view));
+    EXPECT_EQ(counts(), slabCounts);
+
+    // Unticked: the sheet is counted, after a click too.
+    clickIn(doc, curvedlg::IDC_REAL_MESH);
+    ASSERT_FALSE(g_realMesh);
+    EXPECT_EQ(counts(), sheetCounts);
+    ASSERT_NO_FATAL_FAILURE(clickView(*view));
+    EXPECT_EQ(counts(), sheetCounts);
+    EXPECT_TRUE(messages.messages.empty()) << messages.messages.front().text;
+}
+
 TEST_F(CurveGL, TheCurveMeshIsShadedAndEdgedAsTheViewDrawsMeshes)
 {
     COptionFormView form;

@@ -3,8 +3,12 @@
 // carried into 3D, and the runs that must do nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <deque>
+#include <functional>
 #include <limits>
+#include <string>
 
 #include "platform/testing/Fakes.h"
 #include "tests/synthesis/WallsTestUtil.h"
@@ -212,31 +216,282 @@ TEST_F(Walls, ACurveWithNonFiniteLengthPointsOrFramesBuildsNoWalls)
     const struct {
         float length, nanFrameFrom, nanPointFrom;
         const char* message;
+        // Refused before anything is laid: the walls of the sound curve stay as they were built.
+        bool keepsWalls;
     } cases[] = {
-        {inf, inf, inf, "The walls are not built: the curve's length is not a finite number."},
+        {inf, inf, inf, "The walls are not built: the curve's length is not a finite number.", true},
         // The first piece lies at arc length 17.5, the second at 52.5.
-        {200.0f, 0.0f, inf, "The walls are not built: the curve's point or frame at arc length 17.5 is not finite."},
-        {200.0f, inf, 20.0f, "The walls are not built: the curve's point or frame at arc length 52.5 is not finite."},
+        {200.0f, 0.0f, inf, "The walls are not built: the curve's point or frame at arc length 17.5 is not finite.",
+         false},
+        {200.0f, inf, 20.0f, "The walls are not built: the curve's point or frame at arc length 52.5 is not finite.",
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
         sink.messages.clear();
-        // Walls of a sound curve first: a refused build leaves none of them behind.
+        // Walls of a sound curve first: a build refused part-way leaves none of them behind.
         StraightCurve sound(200.0f);
         synthesize(sound, realPieces(), 20.0f, true);
         ASSERT_FALSE(wallGeometry(*S).pieces.empty());
         ASSERT_TRUE(sink.messages.empty());
+        const std::vector<Point3D> soundPoints = S->m_WallPiecePoints;
+        size_t soundTriangles = 0;
+        for (const WallPart& part : wallGeometry(*S).pieces)
+            for (const WallSurface& surface : part.surfaces)
+                soundTriangles += surface.triangles.size();
+        ASSERT_GT(soundTriangles, 0u);
         BrokenCurve curve(c.length, c.nanFrameFrom, c.nanPointFrom);
         synthesize(curve, realPieces(), 20.0f, true);
         ASSERT_EQ(sink.messages.size(), 1u);
         EXPECT_EQ(sink.messages[0].text, c.message);
+        size_t triangles = 0, quads = 0;
         for (const WallPart& part : wallGeometry(*S).pieces) {
-            EXPECT_TRUE(part.surfaces.empty());
-            EXPECT_TRUE(part.sideQuads.empty());
+            for (const WallSurface& surface : part.surfaces)
+                triangles += surface.triangles.size();
+            quads += part.sideQuads.size();
         }
-        for (const Point3D& p : S->m_WallPiecePoints)
+        EXPECT_EQ(triangles, c.keepsWalls ? soundTriangles : 0u);
+        if (!c.keepsWalls)
+            EXPECT_EQ(quads, 0u);
+        ASSERT_EQ(S->m_WallPiecePoints.size(), soundPoints.size());
+        for (size_t j = 0; j < soundPoints.size(); ++j) {
+            const Point3D& p = S->m_WallPiecePoints[j];
             EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+            if (c.keepsWalls)
+                EXPECT_TRUE(p.x == soundPoints[j].x && p.y == soundPoints[j].y && p.z == soundPoints[j].z) << j;
+        }
     }
+}
+
+namespace {
+
+// A straight curve that tells which curve it is, of a length that can be changed (a curve edited).
+class NamedCurve : public StraightCurve {
+public:
+    NamedCurve(std::uint64_t identity, float length) : StraightCurve(length), m_identity(identity), m_length(length) {}
+    float curveLength() override { return m_length; }
+    std::uint64_t identity() const override { return m_identity; }
+    void setLength(float length) { m_length = length; }
+
+private:
+    std::uint64_t m_identity;
+    float m_length;
+};
+
+// What a run along a curve may touch: the walls, the shape's pose and its result.
+struct WallsAndResult {
+    explicit WallsAndResult(SynthesisContext& S)
+        : nodes(S.m_ArtiGraph_Vcur), paths(S.m_cagePath), points(S.m_resultPoints), wallPoints(S.m_WallPiecePoints),
+          wallLength(S.m_WallCurveLength), along(wallGeometry(S).builtAlong), built(wallGeometry(S).builtVersion),
+          holes(g_targetHoles), selectedNode(S.m_selectedNode), atPresentLength(S.chainChosenAtPresentLength(0))
+    {
+        for (const WallPart& part : wallGeometry(S).pieces)
+            for (const WallSurface& surface : part.surfaces)
+                triangles.insert(triangles.end(), surface.triangles.begin(), surface.triangles.end());
+        for (const auto& cuts : S.m_JoinCuts)
+            for (const CPieceCut& cut : cuts)
+                joins.push_back(cut.m_points);
+    }
+    std::vector<Point2D> nodes;
+    std::vector<std::deque<int>> paths;
+    std::vector<std::vector<Point2D>> points;
+    std::vector<Point3D> wallPoints, triangles;
+    float wallLength;
+    std::uint64_t along;
+    unsigned built;
+    int holes, selectedNode;
+    bool atPresentLength;
+    std::vector<std::vector<std::array<double, 3>>> joins;
+};
+
+bool samePoints(const std::vector<Point3D>& a, const std::vector<Point3D>& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const Point3D& p, const Point3D& q) {
+               return p.x == q.x && p.y == q.y && p.z == q.z;
+           });
+}
+
+bool samePoints(const std::vector<std::vector<Point2D>>& a, const std::vector<std::vector<Point2D>>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].size() != b[i].size() ||
+            !std::equal(a[i].begin(), a[i].end(), b[i].begin(),
+                        [](const Point2D& p, const Point2D& q) { return p.x == q.x && p.y == q.y; }))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+// A run along another curve that lays nothing changes nothing: the walls built along the first
+// curve (their points, surfaces, curve and length), the shape's pose, its chain, its placement, its
+// junction records and the search's targets stay as they were, whether the curve is too short, of
+// a length that is not a number, the search finds no chain at its length (clearing the path and
+// moving the records and the targets on its way), or the step is given up.
+TEST_F(Walls, ARunThatLaysNothingChangesNothing)
+{
+    // Junction records as the deformation leaves them, one per joint.
+    wallSynthesisSteps().updateDeformation = [this](CMultiPolygon&) {
+        S->m_JoinCuts.assign(1, {});
+        S->m_JoinCutsRev.assign(1, {});
+        for (const Point2D& p : S->m_resultPoints[0]) {
+            CPieceCut cut;
+            cut.m_points = {{p.x, 0.0, 0.0}, {p.x, 30.0, 0.0}};
+            S->m_JoinCuts[0].push_back(cut);
+            S->m_JoinCutsRev[0].push_back(cut);
+        }
+    };
+    NamedCurve first(1, 200.0f);
+    synthesize(first, realPieces(), 20.0f, true);
+    ASSERT_FALSE(S->m_WallPiecePoints.empty());
+    const WallsAndResult before(*S);
+    ASSERT_FALSE(before.triangles.empty());
+    ASSERT_FALSE(before.joins.empty());
+    ASSERT_TRUE(before.atPresentLength);
+
+    // The searches at the second curve's length.
+    auto noChain = [this](CMultiPolygon& s, bool) {
+        placeChain(*S, {realPieces().front()});
+        S->m_cagePath[0].clear();
+        S->m_cageOutcomes[0].atPresentLength = false;
+        g_targetHoles = 7;
+        wallSynthesisSteps().updateDeformation(s);
+    };
+    auto givenUp = [this](CMultiPolygon&, bool) {
+        S->m_cagePath[0].pop_back();
+        ++S->m_refusedSteps;
+    };
+    const struct {
+        const char* name;
+        float length;
+        std::function<void(CMultiPolygon&, bool)> search;
+        int searches;
+    } cases[] = {
+        {"a curve of one unit", 1.0f, nullptr, 0},
+        {"a length that is not a number", std::nanf(""), nullptr, 0},
+        {"no chain at the curve's length", 80.0f, noChain, 1},
+        {"the step given up", 80.0f, givenUp, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int searches = 0;
+        wallSynthesisSteps().resynthesizeAllCages = [&](CMultiPolygon& s, bool rebuild) {
+            ++searches;
+            c.search(s, rebuild);
+        };
+        NamedCurve second(2, c.length);
+        {
+            qmtest::StdoutCapture out;
+            qmtest::StderrCapture err;
+            EXPECT_FALSE(synthesizeAlongSpaceCurve(*set, &second, 20.0f, true));
+        }
+        EXPECT_EQ(searches, c.searches);
+        const WallsAndResult after(*S);
+        EXPECT_TRUE(samePoints(std::vector<std::vector<Point2D>>{after.nodes},
+                               std::vector<std::vector<Point2D>>{before.nodes}));
+        EXPECT_EQ(after.paths, before.paths);
+        EXPECT_TRUE(samePoints(after.points, before.points));
+        EXPECT_TRUE(samePoints(after.wallPoints, before.wallPoints));
+        EXPECT_TRUE(samePoints(after.triangles, before.triangles));
+        EXPECT_EQ(after.wallLength, before.wallLength);
+        EXPECT_EQ(after.along, before.along);
+        EXPECT_EQ(after.built, before.built);
+        EXPECT_EQ(after.holes, before.holes);
+        EXPECT_EQ(after.selectedNode, before.selectedNode);
+        EXPECT_EQ(after.atPresentLength, before.atPresentLength);
+        EXPECT_EQ(after.joins, before.joins);
+    }
+    EXPECT_TRUE(sink.messages.empty()) << sink.messages.front().text;
+}
+
+// With the real cage drivers, over curves of many lengths in a pseudo-random order (two curves
+// taking turns): each run either lays a chain chosen at the curve's length, with the walls along
+// that curve, or changes nothing at all.
+TEST_F(Walls, OverManyLengthsARunLaysAChainAtTheCurvesLengthOrChangesNothing)
+{
+    wallSynthesisSteps() = defaultWallSynthesisSteps();
+    g_targetComponents = 1;
+    g_targetHoles = 1;
+    std::uint32_t state = 12345;
+    auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    int laid = 0, refused = 0;
+    for (int run = 0; run < 40; ++run) {
+        const float length = 2.0f + static_cast<float>(next() % 60000) / 100.0f;
+        SCOPED_TRACE(std::to_string(run) + ": " + std::to_string(length));
+        NamedCurve curve(1 + run % 2, length);
+        const WallsAndResult before(*S);
+        bool ok = false;
+        {
+            qmtest::StdoutCapture out;
+            qmtest::StderrCapture err;
+            ok = synthesizeAlongSpaceCurve(*set, &curve, 20.0f, true);
+        }
+        if (ok) {
+            ++laid;
+            // The graph's least-squares pose takes the span to within a ten-thousandth.
+            EXPECT_NEAR(S->m_ArtiGraph_Vcur[1].x - S->m_ArtiGraph_Vcur[0].x, length, 1e-4 * length);
+            EXPECT_TRUE(S->chainChosenAtPresentLength(0));
+            EXPECT_EQ(wallGeometry(*S).builtAlong, curve.identity());
+            EXPECT_EQ(S->m_WallCurveLength, length);
+            EXPECT_EQ(S->m_WallPiecePoints.size(), S->m_cagePath[0].size());
+            for (const Point3D& p : S->m_WallPiecePoints)
+                EXPECT_TRUE(p.x >= -1e-3 && p.x <= length + 1e-3) << p.x;
+            continue;
+        }
+        ++refused;
+        const WallsAndResult after(*S);
+        EXPECT_TRUE(samePoints(std::vector<std::vector<Point2D>>{after.nodes},
+                               std::vector<std::vector<Point2D>>{before.nodes}));
+        EXPECT_EQ(after.paths, before.paths);
+        EXPECT_TRUE(samePoints(after.points, before.points));
+        EXPECT_TRUE(samePoints(after.wallPoints, before.wallPoints));
+        EXPECT_TRUE(samePoints(after.triangles, before.triangles));
+        EXPECT_EQ(after.wallLength, before.wallLength);
+        EXPECT_EQ(after.along, before.along);
+        EXPECT_EQ(after.built, before.built);
+        EXPECT_EQ(after.holes, before.holes);
+        EXPECT_EQ(after.selectedNode, before.selectedNode);
+        EXPECT_EQ(after.atPresentLength, before.atPresentLength);
+        EXPECT_EQ(after.joins, before.joins);
+    }
+    // Both ways are taken.
+    EXPECT_GT(laid, 5);
+    EXPECT_GT(refused, 5);
+}
+
+// The "frameAlign" rebuild lays the walls again along their curve while it keeps about the length
+// they were built at; along the same curve since drawn much shorter (a "synth" there found no
+// assembly and kept these walls) the chain would be squeezed or overrun, and the walls stay as
+// they were built.
+TEST_F(Walls, TheWallsAreBuiltAgainOnlyAlongTheirCurveAtAboutItsLength)
+{
+    NamedCurve curve(1, 200.0f);
+    synthesize(curve, realPieces(), 20.0f, true);
+    const unsigned built = wallGeometry(*S).builtVersion;
+    const std::vector<Point3D> points = S->m_WallPiecePoints;
+    const struct {
+        std::uint64_t identity;
+        float length;
+        bool rebuilt;
+    } cases[] = {{1, 45.0f, false}, {1, 300.0f, false}, {2, 200.0f, false}, {1, 195.0f, true}, {1, 200.0f, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.identity) + " " + std::to_string(c.length));
+        const unsigned version = wallGeometry(*S).builtVersion;
+        NamedCurve along(c.identity, c.length);
+        {
+            qmtest::StdoutCapture out;
+            rebuildWalls3D(*set, &along, 20.0f, true);
+        }
+        EXPECT_EQ(wallGeometry(*S).builtVersion != version, c.rebuilt);
+        // Built again from the same chain at the same arc lengths: the same points.
+        EXPECT_TRUE(samePoints(S->m_WallPiecePoints, points));
+    }
+    EXPECT_GT(wallGeometry(*S).builtVersion, built);
 }
 
 TEST_F(Walls, JunctionsAndHandlesAreMeasuredFromTheSameOriginAsThePieces)
