@@ -359,11 +359,11 @@ void CMosk_2Ddoc::destroyPanel()
                 panel->release();
 }
 
-void CMosk_2Ddoc::renameDocument(const std::string& path, const std::string& ext)
+void CMosk_2Ddoc::renameDocument(const std::string& path, const std::string& ext, bool addToRecentFiles)
 {
     m_path = path;
     m_ext = ext;
-    renameTo(path);
+    renameTo(path, addToRecentFiles);
     if (CMosk_2Dview* view = renderView())
         if (CDLG_2DSpline_Setting* panel = view->polygonDialog())
             panel->updateTitle();
@@ -570,7 +570,7 @@ void CMosk_2Ddoc::linesLoadedFrom(const std::string& path)
     if (savesImage())
         return;
     // A later save writes the file the lines came from, not the one they replaced.
-    renameDocument(absoluteFilePath(path), getFileExtension(path));
+    renameDocument(absoluteFilePath(path), getFileExtension(path), false);
     markSaved();
     // Saving would write that file again without the lines left out of it.
     m_linesLeftOutOfFile = m_pLines->m_linesLeftOut > 0;

@@ -154,7 +154,8 @@ private:
     // Where the document's file dialogs start: the folder of its file, else the data folder.
     std::string documentFolder() const;
     // The document now stands for `path`: its windows and its panel are retitled.
-    void renameDocument(const std::string& path, const std::string& ext);
+    // The document stands for `path` now; a file it was saved as heads the recent-file list.
+    void renameDocument(const std::string& path, const std::string& ext, bool addToRecentFiles = true);
     // The view's panel works on this document: it goes first, while the document is whole.
     void destroyPanel();
     // Finishes the outline being drawn as the view's drawing mode wants it, and selects "Pick".

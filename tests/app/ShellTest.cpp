@@ -1352,6 +1352,8 @@ TEST_F(ShellTest, SaveAsRetitlesTheWindowsAndStartsInTheDocumentsFolder)
     EXPECT_EQ(frame().activeChild()->windowTitle().toStdString(), copy);
     EXPECT_EQ(frame().windowTitle().toStdString(), "Falvane@2013 - [" + copy + "]");
     EXPECT_EQ(frame().activeChild()->frameDocument()->GetTitle(), "copy.sply");
+    // The file saved as heads the recent-file list, as after a 3D Save As.
+    EXPECT_EQ(app->recentFiles().entries(), (std::vector<std::string>{copy, shape}));
 
     // File Open starts in the active document's folder too.
     dialogs.fileAnswers = {std::nullopt};
@@ -1377,6 +1379,7 @@ TEST_F(ShellTest, SaveAsRetitlesTheWindowsAndStartsInTheDocumentsFolder)
     QApplication::processEvents();
     EXPECT_TRUE(messages.messages.empty());
     EXPECT_EQ(childTitles(), std::vector<std::string>{"Mosk:Falvane"});
+    EXPECT_EQ(app->recentFiles().entries(), (std::vector<std::string>{reversed, copy, shape}));
 }
 
 // The panel's "Save" under another name (its button, Ctrl+S in the panel or in the view): the
