@@ -7,9 +7,10 @@
 #include <QTest>
 
 #include <cmath>
-#include <cstdio>
-#include <map>
+#include <cstdint>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "curves/CurveGlobals.h"
 #include "curves/CurveOutput.h"
