@@ -96,23 +96,29 @@ std::unique_ptr<CPolygon> ringTargetCircle(float curveLength)
 
 std::vector<std::unique_ptr<CPolygon>> collectOutputPieces(const std::vector<CPolygon*>& regions)
 {
-    std::vector<std::unique_ptr<CPolygon>> pieces;
+    // An open stroke bounds no part of the slab: it is neither a piece nor a hole.
+    std::vector<std::unique_ptr<CPolygon>> closed;
+    std::vector<bool> outline;
     for (const CPolygon* region : regions) {
-        // An open stroke bounds no part of the slab: it is neither a piece nor a hole.
-        if (!region || !region->closed())
+        if (!region || !region->closed() || region->getVertexNum() < 3)
             continue;
-        if (pieces.empty()) {
-            pieces.push_back(region->clone(false));
+        closed.push_back(region->clone(false));
+        outline.push_back(closed.back()->isCounterClockwise());
+    }
+    std::vector<std::unique_ptr<CPolygon>> pieces;
+    if (closed.empty())
+        return pieces;
+    const size_t first = static_cast<size_t>(std::find(outline.begin(), outline.end(), true) - outline.begin());
+    const size_t start = first < closed.size() ? first : 0;
+    pieces.push_back(std::move(closed[start]));
+    for (size_t k = 0; k < closed.size(); ++k) {
+        if (k == start)
             continue;
-        }
-        if (region->getVertexNum() < 3)
-            continue;
-        std::unique_ptr<CPolygon> copy = region->clone(false);
-        if (copy->isCounterClockwise()) {
-            pieces.push_back(std::move(copy));
+        if (outline[k]) {
+            pieces.push_back(std::move(closed[k]));
         } else {
-            copy->setClosed();
-            pieces[0]->m_holes.push_back(PolygonPtr(copy.release()));
+            closed[k]->setClosed();
+            pieces[0]->m_holes.push_back(PolygonPtr(closed[k].release()));
         }
     }
     return pieces;

@@ -27,9 +27,11 @@ std::string curveOutputMeshPath();
 // radius L/(2 pi), starting at (0, -r) and running counter-clockwise.
 std::unique_ptr<CPolygon> ringTargetCircle(float curveLength);
 
-// The pieces of the result regions (not owned by the caller): the first closed region, then every
-// further counter-clockwise one; every clockwise region becomes a hole of the first piece. Open
-// strokes among the regions are left out.
+// The pieces of the result regions (not owned by the caller): the first closed counter-clockwise
+// region (an outline; the first closed region when there is none), then every further
+// counter-clockwise one; every clockwise region becomes a hole of the first piece. A ring along a
+// closed curve may trace its inner boundary first: it is a hole of the outline around it, not a
+// piece. Open strokes and closed regions of fewer than three vertices are left out.
 // The pieces are copies, so the regions keep their own polygons. Empty for no region.
 std::vector<std::unique_ptr<CPolygon>> collectOutputPieces(const std::vector<CPolygon*>& regions);
 

@@ -1,8 +1,11 @@
-// The exact Boolean operations on regions and the validation of the regions they are given.
+// The exact Boolean operations on regions and the validation of the regions they are given; the
+// exact area of the regions a triangulation is checked against.
 // CGAL's polygon-set operations are instantiated in this unit only (they take minutes to compile):
 // every other file calls the functions here. The validation shares most of their templates
 // (arrangements and sweeps on the same traits), so the two are compiled together.
 #include <algorithm>
+#include <cmath>
+#include <exception>
 #include <iterator>
 #include <list>
 #include <string>
@@ -21,6 +24,7 @@
 
 #include "polygon/ExactGeometry.h"
 #include "polygon/Polygon.h"
+#include "polygon/TriangulationCore.h"
 
 using namespace exactgeom;
 
@@ -340,4 +344,103 @@ void exactgeom::rawIntersectionAndDifference(const ExactPolygonWithHoles& p, con
     CGAL::difference(p, q, std::back_inserter(diffs));
     interCount = inters.size();
     diffCount = diffs.size();
+}
+
+namespace {
+
+enum class RingKind { Region, Flat, Crossed };
+
+// The ring of the triangulation's input as an exact counterclockwise polygon without repeated
+// points; Flat when it has no area, Crossed when it crosses or touches itself.
+RingKind exactRing(const TriangulateIO& in, const InputRing& r, ExactPolygon2& out)
+{
+    ExactPolygon2 ring;
+    for (int k = 0; k < r.count; ++k) {
+        const int i = r.first + k;
+        ring.push_back(toExact(in.pointlist[2 * i], in.pointlist[2 * i + 1]));
+    }
+    ring = withoutRepeatedPoints(ring);
+    if (ring.size() < 3)
+        return RingKind::Flat;
+    bool flat = true;
+    for (size_t k = 2; k < ring.size() && flat; ++k)
+        flat = CGAL::orientation(ring[0], ring[1], ring[static_cast<int>(k)]) == CGAL::COLLINEAR;
+    if (flat)
+        return RingKind::Flat;
+    if (!simpleRing(ring))
+        return RingKind::Crossed;
+    if (ring.orientation() == CGAL::CLOCKWISE)
+        ring.reverse_orientation();
+    out = std::move(ring);
+    return RingKind::Region;
+}
+
+}  // namespace
+
+bool exactRegionsArea(const TriangulateIO& in, const InputRegions& regions, double& area)
+{
+    try {
+        std::vector<ExactPolygon2> outlines(regions.outlines.size());
+        std::vector<bool> present(regions.outlines.size(), false);
+        std::vector<ExactPolygon2> joined;
+        for (size_t o = 0; o < regions.outlines.size(); ++o) {
+            const RingKind kind = exactRing(in, regions.outlines[o], outlines[o]);
+            if (kind == RingKind::Crossed)
+                return false;
+            present[o] = kind == RingKind::Region;
+            if (present[o])
+                joined.push_back(outlines[o]);
+        }
+        CGAL::General_polygon_set_2<GpsTraits> domain;
+        domain.join(joined.begin(), joined.end());
+        // What of each hole is cut out: its inside less the outlines of other regions that do not
+        // contain it (islands). All of it goes in one difference.
+        std::vector<ExactPolygonWithHoles> cuts;
+        for (const InputRing& h : regions.holes) {
+            ExactPolygon2 hole;
+            const RingKind kind = exactRing(in, h, hole);
+            if (kind == RingKind::Crossed)
+                return false;
+            if (kind == RingKind::Flat)
+                continue;
+            const CGAL::Bbox_2 box = hole.bbox();
+            std::vector<const ExactPolygon2*> islands;
+            for (size_t o = 0; o < outlines.size(); ++o) {
+                if (!present[o] || regions.outlines[o].region == h.region || !CGAL::do_overlap(box, outlines[o].bbox()))
+                    continue;
+                bool contains = true;
+                for (auto v = hole.vertices_begin(); v != hole.vertices_end() && contains; ++v)
+                    contains = strictlyInsideRing(outlines[o], *v);
+                if (!contains)
+                    islands.push_back(&outlines[o]);
+            }
+            if (islands.empty()) {
+                cuts.emplace_back(hole);
+                continue;
+            }
+            CGAL::General_polygon_set_2<GpsTraits> cut(hole);
+            for (const ExactPolygon2* island : islands)
+                cut.difference(*island);
+            cut.polygons_with_holes(std::back_inserter(cuts));
+        }
+        if (!cuts.empty()) {
+            CGAL::General_polygon_set_2<GpsTraits> cut;
+            cut.join(cuts.begin(), cuts.end());
+            domain.difference(cut);
+        }
+        std::list<ExactPolygonWithHoles> parts;
+        domain.polygons_with_holes(std::back_inserter(parts));
+        ExactKernel::FT total = 0;
+        for (const ExactPolygonWithHoles& part : parts) {
+            total += part.outer_boundary().area();
+            for (auto h = part.holes_begin(); h != part.holes_end(); ++h)
+                total += h->area();  // clockwise: negative
+        }
+        area = CGAL::to_double(total);
+        return std::isfinite(area);
+    } catch (const std::exception&) {
+        return false;
+    } catch (...) {
+        return false;
+    }
 }

@@ -9,7 +9,9 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <set>
 #include <unordered_map>
+#include <utility>
 
 #include "support/Messages.h"
 #include "platform/core/ReplacingFile.h"
@@ -71,6 +73,88 @@ bool finitePolygon(const CPolygon& p)
     return true;
 }
 
+double twiceSignedArea(const TriangulateIO& io, const InputRing& r)
+{
+    double a = 0.0;
+    for (int k = 0; k < r.count; ++k) {
+        const int i = r.first + k, j = r.first + (k + 1) % r.count;
+        a += io.pointlist[2 * i] * io.pointlist[2 * j + 1] - io.pointlist[2 * j] * io.pointlist[2 * i + 1];
+    }
+    return a;
+}
+
+// Why the triangulation does not cover the regions, or empty when it does: every point of a
+// closed ring (outline or hole) is a corner of a triangle (a repeated point counts as the point
+// it repeats), and the triangles cover the area of the regions (the outlines less the holes' free
+// insides) within a millionth of the rings' own area.
+std::string triangulationFault(const TriangulateIO& in, const InputRegions& regions, const TriangulateIO& out)
+{
+    std::vector<char> used(static_cast<size_t>(out.numberofpoints), 0);
+    for (int c : out.trianglelist)
+        if (c >= 0 && c < out.numberofpoints)
+            used[static_cast<size_t>(c)] = 1;
+    // -0.0 and 0.0 are one coordinate.
+    auto key = [&in](int i) { return std::make_pair(in.pointlist[2 * i] + 0.0, in.pointlist[2 * i + 1] + 0.0); };
+    std::set<std::pair<double, double>> usedPlaces;
+    bool placesKnown = false;
+    int unused = 0, ringPoints = 0, firstUnused = -1;
+    for (const auto* rings : {&regions.outlines, &regions.holes}) {
+        for (const InputRing& r : *rings) {
+            for (int k = 0; k < r.count; ++k) {
+                const int i = r.first + k;
+                ++ringPoints;
+                if (used[static_cast<size_t>(i)])
+                    continue;
+                if (!placesKnown) {
+                    for (int j = 0; j < in.numberofpoints; ++j)
+                        if (used[static_cast<size_t>(j)])
+                            usedPlaces.insert(key(j));
+                    placesKnown = true;
+                }
+                if (usedPlaces.count(key(i)))
+                    continue;
+                if (unused++ == 0)
+                    firstUnused = i;
+            }
+        }
+    }
+    if (unused > 0)
+        return platform::formatClassic("%d of the %d points of the closed outlines and their holes lie in no "
+                                       "triangle, the first at (%g, %g)",
+                                       unused, ringPoints, in.pointlist[2 * firstUnused],
+                                       -in.pointlist[2 * firstUnused + 1] + 0.0);
+
+    double covered = 0.0;
+    for (int t = 0; t < out.numberoftriangles; ++t) {
+        const int a = out.trianglelist[3 * t], b = out.trianglelist[3 * t + 1], c = out.trianglelist[3 * t + 2];
+        const double ax = out.pointlist[2 * a], ay = out.pointlist[2 * a + 1];
+        covered += 0.5 * ((out.pointlist[2 * b] - ax) * (out.pointlist[2 * c + 1] - ay) -
+                          (out.pointlist[2 * b + 1] - ay) * (out.pointlist[2 * c] - ax));
+    }
+    // Disjoint outlines with their holes inside (and islands in the holes): the outlines less the
+    // holes. Otherwise (outlines that overlap or lie one in another) the exact regions decide.
+    double scale = 0.0, simple = 0.0;
+    for (const InputRing& r : regions.outlines) {
+        const double a = 0.5 * std::fabs(twiceSignedArea(in, r));
+        scale += a;
+        simple += a;
+    }
+    for (const InputRing& r : regions.holes) {
+        const double a = 0.5 * std::fabs(twiceSignedArea(in, r));
+        scale += a;
+        simple -= a;
+    }
+    const double tolerance = 1e-6 * scale;
+    if (std::fabs(covered - simple) <= tolerance)
+        return std::string();
+    double exact = 0.0;
+    if (!exactRegionsArea(in, regions, exact))
+        return std::string();  // a ring crosses itself: the regions have no area to compare with
+    if (std::fabs(covered - exact) <= tolerance)
+        return std::string();
+    return platform::formatClassic("its triangles cover an area of %g, the regions an area of %g", covered, exact);
+}
+
 }  // namespace
 
 bool triangulateRegions(const std::vector<CPolygon*>& polygons, double maxArea, bool constrained)
@@ -110,12 +194,15 @@ bool triangulateRegions(const std::vector<CPolygon*>& polygons, double maxArea, 
         }
     }
 
+    // Points and segments of every polygon followed by its holes; the closed rings are noted for
+    // the holes' markers and for the check of the result.
     TriangulateIO& in = g_triangleIn;
-    for (const CPolygon* p : list) {
-        int v = p->getVertexNum();
-        int s = segmentCount(*p);
-        int base = in.numberofpoints;
-        for (const Point2D* q : p->m_pts) {
+    InputRegions regions;
+    auto append = [&in](const CPolygon& p) {
+        const int v = p.getVertexNum();
+        const int s = segmentCount(p);
+        const int base = in.numberofpoints;
+        for (const Point2D* q : p.m_pts) {
             in.pointlist.push_back(q->x);
             in.pointlist.push_back(-q->y);
         }
@@ -125,60 +212,43 @@ bool triangulateRegions(const std::vector<CPolygon*>& polygons, double maxArea, 
         }
         in.numberofpoints += v;
         in.numberofsegments += s;
+        return base;
+    };
+    for (size_t i = 0; i < polygons.size(); ++i) {
+        const CPolygon* p = polygons[i];
+        if (!p)
+            continue;
+        const int base = append(*p);
+        if (p->closed() && p->getVertexNum() >= 3)
+            regions.outlines.push_back({base, p->getVertexNum(), static_cast<int>(i), -1});
+        int k = 0;
+        for (const PolygonPtr& h : p->m_holes) {
+            if (!h)
+                continue;
+            const int holeBase = append(*h);
+            // An open hole bounds nothing: its segments are constraints only.
+            if (h->closed() && h->getVertexNum() >= 3)
+                regions.holes.push_back({holeBase, h->getVertexNum(), static_cast<int>(i), k});
+            ++k;
+        }
     }
 
-    // A marker inside each hole and outside the other given outlines that do not contain it
-    // (islands inside the hole).
-    // The exact tests run inside this boundary: what the geometry library throws is reported.
-    try {
-        for (size_t i = 0; i < polygons.size(); ++i) {
-            CPolygon* owner = polygons[i];
-            if (!owner)
-                continue;
-            for (const PolygonPtr& h : owner->m_holes) {
-                if (!h || h->getVertexNum() < 3)
-                    continue;
-                std::vector<CPolygon*> outside;
-                for (size_t j = 0; j < polygons.size(); ++j) {
-                    CPolygon* other = polygons[j];
-                    if (j == i || !other)
-                        continue;
-                    other->buildExactPolygon();
-                    if (!other->containsPolygon(*h))
-                        outside.push_back(other);
-                }
-                Point2D marker = h->randomInteriorPoint(outside);
-                if (!std::isfinite(marker.x) || !std::isfinite(marker.y))
-                    continue;
-                // A hole without free interior (no area, or covered by the islands in it) gets no
-                // marker: the fallback point may lie on a segment or in an island, and flooding
-                // from there would remove the region around it.
-                CPolygon at;
-                at.m_pts.push_back(new Point2D(marker));
-                bool usable = h->containsPolygon(at);
-                for (CPolygon* other : outside)
-                    usable = usable && !other->containsPolygon(at);
-                if (!usable)
-                    continue;
-                in.holelist.push_back(marker.x);
-                in.holelist.push_back(-marker.y);
-                ++in.numberofholes;
-            }
-        }
-    } catch (const std::exception& e) {
-        releaseTriangleIo(g_triangleIn);
-        showWarningMessage("triangulateRegions() has quit. %s.", e.what());
-        return false;
-    }
     std::string switches = triangulationSwitches(maxArea, constrained);
     std::string error;
-    bool ok = runConstrainedTriangulation(in, maxArea, constrained, g_triangleOut, error);
-    in.holelist.clear();
-    in.numberofholes = 0;
+    bool ok = runConstrainedTriangulation(in, regions, maxArea, constrained, g_triangleOut, error);
     std::fprintf(stderr, "%s%s],", constrained ? "#constrained DT[" : "#conforming constrained DT[", switches.c_str());
     if (!ok) {
         releaseTriangleIo(g_triangleIn);
         showWarningMessage("triangulateRegions() has quit. %s.", error.c_str());
+        return false;
+    }
+    // A triangulation that misses part of the regions is not kept: nothing can save it.
+    const std::string wrong = triangulationFault(in, regions, g_triangleOut);
+    if (!wrong.empty()) {
+        releaseTriangleIo(g_triangleIn);
+        releaseTriangleIo(g_triangleOut);
+        showWarningMessage("triangulateRegions() has quit. The triangulation is wrong: %s. Nothing is written.",
+                           wrong.c_str());
         return false;
     }
     return true;

@@ -20,7 +20,7 @@ struct TriangulateIO {
     int numberoftriangles = 0;
     std::vector<int> segmentlist;  // two end points per segment
     int numberofsegments = 0;
-    std::vector<double> holelist;  // x, y per hole marker
+    std::vector<double> holelist;  // x, y per hole marker (the output: the markers chosen)
     int numberofholes = 0;
 };
 
@@ -37,9 +37,13 @@ void resetTriangulationState();
 std::string triangulationSwitches(double maxArea, bool constrained);
 
 // Replaces the kept triangulation by a triangulation of the polygons (each followed by its
-// holes). constrained: no point is added on any segment. Logs "#constrained DT[<switches>],"
-// (or "#conforming constrained DT[...],") on stderr. False when nothing could be triangulated
-// (reported); the kept triangulation is then empty.
+// holes). constrained: no point is added on any segment. Every closed hole is cut out, less the
+// other outlines in it that do not contain it (islands); its markers, points well inside it, are
+// left in the output's hole list. Logs "#constrained DT[<switches>]," (or "#conforming
+// constrained DT[...],") on stderr. False when nothing could be triangulated, and when the
+// result would leave a point of a closed outline or hole in no triangle or cover another area
+// than the regions (the outlines less what the holes cut out): reported, and the kept
+// triangulation is then empty.
 bool triangulateRegions(const std::vector<CPolygon*>& polygons, double maxArea, bool constrained);
 
 // Write the kept triangulation as a flat OBJ ("# vertices: %d  triangles: %d" header, z = 0) or

@@ -129,6 +129,39 @@ TEST(CurveOutput, OpenStrokesAreNoPiecesNorHoles)
     EXPECT_TRUE(collectOutputPieces({rightwards.get(), leftwards.get()}).empty());
 }
 
+TEST(CurveOutput, ARingTracedFromItsInnerBoundaryIsCutOutOfTheOutlineAroundIt)
+{
+    // The regions of a ring along a closed curve may start with its inner boundary (clockwise):
+    // it is a hole of the outer boundary like the ring's other holes, and the slab is a ring
+    // with two holes through it (genus 2), not a filled disk.
+    resetPolygonGlobals();
+    platform::testing::RecordingMessageSink sink;
+    auto inner = rect(30, 30, 70, 70, false);
+    auto hole = rect(5, 40, 15, 60, false);
+    auto outer = rect(0, 0, 100, 100, true);
+    const std::vector<CPolygon*> regions = {inner.get(), hole.get(), outer.get()};
+    auto pieces = collectOutputPieces(regions);
+    ASSERT_EQ(pieces.size(), 1u);
+    EXPECT_EQ(pieces[0]->m_pts[2]->x, 100.0);
+    ASSERT_EQ(pieces[0]->m_holes.size(), 2u);
+    EXPECT_EQ(pieces[0]->m_holes[0]->m_pts[0]->x, 30.0);
+    EXPECT_EQ(pieces[0]->m_holes[1]->m_pts[0]->x, 5.0);
+
+    qmtest::TempDir dir;
+    std::unique_ptr<Enriched_polyhedron> mesh;
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        mesh = buildSlabMesh(pieces, 50.0, false, 20.0f, dir.file("temp.obj"));
+    }
+    ASSERT_TRUE(mesh);
+    EXPECT_TRUE(mesh->is_closed());
+    const long euler = static_cast<long>(mesh->size_of_vertices()) -
+                       static_cast<long>(mesh->size_of_halfedges() / 2) + static_cast<long>(mesh->size_of_facets());
+    EXPECT_EQ(euler, -2);
+    EXPECT_TRUE(sink.messages.empty());
+}
+
 TEST(CurveOutput, ThePiecesFileRoundTrips)
 {
     qmtest::TempDir dir;

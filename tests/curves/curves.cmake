@@ -51,3 +51,10 @@ qm_test(test_curves_windows LABEL gui SOURCES
   ${PROJECT_SOURCE_DIR}/tests/app/QtTestMain.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CurveDialogWindowsTest.cpp
   DEPS qm_app Qt6::Test)
+
+# "output" along a closed curve on the bundled sheet with the bundled ladder, through the dialog
+# (offscreen platform): the slab of the ring of regions.
+qm_test(test_curves_output_ring LABEL gui SOURCES
+  ${PROJECT_SOURCE_DIR}/tests/app/QtTestMain.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CurveOutputRingTest.cpp
+  DEPS qm_curves_ui qm_doc2d qm_platform_testing Qt6::Test)

@@ -1,10 +1,17 @@
 // The panel's triangulation and "3d cookie" file names, "slice once", "intersect" and "apply", and
 // the line analyses "All" and "2".
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <utility>
 
-#include "support/PseudoColor.h"
+#include "polygon/PolygonGlobals.h"
 #include "res/Resources.h"
+#include "support/PseudoColor.h"
 #include "tests/doc2d/PanelFixture.h"
 
 namespace {
@@ -100,6 +107,159 @@ TEST_F(PanelTest, TriangulationWithoutAFileAsksWhereToWrite)
     clickButton(1114);
     ASSERT_EQ(dialogs.fileRequests.size(), 1u);
     EXPECT_TRUE(exists(tmp.file("mine_100.0.obj")));
+}
+
+namespace {
+
+// A wheel: a round outline (radius 150, 40 vertices) with ten square holes of side 30 around it,
+// each of eight vertices, three on each side (corners and middles), turned to face the centre so
+// that the three of a side are collinear only up to rounding.
+CPolygon* wheelWithHoles()
+{
+    auto* wheel = new CPolygon();
+    for (int i = 0; i < 40; ++i) {
+        const double a = 2.0 * M_PI * i / 40;
+        wheel->m_pts.push_back(new Point2D{150.0 * std::cos(a), 150.0 * std::sin(a)});
+    }
+    wheel->m_closed = true;
+    wheel->update(true);
+    for (int k = 0; k < 10; ++k) {
+        const double a = 2.0 * M_PI * (k + 0.3) / 10;
+        const Point2D c{100.0 * std::cos(a), 100.0 * std::sin(a)}, u{std::cos(a), std::sin(a)},
+            v{-std::sin(a), std::cos(a)};
+        auto hole = std::make_shared<CPolygon>();
+        for (const auto& [s, t] : std::vector<std::pair<double, double>>{
+                 {-15, 0}, {-15, 15}, {0, 15}, {15, 15}, {15, 0}, {15, -15}, {0, -15}, {-15, -15}})
+            hole->m_pts.push_back(new Point2D{c.x + u.x * s + v.x * t, c.y + u.y * s + v.y * t});
+        hole->m_closed = true;
+        hole->update(true);
+        wheel->m_holes.push_back(hole);
+    }
+    return wheel;
+}
+
+double ringArea(const std::vector<Point2D>& pts)
+{
+    double a = 0.0;
+    for (size_t i = 0; i < pts.size(); ++i)
+        a += pts[i].x * pts[(i + 1) % pts.size()].y - pts[(i + 1) % pts.size()].x * pts[i].y;
+    return 0.5 * a;
+}
+
+// What is wrong with a flat OBJ written from `shape` (empty when nothing): a vertex of its
+// outline or holes at no corner of a face, or faces covering another area than the outline less
+// the holes. The file holds (x, -y) with six decimals.
+std::string objCoverageFault(const std::string& obj, const CPolygon& shape)
+{
+    std::vector<Point2D> v;
+    std::set<std::pair<double, double>> corners;
+    // A vertex is at a corner written within the six decimals of the file.
+    auto atCorner = [&corners](const Point2D& p) {
+        for (auto c = corners.lower_bound({p.x - 1e-5, -1e300}); c != corners.end() && c->first <= p.x + 1e-5; ++c)
+            if (std::fabs(c->second - p.y) <= 1e-5)
+                return true;
+        return false;
+    };
+    double covered = 0.0;
+    std::istringstream in(obj);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream ls(line);
+        std::string tag;
+        ls >> tag;
+        if (tag == "v") {
+            double x = 0, y = 0;
+            ls >> x >> y;
+            v.push_back({x, -y});
+        } else if (tag == "f") {
+            int a = 0, b = 0, c = 0;
+            ls >> a >> b >> c;
+            const Point2D &p = v.at(a - 1), &q = v.at(b - 1), &r = v.at(c - 1);
+            covered -= 0.5 * ((q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x));  // y was negated
+            for (const Point2D* t : {&p, &q, &r})
+                corners.emplace(t->x, t->y);
+        }
+    }
+    std::vector<const CPolygon*> rings{&shape};
+    for (const auto& h : shape.m_holes)
+        rings.push_back(h.get());
+    double area = 0.0;
+    int unused = 0;
+    for (const CPolygon* r : rings) {
+        std::vector<Point2D> pts;
+        for (const Point2D* p : r->m_pts) {
+            pts.push_back(*p);
+            unused += !atCorner(*p);
+        }
+        area += r == &shape ? std::fabs(ringArea(pts)) : -std::fabs(ringArea(pts));
+    }
+    std::string fault;
+    if (unused > 0)
+        fault += std::to_string(unused) + " vertices of the shape are at no corner; ";
+    if (std::fabs(covered - area) > 1e-6 * area)
+        fault += "the faces cover " + std::to_string(covered) + " of " + std::to_string(area);
+    return fault;
+}
+
+}  // namespace
+
+// "triangulate" (conforming: "CDT" off) of a shape whose holes have three vertices on each side:
+// every hole is cut out and the walls between them stay, whatever state the interior-point
+// generator is in.
+TEST_F(PanelTest, TriangulateCutsOutEveryHoleWithCollinearSidesWhateverTheGeneratorState)
+{
+    CPolygon* wheel = wheelWithHoles();
+    lines().addLine(wheel, true);
+    view->setTransform(1.0f, 300.0f, 300.0f);
+    ASSERT_FALSE(qobject_cast<QAbstractButton*>(w(1504))->isChecked());
+    type(1198, "50");
+    qmtest::TempDir tmp;
+    std::uint32_t state = 1u;
+    int faults = 0;
+    for (int press = 0; press < 150; ++press) {
+        SCOPED_TRACE("generator state " + std::to_string(state));
+        g_interiorPointRandomState = state;
+        dialogs.fileAnswers.push_back(tmp.file("wheel.obj"));
+        {
+            qmtest::StderrCapture err;
+            clickButton(1114);
+        }
+        ASSERT_TRUE(messages.messages.empty()) << messages.messages[0].text;
+        const std::string fault = objCoverageFault(qmtest::readFile(tmp.file("wheel_50.obj")), *wheel);
+        EXPECT_EQ(fault, "");
+        if (!fault.empty() && ++faults > 3)
+            FAIL() << "more faults left out";
+        std::filesystem::remove(tmp.file("wheel_50.obj"));
+        state = state * 1664525u + 1013904223u;
+    }
+}
+
+// A shape whose triangulation would leave part of it out (here a hole drawn outside its
+// outline): "triangulate" and "3d cookie" say why in a box and leave the files there were.
+TEST_F(PanelTest, ATriangulationThatLeavesPartOfTheShapeOutWritesNothing)
+{
+    CPolygon* box = makeRect(0, 0, 40, 40);
+    auto outside = std::shared_ptr<CPolygon>(makeRect(50, 10, 60, 20));
+    box->m_holes.push_back(outside);
+    lines().addLine(box, true);
+    qmtest::TempDir tmp;
+    qmtest::writeFile(tmp.file("box_100.0.obj"), "what was there\n");
+    for (int button : {1114, 1512}) {
+        SCOPED_TRACE(button);
+        messages.messages.clear();
+        dialogs.fileAnswers.push_back(tmp.file("box.obj"));
+        {
+            qmtest::StderrCapture err;
+            clickButton(button);
+        }
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_EQ(messages.messages[0].text,
+                  "triangulateRegions() has quit. The triangulation is wrong: 4 of the 8 points of the closed outlines "
+                  "and their holes lie in no triangle, the first at (50, 10). Nothing is written.");
+    }
+    EXPECT_EQ(qmtest::readFile(tmp.file("box_100.0.obj")), "what was there\n");
+    EXPECT_FALSE(exists(tmp.file("box_100.0_3dCookie.obj")));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.path()), {}), 1);
 }
 
 TEST_F(PanelTest, SliceOnceCutsLineZeroIntoStyledStrips)

@@ -376,7 +376,9 @@ TEST_F(TriangulationTest, HoleWithoutFreeInteriorGetsNoMarker)
         {
             qmtest::StdoutCapture out;
             run(list, 1000, true, &ok);
-            EXPECT_EQ(out.take(), "CPolygon::randomInteriorPoint() : no interior point found.\n");
+            EXPECT_EQ(out.take(),
+                      "triangulation: hole 1 of polygon 1 has no inside free of the outlines within it: nothing is "
+                      "cut out for it.\n");
         }
         ASSERT_TRUE(ok);
         double area = 0;
@@ -388,32 +390,47 @@ TEST_F(TriangulationTest, HoleWithoutFreeInteriorGetsNoMarker)
 
 TEST_F(TriangulationTest, DegenerateInputIsTriangulatedWithoutCrashing)
 {
-    // A repeated vertex stays in the point list (unused), a bow tie gets its crossing point,
-    // a flat ring gives no triangle.
+    // A repeated vertex stays in the point list (unused, but its place is a corner), a bow tie
+    // gets its crossing point; a flat ring gives no triangle, so its points lie in none: it is
+    // refused and nothing is kept.
     struct Case {
         const char* name;
         Pts pts;
         double area;
         int extraPoints;
+        const char* refusal;  // null: kept
     };
     const Case cases[] = {
-        {"repeated vertex", {{0, 0}, {4, 0}, {4, 0}, {4, 4}, {0, 4}}, 16.0, 0},
-        {"bow tie", {{0, 0}, {2, 2}, {2, 0}, {0, 2}}, 2.0, 1},
-        {"flat", {{0, 0}, {1, 0}, {2, 0}}, 0.0, 0},
+        {"repeated vertex", {{0, 0}, {4, 0}, {4, 0}, {4, 4}, {0, 4}}, 16.0, 0, nullptr},
+        {"bow tie", {{0, 0}, {2, 2}, {2, 0}, {0, 2}}, 2.0, 1, nullptr},
+        {"flat", {{0, 0}, {1, 0}, {2, 0}}, 0.0, 0,
+         "triangulateRegions() has quit. The triangulation is wrong: 3 of the 3 points of the closed outlines and "
+         "their holes lie in no triangle, the first at (0, 0). Nothing is written."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        sink.messages.clear();
         auto p = poly(c.pts);
         bool ok = false;
         run({p.get()}, 1000, true, &ok);
+        qmtest::TempDir dir;
+        qmtest::StderrCapture err;
+        if (c.refusal) {
+            EXPECT_FALSE(ok);
+            ASSERT_EQ(sink.messages.size(), 1u);
+            EXPECT_EQ(sink.messages[0].title, "WARNING");
+            EXPECT_EQ(sink.messages[0].text, c.refusal);
+            EXPECT_EQ(g_triangleOut.numberofpoints, 0);
+            EXPECT_EQ(g_triangleIn.numberofpoints, 0);
+            continue;
+        }
         ASSERT_TRUE(ok);
+        EXPECT_TRUE(sink.messages.empty());
         EXPECT_EQ(g_triangleOut.numberofpoints, static_cast<int>(c.pts.size()) + c.extraPoints);
         double area = 0;
         for (int t = 0; t < g_triangleOut.numberoftriangles; ++t)
             area += signedArea(t);
         EXPECT_NEAR(area, c.area, 1e-9);
-        qmtest::TempDir dir;
-        qmtest::StderrCapture err;
         EXPECT_TRUE(saveCookieObj(dir.file("d.obj"), 1.0f));
     }
 }
@@ -607,3 +624,245 @@ TEST_F(TriangulationTest, OnePolygonTriangulatesWithItsHoleAlone)
 }
 
 }  // namespace
+
+// ---- Rings of regions along a closed curve ---------------------------------------------------
+
+namespace {
+
+// The pieces the curve output hands to the triangulation for a ring of `count` regions: the
+// inner circle (clockwise) holding the square holes of side 30, one per region, and the outer
+// circle. Each hole has eight vertices, three on each side: its corners and the middles of its
+// sides, turned to face the centre, so that three vertices of a side are collinear only up to
+// rounding.
+double shoelace(const CPolygon& p)
+{
+    double a = 0.0;
+    const size_t n = p.m_pts.size();
+    for (size_t i = 0; i < n; ++i)
+        a += p.m_pts[i]->x * p.m_pts[(i + 1) % n]->y - p.m_pts[(i + 1) % n]->x * p.m_pts[i]->y;
+    return 0.5 * a;
+}
+
+struct RingOfRegions {
+    std::vector<std::unique_ptr<CPolygon>> pieces;
+    double area = 0.0;  // the outer circle less the holes
+};
+
+RingOfRegions ringOfRegions(int count)
+{
+    RingOfRegions ring;
+    const double middle = 60.0 * count / (2.0 * M_PI);
+    auto circle = [](double radius, int n, bool clockwise) {
+        Pts pts;
+        for (int i = 0; i < n; ++i) {
+            const double a = 2.0 * M_PI * i / n * (clockwise ? -1.0 : 1.0);
+            pts.emplace_back(radius * std::cos(a), radius * std::sin(a));
+        }
+        return pts;
+    };
+    ring.pieces.push_back(poly(circle(middle - 30.0, 2 * count, true)));
+    ring.pieces.push_back(poly(circle(middle + 30.0, 2 * count, false)));
+    ring.area = std::fabs(shoelace(*ring.pieces[1]));
+    for (int k = 0; k < count; ++k) {
+        const double a = 2.0 * M_PI * (k + 0.3) / count;
+        const Point2D centre(middle * std::cos(a), middle * std::sin(a));
+        const Point2D u(std::cos(a), std::sin(a)), v(-std::sin(a), std::cos(a));
+        Pts hole;
+        for (const auto& [s, t] : std::vector<std::pair<double, double>>{
+                 {-15, 0}, {-15, 15}, {0, 15}, {15, 15}, {15, 0}, {15, -15}, {0, -15}, {-15, -15}})
+            hole.push_back(centre + u * s + v * t);
+        addHole(*ring.pieces[0], hole);
+        ring.area -= std::fabs(shoelace(*ring.pieces[0]->m_holes.back()));
+    }
+    return ring;
+}
+
+// The states of the interior-point generator a table runs through: a few hundred, spread by a
+// generator of their own.
+std::vector<std::uint32_t> generatorStates(int count)
+{
+    std::vector<std::uint32_t> states{1u};
+    std::uint32_t x = 12345u;
+    while (static_cast<int>(states.size()) < count) {
+        x = x * 1103515245u + 12345u;
+        states.push_back(x);
+    }
+    return states;
+}
+
+// What is wrong with the kept triangulation of `pieces` (empty when nothing): a point of a
+// closed outline or hole that no triangle uses, or a covered area other than `area`.
+std::string coverageFault(const std::vector<std::unique_ptr<CPolygon>>& pieces, double area)
+{
+    std::set<std::pair<double, double>> corners;
+    double covered = 0.0;
+    for (int t = 0; t < g_triangleOut.numberoftriangles; ++t) {
+        covered += signedArea(t);
+        for (int k = 0; k < 3; ++k) {
+            const Point2D p = outPoint(g_triangleOut.trianglelist[3 * t + k]);
+            corners.emplace(p.x, -p.y);
+        }
+    }
+    std::ostringstream fault;
+    for (const auto& piece : pieces) {
+        std::vector<const CPolygon*> rings{piece.get()};
+        for (const PolygonPtr& h : piece->m_holes)
+            rings.push_back(h.get());
+        for (const CPolygon* r : rings)
+            for (const Point2D* p : r->m_pts)
+                if (!corners.count({p->x, p->y}))
+                    fault << "(" << p->x << ", " << p->y << ") is in no triangle; ";
+    }
+    if (std::fabs(covered - area) > 1e-9 * area)
+        fault << "the triangles cover " << covered << " of " << area;
+    return fault.str();
+}
+
+}  // namespace
+
+TEST_F(TriangulationTest, EveryHoleOfARingOfRegionsIsCutOutWhateverTheGeneratorState)
+{
+    // Refining splits the sides of the holes: a hole's marker must keep clear of the new pieces,
+    // or the flood from it runs into the walls and takes them away with their points. The
+    // constrained mode splits no side: a tenth of the states serve it.
+    const std::vector<std::uint32_t> states = generatorStates(300);
+    for (int count : {8, 10, 12}) {
+        RingOfRegions ring = ringOfRegions(count);
+        std::vector<CPolygon*> list;
+        for (auto& p : ring.pieces)
+            list.push_back(p.get());
+        for (bool constrained : {false, true}) {
+            int faults = 0;
+            for (size_t s = 0; s < states.size(); s += constrained ? 10 : 1) {
+                SCOPED_TRACE(std::to_string(count) + " regions, state " + std::to_string(states[s]) +
+                             (constrained ? ", constrained" : ", conforming"));
+                g_interiorPointRandomState = states[s];
+                bool ok = false;
+                run(list, 100.0, constrained, &ok);
+                ASSERT_TRUE(ok);
+                const std::string fault = coverageFault(ring.pieces, ring.area);
+                EXPECT_EQ(fault, "");
+                // Each hole got its marker, clear of every side by more than a unit.
+                EXPECT_EQ(g_triangleOut.numberofholes, count);
+                double clearance = 1e300;
+                for (int m = 0; m < g_triangleOut.numberofholes; ++m) {
+                    const Point2D marker(g_triangleOut.holelist[2 * m], -g_triangleOut.holelist[2 * m + 1]);
+                    for (const PolygonPtr& h : ring.pieces[0]->m_holes)
+                        for (int i = 0; i < h->getVertexNum(); ++i)
+                            clearance = std::min(clearance, distanceToSegment(marker, *h->m_pts[i],
+                                                                              *h->m_pts[(i + 1) % h->getVertexNum()]));
+                }
+                EXPECT_GT(clearance, 1.0);
+                if (!fault.empty() && ++faults > 3)
+                    FAIL() << "more faults left out";
+            }
+        }
+    }
+    EXPECT_TRUE(sink.messages.empty());
+}
+
+TEST_F(TriangulationTest, ATriangulationThatMissesPartOfTheRegionsIsRefused)
+{
+    // A hole outside its outline: its points lie in no triangle. A loop of an open polyline in a
+    // hole: the flood from the hole's side stops at it, the loop's inside stays, though the
+    // regions (the outline less the hole) have none of it. Neither is kept, and the box says why.
+    auto outer = poly(rect(0, 0, 20, 20));
+    addHole(*outer, reversed(rect(30, 5, 10, 10)));
+    auto square = poly(rect(0, 0, 20, 20));
+    addHole(*square, reversed(rect(5, 5, 10, 10)));
+    auto loop = poly({{8, 8}, {12, 8}, {12, 12}, {8, 12}, {8, 8}}, false);
+    const struct {
+        std::vector<CPolygon*> list;
+        const char* text;
+    } cases[] = {
+        {{outer.get()},
+         "triangulateRegions() has quit. The triangulation is wrong: 4 of the 8 points of the closed outlines and "
+         "their holes lie in no triangle, the first at (30, 15). Nothing is written."},
+        {{square.get(), loop.get()},
+         "triangulateRegions() has quit. The triangulation is wrong: its triangles cover an area of 316, the regions "
+         "an area of 300. Nothing is written."},
+    };
+    for (const auto& c : cases) {
+        for (bool constrained : {true, false}) {
+            SCOPED_TRACE(c.text);
+            sink.messages.clear();
+            bool ok = true;
+            run(c.list, 5.0, constrained, &ok);
+            EXPECT_FALSE(ok);
+            ASSERT_EQ(sink.messages.size(), 1u);
+            EXPECT_EQ(sink.messages[0].title, "WARNING");
+            EXPECT_EQ(sink.messages[0].text, c.text);
+            EXPECT_EQ(g_triangleOut.numberofpoints, 0);
+            // Nothing to save.
+            qmtest::TempDir dir;
+            qmtest::StderrCapture err;
+            EXPECT_FALSE(saveCookieObj(dir.file("c.obj"), 1.0f));
+            EXPECT_FALSE(std::ifstream(dir.file("c.obj")).good());
+        }
+    }
+}
+
+TEST_F(TriangulationTest, OutlinesThatOverlapOrNestAreCheckedAgainstTheirUnion)
+{
+    // Separate outlines one inside another, or overlapping, cover their union; a hole inside an
+    // outline that contains it is cut out of both, one that an island crosses keeps the island.
+    struct Case {
+        const char* name;
+        std::function<std::vector<std::unique_ptr<CPolygon>>()> make;
+        double area;
+    };
+    const Case cases[] = {
+        {"nested",
+         [] {
+             std::vector<std::unique_ptr<CPolygon>> v;
+             v.push_back(poly(rect(0, 0, 20, 20)));
+             v.push_back(poly(rect(5, 5, 10, 10)));
+             return v;
+         },
+         400.0},
+        {"overlapping",
+         [] {
+             std::vector<std::unique_ptr<CPolygon>> v;
+             v.push_back(poly(rect(0, 0, 20, 20)));
+             v.push_back(poly(rect(10, 10, 20, 20)));
+             return v;
+         },
+         700.0},
+        {"hole within a nested outline",
+         [] {
+             std::vector<std::unique_ptr<CPolygon>> v;
+             v.push_back(poly(rect(0, 0, 20, 20)));
+             addHole(*v[0], reversed(rect(8, 8, 4, 4)));
+             v.push_back(poly(rect(5, 5, 10, 10)));
+             return v;
+         },
+         384.0},
+        {"island across a hole's side",
+         [] {
+             std::vector<std::unique_ptr<CPolygon>> v;
+             v.push_back(poly(rect(0, 0, 20, 20)));
+             addHole(*v[0], reversed(rect(5, 5, 10, 10)));
+             v.push_back(poly(rect(12, 8, 6, 4)));
+             return v;
+         },
+         400.0 - 100.0 + 24.0 - 12.0},
+    };
+    for (const Case& c : cases) {
+        for (bool constrained : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (constrained ? " constrained" : " conforming"));
+            sink.messages.clear();
+            auto owned = c.make();
+            std::vector<CPolygon*> list;
+            for (auto& p : owned)
+                list.push_back(p.get());
+            bool ok = false;
+            run(list, 2.0, constrained, &ok);
+            ASSERT_TRUE(ok) << (sink.messages.empty() ? "" : sink.messages[0].text);
+            double area = 0;
+            for (int t = 0; t < g_triangleOut.numberoftriangles; ++t)
+                area += signedArea(t);
+            EXPECT_NEAR(area, c.area, 1e-9 * c.area);
+            EXPECT_TRUE(sink.messages.empty());
+        }
+    }
+}

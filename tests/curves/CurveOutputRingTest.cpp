@@ -1,0 +1,239 @@
+// "output" along a closed curve on the bundled sheet, through the real "3d curve" dialog: the
+// bundled ladder laid as a ring of regions along a closed four-point curve, and the slab built
+// from that ring whatever state the pseudo-random generator of the interior points is in.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QTest>
+
+#include <cmath>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "curves/CurveGlobals.h"
+#include "curves/CurveOutput.h"
+#include "curves/dialog/CurveDlg.h"
+#include "curves/dialog/CurveTools.h"
+#include "doc2d/Mosk2DDoc.h"
+#include "linedrawing/MultiPolygon.h"
+#include "mesh3d/Mosk3DDoc.h"
+#include "mesh3d/Mosk3DView.h"
+#include "mesh3d/ViewHooks.h"
+#include "mesh3d/core/EnrichedPolyhedron.h"
+#include "mesh3d/core/MeshFiles.h"
+#include "platform/testing/Fakes.h"
+#include "polygon/Polygon.h"
+#include "polygon/PolygonGlobals.h"
+#include "polygon/Triangulation.h"
+#include "support/AppSettings.h"
+#include "synthesis/SynthesisContext.h"
+#include "synthesis/SynthesisGlobals.h"
+#include "tests/common/TestUtil.h"
+#include "tests/synthesis/SynthesisTestUtil.h"
+
+using namespace curvedlg;
+
+namespace {
+
+class CurveOutputRing : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        resetCurveGlobals();
+        synthtest::resetAllGlobals();
+        curveDialogShowing() = CurveDialogShowing();
+        setCurveOutputFolder(dir.path());
+        installCurveHooks();
+        previousSettings = setCurrentAppSettings(&settings);
+        wallSynthesisSteps() = defaultWallSynthesisSteps();
+        curveOutputSteps() = defaultCurveOutputSteps();
+        view = std::make_unique<CMosk_3Dview>();
+        view->attachDocument(&doc);
+        doc.m_pView = view.get();
+        const char* source = std::getenv("QM_SOURCE_DIR");
+        ASSERT_NE(source, nullptr);
+        samples = std::string(source) + "/data/samples/";
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        ASSERT_TRUE(LoadMesh(samples + "sheet.off", doc.m_pMesh, true, 1.0, false));
+        doc.runCommand(doc3d::ID_SPACE_CURVE);
+    }
+    void TearDown() override
+    {
+        doc.m_curveTools.reset();
+        view.reset();
+        mesh3DViewHooks() = Mesh3DViewHooks();
+        wallSynthesisSteps() = defaultWallSynthesisSteps();
+        curveOutputSteps() = defaultCurveOutputSteps();
+        setCurveOutputFolder("");
+        resetCurveGlobals();
+        synthtest::resetAllGlobals();
+        curveDialogShowing() = CurveDialogShowing();
+        setCurrentAppSettings(previousSettings);
+    }
+    CDLG_3DCurve& dlg() { return *curveToolsOf(doc).dialog; }
+    void click(int id)
+    {
+        auto* b = qobject_cast<QAbstractButton*>(dlg().item(id));
+        ASSERT_NE(b, nullptr) << id;
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+
+    platform::testing::RecordingMessageSink messages;
+    platform::testing::ScriptedDialogBackend dialogs;
+    MoskFalAppSettings settings;
+    MoskFalAppSettings* previousSettings = nullptr;
+    qmtest::TempDir dir;
+    std::string samples;
+    CMosk_3Ddoc doc;
+    std::unique_ptr<CMosk_3Dview> view;
+};
+
+double shoelace(const CPolygon& p)
+{
+    double a = 0.0;
+    const size_t n = p.m_pts.size();
+    for (size_t i = 0; i < n; ++i)
+        a += p.m_pts[i]->x * p.m_pts[(i + 1) % n]->y - p.m_pts[(i + 1) % n]->x * p.m_pts[i]->y;
+    return 0.5 * a;
+}
+
+// What is wrong with the kept triangulation of the regions (empty when nothing): a point of a
+// closed region that no triangle uses, or a covered area other than the regions' own, the
+// counterclockwise outlines less the clockwise holes.
+std::string coverageFault(const std::vector<CPolygon*>& regions)
+{
+    std::set<std::pair<double, double>> corners;
+    double covered = 0.0;
+    const TriangulateIO& t = g_triangleOut;
+    for (int k = 0; k < t.numberoftriangles; ++k) {
+        const int* c = &t.trianglelist[static_cast<size_t>(3 * k)];
+        auto x = [&](int i) { return t.pointlist[2 * c[i]]; };
+        auto y = [&](int i) { return t.pointlist[2 * c[i] + 1]; };
+        covered += 0.5 * ((x(1) - x(0)) * (y(2) - y(0)) - (y(1) - y(0)) * (x(2) - x(0)));
+        for (int i = 0; i < 3; ++i)
+            corners.emplace(x(i), -y(i));
+    }
+    double area = 0.0;
+    int unused = 0;
+    for (const CPolygon* r : regions) {
+        if (!r->closed())
+            continue;
+        area += shoelace(*r);
+        for (const Point2D* p : r->m_pts)
+            unused += corners.count({p->x, p->y}) == 0;
+    }
+    std::string fault;
+    if (unused > 0)
+        fault += std::to_string(unused) + " points of the regions are in no triangle; ";
+    if (std::fabs(covered - area) > 1e-9 * area)
+        fault += "the triangles cover " + std::to_string(covered) + " of " + std::to_string(area);
+    return fault;
+}
+
+// A few hundred states of the interior-point generator, spread by a generator of their own.
+std::vector<std::uint32_t> generatorStates(int count)
+{
+    std::vector<std::uint32_t> states{1u};
+    std::uint32_t x = 2463534242u;
+    while (static_cast<int>(states.size()) < count) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        states.push_back(x);
+    }
+    return states;
+}
+
+}  // namespace
+
+// From a fresh start: "Init synthesis" on the bundled ladder, the bundled sheet, a closed curve
+// through its vertices 1306, 1287, 503 and 374, "synth", "output". The ring of regions (its inner
+// boundary, its outer boundary, ten holes) makes one closed slab with the walls and every hole,
+// and the ring's opening stays open, whatever state the interior-point generator is in when
+// "output" triangulates.
+TEST_F(CurveOutputRing, TheLadderAlongAClosedCurveOnTheSheetMakesTheWholeSlabWhateverTheGeneratorState)
+{
+    g_targetComponents = 1;  // the panel's start values
+    g_targetHoles = 1;
+    CMosk_2Ddoc ladder;
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        ASSERT_TRUE(ladder.OnOpenDocument(samples + "ladder.sply"));
+        ladder.lines()->analyzeResizableParts();
+        ASSERT_TRUE(ladder.lines()->initSynthesis());
+    }
+    mesh3DViewHooks().lineSetDocuments = [&ladder] { return std::vector<platform::Document*>{&ladder}; };
+    mesh3DViewHooks().lineSetOf = [&ladder](platform::Document* d) { return d == &ladder ? ladder.lines() : nullptr; };
+    for (int vertex : {1306, 1287, 503, 374}) {
+        view->m_lastVertex = vertex;
+        qmtest::StdoutCapture out;
+        mesh3DViewHooks().curveEditClick(*view, 10, 10);
+    }
+    click(IDC_CLOSE_OPEN);
+    ASSERT_TRUE(g_paramCurve->m_closed);
+    EXPECT_NEAR(g_paramCurve->curveLength(), 600.853, 1e-3);
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        click(IDC_SYNTH);
+    }
+    EXPECT_TRUE(messages.messages.empty());
+
+    // "output" a few times, each from the generator's state at start and after other draws.
+    const std::vector<std::uint32_t> states = generatorStates(300);
+    for (size_t press = 0; press < states.size(); press += 50) {
+        SCOPED_TRACE("output with the generator at " + std::to_string(states[press]));
+        g_interiorPointRandomState = states[press];
+        std::string console;
+        {
+            qmtest::StdoutCapture out;
+            qmtest::StderrCapture err;
+            click(IDC_OUTPUT);
+            console = out.take() + err.take();
+        }
+        EXPECT_TRUE(messages.messages.empty()) << messages.messages[0].text;
+        EXPECT_EQ(console.find("no facet uses"), std::string::npos) << console;
+        Enriched_polyhedron* slab = g_paramCurve->m_curveMesh;
+        ASSERT_NE(slab, nullptr);
+        // One closed surface around the ring's opening and its ten holes: genus 11.
+        EXPECT_EQ(slab->size_of_vertices(), 646u);
+        EXPECT_EQ(slab->countComponents(), 1);
+        EXPECT_TRUE(slab->is_closed());
+        const long euler = static_cast<long>(slab->size_of_vertices()) -
+                           static_cast<long>(slab->size_of_halfedges() / 2) + static_cast<long>(slab->size_of_facets());
+        EXPECT_EQ(euler, 2 - 2 * 11);
+    }
+
+    // The ring's pieces triangulated as "output" does, over all the states.
+    const std::vector<CPolygon*>& regions = ladder.lines()->synthesis().m_Regions;
+    ASSERT_EQ(regions.size(), 12u);
+    std::vector<std::unique_ptr<CPolygon>> pieces = collectOutputPieces(regions);
+    std::vector<CPolygon*> list;
+    for (auto& p : pieces)
+        list.push_back(p.get());
+    double maxArea = 100.0;
+    bool constrained = false;
+    if (curveOutputSteps().triangulationSettings)
+        curveOutputSteps().triangulationSettings(maxArea, constrained);
+    int faults = 0;
+    for (std::uint32_t state : states) {
+        SCOPED_TRACE("state " + std::to_string(state));
+        g_interiorPointRandomState = state;
+        bool ok = false;
+        {
+            qmtest::StdoutCapture out;
+            qmtest::StderrCapture err;
+            ok = triangulateRegions(list, maxArea, constrained);
+        }
+        ASSERT_TRUE(ok);
+        const std::string fault = coverageFault(regions);
+        EXPECT_EQ(fault, "");
+        if (!fault.empty() && ++faults > 3)
+            FAIL() << "more faults left out";
+    }
+    EXPECT_TRUE(messages.messages.empty());
+}
