@@ -39,6 +39,7 @@
 #include "synthesis/SynthesisGlobals.h"
 #include "synthesis/Walls3D.h"
 #include "tests/common/TestUtil.h"
+#include "tests/curves/CurveDialogFixture.h"
 #include "tests/curves/SurfaceMeshUtil.h"
 #include "tests/synthesis/WallsTestUtil.h"
 
@@ -46,44 +47,16 @@ using namespace curvedlg;
 
 namespace {
 
-class CurveDialog : public ::testing::Test {
+class CurveDialog : public curvetest::CurveDialogFixture {
 protected:
+    CurveDialog() : CurveDialogFixture(false) {}
     void SetUp() override
     {
-        resetCurveGlobals();
-        synthtest::resetAllGlobals();
-        curveDialogShowing() = CurveDialogShowing();
-        setCurveOutputFolder(dir.path());
-        installCurveHooks();
-        previousSettings = setCurrentAppSettings(&settings);
-        wallSynthesisSteps() = WallSynthesisSteps();
-        curveOutputSteps() = CurveOutputSteps();
-        view = std::make_unique<CMosk_3Dview>();
-        view->attachDocument(&doc);
-        doc.m_pView = view.get();
+        CurveDialogFixture::SetUp();
         doc.m_pMesh = curvetest::flatDisk().release();
         qmtest::StdoutCapture out;
         qmtest::StderrCapture err;
         doc.runCommand(doc3d::ID_SPACE_CURVE);
-    }
-    void TearDown() override
-    {
-        doc.m_curveTools.reset();
-        view.reset();
-        mesh3DViewHooks() = Mesh3DViewHooks();
-        wallSynthesisSteps() = defaultWallSynthesisSteps();
-        curveOutputSteps() = defaultCurveOutputSteps();
-        setCurveOutputFolder("");
-        resetCurveGlobals();
-        curveDialogShowing() = CurveDialogShowing();
-        setCurrentAppSettings(previousSettings);
-    }
-    CDLG_3DCurve& dlg() { return *curveToolsOf(doc).dialog; }
-    void click(int id)
-    {
-        auto* b = qobject_cast<QAbstractButton*>(dlg().item(id));
-        ASSERT_NE(b, nullptr) << id;
-        QTest::mouseClick(b, Qt::LeftButton);
     }
     void type(int id, const std::string& text)
     {
@@ -189,13 +162,6 @@ protected:
         return out.take();
     }
 
-    platform::testing::RecordingMessageSink messages;
-    platform::testing::ScriptedDialogBackend dialogs;
-    MoskFalAppSettings settings;
-    MoskFalAppSettings* previousSettings = nullptr;
-    qmtest::TempDir dir;
-    CMosk_3Ddoc doc;
-    std::unique_ptr<CMosk_3Dview> view;
     Enriched_polyhedron* sheet = nullptr;  // the document's
 };
 

@@ -31,27 +31,19 @@
 #include "synthesis/SynthesisContext.h"
 #include "synthesis/SynthesisGlobals.h"
 #include "tests/common/TestUtil.h"
+#include "tests/curves/CurveDialogFixture.h"
 #include "tests/synthesis/SynthesisTestUtil.h"
 
 using namespace curvedlg;
 
 namespace {
 
-class CurveOutputRing : public ::testing::Test {
+class CurveOutputRing : public curvetest::CurveDialogFixture {
 protected:
+    CurveOutputRing() : CurveDialogFixture(true) {}
     void SetUp() override
     {
-        resetCurveGlobals();
-        synthtest::resetAllGlobals();
-        curveDialogShowing() = CurveDialogShowing();
-        setCurveOutputFolder(dir.path());
-        installCurveHooks();
-        previousSettings = setCurrentAppSettings(&settings);
-        wallSynthesisSteps() = defaultWallSynthesisSteps();
-        curveOutputSteps() = defaultCurveOutputSteps();
-        view = std::make_unique<CMosk_3Dview>();
-        view->attachDocument(&doc);
-        doc.m_pView = view.get();
+        CurveDialogFixture::SetUp();
         const char* source = std::getenv("QM_SOURCE_DIR");
         ASSERT_NE(source, nullptr);
         samples = std::string(source) + "/data/samples/";
@@ -60,35 +52,8 @@ protected:
         ASSERT_TRUE(LoadMesh(samples + "sheet.off", doc.m_pMesh, true, 1.0, false));
         doc.runCommand(doc3d::ID_SPACE_CURVE);
     }
-    void TearDown() override
-    {
-        doc.m_curveTools.reset();
-        view.reset();
-        mesh3DViewHooks() = Mesh3DViewHooks();
-        wallSynthesisSteps() = defaultWallSynthesisSteps();
-        curveOutputSteps() = defaultCurveOutputSteps();
-        setCurveOutputFolder("");
-        resetCurveGlobals();
-        synthtest::resetAllGlobals();
-        curveDialogShowing() = CurveDialogShowing();
-        setCurrentAppSettings(previousSettings);
-    }
-    CDLG_3DCurve& dlg() { return *curveToolsOf(doc).dialog; }
-    void click(int id)
-    {
-        auto* b = qobject_cast<QAbstractButton*>(dlg().item(id));
-        ASSERT_NE(b, nullptr) << id;
-        QTest::mouseClick(b, Qt::LeftButton);
-    }
 
-    platform::testing::RecordingMessageSink messages;
-    platform::testing::ScriptedDialogBackend dialogs;
-    MoskFalAppSettings settings;
-    MoskFalAppSettings* previousSettings = nullptr;
-    qmtest::TempDir dir;
     std::string samples;
-    CMosk_3Ddoc doc;
-    std::unique_ptr<CMosk_3Dview> view;
 };
 
 double shoelace(const CPolygon& p)

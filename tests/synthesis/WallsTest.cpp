@@ -323,6 +323,25 @@ bool samePoints(const std::vector<std::vector<Point2D>>& a, const std::vector<st
     return true;
 }
 
+// A run that lays nothing leaves the graph, the chain, the result, the walls and the search
+// targets exactly as they were.
+void expectUnchanged(const WallsAndResult& after, const WallsAndResult& before)
+{
+    EXPECT_TRUE(
+        samePoints(std::vector<std::vector<Point2D>>{after.nodes}, std::vector<std::vector<Point2D>>{before.nodes}));
+    EXPECT_EQ(after.paths, before.paths);
+    EXPECT_TRUE(samePoints(after.points, before.points));
+    EXPECT_TRUE(samePoints(after.wallPoints, before.wallPoints));
+    EXPECT_TRUE(samePoints(after.triangles, before.triangles));
+    EXPECT_EQ(after.wallLength, before.wallLength);
+    EXPECT_EQ(after.along, before.along);
+    EXPECT_EQ(after.built, before.built);
+    EXPECT_EQ(after.holes, before.holes);
+    EXPECT_EQ(after.selectedNode, before.selectedNode);
+    EXPECT_EQ(after.atPresentLength, before.atPresentLength);
+    EXPECT_EQ(after.joins, before.joins);
+}
+
 }  // namespace
 
 // A run along another curve that lays nothing changes nothing: the walls built along the first
@@ -389,19 +408,7 @@ TEST_F(Walls, ARunThatLaysNothingChangesNothing)
         }
         EXPECT_EQ(searches, c.searches);
         const WallsAndResult after(*S);
-        EXPECT_TRUE(samePoints(std::vector<std::vector<Point2D>>{after.nodes},
-                               std::vector<std::vector<Point2D>>{before.nodes}));
-        EXPECT_EQ(after.paths, before.paths);
-        EXPECT_TRUE(samePoints(after.points, before.points));
-        EXPECT_TRUE(samePoints(after.wallPoints, before.wallPoints));
-        EXPECT_TRUE(samePoints(after.triangles, before.triangles));
-        EXPECT_EQ(after.wallLength, before.wallLength);
-        EXPECT_EQ(after.along, before.along);
-        EXPECT_EQ(after.built, before.built);
-        EXPECT_EQ(after.holes, before.holes);
-        EXPECT_EQ(after.selectedNode, before.selectedNode);
-        EXPECT_EQ(after.atPresentLength, before.atPresentLength);
-        EXPECT_EQ(after.joins, before.joins);
+        expectUnchanged(after, before);
     }
     EXPECT_TRUE(sink.messages.empty()) << sink.messages.front().text;
 }
@@ -445,19 +452,7 @@ TEST_F(Walls, OverManyLengthsARunLaysAChainAtTheCurvesLengthOrChangesNothing)
         }
         ++refused;
         const WallsAndResult after(*S);
-        EXPECT_TRUE(samePoints(std::vector<std::vector<Point2D>>{after.nodes},
-                               std::vector<std::vector<Point2D>>{before.nodes}));
-        EXPECT_EQ(after.paths, before.paths);
-        EXPECT_TRUE(samePoints(after.points, before.points));
-        EXPECT_TRUE(samePoints(after.wallPoints, before.wallPoints));
-        EXPECT_TRUE(samePoints(after.triangles, before.triangles));
-        EXPECT_EQ(after.wallLength, before.wallLength);
-        EXPECT_EQ(after.along, before.along);
-        EXPECT_EQ(after.built, before.built);
-        EXPECT_EQ(after.holes, before.holes);
-        EXPECT_EQ(after.selectedNode, before.selectedNode);
-        EXPECT_EQ(after.atPresentLength, before.atPresentLength);
-        EXPECT_EQ(after.joins, before.joins);
+        expectUnchanged(after, before);
     }
     // Both ways are taken.
     EXPECT_GT(laid, 5);
