@@ -15,6 +15,7 @@
 #include "curves/MeshParamMap.h"
 #include "curves/dialog/CurveTools.h"
 #include "linedrawing/MultiPolygon.h"
+#include "linedrawing/ShapeDefects.h"
 #include "mesh3d/Mosk3DDoc.h"
 #include "mesh3d/Mosk3DView.h"
 #include "mesh3d/core/EnrichedPolyhedron.h"
@@ -54,6 +55,64 @@ void tellOptionsChanged()
 {
     if (curveOptionsChanged())
         curveOptionsChanged()();
+}
+
+double ringArea(const CPolygon& ring)
+{
+    double a = 0.0;
+    const size_t n = ring.m_pts.size();
+    for (size_t i = 0; i < n; ++i) {
+        const Point2D& p = *ring.m_pts[i];
+        const Point2D& q = *ring.m_pts[(i + 1) % n];
+        a += p.x * q.y - q.x * p.y;
+    }
+    return 0.5 * std::fabs(a);
+}
+
+// Crossing number of a ray from `p` to the right over the ring's edges (odd: inside).
+bool ringHolds(const CPolygon& ring, const Point2D& p)
+{
+    bool inside = false;
+    const size_t n = ring.m_pts.size();
+    for (size_t i = 0, j = n - 1; i < n; j = i++) {
+        const Point2D& a = *ring.m_pts[i];
+        const Point2D& b = *ring.m_pts[j];
+        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x)
+            inside = !inside;
+    }
+    return inside;
+}
+
+// The first fault of the output pieces as regions, in the words of firstShapeDefect (empty when
+// there is none). Every clockwise ring of the result is given to the first piece: each hole is
+// checked as a hole of the smallest piece around it, where the triangulation cuts it out.
+std::string outputPiecesDefect(const std::vector<std::unique_ptr<CPolygon>>& pieces)
+{
+    CMultiPolygon laid;
+    std::vector<CPolygon*> outlines;
+    for (const std::unique_ptr<CPolygon>& piece : pieces) {
+        std::unique_ptr<CPolygon> outline = piece->clone(false);
+        outline->m_holes.clear();
+        outlines.push_back(outline.get());
+        laid.addLine(outline.release(), true);
+    }
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        for (const PolygonPtr& hole : pieces[i]->m_holes) {
+            if (!hole || hole->m_pts.empty())
+                continue;
+            CPolygon* owner = outlines[i];
+            double smallest = std::numeric_limits<double>::infinity();
+            for (CPolygon* outline : outlines) {
+                const double area = ringArea(*outline);
+                if (area < smallest && ringHolds(*outline, *hole->m_pts.front())) {
+                    smallest = area;
+                    owner = outline;
+                }
+            }
+            owner->m_holes.push_back(PolygonPtr(hole->clone(false).release()));
+        }
+    }
+    return firstShapeDefect(laid);
 }
 
 // A number as the edits read it: what the text starts with, 0 for no number.
@@ -690,6 +749,19 @@ void CDLG_3DCurve::onResumeOutput()
 void CDLG_3DCurve::finishOutput(const std::vector<std::unique_ptr<CPolygon>>& pieces)
 {
     DocCurveTools* t = tools();
+    // Pieces that do not make a region (a ring laid along a curve too tight for the shape crosses
+    // itself; a pieces file edited before "resume_output") would be triangulated into a slab that
+    // is not the shape: the box names the first fault and nothing is written or loaded.
+    {
+        const std::string defect = outputPiecesDefect(pieces);
+        if (!defect.empty()) {
+            showErrorMessage("CDLG_3DCurve::onOutput() has quit. The pieces laid along this curve do not make a region: "
+                             "%s (the lines are the pieces in order; a ring crosses itself when its curve is too short "
+                             "for the shape). Nothing is written or loaded.",
+                             defect.c_str());
+            return;
+        }
+    }
     double maxArea = 100.0;
     bool constrained = false;
     if (curveOutputSteps().triangulationSettings)

@@ -1305,13 +1305,17 @@ TEST_F(CurveDialog, ShapeMeshCurveSynthesisOutputAndTheMeshReadBack)
     for (int i = 1; i + 1 < static_cast<int>(S.m_Piece[0].size()); ++i)
         chain.push_back(i);
     wallSynthesisSteps().resynthesizeAllCages = [&](CMultiPolygon&, bool) { wallstest::placeChain(S, chain); };
-    // The output's synthesis leaves the shape's own outline and hole as the result regions.
+    // The output's synthesis leaves the shape's own outline and hole as the result regions, each a
+    // ring of its own as regions are.
+    std::unique_ptr<CPolygon> outline;
     curveOutputSteps().synthesizeForOutput = [&](CMultiPolygon& set, bool ring, float length) {
         EXPECT_FALSE(ring);
         EXPECT_GT(length, 100.0f);
         S.m_Regions.clear();
         CPolygon* outer = set.getLine(0);
-        S.m_Regions.push_back(outer);
+        outline = outer->clone(false);
+        outline->m_holes.clear();
+        S.m_Regions.push_back(outline.get());
         for (auto& hole : outer->m_holes)
             S.m_Regions.push_back(hole.get());
     };
@@ -1386,6 +1390,44 @@ TEST_F(CurveDialog, ShapeMeshCurveSynthesisOutputAndTheMeshReadBack)
     EXPECT_EQ(g_paramCurve->m_curveMesh, tools.curveMesh.get());
     EXPECT_EQ(tools.bender.mesh(), nullptr);  // the bent slab was replaced
     EXPECT_TRUE(messages.messages.empty()) << (messages.messages.empty() ? "" : messages.messages[0].text);
+
+    // An edited pieces file: a hole written with the first piece but lying in the second (as the
+    // result's holes all come with the first piece) is cut out of the second; a piece that crosses
+    // itself makes no slab, and the box names it.
+    const std::string record = "1\t(200,250,250),100\n2.000000\t0 (0,0,0)\n";
+    const std::string head = "# PLY -- polygons file\n# pieces laid out for a curve mesh\n\n2\n\n";
+    qmtest::writeFile(dir.file("planar_straight_temp_sply.sply"),
+                      head + "4\t1,1\n" + record + "0 0\n50 0\n50 20\n0 20\n4\t1,0\n" + record +
+                          "110 5\n110 15\n140 15\n140 5\n\n4\t1,0\n" + record + "100 0\n150 0\n150 20\n100 20\n");
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        click(IDC_RESUME_OUTPUT);
+    }
+    EXPECT_TRUE(messages.messages.empty()) << (messages.messages.empty() ? "" : messages.messages[0].text);
+    ASSERT_TRUE(tools.curveMesh);
+    // Two slabs, the second with a hole through it.
+    EXPECT_EQ(tools.curveMesh->countComponents(), 2);
+    const long euler = static_cast<long>(tools.curveMesh->size_of_vertices()) -
+                       static_cast<long>(tools.curveMesh->size_of_halfedges() / 2) +
+                       static_cast<long>(tools.curveMesh->size_of_facets());
+    EXPECT_EQ(euler, 2 * 2 - 2 * 1);
+    Enriched_polyhedron* twoSlabs = tools.curveMesh.get();
+    qmtest::writeFile(dir.file("planar_straight_temp_sply.sply"),
+                      head + "4\t1,0\n" + record + "0 0\n50 20\n50 0\n0 20\n\n4\t1,0\n" + record +
+                          "100 0\n150 0\n150 20\n100 20\n");
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        click(IDC_RESUME_OUTPUT);
+    }
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text,
+              "CDLG_3DCurve::onOutput() has quit. The pieces laid along this curve do not make a region: the outline "
+              "of line 1 crosses or touches itself (the lines are the pieces in order; a ring crosses itself when its "
+              "curve is too short for the shape). Nothing is written or loaded.");
+    EXPECT_EQ(tools.curveMesh.get(), twoSlabs);
+    messages.messages.clear();
 
     // The 2D document goes: the view's link leaves no line set behind.
     mesh3DViewHooks().lineSetDocuments = [] { return std::vector<platform::Document*>{}; };

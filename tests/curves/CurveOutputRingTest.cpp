@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <filesystem>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -201,4 +202,52 @@ TEST_F(CurveOutputRing, TheLadderAlongAClosedCurveOnTheSheetMakesTheWholeSlabWha
             FAIL() << "more faults left out";
     }
     EXPECT_TRUE(messages.messages.empty());
+}
+
+// A closed curve too short for the ladder's height: the ring laid along it crosses itself, and
+// "output" says so, before any triangulation, and leaves the curve mesh and the files alone.
+TEST_F(CurveOutputRing, ARingThatCrossesItselfIsNotTriangulated)
+{
+    g_targetComponents = 1;  // the panel's start values
+    g_targetHoles = 1;
+    CMosk_2Ddoc ladder;
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        ASSERT_TRUE(ladder.OnOpenDocument(samples + "ladder.sply"));
+        ladder.lines()->analyzeResizableParts();
+        ASSERT_TRUE(ladder.lines()->initSynthesis());
+    }
+    mesh3DViewHooks().lineSetDocuments = [&ladder] { return std::vector<platform::Document*>{&ladder}; };
+    mesh3DViewHooks().lineSetOf = [&ladder](platform::Document* d) { return d == &ladder ? ladder.lines() : nullptr; };
+    // A rectangle of 45 x 30 units around the sheet's top: a ring of some 32 units' radius for a
+    // shape 60 units high.
+    for (int vertex : {661, 667, 961, 955}) {
+        view->m_lastVertex = vertex;
+        qmtest::StdoutCapture out;
+        mesh3DViewHooks().curveEditClick(*view, 10, 10);
+    }
+    click(IDC_CLOSE_OPEN);
+    ASSERT_TRUE(g_paramCurve->m_closed);
+    EXPECT_NEAR(g_paramCurve->curveLength(), 200.546, 1e-3);
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        click(IDC_SYNTH);
+    }
+    ASSERT_TRUE(messages.messages.empty()) << messages.messages[0].text;
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        click(IDC_OUTPUT);
+        EXPECT_EQ(err.take().find("DT["), std::string::npos);  // no triangulation ran
+    }
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].title, "ERROR");
+    EXPECT_EQ(messages.messages[0].text,
+              "CDLG_3DCurve::onOutput() has quit. The pieces laid along this curve do not make a region: hole 4 of "
+              "line 1 crosses its outline (the lines are the pieces in order; a ring crosses itself when its curve is "
+              "too short for the shape). Nothing is written or loaded.");
+    EXPECT_EQ(g_paramCurve->m_curveMesh, nullptr);
+    EXPECT_FALSE(std::filesystem::exists(curveOutputMeshPath()));
 }
