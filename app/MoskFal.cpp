@@ -313,9 +313,7 @@ void CMoskFalApp::addToRecentFileList(const std::string& path)
 {
     // The list outlives the current directory (remember-current-directory, the next run): it
     // keeps full paths.
-    std::error_code ec;
-    const std::filesystem::path full = std::filesystem::absolute(path, ec);
-    m_recentFiles.add(ec ? path : full.lexically_normal().string());
+    m_recentFiles.add(absoluteFilePath(path));
 }
 
 void CMoskFalApp::closeAllDocuments()

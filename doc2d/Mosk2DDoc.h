@@ -153,8 +153,8 @@ private:
     void markSaved();
     // Where the document's file dialogs start: the folder of its file, else the data folder.
     std::string documentFolder() const;
-    // The document now stands for `path`: its windows and its panel are retitled.
-    // The document stands for `path` now; a file it was saved as heads the recent-file list.
+    // The document now stands for `path`: its windows and its panel are retitled, and with
+    // `addToRecentFiles` (a file it was saved as) the path heads the recent-file list.
     void renameDocument(const std::string& path, const std::string& ext, bool addToRecentFiles = true);
     // The view's panel works on this document: it goes first, while the document is whole.
     void destroyPanel();

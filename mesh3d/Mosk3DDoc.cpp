@@ -147,9 +147,7 @@ void CMosk_3Ddoc::onFileSaveAs()
     // proposes it. "Cancel" to the question writes nothing and the document keeps its file.
     if (!OnSaveDocument(*chosen))
         return;
-    std::error_code ec;
-    const std::filesystem::path full = std::filesystem::absolute(*chosen, ec);
-    m_meshPath = ec ? *chosen : full.lexically_normal().string();
+    m_meshPath = absoluteFilePath(*chosen);
     if (m_pMesh)
         m_pMesh->m_name = m_meshPath;
     renameTo(m_meshPath, true);

@@ -574,6 +574,8 @@ void clipLineByConvexRegion(const CPolygon& line, CPolygon& convexRegion, std::v
 
 // Whether `p` lies in the region of `ring` (its last point joined to its first), even-odd rule.
 bool pointInRing(const std::vector<Point2D*>& ring, const Point2D& p);
+// The area of `ring` (its last point joined to its first), positive when it runs counterclockwise.
+double signedRingArea(const std::vector<Point2D*>& ring);
 
 // Joins two polylines at their nearest ends (2D vertices); returns the one holding the chain.
 CPolygon* joinAtNearestEnds(CPolygon* p, CPolygon* q);

@@ -485,6 +485,14 @@ void clipLineByConvexRegion(const CPolygon& line, CPolygon& convexRegion, std::v
         out.push_back(piece.release());
 }
 
+double signedRingArea(const std::vector<Point2D*>& ring)
+{
+    double twice = 0.0;
+    for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++)
+        twice += (ring[j]->x - ring[i]->x) * (ring[j]->y + ring[i]->y);
+    return twice / 2.0;
+}
+
 bool pointInRing(const std::vector<Point2D*>& ring, const Point2D& p)
 {
     bool inside = false;

@@ -73,16 +73,6 @@ bool finitePolygon(const CPolygon& p)
     return true;
 }
 
-double twiceSignedArea(const TriangulateIO& io, const InputRing& r)
-{
-    double a = 0.0;
-    for (int k = 0; k < r.count; ++k) {
-        const int i = r.first + k, j = r.first + (k + 1) % r.count;
-        a += io.pointlist[2 * i] * io.pointlist[2 * j + 1] - io.pointlist[2 * j] * io.pointlist[2 * i + 1];
-    }
-    return a;
-}
-
 // Why the triangulation does not cover the regions, or empty when it does: every point of a
 // closed ring (outline or hole) is a corner of a triangle (a repeated point counts as the point
 // it repeats), and the triangles cover the area of the regions (the outlines less the holes' free
@@ -156,6 +146,16 @@ std::string triangulationFault(const TriangulateIO& in, const InputRegions& regi
 }
 
 }  // namespace
+
+double twiceSignedArea(const TriangulateIO& io, const InputRing& r)
+{
+    double a = 0.0;
+    for (int k = 0; k < r.count; ++k) {
+        const int i = r.first + k, j = r.first + (k + 1) % r.count;
+        a += io.pointlist[2 * i] * io.pointlist[2 * j + 1] - io.pointlist[2 * j] * io.pointlist[2 * i + 1];
+    }
+    return a;
+}
 
 bool triangulateRegions(const std::vector<CPolygon*>& polygons, double maxArea, bool constrained)
 {

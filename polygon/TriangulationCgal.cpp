@@ -167,19 +167,6 @@ bool strictlyInside(const Ring& ring, const Point& p)
     return CGAL::bounded_side_2(ring.pts.begin(), ring.pts.end(), p, K()) == CGAL::ON_BOUNDED_SIDE;
 }
 
-// Twice the signed area (positive: counterclockwise).
-double twiceSignedArea(const std::vector<Point>& pts)
-{
-    double a = 0.0;
-    const size_t n = pts.size();
-    for (size_t i = 0; i < n; ++i) {
-        const Point& p = pts[i];
-        const Point& q = pts[(i + 1) % n];
-        a += p.x() * q.y() - q.x() * p.y();
-    }
-    return a;
-}
-
 // The edges of the triangulation along the segment va-vb, from va: the segment itself, or its
 // pieces where vertices of the input or crossings with other segments lie on it (a crossing is
 // rounded: the next piece is the constrained edge that heads for vb most nearly). Each edge is
@@ -271,7 +258,7 @@ std::vector<Point> chooseHoleMarkers(CDT& cdt, const std::vector<VertexHandle>& 
         const int stamp = static_cast<int>(k) + 1;
         const InputRing& hole = regions.holes[k];
         const Ring ring = ringOf(in, hole);
-        const double turn = ring.pts.size() >= 3 ? twiceSignedArea(ring.pts) : 0.0;
+        const double turn = hole.count >= 3 ? twiceSignedArea(in, hole) : 0.0;
         // The faces next to the ring on its inner side (none for a ring without area).
         std::vector<FaceHandle> starts;
         for (int j = 0; j < hole.count && turn != 0.0; ++j) {

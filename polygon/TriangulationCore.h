@@ -23,6 +23,9 @@ struct InputRegions {
     std::vector<InputRing> holes;
 };
 
+// Twice the signed area of the ring (positive: counterclockwise in the input's coordinates).
+double twiceSignedArea(const TriangulateIO& in, const InputRing& r);
+
 // Triangulates in.pointlist with the segments of in.segmentlist as constraints and keeps the
 // triangles inside the outlines: those reachable from the infinite face or from a hole's marker
 // without crossing a segment are removed. Each hole of `regions` gets a marker in every part of

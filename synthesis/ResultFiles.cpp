@@ -85,19 +85,9 @@ VertexBox boxOf(const CPolygon& p)
     return b;
 }
 
-// The area of the ring, positive when it runs counterclockwise.
-double signedRingArea(const CPolygon& ring)
-{
-    const auto& v = ring.vertices();
-    double twice = 0.0;
-    for (size_t i = 0, j = v.size() - 1; i < v.size(); j = i++)
-        twice += (v[j]->x - v[i]->x) * (v[j]->y + v[i]->y);
-    return twice / 2.0;
-}
-
 double ringArea(const CPolygon& ring)
 {
-    return std::fabs(signedRingArea(ring));
+    return std::fabs(signedRingArea(ring.vertices()));
 }
 
 bool hasHoles(const CPolygon& p)
@@ -218,7 +208,7 @@ bool writeRecords(const char* method, const char* path, const std::vector<FileRe
         std::vector<std::unique_ptr<CPolygon>> turned;
         std::vector<const CPolygon*> holes;
         for (const CPolygon* h : r.holes) {
-            if (h->closed() && h->getVertexNum() >= 3 && signedRingArea(*h) > 0.0) {
+            if (h->closed() && h->getVertexNum() >= 3 && signedRingArea(h->vertices()) > 0.0) {
                 turned.push_back(h->clone(false));
                 turned.back()->reverse();
                 holes.push_back(turned.back().get());

@@ -195,7 +195,6 @@ void SynthesisContext::dropModel()
     m_selectedNode = m_selectedEdge = m_anchorNode = -1;
     m_selectedCage = m_selectedPathPos = m_selectedPiece = -1;
     m_seamlessCuts = false;
-    m_modelLines.clear();
 }
 
 void SynthesisContext::setViewTransform(float scale, float dx, float dy)

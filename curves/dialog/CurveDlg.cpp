@@ -57,32 +57,6 @@ void tellOptionsChanged()
         curveOptionsChanged()();
 }
 
-double ringArea(const CPolygon& ring)
-{
-    double a = 0.0;
-    const size_t n = ring.m_pts.size();
-    for (size_t i = 0; i < n; ++i) {
-        const Point2D& p = *ring.m_pts[i];
-        const Point2D& q = *ring.m_pts[(i + 1) % n];
-        a += p.x * q.y - q.x * p.y;
-    }
-    return 0.5 * std::fabs(a);
-}
-
-// Crossing number of a ray from `p` to the right over the ring's edges (odd: inside).
-bool ringHolds(const CPolygon& ring, const Point2D& p)
-{
-    bool inside = false;
-    const size_t n = ring.m_pts.size();
-    for (size_t i = 0, j = n - 1; i < n; j = i++) {
-        const Point2D& a = *ring.m_pts[i];
-        const Point2D& b = *ring.m_pts[j];
-        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x)
-            inside = !inside;
-    }
-    return inside;
-}
-
 // The first fault of the output pieces as regions, in the words of firstShapeDefect (empty when
 // there is none). Every clockwise ring of the result is given to the first piece: each hole is
 // checked as a hole of the smallest piece around it, where the triangulation cuts it out.
@@ -90,10 +64,12 @@ std::string outputPiecesDefect(const std::vector<std::unique_ptr<CPolygon>>& pie
 {
     CMultiPolygon laid;
     std::vector<CPolygon*> outlines;
+    std::vector<double> areas;
     for (const std::unique_ptr<CPolygon>& piece : pieces) {
         std::unique_ptr<CPolygon> outline = piece->clone(false);
         outline->m_holes.clear();
         outlines.push_back(outline.get());
+        areas.push_back(std::fabs(signedRingArea(outline->vertices())));
         laid.addLine(outline.release(), true);
     }
     for (size_t i = 0; i < pieces.size(); ++i) {
@@ -102,13 +78,11 @@ std::string outputPiecesDefect(const std::vector<std::unique_ptr<CPolygon>>& pie
                 continue;
             CPolygon* owner = outlines[i];
             double smallest = std::numeric_limits<double>::infinity();
-            for (CPolygon* outline : outlines) {
-                const double area = ringArea(*outline);
-                if (area < smallest && ringHolds(*outline, *hole->m_pts.front())) {
-                    smallest = area;
-                    owner = outline;
+            for (size_t o = 0; o < outlines.size(); ++o)
+                if (areas[o] < smallest && pointInRing(outlines[o]->vertices(), *hole->m_pts.front())) {
+                    smallest = areas[o];
+                    owner = outlines[o];
                 }
-            }
             owner->m_holes.push_back(PolygonPtr(hole->clone(false).release()));
         }
     }
