@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <initializer_list>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -31,6 +32,7 @@
 #include "support/AppSettings.h"
 #include "synthesis/SynthesisContext.h"
 #include "synthesis/SynthesisGlobals.h"
+#include "tests/polygon/ExactTestUtil.h"
 #include "tests/common/TestUtil.h"
 #include "tests/curves/CurveDialogFixture.h"
 #include "tests/synthesis/SynthesisTestUtil.h"
@@ -53,18 +55,33 @@ protected:
         ASSERT_TRUE(LoadMesh(samples + "sheet.off", doc.m_pMesh, true, 1.0, false));
         doc.runCommand(doc3d::ID_SPACE_CURVE);
     }
+    // The bundled ladder initialised with the panel's start values of the wanted topology and
+    // linked to the view, and a closed curve through the sheet's `vertices`.
+    void linkLadderAndCloseCurveThrough(std::initializer_list<int> vertices)
+    {
+        g_targetComponents = 1;
+        g_targetHoles = 1;
+        {
+            qmtest::StdoutCapture out;
+            qmtest::StderrCapture err;
+            ASSERT_TRUE(ladder.OnOpenDocument(samples + "ladder.sply"));
+            ladder.lines()->analyzeResizableParts();
+            ASSERT_TRUE(ladder.lines()->initSynthesis());
+        }
+        mesh3DViewHooks().lineSetDocuments = [this] { return std::vector<platform::Document*>{&ladder}; };
+        mesh3DViewHooks().lineSetOf = [this](platform::Document* d) { return d == &ladder ? ladder.lines() : nullptr; };
+        for (int vertex : vertices) {
+            view->m_lastVertex = vertex;
+            qmtest::StdoutCapture out;
+            mesh3DViewHooks().curveEditClick(*view, 10, 10);
+        }
+        click(IDC_CLOSE_OPEN);
+        ASSERT_TRUE(g_paramCurve->m_closed);
+    }
 
     std::string samples;
+    CMosk_2Ddoc ladder;
 };
-
-double shoelace(const CPolygon& p)
-{
-    double a = 0.0;
-    const size_t n = p.m_pts.size();
-    for (size_t i = 0; i < n; ++i)
-        a += p.m_pts[i]->x * p.m_pts[(i + 1) % n]->y - p.m_pts[(i + 1) % n]->x * p.m_pts[i]->y;
-    return 0.5 * a;
-}
 
 // What is wrong with the kept triangulation of the regions (empty when nothing): a point of a
 // closed region that no triangle uses, or a covered area other than the regions' own, the
@@ -87,7 +104,7 @@ std::string coverageFault(const std::vector<CPolygon*>& regions)
     for (const CPolygon* r : regions) {
         if (!r->closed())
             continue;
-        area += shoelace(*r);
+        area += exacttest::signedArea(*r);
         for (const Point2D* p : r->m_pts)
             unused += corners.count({p->x, p->y}) == 0;
     }
@@ -122,25 +139,7 @@ std::vector<std::uint32_t> generatorStates(int count)
 // "output" triangulates.
 TEST_F(CurveOutputRing, TheLadderAlongAClosedCurveOnTheSheetMakesTheWholeSlabWhateverTheGeneratorState)
 {
-    g_targetComponents = 1;  // the panel's start values
-    g_targetHoles = 1;
-    CMosk_2Ddoc ladder;
-    {
-        qmtest::StdoutCapture out;
-        qmtest::StderrCapture err;
-        ASSERT_TRUE(ladder.OnOpenDocument(samples + "ladder.sply"));
-        ladder.lines()->analyzeResizableParts();
-        ASSERT_TRUE(ladder.lines()->initSynthesis());
-    }
-    mesh3DViewHooks().lineSetDocuments = [&ladder] { return std::vector<platform::Document*>{&ladder}; };
-    mesh3DViewHooks().lineSetOf = [&ladder](platform::Document* d) { return d == &ladder ? ladder.lines() : nullptr; };
-    for (int vertex : {1306, 1287, 503, 374}) {
-        view->m_lastVertex = vertex;
-        qmtest::StdoutCapture out;
-        mesh3DViewHooks().curveEditClick(*view, 10, 10);
-    }
-    click(IDC_CLOSE_OPEN);
-    ASSERT_TRUE(g_paramCurve->m_closed);
+    ASSERT_NO_FATAL_FAILURE(linkLadderAndCloseCurveThrough({1306, 1287, 503, 374}));
     EXPECT_NEAR(g_paramCurve->curveLength(), 600.853, 1e-3);
     {
         qmtest::StdoutCapture out;
@@ -208,27 +207,9 @@ TEST_F(CurveOutputRing, TheLadderAlongAClosedCurveOnTheSheetMakesTheWholeSlabWha
 // "output" says so, before any triangulation, and leaves the curve mesh and the files alone.
 TEST_F(CurveOutputRing, ARingThatCrossesItselfIsNotTriangulated)
 {
-    g_targetComponents = 1;  // the panel's start values
-    g_targetHoles = 1;
-    CMosk_2Ddoc ladder;
-    {
-        qmtest::StdoutCapture out;
-        qmtest::StderrCapture err;
-        ASSERT_TRUE(ladder.OnOpenDocument(samples + "ladder.sply"));
-        ladder.lines()->analyzeResizableParts();
-        ASSERT_TRUE(ladder.lines()->initSynthesis());
-    }
-    mesh3DViewHooks().lineSetDocuments = [&ladder] { return std::vector<platform::Document*>{&ladder}; };
-    mesh3DViewHooks().lineSetOf = [&ladder](platform::Document* d) { return d == &ladder ? ladder.lines() : nullptr; };
     // A rectangle of 45 x 30 units around the sheet's top: a ring of some 32 units' radius for a
     // shape 60 units high.
-    for (int vertex : {661, 667, 961, 955}) {
-        view->m_lastVertex = vertex;
-        qmtest::StdoutCapture out;
-        mesh3DViewHooks().curveEditClick(*view, 10, 10);
-    }
-    click(IDC_CLOSE_OPEN);
-    ASSERT_TRUE(g_paramCurve->m_closed);
+    ASSERT_NO_FATAL_FAILURE(linkLadderAndCloseCurveThrough({661, 667, 961, 955}));
     EXPECT_NEAR(g_paramCurve->curveLength(), 200.546, 1e-3);
     {
         qmtest::StdoutCapture out;

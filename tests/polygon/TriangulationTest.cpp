@@ -15,6 +15,7 @@
 #include "polygon/Polygon.h"
 #include "polygon/PolygonGlobals.h"
 #include "polygon/Triangulation.h"
+#include "ExactTestUtil.h"
 #include "tests/common/TestUtil.h"
 
 namespace {
@@ -634,15 +635,6 @@ namespace {
 // circle. Each hole has eight vertices, three on each side: its corners and the middles of its
 // sides, turned to face the centre, so that three vertices of a side are collinear only up to
 // rounding.
-double shoelace(const CPolygon& p)
-{
-    double a = 0.0;
-    const size_t n = p.m_pts.size();
-    for (size_t i = 0; i < n; ++i)
-        a += p.m_pts[i]->x * p.m_pts[(i + 1) % n]->y - p.m_pts[(i + 1) % n]->x * p.m_pts[i]->y;
-    return 0.5 * a;
-}
-
 struct RingOfRegions {
     std::vector<std::unique_ptr<CPolygon>> pieces;
     double area = 0.0;  // the outer circle less the holes
@@ -662,7 +654,7 @@ RingOfRegions ringOfRegions(int count)
     };
     ring.pieces.push_back(poly(circle(middle - 30.0, 2 * count, true)));
     ring.pieces.push_back(poly(circle(middle + 30.0, 2 * count, false)));
-    ring.area = std::fabs(shoelace(*ring.pieces[1]));
+    ring.area = std::fabs(exacttest::signedArea(*ring.pieces[1]));
     for (int k = 0; k < count; ++k) {
         const double a = 2.0 * M_PI * (k + 0.3) / count;
         const Point2D centre(middle * std::cos(a), middle * std::sin(a));
@@ -672,7 +664,7 @@ RingOfRegions ringOfRegions(int count)
                  {-15, 0}, {-15, 15}, {0, 15}, {15, 15}, {15, 0}, {15, -15}, {0, -15}, {-15, -15}})
             hole.push_back(centre + u * s + v * t);
         addHole(*ring.pieces[0], hole);
-        ring.area -= std::fabs(shoelace(*ring.pieces[0]->m_holes.back()));
+        ring.area -= std::fabs(exacttest::signedArea(*ring.pieces[0]->m_holes.back()));
     }
     return ring;
 }
