@@ -142,6 +142,29 @@ bool isFrontPanelUnderPointer(CDLG_2DSpline_Setting* panel)
     return !front || front == panel;
 }
 
+// Full screen shows the windows of the area bare, without title bar and frame; out of it each has
+// its own. The flags take a window off the screen: it comes back in the state it had, at its place.
+void setChildFramed(CChildFrame* child, bool framed)
+{
+    const Qt::WindowFlags flags = framed ? Qt::WindowFlags(Qt::SubWindow) : (Qt::SubWindow | Qt::FramelessWindowHint);
+    if (child->windowFlags() == flags)
+        return;
+    const bool shown = !child->isHidden();
+    const Qt::WindowStates state = child->windowState();
+    const QRect place = child->geometry();
+    child->setWindowFlags(flags);
+    if (!shown)
+        return;
+    if (state & Qt::WindowMinimized) {
+        child->showMinimized();
+    } else if (state & Qt::WindowMaximized) {
+        child->showMaximized();
+    } else {
+        child->setGeometry(place);
+        child->showNormal();
+    }
+}
+
 bool isPrintableKey(int vk)
 {
     return (vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9') || vk == platform::VK_SPACE || vk == platform::VK_OEM_3;
@@ -860,8 +883,15 @@ void CMainFrame::enterFullScreen()
     // The screen is the window manager's to give; a geometry set on top of it leaves the
     // bottom of the window off the screen when the manager adds its own offsets.
     showFullScreen();
-    child->setWindowFlags(Qt::SubWindow | Qt::FramelessWindowHint);
+    // Every window goes bare, not only the one in front: another one brought to the front later
+    // shows no title bar either.
+    for (CChildFrame* other : childFrames())
+        if (other != child)
+            setChildFramed(other, false);
+    setChildFramed(child, false);
     child->showMaximized();
+    if (m_mdiArea && m_mdiArea->currentSubWindow() != child)
+        m_mdiArea->setActiveSubWindow(child);
     m_bFullScreen = true;
     // The window manager stacks the panels anew when the frame changes its state.
     child->raisePanel();
@@ -885,12 +915,21 @@ void CMainFrame::leaveFullScreen()
         setGeometry(m_rcWindowBeforeFullScreen);
 
     m_bFullScreen = false;
-    if (CChildFrame* child = activeChild()) {
-        child->setWindowFlags(Qt::SubWindow);
+    // Every window gets its title bar and frame back, also those that were in front for a while
+    // in full screen (tile and cascade show them all); the one in front now ends in the state the
+    // window in front had when full screen began.
+    CChildFrame* child = activeChild();
+    for (CChildFrame* other : childFrames())
+        if (other != child)
+            setChildFramed(other, true);
+    if (child) {
+        setChildFramed(child, true);
         if (m_bChildWasMaximized)
             child->showMaximized();
         else
             child->showNormal();
+        if (m_mdiArea && m_mdiArea->currentSubWindow() != child)
+            m_mdiArea->setActiveSubWindow(child);
         child->raisePanel();
     }
     updateFrameMenu();
@@ -906,6 +945,8 @@ void CMainFrame::addToRecentFileList(const std::string& path)
 CChildFrame* CMainFrame::createChildFrame(platform::DocTemplate&, platform::Document& doc, const std::string& path)
 {
     auto* child = new CChildFrame(path);
+    if (m_bFullScreen)
+        setChildFramed(child, false);  // not shown yet
     child->attachFrameDocument(&doc);
     // A new document goes by its window's name everywhere (its panel, the question before closing).
     if (path.empty() && doc.GetTitle().empty())

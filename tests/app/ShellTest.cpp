@@ -3337,6 +3337,82 @@ TEST_F(ShellTest, CascadeAfterTileShowsEveryWindowWithItsDrawingATitleBarApart)
     }
 }
 
+// Full screen shows every window bare, also one brought to the front while it lasts (Ctrl+Tab in a
+// panel); F12 gives every window its title bar and frame back, the one in front when full screen
+// began too: 平铺 shows each window with its title bar, and after 层叠 each window brought to the
+// front from the 窗口 menu shows its own title bar above its drawing.
+TEST_F(ShellTest, EveryWindowHasItsTitleBarAgainAfterFullScreen)
+{
+    start();
+    frame().leaveFullScreen();
+    frame().resize(1400, 900);
+    {
+        qmtest::StdoutCapture out;
+        ASSERT_NE(openShape("a.sply"), nullptr);
+        ASSERT_NE(openShape("b.sply"), nullptr);
+    }
+    QApplication::processEvents();
+    const std::vector<CChildFrame*> children = frame().childFrames();
+    ASSERT_EQ(children.size(), 3u);
+    CChildFrame* first = frame().activeChild();
+    ASSERT_EQ(first->title(), dir.file("b.sply"));
+    QTest::keyClick(first->renderPane()->viewWidget(), Qt::Key_F12);
+    ASSERT_TRUE(frame().isFullScreen());
+    // Ctrl+Tab in the panel of the window in front brings the one in front before it.
+    QTest::keyClick(view2D(first)->polygonDialog(), Qt::Key_Tab, Qt::ControlModifier);
+    QApplication::processEvents();
+    CChildFrame* second = frame().activeChild();
+    ASSERT_NE(second, first);
+    ASSERT_TRUE(frame().isFullScreen());
+    for (CChildFrame* child : children) {
+        SCOPED_TRACE(child->title());
+        EXPECT_TRUE(child->windowFlags().testFlag(Qt::FramelessWindowHint));
+    }
+    EXPECT_TRUE(second->isMaximized());
+    EXPECT_EQ(second->contentsMargins().top(), 0);  // no title bar over the drawing
+
+    QTest::keyClick(second->renderPane()->viewWidget(), Qt::Key_F12);
+    ASSERT_FALSE(frame().isFullScreen());
+    QApplication::processEvents();
+    EXPECT_EQ(frame().activeChild(), second);
+    EXPECT_TRUE(second->isMaximized());
+    for (CChildFrame* child : children) {
+        SCOPED_TRACE(child->title());
+        EXPECT_FALSE(child->windowFlags().testFlag(Qt::FramelessWindowHint));
+    }
+
+    QMenu* menu = windowMenu();
+    ASSERT_NE(menu, nullptr);
+    QMdiArea* area = frame().mdiArea();
+    const int titleBarHeight = CChildFrame::cascadeStep(*first);
+    platform::findCommandAction(menu, res::ID_WINDOW_TILE_HORZ)->trigger();
+    QApplication::processEvents();
+    for (CChildFrame* child : children) {
+        SCOPED_TRACE(std::string("tiled: ") + child->title());
+        EXPECT_FALSE(child->isMaximized());
+        EXPECT_EQ(child->contentsMargins().top(), titleBarHeight);
+        EXPECT_EQ(windowAt(area, child->pos() + QPoint(child->width() / 2, titleBarHeight / 2)), child);
+    }
+
+    platform::findCommandAction(menu, res::ID_WINDOW_CASCADE)->trigger();
+    QApplication::processEvents();
+    for (size_t i = 0; i < children.size(); ++i) {
+        CChildFrame* child = children[i];
+        SCOPED_TRACE(std::string("cascaded, brought to the front: ") + child->title());
+        windowEntries(menu);  // the menu as it opens lists the windows
+        QAction* entry = platform::findCommandAction(menu, 0xFF00 + static_cast<int>(i));
+        ASSERT_NE(entry, nullptr);
+        entry->trigger();
+        QApplication::processEvents();
+        ASSERT_EQ(frame().activeChild(), child);
+        EXPECT_EQ(child->contentsMargins().top(), titleBarHeight);
+        EXPECT_EQ(windowAt(area, child->pos() + QPoint(child->width() / 2, titleBarHeight / 2)), child);
+        // The drawing begins below the window's own title bar.
+        const QWidget* drawing = child->renderPane()->viewWidget();
+        EXPECT_EQ(drawing->mapTo(area->viewport(), QPoint(0, 0)).y(), child->y() + titleBarHeight);
+    }
+}
+
 // 文件 ▸ 另存为 in a 3D window: "Cancel" to "Overwrite original model?" writes nothing and the
 // window keeps its file; OK writes the mesh, and from then on the document stands for the new
 // file: the window's title, the main window's, the 窗口 menu and the recent-file list name it,
