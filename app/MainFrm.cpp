@@ -775,6 +775,25 @@ void CMainFrame::windowActivatedOrHidden(QWidget* window, bool hidden)
         child->raisePanel();
 }
 
+QWidget* CMainFrame::boxOwner()
+{
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    CChildFrame* child = activeChild();
+    auto* view = child ? dynamic_cast<CMosk_2Dview*>(child->renderPane()) : nullptr;
+    QWidget* panel = view ? view->polygonDialog() : nullptr;
+    if (panel && !panel->isVisible())
+        panel = nullptr;
+    // A box that belongs to no window belongs to the whole program: the window manager raises
+    // every window of ours under it, the panels in an order of its own (the first document's on
+    // top). One that belongs to another document's panel raises that panel. Either way the
+    // active document's panel would end up behind another one.
+    QWidget* active = QApplication::activeWindow();
+    if (!active || (dynamic_cast<CDLG_2DSpline_Setting*>(active) && active != panel))
+        return panel ? panel : this;
+    return active;
+}
+
 void CMainFrame::scheduleToolBarUpdate()
 {
     if (m_toolBarUpdatePending)

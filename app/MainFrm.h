@@ -57,6 +57,10 @@ public:
     void leaveFullScreen() override;
     bool isFullScreen() const override { return m_bFullScreen; }
     QWidget* mainWidget() override { return this; }
+    // The owner of a box or dialog shown without one: the dialog or box in progress, else the
+    // active window, unless that is another document's panel or there is none (a dialog has just
+    // gone): then the active document's panel, else this frame.
+    QWidget* boxOwner() override;
     void addToRecentFileList(const std::string& path) override;
 
     // Child frames.

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <QApplication>
+
 #include "platform/core/MessageSink.h"
 #include "platform/core/Text.h"
 #include "platform/qt/BusyCursor.h"
@@ -29,6 +31,14 @@ MainFrameServices* setMainFrame(MainFrameServices* frame)
     MainFrameServices* old = g_mainFrame;
     g_mainFrame = frame;
     return old;
+}
+
+QWidget* boxOwner()
+{
+    if (g_mainFrame)
+        if (QWidget* owner = g_mainFrame->boxOwner())
+            return owner;
+    return QApplication::activeWindow();
 }
 
 // ---- ViewBase

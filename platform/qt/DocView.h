@@ -141,9 +141,16 @@ public:
     virtual QWidget* mainWidget() = 0;
     // Puts `path` at the head of the recent-file list.
     virtual void addToRecentFileList(const std::string& path) = 0;
+    // The window that a box or dialog shown without an owner of its own belongs to; null leaves
+    // the choice to boxOwner.
+    virtual QWidget* boxOwner() { return nullptr; }
 };
 
 MainFrameServices* mainFrame();  // null when there is no main window
 MainFrameServices* setMainFrame(MainFrameServices* frame);
+
+// The owner of a box or dialog shown without one: the main frame's choice, else the active
+// window (null when there is none).
+QWidget* boxOwner();
 
 }  // namespace platform

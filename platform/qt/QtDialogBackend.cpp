@@ -6,12 +6,14 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "platform/qt/DocView.h"
+
 namespace platform {
 namespace {
 
 QWidget* ownerOrActive(void* owner)
 {
-    return owner ? static_cast<QWidget*>(owner) : QApplication::activeWindow();
+    return owner ? static_cast<QWidget*>(owner) : boxOwner();
 }
 
 }  // namespace
@@ -76,7 +78,7 @@ std::optional<std::string> QtDialogBackend::getFile(const FileDialogRequest& req
 std::optional<std::string> QtDialogBackend::chooseFolder(const std::string& title, const std::string& startFolder)
 {
     const QString folder = QFileDialog::getExistingDirectory(
-        QApplication::activeWindow(), QString::fromStdString(title), QString::fromStdString(startFolder),
+        boxOwner(), QString::fromStdString(title), QString::fromStdString(startFolder),
         QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
     if (folder.isEmpty())
         return std::nullopt;
@@ -85,7 +87,7 @@ std::optional<std::string> QtDialogBackend::chooseFolder(const std::string& titl
 
 std::optional<std::uint32_t> QtDialogBackend::chooseColor(std::uint32_t initial)
 {
-    const QColor color = QColorDialog::getColor(colorFromColorRef(initial), QApplication::activeWindow(), QString(),
+    const QColor color = QColorDialog::getColor(colorFromColorRef(initial), boxOwner(), QString(),
                                                 QColorDialog::DontUseNativeDialog);
     if (!color.isValid())
         return std::nullopt;

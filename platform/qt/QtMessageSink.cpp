@@ -4,6 +4,8 @@
 #include <QMessageBox>
 #include <QString>
 
+#include "platform/qt/DocView.h"
+
 namespace platform {
 
 int QtMessageSink::show(MessageKind kind, const std::string& title, const std::string& text)
@@ -30,7 +32,7 @@ int QtMessageSink::show(MessageKind kind, const std::string& title, const std::s
     }
     if (kind == MessageKind::YesNoCancel) {
         QMessageBox box(QMessageBox::Warning, QString::fromStdString(title), QString::fromStdString(text),
-                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QApplication::activeWindow());
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, boxOwner());
         box.setDefaultButton(QMessageBox::Yes);
         box.setEscapeButton(QMessageBox::Cancel);
         const int pressed = box.exec();
@@ -38,14 +40,14 @@ int QtMessageSink::show(MessageKind kind, const std::string& title, const std::s
     }
     if (kind == MessageKind::OkCancel) {
         QMessageBox box(QMessageBox::Warning, QString::fromStdString(title), QString::fromStdString(text),
-                        QMessageBox::Ok | QMessageBox::Cancel, QApplication::activeWindow());
+                        QMessageBox::Ok | QMessageBox::Cancel, boxOwner());
         box.setDefaultButton(QMessageBox::Ok);
         box.setEscapeButton(QMessageBox::Cancel);
         return box.exec() == QMessageBox::Ok ? kOk : kCancel;
     }
     const bool question = kind == MessageKind::Question;
     QMessageBox box(icon, QString::fromStdString(title), QString::fromStdString(text),
-                    question ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok, QApplication::activeWindow());
+                    question ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok, boxOwner());
     box.setDefaultButton(question ? QMessageBox::Yes : QMessageBox::Ok);
     const int pressed = box.exec();
     if (question)

@@ -1,5 +1,6 @@
 #pragma once
-// Message boxes as QMessageBox, parented to the active window.
+// Message boxes as QMessageBox, owned by the window boxOwner chooses (the active window unless the
+// main frame chooses another).
 #include "platform/core/MessageSink.h"
 
 namespace platform {

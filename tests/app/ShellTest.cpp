@@ -24,6 +24,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
@@ -32,6 +33,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -2450,6 +2452,69 @@ TEST_F(ShellTest, AfterAMessageBoxTheActiveDocumentsPanelStaysInFront)
     EXPECT_EQ(frame().activeChild(), active);
     EXPECT_EQ(QApplication::activeWindow(), activePanel);
     EXPECT_EQ(platform::lastRaisedOf(panels), activePanel);
+    app.reset();
+}
+
+// A box that comes up while no window of the program is active (a file dialog has just gone) or
+// while the window manager has made the first document's panel the active window belongs to the
+// active document's panel: the window manager raises a box's owner with it, and a box of no window
+// is one of the whole program, under which it stacks every panel anew, the first document's on
+// top. The active document's panel stays in front, and the one active before is active again.
+TEST_F(ShellTest, AMessageBoxBelongsToTheActiveDocumentsPanel)
+{
+    const std::string shape = dir.file("shape.sply");
+    qmtest::writeFile(shape, kOneLineSply);
+    start({shape});
+    ASSERT_EQ(frame().childFrames().size(), 2u);
+    CChildFrame* active = frame().activeChild();
+    ASSERT_EQ(active->title(), shape);
+    CDLG_2DSpline_Setting* activePanel = view2D(active)->polygonDialog();
+    CChildFrame* first = frame().childFrames().back();  // the start-up's empty document
+    ASSERT_NE(first, active);
+    CDLG_2DSpline_Setting* firstPanel = view2D(first)->polygonDialog();
+    ASSERT_NE(activePanel, nullptr);
+    ASSERT_NE(firstPanel, nullptr);
+    ASSERT_NE(activePanel, firstPanel);
+    const std::vector<QWidget*> panels{activePanel, firstPanel};
+    struct Case {
+        const char* name;
+        std::function<void()> before;
+    };
+    const std::vector<Case> cases = {
+        {"no active window", [] { QApplication::setActiveWindow(nullptr); }},
+        {"the first document's panel active", [firstPanel] { QApplication::setActiveWindow(firstPanel); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        activePanel->activateWindow();
+        QApplication::processEvents();
+        c.before();
+        QWidget* owner = nullptr;
+        QWindow* ownerWindow = nullptr;
+        std::string text;
+        {
+            platform::QtMessageSink boxes;
+            platform::MessageSink* recording = platform::setMessageSink(&boxes);
+            QTimer::singleShot(0, [&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (!box)
+                    return;
+                owner = box->parentWidget();
+                ownerWindow = box->windowHandle() ? box->windowHandle()->transientParent() : nullptr;
+                text = box->text().toStdString();
+                QTest::keyClick(box, Qt::Key_Return);
+            });
+            showWarningMessage("%s", "A result crosses itself");
+            platform::setMessageSink(recording);
+        }
+        EXPECT_EQ(text, "A result crosses itself");
+        EXPECT_EQ(owner, activePanel);
+        ASSERT_NE(ownerWindow, nullptr);
+        EXPECT_EQ(ownerWindow, activePanel->windowHandle());
+        QApplication::processEvents();
+        EXPECT_EQ(frame().activeChild(), active);
+        EXPECT_EQ(platform::lastRaisedOf(panels), activePanel);
+    }
     app.reset();
 }
 
