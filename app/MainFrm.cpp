@@ -1084,5 +1084,8 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         m_closing = false;
     }
     event->accept();
+    // The windows go after this (the frame hides, the event loop ends, the windows are freed):
+    // the wait cursor stays until they have gone.
+    m_app.holdWaitCursorUntilTheWindowsGo();
     QCoreApplication::quit();
 }

@@ -11,6 +11,8 @@
 #include <QPageSetupDialog>
 #include <QPointer>
 #include <QPrinter>
+#include <QThread>
+#include <QTimer>
 
 #include "app/AboutDlg.h"
 #include "app/ChildFrm.h"
@@ -27,6 +29,7 @@
 #include "platform/core/ModalBoxes.h"
 #include "platform/core/Profile.h"
 #include "platform/core/Text.h"
+#include "platform/qt/BusyCursor.h"
 #include "res/Resources.h"
 
 namespace {
@@ -116,6 +119,7 @@ CMoskFalApp::~CMoskFalApp()
     m_template2D.reset();
     m_template3D.reset();
     m_pMainWnd.reset();
+    m_exitWaitCursor.reset();  // the windows have gone
     if (g_app == this)
         g_app = nullptr;
     if (currentAppSettings() == this)
@@ -327,6 +331,19 @@ void CMoskFalApp::closeAllDocuments()
 bool CMoskFalApp::saveAllModified()
 {
     return (!m_template2D || m_template2D->saveAllModified()) && (!m_template3D || m_template3D->saveAllModified());
+}
+
+void CMoskFalApp::holdWaitCursorUntilTheWindowsGo()
+{
+    // With no event loop running there is none to end, and nothing goes later.
+    if (!m_pMainWnd || QThread::currentThread()->loopLevel() == 0)
+        return;
+    if (!m_exitWaitCursor)
+        m_exitWaitCursor = std::make_unique<platform::BusyCursor>();
+    // An event loop that has ended runs no timer: then the cursor goes with this object. The
+    // interval is not 0, which would be a posted call that the current turn of the loop may still
+    // deliver before the loop ends.
+    QTimer::singleShot(1, m_pMainWnd.get(), [this] { m_exitWaitCursor.reset(); });
 }
 
 void CMoskFalApp::onFileNew()

@@ -15,6 +15,7 @@ class CMainFrame;
 class QPrinter;
 
 namespace platform {
+class BusyCursor;
 class Profile;
 }
 
@@ -61,6 +62,11 @@ public:
     void closeAllDocuments();
     // Asks every modified document whether to save it; false when one answered Cancel.
     bool saveAllModified();
+    // The main frame accepted its close and the event loop is to end: the wait cursor stays on
+    // until the windows have gone with this object (the last of them when the frame is freed), not
+    // only while the documents close. A loop that goes on all the same (none was running that
+    // could end, or the end was refused) takes it away at its next turn.
+    void holdWaitCursorUntilTheWindowsGo();
 
     CMainFrame* mainFrame() const { return m_pMainWnd.get(); }
     RecentFileList& recentFiles() { return m_recentFiles; }
@@ -84,6 +90,7 @@ private:
     std::unique_ptr<platform::Profile> m_ownProfile;
     std::unique_ptr<QPrinter> m_printer;
     RecentFileList m_recentFiles{10};
+    std::unique_ptr<platform::BusyCursor> m_exitWaitCursor;
     bool m_exited = false;
     bool m_terminationRequested = false;
     // Set once the stored settings have been read; until then there is nothing of ours to write

@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QCursor>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -3615,6 +3616,22 @@ private:
     platform::MessageSink* m_previous;
 };
 
+// Tells the steps of the main window's end: hidden (off the screen), then freed.
+class MainWindowEnd final : public QObject {
+public:
+    explicit MainWindowEnd(QWidget& frame)
+    {
+        frame.installEventFilter(this);
+        QObject::connect(&frame, &QObject::destroyed, this, [] { closeStep("main window freed"); });
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide)
+            closeStep("main window hidden");
+        return false;
+    }
+};
+
 QAction* menuCommand(QMenuBar* bar, int id)
 {
     for (QAction* a : bar->actions())
@@ -3628,19 +3645,24 @@ QAction* menuCommand(QMenuBar* bar, int id)
 // (asking the document whether it may close) to the freeing of the window: through the check for
 // unsaved changes, after the question (shown with the usual cursor) and between the steps, while
 // the document closes and is freed, and while its window is freed. The cursor is gone afterwards.
-// 关闭 of the File menu, Ctrl+F4, the window's close box, 退出 and the main window's close box.
+// 关闭 of the File menu, Ctrl+F4, the window's close box, 退出 and the main window's close box. An
+// exit runs as in the program, from the event loop that it ends: the main window goes off the
+// screen, the loop ends, the document's window is freed, then the main window with the
+// application; the wait cursor lasts to the last of them.
 TEST_F(ShellTest, AClosesWaitCursorLastsFromItsFirstStepToTheWindowsFreeing)
 {
     struct Case {
         const char* name;
         std::function<void(CChildFrame*)> close;
+        bool exits;
     };
     const std::vector<Case> cases = {
-        {"关闭", [this](CChildFrame*) { menuCommand(frame().menuBar(), res::ID_FILE_CLOSE)->trigger(); }},
-        {"Ctrl+F4", [](CChildFrame* c) { QTest::keyClick(c->renderPane()->viewWidget(), Qt::Key_F4, Qt::ControlModifier); }},
-        {"the window's close box", [](CChildFrame* c) { c->close(); }},
-        {"退出", [this](CChildFrame*) { menuCommand(frame().menuBar(), res::ID_APP_EXIT)->trigger(); }},
-        {"the main window's close box", [this](CChildFrame*) { frame().close(); }},
+        {"关闭", [this](CChildFrame*) { menuCommand(frame().menuBar(), res::ID_FILE_CLOSE)->trigger(); }, false},
+        {"Ctrl+F4", [](CChildFrame* c) { QTest::keyClick(c->renderPane()->viewWidget(), Qt::Key_F4, Qt::ControlModifier); },
+         false},
+        {"the window's close box", [](CChildFrame* c) { c->close(); }, false},
+        {"退出", [this](CChildFrame*) { menuCommand(frame().menuBar(), res::ID_APP_EXIT)->trigger(); }, true},
+        {"the main window's close box", [this](CChildFrame*) { frame().close(); }, true},
     };
     const std::string w = std::to_string(kWait);
     const ReleaseFreeMemoryFn previousRelease = setReleaseFreeMemoryFn(&windowFreed);
@@ -3670,24 +3692,76 @@ TEST_F(ShellTest, AClosesWaitCursorLastsFromItsFirstStepToTheWindowsFreeing)
             }
             messages.saveAnswer = platform::kNo;
             g_closeSteps.clear();
-            {
+            if (!c.exits) {
                 CloseStepBoxes boxes(messages);
                 c.close(child);
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            } else {
+                CloseStepBoxes boxes(messages);
+                MainWindowEnd end(frame());
+                QTimer giveUp;  // an exit that ends no loop fails the case instead of hanging
+                giveUp.setSingleShot(true);
+                QObject::connect(&giveUp, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+                giveUp.start(60000);
+                QTimer::singleShot(0, &frame(), [&c, child] { c.close(child); });
+                EXPECT_EQ(QApplication::exec(), 0);
+                giveUp.stop();
+                EXPECT_TRUE(app->template2D()->documents().empty());
+                EXPECT_TRUE(frame().childFrames().empty());
+                app->ExitInstance(0);
+                app.reset();
             }
             std::vector<std::string> expected = {"asked " + w, "checked " + w};
             if (modified)
                 expected.push_back("box -1");
-            for (const char* step : {"answered", "closing", "document freed", "window freed"})
+            for (const char* step : {"answered", "closing", "document freed"})
                 expected.push_back(std::string(step) + " " + w);
+            if (c.exits)
+                expected.push_back("main window hidden " + w);
+            expected.push_back("window freed " + w);
+            if (c.exits)
+                expected.push_back("main window freed " + w);
             EXPECT_EQ(g_closeSteps, expected);
             EXPECT_EQ(overrideShape(), -1);
-            EXPECT_TRUE(app->template2D()->documents().empty());
-            EXPECT_TRUE(frame().childFrames().empty());
-            app.reset();
+            if (app) {
+                EXPECT_TRUE(app->template2D()->documents().empty());
+                EXPECT_TRUE(frame().childFrames().empty());
+                app.reset();
+            }
         }
     }
     setReleaseFreeMemoryFn(previousRelease);
+}
+
+// An exit that does not come to its end leaves no wait cursor behind: one refused at the question
+// (Cancel: the main window stays, with its windows), and one whose event loop goes on all the same
+// (a loop that the exit does not end): the usual cursor is back before the application goes.
+TEST_F(ShellTest, AnExitThatEndsNothingLeavesNoWaitCursor)
+{
+    struct Case {
+        const char* name;
+        int answer;
+    };
+    const Case cases[] = {{"Cancel", platform::kCancel}, {"the event loop goes on", platform::kNo}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start();
+        frame().leaveFullScreen();
+        ASSERT_NE(openAndDeleteTheLine(*app, dir.file("shape.sply")), nullptr);
+        messages.saveAnswer = c.answer;
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, [this, &loop] {
+            menuCommand(frame().menuBar(), res::ID_APP_EXIT)->trigger();
+            QTimer::singleShot(50, &loop, &QEventLoop::quit);
+        });
+        loop.exec();
+        EXPECT_EQ(overrideShape(), -1);
+        ASSERT_TRUE(app);
+        EXPECT_EQ(frame().childFrames().size(), c.answer == platform::kCancel ? 2u : 0u);
+        EXPECT_EQ(frame().isVisible(), c.answer == platform::kCancel);
+        app.reset();
+        EXPECT_EQ(overrideShape(), -1);
+    }
 }
 
 namespace {
