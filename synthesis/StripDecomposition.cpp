@@ -119,8 +119,8 @@ StripRasterSize stripRasterSize(CMultiPolygon& set)
     const double y0 = scaled(set.m_minY, set.m_centerY), y1 = scaled(set.m_maxY, set.m_centerY);
     size.columns = x1 - x0 + 1.0;
     size.rows = y1 - y0 + 1.0;
-    size.fits = size.columns * size.rows <= kMaxStripRasterPixels && std::fabs(x0) < INT_MAX / 2 &&
-                std::fabs(y0) < INT_MAX / 2;
+    size.fits = size.columns * size.rows <= kMaxStripRasterPixels && size.columns <= kMaxStripRasterSide &&
+                size.rows <= kMaxStripRasterSide && std::fabs(x0) < INT_MAX / 2 && std::fabs(y0) < INT_MAX / 2;
     return size;
 }
 

@@ -245,6 +245,7 @@ struct SizeAdvice {
     double width = 0.0, height = 0.0;  // as written: at least the width, or at most the box
     bool tickUniform = false;
     int mostSlices = 0;  // a "#Slice:" of 3 to this to set, 0 none
+    bool noSize = false;  // no size is both analysed and cut
 };
 
 // The advice's settings after its size: ", tick "uniform"" and ", set "#Slice:" to ...".
@@ -342,6 +343,12 @@ SizeAdvice downscaleAdvice(CMultiPolygon& set, int sliceNum)
     const double g = factorOf(width, height);
     if (!(g > 0.0) || !fits(g))
         return a;
+    // A shape thin across its cages that is long the other way: brought within the raster's
+    // sides, its cages hold no three slice positions.
+    if (sizeCheck(*scaledCopy(set, g)).tooSmall()) {
+        a.noSize = true;
+        return a;
+    }
     a.found = true;
     a.width = width;
     a.height = height;
@@ -368,10 +375,14 @@ std::string tooLargeToAnalyse(CMultiPolygon& set, const StripRasterSize& raster,
 {
     const double w = set.m_boxWidth, h = set.m_boxHeight;
     const SizeAdvice a = downscaleAdvice(set, sliceNum);
+    const bool tooManyPixels = raster.columns * raster.rows > kMaxStripRasterPixels;
     std::string text = platform::formatClassic(
         "Init synthesis: the shape is too large to analyse: its box of %g x %g units makes a strip raster of %g x %g "
-        "pixels (three per unit), more than the %.3g pixels the analysis can hold.",
-        w, h, raster.columns, raster.rows, kMaxStripRasterPixels);
+        "pixels (three per unit), more than the %.3g %s the analysis can hold.",
+        w, h, raster.columns, raster.rows, tooManyPixels ? kMaxStripRasterPixels : kMaxStripRasterSide,
+        tooManyPixels ? "pixels" : "columns or rows");
+    if (a.noSize)
+        return text + " No size of the shape is both analysed and cut into three slice positions; nothing was changed.";
     if (!a.found)
         return text + " Nothing was changed.";
     return text +

@@ -322,6 +322,14 @@ TEST_F(InitSynthesis, AUniformInitOnCagesOfNoLengthIsRefused)
             "Init synthesis: the shape has no length along its cages (its outline is no wider than a point where "
             "the cages run), so it cannot be cut into slices. Nothing was changed.");
         EXPECT_FALSE(hasSynthesisModel(set));
+        // At the strip positions, which find nothing to cut, equal slices are not proposed.
+        g_uniformSlicing = false;
+        sink.messages.clear();
+        EXPECT_FALSE(init(set));
+        expectWarning("Init synthesis: 0 slice position(s) cut the shape; at least 3 are needed. The shape cannot be "
+                      "synthesized at the places where its parts change, nor cut into equal slices: it has no length "
+                      "along its cages.");
+        EXPECT_FALSE(hasSynthesisModel(set));
     }
 }
 
@@ -492,8 +500,9 @@ TEST_F(InitSynthesis, FollowingTheAdviceOfASizeRefusalGivesAShapeInitTakes)
                     ASSERT_TRUE(init(*set));
                     EXPECT_TRUE(sink.messages.empty());
                     ASSERT_TRUE(hasSynthesisModel(*set));
-                    if (g_uniformSlicing)
+                    if (g_uniformSlicing) {
                         EXPECT_EQ(set->synthesis().m_Piece.at(0).size(), static_cast<size_t>(n) + 1);
+                    }
                 }
                 // "At least" that wide: larger shapes are taken too. The strip positions of a
                 // small raster come and go with the pixels; uniform slices fit in growing numbers.
@@ -504,15 +513,71 @@ TEST_F(InitSynthesis, FollowingTheAdviceOfASizeRefusalGivesAShapeInitTakes)
                             set->getLine(i)->scale(more, more, cx, cy);
                         set->synthesis().m_sliceNum = counts.front();
                         EXPECT_EQ(initSynthesisShapeRefusal(*set, counts.front()), "");
-                        if (g_uniformSlicing)
+                        if (g_uniformSlicing) {
                             EXPECT_GE(maxUniformSliceNum(*set), counts.front());
-                        else
+                        } else {
                             EXPECT_TRUE(init(*set));
+                        }
                     }
                 }
             }
         }
     }
+}
+
+// A shape a hair thick and tens of millions of units long (or tall) has a raster of fewer pixels
+// than the bound, but the analysis keeps a record for every column and walks every row of a
+// column through a tree: some ten gigabytes. It is refused by the side of its raster; at the size
+// advised the analysis runs, and Init takes the shape with the settings named.
+TEST_F(InitSynthesis, AThinShapeIsRefusedByTheSideOfItsRasterAndAnalysedAtTheSizeAdvised)
+{
+    const struct {
+        double width, height;
+        const char* box;
+    } cases[] = {
+        {4e7, 0.5,
+         "Init synthesis: the shape is too large to analyse: its box of 4e+07 x 0.5 units makes a strip raster of "
+         "1.2e+08 x 2 pixels (three per unit), more than the 4.19e+06 columns or rows the analysis can hold. Scale the "
+         "shape about its centre down to at most 1.38e+06 x 0.0172 units, tick \"uniform\", set \"#Slice:\" to a "
+         "number from 3 to 211 and press \"Init synthesis\" again; nothing was changed."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        synthtest::resetAllGlobals();
+        sink.messages.clear();
+        CMultiPolygon set;
+        set.addLine(makeRect(0, 0, c.width, c.height).release(), true);
+        const std::string refusal = initSynthesisShapeRefusal(set, 6);
+        EXPECT_EQ(refusal, c.box);
+        const AdviceRead advice = readAdvice(refusal, c.width, c.height);
+        ASSERT_TRUE(advice.read);
+        set.computeBoundingBox();
+        set.getLine(0)->scale(advice.factor, advice.factor, set.m_centerX, set.m_centerY);
+        EXPECT_EQ(initSynthesisShapeRefusal(set, 6), "");
+        {
+            qmtest::StdoutCapture out;
+            qmtest::StderrCapture err;
+            set.analyzeResizableParts();
+        }
+        EXPECT_EQ(static_cast<double>(set.synthesis().m_stripDecomposer.m_width) *
+                      set.synthesis().m_stripDecomposer.m_height,
+                  stripRasterSize(set).columns * stripRasterSize(set).rows);
+        ASSERT_TRUE(advice.tickUniform);
+        g_uniformSlicing = true;
+        set.synthesis().m_sliceNum = advice.slices.front();
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        EXPECT_TRUE(set.initSynthesis());
+        EXPECT_TRUE(sink.messages.empty());
+    }
+    // As tall, it cannot be brought within the raster's rows and still hold three slice positions
+    // across: no size is advised.
+    CMultiPolygon tall;
+    tall.addLine(makeRect(0, 0, 0.5, 4e7).release(), true);
+    EXPECT_EQ(initSynthesisShapeRefusal(tall, 6),
+              "Init synthesis: the shape is too large to analyse: its box of 0.5 x 4e+07 units makes a strip raster of "
+              "2 x 1.2e+08 pixels (three per unit), more than the 4.19e+06 columns or rows the analysis can hold. No "
+              "size of the shape is both analysed and cut into three slice positions; nothing was changed.");
 }
 
 TEST_F(InitSynthesis, CrossingsOfACutAndTheirOrderOnBothSides)
