@@ -267,8 +267,12 @@ void CDLG_2DSpline_Setting::onInitSynthesis()
         return;
     }
     // A shape that cannot be synthesized is named before it is analysed: the analysis of a shape
-    // too large would refuse its raster in terms of the raster alone, and go on.
-    if (const std::string defect = initSynthesisShapeRefusal(*set); !defect.empty()) {
+    // too large would refuse its raster in terms of the raster alone, and go on. The size it
+    // advises is one Init takes with the "#Slice:" count typed.
+    int typedSliceNum = set->synthesis().m_sliceNum;
+    if (g_uniformSlicing)
+        editInt(1474, typedSliceNum);
+    if (const std::string defect = initSynthesisShapeRefusal(*set, typedSliceNum); !defect.empty()) {
         showWarningMessage("%s", defect.c_str());
         return;
     }

@@ -67,7 +67,7 @@ StripBoundary makeBoundary(int x0, int y0, int y1)
 
 }  // namespace
 
-void CStripDecomposer::resizableDecompose_v()
+void CStripDecomposer::resizableDecompose_v(bool report)
 {
     m_resizableParts.clear();
     m_boundaries.clear();
@@ -215,7 +215,8 @@ void CStripDecomposer::resizableDecompose_v()
         }
         m_columnSections.pop_back();
     }
-    std::printf("%d resizable parts found.\n", static_cast<int>(m_resizableParts.size()));
+    if (report)
+        std::printf("%d resizable parts found.\n", static_cast<int>(m_resizableParts.size()));
     for (size_t b = 0; b < m_boundaries.size(); ++b) {
         for (int p : m_boundaries[b].incoming)
             m_resizableParts[static_cast<size_t>(p)].endBoundary = static_cast<int>(b);

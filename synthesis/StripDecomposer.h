@@ -34,8 +34,9 @@ public:
     void reset();
     // Fills m_columnSections from m_mask.
     void scanStrips_v();
-    // Fills m_boundaries and m_resizableParts from m_columnSections.
-    void resizableDecompose_v();
+    // Fills m_boundaries and m_resizableParts from m_columnSections; `report` prints how many
+    // parts it found.
+    void resizableDecompose_v(bool report = true);
     // The class of a boundary from its incoming and outgoing counts.
     static int classify(const StripBoundary& b);
 

@@ -22,3 +22,9 @@ std::vector<LayoutCage> layoutCages(int layout, const CMultiPolygon& set);
 // layout g_graphLayout: the same cuts, crossings and filter, computed on their own (Cages.cpp).
 // The set's bounding box is recomputed; nothing else changes, nothing is printed.
 std::vector<float> stripPositionsTheFilterKeeps(CMultiPolygon& set);
+
+// The strip positions the filter keeps once the set's lines are scaled by `factor` about the
+// centre of their box: the analysis of "rsp analyze" and then the filter above, worked out on a
+// scaled copy with a decomposer of its own, quietly. The set's box is recomputed; nothing else
+// changes. The raster of the copy is the scaled box's (see stripRasterSize).
+std::vector<float> stripPositionsKeptAtScale(CMultiPolygon& set, double factor);

@@ -314,8 +314,11 @@ UniformSliceLimit uniformSliceLimit(CMultiPolygon& set);
 // all the set's lines at three pixels per model unit, as CMultiPolygon::analyzeResizableParts
 // rasterises it. `fits` tells that its mask stays within kMaxStripRasterPixels (an int per pixel:
 // about 1.1 GB, and an analysis of some twenty seconds in a Release build here, under the wait
-// cursor); an empty set has no raster and fits.
+// cursor) and each side within kMaxStripRasterSide (the analysis keeps some 60 bytes for every
+// column, and walks a column's rows through a tree of some 40 bytes a row: a thin shape of 2^28
+// pixels in a row or a column would ask for ten gigabytes); an empty set has no raster and fits.
 constexpr double kMaxStripRasterPixels = 268435456.0;  // 2^28
+constexpr double kMaxStripRasterSide = 4194304.0;      // 2^22
 struct StripRasterSize {
     double columns = 0.0, rows = 0.0;
     bool fits = true;

@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "linedrawing/ShapeDefects.h"
 #include "platform/core/Text.h"
@@ -26,19 +30,31 @@ const char* const kLoneRegionWarning = "it should not get any lone region by usi
 // "hole 1 of line 2"; empty when none does.
 std::string firstSelfCrossing(const CMultiPolygon& set);
 
+// The "#Slice:" setting that cuts a shape into at most `most` uniform slice positions: "3" or "a
+// number from 3 to N".
+std::string sliceCountsThatFit(int most)
+{
+    return most <= 3 ? std::string("3") : "a number from 3 to " + std::to_string(most);
+}
+
 // Why fewer than three slice positions were found, and what would work instead. An outline that
 // crosses itself confuses the strip decomposition, which then finds too few: that is named first.
-std::string tooFewPositions(const CMultiPolygon& set, int positions)
+// Uniform slices are advised in the counts the shape's cages hold as it stands.
+std::string tooFewPositions(CMultiPolygon& set, int positions)
 {
     const std::string crossing = firstSelfCrossing(set);
     if (!crossing.empty())
         return "Init synthesis: " + crossing +
                " crosses itself, so the shape cannot be cut where its parts change. Mend the outline: a shape "
                "to synthesize needs outlines that do not cross themselves.";
-    return "Init synthesis: " + std::to_string(positions) +
-           " slice position(s) cut the shape; at least 3 are needed. The shape cannot be synthesized at "
-           "the places where its parts change; tick \"uniform\" and set \"#Slice:\" to 3 or more to cut it "
-           "into equal slices instead.";
+    const std::string head = "Init synthesis: " + std::to_string(positions) +
+                             " slice position(s) cut the shape; at least 3 are needed. The shape cannot be "
+                             "synthesized at the places where its parts change";
+    const UniformSliceLimit limit = uniformSliceLimit(set);
+    if (limit.noCageLength || limit.positions < 3)
+        return head + ", nor cut into equal slices: it has no length along its cages.";
+    return head + "; tick \"uniform\" and set \"#Slice:\" to " + sliceCountsThatFit(limit.positions) +
+           " to cut it into equal slices instead.";
 }
 
 bool refuse(CMultiPolygon& set, SynthesisContext& S, size_t positions)
@@ -85,51 +101,321 @@ double threeDigits(double v, bool up)
     return (up ? std::ceil(v / unit) : std::floor(v / unit)) * unit;
 }
 
-// A box whose strip raster is too large: its size, the raster's, and the largest box of its shape
-// whose raster fits, (3 w f + 2)(3 h f + 2) <= the bound for a scale f.
-std::string tooLargeToAnalyse(const CMultiPolygon& set, const StripRasterSize& raster)
+// What the set's size alone says: the strip raster of the analysis, and the uniform slice
+// positions its cages hold (when the raster fits).
+struct SizeCheck {
+    StripRasterSize raster;
+    UniformSliceLimit limit;
+    bool tooLarge() const { return !raster.fits; }
+    bool tooSmall() const { return raster.fits && !limit.noCageLength && limit.positions < 3; }
+};
+
+SizeCheck sizeCheck(CMultiPolygon& set)
 {
-    const double w = set.m_boxWidth, h = set.m_boxHeight, bound = kMaxStripRasterPixels;
-    double f = 0.0;
-    if (w > 0.0 && h > 0.0) {
-        // 9 w h f^2 + 6 (w + h) f + 4 - bound = 0
-        const double a = 9.0 * w * h, b = 6.0 * (w + h), c = 4.0 - bound;
-        f = (-b + std::sqrt(b * b - 4.0 * a * c)) / (2.0 * a);
-    } else {
-        f = (bound / 2.0 - 2.0) / (3.0 * (w + h));  // a box of no width or height: 2 pixels across
+    SizeCheck c;
+    c.raster = stripRasterSize(set);
+    if (c.raster.fits)
+        c.limit = uniformSliceLimit(set);
+    return c;
+}
+
+// The set's lines scaled by f about the centre of their box, as a user scales the whole shape.
+std::unique_ptr<CMultiPolygon> scaledCopy(CMultiPolygon& set, double f)
+{
+    auto copy = std::make_unique<CMultiPolygon>();
+    set.computeBoundingBox();
+    for (const CPolygon* line : set.m_lines) {
+        std::unique_ptr<CPolygon> c = line->clone(false);
+        c->scale(f, f, set.m_centerX, set.m_centerY);
+        copy->addLine(c.release(), true);
     }
-    return platform::formatClassic(
+    copy->computeBoundingBox();
+    return copy;
+}
+
+// The raster up to which a refusal looks for the strip positions of a scaled shape: a tenth of a
+// second of analysis or less, on a raster where the positions of all but very long or finely
+// parted shapes have stopped changing with the size (a 5:1 box of some 380 x 76 units; the parts
+// of a shape 8 units apart, the strip length, are cut apart).
+constexpr double kAdviceRasterPixels = 262144.0;  // 2^18
+
+// Whether "Init synthesis" takes the set scaled by f with the slicing given: uniform slices of
+// `sliceNum` positions (0: at the strip positions). Slicing at the strip positions is checked
+// by the analysis itself, on rasters up to kAdviceRasterPixels; a larger one counts as refused.
+bool takenAtScale(CMultiPolygon& set, double f, int sliceNum)
+{
+    const std::unique_ptr<CMultiPolygon> copy = scaledCopy(set, f);
+    const SizeCheck size = sizeCheck(*copy);
+    if (size.tooLarge() || size.tooSmall())
+        return false;
+    if (sliceNum > 0)
+        return sliceNum >= 3 && !size.limit.noCageLength && sliceNum <= size.limit.positions;
+    if (size.raster.columns * size.raster.rows > kAdviceRasterPixels)
+        return false;
+    return stripPositionsKeptAtScale(set, f).size() >= 3;
+}
+
+// The uniform slice positions the cages of the set scaled by f hold.
+int uniformPositionsAtScale(CMultiPolygon& set, double f)
+{
+    const std::unique_ptr<CMultiPolygon> copy = scaledCopy(set, f);
+    const UniformSliceLimit limit = uniformSliceLimit(*copy);
+    return limit.noCageLength ? 0 : limit.positions;
+}
+
+// The smallest factor above `from` (where `taken` does not hold) and up to `to` at which it
+// holds, to a thousandth; 0 when it holds nowhere up to `to`. The factors are tried doubling
+// from `from`, then halved between the last two.
+double smallestFactor(double from, double to, const std::function<bool(double)>& taken)
+{
+    double lo = from, hi = 0.0;
+    for (double f = 2.0 * from; hi == 0.0; f *= 2.0) {
+        const bool last = f >= to;
+        f = std::min(f, to);
+        if (taken(f))
+            hi = f;
+        else if (last)
+            return 0.0;
+        else
+            lo = f;
+    }
+    while (hi > lo * 1.001) {
+        const double mid = std::sqrt(lo * hi);
+        (taken(mid) ? hi : lo) = mid;
+    }
+    return hi;
+}
+
+// The smallest factor above `from` from which on the set is cut at its strip positions at every
+// size tried up to the largest raster the refusal analyses, `most` at the largest; 0 when it is
+// not cut there. On small rasters the positions come and go with the pixels a part happens to
+// cover, so the sizes are tried from the top down, each a tenth below the last, up to the first
+// that is not cut.
+double smallestStripFactor(CMultiPolygon& set, double from, double most)
+{
+    auto pixels = [&set](double f) {
+        const StripRasterSize r = stripRasterSize(*scaledCopy(set, f));
+        return r.fits ? r.columns * r.rows : HUGE_VAL;
+    };
+    double top = most;
+    if (pixels(top) > kAdviceRasterPixels) {
+        double lo = from;
+        while (top > lo * 1.001) {
+            const double mid = std::sqrt(lo * top);
+            (pixels(mid) <= kAdviceRasterPixels ? lo : top) = mid;
+        }
+        top = lo;
+    }
+    if (!(top > from) || !takenAtScale(set, top, 0))
+        return 0.0;
+    double f = top;
+    for (double next = f / 1.1; next > from && takenAtScale(set, next, 0); next /= 1.1)
+        f = next;
+    return f;
+}
+
+// The largest factor up to 1 at which `fits` holds, to a thousandth.
+double largestFactor(const std::function<bool(double)>& fits)
+{
+    if (fits(1.0))
+        return 1.0;
+    double hi = 1.0, lo = 0.5;
+    while (!fits(lo) && lo > 1e-300) {
+        hi = lo;
+        lo /= 2.0;
+    }
+    while (hi > lo * 1.001) {
+        const double mid = std::sqrt(lo * hi);
+        (fits(mid) ? lo : hi) = mid;
+    }
+    return lo;
+}
+
+// A positive size as the box writes it, to three significant digits, rounded up or down; the
+// number returned is the one the text shows.
+double threeDigitSize(double v, bool up)
+{
+    const double rounded = threeDigits(v, up);
+    return std::strtod(platform::formatClassic("%g", rounded).c_str(), nullptr);
+}
+
+// A size to scale a refused shape to, and the slicing with which Init then takes it.
+struct SizeAdvice {
+    bool found = false;
+    double width = 0.0, height = 0.0;  // as written: at least the width, or at most the box
+    bool tickUniform = false;
+    int mostSlices = 0;  // a "#Slice:" of 3 to this to set, 0 none
+    bool noSize = false;  // no size is both analysed and cut
+};
+
+// The advice's settings after its size: ", tick "uniform"" and ", set "#Slice:" to ...".
+std::string settingsText(const SizeAdvice& a)
+{
+    std::string text;
+    if (a.tickUniform)
+        text += ", tick \"uniform\"";
+    if (a.mostSlices > 0)
+        text += ", set \"#Slice:\" to " + sliceCountsThatFit(a.mostSlices);
+    return text;
+}
+
+// The width to scale a shape too small to cut up to: the smallest, with a margin, at which Init
+// takes it with the slicing in force (uniform slices of `sliceNum` positions, or the strip
+// positions when `sliceNum` is 0); where none is taken that way, the smallest at which it takes
+// uniform slices, with the counts that then fit. Every size advised is checked as written.
+SizeAdvice upscaleAdvice(CMultiPolygon& set, int sliceNum)
+{
+    SizeAdvice a;
+    set.computeBoundingBox();
+    const double w = set.m_boxWidth;
+    if (!(w > 0.0))
+        return a;
+    // The largest factor the strip raster allows: doubling until it no longer fits, then halving
+    // back.
+    const double maxFactor = [&set] {
+        double lo = 1.0, hi = 2.0;
+        while (stripRasterSize(*scaledCopy(set, hi)).fits && hi < 1e300) {
+            lo = hi;
+            hi *= 2.0;
+        }
+        while (hi > lo * 1.001) {
+            const double mid = std::sqrt(lo * hi);
+            (stripRasterSize(*scaledCopy(set, mid)).fits ? lo : hi) = mid;
+        }
+        return lo;
+    }();
+    auto takenWith = [&set](int slices) { return [&set, slices](double f) { return takenAtScale(set, f, slices); }; };
+    // The slicing in force, then uniform slices of three positions.
+    struct Try {
+        int slices;
+        bool tickUniform, nameSlices;
+    };
+    std::vector<Try> tries;
+    if (g_uniformSlicing && sliceNum >= 3)
+        tries.push_back({sliceNum, false, false});
+    if (!g_uniformSlicing)
+        tries.push_back({0, false, false});
+    tries.push_back({3, !g_uniformSlicing, true});
+    for (const Try& t : tries) {
+        const double f = t.slices == 0 ? smallestStripFactor(set, 1.0, maxFactor)
+                                       : smallestFactor(1.0, maxFactor, takenWith(t.slices));
+        if (f == 0.0)
+            continue;
+        // A hundredth more, written to three digits; up by further hundredths where the size as
+        // written is not taken.
+        double width = threeDigitSize(w * f * 1.01, true);
+        for (int k = 0; k < 20 && !takenWith(t.slices)(width / w); ++k)
+            width = threeDigitSize(width * 1.01, true);
+        if (!takenWith(t.slices)(width / w))
+            continue;
+        a.found = true;
+        a.width = width;
+        a.tickUniform = t.tickUniform;
+        if (t.nameSlices)
+            a.mostSlices = uniformPositionsAtScale(set, width / w);
+        return a;
+    }
+    return a;
+}
+
+// The box to scale a shape too large to analyse down to: the largest, with a margin, whose
+// strip raster fits, and the slicing with which Init takes it there. Uniform slices are checked
+// at that size; the strip positions on the largest raster the refusal analyses, short of it (the
+// positions that the filter keeps grow in number as the parts of a shape move apart).
+SizeAdvice downscaleAdvice(CMultiPolygon& set, int sliceNum)
+{
+    SizeAdvice a;
+    set.computeBoundingBox();
+    const double w = set.m_boxWidth, h = set.m_boxHeight;
+    auto fits = [&set](double f) { return stripRasterSize(*scaledCopy(set, f)).fits; };
+    const double f = largestFactor(fits);
+    // The factor a box as written stands for: the one that brings the shape within both sides.
+    auto factorOf = [w, h](double width, double height) {
+        if (w > 0.0 && h > 0.0)
+            return std::min(width / w, height / h);
+        return w > 0.0 ? width / w : height / h;
+    };
+    double width = threeDigitSize(w * f * 0.99, false), height = threeDigitSize(h * f * 0.99, false);
+    for (int k = 0; k < 20 && !fits(factorOf(width, height)); ++k) {
+        width = threeDigitSize(width * 0.99, false);
+        height = threeDigitSize(height * 0.99, false);
+    }
+    const double g = factorOf(width, height);
+    if (!(g > 0.0) || !fits(g))
+        return a;
+    // A shape thin across its cages that is long the other way: brought within the raster's
+    // sides, its cages hold no three slice positions.
+    if (sizeCheck(*scaledCopy(set, g)).tooSmall()) {
+        a.noSize = true;
+        return a;
+    }
+    a.found = true;
+    a.width = width;
+    a.height = height;
+    const int most = uniformPositionsAtScale(set, g);
+    bool taken = false;
+    if (g_uniformSlicing) {
+        taken = sliceNum >= 3 && sliceNum <= most;
+    } else {
+        const double budget =
+            largestFactor([&set, g](double k) {
+                const StripRasterSize r = stripRasterSize(*scaledCopy(set, g * k));
+                return r.columns * r.rows <= kAdviceRasterPixels;
+            });
+        taken = takenAtScale(set, g * budget, 0);
+        a.tickUniform = !taken;
+    }
+    if (!taken)
+        a.mostSlices = most;
+    return a;
+}
+
+// A box whose strip raster is too large: its size, the raster's, and the box to scale it to.
+std::string tooLargeToAnalyse(CMultiPolygon& set, const StripRasterSize& raster, int sliceNum)
+{
+    const double w = set.m_boxWidth, h = set.m_boxHeight;
+    const SizeAdvice a = downscaleAdvice(set, sliceNum);
+    const bool tooManyPixels = raster.columns * raster.rows > kMaxStripRasterPixels;
+    std::string text = platform::formatClassic(
         "Init synthesis: the shape is too large to analyse: its box of %g x %g units makes a strip raster of %g x %g "
-        "pixels (three per unit), more than the %.3g pixels the analysis can hold. Scale the shape down to at most "
-        "%g x %g units and press \"Init synthesis\" again; nothing was changed.",
-        w, h, raster.columns, raster.rows, bound, threeDigits(w * f, false), threeDigits(h * f, false));
+        "pixels (three per unit), more than the %.3g %s the analysis can hold.",
+        w, h, raster.columns, raster.rows, tooManyPixels ? kMaxStripRasterPixels : kMaxStripRasterSide,
+        tooManyPixels ? "pixels" : "columns or rows");
+    if (a.noSize)
+        return text + " No size of the shape is both analysed and cut into three slice positions; nothing was changed.";
+    if (!a.found)
+        return text + " Nothing was changed.";
+    return text +
+           platform::formatClassic(" Scale the shape about its centre down to at most %g x %g units", a.width,
+                                   a.height) +
+           settingsText(a) + " and press \"Init synthesis\" again; nothing was changed.";
 }
 
 // A shape whose cages hold fewer than the three slice positions of a cage, with slices no narrower
-// than a pixel of the strip raster: the width that holds three (the cages of the fitted layout
-// grow with the shape's width).
-std::string tooSmallToCut(const CMultiPolygon& set, const UniformSliceLimit& limit)
+// than a pixel of the strip raster: the width to scale it up to.
+std::string tooSmallToCut(CMultiPolygon& set, const UniformSliceLimit& limit, int sliceNum)
 {
-    const double wanted = 2.0 / 3.0;  // two slices of a third of a unit
-    const double width = threeDigits(set.m_boxWidth * wanted / limit.shortestCage, true);
-    return platform::formatClassic(
+    const SizeAdvice a = upscaleAdvice(set, sliceNum);
+    std::string text = platform::formatClassic(
         "Init synthesis: the shape is too small to cut: its cages are %g units long and a slice is at least a third "
-        "of a unit wide, so %d slice position%s where Init needs 3. Scale the shape up to at least %g units wide "
-        "and press \"Init synthesis\" again; nothing was changed.",
-        limit.shortestCage, limit.positions, limit.positions == 1 ? " fits" : "s fit", width);
+        "of a unit wide, so %d slice position%s where Init needs 3.",
+        limit.shortestCage, limit.positions, limit.positions == 1 ? " fits" : "s fit");
+    if (!a.found)
+        return text + " Nothing was changed.";
+    return text + platform::formatClassic(" Scale the shape about its centre up to at least %g units wide", a.width) +
+           settingsText(a) + " and press \"Init synthesis\" again; nothing was changed.";
 }
 
 // Why the set's size keeps it from being analysed or cut, whatever the slicing (empty when it
 // does not): the strip analysis that "Init synthesis" runs first cannot hold its raster, or its
-// cages cannot hold three slice positions.
-std::string sizeRefusal(CMultiPolygon& set)
+// cages cannot hold three slice positions. The advice follows the slicing in force.
+std::string sizeRefusal(CMultiPolygon& set, int sliceNum)
 {
-    const StripRasterSize raster = stripRasterSize(set);
-    if (!raster.fits)
-        return tooLargeToAnalyse(set, raster);
-    const UniformSliceLimit limit = uniformSliceLimit(set);
-    if (!limit.noCageLength && limit.positions < 3)
-        return tooSmallToCut(set, limit);
+    const SizeCheck size = sizeCheck(set);
+    if (size.tooLarge())
+        return tooLargeToAnalyse(set, size.raster, sliceNum);
+    if (size.tooSmall())
+        return tooSmallToCut(set, size.limit, sliceNum);
     return std::string();
 }
 
@@ -138,15 +424,15 @@ std::string sizeRefusal(CMultiPolygon& set)
 // too many cuts, or too few strip positions.
 std::string refusal(CMultiPolygon& set)
 {
-    if (std::string defect = initSynthesisShapeRefusal(set); !defect.empty())
-        return defect;
     const SynthesisContext& S = set.synthesis();
+    if (std::string defect = initSynthesisShapeRefusal(set, S.m_sliceNum); !defect.empty())
+        return defect;
     if (g_uniformSlicing) {
-        if (S.m_sliceNum < 3)
-            return "Init synthesis: #Slice " + std::to_string(S.m_sliceNum) +
-                   " gives too few slice positions; at least 3 are needed. Set \"#Slice:\" to 3 or more; "
-                   "nothing was changed.";
         const UniformSliceLimit limit = uniformSliceLimit(set);
+        if (S.m_sliceNum < 3 && !limit.noCageLength)
+            return "Init synthesis: #Slice " + std::to_string(S.m_sliceNum) +
+                   " gives too few slice positions; at least 3 are needed. Set \"#Slice:\" to " +
+                   sliceCountsThatFit(limit.positions) + "; nothing was changed.";
         if (limit.noCageLength)
             return "Init synthesis: the shape has no length along its cages (its outline is no wider than a "
                    "point where the cages run), so it cannot be cut into slices. Nothing was changed.";
@@ -201,11 +487,11 @@ void sliceWidthBounds(const SynthesisContext& S, float& minWidth, float& maxWidt
 
 }  // namespace
 
-std::string initSynthesisShapeRefusal(CMultiPolygon& set)
+std::string initSynthesisShapeRefusal(CMultiPolygon& set, int sliceNum)
 {
     const std::string defect = firstShapeDefect(set);
     if (defect.empty())
-        return sizeRefusal(set);
+        return sizeRefusal(set, sliceNum);
     return "Init synthesis: " + defect + ". Mend the shape and press \"Init synthesis\" again; nothing was changed.";
 }
 

@@ -344,20 +344,28 @@ TEST_F(PanelTest, AShapeTooLargeToAnalyseOrTooSmallToCutIsRefusedBeforeAnythingC
         const char* name;
         Ring outline;
         std::vector<Ring> holes;
-        const char* box;
+        const char* strips;   // the box with "uniform" off
+        const char* uniform;  // and with it on, "#Slice:" 40
     } cases[] = {
         {"a box of a million units with two holes",
          {{0, 0}, {1e6, 0}, {1e6, 2e5}, {0, 2e5}},
          {{{2e5, 5e4}, {2e5, 1.5e5}, {4e5, 1.5e5}, {4e5, 5e4}}, {{6e5, 5e4}, {6e5, 1.5e5}, {8e5, 1.5e5}, {8e5, 5e4}}},
          "Init synthesis: the shape is too large to analyse: its box of 1e+06 x 200000 units makes a strip raster of "
          "3e+06 x 600001 pixels (three per unit), more than the 2.68e+08 pixels the analysis can hold. Scale the shape "
-         "down to at most 12200 x 2440 units and press \"Init synthesis\" again; nothing was changed."},
+         "about its centre down to at most 12000 x 2410 units and press \"Init synthesis\" again; nothing was changed.",
+         "Init synthesis: the shape is too large to analyse: its box of 1e+06 x 200000 units makes a strip raster of "
+         "3e+06 x 600001 pixels (three per unit), more than the 2.68e+08 pixels the analysis can hold. Scale the shape "
+         "about its centre down to at most 12000 x 2410 units and press \"Init synthesis\" again; nothing was changed."},
         {"a box of a millionth of a unit",
          {{0, 0}, {1e-6, 0}, {1e-6, 4e-7}, {0, 4e-7}},
          {},
          "Init synthesis: the shape is too small to cut: its cages are 9.6e-07 units long and a slice is at least a "
-         "third of a unit wide, so 1 slice position fits where Init needs 3. Scale the shape up to at least 0.695 "
-         "units wide and press \"Init synthesis\" again; nothing was changed."},
+         "third of a unit wide, so 1 slice position fits where Init needs 3. Scale the shape about its centre up to "
+         "at least 0.702 units wide, tick \"uniform\", set \"#Slice:\" to 3 and press \"Init synthesis\" again; nothing "
+         "was changed.",
+         "Init synthesis: the shape is too small to cut: its cages are 9.6e-07 units long and a slice is at least a "
+         "third of a unit wide, so 1 slice position fits where Init needs 3. Scale the shape about its centre up to "
+         "at least 13.7 units wide and press \"Init synthesis\" again; nothing was changed."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -397,13 +405,15 @@ TEST_F(PanelTest, AShapeTooLargeToAnalyseOrTooSmallToCutIsRefusedBeforeAnythingC
             SCOPED_TRACE(uniform ? "uniform" : "strips");
             if (uniform != dlg->isChecked(1588))
                 clickButton(1588);
+            if (uniform)
+                type(1474, "40");  // the count typed, not the one of the last Init, is advised for
             messages.messages.clear();
             qmtest::StdoutCapture out;
             qmtest::StderrCapture err;
             clickButton(1284);
             ASSERT_EQ(messages.messages.size(), 1u);
             EXPECT_EQ(messages.messages[0].title, "WARNING");
-            EXPECT_EQ(messages.messages[0].text, c.box);
+            EXPECT_EQ(messages.messages[0].text, uniform ? c.uniform : c.strips);
             EXPECT_EQ(err.take(), "");  // nothing was analysed
             EXPECT_EQ(S.m_cagePath.at(0), path);
             EXPECT_EQ(S.m_ArtiGraph_Vcur[1].x, node.x);
@@ -623,8 +633,8 @@ TEST_F(PanelTest, AnInitTheStripFilterRefusesKeepsTheEarlierSynthesisInView)
     EXPECT_EQ(messages.messages[0].title, "WARNING");
     EXPECT_EQ(messages.messages[0].text,
               "Init synthesis: 0 slice position(s) cut the shape; at least 3 are needed. The shape cannot be "
-              "synthesized at the places where its parts change; tick \"uniform\" and set \"#Slice:\" to 3 or "
-              "more to cut it into equal slices instead.");
+              "synthesized at the places where its parts change; tick \"uniform\" and set \"#Slice:\" to a number "
+              "from 3 to 153 to cut it into equal slices instead.");
     EXPECT_TRUE(hasSynthesisModel(lines()));
     EXPECT_TRUE(S.m_topologyStatus.solved);
     EXPECT_EQ(view->m_editMode, CMosk_2Dview::kModeSynthesis);

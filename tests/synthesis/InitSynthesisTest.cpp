@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <regex>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -321,6 +322,14 @@ TEST_F(InitSynthesis, AUniformInitOnCagesOfNoLengthIsRefused)
             "Init synthesis: the shape has no length along its cages (its outline is no wider than a point where "
             "the cages run), so it cannot be cut into slices. Nothing was changed.");
         EXPECT_FALSE(hasSynthesisModel(set));
+        // At the strip positions, which find nothing to cut, equal slices are not proposed.
+        g_uniformSlicing = false;
+        sink.messages.clear();
+        EXPECT_FALSE(init(set));
+        expectWarning("Init synthesis: 0 slice position(s) cut the shape; at least 3 are needed. The shape cannot be "
+                      "synthesized at the places where its parts change, nor cut into equal slices: it has no length "
+                      "along its cages.");
+        EXPECT_FALSE(hasSynthesisModel(set));
     }
 }
 
@@ -341,7 +350,7 @@ TEST_F(InitSynthesis, AShapeScaledToTheSizeItsRefusalAdvisesIsTaken)
         SCOPED_TRACE(c.width);
         CMultiPolygon set;
         set.addLine(makeRect(0, 0, c.width, c.height).release(), true);
-        EXPECT_EQ(initSynthesisShapeRefusal(set).empty(), !c.refused) << initSynthesisShapeRefusal(set);
+        EXPECT_EQ(initSynthesisShapeRefusal(set, 6).empty(), !c.refused) << initSynthesisShapeRefusal(set, 6);
     }
     // The smallest box cut into three slice positions, and a refused one after it: the model stays.
     CMultiPolygon set;
@@ -354,9 +363,221 @@ TEST_F(InitSynthesis, AShapeScaledToTheSizeItsRefusalAdvisesIsTaken)
     EXPECT_FALSE(init(set));
     expectWarning("Init synthesis: the shape is too small to cut: its cages are 0.0006672 units long and a slice "
                   "is at least a third of a unit wide, so 1 slice position fits where Init needs 3. Scale the "
-                  "shape up to at least 0.695 units wide and press \"Init synthesis\" again; nothing was changed.");
+                  "shape about its centre up to at least 0.702 units wide and press \"Init synthesis\" again; "
+                  "nothing was changed.");
     EXPECT_EQ(set.synthesis().m_Piece.at(0).size(), 4u);
     EXPECT_EQ(errText, "");
+}
+
+// What a size refusal tells the user to do, read from its text: the factor to scale the shape by
+// about the centre of its box, whether to tick "uniform", and the "#Slice:" counts to set (the
+// ends of the range named, or none).
+struct AdviceRead {
+    bool read = false;
+    double factor = 0.0;
+    bool tickUniform = false;
+    std::vector<int> slices;
+};
+
+AdviceRead readAdvice(const std::string& text, double width, double height)
+{
+    AdviceRead a;
+    std::smatch m;
+    static const std::regex up(R"(Scale the shape about its centre up to at least ([0-9.e+-]+) units wide)");
+    static const std::regex down(R"(Scale the shape about its centre down to at most ([0-9.e+-]+) x ([0-9.e+-]+) units)");
+    if (std::regex_search(text, m, up)) {
+        a.factor = std::stod(m[1]) / width;
+    } else if (std::regex_search(text, m, down)) {
+        const double w = std::stod(m[1]), h = std::stod(m[2]);
+        a.factor = width > 0.0 && height > 0.0 ? std::min(w / width, h / height) : width > 0.0 ? w / width : h / height;
+    } else {
+        return a;
+    }
+    a.read = true;
+    a.tickUniform = text.find("tick \"uniform\"") != std::string::npos;
+    static const std::regex range(R"(set "#Slice:" to a number from 3 to ([0-9]+) and press)");
+    static const std::regex one(R"(set "#Slice:" to ([0-9]+) and press)");
+    if (std::regex_search(text, m, range))
+        a.slices = {3, std::stoi(m[1])};
+    else if (std::regex_search(text, m, one))
+        a.slices = {std::stoi(m[1])};
+    return a;
+}
+
+// A shape refused as too small or too large, in either slicing mode and with "#Slice:" counts
+// from too few to more than any size holds, scaled as its refusal advises, with the settings it
+// names, is taken by "Init synthesis": pieces are made and no box is shown. A shape cut at its
+// strip positions is analysed as the panel analyses it; near the raster's limit (some twenty
+// seconds of analysis) it is not, and the refusal's own check is asked instead.
+TEST_F(InitSynthesis, FollowingTheAdviceOfASizeRefusalGivesAShapeInitTakes)
+{
+    using Make = std::function<std::unique_ptr<CMultiPolygon>()>;
+    auto box = [](double w, double h) -> Make {
+        return [w, h] {
+            auto set = std::make_unique<CMultiPolygon>();
+            set->addLine(makeRect(0, 0, w, h).release(), true);
+            return set;
+        };
+    };
+    const Make boxWithHole = [] {
+        auto set = std::make_unique<CMultiPolygon>();
+        auto outline = makeRect(0, 0, 120, 40);
+        auto hole = makeRect(40, 10, 80, 30);
+        hole->reverse();
+        outline->m_holes.push_back(PolygonPtr(hole.release()));
+        outline->update(true);
+        set->addLine(outline.release(), true);
+        return set;
+    };
+    const Make ellipse = [] {
+        std::vector<Point2D> points;
+        for (int k = 0; k < 48; ++k) {
+            const double t = 2.0 * M_PI * k / 48.0;
+            points.emplace_back(50.0 + 50.0 * std::cos(t), 20.0 + 20.0 * std::sin(t));
+        }
+        auto set = std::make_unique<CMultiPolygon>();
+        set->addLine(makeLine(points, true).release(), true);
+        return set;
+    };
+    const Make ladder = [] {
+        auto set = std::make_unique<CMultiPolygon>();
+        EXPECT_TRUE(set->loadPolygonsFile(
+            (std::string(std::getenv("QM_SOURCE_DIR")) + "/data/samples/ladder.sply").c_str(), false));
+        return set;
+    };
+    const struct {
+        const char* name;
+        Make make;
+    } shapes[] = {
+        {"a box 5:2", box(100, 40)},   {"a square", box(50, 50)},        {"a box 12:1", box(240, 20)},
+        {"a box 1:4", box(40, 160)},   {"a box with a hole", boxWithHole}, {"an ellipse", ellipse},
+        {"the ladder", ladder},
+    };
+    // 0: the strip positions; else "uniform" with this "#Slice:".
+    const int slicings[] = {0, 2, 3, 6, 40, 1000};  // one in force, the panel's 6, more than any size holds
+    for (const auto& shape : shapes) {
+        for (double scale : {1e-8, 1e5}) {
+            for (int slicing : slicings) {
+                SCOPED_TRACE(std::string(shape.name) + (scale < 1.0 ? ", tiny" : ", huge") +
+                             (slicing ? ", uniform #Slice " + std::to_string(slicing) : ", strips"));
+                synthtest::resetAllGlobals();
+                sink.messages.clear();
+                std::unique_ptr<CMultiPolygon> set = shape.make();
+                ASSERT_TRUE(set->computeBoundingBox());
+                for (int i = 0; i < set->getLineNum(); ++i)
+                    set->getLine(i)->scale(scale, scale, 0.0, 0.0);
+                ASSERT_TRUE(set->computeBoundingBox());
+                g_uniformSlicing = slicing > 0;
+                set->synthesis().m_sliceNum = slicing;
+                const std::string refusal = initSynthesisShapeRefusal(*set, slicing);
+                ASSERT_NE(refusal, "");
+                const AdviceRead advice = readAdvice(refusal, set->m_boxWidth, set->m_boxHeight);
+                ASSERT_TRUE(advice.read) << refusal;
+                // Scaled about the centre of the box, as advised.
+                const double cx = set->m_centerX, cy = set->m_centerY;
+                for (int i = 0; i < set->getLineNum(); ++i)
+                    set->getLine(i)->scale(advice.factor, advice.factor, cx, cy);
+                if (advice.tickUniform)
+                    g_uniformSlicing = true;
+                EXPECT_TRUE(g_uniformSlicing || advice.slices.empty()) << refusal;
+                std::vector<int> counts = advice.slices;
+                if (counts.empty())
+                    counts.push_back(slicing);
+                for (int n : counts) {
+                    SCOPED_TRACE(refusal);
+                    SCOPED_TRACE(n);
+                    set->synthesis().m_sliceNum = n;
+                    EXPECT_EQ(initSynthesisShapeRefusal(*set, n), "");
+                    if (!g_uniformSlicing && scale > 1.0)
+                        continue;  // an analysis at the raster's limit
+                    if (n > 50) {
+                        // Hundreds of pieces with their merge costs: the count within the limit
+                        // Init holds uniform slices to is enough.
+                        EXPECT_GE(maxUniformSliceNum(*set), n);
+                        continue;
+                    }
+                    sink.messages.clear();
+                    ASSERT_TRUE(init(*set));
+                    EXPECT_TRUE(sink.messages.empty());
+                    ASSERT_TRUE(hasSynthesisModel(*set));
+                    if (g_uniformSlicing) {
+                        EXPECT_EQ(set->synthesis().m_Piece.at(0).size(), static_cast<size_t>(n) + 1);
+                    }
+                }
+                // "At least" that wide: larger shapes are taken too. The strip positions of a
+                // small raster come and go with the pixels; uniform slices fit in growing numbers.
+                if (scale < 1.0) {
+                    for (double more : {1.5, 3.0}) {
+                        SCOPED_TRACE(more);
+                        for (int i = 0; i < set->getLineNum(); ++i)
+                            set->getLine(i)->scale(more, more, cx, cy);
+                        set->synthesis().m_sliceNum = counts.front();
+                        EXPECT_EQ(initSynthesisShapeRefusal(*set, counts.front()), "");
+                        if (g_uniformSlicing) {
+                            EXPECT_GE(maxUniformSliceNum(*set), counts.front());
+                        } else {
+                            EXPECT_TRUE(init(*set));
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+// A shape a hair thick and tens of millions of units long (or tall) has a raster of fewer pixels
+// than the bound, but the analysis keeps a record for every column and walks every row of a
+// column through a tree: some ten gigabytes. It is refused by the side of its raster; at the size
+// advised the analysis runs, and Init takes the shape with the settings named.
+TEST_F(InitSynthesis, AThinShapeIsRefusedByTheSideOfItsRasterAndAnalysedAtTheSizeAdvised)
+{
+    const struct {
+        double width, height;
+        const char* box;
+    } cases[] = {
+        {4e7, 0.5,
+         "Init synthesis: the shape is too large to analyse: its box of 4e+07 x 0.5 units makes a strip raster of "
+         "1.2e+08 x 2 pixels (three per unit), more than the 4.19e+06 columns or rows the analysis can hold. Scale the "
+         "shape about its centre down to at most 1.38e+06 x 0.0172 units, tick \"uniform\", set \"#Slice:\" to a "
+         "number from 3 to 211 and press \"Init synthesis\" again; nothing was changed."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        synthtest::resetAllGlobals();
+        sink.messages.clear();
+        CMultiPolygon set;
+        set.addLine(makeRect(0, 0, c.width, c.height).release(), true);
+        const std::string refusal = initSynthesisShapeRefusal(set, 6);
+        EXPECT_EQ(refusal, c.box);
+        const AdviceRead advice = readAdvice(refusal, c.width, c.height);
+        ASSERT_TRUE(advice.read);
+        set.computeBoundingBox();
+        set.getLine(0)->scale(advice.factor, advice.factor, set.m_centerX, set.m_centerY);
+        EXPECT_EQ(initSynthesisShapeRefusal(set, 6), "");
+        {
+            qmtest::StdoutCapture out;
+            qmtest::StderrCapture err;
+            set.analyzeResizableParts();
+        }
+        EXPECT_EQ(static_cast<double>(set.synthesis().m_stripDecomposer.m_width) *
+                      set.synthesis().m_stripDecomposer.m_height,
+                  stripRasterSize(set).columns * stripRasterSize(set).rows);
+        ASSERT_TRUE(advice.tickUniform);
+        g_uniformSlicing = true;
+        set.synthesis().m_sliceNum = advice.slices.front();
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        EXPECT_TRUE(set.initSynthesis());
+        EXPECT_TRUE(sink.messages.empty());
+    }
+    // As tall, it cannot be brought within the raster's rows and still hold three slice positions
+    // across: no size is advised.
+    CMultiPolygon tall;
+    tall.addLine(makeRect(0, 0, 0.5, 4e7).release(), true);
+    EXPECT_EQ(initSynthesisShapeRefusal(tall, 6),
+              "Init synthesis: the shape is too large to analyse: its box of 0.5 x 4e+07 units makes a strip raster of "
+              "2 x 1.2e+08 pixels (three per unit), more than the 4.19e+06 columns or rows the analysis can hold. No "
+              "size of the shape is both analysed and cut into three slice positions; nothing was changed.");
 }
 
 TEST_F(InitSynthesis, CrossingsOfACutAndTheirOrderOnBothSides)
@@ -431,8 +652,8 @@ TEST_F(InitSynthesis, StripPositionsTheFilterWouldLeaveTooFewOfAreRefusedBeforeT
     EXPECT_EQ(err.take(), "");
     expectWarning(
         "Init synthesis: 2 slice position(s) cut the shape; at least 3 are needed. The shape cannot be synthesized at "
-        "the places where its parts change; tick \"uniform\" and set \"#Slice:\" to 3 or more to cut it into equal "
-        "slices instead.");
+        "the places where its parts change; tick \"uniform\" and set \"#Slice:\" to a number from 3 to 211 to cut it "
+        "into equal slices instead.");
     // The model of the last initialisation is whole.
     ASSERT_EQ(S.m_Piece.size(), 1u);
     EXPECT_EQ(S.m_Piece[0].size(), 4u);
@@ -528,8 +749,8 @@ TEST_F(InitSynthesis, ShapesWithFewerThanThreeSlicePositionsAreRefused)
         EXPECT_EQ(sink.messages[0].title, "WARNING");
         EXPECT_EQ(sink.messages[0].text,
                   "Init synthesis: 1 slice position(s) cut the shape; at least 3 are needed. The shape cannot be "
-                  "synthesized at the places where its parts change; tick \"uniform\" and set \"#Slice:\" to 3 or "
-                  "more to cut it into equal slices instead.");
+                  "synthesized at the places where its parts change; tick \"uniform\" and set \"#Slice:\" to a "
+                  "number from 3 to 211 to cut it into equal slices instead.");
         const SynthesisContext& S = set->synthesis();
         EXPECT_TRUE(S.m_Piece.empty());
         EXPECT_TRUE(S.m_mergeCost.empty());
@@ -554,16 +775,20 @@ TEST_F(InitSynthesis, ARefusalSaysWhatWouldWork)
     // Plain capitals change too little along x to be cut at their strips: the refusal points to
     // equal slices, which then cut them.
     // clang-format off
-    const std::vector<std::pair<const char*, std::vector<Point2D>>> letters = {
-        {"C", {{0, 0}, {60, 0}, {60, 15}, {15, 15}, {15, 85}, {60, 85}, {60, 100}, {0, 100}}},
+    const struct {
+        const char* name;
+        std::vector<Point2D> outline;
+        int most;  // the uniform slice positions its cages hold
+    } letters[] = {
+        {"C", {{0, 0}, {60, 0}, {60, 15}, {15, 15}, {15, 85}, {60, 85}, {60, 100}, {0, 100}}, 173},
         {"H", {{0, 0}, {15, 0}, {15, 43}, {45, 43}, {45, 0}, {60, 0}, {60, 100}, {45, 100}, {45, 57}, {15, 57},
-               {15, 100}, {0, 100}}},
-        {"L", {{0, 0}, {15, 0}, {15, 85}, {55, 85}, {55, 100}, {0, 100}}},
-        {"T", {{0, 0}, {60, 0}, {60, 14}, {37, 14}, {37, 100}, {23, 100}, {23, 14}, {0, 14}}},
-        {"U", {{0, 0}, {15, 0}, {15, 85}, {45, 85}, {45, 0}, {60, 0}, {60, 100}, {0, 100}}},
+               {15, 100}, {0, 100}}, 173},
+        {"L", {{0, 0}, {15, 0}, {15, 85}, {55, 85}, {55, 100}, {0, 100}}, 159},
+        {"T", {{0, 0}, {60, 0}, {60, 14}, {37, 14}, {37, 100}, {23, 100}, {23, 14}, {0, 14}}, 173},
+        {"U", {{0, 0}, {15, 0}, {15, 85}, {45, 85}, {45, 0}, {60, 0}, {60, 100}, {0, 100}}, 173},
     };
     // clang-format on
-    for (const auto& [name, outline] : letters) {
+    for (const auto& [name, outline, most] : letters) {
         SCOPED_TRACE(name);
         synthtest::resetAllGlobals();
         sink.messages.clear();
@@ -574,15 +799,20 @@ TEST_F(InitSynthesis, ARefusalSaysWhatWouldWork)
         const std::string& text = sink.messages[0].text;
         EXPECT_EQ(text.substr(text.find(" slice position(s)")),
                   " slice position(s) cut the shape; at least 3 are needed. The shape cannot be synthesized at the "
-                  "places where its parts change; tick \"uniform\" and set \"#Slice:\" to 3 or more to cut it into "
-                  "equal slices instead.");
-        // What the message proposes works.
-        sink.messages.clear();
+                  "places where its parts change; tick \"uniform\" and set \"#Slice:\" to a number from 3 to " +
+                      std::to_string(most) + " to cut it into equal slices instead.");
+        // What the message proposes works, at the foot of the range and, on the L, at its top
+        // (the others hold as many: hundreds of pieces take seconds under the sanitizers).
         g_uniformSlicing = true;
-        set.synthesis().m_sliceNum = 3;
-        EXPECT_TRUE(init(set));
-        EXPECT_EQ(set.synthesis().m_Piece[0].size(), 4u);
-        EXPECT_TRUE(sink.messages.empty());
+        for (int n : {3, most}) {
+            if (n == most && std::string(name) != "L")
+                continue;
+            sink.messages.clear();
+            set.synthesis().m_sliceNum = n;
+            EXPECT_TRUE(init(set));
+            EXPECT_EQ(set.synthesis().m_Piece[0].size(), static_cast<size_t>(n) + 1);
+            EXPECT_TRUE(sink.messages.empty());
+        }
     }
 }
 
@@ -647,8 +877,8 @@ TEST_F(InitSynthesis, ARefusalBeforeTheResetKeepsTheModel)
         EXPECT_EQ(modelText(S), before);
     }
     EXPECT_EQ(sink.messages[0].text,
-              "Init synthesis: #Slice 2 gives too few slice positions; at least 3 are needed. Set \"#Slice:\" to 3 "
-              "or more; nothing was changed.");
+              "Init synthesis: #Slice 2 gives too few slice positions; at least 3 are needed. Set \"#Slice:\" to a "
+              "number from 3 to 211; nothing was changed.");
 }
 
 TEST_F(InitSynthesis, TheFilterWorkedOutBeforehandKeepsWhatTheFilterKeeps)
@@ -743,12 +973,13 @@ TEST_F(InitSynthesis, AFilterRefusalOnAnyLayoutKeepsTheEarlierSynthesis)
         int layout;                  // of the accepted initialisation
         std::function<void()> then;  // what makes the next one refuse
         int kept;                    // the positions the filter keeps then
+        int most;                    // the uniform slice positions the cages then hold
     };
     const std::vector<Case> cases = {
         // The cages of layout 0 run aslant far from the bar: few of their cuts cross it.
-        {"layout 5, then layout 0", 5, [] { g_graphLayout = 0; }, 0},
+        {"layout 5, then layout 0", 5, [] { g_graphLayout = 0; }, 0, 153},
         // A level cage of layout 4 whose cuts must cross all of the bar's height.
-        {"layout 4, then \"filterThin\" 1", 4, [] { g_sliceFilterRatio = 1.0f; }, 0},
+        {"layout 4, then \"filterThin\" 1", 4, [] { g_sliceFilterRatio = 1.0f; }, 0, 211},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -783,8 +1014,8 @@ TEST_F(InitSynthesis, AFilterRefusalOnAnyLayoutKeepsTheEarlierSynthesis)
         EXPECT_EQ(errText, "");
         expectWarning("Init synthesis: " + std::to_string(c.kept) +
                       " slice position(s) cut the shape; at least 3 are needed. The shape cannot be synthesized at "
-                      "the places where its parts change; tick \"uniform\" and set \"#Slice:\" to 3 or more to cut "
-                      "it into equal slices instead.");
+                      "the places where its parts change; tick \"uniform\" and set \"#Slice:\" to a number from 3 "
+                      "to " + std::to_string(c.most) + " to cut it into equal slices instead.");
         // A reset would have emptied these lists (and deleted what they held): their sizes tell,
         // before anything they point to is looked at.
         ASSERT_EQ(S.m_cutLines.size(), cages);
