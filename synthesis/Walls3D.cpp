@@ -94,6 +94,14 @@ double chainAxisHeight(const SynthesisContext& S)
     return S.m_ArtiGraph_Vcur[static_cast<size_t>(node)].y;
 }
 
+void followCurveClosedFlag(const WallCurve* curve)
+{
+    if (!curve)
+        return;
+    if (const std::optional<bool> closed = curve->closed())
+        g_notLoopy = !*closed;
+}
+
 WallGeometry& wallGeometry(SynthesisContext& S)
 {
     if (!S.m_WallGeometry)
@@ -341,6 +349,8 @@ bool synthesizeAlongSpaceCurve(CMultiPolygon& set, WallCurve* curve, float thick
 {
     if (!curve || !set.hasSynthesis())
         return false;
+    // A ring along a closed curve, a strip along an open one.
+    followCurveClosedFlag(curve);
     // Nothing is changed before the run lays a chain: the walls standing (along this curve or
     // another window's) and the curve length they were built at stay until then.
     SynthesisContext& S = set.synthesis();
@@ -401,6 +411,7 @@ void rebuildWalls3D(CMultiPolygon& set, WallCurve* curve, float thickness, bool 
 {
     if (!curve || curve->numCtrlPts() <= 1 || !set.hasSynthesis())
         return;
+    followCurveClosedFlag(curve);
     SynthesisContext& S = set.synthesis();
     if (!S.firstCageHasChain() || S.m_WallPiecePoints.size() != S.m_cagePath[0].size() ||
         wallGeometry(S).builtAlong != curve->identity())
@@ -435,7 +446,7 @@ void placeHandleOnCurve(SynthesisContext& S, size_t hh)
 // The piece at path position j of cage 0 deformed to its two junction records (those of the
 // assembly: open (rev j, j + 1), loop by index modulo n) and placed at its point and frame on the
 // curve. Nothing for a path entry that names no piece.
-void placePieceOnCurve(SynthesisContext& S, size_t j)
+void placePieceOnCurve(SynthesisContext& S, size_t j, bool loop)
 {
     const WallSynthesisSteps& steps = wallSynthesisSteps();
     const std::deque<int>& path = S.m_cagePath[0];
@@ -448,7 +459,7 @@ void placePieceOnCurve(SynthesisContext& S, size_t j)
     std::vector<CPieceCut>& joins = S.m_JoinCuts.empty() ? none : S.m_JoinCuts[0];
     std::vector<CPieceCut>& joinsRev = S.m_JoinCutsRev.empty() ? none : S.m_JoinCutsRev[0];
     if (hasStep(steps.deformSectionsToJoinCuts) && !joins.empty() && !joinsRev.empty()) {
-        if (!g_notLoopy) {
+        if (loop) {
             CPieceCut& a = joinsRev[std::min(j % n, joinsRev.size() - 1)];
             CPieceCut& b = joins[(j + 1) % n < joins.size() ? (j + 1) % n : 0];
             steps.deformSectionsToJoinCuts(piece, a, b);
@@ -586,7 +597,7 @@ bool buildWalls3D(CMultiPolygon& set, WallCurve& C, float h, bool firstSide, boo
         if (p < 0 || static_cast<size_t>(p) >= pieces.size())
             continue;
         CPiece& piece = pieces[p];
-        placePieceOnCurve(S, j);
+        placePieceOnCurve(S, j, loop);
         const Point3D N = wallNormal(S.m_WallPieceFrames[j]);
         if (firstSide) {
             tessellateWalls(piece, G.pieces[j], N);
@@ -597,6 +608,7 @@ bool buildWalls3D(CMultiPolygon& set, WallCurve& C, float h, bool firstSide, boo
                 makeSideWallQuads(piece, S.m_WallPieceSides[j], G.pieces[j]);
         }
     }
+    G.builtLoop = loop;
     ++G.builtVersion;
     return true;
 }
@@ -745,7 +757,7 @@ void drawWalls3D(CMultiPolygon& set, WallCurve* curve)
         glPushAttrib(GL_ALL_ATTRIB_BITS);
         glEnable(GL_DEPTH_TEST);
         glEnable(GL_CULL_FACE);
-        if (g_notLoopy)
+        if (!G.builtLoop)
             for (size_t h = 0; h < S.m_WallHandleLists.size() && h < static_cast<size_t>(S.m_handleNum); ++h)
                 for (unsigned id : S.m_WallHandleLists[h])
                     if (glIsList(id))
@@ -758,7 +770,7 @@ void drawWalls3D(CMultiPolygon& set, WallCurve* curve)
     }
     if (g_showResultContour) {
         // Deformed and placed along the curve again at every paint, then drawn.
-        if (g_notLoopy)
+        if (!G.builtLoop)
             for (size_t h = 0; h < 2 && h < S.m_Handle.size() && h < static_cast<size_t>(S.m_handleNum) &&
                                h < S.m_HandleCuts.size() && h < S.m_ArtiGraph_V.size();
                  ++h) {
@@ -773,7 +785,7 @@ void drawWalls3D(CMultiPolygon& set, WallCurve* curve)
                 const int p = S.m_cagePath[0][j];
                 if (p < 0 || static_cast<size_t>(p) >= S.m_Piece[0].size())
                     continue;
-                placePieceOnCurve(S, j);
+                placePieceOnCurve(S, j, G.builtLoop);
                 S.m_Piece[0][p].draw3D();
             }
     }

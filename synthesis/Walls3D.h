@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "polygon/Point.h"
@@ -50,7 +51,15 @@ public:
     // Which curve this is: the walls remember the curve they were built along and are drawn and
     // rebuilt along that one only. 0 (the default) for a curve that does not tell.
     virtual std::uint64_t identity() const { return 0; }
+    // Whether the curve is closed: along a closed curve the chain is laid as a ring, along an open
+    // one as a strip. A curve that does not tell leaves g_notLoopy as it stands.
+    virtual std::optional<bool> closed() const { return std::nullopt; }
 };
+
+// The synthesis option g_notLoopy follows the curve's closed flag (nothing for a curve that does
+// not tell): every run along a curve lays a ring along a closed curve and a strip along an open
+// one, whichever curve (of whichever window) was used before.
+void followCurveClosedFlag(const WallCurve* curve);
 
 // One tessellated wall surface (a section or a lone region) with its normal, and the quads of a
 // side wall (four corners and one normal each).
@@ -75,6 +84,7 @@ struct WallGeometry {
     unsigned compiledVersion = 0;       // the build the lists were compiled from
     std::vector<unsigned> listsToDelete;  // compiled lists of earlier builds
     std::uint64_t builtAlong = 0;       // WallCurve::identity() of the curve of the last build
+    bool builtLoop = false;             // the last build laid a ring (a closed curve): no handles
 };
 // The set's wall geometry (made on first use).
 WallGeometry& wallGeometry(SynthesisContext& S);

@@ -21,6 +21,7 @@
 #include "mesh3d/core/EnrichedPolyhedron.h"
 #include "mesh3d/core/MeshFiles.h"
 #include "platform/core/DialogBackend.h"
+#include "platform/core/StatusPanes.h"
 #include "platform/core/Text.h"
 #include "polygon/Polygon.h"
 #include "polygon/PolygonGlobals.h"
@@ -38,11 +39,6 @@ void storeCurveRenderStyle(CMosk_3Dview& view);  // CurveTools.cpp
 void loadCurveRenderStyle(CMosk_3Dview& view);
 
 namespace {
-
-// How far, as a share of the curve's length, the length of the shape "output" makes a slab of may
-// lie from the curve's: a curve edited a little since "synth" laid the shape along it still gives
-// its slab.
-constexpr double kOutputLengthTolerance = 0.05;
 
 const platform::DialogTemplate& curveTemplate()
 {
@@ -87,6 +83,22 @@ std::string outputPiecesDefect(const std::vector<std::unique_ptr<CPolygon>>& pie
         }
     }
     return firstShapeDefect(laid);
+}
+
+// The closed flag of the curve a command acts on is the one in force: a ring along a closed curve,
+// a strip along an open one, whichever curve was used before.
+void followClosedFlagOf(const spaceCurve_Base* curve)
+{
+    if (curve)
+        g_notLoopy = !curve->m_closed;
+}
+
+// Says on the console and in the status bar whether the curve is open or closed.
+void tellOpenOrClosed(const spaceCurve_Base& curve)
+{
+    const char* text = curve.m_closed ? "the curve is closed: its last point joins its first" : "the curve is open";
+    std::cout << text << "\n";
+    platform::setStatusPaneText(0, text);
 }
 
 // A number as the edits read it: what the text starts with, 0 for no number.
@@ -358,6 +370,8 @@ void CDLG_3DCurve::bindHandlers()
         if (!t)
             return;
         g_currentCurve->clear();
+        followClosedFlagOf(g_currentCurve);
+        tellOpenOrClosed(*g_currentCurve);
         // The walls laid along the cleared curve go with it (those of another window's curve
         // stay), and so does the curve mesh bent along it: a curve drawn next has neither.
         if (CMultiPolygon* set = lineSet())
@@ -439,6 +453,7 @@ void CDLG_3DCurve::bindHandlers()
                 if (g_paramCurve->readP3c(*path) && m_view)
                     storeCurveRenderStyle(*m_view);
             g_notLoopy = !g_paramCurve->m_closed;
+            tellOpenOrClosed(*g_paramCurve);
         });
     });
     onClicked(IDC_GAUSSIAN, [this] { paramOnly([this] { g_paramCurve->m_gaussianFilter = isChecked(IDC_GAUSSIAN); }); });
@@ -468,6 +483,7 @@ void CDLG_3DCurve::bindHandlers()
         paramOnly([] {
             g_paramCurve->setClosed(!g_paramCurve->m_closed);
             g_notLoopy = !g_paramCurve->m_closed;
+            tellOpenOrClosed(*g_paramCurve);
         });
     });
     onClicked(IDC_REVERSE, [this] { paramOnly([] { g_paramCurve->reverse(); }); });
@@ -560,6 +576,8 @@ bool CDLG_3DCurve::synthesizeAlongCurve()
     const unsigned refused = S.m_refusedSteps;
     CurveWallAdapter curve(g_currentCurve);
     const bool laid = synthesizeAlongSpaceCurve(*set, &curve, g_wallThickness, g_doubleSide);
+    if (laid)
+        noteLaidAlongCurve(*tools(), *set, *g_currentCurve);
     // No assembly of the pieces chosen at the curve's length (or the curve is too short to try):
     // say so, unless the step was given up and its own box has said why. A chain kept from an
     // earlier curve does not count.
@@ -577,8 +595,17 @@ bool CDLG_3DCurve::synthesizeAlongCurve()
 void CDLG_3DCurve::onSynth()
 {
     DocCurveTools* t = tools();
-    if (!t || !g_currentCurve || g_currentCurve->numCtrlPts() < 2)
+    if (!t || !g_currentCurve)
         return;
+    followClosedFlagOf(g_currentCurve);
+    if (const int points = g_currentCurve->numCtrlPts(); points < 2) {
+        const std::string text = platform::formatClassic(
+            "Nothing is laid along the curve: it has %d point%s, and \"synth\" needs a curve of two points or more.",
+            points, points == 1 ? "" : "s");
+        std::cout << text << "\n";
+        showWarningMessage("%s", text.c_str());
+        return;
+    }
     // A "synth" that lays nothing changes nothing: the curve mesh, the tick and the walls stay.
     if (!synthesizeAlongCurve())
         return;
@@ -643,8 +670,10 @@ void CDLG_3DCurve::onShortTangent()
 
 void CDLG_3DCurve::onOutput()
 {
-    if (!tools() || !g_currentCurve)
+    DocCurveTools* t = tools();
+    if (!t || !g_currentCurve)
         return;
+    followClosedFlagOf(g_currentCurve);
     CMultiPolygon* set = lineSet();
     if (!set) {
         std::cout << kNoInitialisedSynthesis << "\n";
@@ -657,17 +686,17 @@ void CDLG_3DCurve::onOutput()
     if (const SynthesisContext& S = set->synthesis(); S.m_ArtiGraph_V.size() >= 2)
         shapeLength = S.m_ArtiGraph_V[1].x - S.m_ArtiGraph_V[0].x;
     const float curveLength = g_currentCurve->curveLength();
-    // The slab is made from the shape as "synth" laid it along this curve, which sets the shape's
-    // length to the curve's. A shape of another length, whatever came before (no "synth" yet, a
-    // "synth" that found no assembly and put the shape back, a drag in its 2D window), is not laid
-    // here: an open chain would be re-synthesized at its own length and make a slab that "real
-    // mesh" squeezes or stretches onto the curve, and a ring would be re-synthesized from a search
-    // set up for another length.
+    // The slab is made from the shape as a fitting "synth" laid it along this very curve, and only
+    // while neither has changed since. Anything else (no "synth" yet, one that found no assembly and
+    // put the shape back, one along another curve, a curve edited since, a drag in the shape's 2D
+    // window) is not laid here, even at a length near the curve's: an open chain would be
+    // re-synthesized at its own length and make a slab that "real mesh" squeezes or stretches onto
+    // the curve, and a ring would be re-synthesized from a search set up for another length.
     if (set->hasSynthesis()) {
         const SynthesisContext& S = set->synthesis();
         if (S.m_ArtiGraph_Vcur.size() >= 2) {
             const double laid = S.m_ArtiGraph_Vcur[1].x - S.m_ArtiGraph_Vcur[0].x;
-            if (!(std::fabs(laid - curveLength) <= kOutputLengthTolerance * curveLength)) {
+            if (!laidAlongCurve(*t, *set, *g_currentCurve)) {
                 showErrorMessage("CDLG_3DCurve::onOutput() has quit. The shape is not laid along this curve: the "
                                  "curve is %g units long, the shape %g units. Press \"synth\" first; nothing is "
                                  "written or loaded.",
@@ -679,8 +708,12 @@ void CDLG_3DCurve::onOutput()
     g_outTo2d = true;
     g_outTo3d = false;
     g_seamless = true;
-    if (curveOutputSteps().synthesizeForOutput)
+    if (curveOutputSteps().synthesizeForOutput) {
         curveOutputSteps().synthesizeForOutput(*set, !g_notLoopy, curveLength);
+        // Synthesized for this curve again: a later "output" takes the shape as it now stands.
+        if (t->laid.set == set && t->laid.curve == g_currentCurve->identity())
+            noteLaidAlongCurve(*t, *set, *g_currentCurve);
+    }
     g_outTo2d = true;
     g_outTo3d = true;
     if (set->hasSynthesis() && !set->synthesis().m_Piece.empty() &&

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <string>
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -16,6 +17,7 @@
 #include <QMouseEvent>
 
 #include "curves/CurveOutput.h"
+#include "curves/MeshParamMap.h"
 #include "curves/dialog/CurveDlg.h"
 #include "linedrawing/MultiPolygon.h"
 #include "mesh3d/MeshDrawing.h"
@@ -24,6 +26,7 @@
 #include "mesh3d/MeshPicking.h"
 #include "mesh3d/ViewHooks.h"
 #include "numerics/SmallMatrix.h"
+#include "platform/core/StatusPanes.h"
 #include "platform/qt/ModifierKeys.h"
 #include "mesh3d/core/EnrichedPolyhedron.h"
 #include "polygon/Polygon.h"
@@ -102,6 +105,50 @@ void CurveWallAdapter::localFrame_s(float s, WallFrame& f)
     curveFrame c;
     m_curve->localFrame_s(s, c);
     f = {c.side.x, c.side.y, c.side.z, c.tangent.x, c.tangent.y, c.tangent.z, c.normal.x, c.normal.y, c.normal.z};
+}
+
+std::vector<double> curveShapeKey(spaceCurve_Base& curve)
+{
+    std::vector<double> key{static_cast<double>(curve.numCtrlPts()), static_cast<double>(curve.m_closed)};
+    if (curve.numCtrlPts() < 1)
+        return key;
+    const float L = curve.curveLength();
+    key.push_back(L);
+    constexpr int kSamples = 16;
+    for (int i = 0; i <= kSamples; ++i) {
+        const Point3D p = curve.point_s(L * static_cast<float>(i) / kSamples);
+        key.insert(key.end(), {p.x, p.y, p.z});
+    }
+    return key;
+}
+
+std::vector<double> shapeStateKey(CMultiPolygon& set)
+{
+    std::vector<double> key;
+    if (!set.hasSynthesis())
+        return key;
+    const SynthesisContext& S = set.synthesis();
+    for (const Point2D& p : S.m_ArtiGraph_Vcur)
+        key.insert(key.end(), {p.x, p.y});
+    key.push_back(static_cast<double>(S.m_Piece.size()));
+    for (const std::vector<CPiece>& cage : S.m_Piece)
+        key.push_back(static_cast<double>(cage.size()));
+    key.push_back(S.m_cagePath.empty() || S.m_cagePath[0].empty() ? 0.0 : 1.0);
+    return key;
+}
+
+void noteLaidAlongCurve(DocCurveTools& tools, CMultiPolygon& set, spaceCurve_Base& curve)
+{
+    tools.laid.set = &set;
+    tools.laid.curve = curve.identity();
+    tools.laid.curveShape = curveShapeKey(curve);
+    tools.laid.shapeState = shapeStateKey(set);
+}
+
+bool laidAlongCurve(const DocCurveTools& tools, CMultiPolygon& set, spaceCurve_Base& curve)
+{
+    return tools.laid.set == &set && tools.laid.curve == curve.identity() &&
+           tools.laid.curveShape == curveShapeKey(curve) && tools.laid.shapeState == shapeStateKey(set);
 }
 
 namespace {
@@ -208,8 +255,14 @@ bool synthesisRefresh(CMosk_3Dview& view, DocCurveTools& tools)
         tools.bender.bendAlongSpaceCurve();
     } else if (CMultiPolygon* set = linkedLineSet(view)) {
         const unsigned refused = set->synthesis().m_refusedSteps;
+        const bool wasOpen = g_notLoopy;
         CurveWallAdapter curve(g_currentCurve);
-        synthesizeAlongSpaceCurve(*set, &curve, g_wallThickness, g_doubleSide);
+        if (synthesizeAlongSpaceCurve(*set, &curve, g_wallThickness, g_doubleSide))
+            noteLaidAlongCurve(tools, *set, *g_currentCurve);
+        // Laid along this curve, the shape is a ring or a strip as the curve is closed or open: the
+        // panels show the option in force.
+        if (g_notLoopy != wasOpen && curveOptionsChanged())
+            curveOptionsChanged()();
         return set->synthesis().m_refusedSteps == refused;
     }
     return true;
@@ -266,6 +319,36 @@ bool curveDialogShownFor(const CMosk_3Dview& view)
     return tools && tools->dialog && tools->dialog->isVisible();
 }
 
+// Why a click that meant to add a point of the curve on a surface added none: at facet `facet`
+// (-1: the ray met no facet) or, for a click on a vertex, at vertex `vertex` of `mesh`.
+std::string whyNoSurfacePoint(const Enriched_polyhedron& mesh, int facet, int vertex)
+{
+    const meshParamMap* map = g_paramCurve->surfaceMap();
+    if (!map)
+        return "the curve has no surface to lie on (the mesh shown cannot carry it)";
+    if (map->mesh() != &mesh)
+        return "the curve lies on another mesh than the one clicked";
+    if (vertex >= 0)
+        return vertex < map->vertexCount() ? "the vertex clicked could not be added"
+                                           : "the vertex clicked is not on the surface the curve lies on";
+    if (g_paramCurve->m_addAfterMode &&
+        (g_paramCurve->m_selectedCtrlPt < 0 || g_paramCurve->m_selectedCtrlPt >= g_paramCurve->numCtrlPts()))
+        return "no control point is selected to add after";
+    if (facet < 0)
+        return "the click is off the mesh";
+    if (!map->validFacet(facet))
+        return "the facet clicked is not on the surface the curve lies on";
+    return "the point clicked could not be mapped into the parameter domain of the mesh";
+}
+
+// Says on the console and in the status bar why a click added no curve point.
+void tellNoCurvePoint(const std::string& why)
+{
+    const std::string text = "No curve point added: " + why + ".";
+    std::cout << text << "\n";
+    platform::setStatusPaneText(0, text);
+}
+
 }  // namespace
 
 void storeCurveRenderStyle(CMosk_3Dview& view);
@@ -287,17 +370,23 @@ void curveEditClick(CMosk_3Dview& view, int x, int y)
     if (!tools || !mesh || !g_currentCurve)
         return;
     bool added = false;
+    const int pointsBefore = g_currentCurve->numCtrlPts();
+    // The facet (or vertex) a click on the curve on a surface went to, for saying why it added nothing.
+    int facetClicked = -1, vertexClicked = -1;
     Vec3 O, d;
     if (view.m_settingPoints && view.m_pickType == 1) {
         if (view.m_lastVertex == -1) {
             if (!leftControlDown() && g_isParamCurve) {
                 view.computePickRay(x, y, O, d);
                 const int f = facetUnderClick(view, *mesh, O, d);
+                facetClicked = f;
                 if (g_paramCurve->m_addAfterMode)
                     g_paramCurve->addAfterSelectCtrPt(toPoint(O), f, toPoint(d));
                 else
                     g_currentCurve->addCtrlPts(toPoint(O), f, toPoint(d));
                 added = true;
+            } else if (!leftControlDown()) {
+                tellNoCurvePoint("the \"3d bezier\" curve takes its points at the mesh's vertices; click on a vertex");
             }
         } else {
             mesh->ensureIndexed();
@@ -308,6 +397,7 @@ void curveEditClick(CMosk_3Dview& view, int x, int y)
             const auto& nv = mesh->m_vertexHandles[v]->normal();
             const Point3D P(p.x(), p.y(), p.z()), n(nv.x(), nv.y(), nv.z());
             if (g_isParamCurve) {
+                vertexClicked = v;
                 g_currentCurve->addCtrlPts_idx(v);
             } else {
                 Vec3 w, q;
@@ -328,11 +418,16 @@ void curveEditClick(CMosk_3Dview& view, int x, int y)
         view.computePickRay(x, y, O, d);
         const int f = facetUnderClick(view, *mesh, O, d);
         std::cout << "aaaaaaaaaaaaaaaaaa\n";
+        facetClicked = f;
         g_paramCurve->addAfterSelectCtrPt(toPoint(O), f, toPoint(d));
         added = true;
     }
     if (!added)
         return;
+    if (g_isParamCurve && g_currentCurve->numCtrlPts() == pointsBefore) {
+        tellNoCurvePoint(whyNoSurfacePoint(*mesh, facetClicked, vertexClicked));
+        return;
+    }
     if (g_currentCurve->numCtrlPts() == 1)
         storeCurveRenderStyle(view);
     synthesisRefresh(view, *tools);

@@ -28,6 +28,18 @@ class CPolygon;
 class Enriched_polyhedron;
 class QWidget;
 
+// What a fitting "synth" left for "output": the line set it laid along which curve, and what the
+// curve and the shape were right after (curveShapeKey, shapeStateKey). "output" makes a slab only
+// while all of it still holds: any edit of the curve (points added, moved or deleted, "clear",
+// "close/open", "load", a filter), another curve chosen, or a change of the shape in its 2D window
+// (a drag, "Init synthesis", another window's "synth") undoes it.
+struct LaidAlongCurve {
+    const CMultiPolygon* set = nullptr;  // null: nothing laid
+    std::uint64_t curve = 0;             // spaceCurve_Base::identity()
+    std::vector<double> curveShape;
+    std::vector<double> shapeState;
+};
+
 struct DocCurveTools {
     DocCurveTools();
     ~DocCurveTools();
@@ -43,7 +55,20 @@ struct DocCurveTools {
     // A drag of control points whose synthesis step was given up ends there: its further moves
     // do nothing, and the next press starts a drag of its own.
     bool dragGivenUp = false;
+    // The shape the last fitting "synth" (or synthesis step after an edit) laid along a curve.
+    LaidAlongCurve laid;
 };
+
+// The curve as "output" compares it: its count of control points, closed flag, length and points
+// at evenly spaced arc lengths.
+std::vector<double> curveShapeKey(spaceCurve_Base& curve);
+// The shape of the set's synthesis as "output" compares it: the graph's nodes, the pieces of the
+// cages and whether they hold a chain.
+std::vector<double> shapeStateKey(CMultiPolygon& set);
+// The shape of `set` was just laid along `curve`.
+void noteLaidAlongCurve(DocCurveTools& tools, CMultiPolygon& set, spaceCurve_Base& curve);
+// True while the shape of `set` stands as a fitting run laid it along `curve` (see LaidAlongCurve).
+bool laidAlongCurve(const DocCurveTools& tools, CMultiPolygon& set, spaceCurve_Base& curve);
 
 // The document's tools, made on first use; the document's curve set is bound.
 DocCurveTools& curveToolsOf(CMosk_3Ddoc& doc);
@@ -69,6 +94,12 @@ public:
     Point3D point_s(float s) override { return m_curve ? m_curve->point_s(s) : Point3D(); }
     void localFrame_s(float s, WallFrame& f) override;
     std::uint64_t identity() const override { return m_curve ? m_curve->identity() : 0; }
+    std::optional<bool> closed() const override
+    {
+        if (!m_curve)
+            return std::nullopt;
+        return m_curve->m_closed != 0;
+    }
 
 private:
     spaceCurve_Base* m_curve;

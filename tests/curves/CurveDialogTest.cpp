@@ -1456,6 +1456,9 @@ TEST_F(CurveDialog, OutputWithoutASynthesizedChainBuildsNoSlab)
         s.regionize(true, false);
     };
     drawCurveOnMesh();
+    // The shape stands as a fitting "synth" along this curve leaves it: only the output's own
+    // synthesis finds no chain.
+    noteLaidAlongCurve(curveToolsOf(doc), set, *g_currentCurve);
     for (bool overlap : {false, true}) {
         SCOPED_TRACE(overlap);
         if (g_overlapAvoidance != overlap)

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -592,6 +593,52 @@ TEST_F(CurveGL, AddAfterInsertsAControlPointWhereThePickingClickMeetsTheMesh)
     // Without the mode the same click adds nothing.
     clickAt(0.3, 0.2);
     EXPECT_EQ(g_paramCurve->numCtrlPts(), 3);
+}
+
+// A picking click that adds no curve point says why, on the console and in the status bar, and the
+// curve keeps its points: a click beside the mesh, a click on the mesh in "add after" mode with no
+// control point selected, and a click between the mesh's vertices with the "3d bezier" current.
+TEST_F(CurveGL, AClickThatAddsNoCurvePointSaysWhy)
+{
+    meshtest::RecordingStatusPanes panes;
+    ASSERT_NO_FATAL_FAILURE(openWithDialog(meshtest::gridOff(1.0)));
+    view->runCommand(view3d::ID_PICKING);
+    ASSERT_TRUE(view->m_settingPoints);
+    ASSERT_NO_FATAL_FAILURE(clickAt(-0.5, -0.5));
+    ASSERT_EQ(g_paramCurve->numCtrlPts(), 1);
+    const struct {
+        const char* name;
+        std::function<void()> before;
+        double x, y;
+        const char* said;
+    } rows[] = {
+        {"beside the mesh", [] {}, 2.0, 2.0, "No curve point added: the click is off the mesh."},
+        {"add after, no point selected",
+         [this] {
+             clickDialog(curvedlg::IDC_SET_POINTS);
+             g_paramCurve->m_selectedCtrlPt = -1;
+             clickDialog(curvedlg::IDC_ADD_AFTER);
+         },
+         0.3, -0.2, "No curve point added: no control point is selected to add after."},
+        {"the 3d bezier between vertices",
+         [this] {
+             g_paramCurve->m_addAfterMode = false;
+             clickDialog(curvedlg::IDC_SET_POINTS);
+             clickDialog(curvedlg::IDC_BEZIER);
+         },
+         0.25, 0.2,
+         "No curve point added: the \"3d bezier\" curve takes its points at the mesh's vertices; click on a vertex."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        row.before();
+        const int points = g_currentCurve->numCtrlPts();
+        std::string console;
+        ASSERT_NO_FATAL_FAILURE(clickAt(row.x, row.y, 0.0, &console));
+        EXPECT_EQ(g_currentCurve->numCtrlPts(), points);
+        EXPECT_NE(console.find(std::string(row.said) + "\n"), std::string::npos) << console;
+        EXPECT_EQ(panes.paneText(0), row.said);
+    }
 }
 
 TEST_F(CurveGL, TheDialogsDisplayControlsRepaintTheCanvas)

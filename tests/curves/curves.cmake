@@ -58,3 +58,19 @@ qm_test(test_curves_output_ring LABEL gui SOURCES
   ${PROJECT_SOURCE_DIR}/tests/app/QtTestMain.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CurveOutputRingTest.cpp
   DEPS qm_curves_ui qm_doc2d qm_platform_testing Qt6::Test)
+
+# Each window's curve decides ring or strip: the bundled ladder along curves on the bundled sheet in
+# two real 3D windows, with the real cage drivers (Xvfb).
+qm_test(test_curves_closed_flag_gl LABEL gl SOURCES
+  ${PROJECT_SOURCE_DIR}/tests/mesh3d/GLWidgetMain.cpp
+  ${PROJECT_SOURCE_DIR}/tests/mesh3d/GLViewTestUtil.cpp
+  ${PROJECT_SOURCE_DIR}/tests/mesh3d/MeshTestUtil.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CurveClosedFlagGLTest.cpp
+  DEPS qm_curves_ui qm_doc2d qm_platform_testing Qt6::Test)
+
+# What the "3d curve" dialog says of the curve's closure and of a short curve, and "output" only from
+# the shape a fitting "synth" laid along the curve: the bundled ladder on the bundled sheet (offscreen).
+qm_test(test_curves_closed_flag LABEL gui SOURCES
+  ${PROJECT_SOURCE_DIR}/tests/app/QtTestMain.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CurveClosedFlagTest.cpp
+  DEPS qm_curves_ui qm_doc2d qm_platform_testing Qt6::Test)

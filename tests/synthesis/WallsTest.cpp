@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "platform/testing/Fakes.h"
@@ -160,6 +161,58 @@ TEST_F(Walls, AClosedCurveSpacesThePiecesEvenlyWhateverTheirWidths)
     for (size_t j = 0; j < n; ++j) {
         EXPECT_FLOAT_EQ(S->m_PieceArcLengths[j], (static_cast<float>(j) + 0.5f) * (300.0f / static_cast<float>(n)));
         EXPECT_NEAR(S->m_WallPiecePoints[j].x, S->m_PieceArcLengths[j], 1e-4);
+    }
+}
+
+// A curve that tells whether it is closed decides whether the chain is laid as a ring (pieces
+// evenly spaced, no handles) or as a strip (pieces at their own places), whatever the option was
+// before; a rebuild of its walls ("frameAlign") follows it too. A curve that does not tell leaves
+// the option as it stands.
+TEST_F(Walls, ACurveThatTellsItsClosureDecidesRingOrStrip)
+{
+    class ToldCurve : public StraightCurve {
+    public:
+        ToldCurve(float length, std::optional<bool> closed) : StraightCurve(length), m_closed(closed) {}
+        std::optional<bool> closed() const override { return m_closed; }
+
+    private:
+        std::optional<bool> m_closed;
+    };
+    std::vector<int> chain = realPieces();
+    chain.push_back(chain.front());  // a repeated piece: widths differ along the chain
+    const size_t n = chain.size();
+    const struct {
+        const char* name;
+        std::optional<bool> closed;
+        bool openBefore;
+        bool ring;
+    } rows[] = {
+        {"a closed curve after an open one", true, true, true},
+        {"an open curve after a closed one", false, false, false},
+        {"a curve that does not tell, the option closed", std::nullopt, false, true},
+        {"a curve that does not tell, the option open", std::nullopt, true, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        g_notLoopy = row.openBefore;
+        ToldCurve curve(300.0f, row.closed);
+        synthesize(curve, chain, 20.0f, false);
+        EXPECT_EQ(g_notLoopy, !row.ring);
+        EXPECT_EQ(wallGeometry(*S).builtLoop, row.ring);
+        ASSERT_EQ(S->m_PieceArcLengths.size(), n);
+        const double origin = S->m_ArtiGraph_V[0].x;
+        for (size_t j = 0; j < n; ++j) {
+            const float expected = row.ring ? (static_cast<float>(j) + 0.5f) * (300.0f / static_cast<float>(n))
+                                            : static_cast<float>(S->m_resultPoints[0][j].x - origin);
+            EXPECT_FLOAT_EQ(S->m_PieceArcLengths[j], expected) << j;
+        }
+        // The walls rebuilt along the same curve after the option was turned over elsewhere.
+        g_notLoopy = !g_notLoopy;
+        rebuildWalls3D(*set, &curve, 20.0f, false);
+        if (row.closed) {
+            EXPECT_EQ(g_notLoopy, !row.ring);
+            EXPECT_EQ(wallGeometry(*S).builtLoop, row.ring);
+        }
     }
 }
 

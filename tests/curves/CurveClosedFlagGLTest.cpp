@@ -1,0 +1,270 @@
+// The bundled ladder laid along curves on the bundled sheet in two real 3D windows (OpenGL, Xvfb),
+// with the real cage drivers: each window's curve decides whether the ladder is laid as a ring or a
+// strip, whichever window was worked in before; and a "synth" that lays nothing along the window's
+// own edited curve leaves what the window shows as it was.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QTest>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <initializer_list>
+#include <memory>
+#include <string>
+
+#include "curves/CurveGlobals.h"
+#include "curves/CurveOutput.h"
+#include "curves/MeshParamMap.h"
+#include "curves/ParamCurve.h"
+#include "curves/dialog/CurveDlg.h"
+#include "curves/dialog/CurveTools.h"
+#include "doc2d/Mosk2DDoc.h"
+#include "linedrawing/MultiPolygon.h"
+#include "mesh3d/Mosk3DDoc.h"
+#include "mesh3d/Mosk3DView.h"
+#include "mesh3d/ViewHooks.h"
+#include "mesh3d/core/EnrichedPolyhedron.h"
+#include "platform/testing/Fakes.h"
+#include "synthesis/SynthesisContext.h"
+#include "synthesis/SynthesisGlobals.h"
+#include "synthesis/Walls3D.h"
+#include "tests/common/TestUtil.h"
+#include "tests/curves/CurveViewFixture.h"
+#include "tests/mesh3d/GLViewTestUtil.h"
+#include "tests/mesh3d/MeshTestUtil.h"
+#include "tests/synthesis/SynthesisTestUtil.h"
+
+using namespace curvedlg;
+
+namespace {
+
+constexpr int kViewSize = 160;
+
+// The vertex of the bundled sheet at (x, y): its grid of 49 × 33 vertices, 7.5 units apart, starts
+// at (-180, -120) and runs along x first.
+int sheetVertex(double x, double y)
+{
+    return static_cast<int>(std::lround((y + 120.0) / 7.5)) * 49 + static_cast<int>(std::lround((x + 180.0) / 7.5));
+}
+
+int differingPixels(const QImage& a, const QImage& b)
+{
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+}
+
+// Two 3D windows, each on its own copy of the bundled sheet with its "3d curve" dialog, and the
+// bundled ladder initialised in a 2D document that both windows lay along their curves.
+class LadderOnTwoSheets : public curvetest::CurveViewFixture {
+protected:
+    LadderOnTwoSheets() : CurveViewFixture(kViewSize) {}
+    void SetUp() override
+    {
+        CurveViewFixture::SetUp();
+        if (!view)
+            return;
+        synthtest::resetAllGlobals();
+        curveDialogShowing() = CurveDialogShowing();
+        setCurveOutputFolder(dir.path());
+        wallSynthesisSteps() = defaultWallSynthesisSteps();
+        curveOutputSteps() = defaultCurveOutputSteps();
+        const char* source = std::getenv("QM_SOURCE_DIR");
+        ASSERT_NE(source, nullptr);
+        const std::string samples = std::string(source) + "/data/samples/";
+        view2 = std::make_unique<CMosk_3Dview>();
+        ASSERT_TRUE(meshtest::showView(*view2, doc2, kViewSize));
+        for (CMosk_3Ddoc* d : {&doc, &doc2}) {
+            qmtest::StdoutCapture out;
+            qmtest::StderrCapture err;
+            ASSERT_TRUE(d->OnOpenDocument(samples + "sheet.off"));
+            d->runCommand(doc3d::ID_SPACE_CURVE);
+        }
+        // The panel's start values of the wanted topology: one component, holes automatic.
+        g_targetComponents = 1;
+        g_targetHoles = 1;
+        {
+            qmtest::StdoutCapture out;
+            qmtest::StderrCapture err;
+            ASSERT_TRUE(ladder.OnOpenDocument(samples + "ladder.sply"));
+            ladder.lines()->analyzeResizableParts();
+            ASSERT_TRUE(ladder.lines()->initSynthesis());
+        }
+        mesh3DViewHooks().lineSetDocuments = [this] { return std::vector<platform::Document*>{&ladder}; };
+        mesh3DViewHooks().lineSetOf = [this](platform::Document* d) { return d == &ladder ? ladder.lines() : nullptr; };
+    }
+    void TearDown() override
+    {
+        doc2.m_curveTools.reset();
+        view2.reset();
+        setCurveOutputFolder("");
+        wallSynthesisSteps() = defaultWallSynthesisSteps();
+        curveOutputSteps() = defaultCurveOutputSteps();
+        curveDialogShowing() = CurveDialogShowing();
+        CurveViewFixture::TearDown();
+        synthtest::resetAllGlobals();
+    }
+    // Clicks in `v` on the sheet's vertices nearest to the points, as the view's point setting
+    // takes a click on a vertex.
+    void clickSheet(CMosk_3Dview& v, std::initializer_list<std::pair<double, double>> points)
+    {
+        for (const auto& [x, y] : points) {
+            v.m_lastVertex = sheetVertex(x, y);
+            qmtest::StdoutCapture out;
+            mesh3DViewHooks().curveEditClick(v, 10, 10);
+        }
+    }
+    // "space curve" in the document's window: its dialog shows and its curves are worked on.
+    CDLG_3DCurve& dialogOf(CMosk_3Ddoc& d)
+    {
+        d.runCommand(doc3d::ID_SPACE_CURVE);
+        return *curveToolsOf(d).dialog;
+    }
+    // A button of the document's dialog clicked; what it wrote on the console.
+    std::string clickIn(CMosk_3Ddoc& d, int id)
+    {
+        auto* b = qobject_cast<QAbstractButton*>(dialogOf(d).item(id));
+        EXPECT_NE(b, nullptr) << id;
+        if (!b)
+            return "";
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        QTest::mouseClick(b, Qt::LeftButton);
+        return out.take();
+    }
+    static QImage grabOf(CMosk_3Dview& v) { return v.grabFrame().convertToFormat(QImage::Format_RGB32); }
+    std::string boxes() const
+    {
+        std::string all;
+        for (const auto& m : messages.messages)
+            all += m.text + "\n";
+        return all;
+    }
+
+    platform::testing::RecordingMessageSink messages;
+    CMosk_3Ddoc doc2;
+    std::unique_ptr<CMosk_3Dview> view2;
+    CMosk_2Ddoc ladder;
+};
+
+// The lengths a "real mesh" bend writes on the console: "real length=<strip>,curve length=<curve>".
+bool bentLengths(const std::string& console, double& strip, double& curve)
+{
+    const size_t at = console.find("real length=");
+    return at != std::string::npos &&
+           std::sscanf(console.c_str() + at, "real length=%lf,curve length=%lf", &strip, &curve) == 2;
+}
+
+}  // namespace
+
+// A ring laid along a closed curve in the first window ("close/open", "synth", "output", "real
+// mesh"); then, in the second window, an open curve of two points that was never closed: "synth",
+// "output" and "real mesh" lay the ladder there as a strip of the open curve's length (not the
+// ring, bent over the first part of the curve), and the first window still shows its ring. Back in
+// the first window, "synth" lays a ring again.
+TEST_F(LadderOnTwoSheets, EachWindowsCurveDecidesRingOrStrip)
+{
+    const SynthesisContext& S = ladder.lines()->synthesis();
+    ASSERT_NO_FATAL_FAILURE(clickSheet(*view, {{60, 75}, {-82.5, 75}, {-82.5, -45}, {52.5, -67.5}}));
+    const std::string closing = clickIn(doc, IDC_CLOSE_OPEN);
+    ASSERT_TRUE(g_paramCurve->m_closed);
+    EXPECT_EQ(closing, "the curve is closed: its last point joins its first\n");
+    const float ringLength = g_paramCurve->curveLength();
+    EXPECT_NEAR(ringLength, 600.853, 1e-3);
+    clickIn(doc, IDC_SYNTH);
+    clickIn(doc, IDC_OUTPUT);
+    ASSERT_TRUE(messages.messages.empty()) << boxes();
+    Enriched_polyhedron* ring = curveToolsOf(doc).curveMesh.get();
+    ASSERT_NE(ring, nullptr);
+    ring->computeBoundingBox();
+    // The ladder's 60 units across the circle of the curve's length (radius 95.629).
+    EXPECT_NEAR(ring->m_boxMin[0], -125.629, 1e-3);
+    EXPECT_NEAR(ring->m_boxMax[0], 125.629, 1e-3);
+    clickIn(doc, IDC_REAL_MESH);
+    ASSERT_TRUE(dialogOf(doc).isChecked(IDC_REAL_MESH));
+    const QImage ringShown = grabOf(*view);
+
+    // The second window: an open curve about the ladder's length.
+    ASSERT_NO_FATAL_FAILURE(clickSheet(*view2, {{-135, 0}, {135, 0}}));
+    ASSERT_FALSE(g_paramCurve->m_closed);
+    const float stripLength = g_paramCurve->curveLength();
+    EXPECT_NEAR(stripLength, 273.205, 1e-3);
+    clickIn(doc2, IDC_SYNTH);
+    ASSERT_TRUE(messages.messages.empty()) << boxes();
+    EXPECT_TRUE(g_notLoopy);
+    EXPECT_FALSE(wallGeometry(ladder.lines()->synthesis()).builtLoop);
+    EXPECT_NEAR(S.m_ArtiGraph_Vcur[1].x - S.m_ArtiGraph_Vcur[0].x, stripLength, 0.05);
+    clickIn(doc2, IDC_OUTPUT);
+    ASSERT_TRUE(messages.messages.empty()) << boxes();
+    Enriched_polyhedron* strip = curveToolsOf(doc2).curveMesh.get();
+    ASSERT_NE(strip, nullptr);
+    ASSERT_NE(strip, ring);
+    strip->computeBoundingBox();
+    // A strip about as long as the curve, the ladder's 60 units high.
+    EXPECT_NEAR(strip->m_boxMax[0] - strip->m_boxMin[0], 273.348, 1e-3);
+    EXPECT_NEAR(strip->m_boxMax[1] - strip->m_boxMin[1], 60.0, 1e-3);
+    const std::string bending = clickIn(doc2, IDC_REAL_MESH);
+    double bentStrip = 0.0, bentCurve = 0.0;
+    ASSERT_TRUE(bentLengths(bending, bentStrip, bentCurve)) << bending;
+    EXPECT_NEAR(bentStrip, 273.348, 1e-3);
+    EXPECT_NEAR(bentCurve, stripLength, 1e-3);
+    // Bent along the whole curve: from near its start to near its end.
+    strip->computeBoundingBox();
+    EXPECT_NEAR(strip->m_boxMin[0], -135.0, 5.0);
+    EXPECT_NEAR(strip->m_boxMax[0], 135.0, 5.0);
+
+    // The first window shows its ring as before, and lays a ring again.
+    EXPECT_EQ(differingPixels(grabOf(*view), ringShown), 0);
+    clickIn(doc, IDC_SYNTH);
+    ASSERT_TRUE(messages.messages.empty()) << boxes();
+    EXPECT_FALSE(g_notLoopy);
+    EXPECT_TRUE(wallGeometry(ladder.lines()->synthesis()).builtLoop);
+    EXPECT_NEAR(S.m_ArtiGraph_Vcur[1].x - S.m_ArtiGraph_Vcur[0].x, ringLength, 0.05);
+}
+
+// In one window: "synth", "output" and "real mesh" along an open curve; then the curve edited so
+// that no assembly of the ladder fits it (its second point moved near the first) and "synth"
+// pressed: a box says so, and the "real mesh" tick, the slab shown, the walls, the status bar and
+// the window's picture are as they were.
+TEST_F(LadderOnTwoSheets, ARefusedSynthOnTheWindowsOwnEditedCurveChangesNothingShown)
+{
+    meshtest::RecordingStatusPanes panes;
+    const SynthesisContext& S = ladder.lines()->synthesis();
+    ASSERT_NO_FATAL_FAILURE(clickSheet(*view, {{-135, 0}, {135, 0}}));
+    clickIn(doc, IDC_SYNTH);
+    clickIn(doc, IDC_OUTPUT);
+    clickIn(doc, IDC_REAL_MESH);
+    ASSERT_TRUE(messages.messages.empty()) << boxes();
+    DocCurveTools& tools = curveToolsOf(doc);
+    Enriched_polyhedron* slab = tools.curveMesh.get();
+    ASSERT_NE(slab, nullptr);
+    ASSERT_TRUE(dialogOf(doc).isChecked(IDC_REAL_MESH));
+
+    // The second point moved 45 units from the first.
+    g_paramCurve->setCtrlPtUV(1, g_paramCurve->surfaceMap()->param(sheetVertex(-90, 0)));
+    const float shortLength = g_paramCurve->curveLength();
+    ASSERT_LT(shortLength, 50.0f);
+    view->repaintNow();
+    const QImage before = grabOf(*view);
+    const std::string countsBefore = panes.paneText(3) + panes.paneText(4) + panes.paneText(7);
+    const unsigned built = wallGeometry(ladder.lines()->synthesis()).builtVersion;
+    const std::vector<Point3D> wallPoints = S.m_WallPiecePoints;
+
+    clickIn(doc, IDC_SYNTH);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text,
+              "No assembly of the shape fits the curve: the curve is 46.046 units long, the shape 273.208 units. Draw a "
+              "curve nearer the shape's length.");
+    EXPECT_TRUE(dialogOf(doc).isChecked(IDC_REAL_MESH));
+    EXPECT_TRUE(g_realMesh);
+    EXPECT_EQ(tools.curveMesh.get(), slab);
+    EXPECT_EQ(g_paramCurve->m_curveMesh, slab);
+    EXPECT_EQ(wallGeometry(ladder.lines()->synthesis()).builtVersion, built);
+    EXPECT_EQ(S.m_WallPiecePoints.size(), wallPoints.size());
+    EXPECT_EQ(panes.paneText(3) + panes.paneText(4) + panes.paneText(7), countsBefore);
+    EXPECT_EQ(differingPixels(grabOf(*view), before), 0);
+}

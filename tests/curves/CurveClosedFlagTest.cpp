@@ -1,0 +1,266 @@
+// The "3d curve" dialog on the bundled sheet with the bundled ladder and the real cage drivers
+// (offscreen): what "close/open", "clear" and "open curve" say of the curve, "synth" on a curve of
+// fewer than two points, and "output" taking only the shape that a fitting "synth" laid along
+// this very curve.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <initializer_list>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "curves/CurveGlobals.h"
+#include "curves/CurveOutput.h"
+#include "curves/MeshParamMap.h"
+#include "curves/ParamCurve.h"
+#include "curves/dialog/CurveDlg.h"
+#include "curves/dialog/CurveTools.h"
+#include "doc2d/Mosk2DDoc.h"
+#include "doc2d/SynthesisLink.h"
+#include "linedrawing/MultiPolygon.h"
+#include "mesh3d/Mosk3DDoc.h"
+#include "mesh3d/Mosk3DView.h"
+#include "mesh3d/ViewHooks.h"
+#include "mesh3d/core/EnrichedPolyhedron.h"
+#include "mesh3d/core/MeshFiles.h"
+#include "platform/core/StatusPanes.h"
+#include "synthesis/SynthesisContext.h"
+#include "synthesis/SynthesisGlobals.h"
+#include "tests/common/TestUtil.h"
+#include "tests/curves/CurveDialogFixture.h"
+
+using namespace curvedlg;
+
+namespace {
+
+// The status bar's first pane, where the dialog says what it did.
+class FirstPane final : public platform::StatusPanes {
+public:
+    FirstPane() : m_previous(platform::setStatusPanes(this)) {}
+    ~FirstPane() override { platform::setStatusPanes(m_previous); }
+    int paneCount() const override { return 9; }
+    bool setPaneText(int index, const std::string& text) override
+    {
+        if (index < 0 || index >= 9)
+            return false;
+        if (index == 0)
+            text0 = text;
+        return true;
+    }
+    std::string paneText(int index) const override { return index == 0 ? text0 : std::string(); }
+    std::string text0;
+
+private:
+    platform::StatusPanes* m_previous;
+};
+
+// The bundled sheet as the document's mesh with the "3d curve" dialog open, and the bundled
+// ladder initialised with the panel's start values of the wanted topology, linked to the view.
+class LadderOnTheSheet : public curvetest::CurveDialogFixture {
+protected:
+    LadderOnTheSheet() : CurveDialogFixture(true) {}
+    void SetUp() override
+    {
+        CurveDialogFixture::SetUp();
+        const char* source = std::getenv("QM_SOURCE_DIR");
+        ASSERT_NE(source, nullptr);
+        const std::string samples = std::string(source) + "/data/samples/";
+        g_targetComponents = 1;
+        g_targetHoles = 1;
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        ASSERT_TRUE(LoadMesh(samples + "sheet.off", doc.m_pMesh, true, 1.0, false));
+        doc.runCommand(doc3d::ID_SPACE_CURVE);
+        ASSERT_TRUE(ladder.OnOpenDocument(samples + "ladder.sply"));
+        ladder.lines()->analyzeResizableParts();
+        ASSERT_TRUE(ladder.lines()->initSynthesis());
+        mesh3DViewHooks().lineSetDocuments = [this] { return std::vector<platform::Document*>{&ladder}; };
+        mesh3DViewHooks().lineSetOf = [this](platform::Document* d) { return d == &ladder ? ladder.lines() : nullptr; };
+    }
+    // The sheet's vertex at (x, y): its grid of 49 × 33 vertices, 7.5 units apart, starts at
+    // (-180, -120) and runs along x first.
+    static int sheetVertex(double x, double y)
+    {
+        return static_cast<int>(std::lround((y + 120.0) / 7.5)) * 49 +
+               static_cast<int>(std::lround((x + 180.0) / 7.5));
+    }
+    // Clicks on the sheet's vertices at the points, as the view's point setting takes them.
+    void clickSheet(std::initializer_list<std::pair<double, double>> points)
+    {
+        for (const auto& [x, y] : points) {
+            view->m_lastVertex = sheetVertex(x, y);
+            qmtest::StdoutCapture out;
+            mesh3DViewHooks().curveEditClick(*view, 10, 10);
+        }
+    }
+    // Control point `i` moved onto the sheet's vertex at (x, y).
+    void movePoint(int i, double x, double y)
+    {
+        g_paramCurve->setCtrlPtUV(i, g_paramCurve->surfaceMap()->param(sheetVertex(x, y)));
+    }
+    // A button clicked; what it wrote on the console.
+    std::string press(int id)
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        click(id);
+        return out.take();
+    }
+
+    CMosk_2Ddoc ladder;
+};
+
+}  // namespace
+
+// "close/open", "clear" and "open curve" say on the console and in the status bar whether the
+// curve is open or closed, and the synthesis option in force follows the curve ("loopy" off for a
+// closed one). "clear" keeps the curve closed or open as it was: the next points make a loop or not.
+TEST_F(LadderOnTheSheet, CloseOpenClearAndOpenCurveSayWhetherTheCurveIsOpenOrClosed)
+{
+    FirstPane pane;
+    ASSERT_NO_FATAL_FAILURE(clickSheet({{-60, 0}, {0, 30}, {60, 0}}));
+    const std::string openFile = dir.file("open.p3c");
+    ASSERT_TRUE(g_paramCurve->writeP3c(openFile));
+    const std::string closed = "the curve is closed: its last point joins its first";
+    const std::string open = "the curve is open";
+    const struct {
+        const char* name;
+        int control;
+        std::optional<std::string> file;  // the answer to "open curve"'s file dialog
+        const std::string& said;
+    } rows[] = {
+        {"close/open on an open curve", IDC_CLOSE_OPEN, std::nullopt, closed},
+        {"clear of a closed curve", IDC_CLEAR, std::nullopt, closed},
+        {"open curve with an open curve's file", IDC_OPEN_CURVE, openFile, open},
+        {"close/open on it", IDC_CLOSE_OPEN, std::nullopt, closed},
+        {"open curve cancelled", IDC_OPEN_CURVE, std::nullopt, closed},
+        {"close/open on a closed curve", IDC_CLOSE_OPEN, std::nullopt, open},
+        {"clear of an open curve", IDC_CLEAR, std::nullopt, open},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.control == IDC_OPEN_CURVE)
+            dialogs.fileAnswers.push_back(row.file);
+        pane.text0.clear();
+        const std::string console = press(row.control);
+        EXPECT_EQ(console.substr(console.size() - std::min(console.size(), row.said.size() + 1)), row.said + "\n");
+        EXPECT_EQ(pane.text0, row.said);
+        EXPECT_EQ(g_paramCurve->m_closed != 0, row.said == closed);
+        EXPECT_EQ(g_notLoopy, row.said == open);
+    }
+    EXPECT_TRUE(messages.messages.empty());
+}
+
+// "synth" on a curve of no point or of one point says so on the console and in a box, and lays
+// nothing.
+TEST_F(LadderOnTheSheet, SynthOnACurveOfFewerThanTwoPointsSaysSo)
+{
+    const SynthesisContext& S = ladder.lines()->synthesis();
+    const struct {
+        std::initializer_list<std::pair<double, double>> points;
+        const char* said;
+    } rows[] = {
+        {{}, "Nothing is laid along the curve: it has 0 points, and \"synth\" needs a curve of two points or more."},
+        {{{0, 0}}, "Nothing is laid along the curve: it has 1 point, and \"synth\" needs a curve of two points or more."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.said);
+        messages.messages.clear();
+        press(IDC_CLEAR);
+        ASSERT_NO_FATAL_FAILURE(clickSheet(row.points));
+        EXPECT_EQ(press(IDC_SYNTH), std::string(row.said) + "\n");
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_EQ(messages.messages[0].kind, platform::MessageKind::Warning);
+        EXPECT_EQ(messages.messages[0].text, row.said);
+        EXPECT_TRUE(S.m_WallPiecePoints.empty());
+        EXPECT_EQ(S.m_ArtiGraph_Vcur[1].x - S.m_ArtiGraph_Vcur[0].x, 300.0);
+    }
+}
+
+// "output" makes a slab only from the shape a fitting "synth" laid along this very curve, as both
+// stand, even when their lengths are within a twentieth of each other. Refused with a box naming
+// both lengths, and nothing written or loaded: a fresh curve of 304 units that nothing was laid
+// along (the ladder is 300 units long); the curve with a point moved after the "synth"; the shape
+// initialised again, or its end dragged, in its 2D window after the "synth". Right after a fitting
+// "synth" the slab is made: a strip as long as the curve.
+TEST_F(LadderOnTheSheet, OutputTakesOnlyTheShapeAFittingSynthLaidAlongThisVeryCurve)
+{
+    SynthesisContext& S = ladder.lines()->synthesis();
+    ASSERT_NO_FATAL_FAILURE(clickSheet({{-150, 0}, {150, 0}}));
+    EXPECT_NEAR(g_paramCurve->curveLength(), 304.112, 1e-3);
+    // A curve of 288.649 units, which the ladder fits, and "synth".
+    auto fittingSynth = [this] {
+        movePoint(0, -142.5, 0);
+        movePoint(1, 142.5, 0);
+        press(IDC_SYNTH);
+        ASSERT_TRUE(messages.messages.empty()) << messages.messages[0].text;
+    };
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        const char* box;
+    } rows[] = {
+        {"a fresh curve near the ladder's length", [] {},
+         "CDLG_3DCurve::onOutput() has quit. The shape is not laid along this curve: the curve is 304.112 units long, "
+         "the shape 300 units. Press \"synth\" first; nothing is written or loaded."},
+        {"a point moved after the synth",
+         [&] {
+             fittingSynth();
+             movePoint(1, 150, 0);
+         },
+         "CDLG_3DCurve::onOutput() has quit. The shape is not laid along this curve: the curve is 296.38 units long, "
+         "the shape 288.65 units. Press \"synth\" first; nothing is written or loaded."},
+        {"the shape initialised again after the synth",
+         [&] {
+             fittingSynth();
+             qmtest::StdoutCapture out;
+             qmtest::StderrCapture err;
+             ASSERT_TRUE(ladder.lines()->initSynthesis());
+         },
+         "CDLG_3DCurve::onOutput() has quit. The shape is not laid along this curve: the curve is 288.649 units long, "
+         "the shape 300 units. Press \"synth\" first; nothing is written or loaded."},
+        {"the shape's end dragged after the synth",
+         [&] {
+             fittingSynth();
+             S.m_selectedNode = 1;
+             qmtest::StdoutCapture out;
+             qmtest::StderrCapture err;
+             doc2d_synth::dragGraphNode(*ladder.lines(), 1, 6, 0, S.m_ArtiGraph_Vcur[1].x + 6, S.m_ArtiGraph_Vcur[1].y);
+         },
+         "CDLG_3DCurve::onOutput() has quit. The shape is not laid along this curve: the curve is 288.649 units long, "
+         "the shape 294.649 units. Press \"synth\" first; nothing is written or loaded."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        messages.messages.clear();
+        ASSERT_NO_FATAL_FAILURE(row.change());
+        const double shape = S.m_ArtiGraph_Vcur[1].x - S.m_ArtiGraph_Vcur[0].x;
+        EXPECT_EQ(press(IDC_OUTPUT), "");
+        EXPECT_EQ(messages.messages.size(), 1u);
+        if (!messages.messages.empty()) {
+            EXPECT_EQ(messages.messages[0].kind, platform::MessageKind::Error);
+            EXPECT_EQ(messages.messages[0].text, row.box);
+        }
+        EXPECT_EQ(S.m_ArtiGraph_Vcur[1].x - S.m_ArtiGraph_Vcur[0].x, shape);
+        EXPECT_EQ(g_paramCurve->m_curveMesh, nullptr);
+        EXPECT_FALSE(std::filesystem::exists(curveOutputMeshPath()));
+    }
+
+    // Laid again: the slab of the strip along this curve, at once and at a second press.
+    messages.messages.clear();
+    ASSERT_NO_FATAL_FAILURE(fittingSynth());
+    for (int output = 1; output <= 2; ++output) {
+        SCOPED_TRACE(output);
+        press(IDC_OUTPUT);
+        ASSERT_TRUE(messages.messages.empty()) << messages.messages[0].text;
+        ASSERT_NE(g_paramCurve->m_curveMesh, nullptr);
+        Enriched_polyhedron& slab = *g_paramCurve->m_curveMesh;
+        slab.computeBoundingBox();
+        EXPECT_NEAR(slab.m_boxMax[0] - slab.m_boxMin[0], 288.076, 1e-3);
+        EXPECT_NEAR(slab.m_boxMax[2] - slab.m_boxMin[2], 20.0, 1e-4);
+    }
+}
