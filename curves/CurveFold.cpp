@@ -72,8 +72,8 @@ void ringReach(const SlabLayout& layout, const std::vector<FlatEdge>& edges, std
             const double x = e.ax + t * (e.bx - e.ax), y = e.ay + t * (e.by - e.ay);
             if (x * ux + y * uy <= 0.0)
                 continue;
-            const std::size_t i = static_cast<std::size_t>(((k % static_cast<long>(n)) + static_cast<long>(n)) %
-                                                           static_cast<long>(n));
+            const std::size_t i =
+                static_cast<std::size_t>(((k % static_cast<long>(n)) + static_cast<long>(n)) % static_cast<long>(n));
             reach.add(i, R - std::sqrt(x * x + y * y));
         }
     }
@@ -170,8 +170,8 @@ std::optional<CurveFold> findCurveFold(spaceCurve_Base& curve, const SlabLayout&
         if (!(s1 > s0))
             return std::nullopt;
     }
-    const std::size_t n = static_cast<std::size_t>(
-        std::clamp(std::ceil((s1 - s0) / kSampleStep), static_cast<double>(kMinSamples), static_cast<double>(kMaxSamples)));
+    const std::size_t n = static_cast<std::size_t>(std::clamp(
+        std::ceil((s1 - s0) / kSampleStep), static_cast<double>(kMinSamples), static_cast<double>(kMaxSamples)));
     const double step = (s1 - s0) / static_cast<double>(n);
     // A ring's samples go round once, the last (at the curve's length) on the ray of the first; a
     // strip's run from one end to the other. Both have n + 1 samples.
@@ -239,7 +239,8 @@ std::optional<CurveFold> findCurveFold(spaceCurve_Base& curve, const SlabLayout&
 
 std::string curveFoldPlace(const CurveFold& fold, const char* what)
 {
-    return platform::formatClassic("at %.1f units from its start the curve turns with a radius of %.1f units, and the %s "
-                                   "reaches %.1f units toward the inside of that turn",
-                                   fold.arcLength, fold.turnRadius, what, fold.reach);
+    return platform::formatClassic(
+        "at %.1f units from its start the curve turns with a radius of %.1f units, and the %s "
+        "reaches %.1f units toward the inside of that turn",
+        fold.arcLength, fold.turnRadius, what, fold.reach);
 }

@@ -570,12 +570,13 @@ void CDLG_3DCurve::onSynth()
     if (!synthesizeAlongCurve())
         return;
     // Laid, but walls that reach further into a turn than its radius would fold over themselves.
-    if (CMultiPolygon* set = lineSet())
-        if (const std::optional<CurveFold> fold = bandFold(*g_currentCurve, shapeReach(*set, chainAxisHeight(set->synthesis()))))
-            showWarningMessage("%s", ("The walls laid along this curve would fold over themselves: " +
-                                      curveFoldPlace(*fold, "shape") +
-                                      ". Draw the curve with wider turns there, or a larger loop, before \"output\".")
-                                         .c_str());
+    CMultiPolygon* set = lineSet();
+    const double reach = set ? shapeReach(*set, chainAxisHeight(set->synthesis())) : 0.0;
+    if (const std::optional<CurveFold> fold = bandFold(*g_currentCurve, reach))
+        showWarningMessage("%s", ("The walls laid along this curve would fold over themselves: " +
+                                  curveFoldPlace(*fold, "shape") +
+                                  ". Draw the curve with wider turns there, or a larger loop, before \"output\".")
+                                     .c_str());
     // A curve mesh made along another curve (the other radio's) does not belong to this one.
     if (t->curveMesh && t->curveMeshAlong != g_currentCurve->identity())
         putAwayCurveMesh(*t);

@@ -202,7 +202,10 @@ std::vector<std::pair<double, double>> circle(double radius, int count)
     return points;
 }
 
-void PrintTo(const SheetCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SheetCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class CurveFoldTable : public CurveFoldOnSheet, public ::testing::WithParamInterface<SheetCase> {};
 
@@ -238,12 +241,15 @@ TEST_P(CurveFoldTable, OutputIsRefusedExactlyWhereTheBentSlabCoversTheSheetTwice
         std::cout << "         " << messages.messages.back().text << "\n";
     EXPECT_EQ(refused, twice > 1.0) << twice;
     EXPECT_EQ(g_paramCurve->m_curveMesh != nullptr, !refused);
+    EXPECT_EQ(std::filesystem::exists(curveOutputMeshPath()), !refused);
     EXPECT_EQ(synthWarnings, refused ? 1 : 0);
     EXPECT_EQ(refused, c.folds);
-    if (!c.folds)
+    if (!c.folds) {
         EXPECT_EQ(twice, 0.0);
-    if (!c.folds && c.closed)
+    }
+    if (!c.folds && c.closed) {
         EXPECT_GE(regions, 9);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -261,12 +267,98 @@ INSTANTIATE_TEST_SUITE_P(
         SheetCase{"wobbly16_r67", true, sheetfold::circle(67.5, 16), true},
         SheetCase{"kidney",
                   true,
-                  {{-75.0, 0.0}, {-52.5, 37.5}, {0.0, 45.0}, {52.5, 37.5}, {75.0, 0.0}, {52.5, -37.5}, {0.0, -7.5},
+                  {{-75.0, 0.0},
+                   {-52.5, 37.5},
+                   {0.0, 45.0},
+                   {52.5, 37.5},
+                   {75.0, 0.0},
+                   {52.5, -37.5},
+                   {0.0, -7.5},
                    {-52.5, -37.5}},
                   true},
         SheetCase{"rectangle", true, {{-82.5, -22.5}, {82.5, -22.5}, {82.5, 22.5}, {-82.5, 22.5}}, true},
         SheetCase{"openC", false, {{0.0, 45.0}, {-45.0, 0.0}, {0.0, -45.0}, {45.0, 0.0}}, true},
         SheetCase{"openWideC", false, {{45.0, 0.0}, {0.0, 45.0}, {-45.0, 0.0}, {0.0, -45.0}, {45.0, 0.0}}, true},
-        SheetCase{"openC_longArms", false, {{60.0, 45.0}, {0.0, 45.0}, {-45.0, 0.0}, {0.0, -45.0}, {60.0, -45.0}},
-                  false}),
+        SheetCase{
+            "openC_longArms", false, {{60.0, 45.0}, {0.0, 45.0}, {-45.0, 0.0}, {0.0, -45.0}, {60.0, -45.0}}, false}),
     [](const ::testing::TestParamInfo<SheetCase>& info) { return std::string(info.param.name); });
+
+// Along the kidney (a loop of some 150 x 80 units with a dent in one long side): "synth" lays the
+// ladder and warns; "output" refuses with a box naming where, how tight the turn is and how far
+// the slab reaches into it, and nothing is written or loaded, with overlap avoidance too (no pieces
+// file for "resume_output").
+TEST_F(CurveFoldOnSheet, OutputAlongTheKidneyIsRefusedWithWhereAndHowTightAndNothingIsWritten)
+{
+    ASSERT_NO_FATAL_FAILURE(linkLadderAndDraw({{-75.0, 0.0},
+                                               {-52.5, 37.5},
+                                               {0.0, 45.0},
+                                               {52.5, 37.5},
+                                               {75.0, 0.0},
+                                               {52.5, -37.5},
+                                               {0.0, -7.5},
+                                               {-52.5, -37.5}},
+                                              true));
+    press(IDC_SYNTH);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].title, "WARNING");
+    EXPECT_EQ(messages.messages[0].text,
+              "The walls laid along this curve would fold over themselves: at 228.7 units from its start the curve "
+              "turns with a radius of 12.5 units, and the shape reaches 30.0 units toward the inside of that turn. "
+              "Draw the curve with wider turns there, or a larger loop, before \"output\".");
+    const std::string refusal =
+        "CDLG_3DCurve::onOutput() has quit. The walls would fold over themselves: at 230.2 units from its start the "
+        "curve turns with a radius of 12.5 units, and the slab reaches 30.0 units toward the inside of that turn. "
+        "Draw the curve with wider turns there, or a larger loop. Nothing is written or loaded.";
+    press(IDC_OUTPUT);
+    ASSERT_EQ(messages.messages.size(), 2u);
+    EXPECT_EQ(messages.messages[1].title, "ERROR");
+    EXPECT_EQ(messages.messages[1].text, refusal);
+    EXPECT_EQ(g_paramCurve->m_curveMesh, nullptr);
+    EXPECT_FALSE(std::filesystem::exists(curveOutputMeshPath()));
+
+    click(IDC_OVERLAP);
+    ASSERT_TRUE(g_overlapAvoidance);
+    press(IDC_OUTPUT);
+    ASSERT_EQ(messages.messages.size(), 3u);
+    EXPECT_EQ(messages.messages[2].text, refusal);
+    EXPECT_FALSE(std::filesystem::exists(curveOutputPiecesPath()));
+    press(IDC_RESUME_OUTPUT);
+    EXPECT_EQ(messages.messages.size(), 3u);
+    EXPECT_EQ(g_paramCurve->m_curveMesh, nullptr);
+    EXPECT_FALSE(std::filesystem::exists(curveOutputMeshPath()));
+}
+
+// The walls built along a round loop and shown ("real mesh", "synthing"), then the loop edited:
+// a point added at the sheet's centre pulls it into a deep dent, and the bent walls fold there,
+// which is said once; a further point that keeps the fold says nothing more.
+TEST_F(CurveFoldOnSheet, ACurveEditedIntoAFoldUnderTheShownWallsSaysSoOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(linkLadderAndDraw(sheetfold::circle(95.0, 12), true));
+    press(IDC_SYNTH);
+    press(IDC_OUTPUT);
+    ASSERT_NE(g_paramCurve->m_curveMesh, nullptr);
+    click(IDC_SYNTHING);
+    press(IDC_REAL_MESH);
+    ASSERT_TRUE(g_curveSynthing && g_realMesh);
+    ASSERT_TRUE(messages.messages.empty()) << messages.messages[0].text;
+
+    auto addPointAt = [this](int vertex) {
+        view->m_lastVertex = vertex;
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        mesh3DViewHooks().curveEditClick(*view, 10, 10);
+    };
+    addPointAt(16 * 49 + 24);  // (0, 0)
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].title, "WARNING");
+    // The slab keeps the ring's distances from its axis; the loop, longer now, puts its axis
+    // further out, so it reaches further into the dent.
+    EXPECT_EQ(messages.messages[0].text,
+              "The curve mesh folds over itself: at 139.7 units from its start the curve turns with a radius of 50.7 "
+              "units, and the slab reaches 57.4 units toward the inside of that turn. Draw the curve with wider turns "
+              "there, or a larger loop.");
+    EXPECT_GT(sheetfold::areaCoveredTwice(*g_paramCurve->m_curveMesh), 1.0);
+    addPointAt(15 * 49 + 26);  // (15, -7.5)
+    EXPECT_EQ(messages.messages.size(), 1u);
+    EXPECT_GT(sheetfold::areaCoveredTwice(*g_paramCurve->m_curveMesh), 1.0);
+}

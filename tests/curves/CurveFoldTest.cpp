@@ -109,8 +109,9 @@ std::vector<FlatEdge> stripOutline(double length, double outside, double inside,
     // (arc length, offset) corners, counter-clockwise.
     std::vector<std::pair<double, double>> corners{{0.0, -outside}, {length, -outside}, {length, inside}};
     if (narrowTo > narrowFrom) {
-        corners.insert(corners.end(),
-                       {{narrowTo, inside}, {narrowTo, narrowInside}, {narrowFrom, narrowInside}, {narrowFrom, inside}});
+        corners.insert(
+            corners.end(),
+            {{narrowTo, inside}, {narrowTo, narrowInside}, {narrowFrom, narrowInside}, {narrowFrom, inside}});
     }
     corners.emplace_back(0.0, inside);
     std::vector<FlatEdge> edges;
@@ -153,9 +154,9 @@ TEST(CurveFold, TheSlabFoldsWhereItReachesIntoTheTurnFurtherThanTheTurnsRadius)
         SCOPED_TRACE(c.what);
         HairpinCurve curve(20.0);
         const double L = curve.curveLength();
-        const std::optional<CurveFold> fold = findCurveFold(
-            curve, foldtest::unitStrip(L),
-            foldtest::stripOutline(L, c.outside, c.inside, c.narrowInside, c.narrowFrom, c.narrowTo));
+        const std::optional<CurveFold> fold =
+            findCurveFold(curve, foldtest::unitStrip(L),
+                          foldtest::stripOutline(L, c.outside, c.inside, c.narrowInside, c.narrowFrom, c.narrowTo));
         ASSERT_EQ(fold.has_value(), c.folds);
         if (!fold)
             continue;
