@@ -189,7 +189,7 @@ std::optional<CurveFold> findCurveFold(spaceCurve_Base& curve, const SlabLayout&
     curveFrame F;
     curve.localFrame_s(0.0f, F);
     for (std::size_t i = 0; i < count; ++i) {
-        const float s = static_cast<float>(i == n ? s1 : s0 + static_cast<double>(i) * step);
+        float s = static_cast<float>(i == n ? s1 : s0 + static_cast<double>(i) * step);
         P[i] = curve.point_s(s);
         curve.localFrame_s(s, F);
         S[i] = F.side;
