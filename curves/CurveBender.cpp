@@ -6,18 +6,17 @@
 #include <limits>
 #include <vector>
 
+#include <iostream>
+#include <unordered_map>
+
 #include "curves/SpaceCurve.h"
 #include "support/Messages.h"
 #include "mesh3d/core/EnrichedPolyhedron.h"
-#include <iostream>
 #include "polygon/Polygon.h"
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-
-// The largest strip factor: an open curve longer than the strip never stretches it.
-constexpr double kMaxStripFactor = 0.999;
 
 // The indices of `keys` in ascending order of their keys (equal keys keep their order).
 std::vector<std::size_t> ascendingOrder(const std::vector<float>& keys)
@@ -47,6 +46,26 @@ void refuseBend(float s)
                        static_cast<double>(s));
 }
 
+// The mesh's edges at their saved positions, seen from above (x, y): the slab as it lies flat.
+std::vector<FlatEdge> savedEdges(Enriched_polyhedron& mesh)
+{
+    std::unordered_map<const void*, std::size_t> index;
+    const std::size_t n = std::min(mesh.m_savedPoints.size(), mesh.m_vertexHandles.size());
+    for (std::size_t i = 0; i < n; ++i)
+        index.emplace(&*mesh.m_vertexHandles[i], i);
+    std::vector<FlatEdge> edges;
+    for (auto h = mesh.halfedges_begin(); h != mesh.halfedges_end(); ++h) {
+        const auto a = index.find(&*h->opposite()->vertex()), b = index.find(&*h->vertex());
+        // Each edge once: from the halfedge whose end has the larger index.
+        if (a == index.end() || b == index.end() || a->second > b->second)
+            continue;
+        const auto& p = mesh.m_savedPoints[a->second];
+        const auto& q = mesh.m_savedPoints[b->second];
+        edges.push_back({p.x(), p.y(), q.x(), q.y()});
+    }
+    return edges;
+}
+
 }  // namespace
 
 void CCurveBender::attach(Enriched_polyhedron* mesh, spaceCurve_Base* curve, double x0, double y0)
@@ -61,6 +80,10 @@ void CCurveBender::attachMesh(Enriched_polyhedron* mesh)
 {
     m_mesh = mesh;
     m_vertexCount = 0;
+    m_foldEdges.clear();
+    m_foldEdgesMesh = nullptr;
+    m_foldShown = false;
+    m_lastFold.reset();
     if (!mesh)
         return;
     m_vertexCount = static_cast<int>(mesh->size_of_vertices());
@@ -72,6 +95,8 @@ void CCurveBender::releaseMesh(const Enriched_polyhedron* mesh)
     if (mesh && mesh == m_mesh) {
         m_mesh = nullptr;
         m_vertexCount = 0;
+        m_foldEdges.clear();
+        m_foldEdgesMesh = nullptr;
     }
 }
 
@@ -83,7 +108,7 @@ void CCurveBender::finishMesh()
     m_mesh->buildVertexBuffers(true);
 }
 
-void CCurveBender::bendAlongSpaceCurve()
+void CCurveBender::bendAlongSpaceCurve(bool tellFold)
 {
     if (!m_mesh || !m_curve || !m_mesh->m_pointsSaved)
         return;
@@ -97,6 +122,7 @@ void CCurveBender::bendAlongSpaceCurve()
     // The bent positions are all computed first: a point or frame the curve cannot give (not
     // finite, or with an axis of length 0) leaves the mesh as it was.
     std::vector<Point3D> bent(n);
+    SlabLayout layout = ringLayout(L);
 
     if (m_curve->m_closed) {
         const double R = L / (2.0 * kPi);
@@ -139,12 +165,9 @@ void CCurveBender::bendAlongSpaceCurve()
         if (n == 0)
             xmin = xmax = 0.0;
         const double range = xmax - xmin;
-        double f = range > 0.0 ? L / range : (L > 0.0 ? kMaxStripFactor : 0.0);
-        if (!(f > 0.0))
-            f = 0.0;
-        else if (f >= kMaxStripFactor)
-            f = kMaxStripFactor;
+        const double f = stripFactor(L, xmin, xmax);
         m_lastFactor = f;
+        layout = stripLayout(L, m_x0, m_y0, xmin, xmax);
         std::cout << "real length=" << range << ",curve length=" << L << "\n";
         std::cout << "min x=" << xmin << "\n";
         // A curve may carry its frames from one query to the next (the Bézier spline does): the
@@ -169,6 +192,29 @@ void CCurveBender::bendAlongSpaceCurve()
     for (std::size_t i = 0; i < n; ++i)
         mesh.m_vertexHandles[i]->point() = Point(bent[i].x, bent[i].y, bent[i].z);
     finishMesh();
+    reportFold(layout, tellFold);
+}
+
+void CCurveBender::reportFold(const SlabLayout& layout, bool tell)
+{
+    if (m_foldEdgesMesh != m_mesh) {
+        m_foldEdges = savedEdges(*m_mesh);
+        m_foldEdgesMesh = m_mesh;
+    }
+    m_lastFold = findCurveFold(*m_curve, layout, m_foldEdges);
+    // Said once: a drag that keeps the fold does not repeat it at every step; once the fold has
+    // gone, the next one is said again.
+    if (!m_lastFold) {
+        m_foldShown = false;
+        return;
+    }
+    if (m_foldShown || !tell)
+        return;
+    m_foldShown = true;
+    const std::string place = curveFoldPlace(*m_lastFold, "slab");
+    showWarningMessage("%s", ("The curve mesh folds over itself: " + place +
+                              ". Draw the curve with wider turns there, or a larger loop.")
+                                 .c_str());
 }
 
 void CCurveBender::bendAlongPlaneCurve(CPolygon* curve)

@@ -10,7 +10,11 @@
 //
 // The bender owns neither the mesh nor the curve; the 3D document owns the bender and tells it
 // when a mesh goes away (releaseMesh).
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "curves/CurveFold.h"
 
 class CPolygon;
 class Enriched_polyhedron;
@@ -28,8 +32,12 @@ public:
     void releaseMesh(const Enriched_polyhedron* mesh);
 
     // Nothing without a mesh with saved points or without a curve. The console receives the
-    // strip's length and the curve's for an open curve.
-    void bendAlongSpaceCurve();
+    // strip's length and the curve's for an open curve. Bent walls that fold over themselves (the
+    // curve turns tighter than the slab reaches toward the inside of the turn) are said in a
+    // warning box, once: bending again while they still fold says nothing more, until they have
+    // stopped folding or a mesh is attached again. Without `tellFold` the fold is only kept
+    // (lastFold) for a mesh out of sight.
+    void bendAlongSpaceCurve(bool tellFold = true);
     // Nothing for a null or empty polygon or without a mesh.
     void bendAlongPlaneCurve(CPolygon* curve);
 
@@ -37,15 +45,23 @@ public:
     spaceCurve_Base* curve() const { return m_curve; }
     // The strip's compression factor of the last open-curve bend (arc length per unit of x).
     double lastStripFactor() const { return m_lastFactor; }
+    // The fold of the last bend along the space curve (none when the walls do not fold).
+    const std::optional<CurveFold>& lastFold() const { return m_lastFold; }
 
     std::string m_name;
 
 private:
     void finishMesh();
+    void reportFold(const SlabLayout& layout, bool tell);
 
     Enriched_polyhedron* m_mesh = nullptr;
     spaceCurve_Base* m_curve = nullptr;
     double m_x0 = 0.0, m_y0 = 0.0;
     int m_vertexCount = 0;
     double m_lastFactor = 0.0;
+    // The attached mesh's edges as it lies flat, taken at its first bend.
+    std::vector<FlatEdge> m_foldEdges;
+    const Enriched_polyhedron* m_foldEdgesMesh = nullptr;
+    bool m_foldShown = false;
+    std::optional<CurveFold> m_lastFold;
 };

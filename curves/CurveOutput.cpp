@@ -13,6 +13,9 @@
 
 #include "support/Messages.h"
 #include "curves/ParamCurve.h"
+#include "curves/SpaceCurve.h"
+#include "linedrawing/MultiPolygon.h"
+#include "linedrawing/ShapeDefects.h"
 #include "mesh3d/core/EnrichedPolyhedron.h"
 #include "mesh3d/core/MeshFiles.h"
 #include "platform/core/Text.h"
@@ -122,6 +125,100 @@ std::vector<std::unique_ptr<CPolygon>> collectOutputPieces(const std::vector<CPo
         }
     }
     return pieces;
+}
+
+std::string outputPiecesDefect(const std::vector<std::unique_ptr<CPolygon>>& pieces)
+{
+    CMultiPolygon laid;
+    std::vector<CPolygon*> outlines;
+    std::vector<double> areas;
+    for (const std::unique_ptr<CPolygon>& piece : pieces) {
+        std::unique_ptr<CPolygon> outline = piece->clone(false);
+        outline->m_holes.clear();
+        outlines.push_back(outline.get());
+        areas.push_back(std::fabs(signedRingArea(outline->vertices())));
+        laid.addLine(outline.release(), true);
+    }
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        for (const PolygonPtr& hole : pieces[i]->m_holes) {
+            if (!hole || hole->m_pts.empty())
+                continue;
+            CPolygon* owner = outlines[i];
+            double smallest = std::numeric_limits<double>::infinity();
+            for (size_t o = 0; o < outlines.size(); ++o)
+                if (areas[o] < smallest && pointInRing(outlines[o]->vertices(), *hole->m_pts.front())) {
+                    smallest = areas[o];
+                    owner = outlines[o];
+                }
+            owner->m_holes.push_back(PolygonPtr(hole->clone(false).release()));
+        }
+    }
+    return firstShapeDefect(laid);
+}
+
+namespace {
+
+// The closed rings of a piece and its holes as slab edges (the triangulation negates y).
+void appendRingEdges(const CPolygon& ring, std::vector<FlatEdge>& edges)
+{
+    const std::size_t n = ring.m_pts.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const Point2D* a = ring.m_pts[i];
+        const Point2D* b = ring.m_pts[(i + 1) % n];
+        if (a && b)
+            edges.push_back({a->x, -a->y, b->x, -b->y});
+    }
+}
+
+}  // namespace
+
+std::optional<CurveFold> outputPiecesFold(spaceCurve_Base& curve, const std::vector<std::unique_ptr<CPolygon>>& pieces,
+                                          double x0, double y0)
+{
+    std::vector<FlatEdge> edges;
+    for (const auto& piece : pieces) {
+        appendRingEdges(*piece, edges);
+        for (const PolygonPtr& hole : piece->m_holes)
+            if (hole)
+                appendRingEdges(*hole, edges);
+    }
+    if (edges.empty())
+        return std::nullopt;
+    const double L = curve.curveLength();
+    if (curve.m_closed)
+        return findCurveFold(curve, ringLayout(L), edges);
+    double xmin = std::numeric_limits<double>::max(), xmax = -std::numeric_limits<double>::max();
+    for (const FlatEdge& e : edges) {
+        xmin = std::min({xmin, e.ax - x0, e.bx - x0});
+        xmax = std::max({xmax, e.ax - x0, e.bx - x0});
+    }
+    return findCurveFold(curve, stripLayout(L, x0, y0, xmin, xmax), edges);
+}
+
+double shapeReach(const CMultiPolygon& lines, double axisY)
+{
+    double reach = 0.0;
+    for (int i = 0; i < lines.getLineNum(); ++i)
+        if (const CPolygon* line = lines.getLine(i))
+            for (const Point2D* p : line->m_pts)
+                if (p)
+                    reach = std::max(reach, std::fabs(p->y - axisY));
+    return reach;
+}
+
+std::optional<CurveFold> bandFold(spaceCurve_Base& curve, double reach)
+{
+    const double L = curve.curveLength();
+    if (!(reach > 0.0) || !(L > 0.0))
+        return std::nullopt;
+    // A strip as long as the curve, laid from its start to its end with the factor 1.
+    SlabLayout layout;
+    layout.length = L;
+    layout.factor = 1.0;
+    layout.xmax = L;
+    const std::vector<FlatEdge> edges{{0.0, -reach, L, -reach}, {L, -reach, L, reach}, {L, reach, 0.0, reach},
+                                      {0.0, reach, 0.0, -reach}};
+    return findCurveFold(curve, layout, edges);
 }
 
 bool writeOutputPiecesFile(const std::string& path, const std::vector<std::unique_ptr<CPolygon>>& pieces)

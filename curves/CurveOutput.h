@@ -8,10 +8,15 @@
 // "temp.obj" and the editable pieces "planar_straight_temp_sply.sply". The console names the
 // pieces file when "output" stops there, so that the user can edit it before "resume_output".
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "curves/CurveFold.h"
+
+class CMultiPolygon;
 class CPolygon;
+class spaceCurve_Base;
 class Enriched_polyhedron;
 class param3DCurve;
 
@@ -34,6 +39,24 @@ std::unique_ptr<CPolygon> ringTargetCircle(float curveLength);
 // piece. Open strokes and closed regions of fewer than three vertices are left out.
 // The pieces are copies, so the regions keep their own polygons. Empty for no region.
 std::vector<std::unique_ptr<CPolygon>> collectOutputPieces(const std::vector<CPolygon*>& regions);
+
+// The first fault of the output pieces as regions, in the words of firstShapeDefect (empty when
+// there is none). Every clockwise ring of the result is given to the first piece: each hole is
+// checked as a hole of the smallest piece around it, where the triangulation cuts it out.
+std::string outputPiecesDefect(const std::vector<std::unique_ptr<CPolygon>>& pieces);
+
+// Where the slab of `pieces` would fold over itself once bent along `curve` as the bender bends it
+// (a ring along a closed curve, a strip with origin (x0, y0) along an open one); none when it
+// would not. The reach at each arc length is the slab's own extent across the curve there.
+std::optional<CurveFold> outputPiecesFold(spaceCurve_Base& curve, const std::vector<std::unique_ptr<CPolygon>>& pieces,
+                                          double x0, double y0);
+
+// The farthest the points of the set's lines lie from the height `axisY`, to either side.
+double shapeReach(const CMultiPolygon& lines, double axisY);
+
+// Where a shape reaching `reach` units to either side of the curve, along all of it, would fold
+// over itself (the walls "synth" lays before their slab exists); none when it would not.
+std::optional<CurveFold> bandFold(spaceCurve_Base& curve, double reach);
 
 // The temporary polygon file: "# PLY -- polygons file", a comment line, an empty line, the count,
 // then per polygon an empty line and its record. False when it cannot be written or read (the

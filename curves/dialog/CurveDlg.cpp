@@ -53,36 +53,23 @@ void tellOptionsChanged()
         curveOptionsChanged()();
 }
 
-// The first fault of the output pieces as regions, in the words of firstShapeDefect (empty when
-// there is none). Every clockwise ring of the result is given to the first piece: each hole is
-// checked as a hole of the smallest piece around it, where the triangulation cuts it out.
-std::string outputPiecesDefect(const std::vector<std::unique_ptr<CPolygon>>& pieces)
+// Refuses the pieces with a box when their slab would fold over itself bent along the current
+// curve; true when refused.
+bool refuseFoldingPieces(CMultiPolygon* set, const std::vector<std::unique_ptr<CPolygon>>& pieces)
 {
-    CMultiPolygon laid;
-    std::vector<CPolygon*> outlines;
-    std::vector<double> areas;
-    for (const std::unique_ptr<CPolygon>& piece : pieces) {
-        std::unique_ptr<CPolygon> outline = piece->clone(false);
-        outline->m_holes.clear();
-        outlines.push_back(outline.get());
-        areas.push_back(std::fabs(signedRingArea(outline->vertices())));
-        laid.addLine(outline.release(), true);
+    double x0 = 0.0, y0 = 0.0;
+    if (set && set->hasSynthesis() && !set->synthesis().m_ArtiGraph_V.empty()) {
+        x0 = set->synthesis().m_ArtiGraph_V[0].x;
+        y0 = set->synthesis().m_ArtiGraph_V[0].y;
     }
-    for (size_t i = 0; i < pieces.size(); ++i) {
-        for (const PolygonPtr& hole : pieces[i]->m_holes) {
-            if (!hole || hole->m_pts.empty())
-                continue;
-            CPolygon* owner = outlines[i];
-            double smallest = std::numeric_limits<double>::infinity();
-            for (size_t o = 0; o < outlines.size(); ++o)
-                if (areas[o] < smallest && pointInRing(outlines[o]->vertices(), *hole->m_pts.front())) {
-                    smallest = areas[o];
-                    owner = outlines[o];
-                }
-            owner->m_holes.push_back(PolygonPtr(hole->clone(false).release()));
-        }
-    }
-    return firstShapeDefect(laid);
+    const std::optional<CurveFold> fold = outputPiecesFold(*g_currentCurve, pieces, x0, y0);
+    if (!fold)
+        return false;
+    showErrorMessage("%s", ("CDLG_3DCurve::onOutput() has quit. The walls would fold over themselves: " +
+                            curveFoldPlace(*fold, "slab") +
+                            ". Draw the curve with wider turns there, or a larger loop. Nothing is written or loaded.")
+                               .c_str());
+    return true;
 }
 
 // The closed flag of the curve a command acts on is the one in force: a ring along a closed curve,
@@ -609,6 +596,14 @@ void CDLG_3DCurve::onSynth()
     // A "synth" that lays nothing changes nothing: the curve mesh, the tick and the walls stay.
     if (!synthesizeAlongCurve())
         return;
+    // Laid, but walls that reach further into a turn than its radius would fold over themselves.
+    CMultiPolygon* set = lineSet();
+    const double reach = set ? shapeReach(*set, chainAxisHeight(set->synthesis())) : 0.0;
+    if (const std::optional<CurveFold> fold = bandFold(*g_currentCurve, reach))
+        showWarningMessage("%s", ("The walls laid along this curve would fold over themselves: " +
+                                  curveFoldPlace(*fold, "shape") +
+                                  ". Draw the curve with wider turns there, or a larger loop, before \"output\".")
+                                     .c_str());
     // A curve mesh made along another curve (the other radio's) does not belong to this one.
     if (t->curveMesh && t->curveMeshAlong != g_currentCurve->identity())
         putAwayCurveMesh(*t);
@@ -731,6 +726,8 @@ void CDLG_3DCurve::onOutput()
         return;
     }
     if (g_overlapAvoidance) {
+        if (outputPiecesDefect(pieces).empty() && refuseFoldingPieces(set, pieces))
+            return;
         const std::string path = curveOutputPiecesPath();
         if (!writeOutputPiecesFile(path, pieces)) {
             std::cout << "the pieces could not be written to " << path << ".\n";
@@ -769,6 +766,8 @@ void CDLG_3DCurve::finishOutput(const std::vector<std::unique_ptr<CPolygon>>& pi
             return;
         }
     }
+    if (refuseFoldingPieces(lineSet(), pieces))
+        return;
     double maxArea = 100.0;
     bool constrained = false;
     if (curveOutputSteps().triangulationSettings)
@@ -812,7 +811,8 @@ void CDLG_3DCurve::onRealMesh()
             y0 = set->synthesis().m_ArtiGraph_V[0].y;
         }
     t->bender.attach(g_paramCurve->m_curveMesh, g_currentCurve, x0, y0);
-    t->bender.bendAlongSpaceCurve();
+    // Walls that fold over themselves are said when they are shown.
+    t->bender.bendAlongSpaceCurve(g_realMesh);
     // Shown bent along the current curve, the curve mesh goes with it from now on.
     if (g_realMesh && t->curveMesh && g_currentCurve)
         t->curveMeshAlong = g_currentCurve->identity();

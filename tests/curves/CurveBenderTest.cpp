@@ -228,8 +228,19 @@ TEST(CurveBender, ASplineWhoseEndHandlesHaveLength0KeepsTheBandsWidth)
             qmtest::StdoutCapture out;
             bender.bendAlongSpaceCurve();
         }
-        // The band is bent, not refused: an unbent band has the same widths.
-        EXPECT_TRUE(sink.messages.empty()) << (sink.messages.empty() ? "" : sink.messages[0].text);
+        // The band is bent, not refused: an unbent band has the same widths. As a ring it lies 12
+        // to 20 units inside the curve, which turns tighter than that at its top: the walls fold
+        // there, and that is all that is said.
+        if (ring) {
+            ASSERT_EQ(sink.messages.size(), 1u);
+            EXPECT_EQ(sink.messages[0].title, "WARNING");
+            EXPECT_EQ(sink.messages[0].text,
+                      "The curve mesh folds over itself: at 115.6 units from its start the curve turns with a radius "
+                      "of 10.8 units, and the slab reaches 17.4 units toward the inside of that turn. Draw the curve "
+                      "with wider turns there, or a larger loop.");
+        } else {
+            EXPECT_TRUE(sink.messages.empty()) << (sink.messages.empty() ? "" : sink.messages[0].text);
+        }
         // The strip's row 0 lies one unit (its z) off the curve, at the curve's ends too.
         auto offCurve = [&](int vertex, const Point3D& at) {
             const auto v = vertexAt(*mesh, vertex);

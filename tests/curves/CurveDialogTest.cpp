@@ -1715,7 +1715,14 @@ TEST_F(CurveDialog, AClosedCurveOutputsARingOfItsLengthOnlyFromTheShapeLaidAlong
         qmtest::StderrCapture err;
         click(IDC_SYNTH);
     }
-    ASSERT_EQ(messages.messages.size(), 1u) << messages.messages.back().text;
+    // The loop through two points runs there and back: walls laid along it fold where it turns
+    // back, which "synth" says after laying them.
+    ASSERT_EQ(messages.messages.size(), 2u) << messages.messages.back().text;
+    EXPECT_EQ(messages.messages[1].title, "WARNING");
+    EXPECT_EQ(messages.messages[1].text,
+              "The walls laid along this curve would fold over themselves: at 124.7 units from its start the curve "
+              "turns with a radius of 0.0 units, and the shape reaches 15.0 units toward the inside of that turn. "
+              "Draw the curve with wider turns there, or a larger loop, before \"output\".");
     EXPECT_NEAR(S.m_ArtiGraph_Vcur[1].x - S.m_ArtiGraph_Vcur[0].x, g_paramCurve->curveLength(), 1e-3);
     output();
     ASSERT_EQ(calls.size(), 1u);
@@ -1723,16 +1730,16 @@ TEST_F(CurveDialog, AClosedCurveOutputsARingOfItsLengthOnlyFromTheShapeLaidAlong
     EXPECT_EQ(calls[0].second, g_paramCurve->curveLength());
     EXPECT_FALSE(curveToolsOf(doc).curveMesh);
     EXPECT_FALSE(std::filesystem::exists(dir.file("temp.obj")));
-    ASSERT_EQ(messages.messages.size(), 2u);
-    EXPECT_EQ(messages.messages[1].title, "ERROR");
-    EXPECT_EQ(messages.messages[1].text,
+    ASSERT_EQ(messages.messages.size(), 3u);
+    EXPECT_EQ(messages.messages[2].title, "ERROR");
+    EXPECT_EQ(messages.messages[2].text,
               "CDLG_3DCurve::onOutput() has quit. There is no synthesized result: no chain of pieces has been found; "
               "nothing is written or loaded. The curve is 261.296 units long, the shape 120 units. Draw a curve "
               "nearer the shape's length.");
     // "resume_output" without overlap avoidance does nothing.
     click(IDC_RESUME_OUTPUT);
     EXPECT_FALSE(curveToolsOf(doc).curveMesh);
-    EXPECT_EQ(messages.messages.size(), 2u);
+    EXPECT_EQ(messages.messages.size(), 3u);
 }
 
 namespace {

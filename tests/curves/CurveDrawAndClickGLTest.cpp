@@ -220,6 +220,18 @@ protected:
         qmtest::StderrCapture err;
         QTest::mouseClick(b, Qt::LeftButton);
     }
+    // The messages other than the fold warnings: the splines drawn here leave their first point
+    // with a hook (the handle given lies ahead of it), where walls along them fold over themselves
+    // and "synth" and "real mesh" say so.
+    std::vector<std::string> besidesFolds() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& m : messages.messages)
+            if (m.text.rfind("The walls laid along this curve would fold over themselves: ", 0) != 0 &&
+                m.text.rfind("The curve mesh folds over itself: ", 0) != 0)
+                texts.push_back(m.text);
+        return texts;
+    }
     // The document's spline made current, through two points `a` and `b` (z = 0) with tangents
     // along x a tenth of their distance long.
     void drawSpline(CMosk_3Ddoc& d, Point3D a, Point3D b)
@@ -287,7 +299,7 @@ TEST_F(TwoCurveWindows, EachWindowShowsOnlyTheWallsBuiltAlongItsOwnCurve)
     // "clear" there takes them with the curve.
     clickIn(doc2, curvedlg::IDC_CLEAR);
     EXPECT_TRUE(S.m_WallPiecePoints.empty());
-    EXPECT_TRUE(messages.messages.empty()) << messages.messages.front().text;
+    EXPECT_EQ(besidesFolds(), std::vector<std::string>());
 }
 
 // "real mesh" is each window's own: ticked in the sheet's window (over its slab), the lion's
@@ -350,7 +362,7 @@ TEST_F(TwoCurveWindows, RealMeshIsEachWindowsOwnAndTheTickShowsWhatTheWindowShow
     EXPECT_EQ(differingPixels(grabOf(*view), walls), 0);
     // The lion's window never showed a slab or the sheet's walls, nor was it ticked.
     EXPECT_FALSE(realMeshTicked(doc2));
-    EXPECT_TRUE(messages.messages.empty()) << messages.messages.front().text;
+    EXPECT_EQ(besidesFolds(), std::vector<std::string>());
 }
 
 // A "synth" that lays nothing in one window leaves the walls of the other as they were, and its
@@ -365,7 +377,7 @@ TEST_F(TwoCurveWindows, ARefusedSynthInOneWindowLeavesEveryWindowsWallsAsTheyWer
     clickIn(doc, curvedlg::IDC_SYNTH);
     SynthesisContext& S = shape->synthesis();
     ASSERT_FALSE(S.m_WallPiecePoints.empty());
-    ASSERT_TRUE(messages.messages.empty()) << messages.messages.front().text;
+    ASSERT_EQ(besidesFolds(), std::vector<std::string>());
     const QImage sheetWalls = grabOf(*view);
     const double shapeLength = S.m_ArtiGraph_Vcur[1].x - S.m_ArtiGraph_Vcur[0].x;
     const std::deque<int> chain = S.m_cagePath[0];
@@ -418,7 +430,7 @@ TEST_F(TwoCurveWindows, ARefusedSynthInOneWindowLeavesEveryWindowsWallsAsTheyWer
             ASSERT_EQ(messages.messages.size(), 1u);
             EXPECT_EQ(messages.messages[0].text, c.box);
         } else {
-            EXPECT_TRUE(messages.messages.empty()) << messages.messages.front().text;
+            EXPECT_EQ(besidesFolds(), std::vector<std::string>());
         }
         EXPECT_EQ(differingPixels(grabOf(*view2), lionCurve), 0);
         EXPECT_EQ(differingPixels(grabOf(*view), sheetWalls), 0);
@@ -484,7 +496,7 @@ TEST_F(TwoCurveWindows, TheStatusBarCountsTheMeshEachWindowShows)
     EXPECT_EQ(counts(), sheetCounts);
     ASSERT_NO_FATAL_FAILURE(clickView(*view));
     EXPECT_EQ(counts(), sheetCounts);
-    EXPECT_TRUE(messages.messages.empty()) << messages.messages.front().text;
+    EXPECT_EQ(besidesFolds(), std::vector<std::string>());
 }
 
 TEST_F(CurveGL, TheCurveMeshIsShadedAndEdgedAsTheViewDrawsMeshes)

@@ -133,14 +133,17 @@ std::vector<std::uint32_t> generatorStates(int count)
 }  // namespace
 
 // From a fresh start: "Init synthesis" on the bundled ladder, the bundled sheet, a closed curve
-// through its vertices 1306, 1287, 503 and 374, "synth", "output". The ring of regions (its inner
+// through twelve of its vertices round a circle of radius 95 about its centre, "synth", "output". The ring of regions (its inner
 // boundary, its outer boundary, ten holes) makes one closed slab with the walls and every hole,
 // and the ring's opening stays open, whatever state the interior-point generator is in when
 // "output" triangulates.
 TEST_F(CurveOutputRing, TheLadderAlongAClosedCurveOnTheSheetMakesTheWholeSlabWhateverTheGeneratorState)
 {
-    ASSERT_NO_FATAL_FAILURE(linkLadderAndCloseCurveThrough({1306, 1287, 503, 374}));
-    EXPECT_NEAR(g_paramCurve->curveLength(), 600.853, 1e-3);
+    // (A loop through four of its vertices as long turns too tightly between them for the ring:
+    // its walls would fold over themselves, and "output" refuses it.)
+    ASSERT_NO_FATAL_FAILURE(
+        linkLadderAndCloseCurveThrough({821, 1113, 1353, 1445, 1341, 1091, 795, 503, 263, 171, 275, 525}));
+    EXPECT_NEAR(g_paramCurve->curveLength(), 601.376, 1e-3);
     {
         qmtest::StdoutCapture out;
         qmtest::StderrCapture err;
@@ -165,7 +168,7 @@ TEST_F(CurveOutputRing, TheLadderAlongAClosedCurveOnTheSheetMakesTheWholeSlabWha
         Enriched_polyhedron* slab = g_paramCurve->m_curveMesh;
         ASSERT_NE(slab, nullptr);
         // One closed surface around the ring's opening and its ten holes: genus 11.
-        EXPECT_EQ(slab->size_of_vertices(), 646u);
+        EXPECT_EQ(slab->size_of_vertices(), 644u);
         EXPECT_EQ(slab->countComponents(), 1);
         EXPECT_TRUE(slab->is_closed());
         const long euler = static_cast<long>(slab->size_of_vertices()) -
@@ -216,16 +219,21 @@ TEST_F(CurveOutputRing, ARingThatCrossesItselfIsNotTriangulated)
         qmtest::StderrCapture err;
         click(IDC_SYNTH);
     }
-    ASSERT_TRUE(messages.messages.empty()) << messages.messages[0].text;
+    // The walls laid along so small a loop would fold over themselves: "synth" lays them and says so.
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].title, "WARNING");
+    EXPECT_EQ(messages.messages[0].text.rfind("The walls laid along this curve would fold over themselves: ", 0), 0u)
+        << messages.messages[0].text;
     {
         qmtest::StdoutCapture out;
         qmtest::StderrCapture err;
         click(IDC_OUTPUT);
         EXPECT_EQ(err.take().find("DT["), std::string::npos);  // no triangulation ran
     }
-    ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_EQ(messages.messages[0].title, "ERROR");
-    EXPECT_EQ(messages.messages[0].text,
+    // The crossing is named, before any fold.
+    ASSERT_EQ(messages.messages.size(), 2u);
+    EXPECT_EQ(messages.messages[1].title, "ERROR");
+    EXPECT_EQ(messages.messages[1].text,
               "CDLG_3DCurve::onOutput() has quit. The pieces laid along this curve do not make a region: hole 4 of "
               "line 1 crosses its outline (the lines are the pieces in order; a ring crosses itself when its curve is "
               "too short for the shape). Nothing is written or loaded.");

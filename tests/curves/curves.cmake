@@ -33,11 +33,13 @@ qm_test(test_curves_surface LABEL core SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/SurfaceCurveTest.cpp
   DEPS qm_curves qm_mesh)
 
-# The curve bender and the curve output steps (slab mesh, temporary pieces file, plane curve file).
+# The curve bender and the curve output steps (slab mesh, temporary pieces file, plane curve file,
+# walls folding over themselves).
 qm_test(test_curves_output LABEL core SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/MockCurves.h
   ${CMAKE_CURRENT_LIST_DIR}/CurveBenderTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CurveOutputTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CurveFoldTest.cpp
   DEPS qm_curves qm_mesh qm_platform_testing)
 
 # The "3d curve" dialog through its widgets, with a 2D and a 3D document (offscreen platform).
@@ -53,10 +55,11 @@ qm_test(test_curves_windows LABEL gui SOURCES
   DEPS qm_app Qt6::Test)
 
 # "output" along a closed curve on the bundled sheet with the bundled ladder, through the dialog
-# (offscreen platform): the slab of the ring of regions.
+# (offscreen platform): the slab of the ring of regions, and curves along which it would fold.
 qm_test(test_curves_output_ring LABEL gui SOURCES
   ${PROJECT_SOURCE_DIR}/tests/app/QtTestMain.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CurveOutputRingTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CurveFoldSheetTest.cpp
   DEPS qm_curves_ui qm_doc2d qm_platform_testing Qt6::Test)
 
 # Each window's curve decides ring or strip: the bundled ladder along curves on the bundled sheet in

@@ -1,0 +1,246 @@
+#include "curves/CurveFold.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "curves/SpaceCurve.h"
+#include "platform/core/Text.h"
+
+namespace {
+
+constexpr double kHalfTurn = 3.14159265358979323846;
+
+// The curve is sampled every half unit of arc length (finer than the slab's triangles, whose sides
+// are some ten units), with at least 64 and at most 16000 samples over the laid stretch.
+constexpr double kSampleStep = 0.5;
+constexpr int kMinSamples = 64;
+constexpr int kMaxSamples = 16000;
+
+// The angle of (x, y) from +y toward +x in [0, 2 pi), as the bender takes it.
+double ringAngle(double x, double y)
+{
+    double a = std::atan2(x, y);
+    if (a < 0.0)
+        a += 2.0 * kHalfTurn;
+    return a;
+}
+
+// The offsets the slab reaches at each sample: [low, high], empty while low > high.
+struct Reach {
+    std::vector<double> low, high;
+    explicit Reach(std::size_t n)
+        : low(n, std::numeric_limits<double>::infinity()), high(n, -std::numeric_limits<double>::infinity())
+    {
+    }
+    void add(std::size_t i, double o)
+    {
+        low[i] = std::min(low[i], o);
+        high[i] = std::max(high[i], o);
+    }
+    bool empty(std::size_t i) const { return low[i] > high[i]; }
+};
+
+// Ring: sample i (0 <= i < n) lies on the ray at angle 2 pi i / n from the axis.
+void ringReach(const SlabLayout& layout, const std::vector<FlatEdge>& edges, std::size_t n, Reach& reach)
+{
+    const double R = layout.length / (2.0 * kHalfTurn);
+    const double step = 2.0 * kHalfTurn / static_cast<double>(n);
+    for (const FlatEdge& e : edges) {
+        const double ta = ringAngle(e.ax, e.ay);
+        double delta = ringAngle(e.bx, e.by) - ta;
+        if (delta > kHalfTurn)
+            delta -= 2.0 * kHalfTurn;
+        else if (delta < -kHalfTurn)
+            delta += 2.0 * kHalfTurn;
+        // An edge seen from the axis under half a turn or more passes over it: no ray is crossed
+        // once by it alone.
+        if (!(std::fabs(delta) < kHalfTurn * 0.999))
+            continue;
+        const double lo = std::min(ta, ta + delta), hi = std::max(ta, ta + delta);
+        const long first = static_cast<long>(std::ceil(lo / step - 1e-9));
+        const long last = static_cast<long>(std::floor(hi / step + 1e-9));
+        for (long k = first; k <= last; ++k) {
+            const double theta = static_cast<double>(k) * step;
+            const double ux = std::sin(theta), uy = std::cos(theta);
+            const double c0 = e.ax * uy - e.ay * ux, c1 = e.bx * uy - e.by * ux;
+            double t = 0.0;
+            if (c0 != c1)
+                t = std::clamp(c0 / (c0 - c1), 0.0, 1.0);
+            else if (c0 != 0.0)
+                continue;
+            const double x = e.ax + t * (e.bx - e.ax), y = e.ay + t * (e.by - e.ay);
+            if (x * ux + y * uy <= 0.0)
+                continue;
+            const std::size_t i =
+                static_cast<std::size_t>(((k % static_cast<long>(n)) + static_cast<long>(n)) % static_cast<long>(n));
+            reach.add(i, R - std::sqrt(x * x + y * y));
+        }
+    }
+}
+
+// Strip: sample i lies on the line x = x0 + s_i / factor.
+void stripReach(const SlabLayout& layout, const std::vector<FlatEdge>& edges, double s0, double step, std::size_t n,
+                Reach& reach)
+{
+    const double f = layout.factor;
+    for (const FlatEdge& e : edges) {
+        const double sa = (e.ax - layout.x0) * f, sb = (e.bx - layout.x0) * f;
+        const double lo = std::min(sa, sb), hi = std::max(sa, sb);
+        const long first = std::max(0L, static_cast<long>(std::ceil((lo - s0) / step - 1e-9)));
+        const long last = std::min(static_cast<long>(n) - 1, static_cast<long>(std::floor((hi - s0) / step + 1e-9)));
+        for (long k = first; k <= last; ++k) {
+            const std::size_t i = static_cast<std::size_t>(k);
+            if (sa == sb) {
+                reach.add(i, -e.ay - layout.y0);
+                reach.add(i, -e.by - layout.y0);
+                continue;
+            }
+            const double s = s0 + static_cast<double>(k) * step;
+            const double t = std::clamp((s - sa) / (sb - sa), 0.0, 1.0);
+            reach.add(i, -(e.ay + t * (e.by - e.ay)) - layout.y0);
+        }
+    }
+}
+
+// The integral over [low, high] of how far a point at offset o moves backwards, max(0, -(a + b o)):
+// the area (in units of arc length times offset) the step sweeps backwards.
+double backwardArea(double a, double b, double low, double high)
+{
+    if (!(high >= low))
+        return 0.0;
+    double u = low, v = high;
+    if (b == 0.0)
+        return a < 0.0 ? -a * (v - u) : 0.0;
+    const double root = -a / b;
+    if (b < 0.0)
+        u = std::max(u, root);
+    else
+        v = std::min(v, root);
+    if (!(v > u))
+        return 0.0;
+    return -(a * (v - u) + 0.5 * b * (v * v - u * u));
+}
+
+}  // namespace
+
+double stripFactor(double length, double xmin, double xmax)
+{
+    const double range = xmax - xmin;
+    double f = range > 0.0 ? length / range : (length > 0.0 ? kMaxStripFactor : 0.0);
+    if (!(f > 0.0))
+        f = 0.0;
+    else if (f >= kMaxStripFactor)
+        f = kMaxStripFactor;
+    return f;
+}
+
+SlabLayout ringLayout(double length)
+{
+    SlabLayout layout;
+    layout.ring = true;
+    layout.length = length;
+    return layout;
+}
+
+SlabLayout stripLayout(double length, double x0, double y0, double xmin, double xmax)
+{
+    SlabLayout layout;
+    layout.length = length;
+    layout.x0 = x0;
+    layout.y0 = y0;
+    layout.xmin = xmin;
+    layout.xmax = xmax;
+    layout.factor = stripFactor(length, xmin, xmax);
+    return layout;
+}
+
+std::optional<CurveFold> findCurveFold(spaceCurve_Base& curve, const SlabLayout& layout,
+                                       const std::vector<FlatEdge>& edges)
+{
+    if (edges.empty() || !(layout.length > 0.0) || !std::isfinite(layout.length))
+        return std::nullopt;
+    // The stretch of the curve the slab is laid on, and its samples.
+    double s0 = 0.0, s1 = layout.length;
+    if (!layout.ring) {
+        if (!(layout.factor > 0.0))
+            return std::nullopt;
+        s0 = std::clamp(layout.xmin * layout.factor, 0.0, layout.length);
+        s1 = std::clamp(layout.xmax * layout.factor, 0.0, layout.length);
+        if (!(s1 > s0))
+            return std::nullopt;
+    }
+    const std::size_t n = static_cast<std::size_t>(std::clamp(
+        std::ceil((s1 - s0) / kSampleStep), static_cast<double>(kMinSamples), static_cast<double>(kMaxSamples)));
+    const double step = (s1 - s0) / static_cast<double>(n);
+    // A ring's samples go round once, the last (at the curve's length) on the ray of the first; a
+    // strip's run from one end to the other. Both have n + 1 samples.
+    const std::size_t count = n + 1;
+    Reach reach(count);
+    if (layout.ring) {
+        ringReach(layout, edges, n, reach);
+        reach.low[n] = reach.low[0];
+        reach.high[n] = reach.high[0];
+    } else {
+        stripReach(layout, edges, s0, step, count, reach);
+    }
+
+    std::vector<Point3D> P(count), S(count), T(count);
+    curveFrame F;
+    curve.localFrame_s(0.0f, F);
+    for (std::size_t i = 0; i < count; ++i) {
+        float s = static_cast<float>(i == n ? s1 : s0 + static_cast<double>(i) * step);
+        P[i] = curve.point_s(s);
+        curve.localFrame_s(s, F);
+        S[i] = F.side;
+        T[i] = F.tangent.normalized();
+    }
+    // The folding stretches, one after the other: the first that covers more than a trace of the
+    // surface twice is the fold.
+    std::optional<CurveFold> run;
+    for (std::size_t i = 0; i <= n; ++i) {
+        double backwards = 0.0, radius = 0.0, inside = 0.0;
+        if (i < n && !(reach.empty(i) && reach.empty(i + 1))) {
+            const double low = std::min(reach.low[i], reach.low[i + 1]);
+            const double high = std::max(reach.high[i], reach.high[i + 1]);
+            Point3D t = T[i] + T[i + 1];
+            t = t.length() > 1e-9 ? t.normalized() : (P[i + 1] - P[i]).normalized();
+            // A point at offset o moves a + b o forward along the curve over this step.
+            const double a = (P[i + 1] - P[i]).dot(t);
+            const double b = (S[i + 1] - S[i]).dot(t);
+            const double side = 0.5 * (S[i].length() + S[i + 1].length());
+            if (std::isfinite(a) && std::isfinite(b) && std::isfinite(side))
+                backwards = backwardArea(a, b, low, high) * side;
+            // The offset where points stop moving forward, toward the side the curve turns to.
+            inside = std::max(std::fabs(low), std::fabs(high)) * side;
+            if (a > 0.0 && b != 0.0) {
+                radius = a / std::fabs(b) * side;
+                inside = (b < 0.0 ? high : -low) * side;
+            }
+        }
+        if (backwards > 0.0) {
+            // A stretch is named where it starts, with its tightest turn and the slab's farthest
+            // reach into it.
+            if (!run) {
+                run = CurveFold{s0 + (static_cast<double>(i) + 0.5) * step, radius, inside, 0.0};
+            } else {
+                run->turnRadius = std::min(run->turnRadius, radius);
+                run->reach = std::max(run->reach, inside);
+            }
+            run->area += backwards;
+            continue;
+        }
+        if (run && run->area > kFoldAreaTolerance)
+            return run;
+        run.reset();
+    }
+    return std::nullopt;
+}
+
+std::string curveFoldPlace(const CurveFold& fold, const char* what)
+{
+    return platform::formatClassic(
+        "at %.1f units from its start the curve turns with a radius of %.1f units, and the %s "
+        "reaches %.1f units toward the inside of that turn",
+        fold.arcLength, fold.turnRadius, what, fold.reach);
+}

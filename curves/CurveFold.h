@@ -1,0 +1,68 @@
+#pragma once
+// Where walls bent along a curve fold over themselves.
+//
+// The bender lays a flat slab point at arc length s and offset o across the curve at
+// P(s) + o·side(s). That point moves forward along the curve as s grows only while
+// d/ds [P(s) + o·side(s)] · T(s) > 0; where the curve turns tighter (in the surface) than the slab
+// reaches toward the inside of the turn, the points there stand still or move backwards and the
+// bent walls cover part of the surface twice. findCurveFold samples the curve's points and frames
+// at a fine step, takes at each sample how far the slab reaches to either side (from the slab's
+// own outline, as the bender maps it), and reports the first place where that motion is not
+// forward for an offset the slab reaches.
+#include <optional>
+#include <string>
+#include <vector>
+
+class spaceCurve_Base;
+
+// How the bender lays a flat slab (x, y as in the slab mesh, that is with the pieces' y negated)
+// along a curve of the given length.
+struct SlabLayout {
+    // A closed curve takes a ring centred on the z axis: the angle from +y toward +x becomes the
+    // arc length, and a point at distance d from the axis lies at offset R - d, R = length / 2 pi.
+    bool ring = false;
+    double length = 0.0;
+    // An open curve takes a strip: x - x0 times the strip factor becomes the arc length and the
+    // offset is -y - y0.
+    double x0 = 0.0, y0 = 0.0;
+    double factor = 0.0;
+    // The strip's x - x0 range (arc lengths factor times that).
+    double xmin = 0.0, xmax = 0.0;
+};
+
+// The largest strip factor: an open curve longer than the strip never stretches it.
+constexpr double kMaxStripFactor = 0.999;
+
+// The strip factor of a strip whose x - x0 runs over [xmin, xmax] along a curve of `length`.
+double stripFactor(double length, double xmin, double xmax);
+SlabLayout ringLayout(double length);
+SlabLayout stripLayout(double length, double x0, double y0, double xmin, double xmax);
+
+// One straight piece of the slab's outline (or of its triangulation), in slab coordinates.
+struct FlatEdge {
+    double ax, ay, bx, by;
+};
+
+struct CurveFold {
+    double arcLength = 0.0;   // where the folding stretch starts, in units from the curve's start
+    double turnRadius = 0.0;  // the radius of the curve's tightest turning in it, in units
+    double reach = 0.0;       // how far the slab reaches toward the inside of the turn there, in units
+    double area = 0.0;        // the area the bent slab covers twice there, in square units
+};
+
+// A folding stretch covering no more than this many square units twice is a trace of the
+// sampling, not a fold.
+constexpr double kFoldAreaTolerance = 1.0;
+
+// The first fold of the slab bounded by `edges` laid along `curve` as `layout` says; none when the
+// walls do not fold. The area a folding stretch covers twice is the area its points sweep
+// backwards along the curve; stretches of no more than kFoldAreaTolerance do not count. The first
+// stretch of the curve where they fold is named by where it starts,
+// the tightest turn in it and the farthest the slab reaches into that turn there. The curve's
+// frames are asked from arc length 0 upwards.
+std::optional<CurveFold> findCurveFold(spaceCurve_Base& curve, const SlabLayout& layout,
+                                       const std::vector<FlatEdge>& edges);
+
+// "at 212.5 units from its start the curve turns with a radius of 18.3 units, and the <what>
+// reaches 29.6 units toward the inside of that turn"
+std::string curveFoldPlace(const CurveFold& fold, const char* what);

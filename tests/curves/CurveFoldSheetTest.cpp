@@ -1,0 +1,364 @@
+// The bundled ladder laid along curves on the bundled sheet through the real "3d curve" dialog:
+// "output" refuses exactly the curves along which the bent slab would cover part of the sheet
+// twice, measured on the slab itself bent by the bender, and "synth" warns along them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "curves/CurveBender.h"
+#include "curves/CurveGlobals.h"
+#include "curves/CurveOutput.h"
+#include "curves/dialog/CurveDlg.h"
+#include "curves/dialog/CurveTools.h"
+#include "doc2d/Mosk2DDoc.h"
+#include "linedrawing/MultiPolygon.h"
+#include "mesh3d/Mosk3DDoc.h"
+#include "mesh3d/Mosk3DView.h"
+#include "mesh3d/ViewHooks.h"
+#include "mesh3d/core/EnrichedPolyhedron.h"
+#include "mesh3d/core/MeshFiles.h"
+#include "polygon/Polygon.h"
+#include "synthesis/SynthesisContext.h"
+#include "synthesis/SynthesisGlobals.h"
+#include "tests/common/TestUtil.h"
+#include "tests/curves/CurveDialogFixture.h"
+
+using namespace curvedlg;
+
+namespace sheetfold {
+
+// The area (square units) of the sheet's plane that the top of the bent slab covers twice or
+// more: its top triangles (saved z above 0) at their bent positions, seen from above, counted
+// per cell of a quarter-unit grid.
+double areaCoveredTwice(Enriched_polyhedron& mesh)
+{
+    mesh.buildHandleArrays();
+    std::unordered_map<const void*, std::size_t> index;
+    for (std::size_t i = 0; i < mesh.m_vertexHandles.size(); ++i)
+        index.emplace(&*mesh.m_vertexHandles[i], i);
+    struct Tri {
+        double x[3], y[3];
+    };
+    std::vector<Tri> top;
+    double xmin = 1e300, ymin = 1e300, xmax = -1e300, ymax = -1e300;
+    for (auto f = mesh.facets_begin(); f != mesh.facets_end(); ++f) {
+        auto h = f->facet_begin();
+        Tri t{};
+        bool up = true;
+        for (int k = 0; k < 3; ++k, ++h) {
+            const std::size_t i = index.at(&*h->vertex());
+            up = up && mesh.m_savedPoints[i].z() > 0.0;
+            t.x[k] = h->vertex()->point().x();
+            t.y[k] = h->vertex()->point().y();
+            xmin = std::min(xmin, t.x[k]);
+            xmax = std::max(xmax, t.x[k]);
+            ymin = std::min(ymin, t.y[k]);
+            ymax = std::max(ymax, t.y[k]);
+        }
+        if (up)
+            top.push_back(t);
+    }
+    const double cell = 0.25;
+    const int w = static_cast<int>((xmax - xmin) / cell) + 2, hgt = static_cast<int>((ymax - ymin) / cell) + 2;
+    std::vector<std::uint8_t> count(static_cast<std::size_t>(w) * hgt, 0);
+    for (const Tri& t : top) {
+        const double area2 = (t.x[1] - t.x[0]) * (t.y[2] - t.y[0]) - (t.y[1] - t.y[0]) * (t.x[2] - t.x[0]);
+        if (area2 == 0.0)
+            continue;
+        const int c0 = static_cast<int>((std::min({t.x[0], t.x[1], t.x[2]}) - xmin) / cell);
+        const int c1 = static_cast<int>((std::max({t.x[0], t.x[1], t.x[2]}) - xmin) / cell);
+        const int r0 = static_cast<int>((std::min({t.y[0], t.y[1], t.y[2]}) - ymin) / cell);
+        const int r1 = static_cast<int>((std::max({t.y[0], t.y[1], t.y[2]}) - ymin) / cell);
+        for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c) {
+                const double px = xmin + (c + 0.5) * cell, py = ymin + (r + 0.5) * cell;
+                bool inside = true;
+                for (int k = 0; k < 3 && inside; ++k) {
+                    const int l = (k + 1) % 3;
+                    const double e = (t.x[l] - t.x[k]) * (py - t.y[k]) - (t.y[l] - t.y[k]) * (px - t.x[k]);
+                    inside = e * area2 > 0.0;
+                }
+                std::uint8_t& n = count[static_cast<std::size_t>(r) * w + c];
+                if (inside && n < 255)
+                    ++n;
+            }
+    }
+    return static_cast<double>(std::count_if(count.begin(), count.end(), [](std::uint8_t n) { return n >= 2; })) *
+           cell * cell;
+}
+
+class CurveFoldOnSheet : public curvetest::CurveDialogFixture {
+protected:
+    CurveFoldOnSheet() : CurveDialogFixture(true) {}
+    void SetUp() override
+    {
+        CurveDialogFixture::SetUp();
+        const char* source = std::getenv("QM_SOURCE_DIR");
+        ASSERT_NE(source, nullptr);
+        samples = std::string(source) + "/data/samples/";
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        ASSERT_TRUE(LoadMesh(samples + "sheet.off", doc.m_pMesh, true, 1.0, false));
+        doc.runCommand(doc3d::ID_SPACE_CURVE);
+    }
+    // The bundled ladder initialised and linked to the view, and a curve through the sheet's
+    // vertices nearest to `points` (sheet x, y; the sheet's grid is 7.5 units), closed or open.
+    void linkLadderAndDraw(const std::vector<std::pair<double, double>>& points, bool closed)
+    {
+        g_targetComponents = 1;
+        g_targetHoles = 1;
+        {
+            qmtest::StdoutCapture out;
+            qmtest::StderrCapture err;
+            ASSERT_TRUE(ladder.OnOpenDocument(samples + "ladder.sply"));
+            ladder.lines()->analyzeResizableParts();
+            ASSERT_TRUE(ladder.lines()->initSynthesis());
+        }
+        mesh3DViewHooks().lineSetDocuments = [this] { return std::vector<platform::Document*>{&ladder}; };
+        mesh3DViewHooks().lineSetOf = [this](platform::Document* d) { return d == &ladder ? ladder.lines() : nullptr; };
+        for (const auto& [x, y] : points) {
+            const int i = static_cast<int>(std::lround((x + 180.0) / 7.5));
+            const int j = static_cast<int>(std::lround((y + 120.0) / 7.5));
+            view->m_lastVertex = j * 49 + i;
+            qmtest::StdoutCapture out;
+            mesh3DViewHooks().curveEditClick(*view, 10, 10);
+        }
+        if (closed)
+            click(IDC_CLOSE_OPEN);
+        ASSERT_EQ(g_paramCurve->m_closed != 0, closed);
+    }
+    void press(int id)
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        click(id);
+    }
+    // The messages from `first` on whose text starts with `start`.
+    int countStartingWith(size_t first, const std::string& start) const
+    {
+        int n = 0;
+        for (size_t i = first; i < messages.messages.size(); ++i)
+            n += messages.messages[i].text.rfind(start, 0) == 0;
+        return n;
+    }
+    // The slab "output" builds from the regions laid last, bent along the curve as "real mesh"
+    // bends it; the area of the sheet its top covers twice.
+    double bentSlabOverlap()
+    {
+        const SynthesisContext& S = ladder.lines()->synthesis();
+        std::vector<std::unique_ptr<CPolygon>> pieces = collectOutputPieces(S.m_Regions);
+        double maxArea = 100.0;
+        bool constrained = false;
+        if (curveOutputSteps().triangulationSettings)
+            curveOutputSteps().triangulationSettings(maxArea, constrained);
+        std::unique_ptr<Enriched_polyhedron> slab;
+        {
+            qmtest::StdoutCapture out;
+            qmtest::StderrCapture err;
+            slab = buildSlabMesh(pieces, maxArea, constrained, g_wallThickness, dir.file("measured.obj"));
+        }
+        EXPECT_NE(slab, nullptr);
+        if (!slab)
+            return -1.0;
+        CCurveBender bender;
+        bender.attach(slab.get(), g_paramCurve, S.m_ArtiGraph_V[0].x, S.m_ArtiGraph_V[0].y);
+        {
+            qmtest::StdoutCapture out;
+            bender.bendAlongSpaceCurve(false);
+        }
+        return areaCoveredTwice(*slab);
+    }
+
+    std::string samples;
+    CMosk_2Ddoc ladder;
+};
+
+const char* const kOutputFold = "CDLG_3DCurve::onOutput() has quit. The walls would fold over themselves: ";
+const char* const kSynthFold = "The walls laid along this curve would fold over themselves: ";
+
+struct SheetCase {
+    const char* name;
+    bool closed;
+    std::vector<std::pair<double, double>> points;
+    bool folds;  // what the bent slab shows (asserted too, so the table keeps both kinds)
+};
+
+// `count` points on the circle of `radius` about the sheet's centre, from +x counter-clockwise.
+std::vector<std::pair<double, double>> circle(double radius, int count)
+{
+    std::vector<std::pair<double, double>> points;
+    for (int k = 0; k < count; ++k) {
+        const double a = 6.283185307179586 * k / count;
+        points.emplace_back(radius * std::cos(a), radius * std::sin(a));
+    }
+    return points;
+}
+
+void PrintTo(const SheetCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CurveFoldTable : public CurveFoldOnSheet, public ::testing::WithParamInterface<SheetCase> {};
+
+}  // namespace sheetfold
+
+using sheetfold::CurveFoldOnSheet;
+using sheetfold::CurveFoldTable;
+using sheetfold::SheetCase;
+
+// "synth", then "output": the output is refused exactly when the slab of the regions it laid,
+// bent along the curve by the bender, covers more than a square unit of the sheet twice, and
+// "synth" warns along the curves where it does. The rings of 9 to 12 regions along round loops are
+// never refused; loops that look round but turn tightly between their points (the four-point loop
+// of the ring test, loops of 8 or 16 points through vertices near a small circle), a kidney with a
+// dent, a long rectangle and an open "C" three quarters round a 90-unit diamond are.
+TEST_P(CurveFoldTable, OutputIsRefusedExactlyWhereTheBentSlabCoversTheSheetTwice)
+{
+    const SheetCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(linkLadderAndDraw(c.points, c.closed));
+    press(IDC_SYNTH);
+    const size_t afterSynth = messages.messages.size();
+    const int synthWarnings = countStartingWith(0, sheetfold::kSynthFold);
+    ASSERT_EQ(static_cast<int>(afterSynth), synthWarnings) << messages.messages[0].text;
+    press(IDC_OUTPUT);
+    const bool refused = countStartingWith(afterSynth, sheetfold::kOutputFold) == 1;
+    EXPECT_EQ(messages.messages.size(), afterSynth + (refused ? 1 : 0));
+    const int regions = static_cast<int>(ladder.lines()->synthesis().m_Regions.size());
+    const double twice = bentSlabOverlap();
+    std::cout << "[ case ] " << c.name << ": length " << g_paramCurve->curveLength() << ", " << regions
+              << " regions, covered twice " << twice << ", output " << (refused ? "refused" : "built") << ", synth "
+              << (synthWarnings ? "warned" : "quiet") << "\n";
+    if (refused)
+        std::cout << "         " << messages.messages.back().text << "\n";
+    EXPECT_EQ(refused, twice > 1.0) << twice;
+    EXPECT_EQ(g_paramCurve->m_curveMesh != nullptr, !refused);
+    EXPECT_EQ(std::filesystem::exists(curveOutputMeshPath()), !refused);
+    EXPECT_EQ(synthWarnings, refused ? 1 : 0);
+    EXPECT_EQ(refused, c.folds);
+    if (!c.folds) {
+        EXPECT_EQ(twice, 0.0);
+    }
+    if (!c.folds && c.closed) {
+        EXPECT_GE(regions, 9);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sheet, CurveFoldTable,
+    ::testing::Values(
+        SheetCase{"round12_r70", true, sheetfold::circle(70.0, 12), false},
+        SheetCase{"round12_r75", true, sheetfold::circle(75.0, 12), false},
+        SheetCase{"round12_r85", true, sheetfold::circle(85.0, 12), false},
+        SheetCase{"round12_r95", true, sheetfold::circle(95.0, 12), false},
+        SheetCase{"round8_r95", true, sheetfold::circle(95.0, 8), false},
+        SheetCase{"round16_r95", true, sheetfold::circle(95.0, 16), false},
+        SheetCase{"corners160x100", true, {{-82.5, -52.5}, {82.5, -52.5}, {82.5, 52.5}, {-82.5, 52.5}}, false},
+        SheetCase{"fourPoints", true, {{60.0, 75.0}, {-82.5, 75.0}, {-82.5, -45.0}, {52.5, -67.5}}, true},
+        SheetCase{"wobbly8_r70", true, sheetfold::circle(70.0, 8), true},
+        SheetCase{"wobbly16_r67", true, sheetfold::circle(67.5, 16), true},
+        SheetCase{"kidney",
+                  true,
+                  {{-75.0, 0.0},
+                   {-52.5, 37.5},
+                   {0.0, 45.0},
+                   {52.5, 37.5},
+                   {75.0, 0.0},
+                   {52.5, -37.5},
+                   {0.0, -7.5},
+                   {-52.5, -37.5}},
+                  true},
+        SheetCase{"rectangle", true, {{-82.5, -22.5}, {82.5, -22.5}, {82.5, 22.5}, {-82.5, 22.5}}, true},
+        SheetCase{"openC", false, {{0.0, 45.0}, {-45.0, 0.0}, {0.0, -45.0}, {45.0, 0.0}}, true},
+        SheetCase{"openWideC", false, {{45.0, 0.0}, {0.0, 45.0}, {-45.0, 0.0}, {0.0, -45.0}, {45.0, 0.0}}, true},
+        SheetCase{
+            "openC_longArms", false, {{60.0, 45.0}, {0.0, 45.0}, {-45.0, 0.0}, {0.0, -45.0}, {60.0, -45.0}}, false}),
+    [](const ::testing::TestParamInfo<SheetCase>& info) { return std::string(info.param.name); });
+
+// Along the kidney (a loop of some 150 x 80 units with a dent in one long side): "synth" lays the
+// ladder and warns; "output" refuses with a box naming where, how tight the turn is and how far
+// the slab reaches into it, and nothing is written or loaded, with overlap avoidance too (no pieces
+// file for "resume_output").
+TEST_F(CurveFoldOnSheet, OutputAlongTheKidneyIsRefusedWithWhereAndHowTightAndNothingIsWritten)
+{
+    ASSERT_NO_FATAL_FAILURE(linkLadderAndDraw({{-75.0, 0.0},
+                                               {-52.5, 37.5},
+                                               {0.0, 45.0},
+                                               {52.5, 37.5},
+                                               {75.0, 0.0},
+                                               {52.5, -37.5},
+                                               {0.0, -7.5},
+                                               {-52.5, -37.5}},
+                                              true));
+    press(IDC_SYNTH);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].title, "WARNING");
+    EXPECT_EQ(messages.messages[0].text,
+              "The walls laid along this curve would fold over themselves: at 228.7 units from its start the curve "
+              "turns with a radius of 12.5 units, and the shape reaches 30.0 units toward the inside of that turn. "
+              "Draw the curve with wider turns there, or a larger loop, before \"output\".");
+    const std::string refusal =
+        "CDLG_3DCurve::onOutput() has quit. The walls would fold over themselves: at 230.2 units from its start the "
+        "curve turns with a radius of 12.5 units, and the slab reaches 30.0 units toward the inside of that turn. "
+        "Draw the curve with wider turns there, or a larger loop. Nothing is written or loaded.";
+    press(IDC_OUTPUT);
+    ASSERT_EQ(messages.messages.size(), 2u);
+    EXPECT_EQ(messages.messages[1].title, "ERROR");
+    EXPECT_EQ(messages.messages[1].text, refusal);
+    EXPECT_EQ(g_paramCurve->m_curveMesh, nullptr);
+    EXPECT_FALSE(std::filesystem::exists(curveOutputMeshPath()));
+
+    click(IDC_OVERLAP);
+    ASSERT_TRUE(g_overlapAvoidance);
+    press(IDC_OUTPUT);
+    ASSERT_EQ(messages.messages.size(), 3u);
+    EXPECT_EQ(messages.messages[2].text, refusal);
+    EXPECT_FALSE(std::filesystem::exists(curveOutputPiecesPath()));
+    press(IDC_RESUME_OUTPUT);
+    EXPECT_EQ(messages.messages.size(), 3u);
+    EXPECT_EQ(g_paramCurve->m_curveMesh, nullptr);
+    EXPECT_FALSE(std::filesystem::exists(curveOutputMeshPath()));
+}
+
+// The walls built along a round loop and shown ("real mesh", "synthing"), then the loop edited:
+// a point added at the sheet's centre pulls it into a deep dent, and the bent walls fold there,
+// which is said once; a further point that keeps the fold says nothing more.
+TEST_F(CurveFoldOnSheet, ACurveEditedIntoAFoldUnderTheShownWallsSaysSoOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(linkLadderAndDraw(sheetfold::circle(95.0, 12), true));
+    press(IDC_SYNTH);
+    press(IDC_OUTPUT);
+    ASSERT_NE(g_paramCurve->m_curveMesh, nullptr);
+    click(IDC_SYNTHING);
+    press(IDC_REAL_MESH);
+    ASSERT_TRUE(g_curveSynthing && g_realMesh);
+    ASSERT_TRUE(messages.messages.empty()) << messages.messages[0].text;
+
+    auto addPointAt = [this](int vertex) {
+        view->m_lastVertex = vertex;
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        mesh3DViewHooks().curveEditClick(*view, 10, 10);
+    };
+    addPointAt(16 * 49 + 24);  // (0, 0)
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].title, "WARNING");
+    // The slab keeps the ring's distances from its axis; the loop, longer now, puts its axis
+    // further out, so it reaches further into the dent.
+    EXPECT_EQ(messages.messages[0].text,
+              "The curve mesh folds over itself: at 139.7 units from its start the curve turns with a radius of 50.7 "
+              "units, and the slab reaches 57.4 units toward the inside of that turn. Draw the curve with wider turns "
+              "there, or a larger loop.");
+    EXPECT_GT(sheetfold::areaCoveredTwice(*g_paramCurve->m_curveMesh), 1.0);
+    addPointAt(15 * 49 + 26);  // (15, -7.5)
+    EXPECT_EQ(messages.messages.size(), 1u);
+    EXPECT_GT(sheetfold::areaCoveredTwice(*g_paramCurve->m_curveMesh), 1.0);
+}

@@ -1,0 +1,297 @@
+// Walls folding over themselves where a curve turns tighter than the slab reaches into the turn:
+// the fold found from the slab's own extent at each arc length along a hairpin of known radius,
+// and the bender saying so once per fold.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "curves/CurveBender.h"
+#include "curves/CurveFold.h"
+#include "curves/SpaceCurve.h"
+#include "mesh3d/core/EnrichedPolyhedron.h"
+#include "mesh3d/core/MeshFiles.h"
+#include "platform/testing/Fakes.h"
+#include "tests/common/TestUtil.h"
+
+namespace foldtest {
+
+constexpr double kHalfTurn = 3.14159265358979323846;
+
+// A hairpin in the plane z = 0: 100 units along +x from the origin, a half circle of radius r
+// turning left, 100 units back along -x; closed, a second half circle back to the origin (a
+// stadium). The side vector points to the left of the tangent, into the turns; the normal is +z.
+class HairpinCurve : public spaceCurve_Base {
+public:
+    explicit HairpinCurve(double radius, bool stadium = false) : r(radius) { m_closed = stadium ? 1 : 0; }
+    double r;
+    static constexpr double kLeg = 100.0;
+
+    int numCtrlPts() const override { return 3; }
+    int pickCtrlPts_by_ray(const Point3D&, Point3D&, float, bool, const PixelScale*) override { return -1; }
+    int pickCtrlPts_by_column(const Point3D&, const Point3D&, const Point3D&, const Point3D&, bool, bool) override
+    {
+        return 0;
+    }
+    bool pickCtrlPts_by_idx(int, int) override { return false; }
+    bool dump(const std::string&) override { return false; }
+    bool load(const std::string&) override { return false; }
+    Point3D in() override { return point_s(0.0f); }
+    Point3D out() override { return point_s(curveLength()); }
+    Point3D inNormal() override { return Point3D(0, 0, 1); }
+    Point3D outNormal() override { return Point3D(0, 0, 1); }
+    float curveLength() override { return static_cast<float>(2.0 * kLeg + (m_closed ? 2.0 : 1.0) * kHalfTurn * r); }
+    void localFrame_t(float t, curveFrame& f) override { localFrame_s(t * curveLength(), f); }
+    void localFrame_s(float s, curveFrame& f) override
+    {
+        f.tangent = tangent(s);
+        f.side = Point3D(-f.tangent.y, f.tangent.x, 0.0);
+        f.normal = Point3D(0, 0, 1);
+    }
+    Point3D point_t(float t) override { return point_s(t * curveLength()); }
+    Point3D point_s(float sf) override
+    {
+        const double s = sf;
+        if (s <= kLeg)
+            return Point3D(s, 0, 0);
+        if (s < kLeg + kHalfTurn * r) {
+            const double phi = (s - kLeg) / r;
+            return Point3D(kLeg + r * std::sin(phi), r - r * std::cos(phi), 0);
+        }
+        if (s <= 2.0 * kLeg + kHalfTurn * r || !m_closed)
+            return Point3D(kLeg - (s - kLeg - kHalfTurn * r), 2.0 * r, 0);
+        const double phi = (s - 2.0 * kLeg - kHalfTurn * r) / r;
+        return Point3D(-r * std::sin(phi), r + r * std::cos(phi), 0);
+    }
+    Point3D normal_t(float) override { return Point3D(0, 0, 1); }
+    Point3D normal_s(float) override { return Point3D(0, 0, 1); }
+    void setClosed(bool) override {}
+    void reverse() override {}
+
+private:
+    Point3D tangent(double s) const
+    {
+        if (s <= kLeg)
+            return Point3D(1, 0, 0);
+        if (s < kLeg + kHalfTurn * r) {
+            const double phi = (s - kLeg) / r;
+            return Point3D(std::cos(phi), std::sin(phi), 0);
+        }
+        if (s <= 2.0 * kLeg + kHalfTurn * r || !m_closed)
+            return Point3D(-1, 0, 0);
+        const double phi = (s - 2.0 * kLeg - kHalfTurn * r) / r;
+        return Point3D(-std::cos(phi), -std::sin(phi), 0);
+    }
+};
+
+// A strip laid with the factor 1 from x = 0 to x = length (slab y = -offset).
+SlabLayout unitStrip(double length)
+{
+    SlabLayout layout;
+    layout.length = length;
+    layout.factor = 1.0;
+    layout.xmax = length;
+    return layout;
+}
+
+// The closed outline, in slab coordinates, of a strip from arc length 0 to `length` reaching
+// `outside` units away from the turn and `inside` units into it, except `narrowInside` units into
+// it between the arc lengths `narrowFrom` and `narrowTo`.
+std::vector<FlatEdge> stripOutline(double length, double outside, double inside, double narrowInside = 0.0,
+                                   double narrowFrom = 0.0, double narrowTo = 0.0)
+{
+    // (arc length, offset) corners, counter-clockwise.
+    std::vector<std::pair<double, double>> corners{{0.0, -outside}, {length, -outside}, {length, inside}};
+    if (narrowTo > narrowFrom) {
+        corners.insert(
+            corners.end(),
+            {{narrowTo, inside}, {narrowTo, narrowInside}, {narrowFrom, narrowInside}, {narrowFrom, inside}});
+    }
+    corners.emplace_back(0.0, inside);
+    std::vector<FlatEdge> edges;
+    for (size_t i = 0; i < corners.size(); ++i) {
+        const auto& [s0, o0] = corners[i];
+        const auto& [s1, o1] = corners[(i + 1) % corners.size()];
+        edges.push_back({s0, -o0, s1, -o1});
+    }
+    return edges;
+}
+
+}  // namespace foldtest
+
+using foldtest::HairpinCurve;
+
+// Along a hairpin of radius 20 (the turn from arc length 100 to 162.83): the walls fold where the
+// slab reaches further than 20 units into the turn, wherever else it is wide; a slab wide only
+// away from the turn does not fold, nor does one reaching far only away from the inside of the
+// turn. Reaching 20.5 units would cover 0.4 square units twice (half a disk of radius 0.5): too
+// little to count.
+TEST(CurveFold, TheSlabFoldsWhereItReachesIntoTheTurnFurtherThanTheTurnsRadius)
+{
+    struct Case {
+        const char* what;
+        double outside, inside, narrowInside, narrowFrom, narrowTo;
+        bool folds;
+    };
+    const double turnStart = 100.0, turnEnd = 100.0 + foldtest::kHalfTurn * 20.0;
+    const std::vector<Case> cases{
+        {"narrow everywhere", 10.0, 10.0, 0.0, 0.0, 0.0, false},
+        {"just short of the radius", 10.0, 19.5, 0.0, 0.0, 0.0, false},
+        {"a trace beyond the radius", 10.0, 20.5, 0.0, 0.0, 0.0, false},
+        {"a little beyond the radius", 10.0, 22.0, 0.0, 0.0, 0.0, true},
+        {"far beyond the radius", 10.0, 35.0, 0.0, 0.0, 0.0, true},
+        {"wide away from the turn only", 10.0, 35.0, 12.0, turnStart - 1.0, turnEnd + 1.0, false},
+        {"wide over the turn's second half", 10.0, 35.0, 12.0, turnStart - 1.0, turnStart + 30.0, true},
+        {"wide only outside the turn", 90.0, 5.0, 0.0, 0.0, 0.0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HairpinCurve curve(20.0);
+        const double L = curve.curveLength();
+        const std::optional<CurveFold> fold =
+            findCurveFold(curve, foldtest::unitStrip(L),
+                          foldtest::stripOutline(L, c.outside, c.inside, c.narrowInside, c.narrowFrom, c.narrowTo));
+        ASSERT_EQ(fold.has_value(), c.folds);
+        if (!fold)
+            continue;
+        EXPECT_GT(fold->arcLength, c.narrowTo > c.narrowFrom ? c.narrowTo : turnStart);
+        EXPECT_LT(fold->arcLength, turnEnd);
+        EXPECT_NEAR(fold->turnRadius, 20.0, 0.01);
+        EXPECT_NEAR(fold->reach, c.inside, 1e-9);
+        // The slab wide all along the turn sweeps the half disk of radius reach - 20 across the
+        // turn's centre.
+        const double over = c.inside - 20.0;
+        if (c.narrowTo == c.narrowFrom) {
+            EXPECT_NEAR(fold->area, foldtest::kHalfTurn * over * over / 2.0, 0.05 * over * over);
+        }
+    }
+}
+
+// The reach is taken as the bender maps the slab: along a closed curve from the ring's distance
+// d to the axis as the offset R - d (R the curve's length over 2 pi), along an open one from -y
+// less the strip's origin, at x - x0 times the strip factor.
+TEST(CurveFold, TheReachIsTheOffsetTheBenderGivesTheSlab)
+{
+    HairpinCurve curve(20.0);
+    const double L = curve.curveLength();
+    // Open: the strip from x0 = 50 to 50 + L / 0.9 is laid with the factor 0.9, y0 = 3: a slab
+    // between y = -25 and 5 reaches 22 units into the turn (folds), one between y = -22 and 5
+    // 19 units (does not).
+    for (const auto& [top, folds] : std::vector<std::pair<double, bool>>{{-25.0, true}, {-22.0, false}}) {
+        const double x1 = 50.0 + L / 0.9;
+        const std::vector<FlatEdge> edges{
+            {50.0, 5.0, x1, 5.0}, {x1, 5.0, x1, top}, {x1, top, 50.0, top}, {50.0, top, 50.0, 5.0}};
+        const SlabLayout layout = stripLayout(L, 50.0, 3.0, 0.0, L / 0.9);
+        EXPECT_NEAR(layout.factor, 0.9, 1e-12);
+        const std::optional<CurveFold> fold = findCurveFold(curve, layout, edges);
+        ASSERT_EQ(fold.has_value(), folds) << top;
+        if (fold) {
+            EXPECT_NEAR(fold->reach, -top - 3.0, 1e-9);
+        }
+    }
+    // Closed, around the stadium of the hairpin and a second turn back to its start: a ring
+    // between the distances R - 23 and R + 10 reaches 23 units toward the side vector (into the
+    // turns); between R - 10 and R + 40, 40 units away from them.
+    HairpinCurve stadium(20.0, true);
+    const double R = stadium.curveLength() / (2.0 * foldtest::kHalfTurn);
+    for (const auto& [inner, outer, folds] :
+         std::vector<std::tuple<double, double, bool>>{{R - 23.0, R + 10.0, true}, {R - 10.0, R + 40.0, false}}) {
+        std::vector<FlatEdge> edges;
+        const int n = 720;
+        for (int k = 0; k < n; ++k) {
+            const double a0 = 2.0 * foldtest::kHalfTurn * k / n, a1 = 2.0 * foldtest::kHalfTurn * (k + 1) / n;
+            for (double d : {inner, outer})
+                edges.push_back({d * std::sin(a0), d * std::cos(a0), d * std::sin(a1), d * std::cos(a1)});
+        }
+        const std::optional<CurveFold> fold = findCurveFold(stadium, ringLayout(stadium.curveLength()), edges);
+        ASSERT_EQ(fold.has_value(), folds) << inner;
+        if (fold) {
+            EXPECT_NEAR(fold->reach, 23.0, 0.01);
+            EXPECT_NEAR(fold->turnRadius, 20.0, 0.01);
+            EXPECT_GT(fold->arcLength, 100.0);
+            EXPECT_LT(fold->arcLength, 101.0);
+        }
+    }
+}
+
+namespace foldtest {
+
+// A flat strip mesh of the given outline (columns every 5 units from x = 0 to `length`, rows at
+// y = -inside, 0 and outside), at z = 1, loaded as the program loads meshes.
+std::unique_ptr<Enriched_polyhedron> stripMesh(double length, double inside, double outside)
+{
+    std::string obj;
+    const int columns = static_cast<int>(length / 5.0) + 1;
+    for (int i = 0; i < columns; ++i)
+        for (double y : {-inside, 0.0, outside})
+            obj += "v " + std::to_string(std::min(5.0 * i, length)) + " " + std::to_string(y) + " 1\n";
+    for (int i = 0; i + 1 < columns; ++i)
+        for (int r = 0; r < 2; ++r) {
+            const int a = 3 * i + r + 1, b = 3 * (i + 1) + r + 1;
+            obj += "f " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(b + 1) + "\n";
+            obj += "f " + std::to_string(a) + " " + std::to_string(b + 1) + " " + std::to_string(a + 1) + "\n";
+        }
+    qmtest::TempDir dir;
+    qmtest::writeFile(dir.file("strip.obj"), obj);
+    Enriched_polyhedron* mesh = nullptr;
+    qmtest::StdoutCapture out;
+    qmtest::StderrCapture err;
+    if (!LoadMesh(dir.file("strip.obj"), mesh, false, 1.0, true))
+        return nullptr;
+    return std::unique_ptr<Enriched_polyhedron>(mesh);
+}
+
+}  // namespace foldtest
+
+// The bender says a fold in a warning box once: bending again along the same fold (a drag's
+// steps) says nothing more; a bend without the fold and then one with it again says it again, as
+// does a bend after the mesh is attached anew. The bend itself always happens.
+TEST(CurveFold, TheBenderSaysAFoldOnceUntilItGoes)
+{
+    platform::testing::RecordingMessageSink messages;
+    HairpinCurve curve(20.0);
+    // 300 units long, reaching 25 units into the turn (slab y = -25) and 5 away from it.
+    std::unique_ptr<Enriched_polyhedron> mesh = foldtest::stripMesh(300.0, 25.0, 5.0);
+    ASSERT_NE(mesh, nullptr);
+    CCurveBender bender;
+    bender.attach(mesh.get(), &curve, 0.0, 0.0);
+    auto bend = [&bender] {
+        qmtest::StdoutCapture out;
+        bender.bendAlongSpaceCurve();
+    };
+    const std::string said =
+        "The curve mesh folds over itself: at 100.2 units from its start the curve turns with a radius of 20.0 "
+        "units, and the slab reaches 25.0 units toward the inside of that turn. Draw the curve with wider turns "
+        "there, or a larger loop.";
+    bend();
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].title, "WARNING");
+    EXPECT_EQ(messages.messages[0].text, said);
+    ASSERT_TRUE(bender.lastFold().has_value());
+    bend();
+    bend();
+    EXPECT_EQ(messages.messages.size(), 1u);
+
+    // A wider turn: bent, nothing said; tighter again: said again.
+    curve.r = 40.0;
+    bend();
+    EXPECT_FALSE(bender.lastFold().has_value());
+    EXPECT_EQ(messages.messages.size(), 1u);
+    mesh->buildHandleArrays();
+    const auto& p = mesh->m_vertexHandles[0]->point();
+    EXPECT_NEAR(p.y(), 25.0, 1e-9);  // the first column's inner vertex, 25 units to the left of the start
+    curve.r = 20.0;
+    bend();
+    ASSERT_EQ(messages.messages.size(), 2u);
+    EXPECT_EQ(messages.messages[1].text, said);
+
+    bender.attach(mesh.get(), &curve, 0.0, 0.0);
+    bend();
+    EXPECT_EQ(messages.messages.size(), 3u);
+}
