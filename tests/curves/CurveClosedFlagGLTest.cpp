@@ -169,21 +169,24 @@ bool bentLengths(const std::string& console, double& strip, double& curve)
 TEST_F(LadderOnTwoSheets, EachWindowsCurveDecidesRingOrStrip)
 {
     const SynthesisContext& S = ladder.lines()->synthesis();
-    ASSERT_NO_FATAL_FAILURE(clickSheet(*view, {{60, 75}, {-82.5, 75}, {-82.5, -45}, {52.5, -67.5}}));
+    // A round loop: the walls along a loop with tighter turns would fold over themselves.
+    ASSERT_NO_FATAL_FAILURE(clickSheet(*view, {{97.5, 0}, {82.5, 45}, {45, 82.5}, {0, 97.5}, {-45, 82.5}, {-82.5, 45},
+                                               {-97.5, 0}, {-82.5, -45}, {-45, -82.5}, {0, -97.5}, {45, -82.5},
+                                               {82.5, -45}}));
     const std::string closing = clickIn(doc, IDC_CLOSE_OPEN);
     ASSERT_TRUE(g_paramCurve->m_closed);
     EXPECT_EQ(closing, "the curve is closed: its last point joins its first\n");
     const float ringLength = g_paramCurve->curveLength();
-    EXPECT_NEAR(ringLength, 600.853, 1e-3);
+    EXPECT_NEAR(ringLength, 601.376, 1e-3);
     clickIn(doc, IDC_SYNTH);
     clickIn(doc, IDC_OUTPUT);
     ASSERT_TRUE(messages.messages.empty()) << boxes();
     Enriched_polyhedron* ring = curveToolsOf(doc).curveMesh.get();
     ASSERT_NE(ring, nullptr);
     ring->computeBoundingBox();
-    // The ladder's 60 units across the circle of the curve's length (radius 95.629).
-    EXPECT_NEAR(ring->m_boxMin[0], -125.629, 1e-3);
-    EXPECT_NEAR(ring->m_boxMax[0], 125.629, 1e-3);
+    // The ladder's 60 units across the circle of the curve's length (radius 95.712).
+    EXPECT_NEAR(ring->m_boxMin[0], -125.712, 1e-3);
+    EXPECT_NEAR(ring->m_boxMax[0], 125.712, 1e-3);
     clickIn(doc, IDC_REAL_MESH);
     ASSERT_TRUE(dialogOf(doc).isChecked(IDC_REAL_MESH));
     const QImage ringShown = grabOf(*view);
