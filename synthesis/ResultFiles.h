@@ -23,9 +23,9 @@ struct ResultRecord {
 };
 
 // The warning for a result file of these records at `path`; empty when it needs none. Counted as
-// pairs of edges that meet ("record 1 (3 crossings)"): a polygon's own edges wherever the shape
-// reader would refuse the polygon as a region (any meeting but that of neighbours at their common
-// point, and neighbours folding back along each other); an outline and a hole written in its
-// record at any common point; two holes of one record crossing or sharing a stretch; polygons of
-// different records crossing. Open strokes are checked against themselves only.
+// pairs of edges that meet ("record 1 (3 crossings)"): a polygon's own edges where the shape
+// reader would refuse the polygon as a region (selfContactCount: crossings, touches, back-tracks
+// along itself); an outline and a hole written in its record at any common point; two holes of
+// one record crossing or sharing a stretch; polygons of different records crossing. Open strokes
+// are checked against themselves only.
 std::string resultCrossingWarning(const char* path, const std::vector<ResultRecord>& records);
