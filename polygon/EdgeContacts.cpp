@@ -9,6 +9,7 @@
 #include <boost/iterator/function_output_iterator.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "polygon/Point.h"
@@ -146,7 +147,7 @@ long long meetingPasses(const std::vector<const Point2D*>& pts, bool closed, con
 }
 
 // The points of a path without repeated consecutive ones (a closed path's last point is compared
-// with its first too).
+// with its first too) and without those that are not finite numbers.
 std::vector<const Point2D*> distinctPoints(const ContactPath& path)
 {
     std::vector<const Point2D*> out;
@@ -154,7 +155,8 @@ std::vector<const Point2D*> distinctPoints(const ContactPath& path)
         return out;
     out.reserve(path.points->size());
     for (const Point2D* p : *path.points)
-        if (p && (out.empty() || !(out.back()->x == p->x && out.back()->y == p->y)))
+        if (p && std::isfinite(p->x) && std::isfinite(p->y) &&
+            (out.empty() || !(out.back()->x == p->x && out.back()->y == p->y)))
             out.push_back(p);
     if (path.closed)
         while (out.size() > 1 && out.back()->x == out.front()->x && out.back()->y == out.front()->y)

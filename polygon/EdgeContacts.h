@@ -23,7 +23,7 @@ enum class EdgeContact { None, Cross, Touch, Corner, Overlap };
 EdgeContact edgeContact(const Point2D& a, const Point2D& b, const Point2D& c, const Point2D& d);
 
 struct ContactPath {
-    const std::vector<Point2D*>* points = nullptr;  // null entries are skipped
+    const std::vector<Point2D*>* points = nullptr;  // null entries and points not finite are skipped
     bool closed = false;
 };
 

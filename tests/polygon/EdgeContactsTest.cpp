@@ -101,6 +101,9 @@ TEST(EdgeContacts, TheOwnContactsOfRingsAndStrokes)
         {"an open stroke going back along itself", {{0, 0}, {10, 0}, {4, 0}}, false, 1},
         {"an open stroke ending on itself", {{0, 0}, {10, 0}, {10, 10}, {5, 0}}, false, 1},
         {"an open stroke ending where it started", {{0, 0}, {10, 0}, {10, 10}, {0, 0}}, false, 1},
+        // A point that is no finite number is left out (the writers refuse such a polygon).
+        {"a bow tie with a point of no number", {{0, 0}, {10, 10}, {std::nan(""), 5}, {10, 0}, {0, 10}}, true, 1},
+        {"a square with an infinite point", {{0, 0}, {10, 0}, {HUGE_VAL, 0}, {10, 10}, {0, 10}}, true, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
