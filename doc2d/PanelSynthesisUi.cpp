@@ -19,6 +19,7 @@
 #include "polygon/Polygon.h"
 #include "polygon/PolygonGlobals.h"
 #include "synthesis/InitRefusal.h"
+#include "synthesis/ResultFiles.h"
 #include "synthesis/SynthesisContext.h"
 #include "synthesis/SynthesisGlobals.h"
 
@@ -449,6 +450,11 @@ void CDLG_2DSpline_Setting::onOutput()
         // No file dialog for nothing: the user learns why nothing is written.
         showInfoMessage("There is nothing to write: the document holds no shape. Open or draw a shape, press "
                         "\"Init synthesis\" and drag a handle first.");
+        return;
+    }
+    // A model in which no chain was found has no result to write: said before a name is asked for.
+    if (modelWithoutChain(*set)) {
+        showErrorMessage("%s", modelWithoutChainText(std::string()).c_str());
         return;
     }
     if (!confirmResultToWrite(*set))

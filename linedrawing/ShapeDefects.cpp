@@ -9,6 +9,7 @@
 
 #include "linedrawing/MultiPolygon.h"
 #include "platform/core/Text.h"
+#include "polygon/EdgeContacts.h"
 #include "polygon/ExactGeometry.h"
 #include "polygon/Polygon.h"
 
@@ -197,9 +198,11 @@ private:
     CGAL::Failure_function m_previous;
 };
 
-bool ringIsSimple(const ExactPolygon2& ring)
+// The same check as the result files make before they are written: a file written without a
+// warning opens as a shape that can be synthesized.
+bool crossesOrTouchesItself(const CPolygon& ring)
 {
-    return ring.size() < 3 || CGAL::is_simple_2(ring.vertices_begin(), ring.vertices_end(), ExactKernel());
+    return selfContactCount(ring.vertices(), true) > 0;
 }
 
 // Why the closed line with its holes cannot be cut as a region by the exact operations (the same
@@ -219,10 +222,10 @@ std::string regionDefect(const CPolygon& line, int number)
         }
     if (exactgeom::regionProblem(line, ExactPolygonWithHoles(outline, holes.begin(), holes.end())).empty())
         return std::string();
-    if (!ringIsSimple(outline))
+    if (crossesOrTouchesItself(line))
         return platform::formatClassic("the outline of line %d crosses or touches itself", number);
     for (size_t k = 0; k < holes.size(); ++k)
-        if (!ringIsSimple(holes[k]))
+        if (crossesOrTouchesItself(*line.m_holes[static_cast<size_t>(holeNumbers[k] - 1)]))
             return platform::formatClassic("hole %d of line %d crosses or touches itself", holeNumbers[k], number);
     for (size_t k = 0; k < holes.size(); ++k)
         if (!exactgeom::regionProblem(line, ExactPolygonWithHoles(outline, holes.begin() + k, holes.begin() + k + 1))

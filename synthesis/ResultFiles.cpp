@@ -5,14 +5,18 @@
 // any file already there is left as it was. A set without a synthesized chain writes no result,
 // nor does a chain whose pieces make no region, and a result whose records cross themselves or each other is written with a warning that says
 // which.
+#include "synthesis/ResultFiles.h"
+
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "support/Messages.h"
 #include "platform/core/Text.h"
+#include "polygon/EdgeContacts.h"
 #include "polygon/PolygonText.h"
 #include "synthesis/SynthesisContext.h"
 #include "synthesis/SynthesisGlobals.h"
@@ -26,11 +30,7 @@ std::string countLine(size_t n)
     return platform::formatClassic("%d\n", static_cast<int>(n));
 }
 
-// A record of a result file: a line and the holes written inside its record after its own.
-struct FileRecord {
-    const CPolygon* line = nullptr;
-    std::vector<const CPolygon*> holes;
-};
+using FileRecord = ResultRecord;
 
 // A polygon of a result file: the line of record `record` (numbered from 1), or its hole `hole`
 // (numbered from 1 among all the record's holes).
@@ -225,97 +225,80 @@ bool writeRecords(const char* method, const char* path, const std::vector<FileRe
     return true;
 }
 
-// Twice the signed area of the triangle (a, b, c).
-double turn(const Point2D& a, const Point2D& b, const Point2D& c)
-{
-    return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
-}
+// The contacts of the polygons of a file, counted in pairs of edges: each polygon's own, and
+// those between two closed polygons.
+struct ContactCounts {
+    std::vector<long long> self;
+    std::map<std::pair<size_t, size_t>, long long> mutual;
+};
 
-// Whether the segments ab and cd cross at one point inside both (touching does not count).
-bool segmentsCross(const Point2D& a, const Point2D& b, const Point2D& c, const Point2D& d)
+// Whether a meeting of closed polygons a and b is one the warning names: a crossing; within one
+// record also any common point of the outline and a hole (the hole would be refused), and a
+// stretch that two holes share (they may meet at a point).
+bool countsBetween(const FilePolygon& a, const FilePolygon& b, EdgeContact how)
 {
-    if (std::max(a.x, b.x) < std::min(c.x, d.x) || std::max(c.x, d.x) < std::min(a.x, b.x) ||
-        std::max(a.y, b.y) < std::min(c.y, d.y) || std::max(c.y, d.y) < std::min(a.y, b.y))
+    if (how == EdgeContact::Cross)
+        return true;
+    if (a.record != b.record)
         return false;
-    const double d1 = turn(a, b, c), d2 = turn(a, b, d), d3 = turn(c, d, a), d4 = turn(c, d, b);
-    return ((d1 > 0.0 && d2 < 0.0) || (d1 < 0.0 && d2 > 0.0)) && ((d3 > 0.0 && d4 < 0.0) || (d3 < 0.0 && d4 > 0.0));
+    return a.hole == 0 || b.hole == 0 || how == EdgeContact::Overlap;
 }
 
-// The pairs of edges of the polygon that cross each other.
-int selfCrossingCount(const CPolygon& p)
+ContactCounts contactCounts(const std::vector<FilePolygon>& polygons)
 {
-    const auto& v = p.vertices();
-    const size_t n = v.size();
-    if (n < 4)
-        return 0;
-    const size_t edges = p.closed() ? n : n - 1;
-    int count = 0;
-    for (size_t i = 0; i < edges; ++i)
-        for (size_t j = i + 2; j < edges; ++j) {
-            if (i == 0 && j == n - 1 && p.closed())
-                continue;  // the closing edge meets the first one at vertex 0
-            if (segmentsCross(*v[i], *v[(i + 1) % n], *v[j], *v[(j + 1) % n]))
-                ++count;
-        }
-    return count;
+    std::vector<ContactPath> paths;
+    paths.reserve(polygons.size());
+    for (const FilePolygon& p : polygons)
+        paths.push_back({&p.polygon->vertices(), p.polygon->closed()});
+    ContactCounts counts;
+    for (const FilePolygon& p : polygons)
+        counts.self.push_back(selfContactCount(p.polygon->vertices(), p.polygon->closed()));
+    forEachEdgeContact(paths, [&](int first, int second, EdgeContact how) {
+        const auto a = static_cast<size_t>(first), b = static_cast<size_t>(second);
+        if (a == b)
+            return;
+        // Open strokes may run across the outlines in the shape as drawn.
+        if (polygons[a].polygon->closed() && polygons[b].polygon->closed() &&
+            countsBetween(polygons[a], polygons[b], how))
+            ++counts.mutual[{a, b}];
+    });
+    return counts;
 }
 
-// The polygons that cross themselves, as "record 1 (3 crossings), record 2 hole 1 (1 crossing)"
-// (records numbered from 1 in file order); empty when none does.
-std::string selfCrossingList(const std::vector<FilePolygon>& polygons)
+std::string crossings(long long c)
+{
+    return platform::formatClassic(" (%lld crossing%s)", c, c == 1 ? "" : "s");
+}
+
+// The polygons that cross or touch themselves, as "record 1 (3 crossings), record 2 hole 1
+// (1 crossing)" (records numbered from 1 in file order); empty when none does.
+std::string selfCrossingList(const std::vector<FilePolygon>& polygons, const ContactCounts& counts)
 {
     std::string list;
-    for (const FilePolygon& p : polygons) {
-        const int c = selfCrossingCount(*p.polygon);
-        if (c == 0)
+    for (size_t k = 0; k < polygons.size(); ++k) {
+        if (counts.self[k] == 0)
             continue;
         if (!list.empty())
             list += ", ";
-        list += p.name() + platform::formatClassic(" (%d crossing%s)", c, c == 1 ? "" : "s");
+        list += polygons[k].name() + crossings(counts.self[k]);
     }
     return list;
 }
 
-// The pairs of edges, one of each closed polygon, that cross each other.
-int mutualCrossingCount(const CPolygon& a, const CPolygon& b)
-{
-    const auto& u = a.vertices();
-    const auto& v = b.vertices();
-    if (u.size() < 2 || v.size() < 2)
-        return 0;
-    if (!boxOf(a).meets(boxOf(b)))
-        return 0;
-    int count = 0;
-    for (size_t i = 0; i < u.size(); ++i)
-        for (size_t j = 0; j < v.size(); ++j)
-            if (segmentsCross(*u[i], *u[(i + 1) % u.size()], *v[j], *v[(j + 1) % v.size()]))
-                ++count;
-    return count;
-}
-
 // The closed polygons that cross each other (an outline and a hole, two outlines), as
-// "records 1 and 2 (4 crossings), record 1 and record 1 hole 2 (2 crossings)"; empty when none
-// do. Open strokes are left out: they may run across the outlines in the shape as drawn.
-std::string mutualCrossingList(const std::vector<FilePolygon>& polygons)
+// "records 1 and 2 (4 crossings), record 1 and record 1 hole 2 (2 crossings)", in file order;
+// empty when none do.
+std::string mutualCrossingList(const std::vector<FilePolygon>& polygons, const ContactCounts& counts)
 {
     std::string list;
-    for (size_t i = 0; i < polygons.size(); ++i) {
-        const FilePolygon& a = polygons[i];
-        if (!a.polygon->closed())
-            continue;
-        for (size_t j = i + 1; j < polygons.size(); ++j) {
-            const FilePolygon& b = polygons[j];
-            if (!b.polygon->closed())
-                continue;
-            const int c = mutualCrossingCount(*a.polygon, *b.polygon);
-            if (c == 0)
-                continue;
-            if (!list.empty())
-                list += ", ";
-            list += a.hole == 0 && b.hole == 0 ? platform::formatClassic("records %d and %d", a.record, b.record)
-                                               : a.name() + " and " + b.name();
-            list += platform::formatClassic(" (%d crossing%s)", c, c == 1 ? "" : "s");
-        }
+    for (const auto& [pair, c] : counts.mutual) {
+        const FilePolygon& a = polygons[pair.first];
+        const FilePolygon& b = polygons[pair.second];
+        if (!list.empty())
+            list += ", ";
+        list += a.hole == 0 && b.hole == 0 ? platform::formatClassic("records %d and %d", a.record, b.record)
+                                           : a.name() + " and " + b.name();
+        list += crossings(c);
     }
     return list;
 }
@@ -346,18 +329,34 @@ bool checkPath(const char* path)
 
 }  // namespace
 
+bool modelWithoutChain(CMultiPolygon& set)
+{
+    return set.hasSynthesis() && !set.synthesis().m_Piece.empty() && !set.synthesis().hasSynthesizedChain();
+}
+
+std::string modelWithoutChainText(const std::string& path)
+{
+    return "CMultiPolygon::writeResultPolygonsFile() has quit. There is no synthesized result: no chain of pieces "
+           "has been found; " +
+           (path.empty() ? std::string("no file is written.") : path + " is not written.");
+}
+
+std::string resultCrossingWarning(const char* path, const std::vector<ResultRecord>& records)
+{
+    const std::vector<FilePolygon> polygons = filePolygons(records);
+    const ContactCounts counts = contactCounts(polygons);
+    return crossingWarning(path, selfCrossingList(polygons, counts), mutualCrossingList(polygons, counts));
+}
+
 bool CMultiPolygon::writeResultPolygonsFile(const char* path, bool with3D)
 {
     if (!checkPath(path))
         return false;
-    SynthesisContext& S = synthesis();
-    if (!S.m_Piece.empty() && !S.hasSynthesizedChain()) {
-        showErrorMessage(
-            "CMultiPolygon::writeResultPolygonsFile() has quit. There is no synthesized result: no chain of pieces "
-            "has been found; %s is not written.",
-            path);
+    if (modelWithoutChain(*this)) {
+        showErrorMessage("%s", modelWithoutChainText(path).c_str());
         return false;
     }
+    SynthesisContext& S = synthesis();
     assembleResultPieces();
     std::vector<FileRecord> records;
     if (!g_savePieceByPiece) {
@@ -382,8 +381,7 @@ bool CMultiPolygon::writeResultPolygonsFile(const char* path, bool with3D)
             path);
         return false;
     }
-    const std::vector<FilePolygon> polygons = filePolygons(records);
-    const std::string crossing = crossingWarning(path, selfCrossingList(polygons), mutualCrossingList(polygons));
+    const std::string crossing = resultCrossingWarning(path, records);
     if (!writeRecords("CMultiPolygon::writeResultPolygonsFile", path, records))
         return false;
     if (!crossing.empty())

@@ -171,6 +171,20 @@ protected:
         qmtest::StderrCapture err;
         doc2dtest::drag(view.get(), at, screen(to.x, to.y));
     }
+    // Node 1 moved 45 along x and the cages synthesized again, as a drag of the right handle ends:
+    // the set holds a chain found at its present length.
+    void dragToAChain()
+    {
+        SynthesisContext& S = lines().synthesis();
+        S.m_selectedNode = 1;
+        {
+            qmtest::StdoutCapture out;
+            qmtest::StderrCapture err;
+            lines().moveGraphNodeAlongDirection(1.0, 0.0, S.m_ArtiGraph_V[1].x + 45.0, S.m_ArtiGraph_Vcur[1].y);
+            lines().resynthesizeAllCages(true);
+        }
+        ASSERT_FALSE(firstCagePath(lines()).empty());
+    }
     // "output" into `file`, then "Record Results" into `folder`, each answered `answer` if it asks
     // (every question asked must be `question`): the questions asked and what each wrote.
     struct WrittenResults {

@@ -546,6 +546,7 @@ TEST_F(PanelTest, TheResultFilesAreWrittenUnderTheWaitCursor)
         clickButton(1284);
     }
     ASSERT_TRUE(hasSynthesisModel(lines()));
+    dragToAChain();  // "output" writes nothing before a chain is found
     std::vector<int> cursors;
     auto work = [&cursors] {
         cursors.push_back(overrideShape());
@@ -580,6 +581,7 @@ TEST_F(PanelTest, ThePanelsFileDialogsStartInTheDataFolder)
         clickButton(1284);
     }
     ASSERT_TRUE(hasSynthesisModel(lines()));
+    dragToAChain();  // "output" asks for no file before a chain is found
     qmtest::TempDir started;  // the folder the program was started in, with the panel's sub-folder
     std::filesystem::create_directories(started.file("image_contours"));
     const std::filesystem::path cwd = std::filesystem::current_path();
@@ -1113,6 +1115,41 @@ TEST_F(PanelTest, TheResultGoesWithTheLinesItWasMadeFrom)
                       "Init synthesis: there is no shape to synthesize. Open or draw a closed outline first.");
         }
     }
+}
+
+// A model in which no chain has been found (just initialised, or dragged only to lengths without
+// a solution) has no result: "output" says so before any file dialog, writes nothing and prints
+// nothing about saving.
+TEST_F(PanelTest, OutputWithoutAChainRefusesBeforeAskingForAFile)
+{
+    ASSERT_TRUE(doc.OnOpenDocument(qmtest::dataPath("synth_bar_two_holes.sply")));
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        clickButton(1284);  // "Init synthesis"
+    }
+    ASSERT_TRUE(hasSynthesisModel(lines()));
+    ASSERT_TRUE(firstCagePath(lines()).empty());
+    messages.messages.clear();
+    qmtest::TempDir tmp;
+    const std::string file = tmp.file("result.sply");
+    dialogs.fileAnswers.assign(1, file);
+    std::string console;
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        clickButton(1509);  // "output"
+        console = out.take() + err.take();
+    }
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].title, "ERROR");
+    EXPECT_EQ(messages.messages[0].text,
+              "CMultiPolygon::writeResultPolygonsFile() has quit. There is no synthesized result: no chain of pieces "
+              "has been found; no file is written.");
+    EXPECT_TRUE(dialogs.fileRequests.empty());
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_EQ(console.find("#Saving into"), std::string::npos);
+    EXPECT_EQ(console, "");
 }
 
 // Dragged to a length where no chain of the wanted topology exists, the set keeps the last chain

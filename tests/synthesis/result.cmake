@@ -5,4 +5,5 @@ qm_test(test_synthesis_result LABEL core SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/SynthesisTestUtil.h
   ${CMAKE_CURRENT_LIST_DIR}/WallsTestUtil.h
   ${CMAKE_CURRENT_LIST_DIR}/ResultRoadTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ResultCrossingsTest.cpp
   DEPS qm_synthesis qm_platform_testing)

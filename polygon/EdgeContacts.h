@@ -1,0 +1,47 @@
+#pragma once
+// Where the edges of rings and strokes meet, decided exactly on the doubles of their points (the
+// orientation of three points of doubles is computed without rounding), with the pairs of edges
+// that may meet found through a spatial index: a check of an outline of n points grows as
+// n log n, not as the n^2 of a test of every pair.
+//
+// A path is a chain of points joined in order; a closed one's last point joins its first.
+// Repeated consecutive points count once (an edge of no length is no edge), so do a closed path's
+// last point and its first when they are the same. Two edges of one path that follow each other
+// are neighbours: they share their common point and meet nowhere else unless one folds back along
+// the other.
+#include <functional>
+#include <vector>
+
+struct Point2D;
+
+// How two edges meet: not at all, across at one point inside both, at one point that is an end
+// of one of them and inside the other, at an end of both (a corner they share), or along a
+// stretch of one line.
+enum class EdgeContact { None, Cross, Touch, Corner, Overlap };
+
+// How the segments ab and cd meet.
+EdgeContact edgeContact(const Point2D& a, const Point2D& b, const Point2D& c, const Point2D& d);
+
+struct ContactPath {
+    const std::vector<Point2D*>* points = nullptr;  // null entries and points not finite are skipped
+    bool closed = false;
+};
+
+// Every pair of edges of the paths that meet, once each, given to `report` with the indices of
+// their paths (first <= second) and how they meet. Neighbours are reported only when they fold
+// back along each other (an Overlap). A closed path of fewer than 3 distinct consecutive points
+// and an open one of fewer than 2 have no edges.
+void forEachEdgeContact(const std::vector<ContactPath>& paths,
+                        const std::function<void(int first, int second, EdgeContact how)>& report);
+
+// Where one path meets itself as a region's boundary may not, counted in pairs of edges: two that
+// are not neighbours and cross, or share a stretch, or where an end of one lies inside the other;
+// neighbours that fold back along each other; and, where a ring passes one point more than once,
+// each two passes whose sides towards the region overlap there (they cross there, or one loop
+// lies inside the other). Two loops side by side meeting at a waist are not counted: the exact
+// region operations take such a ring. An open path counts two passes through one point that
+// cross there, and an end lying on another pass. For a closed ring of at least 3 distinct points
+// not all on one line, 0 exactly when those operations take the ring as the boundary of a region
+// (turned counterclockwise by the turn at its lowest point); otherwise it crosses or touches
+// itself.
+long long selfContactCount(const std::vector<Point2D*>& points, bool closed);
