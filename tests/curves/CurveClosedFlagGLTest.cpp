@@ -32,6 +32,7 @@
 #include "synthesis/Walls3D.h"
 #include "tests/common/TestUtil.h"
 #include "tests/curves/CurveViewFixture.h"
+#include "tests/curves/LadderOnSheet.h"
 #include "tests/mesh3d/GLViewTestUtil.h"
 #include "tests/mesh3d/MeshTestUtil.h"
 #include "tests/synthesis/SynthesisTestUtil.h"
@@ -42,21 +43,8 @@ namespace {
 
 constexpr int kViewSize = 160;
 
-// The vertex of the bundled sheet at (x, y): its grid of 49 × 33 vertices, 7.5 units apart, starts
-// at (-180, -120) and runs along x first.
-int sheetVertex(double x, double y)
-{
-    return static_cast<int>(std::lround((y + 120.0) / 7.5)) * 49 + static_cast<int>(std::lround((x + 180.0) / 7.5));
-}
-
-int differingPixels(const QImage& a, const QImage& b)
-{
-    int n = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            n += a.pixel(x, y) != b.pixel(x, y);
-    return n;
-}
+using curvetest::differingPixels;
+using curvetest::sheetVertex;
 
 // Two 3D windows, each on its own copy of the bundled sheet with its "3d curve" dialog, and the
 // bundled ladder initialised in a 2D document that both windows lay along their curves.
@@ -84,18 +72,7 @@ protected:
             ASSERT_TRUE(d->OnOpenDocument(samples + "sheet.off"));
             d->runCommand(doc3d::ID_SPACE_CURVE);
         }
-        // The panel's start values of the wanted topology: one component, holes automatic.
-        g_targetComponents = 1;
-        g_targetHoles = 1;
-        {
-            qmtest::StdoutCapture out;
-            qmtest::StderrCapture err;
-            ASSERT_TRUE(ladder.OnOpenDocument(samples + "ladder.sply"));
-            ladder.lines()->analyzeResizableParts();
-            ASSERT_TRUE(ladder.lines()->initSynthesis());
-        }
-        mesh3DViewHooks().lineSetDocuments = [this] { return std::vector<platform::Document*>{&ladder}; };
-        mesh3DViewHooks().lineSetOf = [this](platform::Document* d) { return d == &ladder ? ladder.lines() : nullptr; };
+        ASSERT_NO_FATAL_FAILURE(curvetest::openAndLinkLadder(ladder, samples));
     }
     void TearDown() override
     {

@@ -32,10 +32,13 @@
 #include "synthesis/SynthesisGlobals.h"
 #include "tests/common/TestUtil.h"
 #include "tests/curves/CurveDialogFixture.h"
+#include "tests/curves/LadderOnSheet.h"
 
 using namespace curvedlg;
 
 namespace {
+
+using curvetest::sheetVertex;
 
 // The status bar's first pane, where the dialog says what it did.
 class FirstPane final : public platform::StatusPanes {
@@ -60,33 +63,12 @@ private:
 
 // The bundled sheet as the document's mesh with the "3d curve" dialog open, and the bundled
 // ladder initialised with the panel's start values of the wanted topology, linked to the view.
-class LadderOnTheSheet : public curvetest::CurveDialogFixture {
+class LadderOnTheSheet : public curvetest::LadderOnSheet {
 protected:
-    LadderOnTheSheet() : CurveDialogFixture(true) {}
     void SetUp() override
     {
-        CurveDialogFixture::SetUp();
-        const char* source = std::getenv("QM_SOURCE_DIR");
-        ASSERT_NE(source, nullptr);
-        const std::string samples = std::string(source) + "/data/samples/";
-        g_targetComponents = 1;
-        g_targetHoles = 1;
-        qmtest::StdoutCapture out;
-        qmtest::StderrCapture err;
-        ASSERT_TRUE(LoadMesh(samples + "sheet.off", doc.m_pMesh, true, 1.0, false));
-        doc.runCommand(doc3d::ID_SPACE_CURVE);
-        ASSERT_TRUE(ladder.OnOpenDocument(samples + "ladder.sply"));
-        ladder.lines()->analyzeResizableParts();
-        ASSERT_TRUE(ladder.lines()->initSynthesis());
-        mesh3DViewHooks().lineSetDocuments = [this] { return std::vector<platform::Document*>{&ladder}; };
-        mesh3DViewHooks().lineSetOf = [this](platform::Document* d) { return d == &ladder ? ladder.lines() : nullptr; };
-    }
-    // The sheet's vertex at (x, y): its grid of 49 × 33 vertices, 7.5 units apart, starts at
-    // (-180, -120) and runs along x first.
-    static int sheetVertex(double x, double y)
-    {
-        return static_cast<int>(std::lround((y + 120.0) / 7.5)) * 49 +
-               static_cast<int>(std::lround((x + 180.0) / 7.5));
+        LadderOnSheet::SetUp();
+        ASSERT_NO_FATAL_FAILURE(curvetest::openAndLinkLadder(ladder, samples));
     }
     // Clicks on the sheet's vertices at the points, as the view's point setting takes them.
     void clickSheet(std::initializer_list<std::pair<double, double>> points)
@@ -110,8 +92,6 @@ protected:
         click(id);
         return out.take();
     }
-
-    CMosk_2Ddoc ladder;
 };
 
 }  // namespace

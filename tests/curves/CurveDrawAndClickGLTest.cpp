@@ -98,14 +98,7 @@ int colours(const QImage& image)
     return static_cast<int>(seen.size());
 }
 
-int differingPixels(const QImage& a, const QImage& b)
-{
-    int n = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            n += a.pixel(x, y) != b.pixel(x, y);
-    return n;
-}
+using curvetest::differingPixels;
 
 // A real view on a document whose mesh is `off`, with the "3d curve" dialog open, through the
 // real curve hooks.

@@ -30,6 +30,7 @@
 #include "synthesis/SynthesisGlobals.h"
 #include "tests/common/TestUtil.h"
 #include "tests/curves/CurveDialogFixture.h"
+#include "tests/curves/LadderOnSheet.h"
 
 using namespace curvedlg;
 
@@ -95,45 +96,17 @@ double areaCoveredTwice(Enriched_polyhedron& mesh)
            cell * cell;
 }
 
-class CurveFoldOnSheet : public curvetest::CurveDialogFixture {
+class CurveFoldOnSheet : public curvetest::LadderOnSheet {
 protected:
-    CurveFoldOnSheet() : CurveDialogFixture(true) {}
-    void SetUp() override
-    {
-        CurveDialogFixture::SetUp();
-        const char* source = std::getenv("QM_SOURCE_DIR");
-        ASSERT_NE(source, nullptr);
-        samples = std::string(source) + "/data/samples/";
-        qmtest::StdoutCapture out;
-        qmtest::StderrCapture err;
-        ASSERT_TRUE(LoadMesh(samples + "sheet.off", doc.m_pMesh, true, 1.0, false));
-        doc.runCommand(doc3d::ID_SPACE_CURVE);
-    }
     // The bundled ladder initialised and linked to the view, and a curve through the sheet's
     // vertices nearest to `points` (sheet x, y; the sheet's grid is 7.5 units), closed or open.
     void linkLadderAndDraw(const std::vector<std::pair<double, double>>& points, bool closed)
     {
-        g_targetComponents = 1;
-        g_targetHoles = 1;
-        {
-            qmtest::StdoutCapture out;
-            qmtest::StderrCapture err;
-            ASSERT_TRUE(ladder.OnOpenDocument(samples + "ladder.sply"));
-            ladder.lines()->analyzeResizableParts();
-            ASSERT_TRUE(ladder.lines()->initSynthesis());
-        }
-        mesh3DViewHooks().lineSetDocuments = [this] { return std::vector<platform::Document*>{&ladder}; };
-        mesh3DViewHooks().lineSetOf = [this](platform::Document* d) { return d == &ladder ? ladder.lines() : nullptr; };
-        for (const auto& [x, y] : points) {
-            const int i = static_cast<int>(std::lround((x + 180.0) / 7.5));
-            const int j = static_cast<int>(std::lround((y + 120.0) / 7.5));
-            view->m_lastVertex = j * 49 + i;
-            qmtest::StdoutCapture out;
-            mesh3DViewHooks().curveEditClick(*view, 10, 10);
-        }
-        if (closed)
-            click(IDC_CLOSE_OPEN);
-        ASSERT_EQ(g_paramCurve->m_closed != 0, closed);
+        ASSERT_NO_FATAL_FAILURE(curvetest::openAndLinkLadder(ladder, samples));
+        std::vector<int> vertices;
+        for (const auto& [x, y] : points)
+            vertices.push_back(curvetest::sheetVertex(x, y));
+        ASSERT_NO_FATAL_FAILURE(drawThrough(vertices, closed));
     }
     void press(int id)
     {
@@ -176,9 +149,6 @@ protected:
         }
         return areaCoveredTwice(*slab);
     }
-
-    std::string samples;
-    CMosk_2Ddoc ladder;
 };
 
 const char* const kOutputFold = "CDLG_3DCurve::onOutput() has quit. The walls would fold over themselves: ";

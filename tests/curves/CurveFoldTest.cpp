@@ -19,6 +19,7 @@
 #include "mesh3d/core/MeshFiles.h"
 #include "platform/testing/Fakes.h"
 #include "tests/common/TestUtil.h"
+#include "tests/curves/MockCurves.h"
 
 namespace foldtest {
 
@@ -27,21 +28,13 @@ constexpr double kHalfTurn = 3.14159265358979323846;
 // A hairpin in the plane z = 0: 100 units along +x from the origin, a half circle of radius r
 // turning left, 100 units back along -x; closed, a second half circle back to the origin (a
 // stadium). The side vector points to the left of the tangent, into the turns; the normal is +z.
-class HairpinCurve : public spaceCurve_Base {
+class HairpinCurve : public curvetest::UnpickableCurve {
 public:
     explicit HairpinCurve(double radius, bool stadium = false) : r(radius) { m_closed = stadium ? 1 : 0; }
     double r;
     static constexpr double kLeg = 100.0;
 
     int numCtrlPts() const override { return 3; }
-    int pickCtrlPts_by_ray(const Point3D&, Point3D&, float, bool, const PixelScale*) override { return -1; }
-    int pickCtrlPts_by_column(const Point3D&, const Point3D&, const Point3D&, const Point3D&, bool, bool) override
-    {
-        return 0;
-    }
-    bool pickCtrlPts_by_idx(int, int) override { return false; }
-    bool dump(const std::string&) override { return false; }
-    bool load(const std::string&) override { return false; }
     Point3D in() override { return point_s(0.0f); }
     Point3D out() override { return point_s(curveLength()); }
     Point3D inNormal() override { return Point3D(0, 0, 1); }

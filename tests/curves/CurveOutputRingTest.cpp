@@ -35,52 +35,22 @@
 #include "tests/polygon/ExactTestUtil.h"
 #include "tests/common/TestUtil.h"
 #include "tests/curves/CurveDialogFixture.h"
+#include "tests/curves/LadderOnSheet.h"
 #include "tests/synthesis/SynthesisTestUtil.h"
 
 using namespace curvedlg;
 
 namespace {
 
-class CurveOutputRing : public curvetest::CurveDialogFixture {
+class CurveOutputRing : public curvetest::LadderOnSheet {
 protected:
-    CurveOutputRing() : CurveDialogFixture(true) {}
-    void SetUp() override
-    {
-        CurveDialogFixture::SetUp();
-        const char* source = std::getenv("QM_SOURCE_DIR");
-        ASSERT_NE(source, nullptr);
-        samples = std::string(source) + "/data/samples/";
-        qmtest::StdoutCapture out;
-        qmtest::StderrCapture err;
-        ASSERT_TRUE(LoadMesh(samples + "sheet.off", doc.m_pMesh, true, 1.0, false));
-        doc.runCommand(doc3d::ID_SPACE_CURVE);
-    }
     // The bundled ladder initialised with the panel's start values of the wanted topology and
     // linked to the view, and a closed curve through the sheet's `vertices`.
     void linkLadderAndCloseCurveThrough(std::initializer_list<int> vertices)
     {
-        g_targetComponents = 1;
-        g_targetHoles = 1;
-        {
-            qmtest::StdoutCapture out;
-            qmtest::StderrCapture err;
-            ASSERT_TRUE(ladder.OnOpenDocument(samples + "ladder.sply"));
-            ladder.lines()->analyzeResizableParts();
-            ASSERT_TRUE(ladder.lines()->initSynthesis());
-        }
-        mesh3DViewHooks().lineSetDocuments = [this] { return std::vector<platform::Document*>{&ladder}; };
-        mesh3DViewHooks().lineSetOf = [this](platform::Document* d) { return d == &ladder ? ladder.lines() : nullptr; };
-        for (int vertex : vertices) {
-            view->m_lastVertex = vertex;
-            qmtest::StdoutCapture out;
-            mesh3DViewHooks().curveEditClick(*view, 10, 10);
-        }
-        click(IDC_CLOSE_OPEN);
-        ASSERT_TRUE(g_paramCurve->m_closed);
+        ASSERT_NO_FATAL_FAILURE(curvetest::openAndLinkLadder(ladder, samples));
+        ASSERT_NO_FATAL_FAILURE(drawThrough(vertices, true));
     }
-
-    std::string samples;
-    CMosk_2Ddoc ladder;
 };
 
 // What is wrong with the kept triangulation of the regions (empty when nothing): a point of a

@@ -4,6 +4,8 @@
 // a view.
 #include <memory>
 
+#include <QImage>
+
 #include <gtest/gtest.h>
 
 #include "curves/CurveGlobals.h"
@@ -17,6 +19,16 @@
 #include "tests/mesh3d/GLViewTestUtil.h"
 
 namespace curvetest {
+
+// The pixels in which two images of the same size differ.
+inline int differingPixels(const QImage& a, const QImage& b)
+{
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+}
 
 class CurveViewFixture : public ::testing::Test {
 protected:

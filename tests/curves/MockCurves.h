@@ -1,19 +1,15 @@
 #pragma once
-// A straight space curve for the bender and output tests: along +x from the origin, side +y,
-// tangent +x, normal +z, with a chosen length and closed flag.
+// Test curves. A straight space curve for the bender and output tests: along +x from the origin,
+// side +y, tangent +x, normal +z, with a chosen length and closed flag.
 #include "curves/Bezier3DSpline.h"
 #include "curves/SpaceCurve.h"
 
 namespace curvetest {
 
-class StraightSpaceCurve : public spaceCurve_Base {
+// A curve that nothing picks and that reads and writes no file: the base of the test curves,
+// which give its points and frames.
+class UnpickableCurve : public spaceCurve_Base {
 public:
-    explicit StraightSpaceCurve(float length, bool closed = false, int ctrlPts = 4)
-        : m_length(length), m_ctrlPts(ctrlPts)
-    {
-        m_closed = closed ? 1 : 0;
-    }
-    int numCtrlPts() const override { return m_ctrlPts; }
     int pickCtrlPts_by_ray(const Point3D&, Point3D&, float, bool, const PixelScale*) override { return -1; }
     int pickCtrlPts_by_column(const Point3D&, const Point3D&, const Point3D&, const Point3D&, bool, bool) override
     {
@@ -22,6 +18,16 @@ public:
     bool pickCtrlPts_by_idx(int, int) override { return false; }
     bool dump(const std::string&) override { return false; }
     bool load(const std::string&) override { return false; }
+};
+
+class StraightSpaceCurve : public UnpickableCurve {
+public:
+    explicit StraightSpaceCurve(float length, bool closed = false, int ctrlPts = 4)
+        : m_length(length), m_ctrlPts(ctrlPts)
+    {
+        m_closed = closed ? 1 : 0;
+    }
+    int numCtrlPts() const override { return m_ctrlPts; }
     Point3D in() override { return Point3D(); }
     Point3D out() override { return Point3D(m_length, 0, 0); }
     Point3D inNormal() override { return Point3D(0, 0, 1); }
