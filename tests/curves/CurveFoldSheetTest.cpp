@@ -172,6 +172,13 @@ std::vector<std::pair<double, double>> circle(double radius, int count)
     return points;
 }
 
+// A loop of some 150 x 80 units about the sheet's centre with a dent in its lower side.
+std::vector<std::pair<double, double>> kidney()
+{
+    return {{-75.0, 0.0}, {-52.5, 37.5}, {0.0, 45.0},  {52.5, 37.5},
+            {75.0, 0.0},  {52.5, -37.5}, {0.0, -7.5}, {-52.5, -37.5}};
+}
+
 void PrintTo(const SheetCase& c, std::ostream* os)
 {
     *os << c.name;
@@ -235,17 +242,7 @@ INSTANTIATE_TEST_SUITE_P(
         SheetCase{"fourPoints", true, {{60.0, 75.0}, {-82.5, 75.0}, {-82.5, -45.0}, {52.5, -67.5}}, true},
         SheetCase{"wobbly8_r70", true, sheetfold::circle(70.0, 8), true},
         SheetCase{"wobbly16_r67", true, sheetfold::circle(67.5, 16), true},
-        SheetCase{"kidney",
-                  true,
-                  {{-75.0, 0.0},
-                   {-52.5, 37.5},
-                   {0.0, 45.0},
-                   {52.5, 37.5},
-                   {75.0, 0.0},
-                   {52.5, -37.5},
-                   {0.0, -7.5},
-                   {-52.5, -37.5}},
-                  true},
+        SheetCase{"kidney", true, sheetfold::kidney(), true},
         SheetCase{"rectangle", true, {{-82.5, -22.5}, {82.5, -22.5}, {82.5, 22.5}, {-82.5, 22.5}}, true},
         SheetCase{"openC", false, {{0.0, 45.0}, {-45.0, 0.0}, {0.0, -45.0}, {45.0, 0.0}}, true},
         SheetCase{"openWideC", false, {{45.0, 0.0}, {0.0, 45.0}, {-45.0, 0.0}, {0.0, -45.0}, {45.0, 0.0}}, true},
@@ -259,15 +256,7 @@ INSTANTIATE_TEST_SUITE_P(
 // file for "resume_output").
 TEST_F(CurveFoldOnSheet, OutputAlongTheKidneyIsRefusedWithWhereAndHowTightAndNothingIsWritten)
 {
-    ASSERT_NO_FATAL_FAILURE(linkLadderAndDraw({{-75.0, 0.0},
-                                               {-52.5, 37.5},
-                                               {0.0, 45.0},
-                                               {52.5, 37.5},
-                                               {75.0, 0.0},
-                                               {52.5, -37.5},
-                                               {0.0, -7.5},
-                                               {-52.5, -37.5}},
-                                              true));
+    ASSERT_NO_FATAL_FAILURE(linkLadderAndDraw(sheetfold::kidney(), true));
     press(IDC_SYNTH);
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_EQ(messages.messages[0].title, "WARNING");
