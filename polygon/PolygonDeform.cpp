@@ -4,6 +4,7 @@
 // Both set their systems up once per vertex count and factorise them; a change of the vertex
 // count redoes the set-up, and a failed factorisation or solve leaves the vertices as they were.
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -206,10 +207,29 @@ void setUpFrameSystems(CPolygon& poly, bool weighted)
     const auto& F = poly.m_localFrames;
     const double c1 = g_frameConstraintWeight, c2 = g_positionConstraintWeight;
 
-    RowMat A;
-    A.ncols = 3 * n;
-    RowMat B;
-    B.ncols = n;
+    // Both matrices go straight into compressed rows, each row's columns ascending and entries of
+    // magnitude at most DBL_EPSILON left out, as the conversion of row maps stores them; a vertex
+    // has at most two neighbours, so the rows are known in size and order without maps.
+    CsrMatrix csrA, csrB;
+    csrA.nrows = 6 * n;
+    csrA.ncols = 3 * n;
+    csrB.nrows = 2 * n;
+    csrB.ncols = n;
+    csrA.rowStarts.reserve(static_cast<size_t>(csrA.nrows) + 1);
+    csrA.colIdx.reserve(static_cast<size_t>(4 * csrA.nrows));
+    csrA.values.reserve(static_cast<size_t>(4 * csrA.nrows));
+    csrB.rowStarts.reserve(static_cast<size_t>(csrB.nrows) + 1);
+    csrB.colIdx.reserve(static_cast<size_t>(2 * csrB.nrows));
+    csrB.values.reserve(static_cast<size_t>(2 * csrB.nrows));
+    csrA.rowStarts.push_back(0);
+    csrB.rowStarts.push_back(0);
+    auto put = [](CsrMatrix& m, int col, double v) {
+        if (std::fabs(v) > DBL_EPSILON) {
+            m.colIdx.push_back(col);
+            m.values.push_back(v);
+        }
+    };
+    auto endRow = [](CsrMatrix& m) { m.rowStarts.push_back(static_cast<int>(m.values.size())); };
     scratch.m_localEdges.assign(static_cast<size_t>(n), {});
     for (int i = 0; i < n; ++i) {
         const double w = poly.m_frameWeights[static_cast<size_t>(i)];
@@ -217,29 +237,38 @@ void setUpFrameSystems(CPolygon& poly, bool weighted)
         for (int j : neighbours(i, n)) {
             const LocalFrame& Fj = F[static_cast<size_t>(j)];
             for (int p = 0; p < 3; ++p) {
-                std::map<int, double> row;
+                if (j < i)
+                    put(csrA, 3 * j + p, -w);
                 for (int q = 0; q < 3; ++q)
-                    row[3 * i + q] = w * frameDot(Fj, p, Fi, q);
-                row[3 * j + p] = -w;
-                A.rows.push_back(std::move(row));
+                    put(csrA, 3 * i + q, w * frameDot(Fj, p, Fi, q));
+                if (j > i)
+                    put(csrA, 3 * j + p, -w);
+                endRow(csrA);
             }
-            B.rows.push_back({{i, -w}, {j, w}});
+            put(csrB, std::min(i, j), i < j ? -w : w);
+            put(csrB, std::max(i, j), i < j ? w : -w);
+            endRow(csrB);
             const Point2D e = *poly.vertexAt(j) - *poly.vertexAt(i);
             scratch.m_localEdges[static_cast<size_t>(i)].emplace_back(
                 e.x * Fi[0] + e.y * Fi[1], e.x * Fi[3] + e.y * Fi[4], e.x * Fi[6] + e.y * Fi[7]);
         }
     }
-    for (int k = 0; k < 3; ++k)
-        A.rows.push_back({{k, c1}});
-    for (int k = 0; k < 3; ++k)
-        A.rows.push_back({{3 * n - 3 + k, c1}});
-    B.rows.push_back({{0, c2}});
-    B.rows.push_back({{n - 1, c2}});
+    for (int k = 0; k < 3; ++k) {
+        put(csrA, k, c1);
+        endRow(csrA);
+    }
+    for (int k = 0; k < 3; ++k) {
+        put(csrA, 3 * n - 3 + k, c1);
+        endRow(csrA);
+    }
+    put(csrB, 0, c2);
+    endRow(csrB);
+    put(csrB, n - 1, c2);
+    endRow(csrB);
 
-    CsrMatrix csrA, csrB;
     auto sysA = std::make_shared<SparseLeastSquares>();
     auto sysB = std::make_shared<SparseLeastSquares>();
-    if (!rowMatToCsr(csrA, A) || !sysA->factorize(csrA) || !rowMatToCsr(csrB, B) || !sysB->factorize(csrB)) {
+    if (!sysA->factorize(csrA) || !sysB->factorize(csrB)) {
         std::printf("LocalFrameDeform_init: the factorisation failed\n");
         poly.m_frameSystemA.reset();
         poly.m_frameSystemB.reset();

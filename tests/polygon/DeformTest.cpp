@@ -1,9 +1,11 @@
 // The end-point Laplacian deformation and the local-frame deformation.
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "ExactTestUtil.h"
 #include "numerics/SparseSolver.h"
+#include "platform/core/Text.h"
 
 using exacttest::OwnedList;
 using exacttest::rect;
@@ -288,4 +290,48 @@ TEST_F(LocalFrameDeformTest, WeightsAndChangedVertexCount)
     EXPECT_EQ(bar->m_frameRowCount, 30);
     EXPECT_EQ(bar->m_localFrames.size(), 6u);
     EXPECT_EQ(bar->m_pts3D.size(), 6u);
+}
+
+// The deformed vertices to the last bit, on a line whose frames meet at right angles and at
+// exact zeros of their products (straight runs) as well as at corners: the systems are built
+// with exactly the entries, the order and the left-out zeros they had, the solves give the same
+// doubles. Without and with the fall-off weights.
+TEST_F(LocalFrameDeformTest, DeformedVerticesToTheLastBit)
+{
+    struct Case {
+        bool weighted;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {false,
+         "2.526613007034337e-07 -4.192324091179833e-07\n"
+         "1.1206924023913321 -0.18180102695853392\n"
+         "2.2301075513290725 -0.30797044324417266\n"
+         "2.7449873647779679 0.23221759050936858\n"
+         "3.2152868438223772 0.7923273194285495\n"
+         "4.2908709903832456 0.83305147746436914\n"
+         "5.4469696023624117 0.64801387831561696\n"
+         "6.4999997473386992 0.80000041923240917\n"},
+        {true,
+         "-1.5443769402281261e-07 -3.8622220756949158e-07\n"
+         "0.98689464305996666 -0.21259076129080942\n"
+         "2.1506252029876025 -0.48319381439004483\n"
+         "2.6218785054608427 0.20025828333878837\n"
+         "3.0039791642461582 0.96356407960710466\n"
+         "4.3683295203322166 0.88105774502411349\n"
+         "5.5924226165675464 0.62130643524115925\n"
+         "6.5000001544376955 0.8000003862222077\n"},
+    };
+    for (const Case& c : cases) {
+        g_localFrameRebuild = c.weighted;
+        auto line = makePoly({{0, 0}, {1, 0}, {2, 0}, {2.5, 0.7}, {3, 1.4}, {4, 1.4}, {5, 1.1}, {6, 1.1}}, false);
+        line->LocalFrameDeform_init();
+        const LocalFrame S = line->m_localFrames.front();
+        const LocalFrame E = turned(line->m_localFrames.back(), 2, 0.4);
+        line->LocalFrameDeform_Deform(S.data(), E.data(), 0, 0, 0, 6.5, 0.8, 0);
+        std::string text;
+        for (const Point2D* v : line->m_pts)
+            text += platform::formatClassic("%.17g %.17g\n", v->x, v->y);
+        EXPECT_EQ(text, c.expected) << (c.weighted ? "weighted" : "unweighted");
+    }
 }
