@@ -452,6 +452,12 @@ void CDLG_2DSpline_Setting::onOutput()
                         "\"Init synthesis\" and drag a handle first.");
         return;
     }
+    // Lines never synthesized have no result either: the file would hold no polygon.
+    if (!hasSynthesisModel(*set)) {
+        showInfoMessage("There is nothing to write: the shape has not been synthesized. Press \"Init synthesis\" "
+                        "and drag a handle first.");
+        return;
+    }
     // A model in which no chain was found has no result to write: said before a name is asked for.
     if (modelWithoutChain(*set)) {
         showErrorMessage("%s", modelWithoutChainText(std::string()).c_str());

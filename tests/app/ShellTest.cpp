@@ -1549,6 +1549,7 @@ TEST_F(ShellTest, TerminationDuringAPanelsDialogClosesEverythingSafely)
         const char* name;
         std::function<void(CDLG_2DSpline_Setting*)> run;
         const char* dialog;
+        bool synthesized = false;  // a result to write: a shape synthesized and dragged to a chain
     };
     const std::vector<Case> cases = {
         {"Load", [](CDLG_2DSpline_Setting* p) { clickItem(p, 32868); }, "Load Polygons"},
@@ -1562,23 +1563,49 @@ TEST_F(ShellTest, TerminationDuringAPanelsDialogClosesEverythingSafely)
          "Load Polygons"},
         {"Save", [](CDLG_2DSpline_Setting* p) { clickItem(p, 32869); }, "Save Polygons"},
         {"Add", [](CDLG_2DSpline_Setting* p) { clickItem(p, 32870); }, "Load Polygons"},
-        {"output", [](CDLG_2DSpline_Setting* p) { clickItem(p, 1509); }, "Save Polygons"},
+        {"output", [](CDLG_2DSpline_Setting* p) { clickItem(p, 1509); }, "Save Polygons", true},
         {"load scrpt", [](CDLG_2DSpline_Setting* p) { clickItem(p, 1663); }, "Load Synth Parameter Script"},
         {"save scrpt", [](CDLG_2DSpline_Setting* p) { clickItem(p, 1664); }, "Save Synth Parameter Script"},
         {"lineColor", [](CDLG_2DSpline_Setting* p) { clickItem(p, 1441); }, "colour"},
         {"fillColor", [](CDLG_2DSpline_Setting* p) { clickItem(p, 1443); }, "colour"},
         {"loadTexTo", [](CDLG_2DSpline_Setting* p) { clickItem(p, 1642); }, "Load filled texture image"},
     };
+    const std::string bar = qmtest::readFile(qmtest::dataPath("synth_bar_two_holes.sply"));
+    ASSERT_FALSE(bar.empty());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.synthesized) {
+            resetSynthesisGlobals();
+            resetPanelGlobals();
+        }
         start();
         frame().leaveFullScreen();
         const std::string shape = dir.file("shape.sply");
-        qmtest::writeFile(shape, kOneLineSply);
-        ASSERT_NE(app->openDocumentRouted(shape), nullptr);
+        const std::string content = c.synthesized ? bar : std::string(kOneLineSply);
+        qmtest::writeFile(shape, content);
+        ASSERT_NE(app->openDocumentRouted(shape), nullptr)
+            << (messages.messages.empty() ? std::string() : messages.messages.back().text);
         QTest::keyClick(frame().activeChild()->renderPane()->viewWidget(), Qt::Key_A, Qt::ControlModifier);
         QPointer<CDLG_2DSpline_Setting> panel = view2D(frame().activeChild())->polygonDialog();
         ASSERT_FALSE(panel.isNull());
+        if (c.synthesized) {
+            CMultiPolygon& set = *view2D(frame().activeChild())->document()->lines();
+            {
+                qmtest::StdoutCapture out;
+                qmtest::StderrCapture err;
+                clickItem(panel, 1284);  // "Init synthesis"
+            }
+            SynthesisContext& S = set.synthesis();
+            ASSERT_GE(S.m_ArtiGraph_V.size(), 2u) << messages.messages.size();
+            S.m_selectedNode = 1;
+            {
+                qmtest::StdoutCapture out;
+                qmtest::StderrCapture err;
+                set.moveGraphNodeAlongDirection(1.0, 0.0, S.m_ArtiGraph_V[1].x + 45.0, S.m_ArtiGraph_Vcur[1].y);
+                set.resynthesizeAllCages(true);
+            }
+            ASSERT_TRUE(S.hasSynthesizedChain());
+        }
         panel->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(panel));
         {
@@ -1590,9 +1617,10 @@ TEST_F(ShellTest, TerminationDuringAPanelsDialogClosesEverythingSafely)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(app->template2D()->documents().empty());
         EXPECT_TRUE(panel.isNull());
-        EXPECT_EQ(qmtest::readFile(shape), kOneLineSply);
+        EXPECT_EQ(qmtest::readFile(shape), content);
         app.reset();
     }
+    resetSynthesisGlobals();
 
     // The signal arrives while "Load" asks whether to save the changed lines first: the box is
     // cancelled, nothing is written and nothing is loaded.

@@ -977,7 +977,8 @@ TEST_F(PanelTest, InitSynthesisDragAndOutputWriteAResultThatReadsBack)
 // "del" or the view's Delete key, replaced by "Load", or taken into the outline as a hole. Nothing
 // of it is drawn (the pieces, the handles, the red line), a drag where the handle was changes
 // nothing, "output" writes no result, and "Init synthesis" starts again from what is left.
-// "output" with no shape at all says why in a box, without a file dialog.
+// "output" with no shape at all, or with lines never synthesized, says why in a box, without a
+// file dialog.
 TEST_F(PanelTest, TheResultGoesWithTheLinesItWasMadeFrom)
 {
     const std::string nothing = "There is nothing to write: the document holds no shape. Open or draw a shape, press "
@@ -1085,6 +1086,7 @@ TEST_F(PanelTest, TheResultGoesWithTheLinesItWasMadeFrom)
         const std::string file = tmp.file("result.sply");
         std::filesystem::remove(file);
         dialogs.fileAnswers.assign(1, file);
+        dialogs.fileRequests.clear();
         {
             qmtest::StdoutCapture out;
             qmtest::StderrCapture err;
@@ -1097,9 +1099,15 @@ TEST_F(PanelTest, TheResultGoesWithTheLinesItWasMadeFrom)
             EXPECT_TRUE(dialogs.fileRequests.empty());
             EXPECT_FALSE(std::filesystem::exists(file));
         } else {
-            // The lines left hold no synthesis: the result file of an empty result.
-            EXPECT_TRUE(messages.messages.empty());
-            EXPECT_EQ(qmtest::readFile(file), "# PLY -- polygons file\n# synthesis result\n\n0\n");
+            // The lines left hold no synthesis: nothing to write, said before a file is asked for.
+            ASSERT_EQ(messages.messages.size(), 1u);
+            EXPECT_EQ(messages.messages[0].title, "Information");
+            EXPECT_EQ(messages.messages[0].text,
+                      "There is nothing to write: the shape has not been synthesized. Press \"Init synthesis\" and "
+                      "drag a handle first.");
+            EXPECT_TRUE(dialogs.fileRequests.empty());
+            EXPECT_FALSE(std::filesystem::exists(file));
+            dialogs.fileAnswers.clear();  // the answer no dialog took
         }
 
         messages.messages.clear();
