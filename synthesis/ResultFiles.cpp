@@ -331,7 +331,7 @@ bool checkPath(const char* path)
 
 bool modelWithoutChain(CMultiPolygon& set)
 {
-    return set.hasSynthesis() && !set.synthesis().m_Piece.empty() && !set.synthesis().hasSynthesizedChain();
+    return hasSynthesisModel(set) && !set.synthesis().hasSynthesizedChain();
 }
 
 std::string modelWithoutChainText(const std::string& path)

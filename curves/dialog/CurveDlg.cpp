@@ -439,7 +439,7 @@ void CDLG_3DCurve::bindHandlers()
             if (auto path = fileDialog(false, "", "p3c"); path && !path->empty())
                 if (g_paramCurve->readP3c(*path) && m_view)
                     storeCurveRenderStyle(*m_view);
-            g_notLoopy = !g_paramCurve->m_closed;
+            followClosedFlagOf(g_paramCurve);
             tellOpenOrClosed(*g_paramCurve);
         });
     });
@@ -469,7 +469,7 @@ void CDLG_3DCurve::bindHandlers()
     onClicked(IDC_CLOSE_OPEN, [this] {
         paramOnly([] {
             g_paramCurve->setClosed(!g_paramCurve->m_closed);
-            g_notLoopy = !g_paramCurve->m_closed;
+            followClosedFlagOf(g_paramCurve);
             tellOpenOrClosed(*g_paramCurve);
         });
     });
