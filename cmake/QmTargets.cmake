@@ -16,6 +16,17 @@ if(QM_SANITIZE)
   target_compile_options(qm_options INTERFACE -fsanitize=address,undefined,float-cast-overflow
     -fno-omit-frame-pointer -fno-sanitize-recover=undefined,float-cast-overflow)
   target_link_options(qm_options INTERFACE -fsanitize=address,undefined,float-cast-overflow)
+  # Each sanitizer program links most of the libraries, instrumented: some 200 MB apiece, 13 GB for
+  # the whole build. Dropping the functions and data no program reaches, compressing the debug
+  # sections and linking the programs at a fixed address (no run-time relocation of the checks'
+  # many source records) keeps the build folder to about half that, which fits beside the rest of
+  # a machine's disk.
+  option(QM_COMPACT_BINARIES "Sanitizer build: drop unreached sections, compress debug info, no PIE" ON)
+  if(QM_COMPACT_BINARIES)
+    target_compile_options(qm_options INTERFACE -ffunction-sections -fdata-sections -gz)
+    target_link_options(qm_options INTERFACE -Wl,--gc-sections -gz
+      $<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
+  endif()
 endif()
 
 # lld links the large sanitizer programs in about half the time of the default linker (gold when
