@@ -11,9 +11,15 @@ namespace {
 
 constexpr double kHalfTurn = 3.14159265358979323846;
 
-// The curve is sampled every half unit of arc length (finer than the slab's triangles, whose sides
-// are some ten units), with at least 64 and at most 16000 samples over the laid stretch.
+// The check's lengths go with the height of the walls, the span of offsets the slab reaches: for
+// walls some 60 units high, as the bundled ladder's, the curve is sampled every half unit of arc
+// length (finer than the slab's triangles, whose sides are some ten units) and a folding stretch
+// covering no more than a square unit twice is a trace of the sampling. Lower walls are sampled
+// more finely, a hundredth as high a hundred times as finely; there are at least 64 and at most
+// 16000 samples over the laid stretch. What counts as a trace grows with the square of the height.
+constexpr double kReferenceSpan = 60.0;
 constexpr double kSampleStep = 0.5;
+constexpr double kTraceArea = 1.0;
 constexpr int kMinSamples = 64;
 constexpr int kMaxSamples = 16000;
 
@@ -103,6 +109,26 @@ void stripReach(const SlabLayout& layout, const std::vector<FlatEdge>& edges, do
     }
 }
 
+// The span of offsets the slab bounded by `edges` reaches as `layout` lays it: the range of -y - y0
+// along a strip, of R - d (d the distance from the axis) around a ring.
+double slabSpan(const SlabLayout& layout, const std::vector<FlatEdge>& edges)
+{
+    double low = std::numeric_limits<double>::infinity(), high = -low;
+    for (const FlatEdge& e : edges) {
+        if (!layout.ring) {
+            low = std::min({low, e.ay, e.by});
+            high = std::max({high, e.ay, e.by});
+            continue;
+        }
+        // The nearest point of the edge to the axis, and its farther end.
+        const double dx = e.bx - e.ax, dy = e.by - e.ay, len2 = dx * dx + dy * dy;
+        const double t = len2 > 0.0 ? std::clamp(-(e.ax * dx + e.ay * dy) / len2, 0.0, 1.0) : 0.0;
+        low = std::min(low, std::hypot(e.ax + t * dx, e.ay + t * dy));
+        high = std::max({high, std::hypot(e.ax, e.ay), std::hypot(e.bx, e.by)});
+    }
+    return high - low;
+}
+
 // The integral over [low, high] of how far a point at offset o moves backwards, max(0, -(a + b o)):
 // the area (in units of arc length times offset) the step sweeps backwards.
 double backwardArea(double a, double b, double low, double high)
@@ -170,8 +196,13 @@ std::optional<CurveFold> findCurveFold(spaceCurve_Base& curve, const SlabLayout&
         if (!(s1 > s0))
             return std::nullopt;
     }
+    const double span = slabSpan(layout, edges);
+    if (!(span > 0.0) || !std::isfinite(span))
+        return std::nullopt;
+    const double height = span / kReferenceSpan;
+    const double sampleStep = std::min(kSampleStep, kSampleStep * height);
     const std::size_t n = static_cast<std::size_t>(std::clamp(
-        std::ceil((s1 - s0) / kSampleStep), static_cast<double>(kMinSamples), static_cast<double>(kMaxSamples)));
+        std::ceil((s1 - s0) / sampleStep), static_cast<double>(kMinSamples), static_cast<double>(kMaxSamples)));
     const double step = (s1 - s0) / static_cast<double>(n);
     // A ring's samples go round once, the last (at the curve's length) on the ray of the first; a
     // strip's run from one end to the other. Both have n + 1 samples.
@@ -197,6 +228,7 @@ std::optional<CurveFold> findCurveFold(spaceCurve_Base& curve, const SlabLayout&
     }
     // The folding stretches, one after the other: the first that covers more than a trace of the
     // surface twice is the fold.
+    const double trace = kTraceArea * height * height;
     std::optional<CurveFold> run;
     for (std::size_t i = 0; i <= n; ++i) {
         double backwards = 0.0, radius = 0.0, inside = 0.0;
@@ -230,17 +262,26 @@ std::optional<CurveFold> findCurveFold(spaceCurve_Base& curve, const SlabLayout&
             run->area += backwards;
             continue;
         }
-        if (run && run->area > kFoldAreaTolerance)
+        if (run && run->area > trace)
             return run;
         run.reset();
     }
     return std::nullopt;
 }
 
+namespace {
+
+// A length in units: to a tenth from a unit up (and 0 as 0.0), to three digits below.
+std::string unitsText(double v)
+{
+    return platform::formatClassic(v != 0.0 && std::fabs(v) < 0.9995 ? "%.3g" : "%.1f", v);
+}
+
+}  // namespace
+
 std::string curveFoldPlace(const CurveFold& fold, const char* what)
 {
-    return platform::formatClassic(
-        "at %.1f units from its start the curve turns with a radius of %.1f units, and the %s "
-        "reaches %.1f units toward the inside of that turn",
-        fold.arcLength, fold.turnRadius, what, fold.reach);
+    return "at " + unitsText(fold.arcLength) + " units from its start the curve turns with a radius of " +
+           unitsText(fold.turnRadius) + " units, and the " + what + " reaches " + unitsText(fold.reach) +
+           " units toward the inside of that turn";
 }

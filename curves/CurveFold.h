@@ -50,13 +50,10 @@ struct CurveFold {
     double area = 0.0;        // the area the bent slab covers twice there, in square units
 };
 
-// A folding stretch covering no more than this many square units twice is a trace of the
-// sampling, not a fold.
-constexpr double kFoldAreaTolerance = 1.0;
-
 // The first fold of the slab bounded by `edges` laid along `curve` as `layout` says; none when the
 // walls do not fold. The area a folding stretch covers twice is the area its points sweep
-// backwards along the curve; stretches of no more than kFoldAreaTolerance do not count. The first
+// backwards along the curve; stretches that cover no more than a trace (a square unit for walls
+// 60 units high, in proportion to the square of the walls' height otherwise) do not count. The first
 // stretch of the curve where they fold is named by where it starts,
 // the tightest turn in it and the farthest the slab reaches into that turn there. The curve's
 // frames are asked from arc length 0 upwards.
@@ -64,5 +61,6 @@ std::optional<CurveFold> findCurveFold(spaceCurve_Base& curve, const SlabLayout&
                                        const std::vector<FlatEdge>& edges);
 
 // "at 212.5 units from its start the curve turns with a radius of 18.3 units, and the <what>
-// reaches 29.6 units toward the inside of that turn"
+// reaches 29.6 units toward the inside of that turn"; lengths under a unit are given to three
+// digits ("a radius of 0.183 units").
 std::string curveFoldPlace(const CurveFold& fold, const char* what);

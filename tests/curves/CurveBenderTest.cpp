@@ -235,8 +235,8 @@ TEST(CurveBender, ASplineWhoseEndHandlesHaveLength0KeepsTheBandsWidth)
             ASSERT_EQ(sink.messages.size(), 1u);
             EXPECT_EQ(sink.messages[0].title, "WARNING");
             EXPECT_EQ(sink.messages[0].text,
-                      "The curve mesh folds over itself: at 115.6 units from its start the curve turns with a radius "
-                      "of 10.8 units, and the slab reaches 17.4 units toward the inside of that turn. Draw the curve "
+                      "The curve mesh folds over itself: at 115.5 units from its start the curve turns with a radius "
+                      "of 10.1 units, and the slab reaches 17.4 units toward the inside of that turn. Draw the curve "
                       "with wider turns there, or a larger loop.");
         } else {
             EXPECT_TRUE(sink.messages.empty()) << (sink.messages.empty() ? "" : sink.messages[0].text);

@@ -1720,7 +1720,7 @@ TEST_F(CurveDialog, AClosedCurveOutputsARingOfItsLengthOnlyFromTheShapeLaidAlong
     ASSERT_EQ(messages.messages.size(), 2u) << messages.messages.back().text;
     EXPECT_EQ(messages.messages[1].title, "WARNING");
     EXPECT_EQ(messages.messages[1].text,
-              "The walls laid along this curve would fold over themselves: at 124.7 units from its start the curve "
+              "The walls laid along this curve would fold over themselves: at 124.3 units from its start the curve "
               "turns with a radius of 0.0 units, and the shape reaches 15.0 units toward the inside of that turn. "
               "Draw the curve with wider turns there, or a larger loop, before \"output\".");
     EXPECT_NEAR(S.m_ArtiGraph_Vcur[1].x - S.m_ArtiGraph_Vcur[0].x, g_paramCurve->curveLength(), 1e-3);

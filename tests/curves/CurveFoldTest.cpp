@@ -30,16 +30,20 @@ constexpr double kHalfTurn = 3.14159265358979323846;
 // stadium). The side vector points to the left of the tangent, into the turns; the normal is +z.
 class HairpinCurve : public curvetest::UnpickableCurve {
 public:
-    explicit HairpinCurve(double radius, bool stadium = false) : r(radius) { m_closed = stadium ? 1 : 0; }
+    explicit HairpinCurve(double radius, bool stadium = false, double legLength = 100.0)
+        : r(radius), leg(legLength)
+    {
+        m_closed = stadium ? 1 : 0;
+    }
     double r;
-    static constexpr double kLeg = 100.0;
+    const double leg;
 
     int numCtrlPts() const override { return 3; }
     Point3D in() override { return point_s(0.0f); }
     Point3D out() override { return point_s(curveLength()); }
     Point3D inNormal() override { return Point3D(0, 0, 1); }
     Point3D outNormal() override { return Point3D(0, 0, 1); }
-    float curveLength() override { return static_cast<float>(2.0 * kLeg + (m_closed ? 2.0 : 1.0) * kHalfTurn * r); }
+    float curveLength() override { return static_cast<float>(2.0 * leg + (m_closed ? 2.0 : 1.0) * kHalfTurn * r); }
     void localFrame_t(float t, curveFrame& f) override { localFrame_s(t * curveLength(), f); }
     void localFrame_s(float s, curveFrame& f) override
     {
@@ -51,15 +55,15 @@ public:
     Point3D point_s(float sf) override
     {
         const double s = sf;
-        if (s <= kLeg)
+        if (s <= leg)
             return Point3D(s, 0, 0);
-        if (s < kLeg + kHalfTurn * r) {
-            const double phi = (s - kLeg) / r;
-            return Point3D(kLeg + r * std::sin(phi), r - r * std::cos(phi), 0);
+        if (s < leg + kHalfTurn * r) {
+            const double phi = (s - leg) / r;
+            return Point3D(leg + r * std::sin(phi), r - r * std::cos(phi), 0);
         }
-        if (s <= 2.0 * kLeg + kHalfTurn * r || !m_closed)
-            return Point3D(kLeg - (s - kLeg - kHalfTurn * r), 2.0 * r, 0);
-        const double phi = (s - 2.0 * kLeg - kHalfTurn * r) / r;
+        if (s <= 2.0 * leg + kHalfTurn * r || !m_closed)
+            return Point3D(leg - (s - leg - kHalfTurn * r), 2.0 * r, 0);
+        const double phi = (s - 2.0 * leg - kHalfTurn * r) / r;
         return Point3D(-r * std::sin(phi), r + r * std::cos(phi), 0);
     }
     Point3D normal_t(float) override { return Point3D(0, 0, 1); }
@@ -70,15 +74,15 @@ public:
 private:
     Point3D tangent(double s) const
     {
-        if (s <= kLeg)
+        if (s <= leg)
             return Point3D(1, 0, 0);
-        if (s < kLeg + kHalfTurn * r) {
-            const double phi = (s - kLeg) / r;
+        if (s < leg + kHalfTurn * r) {
+            const double phi = (s - leg) / r;
             return Point3D(std::cos(phi), std::sin(phi), 0);
         }
-        if (s <= 2.0 * kLeg + kHalfTurn * r || !m_closed)
+        if (s <= 2.0 * leg + kHalfTurn * r || !m_closed)
             return Point3D(-1, 0, 0);
-        const double phi = (s - 2.0 * kLeg - kHalfTurn * r) / r;
+        const double phi = (s - 2.0 * leg - kHalfTurn * r) / r;
         return Point3D(-std::cos(phi), -std::sin(phi), 0);
     }
 };
@@ -123,8 +127,9 @@ using foldtest::HairpinCurve;
 // Along a hairpin of radius 20 (the turn from arc length 100 to 162.83): the walls fold where the
 // slab reaches further than 20 units into the turn, wherever else it is wide; a slab wide only
 // away from the turn does not fold, nor does one reaching far only away from the inside of the
-// turn. Reaching 20.5 units would cover 0.4 square units twice (half a disk of radius 0.5): too
-// little to count.
+// turn. Reaching 20.25 units would cover 0.1 square units twice (half a disk of radius 0.25): too
+// little to count for walls 30 units high. The same holds on the hairpin and slabs a hundredth and
+// ten thousand times that size: what counts as a trace goes with the walls' height.
 TEST(CurveFold, TheSlabFoldsWhereItReachesIntoTheTurnFurtherThanTheTurnsRadius)
 {
     struct Case {
@@ -136,34 +141,63 @@ TEST(CurveFold, TheSlabFoldsWhereItReachesIntoTheTurnFurtherThanTheTurnsRadius)
     const std::vector<Case> cases{
         {"narrow everywhere", 10.0, 10.0, 0.0, 0.0, 0.0, false},
         {"just short of the radius", 10.0, 19.5, 0.0, 0.0, 0.0, false},
-        {"a trace beyond the radius", 10.0, 20.5, 0.0, 0.0, 0.0, false},
+        {"a trace beyond the radius", 10.0, 20.25, 0.0, 0.0, 0.0, false},
         {"a little beyond the radius", 10.0, 22.0, 0.0, 0.0, 0.0, true},
         {"far beyond the radius", 10.0, 35.0, 0.0, 0.0, 0.0, true},
         {"wide away from the turn only", 10.0, 35.0, 12.0, turnStart - 1.0, turnEnd + 1.0, false},
         {"wide over the turn's second half", 10.0, 35.0, 12.0, turnStart - 1.0, turnStart + 30.0, true},
         {"wide only outside the turn", 90.0, 5.0, 0.0, 0.0, 0.0, false},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        HairpinCurve curve(20.0);
-        const double L = curve.curveLength();
-        const std::optional<CurveFold> fold =
-            findCurveFold(curve, foldtest::unitStrip(L),
-                          foldtest::stripOutline(L, c.outside, c.inside, c.narrowInside, c.narrowFrom, c.narrowTo));
-        ASSERT_EQ(fold.has_value(), c.folds);
-        if (!fold)
-            continue;
-        EXPECT_GT(fold->arcLength, c.narrowTo > c.narrowFrom ? c.narrowTo : turnStart);
-        EXPECT_LT(fold->arcLength, turnEnd);
-        EXPECT_NEAR(fold->turnRadius, 20.0, 0.01);
-        EXPECT_NEAR(fold->reach, c.inside, 1e-9);
-        // The slab wide all along the turn sweeps the half disk of radius reach - 20 across the
-        // turn's centre.
-        const double over = c.inside - 20.0;
-        if (c.narrowTo == c.narrowFrom) {
-            EXPECT_NEAR(fold->area, foldtest::kHalfTurn * over * over / 2.0, 0.05 * over * over);
+    for (double k : {1.0, 0.01, 10000.0}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " at scale " + std::to_string(k));
+            HairpinCurve curve(20.0 * k, false, 100.0 * k);
+            const double L = curve.curveLength();
+            const std::optional<CurveFold> fold = findCurveFold(
+                curve, foldtest::unitStrip(L),
+                foldtest::stripOutline(L, k * c.outside, k * c.inside, k * c.narrowInside, k * c.narrowFrom,
+                                       k * c.narrowTo));
+            ASSERT_EQ(fold.has_value(), c.folds);
+            if (!fold)
+                continue;
+            // (Named at the middle of its first sample step, which may start a little short.)
+            EXPECT_GT(fold->arcLength, k * ((c.narrowTo > c.narrowFrom ? c.narrowTo : turnStart) - 0.5));
+            EXPECT_LT(fold->arcLength, k * turnEnd);
+            EXPECT_NEAR(fold->turnRadius, 20.0 * k, 0.01 * k);
+            EXPECT_NEAR(fold->reach, k * c.inside, 1e-9 * k);
+            // The slab wide all along the turn sweeps the half disk of radius reach - 20 across
+            // the turn's centre.
+            const double over = k * (c.inside - 20.0);
+            if (c.narrowTo == c.narrowFrom) {
+                EXPECT_NEAR(fold->area, foldtest::kHalfTurn * over * over / 2.0, 0.05 * over * over);
+            }
         }
     }
+}
+
+// Where the fold is said, lengths under a unit keep three digits instead of showing as 0.0.
+TEST(CurveFold, ThePlaceOfAFoldIsWrittenToThreeDigitsBelowAUnit)
+{
+    struct Case {
+        CurveFold fold;
+        const char* said;
+    };
+    const std::vector<Case> cases{
+        {{212.46, 18.26, 29.61, 5.0},
+         "at 212.5 units from its start the curve turns with a radius of 18.3 units, and the slab reaches 29.6 "
+         "units toward the inside of that turn"},
+        {{1.0012, 0.20004, 0.35, 0.01},
+         "at 1.0 units from its start the curve turns with a radius of 0.2 units, and the slab reaches 0.35 "
+         "units toward the inside of that turn"},
+        {{0.0123456, 0.000734, 0.9994, 1e-6},
+         "at 0.0123 units from its start the curve turns with a radius of 0.000734 units, and the slab reaches "
+         "0.999 units toward the inside of that turn"},
+        {{26045.3, 2000.04, 3500.0, 1e6},
+         "at 26045.3 units from its start the curve turns with a radius of 2000.0 units, and the slab reaches "
+         "3500.0 units toward the inside of that turn"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(curveFoldPlace(c.fold, "slab"), c.said);
 }
 
 // The reach is taken as the bender maps the slab: along a closed curve from the ring's distance
@@ -259,7 +293,7 @@ TEST(CurveFold, TheBenderSaysAFoldOnceUntilItGoes)
         bender.bendAlongSpaceCurve();
     };
     const std::string said =
-        "The curve mesh folds over itself: at 100.2 units from its start the curve turns with a radius of 20.0 "
+        "The curve mesh folds over itself: at 100.3 units from its start the curve turns with a radius of 20.0 "
         "units, and the slab reaches 25.0 units toward the inside of that turn. Draw the curve with wider turns "
         "there, or a larger loop.";
     bend();
