@@ -614,7 +614,10 @@ Point3D param3DCurve::point_s(float s)
 Point3D param3DCurve::tangent_s(float s)
 {
     const float L = curveLength();
-    const float h = std::min(L / 100.0f, 20.0f);
+    // The difference spans a hundredth of the curve, at most 20 units on a mesh of the reference
+    // size: on a larger mesh a fixed 20 units would fall between the curve's samples and the
+    // tangent would turn at each of them, kinking the walls laid along the curve.
+    const float h = std::min(L / 100.0f, static_cast<float>(20.0 * modelScale()));
     const float s0 = std::max(s, 0.0f);
     const float s1 = s0 < L - h ? s0 : L - h;
     return point_s(s1 + h) - point_s(s1);

@@ -14,12 +14,14 @@
 
 #include "curves/CurveBender.h"
 #include "curves/CurveFold.h"
+#include "curves/ParamCurve.h"
 #include "curves/SpaceCurve.h"
 #include "mesh3d/core/EnrichedPolyhedron.h"
 #include "mesh3d/core/MeshFiles.h"
 #include "platform/testing/Fakes.h"
 #include "tests/common/TestUtil.h"
 #include "tests/curves/MockCurves.h"
+#include "tests/curves/ParamCurveTestUtil.h"
 
 namespace foldtest {
 
@@ -321,4 +323,45 @@ TEST(CurveFold, TheBenderSaysAFoldOnceUntilItGoes)
     bender.attach(mesh.get(), &curve, 0.0, 0.0);
     bend();
     EXPECT_EQ(messages.messages.size(), 3u);
+}
+
+// A hook on a curve through the vertices of a flat mesh: the same points, frames and fold on the
+// mesh and slab a hundredth, 40 and ten thousand times the size, scaled with them. (The tangent's
+// difference step once stopped at 20 units whatever the mesh's size: on the larger meshes it fell
+// between the curve's samples and the walls reaching 10 units into the turn folded at its
+// corners.)
+TEST(CurveFold, AHookOnAMeshFoldsAlikeAtAnyScale)
+{
+    struct Found {
+        bool folds;
+        double arcLength, radius, reach;
+    };
+    auto hook = [](double k, double inside) {
+        param3DCurve curve;
+        {
+            qmtest::StdoutCapture out;
+            curve.setSurfaceMap(
+                curvetest::gridStrip(40, 20, [k](double u, double v) { return Point3D(k * u, k * v, 0.0); }));
+            // Along v = 50 from u = 20 to 300, round to v = 130 and back to u = 250.
+            for (auto [i, j] : std::vector<std::pair<int, int>>{{2, 5}, {30, 5}, {34, 9}, {30, 13}, {25, 13}})
+                curve.addCtrlPts_idx(j * 41 + i);
+        }
+        const double L = curve.curveLength();
+        const std::optional<CurveFold> fold =
+            findCurveFold(curve, foldtest::unitStrip(L), foldtest::stripOutline(L, 10.0 * k, inside * k));
+        return fold ? Found{true, fold->arcLength / k, fold->turnRadius / k, fold->reach / k}
+                    : Found{false, 0.0, 0.0, 0.0};
+    };
+    for (double inside : {10.0, 60.0}) {
+        const Found unit = hook(1.0, inside);
+        EXPECT_EQ(unit.folds, inside == 60.0);
+        for (double k : {0.01, 40.0, 10000.0}) {
+            SCOPED_TRACE("reaching " + std::to_string(inside) + " at scale " + std::to_string(k));
+            const Found scaled = hook(k, inside);
+            ASSERT_EQ(scaled.folds, unit.folds);
+            EXPECT_NEAR(scaled.arcLength, unit.arcLength, 1.0);
+            EXPECT_NEAR(scaled.radius, unit.radius, 0.01 * unit.radius);
+            EXPECT_NEAR(scaled.reach, unit.reach, 1e-6 * inside);
+        }
+    }
 }
