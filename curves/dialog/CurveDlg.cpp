@@ -779,6 +779,10 @@ void CDLG_3DCurve::finishOutput(const std::vector<std::unique_ptr<CPolygon>>& pi
     if (m_view)
         m_view->storeRenderStyle(mesh.get());
     replaceCurveMesh(*t, std::move(mesh));
+    // While "real mesh" shows the curve mesh, the new one is shown bent along the curve like the
+    // one it replaces, not lying flat where the slab was built.
+    if (g_realMesh)
+        bendCurveMesh(*t);
     g_outTo2d = true;
     g_outTo3d = true;
     repaintView();
@@ -804,19 +808,24 @@ void CDLG_3DCurve::onRealMesh()
         repaintView();
         return;
     }
+    bendCurveMesh(*t);
+    repaintView();
+}
+
+void CDLG_3DCurve::bendCurveMesh(DocCurveTools& t)
+{
     double x0 = 0.0, y0 = 0.0;
     if (CMultiPolygon* set = lineSet())
         if (set->hasSynthesis() && !set->synthesis().m_ArtiGraph_V.empty()) {
             x0 = set->synthesis().m_ArtiGraph_V[0].x;
             y0 = set->synthesis().m_ArtiGraph_V[0].y;
         }
-    t->bender.attach(g_paramCurve->m_curveMesh, g_currentCurve, x0, y0);
+    t.bender.attach(g_paramCurve->m_curveMesh, g_currentCurve, x0, y0);
     // Walls that fold over themselves are said when they are shown.
-    t->bender.bendAlongSpaceCurve(g_realMesh);
+    t.bender.bendAlongSpaceCurve(g_realMesh);
     // Shown bent along the current curve, the curve mesh goes with it from now on.
-    if (g_realMesh && t->curveMesh && g_currentCurve)
-        t->curveMeshAlong = g_currentCurve->identity();
-    repaintView();
+    if (g_realMesh && t.curveMesh && g_currentCurve)
+        t.curveMeshAlong = g_currentCurve->identity();
 }
 
 void CDLG_3DCurve::onRuledSurface()

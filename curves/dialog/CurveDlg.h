@@ -95,6 +95,9 @@ private:
     bool synthesizeAlongCurve();
     // Step 7 of "output": triangulate the pieces, write the slab, load it as the curve mesh.
     void finishOutput(const std::vector<std::unique_ptr<class CPolygon>>& pieces);
+    // Bends the curve mesh along the current curve from the strip origin of the linked shape,
+    // saying a fold when "real mesh" shows it.
+    void bendCurveMesh(DocCurveTools& t);
     // A check box's state into a flag of the current curve (param-only boxes skip the Bézier).
     void paramOnly(const std::function<void()>& body);
     void bezierOnly(const std::function<void()>& body);

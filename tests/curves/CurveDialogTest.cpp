@@ -1388,7 +1388,12 @@ TEST_F(CurveDialog, ShapeMeshCurveSynthesisOutputAndTheMeshReadBack)
     }
     ASSERT_TRUE(tools.curveMesh);
     EXPECT_EQ(g_paramCurve->m_curveMesh, tools.curveMesh.get());
-    EXPECT_EQ(tools.bender.mesh(), nullptr);  // the bent slab was replaced
+    // "real mesh" still shows: the new slab replaces the bent one bent along the curve as well.
+    EXPECT_EQ(tools.bender.mesh(), tools.curveMesh.get());
+    for (auto v = tools.curveMesh->vertices_begin(); v != tools.curveMesh->vertices_end(); ++v) {
+        EXPECT_LE(std::abs(v->point().z()), 10.0 + 1e-6);
+        EXPECT_LE(std::abs(v->point().x()), 61.0);
+    }
     EXPECT_TRUE(messages.messages.empty()) << (messages.messages.empty() ? "" : messages.messages[0].text);
 
     // An edited pieces file: a hole written with the first piece but lying in the second (as the
@@ -2079,4 +2084,62 @@ TEST_F(CurveDialog, OutputAlongTheBundledSheetIsMadeOnlyFromTheLadderLaidAlongTh
     EXPECT_NEAR(slab.m_boxMax[1], 126.719, 1e-3);
     EXPECT_NEAR(slab.m_boxMax[2] - slab.m_boxMin[2], 20.0, 1e-4);
     EXPECT_TRUE(std::filesystem::exists(dir.file("temp.obj")));
+}
+
+// "output" while "real mesh" shows the curve mesh: the new mesh is shown as the one it replaces
+// was, bent along the curve (it used to lie flat where the slab was built, off the sheet, with the
+// box still ticked). Without the tick the slab stays flat until "real mesh" bends it. The README's
+// road: an open curve 273 units long across the bundled sheet.
+TEST_F(CurveDialog, OutputWhileRealMeshShowsIsBentAlongTheCurve)
+{
+    ASSERT_NO_FATAL_FAILURE(openBundledSheet());
+    std::unique_ptr<CMosk_2Ddoc> ladder = openBundledLadder();
+    ASSERT_NO_FATAL_FAILURE(clickSheetNear({{-135.0, 0.0}, {135.0, 0.0}}));
+    press(IDC_SYNTH);
+    ASSERT_TRUE(messages.messages.empty()) << messages.messages[0].text;
+    struct Box {
+        double lo[3], hi[3];
+    };
+    auto box = [] {
+        Enriched_polyhedron& mesh = *g_paramCurve->m_curveMesh;
+        mesh.computeBoundingBox();
+        return Box{{mesh.m_boxMin[0], mesh.m_boxMin[1], mesh.m_boxMin[2]},
+                   {mesh.m_boxMax[0], mesh.m_boxMax[1], mesh.m_boxMax[2]}};
+    };
+    auto expectSame = [](const Box& a, const Box& b) {
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(a.lo[k], b.lo[k], 1e-9) << k;
+            EXPECT_NEAR(a.hi[k], b.hi[k], 1e-9) << k;
+        }
+    };
+    press(IDC_OUTPUT);
+    ASSERT_NE(g_paramCurve->m_curveMesh, nullptr);
+    const Box flat = box();
+    // The flat slab: the ladder's some 273 units from about x = 0, lying across y = 0.
+    EXPECT_NEAR(flat.lo[0], 0.0, 1.0);
+    EXPECT_GT(flat.hi[0], 270.0);
+    click(IDC_REAL_MESH);
+    ASSERT_TRUE(dlg().isChecked(IDC_REAL_MESH));
+    const Box bent = box();
+    // Bent along the curve, from near x = -135 to near 135 on the sheet.
+    EXPECT_LT(bent.lo[0], -120.0);
+    EXPECT_GT(bent.hi[0], 120.0);
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        const Enriched_polyhedron* before = g_paramCurve->m_curveMesh;
+        press(IDC_OUTPUT);
+        ASSERT_TRUE(messages.messages.empty()) << messages.messages[0].text;
+        ASSERT_NE(g_paramCurve->m_curveMesh, nullptr);
+        EXPECT_NE(g_paramCurve->m_curveMesh, before);
+        EXPECT_TRUE(dlg().isChecked(IDC_REAL_MESH));
+        expectSame(box(), bent);
+    }
+    // Unticked, "output" leaves the new slab flat, and "real mesh" bends it as before.
+    click(IDC_REAL_MESH);
+    ASSERT_FALSE(dlg().isChecked(IDC_REAL_MESH));
+    press(IDC_OUTPUT);
+    expectSame(box(), flat);
+    click(IDC_REAL_MESH);
+    expectSame(box(), bent);
+    EXPECT_TRUE(messages.messages.empty()) << messages.messages[0].text;
 }
