@@ -129,18 +129,7 @@ void CCurveBender::bendAlongSpaceCurve(bool tellFold)
         std::vector<float> arc(n);
         for (std::size_t i = 0; i < n; ++i) {
             const Point& q = mesh.m_savedPoints[i];
-            const double x = q.x(), y = q.y();
-            const double d = std::sqrt(x * x + y * y);
-            // The angle from +y toward +x in [0, 2 pi); a vertex on the axis takes angle 0.
-            double theta = 0.0;
-            if (d > 0.0) {
-                theta = std::asin(std::clamp(x / d, -1.0, 1.0));
-                if (y < 0.0)
-                    theta = kPi - theta;
-                else if (x < 0.0)
-                    theta += 2.0 * kPi;
-            }
-            arc[i] = static_cast<float>(theta / (2.0 * kPi) * L);
+            arc[i] = static_cast<float>(ringAngle(q.x(), q.y()) / (2.0 * kPi) * L);
         }
         // As for the strip: the frames are asked from s = 0 in ascending arc length.
         m_curve->localFrame_s(0.0f, F);

@@ -23,15 +23,6 @@ constexpr double kTraceArea = 1.0;
 constexpr int kMinSamples = 64;
 constexpr int kMaxSamples = 16000;
 
-// The angle of (x, y) from +y toward +x in [0, 2 pi), as the bender takes it.
-double ringAngle(double x, double y)
-{
-    double a = std::atan2(x, y);
-    if (a < 0.0)
-        a += 2.0 * kHalfTurn;
-    return a;
-}
-
 // The offsets the slab reaches at each sample: [low, high], empty while low > high.
 struct Reach {
     std::vector<double> low, high;
@@ -149,6 +140,19 @@ double backwardArea(double a, double b, double low, double high)
 }
 
 }  // namespace
+
+double ringAngle(double x, double y)
+{
+    const double d = std::sqrt(x * x + y * y);
+    if (!(d > 0.0))
+        return 0.0;
+    double theta = std::asin(std::clamp(x / d, -1.0, 1.0));
+    if (y < 0.0)
+        theta = kHalfTurn - theta;
+    else if (x < 0.0)
+        theta += 2.0 * kHalfTurn;
+    return theta;
+}
 
 double stripFactor(double length, double xmin, double xmax)
 {

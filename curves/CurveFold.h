@@ -30,6 +30,10 @@ struct SlabLayout {
     double xmin = 0.0, xmax = 0.0;
 };
 
+// The angle of the slab point (x, y) about the ring's axis, from +y toward +x, in [0, 2 pi); a
+// point on the axis (or one that is not finite) takes angle 0.
+double ringAngle(double x, double y);
+
 // The largest strip factor: an open curve longer than the strip never stretches it.
 constexpr double kMaxStripFactor = 0.999;
 
