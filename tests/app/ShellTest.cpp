@@ -189,6 +189,15 @@ protected:
             t.push_back(c->title());
         return t;
     }
+    // The program started on a one-line shape file: that document in front, the start-up's empty
+    // document behind it, and the panel of each.
+    struct ShapeOverStartUp {
+        CChildFrame* active = nullptr;
+        CChildFrame* startUp = nullptr;
+        CDLG_2DSpline_Setting* activePanel = nullptr;
+        CDLG_2DSpline_Setting* startUpPanel = nullptr;
+    };
+    void startOnOneShape(ShapeOverStartUp& s);
 
     qmtest::TempDir dir;
     std::unique_ptr<platform::Profile> profile;
@@ -1139,6 +1148,23 @@ void clickItem(CDLG_2DSpline_Setting* panel, int id)
     QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(6, w->height() / 2));
 }
 }  // namespace
+
+void ShellTest::startOnOneShape(ShapeOverStartUp& s)
+{
+    const std::string shape = dir.file("shape.sply");
+    qmtest::writeFile(shape, kOneLineSply);
+    start({shape});
+    ASSERT_EQ(frame().childFrames().size(), 2u);
+    s.active = frame().activeChild();
+    ASSERT_EQ(s.active->title(), shape);
+    s.startUp = frame().childFrames().back();
+    ASSERT_NE(s.startUp, s.active);
+    s.activePanel = view2D(s.active)->polygonDialog();
+    s.startUpPanel = view2D(s.startUp)->polygonDialog();
+    ASSERT_NE(s.activePanel, nullptr);
+    ASSERT_NE(s.startUpPanel, nullptr);
+    ASSERT_NE(s.activePanel, s.startUpPanel);
+}
 
 // Closing a 2D document whose lines were changed asks "Save changes to ...?" however it is
 // closed; Cancel keeps it open, No closes it as the file was, Yes writes the lines first.
@@ -2447,18 +2473,11 @@ TEST_F(ShellTest, MaximisedWindowsStayMaximisedWhenAnotherCloses)
 // active window, raised over the other one.
 TEST_F(ShellTest, AfterAMessageBoxTheActiveDocumentsPanelStaysInFront)
 {
-    const std::string shape = dir.file("shape.sply");
-    qmtest::writeFile(shape, kOneLineSply);
-    start({shape});
-    ASSERT_EQ(frame().childFrames().size(), 2u);
-    CChildFrame* active = frame().activeChild();
-    ASSERT_EQ(active->title(), shape);
-    CDLG_2DSpline_Setting* activePanel = view2D(active)->polygonDialog();
-    CChildFrame* other = frame().childFrames().back();
-    ASSERT_NE(other, active);
-    CDLG_2DSpline_Setting* otherPanel = view2D(other)->polygonDialog();
-    ASSERT_NE(activePanel, nullptr);
-    ASSERT_NE(otherPanel, nullptr);
+    ShapeOverStartUp started;
+    ASSERT_NO_FATAL_FAILURE(startOnOneShape(started));
+    CChildFrame* active = started.active;
+    CDLG_2DSpline_Setting* activePanel = started.activePanel;
+    CDLG_2DSpline_Setting* otherPanel = started.startUpPanel;
     const std::vector<QWidget*> panels{activePanel, otherPanel};
     EXPECT_EQ(platform::lastRaisedOf(panels), activePanel);
 
@@ -2491,19 +2510,11 @@ TEST_F(ShellTest, AfterAMessageBoxTheActiveDocumentsPanelStaysInFront)
 // top. The active document's panel stays in front, and the one active before is active again.
 TEST_F(ShellTest, AMessageBoxBelongsToTheActiveDocumentsPanel)
 {
-    const std::string shape = dir.file("shape.sply");
-    qmtest::writeFile(shape, kOneLineSply);
-    start({shape});
-    ASSERT_EQ(frame().childFrames().size(), 2u);
-    CChildFrame* active = frame().activeChild();
-    ASSERT_EQ(active->title(), shape);
-    CDLG_2DSpline_Setting* activePanel = view2D(active)->polygonDialog();
-    CChildFrame* first = frame().childFrames().back();  // the start-up's empty document
-    ASSERT_NE(first, active);
-    CDLG_2DSpline_Setting* firstPanel = view2D(first)->polygonDialog();
-    ASSERT_NE(activePanel, nullptr);
-    ASSERT_NE(firstPanel, nullptr);
-    ASSERT_NE(activePanel, firstPanel);
+    ShapeOverStartUp started;
+    ASSERT_NO_FATAL_FAILURE(startOnOneShape(started));
+    CChildFrame* active = started.active;
+    CDLG_2DSpline_Setting* activePanel = started.activePanel;
+    CDLG_2DSpline_Setting* firstPanel = started.startUpPanel;  // the start-up's empty document's
     const std::vector<QWidget*> panels{activePanel, firstPanel};
     struct Case {
         const char* name;

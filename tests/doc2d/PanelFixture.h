@@ -151,6 +151,14 @@ protected:
         clickButton(1284);  // "Init synthesis"
         return hasSynthesisModel(lines());
     }
+    // Opens a file of the test data and presses "Init synthesis", its console output captured.
+    void openAndInit(const std::string& name)
+    {
+        ASSERT_TRUE(doc.OnOpenDocument(qmtest::dataPath(name)));
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        clickButton(1284);  // "Init synthesis"
+    }
     // The middle of the right handle's cage on the screen, where a mouse drag of the handle starts.
     QPoint rightHandleOnScreen()
     {

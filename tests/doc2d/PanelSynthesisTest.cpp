@@ -1130,12 +1130,7 @@ TEST_F(PanelTest, TheResultGoesWithTheLinesItWasMadeFrom)
 // nothing about saving.
 TEST_F(PanelTest, OutputWithoutAChainRefusesBeforeAskingForAFile)
 {
-    ASSERT_TRUE(doc.OnOpenDocument(qmtest::dataPath("synth_bar_two_holes.sply")));
-    {
-        qmtest::StdoutCapture out;
-        qmtest::StderrCapture err;
-        clickButton(1284);  // "Init synthesis"
-    }
+    ASSERT_NO_FATAL_FAILURE(openAndInit("synth_bar_two_holes.sply"));
     ASSERT_TRUE(hasSynthesisModel(lines()));
     ASSERT_TRUE(firstCagePath(lines()).empty());
     messages.messages.clear();
@@ -2233,12 +2228,7 @@ TEST_F(TwoPanelTest, OpeningADocumentKeepsTheOptionsAndEveryPanelShowsThem)
 // Init: the same picture, the same file, and each record's header counts the holes that follow.
 TEST_F(TwoPanelTest, AnotherDocumentsInitLeavesTheResultShownAndWrittenAsItWas)
 {
-    ASSERT_TRUE(doc.OnOpenDocument(qmtest::dataPath("synth_bar_two_holes.sply")));
-    {
-        qmtest::StdoutCapture out;
-        qmtest::StderrCapture err;
-        clickButton(1284);  // "Init synthesis"
-    }
+    ASSERT_NO_FATAL_FAILURE(openAndInit("synth_bar_two_holes.sply"));
     ASSERT_TRUE(hasSynthesisModel(lines()));
     view->setTransform(2.0f, 20.0f, 100.0f);
     {
