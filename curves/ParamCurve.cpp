@@ -75,6 +75,40 @@ bool unitFrame(const curveFrame& f)
     return true;
 }
 
+// The samples of the closed spline through the control points, from the first point round to, not
+// including, the return to it. Every point, the first and the last among them, takes its tangent
+// from a row of the tangent system like those of the points inside an open spline, so the curve
+// runs across its join as it runs across any other point. The loop is laid out flat with its
+// points repeated round it on either side; the ten sweeps of the system's approximate solution
+// carry the ends of that row of points no further than ten points in, so the points of the loop
+// itself, with kClosedSplineRepeat on either side, are solved as if the row went round for ever.
+constexpr int kClosedSplineRepeat = 16;
+
+void sampleClosedSpline(const CPolygon& polygon, std::vector<Point2D>& out)
+{
+    out.clear();
+    const int n = polygon.getVertexNum();
+    if (n < 2)
+        return;
+    const int count = n + 2 * kClosedSplineRepeat + 1;
+    std::vector<double> xs(static_cast<std::size_t>(count)), ys(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const int k = ((i - kClosedSplineRepeat) % n + n) % n;
+        const Point2D* p = polygon.getVertex(k);
+        xs[i] = p->x;
+        ys[i] = p->y;
+    }
+    CSpline2D spline(xs.data(), ys.data(), count);
+    spline.computeCoefficients();
+    HermiteSegment2D segment;
+    std::vector<Point2D> points;
+    for (int j = kClosedSplineRepeat; j < kClosedSplineRepeat + n; ++j) {
+        spline.setUpSegment(j, segment);
+        segment.sample(xs[j], ys[j], points);
+        out.insert(out.end(), points.begin(), points.end() - 1);
+    }
+}
+
 }  // namespace
 
 void curveBanner(const char* name, bool closing)
@@ -410,11 +444,12 @@ void param3DCurve::update()
     else
         m_ctrlPolygon->setOpen();
     std::vector<Point2D> points;
-    {
+    if (closed) {
+        sampleClosedSpline(*m_ctrlPolygon, points);
+    } else {
         CSpline2D spline(*m_ctrlPolygon);
-        spline.closed = closed;
         spline.computeCoefficients();
-        spline.sample(points, closed);
+        spline.sample(points, false);
     }
     if (closed && !points.empty()) {
         points.push_back(points.front());

@@ -154,16 +154,16 @@ TEST_F(LadderOnTwoSheets, EachWindowsCurveDecidesRingOrStrip)
     ASSERT_TRUE(g_paramCurve->m_closed);
     EXPECT_EQ(closing, "the curve is closed: its last point joins its first\n");
     const float ringLength = g_paramCurve->curveLength();
-    EXPECT_NEAR(ringLength, 601.376, 1e-3);
+    EXPECT_NEAR(ringLength, 600.781, 1e-3);
     clickIn(doc, IDC_SYNTH);
     clickIn(doc, IDC_OUTPUT);
     ASSERT_TRUE(messages.messages.empty()) << boxes();
     Enriched_polyhedron* ring = curveToolsOf(doc).curveMesh.get();
     ASSERT_NE(ring, nullptr);
     ring->computeBoundingBox();
-    // The ladder's 60 units across the circle of the curve's length (radius 95.712).
-    EXPECT_NEAR(ring->m_boxMin[0], -125.712, 1e-3);
-    EXPECT_NEAR(ring->m_boxMax[0], 125.712, 1e-3);
+    // The ladder's 60 units across the circle of the curve's length (radius 95.617).
+    EXPECT_NEAR(ring->m_boxMin[0], -125.617, 1e-3);
+    EXPECT_NEAR(ring->m_boxMax[0], 125.617, 1e-3);
     clickIn(doc, IDC_REAL_MESH);
     ASSERT_TRUE(dialogOf(doc).isChecked(IDC_REAL_MESH));
     const QImage ringShown = grabOf(*view);

@@ -1707,7 +1707,7 @@ TEST_F(CurveDialog, AClosedCurveOutputsARingOfItsLengthOnlyFromTheShapeLaidAlong
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_EQ(messages.messages[0].title, "ERROR");
     EXPECT_EQ(messages.messages[0].text,
-              "CDLG_3DCurve::onOutput() has quit. The shape is not laid along this curve: the curve is 261.296 units "
+              "CDLG_3DCurve::onOutput() has quit. The shape is not laid along this curve: the curve is 240.001 units "
               "long, the shape 120 units. Press \"synth\" first; nothing is written or loaded.");
 
     // "synth" lays the shape along the ring (a chain chosen at the ring's length).
@@ -1725,7 +1725,7 @@ TEST_F(CurveDialog, AClosedCurveOutputsARingOfItsLengthOnlyFromTheShapeLaidAlong
     ASSERT_EQ(messages.messages.size(), 2u) << messages.messages.back().text;
     EXPECT_EQ(messages.messages[1].title, "WARNING");
     EXPECT_EQ(messages.messages[1].text,
-              "The walls laid along this curve would fold over themselves: at 124.3 units from its start the curve "
+              "The walls laid along this curve would fold over themselves: at 119.0 units from its start the curve "
               "turns with a radius of 0.0 units, and the shape reaches 15.0 units toward the inside of that turn. "
               "Draw the curve with wider turns there, or a larger loop, before \"output\".");
     EXPECT_NEAR(S.m_ArtiGraph_Vcur[1].x - S.m_ArtiGraph_Vcur[0].x, g_paramCurve->curveLength(), 1e-3);
@@ -1739,7 +1739,7 @@ TEST_F(CurveDialog, AClosedCurveOutputsARingOfItsLengthOnlyFromTheShapeLaidAlong
     EXPECT_EQ(messages.messages[2].title, "ERROR");
     EXPECT_EQ(messages.messages[2].text,
               "CDLG_3DCurve::onOutput() has quit. There is no synthesized result: no chain of pieces has been found; "
-              "nothing is written or loaded. The curve is 261.296 units long, the shape 120 units. Draw a curve "
+              "nothing is written or loaded. The curve is 240.001 units long, the shape 120 units. Draw a curve "
               "nearer the shape's length.");
     // "resume_output" without overlap avoidance does nothing.
     click(IDC_RESUME_OUTPUT);
@@ -2005,7 +2005,7 @@ TEST_F(CurveDialog, TheBundledLadderIsLaidAlongACurveClickedAcrossTheBundledShee
 
 // "output" makes a slab only from the ladder as "synth" laid it along the curve, whatever came
 // before. From a fresh start, on the bundled sheet: an open curve of 120.353 units after a "synth"
-// that found no assembly, the same curve with no "synth" at all, and a closed ring of 607.703 units
+// that found no assembly, the same curve with no "synth" at all, and a closed ring of 582.229 units
 // with no "synth": each is refused with a box naming both lengths, and nothing is synthesized,
 // written or loaded (the shape keeps its 300 units). The ring laid by "synth" gives its slab: a
 // ring about the curve's length, round the origin.
@@ -2031,7 +2031,7 @@ TEST_F(CurveDialog, OutputAlongTheBundledSheetIsMadeOnlyFromTheLadderLaidAlongTh
          "CDLG_3DCurve::onOutput() has quit. The shape is not laid along this curve: the curve is 120.353 units long, "
          "the shape 300 units. Press \"synth\" first; nothing is written or loaded."},
         {"a closed ring, no synth", ring, true, false, nullptr,
-         "CDLG_3DCurve::onOutput() has quit. The shape is not laid along this curve: the curve is 607.703 units long, "
+         "CDLG_3DCurve::onOutput() has quit. The shape is not laid along this curve: the curve is 582.229 units long, "
          "the shape 300 units. Press \"synth\" first; nothing is written or loaded."},
     };
     for (const auto& c : cases) {
@@ -2070,18 +2070,19 @@ TEST_F(CurveDialog, OutputAlongTheBundledSheetIsMadeOnlyFromTheLadderLaidAlongTh
     press(IDC_SYNTH);
     ASSERT_TRUE(messages.messages.empty()) << messages.messages[0].text;
     const SynthesisContext& S = ladder->lines()->synthesis();
-    EXPECT_NEAR(S.m_ArtiGraph_Vcur[1].x - S.m_ArtiGraph_Vcur[0].x, 607.703, 0.1);
+    EXPECT_NEAR(S.m_ArtiGraph_Vcur[1].x - S.m_ArtiGraph_Vcur[0].x, 582.229, 0.1);
     press(IDC_OUTPUT);
     ASSERT_TRUE(messages.messages.empty()) << messages.messages[0].text;
     ASSERT_NE(g_paramCurve->m_curveMesh, nullptr);
     Enriched_polyhedron& slab = *g_paramCurve->m_curveMesh;
     slab.computeBoundingBox();
     EXPECT_TRUE(slab.is_closed());
-    // The ladder's 60 units across the circle of the curve's length (radius 96.719).
-    EXPECT_NEAR(slab.m_boxMin[0], -126.719, 1e-3);
-    EXPECT_NEAR(slab.m_boxMax[0], 126.719, 1e-3);
-    EXPECT_NEAR(slab.m_boxMin[1], -126.719, 1e-3);
-    EXPECT_NEAR(slab.m_boxMax[1], 126.719, 1e-3);
+    // The ladder's 60 units across the circle of the curve's length (radius 92.666): the corners of
+    // the ring's outline lie on the circle of radius 122.666, one of them at its top.
+    EXPECT_NEAR(slab.m_boxMin[0], -122.554, 1e-3);
+    EXPECT_NEAR(slab.m_boxMax[0], 121.671, 1e-3);
+    EXPECT_NEAR(slab.m_boxMin[1], -122.222, 1e-3);
+    EXPECT_NEAR(slab.m_boxMax[1], 122.665, 1e-3);
     EXPECT_NEAR(slab.m_boxMax[2] - slab.m_boxMin[2], 20.0, 1e-4);
     EXPECT_TRUE(std::filesystem::exists(dir.file("temp.obj")));
 }

@@ -195,9 +195,10 @@ using sheetfold::SheetCase;
 // "synth", then "output": the output is refused exactly when the slab of the regions it laid,
 // bent along the curve by the bender, covers more than a square unit of the sheet twice, and
 // "synth" warns along the curves where it does. The rings of 9 to 12 regions along round loops are
-// never refused; loops that look round but turn tightly between their points (the four-point loop
-// of the ring test, loops of 8 or 16 points through vertices near a small circle), a kidney with a
-// dent, a long rectangle and an open "C" three quarters round a 90-unit diamond are.
+// never refused, nor are a four-point loop, a loop of 8 points near a small circle and a long
+// rectangle, smooth across their joins; a loop of 16 points through vertices near a small circle,
+// which turns tightly between them, a kidney with a dent and an open "C" three quarters round a
+// 90-unit diamond are.
 TEST_P(CurveFoldTable, OutputIsRefusedExactlyWhereTheBentSlabCoversTheSheetTwice)
 {
     const SheetCase& c = GetParam();
@@ -239,11 +240,11 @@ INSTANTIATE_TEST_SUITE_P(
         SheetCase{"round8_r95", true, sheetfold::circle(95.0, 8), false},
         SheetCase{"round16_r95", true, sheetfold::circle(95.0, 16), false},
         SheetCase{"corners160x100", true, {{-82.5, -52.5}, {82.5, -52.5}, {82.5, 52.5}, {-82.5, 52.5}}, false},
-        SheetCase{"fourPoints", true, {{60.0, 75.0}, {-82.5, 75.0}, {-82.5, -45.0}, {52.5, -67.5}}, true},
-        SheetCase{"wobbly8_r70", true, sheetfold::circle(70.0, 8), true},
+        SheetCase{"fourPoints", true, {{60.0, 75.0}, {-82.5, 75.0}, {-82.5, -45.0}, {52.5, -67.5}}, false},
+        SheetCase{"wobbly8_r70", true, sheetfold::circle(70.0, 8), false},
         SheetCase{"wobbly16_r67", true, sheetfold::circle(67.5, 16), true},
         SheetCase{"kidney", true, sheetfold::kidney(), true},
-        SheetCase{"rectangle", true, {{-82.5, -22.5}, {82.5, -22.5}, {82.5, 22.5}, {-82.5, 22.5}}, true},
+        SheetCase{"rectangle", true, {{-82.5, -22.5}, {82.5, -22.5}, {82.5, 22.5}, {-82.5, 22.5}}, false},
         SheetCase{"openC", false, {{0.0, 45.0}, {-45.0, 0.0}, {0.0, -45.0}, {45.0, 0.0}}, true},
         SheetCase{"openWideC", false, {{45.0, 0.0}, {0.0, 45.0}, {-45.0, 0.0}, {0.0, -45.0}, {45.0, 0.0}}, true},
         SheetCase{
@@ -261,12 +262,12 @@ TEST_F(CurveFoldOnSheet, OutputAlongTheKidneyIsRefusedWithWhereAndHowTightAndNot
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_EQ(messages.messages[0].title, "WARNING");
     EXPECT_EQ(messages.messages[0].text,
-              "The walls laid along this curve would fold over themselves: at 228.7 units from its start the curve "
-              "turns with a radius of 12.5 units, and the shape reaches 30.0 units toward the inside of that turn. "
+              "The walls laid along this curve would fold over themselves: at 230.5 units from its start the curve "
+              "turns with a radius of 11.2 units, and the shape reaches 30.0 units toward the inside of that turn. "
               "Draw the curve with wider turns there, or a larger loop, before \"output\".");
     const std::string refusal =
-        "CDLG_3DCurve::onOutput() has quit. The walls would fold over themselves: at 230.2 units from its start the "
-        "curve turns with a radius of 12.5 units, and the slab reaches 30.0 units toward the inside of that turn. "
+        "CDLG_3DCurve::onOutput() has quit. The walls would fold over themselves: at 231.5 units from its start the "
+        "curve turns with a radius of 11.2 units, and the slab reaches 30.0 units toward the inside of that turn. "
         "Draw the curve with wider turns there, or a larger loop. Nothing is written or loaded.";
     press(IDC_OUTPUT);
     ASSERT_EQ(messages.messages.size(), 2u);
@@ -313,8 +314,8 @@ TEST_F(CurveFoldOnSheet, ACurveEditedIntoAFoldUnderTheShownWallsSaysSoOnce)
     // The slab keeps the ring's distances from its axis; the loop, longer now, puts its axis
     // further out, so it reaches further into the dent.
     EXPECT_EQ(messages.messages[0].text,
-              "The curve mesh folds over itself: at 139.7 units from its start the curve turns with a radius of 50.7 "
-              "units, and the slab reaches 57.4 units toward the inside of that turn. Draw the curve with wider turns "
+              "The curve mesh folds over itself: at 0.25 units from its start the curve turns with a radius of 9.5 "
+              "units, and the slab reaches 55.6 units toward the inside of that turn. Draw the curve with wider turns "
               "there, or a larger loop.");
     EXPECT_GT(sheetfold::areaCoveredTwice(*g_paramCurve->m_curveMesh), 1.0);
     addPointAt(15 * 49 + 26);  // (15, -7.5)

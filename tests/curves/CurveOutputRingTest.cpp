@@ -113,7 +113,7 @@ TEST_F(CurveOutputRing, TheLadderAlongAClosedCurveOnTheSheetMakesTheWholeSlabWha
     // its walls would fold over themselves, and "output" refuses it.)
     ASSERT_NO_FATAL_FAILURE(
         linkLadderAndCloseCurveThrough({821, 1113, 1353, 1445, 1341, 1091, 795, 503, 263, 171, 275, 525}));
-    EXPECT_NEAR(g_paramCurve->curveLength(), 601.376, 1e-3);
+    EXPECT_NEAR(g_paramCurve->curveLength(), 600.781, 1e-3);
     {
         qmtest::StdoutCapture out;
         qmtest::StderrCapture err;
@@ -138,7 +138,7 @@ TEST_F(CurveOutputRing, TheLadderAlongAClosedCurveOnTheSheetMakesTheWholeSlabWha
         Enriched_polyhedron* slab = g_paramCurve->m_curveMesh;
         ASSERT_NE(slab, nullptr);
         // One closed surface around the ring's opening and its ten holes: genus 11.
-        EXPECT_EQ(slab->size_of_vertices(), 644u);
+        EXPECT_EQ(slab->size_of_vertices(), 648u);
         EXPECT_EQ(slab->countComponents(), 1);
         EXPECT_TRUE(slab->is_closed());
         const long euler = static_cast<long>(slab->size_of_vertices()) -
@@ -183,7 +183,7 @@ TEST_F(CurveOutputRing, ARingThatCrossesItselfIsNotTriangulated)
     // A rectangle of 45 x 30 units around the sheet's top: a ring of some 32 units' radius for a
     // shape 60 units high.
     ASSERT_NO_FATAL_FAILURE(linkLadderAndCloseCurveThrough({661, 667, 961, 955}));
-    EXPECT_NEAR(g_paramCurve->curveLength(), 200.546, 1e-3);
+    EXPECT_NEAR(g_paramCurve->curveLength(), 203.229, 1e-3);
     {
         qmtest::StdoutCapture out;
         qmtest::StderrCapture err;

@@ -2,8 +2,12 @@
 // refusal of meshes it cannot flatten, and a document's curves and mesh going away.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <memory>
 #include <set>
+#include <string>
 
 #include "curves/CurveGlobals.h"
 #include "curves/ParamCurve.h"
@@ -24,6 +28,47 @@ double domainArea(const meshParamMap& map, int f)
     const auto& t = map.facet(f);
     const Point2D a = map.param(t[0]), b = map.param(t[1]), c = map.param(t[2]);
     return (b - a).cross(c - a);
+}
+
+// The bundled sheet: 49 x 33 vertices 7.5 units apart from (-180, -120), x running first, raised
+// into a dome in its middle; or the same grid lying flat.
+std::unique_ptr<Enriched_polyhedron> sheetMesh(bool flat)
+{
+    if (!flat) {
+        const char* source = std::getenv("QM_SOURCE_DIR");
+        if (!source)
+            return nullptr;
+        Enriched_polyhedron* loaded = nullptr;
+        qmtest::StdoutCapture out;
+        if (!LoadMesh(std::string(source) + "/data/samples/sheet.off", loaded, false, 1.0, false))
+            return nullptr;
+        return std::unique_ptr<Enriched_polyhedron>(loaded);
+    }
+    MeshSoup soup;
+    for (int j = 0; j < 33; ++j)
+        for (int i = 0; i < 49; ++i)
+            soup.points.insert(soup.points.end(), {-180.0 + 7.5 * i, -120.0 + 7.5 * j, 0.0});
+    for (int j = 0; j + 1 < 33; ++j)
+        for (int i = 0; i + 1 < 49; ++i) {
+            const std::size_t a = static_cast<std::size_t>(j * 49 + i);
+            curvetest::addFacet(soup, {a, a + 1, a + 50});
+            curvetest::addFacet(soup, {a, a + 50, a + 49});
+        }
+    return curvetest::meshFromSoup(soup);
+}
+
+// The radius with which the closed curve turns in the surface at arc length s: the bend of its
+// points s - h, s, s + h (round the loop) about the surface's normal there.
+double turnRadiusAt(param3DCurve& curve, float s, float h)
+{
+    const float L = curve.curveLength();
+    auto round = [L](float t) { return t < 0.0f ? t + L : t >= L ? t - L : t; };
+    const Point3D a = curve.point_s(round(s - h)), b = curve.point_s(round(s)), c = curve.point_s(round(s + h));
+    const Point3D chord = c - a;
+    const Point3D bend = (a + c - b * 2.0) / (0.25 * chord.dot(chord));
+    const Point3D side = curve.facetNormal_s(s).normalized().cross(chord.normalized());
+    const double k = std::fabs(bend.dot(side));
+    return k > 0.0 ? 1.0 / k : 1e300;
 }
 
 }  // namespace
@@ -412,5 +457,83 @@ TEST(SurfaceCurve, TheEndOfAShortCurveIsItsLastSampleAtEveryMeshSize)
         out.take();
         EXPECT_LT((curve.point_s(L) - end).length(), 1e-4 * L);
         EXPECT_GT(curve.paramAt(L), 1.0f - 1e-4f);
+    }
+}
+
+TEST(SurfaceCurve, AClosedCurveTurnsAtItsJoinAsItTurnsElsewhere)
+{
+    // Points clicked at the grid's vertices nearest to a circle, then "close/open"; and the same
+    // points clicked from the opposite side of the circle, so that the stretch where the first
+    // loop joins (from the last point clicked to the first and on to the second) lies halfway
+    // round the second. The curve runs across its join as across any other point: both are the
+    // same loop, and its points turn in the surface at the join of the one as they turn there in
+    // the middle of the other.
+    struct Case {
+        const char* name;
+        bool flat;
+        double radius;
+        int count;
+        bool clockwise;
+    };
+    const Case cases[] = {
+        {"sheet, 14 points, radius 80, counter-clockwise", false, 80.0, 14, false},
+        {"sheet, 14 points, radius 80, clockwise", false, 80.0, 14, true},
+        {"sheet, 12 points, radius 42, counter-clockwise", false, 42.0, 12, false},
+        {"sheet, 16 points, radius 42, clockwise", false, 42.0, 16, true},
+        {"flat grid, 14 points, radius 80, counter-clockwise", true, 80.0, 14, false},
+        {"flat grid, 14 points, radius 80, clockwise", true, 80.0, 14, true},
+        {"flat grid, 12 points, radius 42, clockwise", true, 42.0, 12, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetPolygonGlobals();
+        auto mesh = sheetMesh(c.flat);
+        ASSERT_TRUE(mesh);
+        std::vector<int> vertices;
+        for (int k = 0; k < c.count; ++k) {
+            const double a = (c.clockwise ? -6.283185307179586 : 6.283185307179586) * k / c.count;
+            const long i = std::lround((c.radius * std::cos(a) + 180.0) / 7.5);
+            const long j = std::lround((c.radius * std::sin(a) + 120.0) / 7.5);
+            vertices.push_back(static_cast<int>(j * 49 + i));
+        }
+        qmtest::StdoutCapture out;
+        param3DCurve joined, across;
+        ASSERT_TRUE(joined.setMesh(mesh.get()));
+        ASSERT_TRUE(across.setMesh(mesh.get()));
+        for (int k = 0; k < c.count; ++k) {
+            joined.addCtrlPts_idx(vertices[k]);
+            across.addCtrlPts_idx(vertices[(k + c.count / 2) % c.count]);
+        }
+        joined.setClosed(true);
+        across.setClosed(true);
+        const float L = joined.curveLength();
+        ASSERT_GT(L, 0.0f);
+        const auto& other = across.samples();
+        ASSERT_GT(other.size(), 2u);
+        // Along the stretch of the join, every point of the one loop lies on the other, and the
+        // tightest turn there is the same in both.
+        const float stretch = L / c.count;
+        double farthest = 0.0, turnAtJoin = 1e300, turnAcross = 1e300;
+        for (float s = -stretch; s < stretch; s += 0.5f) {
+            const float at = s < 0.0f ? L + s : s;
+            const Point3D p = joined.point_s(at);
+            double nearest = 1e300;
+            std::size_t there = 0;
+            for (std::size_t i = 1; i < other.size(); ++i) {
+                const Point3D a = other[i - 1].point(), ab = other[i].point() - a;
+                const double t = ab.dot(ab) > 0.0 ? std::clamp((p - a).dot(ab) / ab.dot(ab), 0.0, 1.0) : 0.0;
+                const double d = (a + ab * t - p).length();
+                if (d < nearest) {
+                    nearest = d;
+                    there = i;
+                }
+            }
+            farthest = std::max(farthest, nearest);
+            turnAtJoin = std::min(turnAtJoin, turnRadiusAt(joined, at, 3.0f));
+            turnAcross = std::min(turnAcross, turnRadiusAt(across, static_cast<float>(across.lengths()[there]), 3.0f));
+        }
+        out.take();
+        EXPECT_LT(farthest, 0.01);
+        EXPECT_NEAR(turnAtJoin, turnAcross, 0.02 * turnAcross);
     }
 }
