@@ -920,6 +920,8 @@ void CMosk_3Dview::OnLButtonUp(int x, int y, Keys)
             pickInRectangle(m_bandStart[0], m_bandStart[1], m_bandEnd[0], m_bandEnd[1]);
         m_rubberBand = false;
         repaintNow();
+        if (mesh3DViewHooks().curveEditRelease)
+            mesh3DViewHooks().curveEditRelease(*this);
     } else if (m_mode == kModeTrackball && currentMesh()) {
         m_pTrackball->endDrag();
     }

@@ -38,6 +38,8 @@ struct Mesh3DViewHooks {
     // setting is off; a Ctrl drag of picked control points by (dx, dy) pixels.
     std::function<void(CMosk_3Dview&, int x, int y)> curveEditClick;
     std::function<void(CMosk_3Dview&, int x, int y, int dx, int dy)> dragControlPoints;
+    // The left button was released in picking mode (a click or a drag of control points ended).
+    std::function<void(CMosk_3Dview&)> curveEditRelease;
     // Whether the curve tools work on the view's clicks: its document's "3d curve" dialog is shown.
     // Without it (or the hook) the clicks neither add nor drag curve points.
     std::function<bool(const CMosk_3Dview&)> curveEditing;

@@ -83,7 +83,7 @@ void followClosedFlagOf(const spaceCurve_Base* curve)
 // Says on the console and in the status bar whether the curve is open or closed.
 void tellOpenOrClosed(const spaceCurve_Base& curve)
 {
-    const char* text = curve.m_closed ? "the curve is closed: its last point joins its first" : "the curve is open";
+    const char* text = curveClosureText(curve);
     std::cout << text << "\n";
     platform::setStatusPaneText(0, text);
 }
@@ -802,9 +802,21 @@ void CDLG_3DCurve::onRealMesh()
                         "the curve.");
         return;
     }
-    // Unticked, a curve mesh made along another curve only goes out of sight: it is not bent along
-    // a curve it was not made for.
-    if (!g_realMesh && t->curveMesh && g_currentCurve && t->curveMeshAlong != g_currentCurve->identity()) {
+    // The slab is bent only along the curve it was made for, as it stood then: as "output" makes a
+    // slab only from a shape a "synth" laid along this very curve since it last changed. Unticked,
+    // any other curve mesh only goes out of sight.
+    if (t->curveMesh && g_currentCurve && !curveMeshMadeAlong(*t, *g_currentCurve)) {
+        if (g_realMesh) {
+            g_realMesh = false;
+            setCheck(IDC_REAL_MESH, false);
+            const std::string text = platform::formatString(
+                "CDLG_3DCurve::onRealMesh() has quit. The curve mesh was not made along this curve as it stands (the "
+                "curve is %g units long): it was made before the curve last changed, or along another curve. Press "
+                "\"synth\", then \"output\", for a slab along it; nothing is bent.",
+                static_cast<double>(g_currentCurve->curveLength()));
+            std::cout << text << "\n";
+            showErrorMessage("%s", text.c_str());
+        }
         repaintView();
         return;
     }

@@ -30,6 +30,7 @@
 #include "platform/qt/ModifierKeys.h"
 #include "mesh3d/core/EnrichedPolyhedron.h"
 #include "polygon/Polygon.h"
+#include "res/Resources.h"
 #include "synthesis/SynthesisContext.h"
 #include "synthesis/SynthesisGlobals.h"
 
@@ -79,6 +80,9 @@ void replaceCurveMesh(DocCurveTools& tools, std::unique_ptr<Enriched_polyhedron>
     tools.curveMesh = std::move(mesh);
     tools.curves.paramCurve.m_curveMesh = tools.curveMesh.get();
     tools.curveMeshAlong = tools.curveMesh && tools.curves.currentCurve ? tools.curves.currentCurve->identity() : 0;
+    tools.curveMeshShape.clear();
+    if (tools.curveMesh && tools.curves.currentCurve)
+        tools.curveMeshShape = curveShapeKey(*tools.curves.currentCurve);
 }
 
 void putAwayCurveMesh(DocCurveTools& tools)
@@ -145,11 +149,49 @@ void noteLaidAlongCurve(DocCurveTools& tools, CMultiPolygon& set, spaceCurve_Bas
     tools.laid.shapeState = shapeStateKey(set);
 }
 
+bool curveStandsAsKept(spaceCurve_Base& curve, std::uint64_t identity, const std::vector<double>& shape)
+{
+    return identity == curve.identity() && shape == curveShapeKey(curve);
+}
+
 bool laidAlongCurve(const DocCurveTools& tools, CMultiPolygon& set, spaceCurve_Base& curve)
 {
-    return tools.laid.set == &set && tools.laid.curve == curve.identity() &&
-           tools.laid.curveShape == curveShapeKey(curve) && tools.laid.shapeState == shapeStateKey(set);
+    return tools.laid.set == &set && curveStandsAsKept(curve, tools.laid.curve, tools.laid.curveShape) &&
+           tools.laid.shapeState == shapeStateKey(set);
 }
+
+bool curveMeshMadeAlong(const DocCurveTools& tools, spaceCurve_Base& curve)
+{
+    return tools.curveMesh && curveStandsAsKept(curve, tools.curveMeshAlong, tools.curveMeshShape);
+}
+
+namespace {
+
+const char* const kCurveClosedText = "the curve is closed: its last point joins its first";
+const char* const kCurveOpenText = "the curve is open";
+
+}  // namespace
+
+const char* curveClosureText(const spaceCurve_Base& curve)
+{
+    return curve.m_closed ? kCurveClosedText : kCurveOpenText;
+}
+
+namespace {
+
+// A window without curves of its own came to the front: what the status bar said of the curve of
+// the window before it goes.
+void forgetCurveStateShown()
+{
+    const platform::StatusPanes* bar = platform::statusPanes();
+    if (!bar)
+        return;
+    const std::string shown = bar->paneText(0);
+    if (shown == kCurveOpenText || shown == kCurveClosedText)
+        platform::setStatusPaneText(0, res::loadString(res::IDS_IDLE_MESSAGE));
+}
+
+}  // namespace
 
 namespace {
 
@@ -246,12 +288,19 @@ Point3D toPoint(const Vec3& v) { return Point3D(v[0], v[1], v[2]); }
 
 // After a control-point edit, with "synthing" on: bend the curve mesh again ("real mesh") or lay
 // the synthesis along the edited curve. False when the synthesis gave the step up (its box said
-// why; the shape is as it was).
-bool synthesisRefresh(CMosk_3Dview& view, DocCurveTools& tools)
+// why; the shape is as it was). At a step of a drag, walls of the curve mesh that fold over
+// themselves are said in the status bar only: a box would take the drag's further mouse steps.
+// The box comes when the button is released (endCurveDrag).
+bool synthesisRefresh(CMosk_3Dview& view, DocCurveTools& tools, bool dragStep = false)
 {
     if (!g_curveSynthing)
         return true;
-    if (g_realMesh) {
+    if (g_realMesh && dragStep) {
+        tools.bender.bendAlongSpaceCurve(false);
+        tools.foldUntoldInDrag = true;
+        if (const std::optional<CurveFold>& fold = tools.bender.lastFold(); fold && tools.bender.mesh())
+            platform::setStatusPaneText(0, "The curve mesh folds over itself: " + curveFoldPlace(*fold, "slab") + ".");
+    } else if (g_realMesh) {
         tools.bender.bendAlongSpaceCurve();
     } else if (CMultiPolygon* set = linkedLineSet(view)) {
         const unsigned refused = set->synthesis().m_refusedSteps;
@@ -472,11 +521,38 @@ void dragControlPoints(CMosk_3Dview& view, int x, int y, int dx, int dy)
         const int f = facetUnderClick(view, *mesh, O, d);
         g_currentCurve->moveCtrlPt(toPoint(O), f, toPoint(d));
     }
-    if (!synthesisRefresh(view, *tools)) {
+    if (!synthesisRefresh(view, *tools, true)) {
         tools->dragGivenUp = true;
         restoreCurrentCurve(before);
     }
 }
+
+namespace {
+
+void endCurveDrag(CMosk_3Dview& view)
+{
+    DocCurveTools* tools = toolsOfView(view);
+    if (!tools || !tools->foldUntoldInDrag)
+        return;
+    tools->foldUntoldInDrag = false;
+    // The slab is bent once more along the curve where the drag left it, and a fold there is said
+    // (once, as the bender says it).
+    if (g_realMesh && tools->bender.mesh())
+        tools->bender.bendAlongSpaceCurve(true);
+}
+
+// The view's window became the active one: the status bar says its own curve's closure, not the
+// one of the window active before.
+void tellCurveStateOfView(CMosk_3Dview& view)
+{
+    if (toolsOfView(view) && g_currentCurve) {
+        platform::setStatusPaneText(0, curveClosureText(*g_currentCurve));
+        return;
+    }
+    forgetCurveStateShown();
+}
+
+}  // namespace
 
 void storeCurveRenderStyle(CMosk_3Dview& view)
 {
@@ -851,6 +927,7 @@ bool curveDialogFollows(CMosk_3Dview& view)
 void curveDialogsStepAside()
 {
     hideCurveDialogsBut(nullptr);
+    forgetCurveStateShown();
 }
 
 void curveDialogWentWithItsWindow(const CDLG_3DCurve& dialog)
@@ -943,7 +1020,11 @@ void installCurveHooks()
     hooks.dragControlPoints = dragControlPoints;
     hooks.curveEditing = curveDialogShownFor;
     hooks.spaceCurveCommand = [](CMosk_3Ddoc& doc) { openCurveDialog(doc); };
-    hooks.viewActivated = [](CMosk_3Dview& view) { curveDialogFollows(view); };
+    hooks.viewActivated = [](CMosk_3Dview& view) {
+        curveDialogFollows(view);
+        tellCurveStateOfView(view);
+    };
+    hooks.curveEditRelease = [](CMosk_3Dview& view) { endCurveDrag(view); };
     hooks.currentMeshReplaced = [](CMosk_3Ddoc& doc) {
         DocCurveTools* tools = existingCurveToolsOf(doc);
         if (tools && !tools->holdSurface)

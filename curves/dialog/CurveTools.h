@@ -55,6 +55,12 @@ struct DocCurveTools {
     // A drag of control points whose synthesis step was given up ends there: its further moves
     // do nothing, and the next press starts a drag of its own.
     bool dragGivenUp = false;
+    // A drag bent the curve mesh along the moving curve ("real mesh"): whether its walls fold
+    // over themselves is said in a box when the button is released, not at a mouse step.
+    bool foldUntoldInDrag = false;
+    // The curve as it stood when the curve mesh was made from the shape laid along it
+    // (curveShapeKey): "real mesh" bends the slab only along the curve it was made for.
+    std::vector<double> curveMeshShape;
     // The shape the last fitting "synth" (or synthesis step after an edit) laid along a curve.
     LaidAlongCurve laid;
 };
@@ -67,8 +73,16 @@ std::vector<double> curveShapeKey(spaceCurve_Base& curve);
 std::vector<double> shapeStateKey(CMultiPolygon& set);
 // The shape of `set` was just laid along `curve`.
 void noteLaidAlongCurve(DocCurveTools& tools, CMultiPolygon& set, spaceCurve_Base& curve);
+// True while `curve` is the curve of `identity` (spaceCurve_Base::identity) and still has the
+// shape `shape` (curveShapeKey) taken of it then: no edit has changed it since.
+bool curveStandsAsKept(spaceCurve_Base& curve, std::uint64_t identity, const std::vector<double>& shape);
 // True while the shape of `set` stands as a fitting run laid it along `curve` (see LaidAlongCurve).
 bool laidAlongCurve(const DocCurveTools& tools, CMultiPolygon& set, spaceCurve_Base& curve);
+// True while the curve mesh was made along `curve` as it stands now (see curveMeshShape).
+bool curveMeshMadeAlong(const DocCurveTools& tools, spaceCurve_Base& curve);
+
+// What the console and the status bar say of a curve's closure.
+const char* curveClosureText(const spaceCurve_Base& curve);
 
 // The document's tools, made on first use; the document's curve set is bound.
 DocCurveTools& curveToolsOf(CMosk_3Ddoc& doc);

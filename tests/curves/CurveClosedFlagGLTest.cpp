@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QOpenGLWidget>
 #include <QTest>
 
 #include <cmath>
@@ -247,4 +250,69 @@ TEST_F(LadderOnTwoSheets, ARefusedSynthOnTheWindowsOwnEditedCurveChangesNothingS
     EXPECT_EQ(S.m_WallPiecePoints.size(), wallPoints.size());
     EXPECT_EQ(panes.paneText(3) + panes.paneText(4) + panes.paneText(7), countsBefore);
     EXPECT_EQ(differingPixels(grabOf(*view), before), 0);
+}
+
+// With "synthing" on and "real mesh" showing the ring built along a round loop, a control point
+// dragged with the mouse (left Ctrl held, "set dragging" ticked) to the sheet's centre pulls the
+// loop into a dent where the bent walls fold over themselves. No box comes up at a mouse step,
+// where it would take the rest of the drag: every step moves the point, the status bar names the
+// fold during the drag, and one box says it when the button is released.
+TEST_F(LadderOnTwoSheets, AFoldMadeByDraggingAPointIsSaidInABoxWhenTheButtonIsReleased)
+{
+    meshtest::RecordingStatusPanes panes;
+    ASSERT_NO_FATAL_FAILURE(clickSheet(*view, {{97.5, 0}, {82.5, 45}, {45, 82.5}, {0, 97.5}, {-45, 82.5}, {-82.5, 45},
+                                               {-97.5, 0}, {-82.5, -45}, {-45, -82.5}, {0, -97.5}, {45, -82.5},
+                                               {82.5, -45}}));
+    clickIn(doc, IDC_CLOSE_OPEN);
+    clickIn(doc, IDC_SYNTH);
+    clickIn(doc, IDC_OUTPUT);
+    clickIn(doc, IDC_SYNTHING);
+    clickIn(doc, IDC_REAL_MESH);
+    clickIn(doc, IDC_SET_DRAGGING);
+    ASSERT_TRUE(g_curveSynthing && g_realMesh);
+    ASSERT_EQ(view->m_pickType, 10);
+    ASSERT_TRUE(messages.messages.empty()) << boxes();
+    if (view->m_mode != kModePicking)
+        view->runCommand(view3d::ID_PICKING);
+    ASSERT_EQ(view->m_mode, kModePicking);
+
+    auto windowPoint = [this](const Point3D& p) {
+        Vec3 w{};
+        EXPECT_TRUE(view->projectPoint({p.x, p.y, p.z}, w));
+        return QPointF(std::round(w[0]), std::round(kViewSize - w[1]));
+    };
+    auto mouse = [this](QEvent::Type type, QPointF p, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QWidget* c = view->canvas();
+        QMouseEvent e(type, p, c->mapToGlobal(p), button, buttons, Qt::ControlModifier);
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        QApplication::sendEvent(c, &e);
+    };
+    Point3D top;
+    ASSERT_TRUE(g_paramCurve->ctrlPt3D(3, top));
+    const QPointF from = windowPoint(top);
+    doc.m_pMesh->ensureIndexed();
+    const Enriched_polyhedron::Point& middle = doc.m_pMesh->m_vertexHandles.at(sheetVertex(0, 0))->point();
+    const QPointF to = windowPoint(Point3D(middle.x(), middle.y(), middle.z()));
+    mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    ASSERT_EQ(view->m_lastCurvePoint, 3);
+    constexpr int kSteps = 30;
+    for (int k = 1; k <= kSteps; ++k) {
+        mouse(QEvent::MouseMove, from + (to - from) * (static_cast<double>(k) / kSteps), Qt::NoButton, Qt::LeftButton);
+        ASSERT_TRUE(messages.messages.empty()) << "at mouse step " << k << ": " << boxes();
+    }
+    EXPECT_EQ(panes.paneText(0).rfind("The curve mesh folds over itself: at ", 0), 0u) << panes.paneText(0);
+    mouse(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    ASSERT_EQ(messages.messages.size(), 1u) << boxes();
+    EXPECT_EQ(messages.messages[0].title, "WARNING");
+    EXPECT_EQ(messages.messages[0].text.rfind("The curve mesh folds over itself: at ", 0), 0u)
+        << messages.messages[0].text;
+    // The point went where the last mouse step took it: no step was lost.
+    Point3D moved;
+    ASSERT_TRUE(g_paramCurve->ctrlPt3D(3, moved));
+    EXPECT_LT(std::hypot(moved.x - middle.x(), moved.y - middle.y()), 7.5);
+    // A click there afterwards says nothing more.
+    mouse(QEvent::MouseButtonPress, to, Qt::LeftButton, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(messages.messages.size(), 1u) << boxes();
 }

@@ -244,3 +244,71 @@ TEST_F(LadderOnTheSheet, OutputTakesOnlyTheShapeAFittingSynthLaidAlongThisVeryCu
         EXPECT_NEAR(slab.m_boxMax[2] - slab.m_boxMin[2], 20.0, 1e-4);
     }
 }
+
+// "real mesh" bends the slab only along the curve it was made for, as it stood then. After the
+// curve changed ("synthing" off: the slab is not bent as the curve changes), "real mesh" unticked
+// and ticked again refuses with a box and the console line, the tick goes off and the slab stays
+// as it was; "synth" and "output" along the curve as it stands make a slab that "real mesh" bends.
+TEST_F(LadderOnTheSheet, RealMeshBendsOnlyASlabMadeAlongTheCurveAsItStands)
+{
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        const char* text;
+    } rows[] = {
+        {"a point added", [this] { clickSheet({{150, 60}}); },
+         "CDLG_3DCurve::onRealMesh() has quit. The curve mesh was not made along this curve as it stands (the curve "
+         "is 348.841 units long): it was made before the curve last changed, or along another curve. Press "
+         "\"synth\", then \"output\", for a slab along it; nothing is bent."},
+        {"a point moved", [this] { movePoint(1, 142.5, -15); },
+         "CDLG_3DCurve::onRealMesh() has quit. The curve mesh was not made along this curve as it stands (the curve "
+         "is 281.363 units long): it was made before the curve last changed, or along another curve. Press "
+         "\"synth\", then \"output\", for a slab along it; nothing is bent."},
+        {"the curve reversed", [this] { press(IDC_REVERSE); },
+         "CDLG_3DCurve::onRealMesh() has quit. The curve mesh was not made along this curve as it stands (the curve "
+         "is 273.205 units long): it was made before the curve last changed, or along another curve. Press "
+         "\"synth\", then \"output\", for a slab along it; nothing is bent."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        messages.messages.clear();
+        press(IDC_CLEAR);
+        ASSERT_NO_FATAL_FAILURE(clickSheet({{-135, 0}, {135, 0}}));
+        press(IDC_SYNTH);
+        press(IDC_OUTPUT);
+        press(IDC_REAL_MESH);
+        ASSERT_TRUE(messages.messages.empty()) << messages.messages[0].text;
+        ASSERT_TRUE(g_realMesh);
+        Enriched_polyhedron* slab = g_paramCurve->m_curveMesh;
+        ASSERT_NE(slab, nullptr);
+        press(IDC_REAL_MESH);
+        ASSERT_FALSE(g_realMesh);
+
+        ASSERT_NO_FATAL_FAILURE(row.change());
+        slab->computeBoundingBox();
+        const double before[4] = {slab->m_boxMin[0], slab->m_boxMax[0], slab->m_boxMin[1], slab->m_boxMax[1]};
+        const std::string console = press(IDC_REAL_MESH);
+        EXPECT_EQ(console, std::string(row.text) + "\n");
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_EQ(messages.messages[0].kind, platform::MessageKind::Error);
+        EXPECT_EQ(messages.messages[0].text, row.text);
+        EXPECT_FALSE(g_realMesh);
+        EXPECT_FALSE(dlg().isChecked(IDC_REAL_MESH));
+        EXPECT_EQ(g_paramCurve->m_curveMesh, slab);
+        slab->computeBoundingBox();
+        EXPECT_EQ(slab->m_boxMin[0], before[0]);
+        EXPECT_EQ(slab->m_boxMax[0], before[1]);
+        EXPECT_EQ(slab->m_boxMin[1], before[2]);
+        EXPECT_EQ(slab->m_boxMax[1], before[3]);
+
+        // Laid and built along the curve as it stands: bent without a word.
+        messages.messages.clear();
+        press(IDC_SYNTH);
+        press(IDC_OUTPUT);
+        ASSERT_TRUE(messages.messages.empty()) << messages.messages[0].text;
+        press(IDC_REAL_MESH);
+        EXPECT_TRUE(g_realMesh);
+        EXPECT_TRUE(messages.messages.empty()) << messages.messages[0].text;
+        press(IDC_REAL_MESH);
+    }
+}

@@ -1035,7 +1035,8 @@ TEST_F(CurveDialog, RealMeshWithoutASlabSaysSoAndStaysUntickedAndClearRemovesThe
 
 // "real mesh" unticked while another curve is current than the one the slab was made and shown
 // along: the slab only goes out of sight, it is not bent along a curve it was not made for.
-// Ticked again, it is shown bent along the current curve and goes with it from then on.
+// Ticked again there, it refuses (a box; the tick goes off and the slab stays as it was); back on
+// the curve it was made along, it is shown bent along it again.
 TEST_F(CurveDialog, UntickingRealMeshBendsNoSlabMadeAlongAnotherCurve)
 {
     click(IDC_BEZIER);
@@ -1068,9 +1069,23 @@ TEST_F(CurveDialog, UntickingRealMeshBendsNoSlabMadeAlongAnotherCurve)
     EXPECT_EQ(positions(), alongSpline);
     ASSERT_TRUE(tools.curveMesh);
 
+    EXPECT_TRUE(messages.messages.empty()) << messages.messages.front().text;
+
+    EXPECT_FALSE(clickRealMesh());
+    EXPECT_FALSE(g_realMesh);
+    EXPECT_FALSE(dlg().isChecked(IDC_REAL_MESH));
+    EXPECT_EQ(positions(), alongSpline);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text,
+              "CDLG_3DCurve::onRealMesh() has quit. The curve mesh was not made along this curve as it stands (the "
+              "curve is 120 units long): it was made before the curve last changed, or along another curve. Press "
+              "\"synth\", then \"output\", for a slab along it; nothing is bent.");
+    messages.messages.clear();
+
+    click(IDC_BEZIER);
     EXPECT_TRUE(clickRealMesh());
     EXPECT_TRUE(g_realMesh);
-    EXPECT_NE(positions(), alongSpline);
+    EXPECT_EQ(positions(), alongSpline);
     EXPECT_TRUE(clickRealMesh());  // unticked along its own curve: bent as the box always did
     EXPECT_FALSE(g_realMesh);
     EXPECT_TRUE(messages.messages.empty()) << messages.messages.front().text;

@@ -27,6 +27,7 @@
 #include "mesh3d/Mosk3DView.h"
 #include "mesh3d/ViewHooks.h"
 #include "platform/core/Profile.h"
+#include "platform/core/StatusPanes.h"
 #include "platform/qt/MenuBuilder.h"
 #include "res/Resources.h"
 #include "platform/testing/Fakes.h"
@@ -760,4 +761,44 @@ TEST_F(CurveDialogWindows, ANewDialogStandsWholeOnTheScreenInTheFrameTheWindowMa
         }
     }
     curveDialogFrameMargins() = previous;
+}
+
+// The status bar says the closure of the curve of the window in front: a window opened after one
+// whose curve was closed says that its own (empty) curve is open, and each says its own again when
+// it comes back to the front. A 2D window in front says nothing of a curve.
+TEST_F(CurveDialogWindows, TheStatusBarSaysTheClosureOfTheCurveOfTheWindowInFront)
+{
+    start();
+    auto pane0 = [] { return platform::statusPanes() ? platform::statusPanes()->paneText(0) : std::string("(none)"); };
+    CMosk_3Ddoc* first = openMesh("first.obj");
+    ASSERT_NE(first, nullptr);
+    spaceCurve();
+    ASSERT_NO_FATAL_FAILURE(addCurvePoints(first, {1, 3, 5}));
+    {
+        auto* close = qobject_cast<QAbstractButton*>(shownDialogs().at(0)->item(curvedlg::IDC_CLOSE_OPEN));
+        ASSERT_NE(close, nullptr);
+        qmtest::StdoutCapture out;
+        QTest::mouseClick(close, Qt::LeftButton);
+    }
+    ASSERT_TRUE(curveStateOf(first).closed);
+    EXPECT_EQ(pane0(), "the curve is closed: its last point joins its first");
+
+    CMosk_3Ddoc* second = openMesh("second.obj");
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(front(), second);
+    EXPECT_EQ(curveStateOf(second).points, 0);
+    EXPECT_EQ(pane0(), "the curve is open");
+
+    chooseInWindowMenu(first);
+    EXPECT_EQ(pane0(), "the curve is closed: its last point joins its first");
+    chooseInWindowMenu(second);
+    EXPECT_EQ(pane0(), "the curve is open");
+
+    // A 2D window in front: the closed curve of the 3D window behind it is not said.
+    chooseInWindowMenu(first);
+    ASSERT_EQ(pane0(), "the curve is closed: its last point joins its first");
+    platform::Document* lines = openBar();
+    ASSERT_NE(lines, nullptr);
+    EXPECT_EQ(pane0(), "就绪");
+    EXPECT_TRUE(messages.messages.empty()) << messages.messages[0].text;
 }
