@@ -609,17 +609,21 @@ TEST_F(CurveDialogWindows, TheDialogAndItsButtonsActOnTheWindowInFrontWhateverBr
     ASSERT_NE(front(), nullptr);
     EXPECT_BUTTONS_ACT_ON(front(), docs);
 
-    // The 3D window in front closes: its dialog goes with it, and "space curve" shows the one of
-    // the window that came up.
+    // The 3D window in front closes (its curve was never saved: asked, the user closes anyway): its
+    // dialog goes with it, and "space curve" shows the one of the window that came up.
     chooseInWindowMenu(third);
     chooseInWindowMenu(sheet);
     ASSERT_NO_FATAL_FAILURE(focusDialog());
+    messages.questionAnswer = platform::kYes;
     {
         qmtest::StdoutCapture out;
         qmtest::StderrCapture err;
         windowOf(sheet)->close();
         QApplication::processEvents();
     }
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text, "The curve of sheet.obj has not been saved.\nClose anyway?");
+    messages.messages.clear();
     const std::vector<CMosk_3Ddoc*> left{head, third};
     ASSERT_NE(front(), nullptr);
     // The dialog went with its window; the one below has none until "space curve".
