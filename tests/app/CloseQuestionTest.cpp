@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -353,7 +354,7 @@ using closequestion::Way;
 TEST_F(CloseQuestionTest, AWindowWithAnUnwrittenResultAsksBeforeItCloses)
 {
     const std::string question = "The synthesized result of bar.sply has not been written.\nClose anyway?";
-    enum class Before { Nothing, Output, Recorded, OutputThenDrag, RecordedThenInitAndDrag };
+    enum class Before { Nothing, Output, Recorded, OutputThenZoom, OutputThenDrag, RecordedThenInitAndDrag };
     struct Case {
         const char* name;
         Before before;
@@ -371,6 +372,7 @@ TEST_F(CloseQuestionTest, AWindowWithAnUnwrittenResultAsksBeforeItCloses)
         {"output, close box", Before::Output, Way::CloseBox, platform::kNo, false, true},
         {"output, Ctrl+F4", Before::Output, Way::CtrlF4, platform::kNo, false, true},
         {"Record Results, 关闭", Before::Recorded, Way::FileClose, platform::kNo, false, true},
+        {"output then a zoom, close box", Before::OutputThenZoom, Way::CloseBox, platform::kNo, false, true},
         {"output then a drag, Ctrl+F4, No", Before::OutputThenDrag, Way::CtrlF4, platform::kNo, true, false},
         {"Record Results then Init and a drag, close box, Yes", Before::RecordedThenInitAndDrag, Way::CloseBox,
          platform::kYes, true, true},
@@ -390,6 +392,17 @@ TEST_F(CloseQuestionTest, AWindowWithAnUnwrittenResultAsksBeforeItCloses)
             case Before::Recorded:
                 ASSERT_NO_FATAL_FAILURE(recordResults(doc, dir.file("recorded")));
                 break;
+            case Before::OutputThenZoom: {
+                // The view zoomed in with the wheel: the result is drawn larger, not changed.
+                ASSERT_NO_FATAL_FAILURE(output(doc, dir.file("out.sply")));
+                QWidget* view = viewOf(doc);
+                const QPointF at(view->width() / 2.0, view->height() / 2.0);
+                QWheelEvent wheel(at, view->mapToGlobal(at), QPoint(), QPoint(0, 240), Qt::NoButton, Qt::NoModifier,
+                                  Qt::NoScrollPhase, false);
+                QApplication::sendEvent(view, &wheel);
+                QApplication::processEvents();
+                break;
+            }
             case Before::OutputThenDrag:
                 ASSERT_NO_FATAL_FAILURE(output(doc, dir.file("out.sply")));
                 ASSERT_NO_FATAL_FAILURE(dragRightHandleTo(doc, 1.6));
