@@ -34,68 +34,21 @@
 #include "mesh3d/Mosk3DDoc.h"
 #include "mesh3d/Mosk3DView.h"
 #include "mesh3d/ViewHooks.h"
-#include "platform/core/Profile.h"
 #include "platform/qt/MenuBuilder.h"
-#include "platform/testing/Fakes.h"
 #include "polygon/Polygon.h"
 #include "res/Resources.h"
-#include "support/FileDialogs.h"
-#include "support/Paths.h"
-#include "support/gl/GLBitmapFont.h"
 #include "synthesis/SynthesisContext.h"
 #include "synthesis/SynthesisGlobals.h"
+#include "tests/app/RunningAppFixture.h"
 #include "tests/common/TestUtil.h"
 
 namespace closequestion {
 
-// A hexagonal fan: a disk with one border, on which the curve on a surface can lie.
-const char kFanObj[] = "v 0 0 0\nv 2 0 0\nv 1 1.7 0\nv -1 1.7 0\nv -2 0 0\nv -1 -1.7 0\nv 1 -1.7 0\n"
-                       "f 1 2 3\nf 1 3 4\nf 1 4 5\nf 1 5 6\nf 1 6 7\nf 1 7 2\n";
-
 // How a window, or the whole program, is closed.
 enum class Way { CloseBox, FileClose, CtrlF4, Exit, AltF4 };
 
-const char* nameOf(Way way)
-{
-    switch (way) {
-        case Way::CloseBox:
-            return "close box";
-        case Way::FileClose:
-            return "关闭";
-        case Way::CtrlF4:
-            return "Ctrl+F4";
-        case Way::Exit:
-            return "退出";
-        case Way::AltF4:
-            return "Alt+F4";
-    }
-    return "";
-}
-
-class CloseQuestionTest : public ::testing::Test {
+class CloseQuestionTest : public qmtest::RunningAppTest {
 protected:
-    CloseQuestionTest()
-    {
-        profile = platform::makeIniProfile(dir.file("settings.ini"));
-        previousProfile = platform::setProfile(profile.get());
-        g_rememberCurrentDirectory = false;
-        resetSynthesisGlobals();
-        resetPanelGlobals();
-        resetCurveGlobals();
-        curveDialogShowing() = CurveDialogShowing();
-    }
-    ~CloseQuestionTest() override
-    {
-        app.reset();
-        platform::setProfile(previousProfile);
-        resetFileDialogDefaults();
-        resetGLSupportDefaults();
-        resetSynthesisGlobals();
-        resetPanelGlobals();
-        resetCurveGlobals();
-        curveDialogShowing() = CurveDialogShowing();
-    }
-
     // The program with its start-up document closed: only the windows of the test.
     void start()
     {
@@ -109,21 +62,6 @@ protected:
         QApplication::processEvents();
         ASSERT_TRUE(frame().childFrames().empty());
         messages.messages.clear();
-    }
-    CMainFrame& frame() { return *app->mainFrame(); }
-    CChildFrame* windowOf(platform::Document* doc)
-    {
-        for (CChildFrame* c : frame().childFrames())
-            if (c->frameDocument() == doc)
-                return c;
-        return nullptr;
-    }
-    void activate(platform::Document* doc)
-    {
-        qmtest::StdoutCapture out;
-        qmtest::StderrCapture err;
-        frame().mdiArea()->setActiveSubWindow(windowOf(doc));
-        QApplication::processEvents();
     }
     std::vector<platform::Document*> openDocuments()
     {
@@ -239,31 +177,21 @@ protected:
     // dialog open ("space curve").
     CMosk_3Ddoc* openFan(const std::string& name)
     {
-        const std::string path = dir.file(name);
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        qmtest::writeFile(path, kFanObj);
+        std::filesystem::create_directories(std::filesystem::path(dir.file(name)).parent_path());
+        CMosk_3Ddoc* doc = openMeshText(name, qmtest::kFanObj);
         qmtest::StdoutCapture out;
         qmtest::StderrCapture err;
-        auto* doc = dynamic_cast<CMosk_3Ddoc*>(app->openDocumentRouted(path));
-        QApplication::processEvents();
         if (doc)
             frame().executeCommand(doc3d::ID_SPACE_CURVE);
         QApplication::processEvents();
         return doc;
     }
-    // Clicks on the given vertices of the document's mesh while point setting is on: control
-    // points of its curve on the surface.
+    // Clicks on the given vertices of the document's mesh, its window brought to the front: control
+    // points of its current curve.
     void clickCurvePoints(CMosk_3Ddoc* doc, std::initializer_list<int> vertices)
     {
         activate(doc);
-        CMosk_3Dview* view = doc->view();
-        ASSERT_NE(view, nullptr);
-        ASSERT_TRUE(view->m_settingPoints);
-        qmtest::StdoutCapture out;
-        for (int v : vertices) {
-            view->m_lastVertex = v;
-            mesh3DViewHooks().curveEditClick(*view, 0, 0);
-        }
+        ASSERT_NO_FATAL_FAILURE(addCurvePoints(doc, vertices));
     }
     // The control points of the document's two curves.
     static int curvePoints(CMosk_3Ddoc* doc)
@@ -326,6 +254,14 @@ protected:
         static QAction none;
         return &none;
     }
+    // Closed the way given, the document goes and nothing is asked.
+    void expectClosedWithoutAWord(platform::Document* doc, Way way)
+    {
+        messages.messages.clear();
+        close(way);
+        EXPECT_EQ(boxes(), std::vector<std::string>{});
+        EXPECT_FALSE(isOpen(doc));
+    }
     // The texts of the boxes shown since the last call.
     std::vector<std::string> boxes()
     {
@@ -335,13 +271,6 @@ protected:
         messages.messages.clear();
         return texts;
     }
-
-    qmtest::TempDir dir;
-    std::unique_ptr<platform::Profile> profile;
-    platform::Profile* previousProfile = nullptr;
-    platform::testing::RecordingMessageSink messages;
-    platform::testing::ScriptedDialogBackend dialogs;
-    std::unique_ptr<CMoskFalApp> app;
 };
 
 }  // namespace closequestion
@@ -428,10 +357,7 @@ TEST_F(CloseQuestionTest, AWindowWithAnUnwrittenResultAsksBeforeItCloses)
             EXPECT_TRUE(frame().isVisible());
             // Asked again at the next close; written, it goes without a word.
             ASSERT_NO_FATAL_FAILURE(output(doc, dir.file("later.sply")));
-            messages.messages.clear();
-            close(c.way);
-            EXPECT_EQ(boxes(), std::vector<std::string>{});
-            EXPECT_FALSE(isOpen(doc));
+            expectClosedWithoutAWord(doc, c.way);
         }
         app.reset();
         std::filesystem::remove_all(dir.file("recorded"));
@@ -522,10 +448,7 @@ TEST_F(CloseQuestionTest, A3DWindowWithAnUnsavedCurveAsksBeforeItCloses)
                 ASSERT_NO_FATAL_FAILURE(clickDialog(doc, curvedlg::IDC_SAVE));
             }
             ASSERT_NO_FATAL_FAILURE(saveCurveMesh(doc, dir.file("later.p3c")));
-            messages.messages.clear();
-            close(c.way);
-            EXPECT_EQ(boxes(), std::vector<std::string>{});
-            EXPECT_FALSE(isOpen(doc));
+            expectClosedWithoutAWord(doc, c.way);
         }
         app.reset();
     }
