@@ -9,6 +9,7 @@
 #include <QResizeEvent>
 #include <QStyle>
 
+#include "app/UnsavedWork.h"
 #include "support/Allocator.h"
 #include "support/Messages.h"
 #include "support/Paths.h"
@@ -218,14 +219,26 @@ void CChildFrame::closeEvent(QCloseEvent* event)
     }
     event->ignore();
     if (doc->frames().size() <= 1 && !doc->isClosing()) {
-        // The document goes with its last window: a modified one asks first. The check reads the
-        // whole document: the wait cursor shows from the start.
+        // The document goes with its last window: unwritten work and then a modified document ask
+        // first. The checks read the whole document: the wait cursor shows from the start.
         platform::BusyCursor busy;
-        if (doc->SaveModified())
+        if (closeDespiteUnsavedWork(windowsOfTheArea(), {doc}) && doc->SaveModified())
             doc->OnCloseDocument();  // destroys this frame
     } else {
         destroyFrame();
     }
+}
+
+std::vector<CChildFrame*> CChildFrame::windowsOfTheArea() const
+{
+    std::vector<CChildFrame*> windows;
+    if (QMdiArea* area = mdiArea())
+        for (QMdiSubWindow* w : area->subWindowList(QMdiArea::CreationOrder))
+            if (auto* child = dynamic_cast<CChildFrame*>(w))
+                windows.push_back(child);
+    if (windows.empty())
+        windows.push_back(const_cast<CChildFrame*>(this));
+    return windows;
 }
 
 void CChildFrame::showActivated()

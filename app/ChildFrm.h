@@ -3,6 +3,7 @@
 // command pane (the option form of that kind of document).
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <QMdiSubWindow>
 #include <QSplitter>
@@ -48,6 +49,9 @@ public:
     void showActivated();
     // Brings this window's panel (a 2D document's) in front of the other panels.
     void raisePanel();
+    // The windows of the window area this window is in, as the Window menu numbers them (this
+    // window alone when it is in none).
+    std::vector<CChildFrame*> windowsOfTheArea() const;
 
     platform::ViewBase* renderPane() const { return m_render; }
     platform::ViewBase* commandPane() const { return m_command; }

@@ -1,5 +1,7 @@
 #include "app/MainFrm.h"
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -35,6 +37,7 @@
 
 #include "app/MoreWindowsDlg.h"
 #include "app/MoskFal.h"
+#include "app/UnsavedWork.h"
 #include "doc2d/Mosk2DDoc.h"
 #include "doc2d/Mosk2DView.h"
 #include "doc2d/PolygonRegionDlg.h"
@@ -245,7 +248,8 @@ CMainFrame::CMainFrame(CMoskFalApp& app) : m_app(app)
         // From its first step: the check for unsaved changes reads the whole document.
         platform::BusyCursor busy;
         if (CChildFrame* child = activeChild())
-            if (platform::Document* doc = child->frameDocument(); doc && doc->SaveModified())
+            if (platform::Document* doc = child->frameDocument();
+                doc && closeDespiteUnsavedWork(childFrames(), {doc}) && doc->SaveModified())
                 doc->OnCloseDocument();
     });
     onUpdate(res::ID_FILE_CLOSE, [this](platform::CmdUI& ui) { ui.enable(activeChild() != nullptr); });
@@ -1008,6 +1012,15 @@ void CMainFrame::activateChild(CChildFrame* child)
         view->viewWidget()->setFocus();
 }
 
+std::vector<platform::Document*> CMainFrame::openDocuments() const
+{
+    std::vector<platform::Document*> docs;
+    for (CChildFrame* c : childFrames())
+        if (platform::Document* doc = c->frameDocument(); doc && std::find(docs.begin(), docs.end(), doc) == docs.end())
+            docs.push_back(doc);
+    return docs;
+}
+
 std::vector<CChildFrame*> CMainFrame::childFrames() const
 {
     std::vector<CChildFrame*> out;
@@ -1071,10 +1084,12 @@ bool CMainFrame::event(QEvent* event)
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
-    // A modified document may keep the window open; a termination signal asks nothing. The
-    // checks for unsaved changes read every document: the wait cursor shows from the start.
+    // Unwritten work (one question for all of it) or a modified document may keep the window
+    // open; a termination signal asks nothing. The checks read every document: the wait cursor
+    // shows from the start.
     platform::BusyCursor busy;
-    if (!m_closing && !m_app.terminationRequested() && !m_app.saveAllModified()) {
+    if (!m_closing && !m_app.terminationRequested() &&
+        !(closeDespiteUnsavedWork(childFrames(), openDocuments()) && m_app.saveAllModified())) {
         event->ignore();
         return;
     }

@@ -69,6 +69,8 @@ public:
     // Makes `child` the active window: its view takes the keys, its panel comes to the front.
     void activateChild(CChildFrame* child);
     std::vector<CChildFrame*> childFrames() const;
+    // The documents of the windows, each once, in the order of their first windows.
+    std::vector<platform::Document*> openDocuments() const;
     QMdiArea* mdiArea() const { return m_mdiArea; }
     PaneFactories m_paneFactories = PaneFactories::defaults();
 

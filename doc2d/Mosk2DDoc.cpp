@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "support/FileDialogs.h"
@@ -23,6 +24,8 @@
 #include "polygon/Polygon.h"
 #include "polygon/Spline2D.h"
 #include "res/Resources.h"
+#include "synthesis/Piece.h"
+#include "synthesis/SynthesisContext.h"
 
 namespace {
 
@@ -130,6 +133,113 @@ std::uint64_t fingerprintOf(const CMultiPolygon& lines)
         if (const CPolygon* line = lines.getLine(i))
             hashRecord(h, *line);
     }
+    return h.value();
+}
+
+// A hash of what the synthesized result is made of, exact to the bit: the chains the cages hold,
+// the graph's nodes and cages, the slidings and offsets of the assembly, the handles and the pieces
+// of the chains as they stand (deformed or not), and the guide curve with its targets. The result
+// the writer would write now is the one it wrote when the hash was taken as long as the hash is the
+// same.
+class ResultHash {
+public:
+    void add(std::uint64_t word) { m_words.add(word); }
+    void addInt(long long v) { m_words.addInt(v); }
+    void addDouble(double v)
+    {
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        m_words.add(bits);
+    }
+    void addPoint(const Point2D& p)
+    {
+        addDouble(p.x);
+        addDouble(p.y);
+    }
+    void addPolygon(const CPolygon* line)
+    {
+        if (!line) {
+            add(0);
+            return;
+        }
+        addInt(line->getVertexNum());
+        addInt(line->closed() ? 1 : 0);
+        for (const Point2D* p : line->vertices())
+            addPoint(*p);
+        addInt(static_cast<long long>(line->m_holes.size()));
+        for (const PolygonPtr& hole : line->m_holes)
+            addPolygon(hole.get());
+    }
+    void addPolygons(const std::vector<CPolygon*>& polygons)
+    {
+        addInt(static_cast<long long>(polygons.size()));
+        for (const CPolygon* p : polygons)
+            addPolygon(p);
+    }
+    void addPiece(const CPiece& piece)
+    {
+        addDouble(piece.m_refPoint[0]);
+        addDouble(piece.m_refPoint[1]);
+        addDouble(static_cast<double>(piece.m_width));
+        addPolygons(piece.m_outlines);
+        addPolygons(piece.m_loneRegions);
+        addPolygons(piece.m_drawables);
+    }
+    template <typename Range>
+    void addNumbers(const Range& values)
+    {
+        addInt(static_cast<long long>(values.size()));
+        for (const auto& v : values)
+            addDouble(static_cast<double>(v));
+    }
+    std::uint64_t value() const { return m_words.value(); }
+
+private:
+    RecordHash m_words;
+};
+
+std::uint64_t resultFingerprint(const SynthesisContext& S)
+{
+    ResultHash h;
+    h.addInt(static_cast<long long>(S.m_cagePath.size()));
+    for (const std::deque<int>& path : S.m_cagePath)
+        h.addNumbers(path);
+    h.addInt(static_cast<long long>(S.m_ArtiGraph_Vcur.size()));
+    for (const Point2D& p : S.m_ArtiGraph_Vcur)
+        h.addPoint(p);
+    for (const auto& axis : S.m_cageAxis) {
+        h.addPoint(axis[0]);
+        h.addPoint(axis[1]);
+    }
+    h.addNumbers(S.m_cageLength);
+    h.addNumbers(S.m_cagePieceNum);
+    h.addNumbers(S.m_Slidings);
+    h.addNumbers(S.m_DictateOffsets);
+    for (const std::map<int, int>& placed : S.m_placeSlots) {
+        h.addInt(static_cast<long long>(placed.size()));
+        for (const auto& [at, piece] : placed) {
+            h.addInt(at);
+            h.addInt(piece);
+        }
+    }
+    h.addInt(S.m_seamlessCuts ? 1 : 0);
+    h.addInt(static_cast<long long>(S.m_Handle.size()));
+    for (const CPiece& handle : S.m_Handle)
+        h.addPiece(handle);
+    h.addInt(static_cast<long long>(S.m_Piece.size()));
+    for (size_t cage = 0; cage < S.m_Piece.size(); ++cage) {
+        h.addInt(static_cast<long long>(S.m_Piece[cage].size()));
+        if (cage >= S.m_cagePath.size())
+            continue;
+        for (const int p : S.m_cagePath[cage])
+            if (p >= 0 && static_cast<size_t>(p) < S.m_Piece[cage].size())
+                h.addPiece(S.m_Piece[cage][static_cast<size_t>(p)]);
+    }
+    h.addPolygon(S.m_guideCurve);
+    for (const Point2D& p : S.m_JoinTargetPoints)
+        h.addPoint(p);
+    for (const Point2D& p : S.m_HandleTargetPoints)
+        h.addPoint(p);
     return h.value();
 }
 
@@ -289,6 +399,20 @@ void CMosk_2Ddoc::markSaved()
 bool CMosk_2Ddoc::IsModified() const
 {
     return m_linesLeftOutOfFile || fingerprintOf(*m_pLines) != m_savedFingerprint;
+}
+
+bool CMosk_2Ddoc::hasUnwrittenResult() const
+{
+    CMultiPolygon& set = *m_pLines;
+    if (!hasSynthesisModel(set) || !set.synthesis().hasSynthesizedChain())
+        return false;
+    return !m_writtenResult || *m_writtenResult != resultFingerprint(set.synthesis());
+}
+
+void CMosk_2Ddoc::markResultWritten()
+{
+    if (hasSynthesisModel(*m_pLines))
+        m_writtenResult = resultFingerprint(m_pLines->synthesis());
 }
 
 std::string CMosk_2Ddoc::documentFolder() const

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/qt/DocView.h"
@@ -129,6 +130,17 @@ public:
     // The colour dialog; on OK the chosen colour becomes the pen colour of every selected line.
     void chooseLineColor();
 
+    // The set holds a synthesized result ("output" would write it) that differs from the one
+    // "output" or "Record Results" last wrote for this document, or no result was written yet. A
+    // synthesis, a drag, "Init synthesis" or a deletion since the write makes the result unwritten
+    // again; a set without a chain holds no result.
+    bool hasUnwrittenResult() const;
+    // The result as it stands has just been written to a file.
+    void markResultWritten();
+    // "Init synthesis" built the model anew: no result of it has been written, even one that
+    // comes out as the one written before.
+    void modelRebuilt() { m_writtenResult.reset(); }
+
     // Status texts: panes 7 and 8 (lines), and panes 3, 4 and 6 for the image at the cursor.
     void updateLineStatus(int x = 0, int y = 0);
     void updateImageStatus(int x, int y);
@@ -170,4 +182,6 @@ private:
     std::uint64_t m_savedFingerprint = 0;
     // The document's file holds lines that the set left out when it was read.
     bool m_linesLeftOutOfFile = false;
+    // The result last written (resultFingerprint); none before the first write.
+    std::optional<std::uint64_t> m_writtenResult;
 };

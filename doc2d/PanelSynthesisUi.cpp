@@ -297,6 +297,8 @@ void CDLG_2DSpline_Setting::onInitSynthesis()
         repaint();
         return;
     }
+    if (m_pDoc)
+        m_pDoc->modelRebuilt();
     if (m_pView)
         m_pView->m_editMode = CMosk_2Dview::kModeSynthesis;
     if (!g_uniformSlicing)
@@ -469,7 +471,8 @@ void CDLG_2DSpline_Setting::onOutput()
     // The document may have closed while the dialog was open: the set is taken again.
     if (saveFileDialog(path, "sply", "Save Polygons", scriptFolder(), this) && (set = lines())) {
         platform::BusyCursor busy;
-        synthesisDrivers().writeResultPolygonsFile(*set, path, 0);
+        if (synthesisDrivers().writeResultPolygonsFile(*set, path, 0) && m_pDoc)
+            m_pDoc->markResultWritten();
     }
     update();
 }

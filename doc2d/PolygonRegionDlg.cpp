@@ -297,8 +297,11 @@ void CDLG_2DSpline_Setting::installRecordSteps()
     steps.repetitionWeight = [] { return static_cast<double>(g_autoCor); };
     steps.writeResult = [this](const std::string& path) {
         CMultiPolygon* set = lines();
-        return set && synthesisDrivers().writeResultPolygonsFile && confirmResultToWrite(*set) &&
-               synthesisDrivers().writeResultPolygonsFile(*set, path, 0);
+        const bool written = set && synthesisDrivers().writeResultPolygonsFile && confirmResultToWrite(*set) &&
+                             synthesisDrivers().writeResultPolygonsFile(*set, path, 0);
+        if (written && m_pDoc)
+            m_pDoc->markResultWritten();
+        return written;
     };
     m_pView->m_recordSteps = steps;
 }

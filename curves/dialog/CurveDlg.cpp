@@ -325,15 +325,18 @@ void CDLG_3DCurve::bindHandlers()
         });
     };
     onClicked(IDC_LOAD, [this] {
-        if (!tools())
+        DocCurveTools* t = tools();
+        if (!t)
             return;
         std::string path;
-        if (openFileDialog(path, "spacecurve", "Save space curve", g_dataRootFolder + "image_contours/"))
-            g_currentCurve->load(path);
+        if (openFileDialog(path, "spacecurve", "Save space curve", g_dataRootFolder + "image_contours/") &&
+            g_currentCurve->load(path))
+            noteCurveSaved(*t, *g_currentCurve);
         repaintView();
     });
     onClicked(IDC_SAVE, [this] {
-        if (!tools())
+        DocCurveTools* t = tools();
+        if (!t)
             return;
         // The curve on a surface has no "spacecurve" file: its control points go to its ".p3c" file.
         if (g_isParamCurve) {
@@ -345,12 +348,14 @@ void CDLG_3DCurve::bindHandlers()
         std::string path;
         if (!saveFileDialog(path, "spacecurve", "Save space curve", g_dataRootFolder + "image_contours/"))
             return;
-        if (g_currentCurve->dump(path))
+        if (g_currentCurve->dump(path)) {
+            noteCurveSaved(*t, *g_currentCurve);
             showInfoMessage("Saved %d control points to %s", g_currentCurve->numCtrlPts(), path.c_str());
-        else if (g_currentCurve->numCtrlPts() < 1)
+        } else if (g_currentCurve->numCtrlPts() < 1) {
             showWarningMessage("Nothing saved: the curve has no control points.");
-        else
+        } else {
             showErrorMessage("The curve could not be saved to %s", path.c_str());
+        }
     });
     onClicked(IDC_CLEAR, [this] {
         DocCurveTools* t = tools();
@@ -425,8 +430,8 @@ void CDLG_3DCurve::bindHandlers()
         auto path = fileDialog(true, "", "p3c");
         if (!path)
             return;
-        if (!path->empty())
-            g_paramCurve->writeP3c(*path);
+        if (!path->empty() && g_paramCurve->writeP3c(*path))
+            noteCurveSaved(*t, *g_paramCurve);
         if (g_paramCurve->m_curveMesh) {
             if (auto obj = fileDialog(true, "", "obj"); obj && !obj->empty())
                 m_doc->SaveMesh(*obj, g_paramCurve->m_curveMesh);
@@ -436,9 +441,11 @@ void CDLG_3DCurve::bindHandlers()
     });
     onClicked(IDC_OPEN_CURVE, [this] {
         paramOnly([this] {
-            if (auto path = fileDialog(false, "", "p3c"); path && !path->empty())
-                if (g_paramCurve->readP3c(*path) && m_view)
+            if (auto path = fileDialog(false, "", "p3c"); path && !path->empty() && g_paramCurve->readP3c(*path)) {
+                noteCurveSaved(*tools(), *g_paramCurve);
+                if (m_view)
                     storeCurveRenderStyle(*m_view);
+            }
             followClosedFlagOf(g_paramCurve);
             tellOpenOrClosed(*g_paramCurve);
         });

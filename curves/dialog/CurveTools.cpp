@@ -126,6 +126,19 @@ std::vector<double> curveShapeKey(spaceCurve_Base& curve)
     return key;
 }
 
+void noteCurveSaved(DocCurveTools& tools, spaceCurve_Base& curve)
+{
+    tools.savedShapes[&curve] = curveShapeKey(curve);
+}
+
+bool curveUnsaved(const DocCurveTools& tools, spaceCurve_Base& curve)
+{
+    if (curve.numCtrlPts() < 1)
+        return false;
+    const auto saved = tools.savedShapes.find(&curve);
+    return saved == tools.savedShapes.end() || saved->second != curveShapeKey(curve);
+}
+
 std::vector<double> shapeStateKey(CMultiPolygon& set)
 {
     std::vector<double> key;

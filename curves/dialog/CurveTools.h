@@ -7,6 +7,7 @@
 // (bindCurveSet), so the curve globals always name the curves of the document being worked on.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -63,11 +64,20 @@ struct DocCurveTools {
     std::vector<double> curveMeshShape;
     // The shape the last fitting "synth" (or synthesis step after an edit) laid along a curve.
     LaidAlongCurve laid;
+    // Each curve of the document as its last save wrote it ("save" the Bézier spline, "save curve
+    // mesh" the curve on a surface) or its last file read it ("load", "open curve"), by
+    // curveShapeKey; a curve never saved nor read has no entry.
+    std::map<const spaceCurve_Base*, std::vector<double>> savedShapes;
 };
 
 // The curve as "output" compares it: its count of control points, closed flag, length and points
 // at evenly spaced arc lengths.
 std::vector<double> curveShapeKey(spaceCurve_Base& curve);
+// `curve` of the document now stands as a file holds it (saved or read).
+void noteCurveSaved(DocCurveTools& tools, spaceCurve_Base& curve);
+// True when `curve` has control points and stands otherwise than its last save or read left it
+// (or was never saved nor read).
+bool curveUnsaved(const DocCurveTools& tools, spaceCurve_Base& curve);
 // The shape of the set's synthesis as "output" compares it: the graph's nodes, the pieces of the
 // cages and whether they hold a chain.
 std::vector<double> shapeStateKey(CMultiPolygon& set);

@@ -7,4 +7,5 @@ qm_test(test_platform_qt LABEL gui SOURCES
 qm_test(test_shell LABEL gui SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/QtTestMain.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ShellTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CloseQuestionTest.cpp
   DEPS qm_app Qt6::Test)

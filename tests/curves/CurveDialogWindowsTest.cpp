@@ -34,13 +34,10 @@
 #include "support/FileDialogs.h"
 #include "support/Paths.h"
 #include "support/gl/GLBitmapFont.h"
+#include "tests/app/RunningAppFixture.h"
 #include "tests/common/TestUtil.h"
 
 namespace {
-
-// A hexagonal fan: a disk with one border, on which the curve on a surface can lie.
-const char kFanObj[] = "v 0 0 0\nv 2 0 0\nv 1 1.7 0\nv -1 1.7 0\nv -2 0 0\nv -1 -1.7 0\nv 1 -1.7 0\n"
-                       "f 1 2 3\nf 1 3 4\nf 1 4 5\nf 1 5 6\nf 1 6 7\nf 1 7 2\n";
 
 // A small dome about one unit across (4 x 4 vertices, one border): a mesh of another size than the
 // fan, as a head scanned in metres beside a sheet drawn in millimetres.
@@ -98,25 +95,8 @@ CurveState curveStateOf(const CMosk_3Ddoc* doc)
     return s;
 }
 
-class CurveDialogWindows : public ::testing::Test {
+class CurveDialogWindows : public qmtest::RunningAppTest {
 protected:
-    CurveDialogWindows()
-    {
-        profile = platform::makeIniProfile(dir.file("settings.ini"));
-        previousProfile = platform::setProfile(profile.get());
-        g_rememberCurrentDirectory = false;
-        resetCurveGlobals();
-        curveDialogShowing() = CurveDialogShowing();
-    }
-    ~CurveDialogWindows() override
-    {
-        app.reset();
-        platform::setProfile(previousProfile);
-        resetFileDialogDefaults();
-        resetGLSupportDefaults();
-        resetCurveGlobals();
-        curveDialogShowing() = CurveDialogShowing();
-    }
     void start()
     {
         app = std::make_unique<CMoskFalApp>();
@@ -124,22 +104,11 @@ protected:
         ASSERT_TRUE(app->InitInstance({}));
         app->mainFrame()->leaveFullScreen();
     }
-    CMainFrame& frame() { return *app->mainFrame(); }
     // Opens a mesh in a window of its own: a disk (`name`.obj) or a closed tetrahedron (.off).
     CMosk_3Ddoc* openMesh(const std::string& name)
     {
         const bool closed = getFileExtension(name) == "off";
-        return openMeshText(name, closed ? qmtest::readFile(qmtest::dataPath("mesh3d/tetrahedron.off")) : kFanObj);
-    }
-    CMosk_3Ddoc* openMeshText(const std::string& name, const std::string& text)
-    {
-        const std::string path = dir.file(name);
-        qmtest::writeFile(path, text);
-        qmtest::StdoutCapture out;
-        qmtest::StderrCapture err;
-        auto* doc = dynamic_cast<CMosk_3Ddoc*>(app->openDocumentRouted(path));
-        QApplication::processEvents();
-        return doc;
+        return openMeshText(name, closed ? qmtest::readFile(qmtest::dataPath("mesh3d/tetrahedron.off")) : qmtest::kFanObj);
     }
     // A 2D document of a bar, opened from a copy in the test's folder.
     platform::Document* openBar()
@@ -151,20 +120,6 @@ protected:
         platform::Document* doc = app->openDocumentRouted(path);
         QApplication::processEvents();
         return doc;
-    }
-    CChildFrame* windowOf(platform::Document* doc)
-    {
-        for (CChildFrame* c : frame().childFrames())
-            if (c->frameDocument() == doc)
-                return c;
-        return nullptr;
-    }
-    void activate(platform::Document* doc)
-    {
-        qmtest::StdoutCapture out;
-        qmtest::StderrCapture err;
-        frame().mdiArea()->setActiveSubWindow(windowOf(doc));
-        QApplication::processEvents();
     }
     // "space curve" from the 3D window's menu, for the active window.
     void spaceCurve()
@@ -181,24 +136,7 @@ protected:
         windowOf(doc)->close();
         QApplication::processEvents();
     }
-    CMosk_3Ddoc* front()
-    {
-        CChildFrame* child = frame().activeChild();
-        return child ? dynamic_cast<CMosk_3Ddoc*>(child->frameDocument()) : nullptr;
-    }
-    // Clicks on the given vertices of the front window's mesh while point setting is on.
-    void addCurvePoints(CMosk_3Ddoc* doc, std::initializer_list<int> vertices)
-    {
-        ASSERT_EQ(front(), doc);
-        CMosk_3Dview* view = doc->view();
-        ASSERT_NE(view, nullptr);
-        ASSERT_TRUE(view->m_settingPoints);
-        qmtest::StdoutCapture out;
-        for (int v : vertices) {
-            view->m_lastVertex = v;
-            mesh3DViewHooks().curveEditClick(*view, 0, 0);
-        }
-    }
+    CMosk_3Ddoc* front() { return front3D(); }
     // The user works in the dialog shown: it is the active window and one of its buttons has the
     // keyboard focus.
     void focusDialog()
@@ -314,12 +252,6 @@ protected:
         EXPECT_EQ(shown[0]->pos(), place);
     }
 
-    qmtest::TempDir dir;
-    std::unique_ptr<platform::Profile> profile;
-    platform::Profile* previousProfile = nullptr;
-    platform::testing::RecordingMessageSink messages;
-    platform::testing::ScriptedDialogBackend dialogs;
-    std::unique_ptr<CMoskFalApp> app;
 };
 
 #define EXPECT_BUTTONS_ACT_ON(doc, docs)   \
@@ -610,17 +542,21 @@ TEST_F(CurveDialogWindows, TheDialogAndItsButtonsActOnTheWindowInFrontWhateverBr
     ASSERT_NE(front(), nullptr);
     EXPECT_BUTTONS_ACT_ON(front(), docs);
 
-    // The 3D window in front closes: its dialog goes with it, and "space curve" shows the one of
-    // the window that came up.
+    // The 3D window in front closes (its curve was never saved: asked, the user closes anyway): its
+    // dialog goes with it, and "space curve" shows the one of the window that came up.
     chooseInWindowMenu(third);
     chooseInWindowMenu(sheet);
     ASSERT_NO_FATAL_FAILURE(focusDialog());
+    messages.questionAnswer = platform::kYes;
     {
         qmtest::StdoutCapture out;
         qmtest::StderrCapture err;
         windowOf(sheet)->close();
         QApplication::processEvents();
     }
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text, "The curve of sheet.obj has not been saved.\nClose anyway?");
+    messages.messages.clear();
     const std::vector<CMosk_3Ddoc*> left{head, third};
     ASSERT_NE(front(), nullptr);
     // The dialog went with its window; the one below has none until "space curve".
