@@ -288,8 +288,8 @@ TEST_F(PanelTest, InitSynthesisNamesTheShapesDefectInOneBox)
          "Init synthesis: the outline of line 1 is degenerate: its 4 vertices lie on 1 distinct point(s) and "
          "enclose no area. Mend the shape and press \"Init synthesis\" again; nothing was changed."},
         {"a bow tie", head + "4\t1,0\n" + style + "0 0\n300 60\n300 0\n0 60\n",
-         "Init synthesis: the outline of line 1 crosses or touches itself. Mend the shape and press \"Init "
-         "synthesis\" again; nothing was changed."},
+         "Init synthesis: the outline of line 1 crosses or touches itself at (150, 30). Mend the shape and press "
+         "\"Init synthesis\" again; nothing was changed."},
         {"a hole resting on its outline",
          head + "4\t1,1\n" + style + "0 0\n200 0\n200 60\n0 60\n3\t1,0\n" + style + "80 0\n100 30\n120 0\n",
          "Init synthesis: hole 1 of line 1 lies on its outline: they share more than a corner. Mend the shape and "
@@ -1146,9 +1146,10 @@ TEST_F(PanelTest, OutputWithoutAChainRefusesBeforeAskingForAFile)
     }
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_EQ(messages.messages[0].title, "ERROR");
+    // The panel's command refuses: the writer is not reached.
     EXPECT_EQ(messages.messages[0].text,
-              "CMultiPolygon::writeResultPolygonsFile() has quit. There is no synthesized result: no chain of pieces "
-              "has been found; no file is written.");
+              "\"output\" has quit. There is no synthesized result: no chain of pieces has been found; no file is "
+              "written.");
     EXPECT_TRUE(dialogs.fileRequests.empty());
     EXPECT_FALSE(std::filesystem::exists(file));
     EXPECT_EQ(console.find("#Saving into"), std::string::npos);
