@@ -4,6 +4,7 @@
 // refused by the reader; one that is not named opens as a shape that can be synthesized. The
 // warning is decided on the numbers as the file holds them, six decimals each, and names every
 // record the reader would refuse with the reader's own reason.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -208,23 +209,28 @@ TEST(ResultCrossings, TheFileIsCheckedAsTheReaderReadsIt)
         const std::string file = dir.file("out.sply");
         platform::testing::RecordingMessageSink sink;
         ASSERT_TRUE(writeResultRecords("writer", file.c_str(), r.records));
-        if (*c.warning) {
-            ASSERT_EQ(sink.messages.size(), 1u);
-            EXPECT_EQ(sink.messages[0].title, "WARNING");
-            // The box names the file by its path.
-            std::string text = sink.messages[0].text;
-            ASSERT_EQ(text.rfind(file, 0), 0u);
-            EXPECT_EQ("out.sply" + text.substr(file.size()), c.warning);
-        } else {
-            EXPECT_TRUE(sink.messages.empty());
+        // The box names the file by its path.
+        std::string box;
+        for (const auto& m : sink.messages) {
+            EXPECT_EQ(m.title, "WARNING");
+            EXPECT_EQ(m.text.rfind(file, 0), 0u);
+            box += "out.sply" + m.text.substr(std::min(file.size(), m.text.size()));
         }
+        EXPECT_LE(sink.messages.size(), 1u);
+        EXPECT_EQ(box, c.warning);
         CMultiPolygon back;
         {
             qmtest::StdoutCapture out;
             ASSERT_TRUE(back.loadPolygonsFile(file.c_str(), false));
         }
         EXPECT_EQ(back.getLineNum(), static_cast<int>(c.records.size()));
-        EXPECT_EQ(firstShapeDefect(back), c.verdict);
+        const std::string verdict = firstShapeDefect(back);
+        EXPECT_EQ(verdict, c.verdict);
+        // What opening the file finds is the reason the box gave for the first record it names.
+        if (!verdict.empty())
+            EXPECT_NE(box.find(" refuses: record "), std::string::npos);
+        if (const size_t named = box.find(" refuses: record "); named != std::string::npos)
+            EXPECT_EQ(box.find(" (" + verdict + ")", named), box.find(" (", named));
     }
 }
 
