@@ -3,6 +3,7 @@
 // guide curve and "dump raw piece".
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -17,11 +18,12 @@
 #include <QTimer>
 #include <QGuiApplication>
 
-#include "support/FileDialogs.h"
-#include "support/Messages.h"
+#include "linedrawing/ShapeDefects.h"
 #include "platform/core/MessageSink.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/qt/BusyCursor.h"
+#include "support/FileDialogs.h"
+#include "support/Messages.h"
 #include "synthesis/SynthesisCanvas.h"
 #include "synthesis/dp/DPTable.h"
 #include "synthesis/dp/SearchGraph.h"
@@ -1162,19 +1164,12 @@ TEST_F(PanelTest, OutputAtALengthWithoutAnAssemblyAsksBeforeWriting)
 {
     ASSERT_TRUE(doc.OnOpenDocument(qmtest::dataPath("synth_bar_two_holes.sply")));
     SynthesisContext& S = lines().synthesis();
-    auto stretchTo = [&](double by) {
-        qmtest::StdoutCapture out;
-        qmtest::StderrCapture err;
-        S.m_selectedNode = 1;
-        lines().moveGraphNodeAlongDirection(1.0, 0.0, S.m_ArtiGraph_V[1].x + by, S.m_ArtiGraph_Vcur[1].y);
-        lines().resynthesizeAllCages(true);
-    };
     {
         qmtest::StdoutCapture out;
         qmtest::StderrCapture err;
         clickButton(1284);
     }
-    stretchTo(45.0);
+    stretchBy(45.0);
     const std::deque<int> found = S.m_cagePath[0];
     ASSERT_FALSE(found.empty());
     qmtest::TempDir tmp;
@@ -1188,7 +1183,7 @@ TEST_F(PanelTest, OutputAtALengthWithoutAnAssemblyAsksBeforeWriting)
     }
     g_autoHoles = false;
     g_targetHoles = 40;
-    stretchTo(20.0);
+    stretchBy(20.0);
     ASSERT_EQ(S.m_cagePath[0], found);  // no chain with 40 holes: the last one stays
     const std::string question =
         "No assembly of the shape was found at its current length: the file would hold the last chain found, "
@@ -1212,6 +1207,47 @@ TEST_F(PanelTest, OutputAtALengthWithoutAnAssemblyAsksBeforeWriting)
         EXPECT_EQ(dialogs.fileRequests.size(), c.written ? 1u : 0u);
         EXPECT_EQ(std::filesystem::exists(tmp.file("squeezed.sply")), c.written);
     }
+}
+
+// The bundled ladder dragged 180 shorter, where no assembly is found: written through "Write it
+// anyway?", the last chain squeezed to this length lays two holes over each other. The box after
+// the write names the record and why "Init synthesis" would refuse it, as opening the file does.
+TEST_F(PanelTest, ASqueezedResultWrittenAnywayNamesTheRecordTheReaderRefuses)
+{
+    ASSERT_TRUE(doc.OnOpenDocument(std::string(std::getenv("QM_SOURCE_DIR")) + "/data/samples/ladder.sply"));
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        clickButton(1284);  // "Init synthesis"
+    }
+    // Step by step, as a mouse drag goes: the wanted hole count follows the length ("Auto").
+    for (double by : {-40.0, -80.0, -120.0, -180.0})
+        stretchBy(by);
+    ASSERT_EQ(g_targetHoles, 2);
+    ASSERT_TRUE(lines().synthesis().keepsAnEarlierChain());
+    qmtest::TempDir tmp;
+    const std::string file = tmp.file("squeezed.sply");
+    messages.questionAnswer = platform::kYes;
+    dialogs.fileAnswers.assign(1, file);
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        clickButton(1509);  // "output"
+    }
+    ASSERT_EQ(messages.messages.size(), 2u);
+    EXPECT_EQ(messages.messages[0].kind, platform::MessageKind::Question);
+    EXPECT_EQ(messages.messages[1].title, "WARNING");
+    EXPECT_EQ(messages.messages[1].text,
+              file +
+                  " is written, but some of its polygons cross each other: record 1 hole 1 and record 1 hole 2 (2 "
+                  "crossings). Opened again, it is a shape that \"Init synthesis\" refuses: record 1 (holes 1 and 2 "
+                  "of line 1 overlap or share more than a corner at (48.9626, 45)).");
+    CMultiPolygon back;
+    {
+        qmtest::StdoutCapture out;
+        ASSERT_TRUE(back.loadPolygonsFile(file.c_str(), false));
+    }
+    EXPECT_EQ(firstShapeDefect(back), "holes 1 and 2 of line 1 overlap or share more than a corner at (48.9626, 45)");
 }
 
 // With "uniform" on the solvers read a cage's piece count, not its length: a mouse drag that
