@@ -50,8 +50,8 @@ long long selfContactCount(const std::vector<Point2D*>& points, bool closed);
 // The first place, along the path from its first point, where it meets itself as selfContactCount
 // counts: the earliest edge or pass of a pair counted, and on that edge the place nearest its
 // start. A crossing is the point of crossing (rounded to doubles), a stretch along itself its end
-// lowest by x then y (a fold, the point it turns back at), a touch the end lying on the other
-// edge, a pass through a point that point. None when nothing is counted.
+// nearer the start of the earlier edge (a fold, the point it turns back at), a touch the end lying
+// on the other edge, a pass through a point that point. None when nothing is counted.
 std::optional<Point2D> firstSelfContact(const std::vector<Point2D*>& points, bool closed);
 
 // A place where the edges of two paths meet, and how.
@@ -61,6 +61,6 @@ struct EdgePlace {
 };
 
 // Where the edges of path `a` meet those of path `b`, in order along `a` (by edge, then from the
-// edge's start); a place where several edges meet is given for each pair. Empty when they do not
-// meet.
+// edge's start), each as firstSelfContact places it (a stretch at its end nearer the start of a's
+// edge); a place where several edges meet is given for each pair. Empty when they do not meet.
 std::vector<EdgePlace> contactPlaces(const ContactPath& a, const ContactPath& b);
