@@ -462,7 +462,7 @@ void CDLG_2DSpline_Setting::onOutput()
     }
     // A model in which no chain was found has no result to write: said before a name is asked for.
     if (modelWithoutChain(*set)) {
-        showErrorMessage("%s", modelWithoutChainText(std::string()).c_str());
+        showErrorMessage("%s", modelWithoutChainText("\"output\"", std::string()).c_str());
         return;
     }
     if (!confirmResultToWrite(*set))

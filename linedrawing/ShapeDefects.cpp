@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -198,17 +199,52 @@ private:
     CGAL::Failure_function m_previous;
 };
 
-// The same check as the result files make before they are written: a file written without a
-// warning opens as a shape that can be synthesized.
-bool crossesOrTouchesItself(const CPolygon& ring)
+// Where the ring first crosses or touches itself, by the same count as the result files make
+// before they are written: a file written without a warning opens as a shape that can be
+// synthesized. Two loops side by side meeting at a waist are no defect.
+std::optional<Point2D> selfContactPlace(const CPolygon& ring)
 {
-    return selfContactCount(ring.vertices(), true) > 0;
+    return firstSelfContact(ring.vertices(), true);
+}
+
+std::string at(const Point2D& p)
+{
+    return platform::formatClassic(" at (%g, %g)", p.x, p.y);
+}
+
+// Why two holes of a line, which the exact cutting refuses together though it takes each alone,
+// cannot be cut: they share a point and do not overlap (their edges meet at one point only, and
+// no vertex of either lies inside the other), or they overlap, one lying in the other or their
+// edges running across or along each other. The place is where their edges first meet along the
+// first hole, or, with no meeting, the first vertex of the one inside the other.
+std::string holePairDefect(const CPolygon& first, const CPolygon& second, int a, int b, int number)
+{
+    const std::vector<EdgePlace> places = contactPlaces({&first.vertices(), true}, {&second.vertices(), true});
+    const std::string holes = platform::formatClassic("holes %d and %d of line %d ", a, b, number);
+    auto strictlyIn = [](const CPolygon& ring, const CPolygon& in) -> const Point2D* {
+        const std::vector<P2> outline = ringPoints(ring);
+        for (const Point2D* p : in.vertices())
+            if (p && sideOf(outline, P2(p->x, p->y)) == Side::Inside)
+                return p;
+        return nullptr;
+    };
+    const Point2D* firstIn = strictlyIn(second, first);
+    const Point2D* secondIn = strictlyIn(first, second);
+    const bool onePoint = !places.empty() && std::all_of(places.begin(), places.end(), [&places](const EdgePlace& e) {
+        return (e.how == EdgeContact::Touch || e.how == EdgeContact::Corner) && e.at.x == places.front().at.x &&
+               e.at.y == places.front().at.y;
+    });
+    if (onePoint && !firstIn && !secondIn)
+        return holes + "share a point" + at(places.front().at);
+    const Point2D* place = !places.empty() ? &places.front().at : firstIn ? firstIn : secondIn;
+    return holes + "overlap or share more than a corner" + (place ? at(*place) : std::string());
 }
 
 // Why the closed line with its holes cannot be cut as a region by the exact operations (the same
-// test they make), naming the ring: an outline or hole that crosses or touches itself, a hole
-// that lies on its outline (sharing more than a corner), two holes that overlap. Empty when it
-// can be cut. The rings are known to be finite, not degenerate, and the holes within the outline.
+// test they make), naming the ring and the place: an outline or hole that crosses or touches
+// itself, a hole that lies on its outline (sharing more than a corner), two holes that overlap or
+// share a point. Empty when it can be cut. The rings are known to be finite, not degenerate, and
+// the holes within the outline.
 std::string regionDefect(const CPolygon& line, int number)
 {
     const QuietCgalWarnings quiet;
@@ -222,11 +258,15 @@ std::string regionDefect(const CPolygon& line, int number)
         }
     if (exactgeom::regionProblem(line, ExactPolygonWithHoles(outline, holes.begin(), holes.end())).empty())
         return std::string();
-    if (crossesOrTouchesItself(line))
-        return platform::formatClassic("the outline of line %d crosses or touches itself", number);
+    auto holeOf = [&line, &holeNumbers](size_t k) -> const CPolygon& {
+        return *line.m_holes[static_cast<size_t>(holeNumbers[k] - 1)];
+    };
+    if (const std::optional<Point2D> place = selfContactPlace(line))
+        return platform::formatClassic("the outline of line %d crosses or touches itself", number) + at(*place);
     for (size_t k = 0; k < holes.size(); ++k)
-        if (crossesOrTouchesItself(*line.m_holes[static_cast<size_t>(holeNumbers[k] - 1)]))
-            return platform::formatClassic("hole %d of line %d crosses or touches itself", holeNumbers[k], number);
+        if (const std::optional<Point2D> place = selfContactPlace(holeOf(k)))
+            return platform::formatClassic("hole %d of line %d crosses or touches itself", holeNumbers[k], number) +
+                   at(*place);
     for (size_t k = 0; k < holes.size(); ++k)
         if (!exactgeom::regionProblem(line, ExactPolygonWithHoles(outline, holes.begin() + k, holes.begin() + k + 1))
                  .empty())
@@ -236,13 +276,14 @@ std::string regionDefect(const CPolygon& line, int number)
         for (size_t b = a + 1; b < holes.size(); ++b) {
             const ExactPolygon2 pair[2] = {holes[a], holes[b]};
             if (!exactgeom::regionProblem(line, ExactPolygonWithHoles(outline, pair, pair + 2)).empty())
-                return platform::formatClassic("holes %d and %d of line %d overlap or share more than a corner",
-                                               holeNumbers[a], holeNumbers[b], number);
+                return holePairDefect(holeOf(a), holeOf(b), holeNumbers[a], holeNumbers[b], number);
         }
     return platform::formatClassic("the holes of line %d cannot be cut out of its outline", number);
 }
 
-std::string lineDefect(const CPolygon& line, int number)
+}  // namespace
+
+std::string lineShapeDefect(const CPolygon& line, int number)
 {
     double worst = largestCoordinate(line);
     for (const auto& hole : line.m_holes)
@@ -292,13 +333,11 @@ std::string lineDefect(const CPolygon& line, int number)
     return regionDefect(line, number);
 }
 
-}  // namespace
-
 std::string firstShapeDefect(const CMultiPolygon& set, int firstLine)
 {
     for (int i = std::max(0, firstLine); i < set.getLineNum(); ++i)
         if (const CPolygon* line = set.getLine(i))
-            if (std::string why = lineDefect(*line, i + 1); !why.empty())
+            if (std::string why = lineShapeDefect(*line, i + 1); !why.empty())
                 return why;
     return std::string();
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 class CMultiPolygon;
+class CPolygon;
 
 // The largest coordinate (either sign) a line may have: the raster of the set's regions indexes
 // its cells by int, and squared lengths must stay finite in single precision.
@@ -17,5 +18,11 @@ constexpr double kMaxShapeCoordinate = 1e9;
 // outline and holes being degenerate, then each hole lying within the outline and sharing no
 // point with it (the first point shared is named), then the region being one the exact
 // operations can cut (no ring crossing or touching itself, no hole sharing more than a corner
-// with another hole). Numbers are written in the shortest form ("3e+300").
+// with another hole; the first place is named). Numbers are written in the shortest form
+// ("3e+300").
 std::string firstShapeDefect(const CMultiPolygon& set, int firstLine = 0);
+
+// The first defect of one line (a hole included in it), named as the line numbered `number` (from
+// 1); empty when there is none. The check firstShapeDefect makes of each line: whoever writes a
+// file of lines can tell which of them it will be refused for.
+std::string lineShapeDefect(const CPolygon& line, int number);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "polygon/Point.h"
@@ -118,19 +119,20 @@ CGAL::Orientation loopTurn(const std::vector<const Point2D*>& pts, size_t first,
 // way it runs round), also passes that part it into loops of which one runs the other way round
 // (a loop inside the other, touching it at a corner, or outside it the wrong way); for an open
 // path, an end on another pass. Passes along each other are counted as the stretch they share.
-long long meetingPasses(const std::vector<const Point2D*>& pts, bool closed, const std::vector<size_t>& passes,
-                        CGAL::Orientation turn)
+// Each such pair is given to `report` with the index of its earlier pass.
+template <class Report>
+void meetingPasses(const std::vector<const Point2D*>& pts, bool closed, const std::vector<size_t>& passes,
+                   CGAL::Orientation turn, Report&& report)
 {
     const size_t n = pts.size();
     const ContactPoint p = contactPoint(*pts[passes.front()]);
     auto from = [&](size_t i) { return i > 0 ? pts[i - 1] : (closed ? pts[n - 1] : nullptr); };
     auto to = [&](size_t i) { return i + 1 < n ? pts[i + 1] : (closed ? pts[0] : nullptr); };
-    long long count = 0;
     for (size_t x = 0; x < passes.size(); ++x)
         for (size_t y = x + 1; y < passes.size(); ++y) {
             const size_t i = std::min(passes[x], passes[y]), j = std::max(passes[x], passes[y]);
             if (!from(i) || !to(i) || !from(j) || !to(j)) {
-                ++count;
+                report(i);
                 continue;
             }
             const ContactPoint u = contactPoint(*from(i)), w = contactPoint(*to(i));
@@ -139,11 +141,10 @@ long long meetingPasses(const std::vector<const Point2D*>& pts, bool closed, con
                 sameWay(p, w, b))
                 continue;
             if (insideTurn(p, u, w, a) != insideTurn(p, u, w, b))
-                ++count;  // across
+                report(i);  // across
             else if (closed && (loopTurn(pts, i, j) != turn || loopTurn(pts, j, i) != turn))
-                ++count;
+                report(i);
         }
-    return count;
 }
 
 // The points of a path without repeated consecutive ones (a closed path's last point is compared
@@ -170,29 +171,31 @@ struct ContactEdge {
     unsigned index;  // in the path's distinct points: the edge runs from point index to the next
 };
 
-}  // namespace
-
-EdgeContact edgeContact(const Point2D& a, const Point2D& b, const Point2D& c, const Point2D& d)
-{
-    return contactOf(contactPoint(a), contactPoint(b), contactPoint(c), contactPoint(d));
-}
-
-void forEachEdgeContact(const std::vector<ContactPath>& paths,
-                        const std::function<void(int first, int second, EdgeContact how)>& report)
+// The edges of the paths, each path's distinct points kept in `points` (by path).
+std::vector<ContactEdge> pathEdges(const std::vector<ContactPath>& paths,
+                                   std::vector<std::vector<const Point2D*>>& points)
 {
     std::vector<ContactEdge> edges;
-    std::vector<unsigned> edgeCount(paths.size(), 0);
-    std::vector<bool> closed(paths.size(), false);
+    points.assign(paths.size(), {});
     for (size_t k = 0; k < paths.size(); ++k) {
-        const std::vector<const Point2D*> pts = distinctPoints(paths[k]);
-        closed[k] = paths[k].closed;
+        points[k] = distinctPoints(paths[k]);
+        const std::vector<const Point2D*>& pts = points[k];
         const size_t n = pts.size();
         const size_t count = paths[k].closed ? (n >= 3 ? n : 0) : (n >= 2 ? n - 1 : 0);
-        edgeCount[k] = static_cast<unsigned>(count);
         for (size_t i = 0; i < count; ++i)
             edges.push_back({contactPoint(*pts[i]), contactPoint(*pts[i + 1 == n ? 0 : i + 1]),
                              static_cast<unsigned>(k), static_cast<unsigned>(i)});
     }
+    return edges;
+}
+
+// Every pair of edges that meet, once each: `report(u, v, how, neighbours)`, u before v in
+// `edges`. Neighbours (v following u along one path, or u following v round a closed path's end,
+// then given as v, u) are reported only when they fold back along each other.
+template <class Report>
+void forEachEdgePair(const std::vector<ContactEdge>& edges, const std::vector<ContactPath>& paths,
+                     const std::vector<std::vector<const Point2D*>>& points, Report&& report)
+{
     std::vector<ContactEntry> entries;
     entries.reserve(edges.size());
     for (size_t e = 0; e < edges.size(); ++e) {
@@ -211,14 +214,14 @@ void forEachEdgeContact(const std::vector<ContactPath>& paths,
                            return;  // each pair once, from its first edge
                        const ContactEdge& v = edges[hit.second];
                        if (u.path == v.path) {
-                           const unsigned n = edgeCount[u.path];
+                           const size_t n = points[u.path].size();
                            // v follows u, or (closed) u follows v round the end of the path.
                            const ContactEdge* first = nullptr;
                            const ContactEdge* second = nullptr;
                            if (v.index == u.index + 1) {
                                first = &u;
                                second = &v;
-                           } else if (closed[u.path] && u.index == 0 && v.index + 1 == n) {
+                           } else if (paths[u.path].closed && u.index == 0 && v.index + 1 == n) {
                                first = &v;
                                second = &u;
                            }
@@ -228,31 +231,86 @@ void forEachEdgeContact(const std::vector<ContactPath>& paths,
                                const ContactPoint &p = first->a, &q = first->b, &r = second->b;
                                if (CGAL::orientation(p, q, r) == CGAL::COLLINEAR &&
                                    CGAL::compare_xy(p, q) == CGAL::compare_xy(r, q))
-                                   report(static_cast<int>(u.path), static_cast<int>(u.path), EdgeContact::Overlap);
+                                   report(*first, *second, EdgeContact::Overlap, true);
                                return;
                            }
                        }
                        const EdgeContact how = contactOf(u.a, u.b, v.a, v.b);
                        if (how != EdgeContact::None)
-                           report(static_cast<int>(std::min(u.path, v.path)), static_cast<int>(std::max(u.path, v.path)),
-                                  how);
+                           report(u, v, how, false);
                    }));
     }
 }
 
-long long selfContactCount(const std::vector<Point2D*>& points, bool closed)
+Point2D contactPlace(const ContactPoint& p)
 {
-    const ContactPath path{&points, closed};
-    long long count = 0;
+    return Point2D(p.x(), p.y());
+}
+
+// Where the edges u and v meet (`how` not None), seen from `from`, the start of one of them: a
+// fold of neighbours at their common point; a stretch at its end nearer `from`; a crossing at the
+// point of crossing (rounded); a touch or a corner at the end that lies on the other edge.
+Point2D placeOf(const ContactEdge& u, const ContactEdge& v, EdgeContact how, bool neighbours, const ContactPoint& from)
+{
+    if (neighbours)
+        return contactPlace(u.b);
+    const auto lower = [](const ContactPoint& p, const ContactPoint& q) {
+        return CGAL::compare_xy(p, q) == CGAL::SMALLER;
+    };
+    switch (how) {
+        case EdgeContact::Overlap: {
+            const ContactPoint& uLo = std::min(u.a, u.b, lower);
+            const ContactPoint& uHi = std::max(u.a, u.b, lower);
+            const ContactPoint& vLo = std::min(v.a, v.b, lower);
+            const ContactPoint& vHi = std::max(v.a, v.b, lower);
+            const ContactPoint& lo = lower(uLo, vLo) ? vLo : uLo;
+            const ContactPoint& hi = lower(uHi, vHi) ? uHi : vHi;
+            return contactPlace(CGAL::compare_distance_to_point(from, hi, lo) == CGAL::SMALLER ? hi : lo);
+        }
+        case EdgeContact::Cross: {
+            const auto hit = CGAL::intersection(ContactKernel::Segment_2(u.a, u.b), ContactKernel::Segment_2(v.a, v.b));
+            if (hit)
+                if (const ContactPoint* p = boost::get<ContactPoint>(&*hit))
+                    return contactPlace(*p);
+            return contactPlace(u.a);
+        }
+        default:
+            for (const ContactPoint* p : {&u.a, &u.b})
+                if (CGAL::orientation(v.a, v.b, *p) == CGAL::COLLINEAR && onSegment(v.a, *p, v.b))
+                    return contactPlace(*p);
+            for (const ContactPoint* p : {&v.a, &v.b})
+                if (CGAL::orientation(u.a, u.b, *p) == CGAL::COLLINEAR && onSegment(u.a, *p, u.b))
+                    return contactPlace(*p);
+            return contactPlace(u.a);
+    }
+}
+
+// Every place where one path meets itself as a region's boundary may not (what selfContactCount
+// counts), once per pair counted: `report(index, start, where)`, with the index of the earlier edge
+// or pass of the pair among the path's distinct points, that point, and a function giving the
+// place. A ring that folds back at its lowest point, where it has no turn, is reported there
+// when nothing else is.
+template <class Report>
+void forEachSelfContact(const std::vector<Point2D*>& points, bool closed, Report&& report)
+{
+    const std::vector<ContactPath> paths{{&points, closed}};
+    std::vector<std::vector<const Point2D*>> distinct;
+    const std::vector<ContactEdge> edges = pathEdges(paths, distinct);
+    const std::vector<const Point2D*>& pts = distinct.front();
+    bool any = false;
     // Corners shared by edges that are not neighbours are passes through one point: judged below.
-    forEachEdgeContact({path}, [&count](int, int, EdgeContact how) {
-        if (how != EdgeContact::Corner)
-            ++count;
-    });
-    const std::vector<const Point2D*> pts = distinctPoints(path);
+    forEachEdgePair(edges, paths, distinct,
+                    [&](const ContactEdge& u, const ContactEdge& v, EdgeContact how, bool next) {
+                        if (how == EdgeContact::Corner)
+                            return;
+                        any = true;
+                        const ContactEdge& earlier = u.index < v.index ? u : v;
+                        report(static_cast<size_t>(earlier.index), *pts[earlier.index],
+                               [&] { return placeOf(u, v, how, next, earlier.a); });
+                    });
     const size_t n = pts.size();
     if (closed ? n < 3 : n < 2)
-        return count;
+        return;
     std::vector<size_t> order(n);
     for (size_t k = 0; k < n; ++k)
         order[k] = k;
@@ -261,7 +319,7 @@ long long selfContactCount(const std::vector<Point2D*>& points, bool closed)
     };
     std::sort(order.begin(), order.end(), lower);
     // The way a ring runs round its region, as the exact region operations take it: the turn at
-    // its lowest point (a fold there, which leaves no turn, is counted above).
+    // its lowest point (a fold there, which leaves no turn, is reported above).
     CGAL::Orientation turn = CGAL::COLLINEAR;
     if (closed) {
         size_t k = order.front();  // the first of the passes through the lowest point
@@ -269,16 +327,91 @@ long long selfContactCount(const std::vector<Point2D*>& points, bool closed)
             k = std::min(k, order[m]);
         turn = CGAL::orientation(contactPoint(*pts[(k + n - 1) % n]), contactPoint(*pts[k]),
                                  contactPoint(*pts[(k + 1) % n]));
-        if (turn == CGAL::COLLINEAR)
-            return std::max(count, 1LL);
+        if (turn == CGAL::COLLINEAR) {
+            if (!any)
+                report(k, *pts[k], [&] { return *pts[k]; });
+            return;
+        }
     }
     for (size_t first = 0; first < n;) {
         size_t last = first + 1;
         while (last < n && !lower(order[first], order[last]))
             ++last;
         if (last - first > 1)
-            count += meetingPasses(pts, closed, std::vector<size_t>(order.begin() + first, order.begin() + last), turn);
+            meetingPasses(pts, closed, std::vector<size_t>(order.begin() + first, order.begin() + last), turn,
+                          [&](size_t i) { report(i, *pts[i], [&] { return *pts[i]; }); });
         first = last;
     }
+}
+
+}  // namespace
+
+EdgeContact edgeContact(const Point2D& a, const Point2D& b, const Point2D& c, const Point2D& d)
+{
+    return contactOf(contactPoint(a), contactPoint(b), contactPoint(c), contactPoint(d));
+}
+
+void forEachEdgeContact(const std::vector<ContactPath>& paths,
+                        const std::function<void(int first, int second, EdgeContact how)>& report)
+{
+    std::vector<std::vector<const Point2D*>> points;
+    const std::vector<ContactEdge> edges = pathEdges(paths, points);
+    forEachEdgePair(edges, paths, points, [&report](const ContactEdge& u, const ContactEdge& v, EdgeContact how, bool) {
+        report(static_cast<int>(std::min(u.path, v.path)), static_cast<int>(std::max(u.path, v.path)), how);
+    });
+}
+
+std::vector<EdgePlace> contactPlaces(const ContactPath& a, const ContactPath& b)
+{
+    const std::vector<ContactPath> paths{a, b};
+    std::vector<std::vector<const Point2D*>> points;
+    const std::vector<ContactEdge> edges = pathEdges(paths, points);
+    struct Found {
+        EdgePlace place;
+        unsigned index;
+        double along;
+    };
+    std::vector<Found> found;
+    forEachEdgePair(edges, paths, points, [&](const ContactEdge& u, const ContactEdge& v, EdgeContact how, bool next) {
+        if (u.path == v.path)
+            return;
+        const ContactEdge& onA = u.path == 0 ? u : v;
+        const Point2D at = placeOf(u, v, how, next, onA.a);
+        const double dx = at.x - onA.a.x(), dy = at.y - onA.a.y();
+        found.push_back({{at, how}, onA.index, dx * dx + dy * dy});
+    });
+    std::stable_sort(found.begin(), found.end(), [](const Found& f, const Found& g) {
+        return f.index < g.index || (f.index == g.index && f.along < g.along);
+    });
+    std::vector<EdgePlace> places;
+    places.reserve(found.size());
+    for (const Found& f : found)
+        places.push_back(f.place);
+    return places;
+}
+
+long long selfContactCount(const std::vector<Point2D*>& points, bool closed)
+{
+    long long count = 0;
+    forEachSelfContact(points, closed, [&count](size_t, const Point2D&, auto&&) { ++count; });
     return count;
+}
+
+std::optional<Point2D> firstSelfContact(const std::vector<Point2D*>& points, bool closed)
+{
+    std::optional<Point2D> first;
+    size_t firstIndex = 0;
+    double firstAlong = 0.0;
+    forEachSelfContact(points, closed, [&](size_t index, const Point2D& start, auto&& where) {
+        if (first && index > firstIndex)
+            return;
+        const Point2D at = where();
+        const double along = (at.x - start.x) * (at.x - start.x) + (at.y - start.y) * (at.y - start.y);
+        if (!first || index < firstIndex || along < firstAlong) {
+            first = at;
+            firstIndex = index;
+            firstAlong = along;
+        }
+    });
+    return first;
 }

@@ -10,9 +10,10 @@
 // are neighbours: they share their common point and meet nowhere else unless one folds back along
 // the other.
 #include <functional>
+#include <optional>
 #include <vector>
 
-struct Point2D;
+#include "polygon/Point.h"
 
 // How two edges meet: not at all, across at one point inside both, at one point that is an end
 // of one of them and inside the other, at an end of both (a corner they share), or along a
@@ -45,3 +46,21 @@ void forEachEdgeContact(const std::vector<ContactPath>& paths,
 // (turned counterclockwise by the turn at its lowest point); otherwise it crosses or touches
 // itself.
 long long selfContactCount(const std::vector<Point2D*>& points, bool closed);
+
+// The first place, along the path from its first point, where it meets itself as selfContactCount
+// counts: the earliest edge or pass of a pair counted, and on that edge the place nearest its
+// start. A crossing is the point of crossing (rounded to doubles), a stretch along itself its end
+// nearer the start of the earlier edge (a fold, the point it turns back at), a touch the end lying
+// on the other edge, a pass through a point that point. None when nothing is counted.
+std::optional<Point2D> firstSelfContact(const std::vector<Point2D*>& points, bool closed);
+
+// A place where the edges of two paths meet, and how.
+struct EdgePlace {
+    Point2D at;
+    EdgeContact how;
+};
+
+// Where the edges of path `a` meet those of path `b`, in order along `a` (by edge, then from the
+// edge's start), each as firstSelfContact places it (a stretch at its end nearer the start of a's
+// edge); a place where several edges meet is given for each pair. Empty when they do not meet.
+std::vector<EdgePlace> contactPlaces(const ContactPath& a, const ContactPath& b);

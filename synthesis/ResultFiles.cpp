@@ -1,10 +1,11 @@
 // Result files: the synthesized shape (its regions, or every placed piece) and the raw pieces
 // of the first cage, as polygon set files. By region, each outline is written with the holes it
-// holds inside its own record, as a shape is drawn, so that the file opens as the shape shown. The text is built first and replaces the file through
-// a temporary file in its folder; a file that cannot be written is reported in an error box and
-// any file already there is left as it was. A set without a synthesized chain writes no result,
-// nor does a chain whose pieces make no region, and a result whose records cross themselves or each other is written with a warning that says
-// which.
+// holds inside its own record, as a shape is drawn, so that the file opens as the shape shown.
+// The text is built first and replaces the file through a temporary file in its folder; a file
+// that cannot be written is reported in an error box and any file already there is left as it
+// was. A set without a synthesized chain writes no result, nor does a chain whose pieces make no
+// region. A result is checked as its text reads back: records that cross themselves or each
+// other, and records the shape reader would refuse, are named in a warning after the write.
 #include "synthesis/ResultFiles.h"
 
 #include <algorithm>
@@ -14,10 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "support/Messages.h"
+#include "linedrawing/ShapeDefects.h"
 #include "platform/core/Text.h"
 #include "polygon/EdgeContacts.h"
 #include "polygon/PolygonText.h"
+#include "support/Messages.h"
 #include "synthesis/SynthesisContext.h"
 #include "synthesis/SynthesisGlobals.h"
 
@@ -190,16 +192,9 @@ std::vector<FilePolygon> filePolygons(const std::vector<FileRecord>& records)
     return out;
 }
 
-bool writeRecords(const char* method, const char* path, const std::vector<FileRecord>& records)
+// The text of a result file of the records.
+std::string resultFileText(const std::vector<FileRecord>& records)
 {
-    for (const FilePolygon& p : filePolygons(records))
-        if (!p.polygon->isWritable()) {
-            showErrorMessage(
-                "%s() has quit. A result polygon has a coordinate that is not a finite number; %s "
-                "is not written.",
-                method, path);
-            return false;
-        }
     std::string text = kResultHeader;
     text += countLine(records.size());
     for (const FileRecord& r : records) {
@@ -218,6 +213,20 @@ bool writeRecords(const char* method, const char* path, const std::vector<FileRe
         }
         text += r.line->recordText(holes);
     }
+    return text;
+}
+
+bool writeResultText(const char* method, const char* path, const std::vector<FileRecord>& records,
+                     const std::string& text)
+{
+    for (const FilePolygon& p : filePolygons(records))
+        if (!p.polygon->isWritable()) {
+            showErrorMessage(
+                "%s() has quit. A result polygon has a coordinate that is not a finite number; %s "
+                "is not written.",
+                method, path);
+            return false;
+        }
     if (!writeTextFileReplacing(path, text)) {
         showErrorMessage("Cannot open file: %s!", path);
         return false;
@@ -303,19 +312,99 @@ std::string mutualCrossingList(const std::vector<FilePolygon>& polygons, const C
     return list;
 }
 
-// The warning for a result written with crossings; empty when there are none.
-std::string crossingWarning(const char* path, const std::string& self, const std::string& mutual)
+// The records of a result file as the shape reader finds them in its text: each read back with
+// the reader's own record parser, so that every number is the one the file holds. Null for a
+// record that cannot be read back.
+std::vector<std::unique_ptr<CPolygon>> recordsAsRead(const std::string& text, const char* path)
 {
-    if (self.empty() && mutual.empty())
+    PolygonTextReader reader;
+    reader.setText(text, path);
+    std::string line;
+    int count = 0;
+    std::vector<std::unique_ptr<CPolygon>> read;
+    if (!reader.readLine(line) || !reader.readLine(line) || !reader.readContentLine(line) ||
+        !platform::parseInt(line, count))
+        return read;
+    for (int i = 0; i < count; ++i) {
+        auto p = std::make_unique<CPolygon>();
+        read.push_back(p->readText(reader) ? std::move(p) : nullptr);
+        if (reader.failed())
+            break;
+    }
+    return read;
+}
+
+// Why the shape reader would refuse each record (as a shape "Init synthesis" takes), in the
+// reader's own words, as "record 1 (the outline of line 1 crosses or touches itself at (10, 6))";
+// empty when it takes them all. The reader leaves out a line of fewer than two vertices, and
+// numbers the lines it keeps.
+std::string refusedRecordList(const std::vector<std::unique_ptr<CPolygon>>& read, size_t records)
+{
+    std::string list;
+    int lineNumber = 0;
+    for (size_t k = 0; k < records; ++k) {
+        std::string why;
+        if (k >= read.size() || !read[k])
+            why = "it cannot be read back";
+        else if (read[k]->getVertexNum() >= 2)
+            why = lineShapeDefect(*read[k], ++lineNumber);
+        if (why.empty())
+            continue;
+        if (!list.empty())
+            list += ", ";
+        list += platform::formatClassic("record %d (", static_cast<int>(k + 1)) + why + ")";
+    }
+    return list;
+}
+
+// The warning for a result written with crossings or with records the reader refuses; empty when
+// there are none.
+std::string resultWarning(const char* path, const std::string& self, const std::string& mutual,
+                          const std::string& refused)
+{
+    if (self.empty() && mutual.empty() && refused.empty())
         return std::string();
-    std::string text = std::string(path) + " is written, but some of its polygons cross ";
-    if (!self.empty())
-        text += "themselves: " + self;
-    if (!self.empty() && !mutual.empty())
-        text += "; some cross ";
-    if (!mutual.empty())
-        text += "each other: " + mutual;
-    return text + ".";
+    std::string text = std::string(path) + " is written, but ";
+    if (!self.empty() || !mutual.empty()) {
+        text += "some of its polygons cross ";
+        if (!self.empty())
+            text += "themselves: " + self;
+        if (!self.empty() && !mutual.empty())
+            text += "; some cross ";
+        if (!mutual.empty())
+            text += "each other: " + mutual;
+        if (refused.empty())
+            return text + ".";
+        text += ". Opened again, it ";
+    } else {
+        text += "opened again it ";
+    }
+    return text + "is a shape that \"Init synthesis\" refuses: " + refused + ".";
+}
+
+// The warning for the result file of the records at `path` whose text is `text`, decided on the
+// records as the file holds them.
+std::string resultFileWarning(const char* path, const std::vector<FileRecord>& records, const std::string& text)
+{
+    std::vector<std::unique_ptr<CPolygon>> read = recordsAsRead(text, path);
+    const std::string refused = refusedRecordList(read, records.size());
+    // The crossings of the records read back, each record's holes counted after its line.
+    std::vector<PolygonPtr> holes;
+    std::vector<FileRecord> written;
+    for (const auto& p : read) {
+        if (!p)
+            continue;
+        written.push_back({p.get(), {}});
+        for (PolygonPtr& h : p->m_holes)
+            if (h) {
+                written.back().holes.push_back(h.get());
+                holes.push_back(std::move(h));
+            }
+        p->m_holes.clear();
+    }
+    const std::vector<FilePolygon> polygons = filePolygons(written);
+    const ContactCounts counts = contactCounts(polygons);
+    return resultWarning(path, selfCrossingList(polygons, counts), mutualCrossingList(polygons, counts), refused);
 }
 
 bool checkPath(const char* path)
@@ -334,18 +423,25 @@ bool modelWithoutChain(CMultiPolygon& set)
     return hasSynthesisModel(set) && !set.synthesis().hasSynthesizedChain();
 }
 
-std::string modelWithoutChainText(const std::string& path)
+std::string modelWithoutChainText(const std::string& step, const std::string& path)
 {
-    return "CMultiPolygon::writeResultPolygonsFile() has quit. There is no synthesized result: no chain of pieces "
-           "has been found; " +
+    return step + " has quit. There is no synthesized result: no chain of pieces has been found; " +
            (path.empty() ? std::string("no file is written.") : path + " is not written.");
 }
 
-std::string resultCrossingWarning(const char* path, const std::vector<ResultRecord>& records)
+std::string resultFileWarning(const char* path, const std::vector<ResultRecord>& records)
 {
-    const std::vector<FilePolygon> polygons = filePolygons(records);
-    const ContactCounts counts = contactCounts(polygons);
-    return crossingWarning(path, selfCrossingList(polygons, counts), mutualCrossingList(polygons, counts));
+    return resultFileWarning(path, records, resultFileText(records));
+}
+
+bool writeResultRecords(const char* method, const char* path, const std::vector<ResultRecord>& records)
+{
+    const std::string text = resultFileText(records);
+    if (!writeResultText(method, path, records, text))
+        return false;
+    if (const std::string warning = resultFileWarning(path, records, text); !warning.empty())
+        showWarningMessage("%s", warning.c_str());
+    return true;
 }
 
 bool CMultiPolygon::writeResultPolygonsFile(const char* path, bool with3D)
@@ -353,7 +449,7 @@ bool CMultiPolygon::writeResultPolygonsFile(const char* path, bool with3D)
     if (!checkPath(path))
         return false;
     if (modelWithoutChain(*this)) {
-        showErrorMessage("%s", modelWithoutChainText(path).c_str());
+        showErrorMessage("%s", modelWithoutChainText("CMultiPolygon::writeResultPolygonsFile()", path).c_str());
         return false;
     }
     SynthesisContext& S = synthesis();
@@ -381,12 +477,7 @@ bool CMultiPolygon::writeResultPolygonsFile(const char* path, bool with3D)
             path);
         return false;
     }
-    const std::string crossing = resultCrossingWarning(path, records);
-    if (!writeRecords("CMultiPolygon::writeResultPolygonsFile", path, records))
-        return false;
-    if (!crossing.empty())
-        showWarningMessage("%s", crossing.c_str());
-    return true;
+    return writeResultRecords("CMultiPolygon::writeResultPolygonsFile", path, records);
 }
 
 bool CMultiPolygon::writePolygonsFile(const char* path)
@@ -421,7 +512,7 @@ bool CMultiPolygon::writePolygonsFile(const char* path)
     for (const CPiece& p : pieces)
         add(records, p);
     add(records, S.m_Handle[1]);
-    const bool ok = writeRecords("CMultiPolygon::writePolygonsFile", path, records);
+    const bool ok = writeResultText("CMultiPolygon::writePolygonsFile", path, records, resultFileText(records));
     offset = 5.0f;
     for (CPiece& p : pieces) {
         p.translate(-offset, 0.0);

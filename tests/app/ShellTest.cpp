@@ -1760,8 +1760,8 @@ TEST_F(ShellTest, TerminationUnderAnyBoxOfThePanelWaitsForTheHandler)
          [](Panel* p) { clickItem(p, 1284); },
          "Init synthesis: there is no shape to synthesize. Open or draw a closed outline first."},
         {"Init synthesis, an outline that crosses itself", bowtie, nullptr, [](Panel* p) { clickItem(p, 1284); },
-         "Init synthesis: the outline of line 1 crosses or touches itself. Mend the shape and press \"Init "
-         "synthesis\" again; nothing was changed."},
+         "Init synthesis: the outline of line 1 crosses or touches itself at (50, 20). Mend the shape and press "
+         "\"Init synthesis\" again; nothing was changed."},
         {"Load, the lines changed", kOneLineSply, [](Panel* p) { clickItem(p, 1087); },
          [](Panel* p) { clickItem(p, 32868); }, "Save changes to shape.sply?"},
         {"Load, a dot left out", kOneLineSply, answer(dots), [](Panel* p) { clickItem(p, 32868); }, leftOut},
@@ -2946,7 +2946,7 @@ TEST_F(ShellTest, TerminationDuringTheRefusalOfInitSynthesisClosesAtOnce)
         {"Init synthesis, an outline that crosses itself",
          "# PLY -- polygons file\n# an outline that crosses itself\n\n1\n\n4\t1,0\n1\t(200,250,250),255\n"
          "1.000000\t0 (0,0,0)\n0.000000 0.000000\n100.000000 40.000000\n100.000000 0.000000\n0.000000 40.000000\n",
-         1284, "Init synthesis: the outline of line 1 crosses or touches itself"},
+         1284, "Init synthesis: the outline of line 1 crosses or touches itself at (50, 20)"},
         {"rsp analyze, a raster too large",
          "# PLY -- polygons file\n# a square of 30000 units\n\n1\n\n4\t1,0\n1\t(200,250,250),255\n"
          "1.000000\t0 (0,0,0)\n0.000000 0.000000\n30000.000000 0.000000\n30000.000000 30000.000000\n"

@@ -1444,8 +1444,8 @@ TEST_F(CurveDialog, ShapeMeshCurveSynthesisOutputAndTheMeshReadBack)
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_EQ(messages.messages[0].text,
               "CDLG_3DCurve::onOutput() has quit. The pieces laid along this curve do not make a region: the outline "
-              "of line 1 crosses or touches itself (the lines are the pieces in order; a ring crosses itself when its "
-              "curve is too short for the shape). Nothing is written or loaded.");
+              "of line 1 crosses or touches itself at (25, 10) (the lines are the pieces in order; a ring crosses "
+              "itself when its curve is too short for the shape). Nothing is written or loaded.");
     EXPECT_EQ(tools.curveMesh.get(), twoSlabs);
     messages.messages.clear();
 

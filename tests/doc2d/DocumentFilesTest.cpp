@@ -187,7 +187,7 @@ TEST_F(DocumentFilesTest, AShapeWithADefectOpensAndOneBoxNamesIt)
          1, ": 1 of 2.",
          "the outline of line 1 is degenerate: its 4 vertices lie on 1 distinct point(s) and enclose no area"},
         {"bow_tie.sply", "# PLY -- polygons file\n# x\n\n1\n\n4\t1,0\n" + style + "0 0\n300 60\n300 0\n0 60\n", 1, "",
-         "the outline of line 1 crosses or touches itself"},
+         "the outline of line 1 crosses or touches itself at (150, 30)"},
         {"hole_on_outline.sply",
          "# PLY -- polygons file\n# x\n\n1\n\n4\t1,1\n" + style + "0 0\n200 0\n200 60\n0 60\n3\t1,0\n" + style +
              "80 0\n100 30\n120 0\n",

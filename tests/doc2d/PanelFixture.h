@@ -91,6 +91,18 @@ protected:
     CPolygon* guideCurve() { return lines().synthesis().m_guideCurve; }
     bool guideCurveSet() { return lines().synthesis().m_guideCurveSet; }
 
+    // The graph drag of the view, quietly: node 1 moved along x by `by` from where it was built,
+    // then the interactive re-synthesis.
+    void stretchBy(double by)
+    {
+        SynthesisContext& S = lines().synthesis();
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        S.m_selectedNode = 1;
+        lines().moveGraphNodeAlongDirection(1.0, 0.0, S.m_ArtiGraph_V[1].x + by, S.m_ArtiGraph_Vcur[1].y);
+        lines().resynthesizeAllCages(true);
+    }
+
     QWidget* w(int id) { return dlg->item(id); }
     void clickButton(int id)
     {

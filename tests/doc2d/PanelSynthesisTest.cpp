@@ -3,6 +3,7 @@
 // guide curve and "dump raw piece".
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -17,11 +18,12 @@
 #include <QTimer>
 #include <QGuiApplication>
 
-#include "support/FileDialogs.h"
-#include "support/Messages.h"
+#include "linedrawing/ShapeDefects.h"
 #include "platform/core/MessageSink.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/qt/BusyCursor.h"
+#include "support/FileDialogs.h"
+#include "support/Messages.h"
 #include "synthesis/SynthesisCanvas.h"
 #include "synthesis/dp/DPTable.h"
 #include "synthesis/dp/SearchGraph.h"
@@ -288,8 +290,8 @@ TEST_F(PanelTest, InitSynthesisNamesTheShapesDefectInOneBox)
          "Init synthesis: the outline of line 1 is degenerate: its 4 vertices lie on 1 distinct point(s) and "
          "enclose no area. Mend the shape and press \"Init synthesis\" again; nothing was changed."},
         {"a bow tie", head + "4\t1,0\n" + style + "0 0\n300 60\n300 0\n0 60\n",
-         "Init synthesis: the outline of line 1 crosses or touches itself. Mend the shape and press \"Init "
-         "synthesis\" again; nothing was changed."},
+         "Init synthesis: the outline of line 1 crosses or touches itself at (150, 30). Mend the shape and press "
+         "\"Init synthesis\" again; nothing was changed."},
         {"a hole resting on its outline",
          head + "4\t1,1\n" + style + "0 0\n200 0\n200 60\n0 60\n3\t1,0\n" + style + "80 0\n100 30\n120 0\n",
          "Init synthesis: hole 1 of line 1 lies on its outline: they share more than a corner. Mend the shape and "
@@ -1146,9 +1148,10 @@ TEST_F(PanelTest, OutputWithoutAChainRefusesBeforeAskingForAFile)
     }
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_EQ(messages.messages[0].title, "ERROR");
+    // The panel's command refuses: the writer is not reached.
     EXPECT_EQ(messages.messages[0].text,
-              "CMultiPolygon::writeResultPolygonsFile() has quit. There is no synthesized result: no chain of pieces "
-              "has been found; no file is written.");
+              "\"output\" has quit. There is no synthesized result: no chain of pieces has been found; no file is "
+              "written.");
     EXPECT_TRUE(dialogs.fileRequests.empty());
     EXPECT_FALSE(std::filesystem::exists(file));
     EXPECT_EQ(console.find("#Saving into"), std::string::npos);
@@ -1161,19 +1164,12 @@ TEST_F(PanelTest, OutputAtALengthWithoutAnAssemblyAsksBeforeWriting)
 {
     ASSERT_TRUE(doc.OnOpenDocument(qmtest::dataPath("synth_bar_two_holes.sply")));
     SynthesisContext& S = lines().synthesis();
-    auto stretchTo = [&](double by) {
-        qmtest::StdoutCapture out;
-        qmtest::StderrCapture err;
-        S.m_selectedNode = 1;
-        lines().moveGraphNodeAlongDirection(1.0, 0.0, S.m_ArtiGraph_V[1].x + by, S.m_ArtiGraph_Vcur[1].y);
-        lines().resynthesizeAllCages(true);
-    };
     {
         qmtest::StdoutCapture out;
         qmtest::StderrCapture err;
         clickButton(1284);
     }
-    stretchTo(45.0);
+    stretchBy(45.0);
     const std::deque<int> found = S.m_cagePath[0];
     ASSERT_FALSE(found.empty());
     qmtest::TempDir tmp;
@@ -1187,7 +1183,7 @@ TEST_F(PanelTest, OutputAtALengthWithoutAnAssemblyAsksBeforeWriting)
     }
     g_autoHoles = false;
     g_targetHoles = 40;
-    stretchTo(20.0);
+    stretchBy(20.0);
     ASSERT_EQ(S.m_cagePath[0], found);  // no chain with 40 holes: the last one stays
     const std::string question =
         "No assembly of the shape was found at its current length: the file would hold the last chain found, "
@@ -1211,6 +1207,47 @@ TEST_F(PanelTest, OutputAtALengthWithoutAnAssemblyAsksBeforeWriting)
         EXPECT_EQ(dialogs.fileRequests.size(), c.written ? 1u : 0u);
         EXPECT_EQ(std::filesystem::exists(tmp.file("squeezed.sply")), c.written);
     }
+}
+
+// The bundled ladder dragged 180 shorter, where no assembly is found: written through "Write it
+// anyway?", the last chain squeezed to this length lays two holes over each other. The box after
+// the write names the record and why "Init synthesis" would refuse it, as opening the file does.
+TEST_F(PanelTest, ASqueezedResultWrittenAnywayNamesTheRecordTheReaderRefuses)
+{
+    ASSERT_TRUE(doc.OnOpenDocument(std::string(std::getenv("QM_SOURCE_DIR")) + "/data/samples/ladder.sply"));
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        clickButton(1284);  // "Init synthesis"
+    }
+    // Step by step, as a mouse drag goes: the wanted hole count follows the length ("Auto").
+    for (double by : {-40.0, -80.0, -120.0, -180.0})
+        stretchBy(by);
+    ASSERT_EQ(g_targetHoles, 2);
+    ASSERT_TRUE(lines().synthesis().keepsAnEarlierChain());
+    qmtest::TempDir tmp;
+    const std::string file = tmp.file("squeezed.sply");
+    messages.questionAnswer = platform::kYes;
+    dialogs.fileAnswers.assign(1, file);
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        clickButton(1509);  // "output"
+    }
+    ASSERT_EQ(messages.messages.size(), 2u);
+    EXPECT_EQ(messages.messages[0].kind, platform::MessageKind::Question);
+    EXPECT_EQ(messages.messages[1].title, "WARNING");
+    EXPECT_EQ(messages.messages[1].text,
+              file +
+                  " is written, but some of its polygons cross each other: record 1 hole 1 and record 1 hole 2 (2 "
+                  "crossings). Opened again, it is a shape that \"Init synthesis\" refuses: record 1 (holes 1 and 2 "
+                  "of line 1 overlap or share more than a corner at (48.9626, 45)).");
+    CMultiPolygon back;
+    {
+        qmtest::StdoutCapture out;
+        ASSERT_TRUE(back.loadPolygonsFile(file.c_str(), false));
+    }
+    EXPECT_EQ(firstShapeDefect(back), "holes 1 and 2 of line 1 overlap or share more than a corner at (48.9626, 45)");
 }
 
 // With "uniform" on the solvers read a cage's piece count, not its length: a mouse drag that

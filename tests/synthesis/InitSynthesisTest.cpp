@@ -837,9 +837,11 @@ TEST_F(InitSynthesis, AnOutlineThatCrossesItselfIsNamedInBothSlicingModes)
                 number = i + 1;
         set.synthesis().m_sliceNum = 5;
         EXPECT_FALSE(init(set));
+        // The bar's top runs back along itself from (100, 40), over the end (80, 40) of the side
+        // coming up; the bow tie's sides cross at (50, 20).
         expectWarning("Init synthesis: the outline of line " + std::to_string(number) +
-                      " crosses or touches itself. Mend the shape and press \"Init synthesis\" again; nothing was "
-                      "changed.");
+                      " crosses or touches itself at " + (withPlainBar ? "(80, 40)" : "(50, 20)") +
+                      ". Mend the shape and press \"Init synthesis\" again; nothing was changed.");
         EXPECT_FALSE(hasSynthesisModel(set));
     }
     g_uniformSlicing = false;
@@ -1163,8 +1165,8 @@ TEST(InitSynthesisInput, ARegionTheExactOperationsWouldRefuseIsNamedBeforeTheCut
     ASSERT_EQ(sink.messages.size(), 1u);
     EXPECT_EQ(sink.messages[0].title, "WARNING");
     EXPECT_EQ(sink.messages[0].text,
-              "Init synthesis: the outline of line 2 crosses or touches itself. Mend the shape and press \"Init "
-              "synthesis\" again; nothing was changed.");
+              "Init synthesis: the outline of line 2 crosses or touches itself at (50, 20). Mend the shape and press "
+              "\"Init synthesis\" again; nothing was changed.");
     EXPECT_FALSE(hasSynthesisModel(set));
     synthtest::resetAllGlobals();
 }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "linedrawing/ShapeDefects.h"
 #include "platform/core/Text.h"
 #include "platform/testing/Fakes.h"
 #include "tests/synthesis/SynthesisTestUtil.h"
@@ -558,6 +559,55 @@ TEST_F(ResultRoad, ARealIsolatedPartOfARingIsReportedRatherThanTheRingsOutline)
 
 // ==== Refusals and warnings of the result file =======================================================
 
+// The bar with its hole's bottom 1e-7 above the outline's: taken by "Init synthesis" and
+// synthesized at its own length. Written with six decimals a number, the hole lies on the
+// outline's side: the warning names the record, and opening the file finds the same.
+TEST_F(ResultRoad, AHoleWrittenOntoItsOutlineIsNamedAtWriteTime)
+{
+    qmtest::TempDir dir;
+    const std::string shape = dir.file("bar.sply");
+    const std::string style = "1\t(200,250,250),255\n1.000000\t0 (0,0,0)\n";
+    qmtest::writeFile(shape, "# PLY -- polygons file\n# a bar with a hole just above its bottom\n\n1\n\n4\t1,1\n" +
+                                 style + "0 0\n120 0\n120 30\n0 30\n4\t1,0\n" + style +
+                                 "50 0.0000001\n50 20\n70 20\n70 0.0000001\n");
+    // Cut into equal slices: the hole's bottom so near the outline's leaves the strip analysis
+    // too few places to cut at.
+    g_uniformSlicing = true;
+    CMultiPolygon set;
+    set.synthesis().m_sliceNum = 5;
+    bool loaded = false, initialised = false;
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        loaded = set.loadPolygonsFile(shape.c_str(), false);
+        initialised = loaded && set.initSynthesis();
+    }
+    ASSERT_TRUE(loaded);
+    ASSERT_TRUE(initialised);
+    ASSERT_TRUE(sink.messages.empty());
+    ASSERT_EQ(set.synthesis().m_Piece[0].size(), 6u);  // the four slices between the two ends
+    placeBarAsDrawn(set);
+    const std::string file = dir.file("result.sply");
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        ASSERT_TRUE(set.writeResultPolygonsFile(file.c_str(), false));
+    }
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_EQ(sink.messages[0].title, "WARNING");
+    EXPECT_EQ(sink.messages[0].text,
+              file +
+                  " is written, but some of its polygons cross each other: record 1 and record 1 hole 1 (6 crossings). "
+                  "Opened again, it is a shape that \"Init synthesis\" refuses: record 1 (hole 1 of line 1 lies on its "
+                  "outline: they share more than a corner).");
+    CMultiPolygon back;
+    {
+        qmtest::StdoutCapture out;
+        ASSERT_TRUE(back.loadPolygonsFile(file.c_str(), false));
+    }
+    EXPECT_EQ(firstShapeDefect(back), "hole 1 of line 1 lies on its outline: they share more than a corner");
+}
+
 TEST_F(ResultRoad, OutputWithoutASynthesizedChainWritesNothing)
 {
     auto set = synthtest::initFixture("synth_bar_two_holes.sply");
@@ -702,22 +752,27 @@ TEST_F(ResultRoad, TwoLineSetsEachFollowTheirOwnGuideCurve)
 }
 
 // A bend tighter than half the bar's height folds the result: it is written, and the box says
-// which records cross themselves and which cross each other.
+// which records cross themselves, which cross each other, and which the shape is refused for.
 TEST_F(ResultRoad, AResultThatCrossesItselfIsWrittenWithAWarning)
 {
     struct Case {
         double radius;        // of the half turn
-        const char* crossing;  // what the box says after the file name
+        const char* crossing;  // what the box says after "... cross themselves: "
     };
     const Case cases[] = {
         // The outline's inner side (15 from the axis) cannot turn within these radii: it folds
         // over itself and runs across both holes, 5 from the axis. Folded once, most of the
         // holes' corners still lie in the outline's region and the holes are written in its
         // record; folded three times, they do not, and they are records of their own.
-        {8.0, "record 1 (1 crossing); some cross each other: record 1 and record 1 hole 1 (4 crossings), record 1 "
-              "and record 1 hole 2 (2 crossings)"},
-        {3.0, "record 1 (3 crossings); some cross each other: records 1 and 2 (4 crossings), records 1 and 3 (2 "
-              "crossings)"},
+        // Opened again, the shape is refused for the first defect of record 1.
+        {8.0,
+         "record 1 (1 crossing); some cross each other: record 1 and record 1 hole 1 (4 crossings), record 1 "
+         "and record 1 hole 2 (2 crossings). Opened again, it is a shape that \"Init synthesis\" refuses: "
+         "record 1 (hole 1 of line 1 crosses its outline)"},
+        {3.0,
+         "record 1 (3 crossings); some cross each other: records 1 and 2 (4 crossings), records 1 and 3 (2 "
+         "crossings). Opened again, it is a shape that \"Init synthesis\" refuses: record 1 (the outline of "
+         "line 1 crosses or touches itself at (-0.000817, 109))"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.radius);
