@@ -18,8 +18,8 @@ constexpr double kFullTurn = 6.283185307179586476925;
 constexpr double kReferenceHeight = 60.0;
 // Two triangles cover the surface twice only where they lie within a twentieth of the walls'
 // height of each other along the normal (three units for walls 60 units high: walls laid on the
-// surface lie at the same height over it wherever they run), facing within 60 degrees of the same
-// way or of opposite ways.
+// surface lie at the same height over it wherever they run; see findBentSlabFold for fine
+// slabs), facing within 60 degrees of the same way or of opposite ways.
 constexpr double kNearAlongNormal = 0.05;
 constexpr double kFacingCos = 0.5;
 
@@ -306,7 +306,13 @@ std::optional<CurveFold> findBentSlabFold(spaceCurve_Base& curve, const SlabLayo
     if (!(height > 0.0) || !std::isfinite(height))
         return std::nullopt;
     const double trace = foldTraceArea(layout, slab.edges);
-    const double near = kNearAlongNormal * height;
+    // Nearness along the normal: also within twice the slab's mean triangle side, so that a finely
+    // triangulated slab is not compared with every triangle in a thick layer about it.
+    double side = 0.0;
+    for (const std::array<int, 3>& corner : slab.upper)
+        side += (slab.points[corner[1]] - slab.points[corner[0]]).length();
+    side /= static_cast<double>(slab.upper.size());
+    const double near = std::min(kNearAlongNormal * height, 2.0 * side);
     std::vector<BentTriangle> tris;
     tris.reserve(slab.upper.size());
     for (const std::array<int, 3>& corner : slab.upper) {

@@ -2,14 +2,16 @@
 // findBentSlabFold whether the bent walls cover part of the surface twice. BM_Bend is the whole
 // step (the bend with its check), BM_FoldCheck the check alone on the same slab bent the same
 // way. A slab of 1,800 x h units (squares of c tenths of a unit, two triangles each) along a
-// 1,900-unit curve on a waving strip: 60 and 6 units high in squares of 5 units (some 4,700 and
-// 1,100 vertices, about the size of the bundled ladder's slabs), and 60 units high in squares of
-// 0.6 units (some 303,000 vertices). The ratio lines give the check's share of a step.
+// 1,900-unit curve on a waving strip: 6 units high in squares of 5 units (722 vertices, about the
+// bundled ladder's slabs on the bundled sheet, which have 300 to 650), 60 units high in squares of
+// 5 units (4,693 vertices) and in squares of 0.6 units (303,101 vertices, a slab 40 times the
+// bundled sheet's size). The ratio lines give the check's share of a step.
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -112,9 +114,14 @@ void BM_FoldCheck(benchmark::State& state)
         state.SkipWithError("the slab could not be bent");
         return;
     }
-    for (auto _ : state)
-        benchmark::DoNotOptimize(findBentSlabFold(curve, layout, flat, bent));
+    std::optional<CurveFold> fold;
+    for (auto _ : state) {
+        fold = findBentSlabFold(curve, layout, flat, bent);
+        benchmark::DoNotOptimize(fold);
+    }
     state.counters["vertices"] = static_cast<double>(s.points.size());
+    // The area the bent walls cover twice (0 when the check finds nothing).
+    state.counters["twice"] = fold ? fold->area : 0.0;
 }
 
 BENCHMARK(BM_Bend)->Args({60, 50})->Args({6, 50})->Args({60, 6})->Unit(benchmark::kMillisecond);

@@ -147,6 +147,7 @@ protected:
             qmtest::StdoutCapture out;
             bender.bendAlongSpaceCurve(false);
         }
+        std::cout << "[ slab ] " << slab->size_of_vertices() << " vertices\n";
         return areaCoveredTwice(*slab);
     }
 };
