@@ -192,6 +192,12 @@ std::vector<std::pair<double, double>> arc(double cx, double cy, double radius, 
     return points;
 }
 
+// An open curve of some 520 units through the sheet's centre twice, round a loop to its right.
+std::vector<std::pair<double, double>> crossing()
+{
+    return {{-120.0, -60.0}, {0.0, 0.0}, {60.0, 45.0}, {105.0, 0.0}, {60.0, -45.0}, {0.0, 0.0}, {-60.0, 60.0}};
+}
+
 // A loop of some 150 x 80 units about the sheet's centre with a dent in its lower side.
 std::vector<std::pair<double, double>> kidney()
 {
@@ -319,10 +325,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {{60.0, 45.0}, {0.0, 45.0}, {-45.0, 0.0}, {0.0, -45.0}, {60.0, -45.0}},
                   Walls::built},
         // Walls of stretches far apart along the curve that run over each other.
-        SheetCase{"openCrossing",
-                  false,
-                  {{-120.0, -60.0}, {0.0, 0.0}, {60.0, 45.0}, {105.0, 0.0}, {60.0, -45.0}, {0.0, 0.0}, {-60.0, 60.0}},
-                  Walls::refused,
+        SheetCase{"openCrossing", false, sheetfold::crossing(), Walls::refused,
                   "the walls at 135.9 units from its start meet those at 435.7 units"},
         SheetCase{"dumbbell",
                   true,
@@ -381,6 +384,41 @@ TEST_F(CurveFoldOnSheet, OutputAlongTheKidneyIsRefusedWithWhereAndHowTightAndNot
         "CDLG_3DCurve::onOutput() has quit. The walls would fold over themselves: at 230.2 units from its start the "
         "curve turns with a radius of 12.5 units, and the slab reaches 30.0 units toward the inside of that turn. "
         "Draw the curve with wider turns there, or a larger loop. Nothing is written or loaded.";
+    press(IDC_OUTPUT);
+    ASSERT_EQ(messages.messages.size(), 2u);
+    EXPECT_EQ(messages.messages[1].title, "ERROR");
+    EXPECT_EQ(messages.messages[1].text, refusal);
+    EXPECT_EQ(g_paramCurve->m_curveMesh, nullptr);
+    EXPECT_FALSE(std::filesystem::exists(curveOutputMeshPath()));
+
+    click(IDC_OVERLAP);
+    ASSERT_TRUE(g_overlapAvoidance);
+    press(IDC_OUTPUT);
+    ASSERT_EQ(messages.messages.size(), 3u);
+    EXPECT_EQ(messages.messages[2].text, refusal);
+    EXPECT_FALSE(std::filesystem::exists(curveOutputPiecesPath()));
+    press(IDC_RESUME_OUTPUT);
+    EXPECT_EQ(messages.messages.size(), 3u);
+    EXPECT_EQ(g_paramCurve->m_curveMesh, nullptr);
+    EXPECT_FALSE(std::filesystem::exists(curveOutputMeshPath()));
+}
+
+// Along an open curve that crosses itself (its walls far apart along it meet where it crosses):
+// "synth" warns and "output" refuses naming both places, and nothing is written or loaded, with
+// overlap avoidance too (no pieces file for "resume_output").
+TEST_F(CurveFoldOnSheet, OutputAlongACurveCrossingItselfIsRefusedWithBothPlacesAndNothingIsWritten)
+{
+    ASSERT_NO_FATAL_FAILURE(linkLadderAndDraw(sheetfold::crossing(), false));
+    press(IDC_SYNTH);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].title, "WARNING");
+    EXPECT_EQ(messages.messages[0].text,
+              "The walls laid along this curve would fold over themselves: the walls at 135.9 units from its start "
+              "meet those at 435.7 units. Draw those stretches of the curve further apart, before \"output\".");
+    const std::string refusal =
+        "CDLG_3DCurve::onOutput() has quit. The walls would fold over themselves: the walls at 135.9 units from its "
+        "start meet those at 435.7 units. Draw those stretches of the curve further apart. Nothing is written or "
+        "loaded.";
     press(IDC_OUTPUT);
     ASSERT_EQ(messages.messages.size(), 2u);
     EXPECT_EQ(messages.messages[1].title, "ERROR");
