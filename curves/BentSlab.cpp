@@ -152,8 +152,10 @@ std::vector<Overlap> overlaps(const std::vector<BentTriangle>& tris, const std::
         return static_cast<std::uint64_t>(std::max(0.0, std::floor((v - origin) / cell)));
     };
     const auto key = [](std::uint64_t i, std::uint64_t j, std::uint64_t k) { return (i << 42) | (j << 21) | k; };
-    std::vector<std::pair<std::uint64_t, int>> cells;
-    cells.reserve(tris.size() * 4);
+    // Kept from one check to the next: a drag checks at every step, and fresh storage of this
+    // size costs more than the search in it.
+    thread_local std::vector<std::pair<std::uint64_t, int>> cells;
+    cells.clear();
     for (std::size_t f = 0; f < tris.size(); ++f) {
         const BentTriangle& t = tris[f];
         for (std::uint64_t i = index(t.low.x, low.x); i <= index(t.high.x, low.x); ++i)
@@ -313,8 +315,8 @@ std::optional<CurveFold> findBentSlabFold(spaceCurve_Base& curve, const SlabLayo
         side += (slab.points[corner[1]] - slab.points[corner[0]]).length();
     side /= static_cast<double>(slab.upper.size());
     const double near = std::min(kNearAlongNormal * height, 2.0 * side);
-    std::vector<BentTriangle> tris;
-    tris.reserve(slab.upper.size());
+    thread_local std::vector<BentTriangle> tris;
+    tris.clear();
     for (const std::array<int, 3>& corner : slab.upper) {
         const Point3D &a = bent[corner[0]], &b = bent[corner[1]], &c = bent[corner[2]];
         const Point3D normal = (b - a).cross(c - a);
