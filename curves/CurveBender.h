@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "curves/BentSlab.h"
 #include "curves/CurveFold.h"
 
 class CPolygon;
@@ -32,11 +33,11 @@ public:
     void releaseMesh(const Enriched_polyhedron* mesh);
 
     // Nothing without a mesh with saved points or without a curve. The console receives the
-    // strip's length and the curve's for an open curve. Bent walls that fold over themselves (the
-    // curve turns tighter than the slab reaches toward the inside of the turn) are said in a
-    // warning box, once: bending again while they still fold says nothing more, until they have
-    // stopped folding or a mesh is attached again. Without `tellFold` the fold is only kept
-    // (lastFold) for a mesh out of sight.
+    // strip's length and the curve's for an open curve. Bent walls that cover part of the surface
+    // twice (findBentSlabFold: a turn tighter than the slab reaches into it, or walls of stretches
+    // far apart along the curve that meet) are said in a warning box, once: bending again while they still fold says
+    // nothing more, until they have stopped folding or a mesh is attached again. Without `tellFold` the fold is only
+    // kept (lastFold) for a mesh out of sight.
     void bendAlongSpaceCurve(bool tellFold = true);
     // Nothing for a null or empty polygon or without a mesh.
     void bendAlongPlaneCurve(CPolygon* curve);
@@ -52,16 +53,16 @@ public:
 
 private:
     void finishMesh();
-    void reportFold(const SlabLayout& layout, bool tell);
+    void reportFold(const SlabLayout& layout, const std::vector<Point3D>& bent, bool tell);
 
     Enriched_polyhedron* m_mesh = nullptr;
     spaceCurve_Base* m_curve = nullptr;
     double m_x0 = 0.0, m_y0 = 0.0;
     int m_vertexCount = 0;
     double m_lastFactor = 0.0;
-    // The attached mesh's edges as it lies flat, taken at its first bend.
-    std::vector<FlatEdge> m_foldEdges;
-    const Enriched_polyhedron* m_foldEdgesMesh = nullptr;
+    // The attached mesh as it lies flat, taken at its first bend.
+    FlatSlab m_slab;
+    const Enriched_polyhedron* m_slabMesh = nullptr;
     bool m_foldShown = false;
     std::optional<CurveFold> m_lastFold;
 };

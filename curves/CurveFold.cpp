@@ -185,24 +185,25 @@ SlabLayout stripLayout(double length, double x0, double y0, double xmin, double 
     return layout;
 }
 
-std::optional<CurveFold> findCurveFold(spaceCurve_Base& curve, const SlabLayout& layout,
-                                       const std::vector<FlatEdge>& edges)
+std::vector<FoldingStretch> foldingStretches(spaceCurve_Base& curve, const SlabLayout& layout,
+                                             const std::vector<FlatEdge>& edges)
 {
+    std::vector<FoldingStretch> stretches;
     if (edges.empty() || !(layout.length > 0.0) || !std::isfinite(layout.length))
-        return std::nullopt;
+        return stretches;
     // The stretch of the curve the slab is laid on, and its samples.
     double s0 = 0.0, s1 = layout.length;
     if (!layout.ring) {
         if (!(layout.factor > 0.0))
-            return std::nullopt;
+            return stretches;
         s0 = std::clamp(layout.xmin * layout.factor, 0.0, layout.length);
         s1 = std::clamp(layout.xmax * layout.factor, 0.0, layout.length);
         if (!(s1 > s0))
-            return std::nullopt;
+            return stretches;
     }
     const double span = slabSpan(layout, edges);
     if (!(span > 0.0) || !std::isfinite(span))
-        return std::nullopt;
+        return stretches;
     const double height = span / kReferenceSpan;
     const double sampleStep = std::min(kSampleStep, kSampleStep * height);
     const std::size_t n = static_cast<std::size_t>(std::clamp(
@@ -230,10 +231,8 @@ std::optional<CurveFold> findCurveFold(spaceCurve_Base& curve, const SlabLayout&
         S[i] = F.side;
         T[i] = F.tangent.normalized();
     }
-    // The folding stretches, one after the other: the first that covers more than a trace of the
-    // surface twice is the fold.
-    const double trace = kTraceArea * height * height;
-    std::optional<CurveFold> run;
+    // The folding stretches, one after the other.
+    std::optional<FoldingStretch> run;
     for (std::size_t i = 0; i <= n; ++i) {
         double backwards = 0.0, radius = 0.0, inside = 0.0;
         if (i < n && !(reach.empty(i) && reach.empty(i + 1))) {
@@ -258,19 +257,42 @@ std::optional<CurveFold> findCurveFold(spaceCurve_Base& curve, const SlabLayout&
             // A stretch is named where it starts, with its tightest turn and the slab's farthest
             // reach into it.
             if (!run) {
-                run = CurveFold{s0 + (static_cast<double>(i) + 0.5) * step, radius, inside, 0.0};
+                run = FoldingStretch{CurveFold{s0 + (static_cast<double>(i) + 0.5) * step, radius, inside, 0.0}, 0.0};
             } else {
-                run->turnRadius = std::min(run->turnRadius, radius);
-                run->reach = std::max(run->reach, inside);
+                run->fold.turnRadius = std::min(run->fold.turnRadius, radius);
+                run->fold.reach = std::max(run->fold.reach, inside);
             }
-            run->area += backwards;
+            run->fold.area += backwards;
+            run->end = s0 + (static_cast<double>(i) + 1.0) * step;
             continue;
         }
-        if (run && run->area > trace)
-            return run;
+        if (run)
+            stretches.push_back(*run);
         run.reset();
     }
+    return stretches;
+}
+
+std::optional<CurveFold> findCurveFold(spaceCurve_Base& curve, const SlabLayout& layout,
+                                       const std::vector<FlatEdge>& edges)
+{
+    // The first stretch that covers more than a trace of the surface twice is the fold.
+    const double trace = foldTraceArea(layout, edges);
+    for (const FoldingStretch& stretch : foldingStretches(curve, layout, edges))
+        if (stretch.fold.area > trace)
+            return stretch.fold;
     return std::nullopt;
+}
+
+double foldTraceArea(const SlabLayout& layout, const std::vector<FlatEdge>& edges)
+{
+    const double height = slabSpan(layout, edges) / kReferenceSpan;
+    return kTraceArea * height * height;
+}
+
+double slabHeight(const SlabLayout& layout, const std::vector<FlatEdge>& edges)
+{
+    return slabSpan(layout, edges);
 }
 
 namespace {
@@ -285,7 +307,16 @@ std::string unitsText(double v)
 
 std::string curveFoldPlace(const CurveFold& fold, const char* what)
 {
+    if (fold.apart)
+        return "the walls at " + unitsText(fold.arcLength) + " units from its start meet those at " +
+               unitsText(fold.otherArcLength) + " units";
     return "at " + unitsText(fold.arcLength) + " units from its start the curve turns with a radius of " +
            unitsText(fold.turnRadius) + " units, and the " + what + " reaches " + unitsText(fold.reach) +
            " units toward the inside of that turn";
+}
+
+std::string curveFoldAdvice(const CurveFold& fold)
+{
+    return fold.apart && !fold.corner ? "Draw those stretches of the curve further apart"
+                                      : "Draw the curve with wider turns there, or a larger loop";
 }

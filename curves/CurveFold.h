@@ -52,7 +52,33 @@ struct CurveFold {
     double turnRadius = 0.0;  // the radius of the curve's tightest turning in it, in units
     double reach = 0.0;       // how far the slab reaches toward the inside of the turn there, in units
     double area = 0.0;        // the area the bent slab covers twice there, in square units
+    // Walls of two stretches far apart along the curve that meet, with no turn tighter than the
+    // slab's reach between them: those at arcLength meet those at otherArcLength (the larger);
+    // turnRadius and reach are then 0.
+    bool apart = false;
+    double otherArcLength = 0.0;
+    // The two places lie a short way apart along the curve: the walls fold at a turn the curve's
+    // samples do not show (a corner).
+    bool corner = false;
 };
+
+// A stretch of the curve along which points at some offset the slab reaches stop moving forward:
+// `fold` as findCurveFold names it, with the area its points sweep backwards, and where it ends.
+struct FoldingStretch {
+    CurveFold fold;
+    double end = 0.0;
+};
+
+// Every such stretch of the slab bounded by `edges` laid along `curve`, in order along the curve,
+// however little it sweeps.
+std::vector<FoldingStretch> foldingStretches(spaceCurve_Base& curve, const SlabLayout& layout,
+                                             const std::vector<FlatEdge>& edges);
+
+// What counts as a trace of the sampling for the slab bounded by `edges`: a square unit for walls
+// 60 units high, in proportion to the square of the walls' height otherwise.
+double foldTraceArea(const SlabLayout& layout, const std::vector<FlatEdge>& edges);
+// The height of those walls: the span of offsets across the curve the slab reaches.
+double slabHeight(const SlabLayout& layout, const std::vector<FlatEdge>& edges);
 
 // The first fold of the slab bounded by `edges` laid along `curve` as `layout` says; none when the
 // walls do not fold. The area a folding stretch covers twice is the area its points sweep
@@ -66,5 +92,9 @@ std::optional<CurveFold> findCurveFold(spaceCurve_Base& curve, const SlabLayout&
 
 // "at 212.5 units from its start the curve turns with a radius of 18.3 units, and the <what>
 // reaches 29.6 units toward the inside of that turn"; lengths under a unit are given to three
-// digits ("a radius of 0.183 units").
+// digits ("a radius of 0.183 units"). Walls far apart: "the walls at 120.5 units from its start
+// meet those at 410.2 units".
 std::string curveFoldPlace(const CurveFold& fold, const char* what);
+// What the user can do about it: "Draw the curve with wider turns there, or a larger loop" for a
+// turn or a corner, "Draw those stretches of the curve further apart" for walls far apart.
+std::string curveFoldAdvice(const CurveFold& fold);

@@ -1,6 +1,7 @@
 #include "curves/CurveOutput.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -11,7 +12,7 @@
 
 #include <unistd.h>
 
-#include "support/Messages.h"
+#include "curves/BentSlab.h"
 #include "curves/ParamCurve.h"
 #include "curves/SpaceCurve.h"
 #include "linedrawing/MultiPolygon.h"
@@ -22,6 +23,7 @@
 #include "polygon/Polygon.h"
 #include "polygon/PolygonText.h"
 #include "polygon/Triangulation.h"
+#include "support/Messages.h"
 
 namespace {
 
@@ -158,67 +160,49 @@ std::string outputPiecesDefect(const std::vector<std::unique_ptr<CPolygon>>& pie
 
 namespace {
 
-// The closed rings of a piece and its holes as slab edges (the triangulation negates y).
-void appendRingEdges(const CPolygon& ring, std::vector<FlatEdge>& edges)
+// A coordinate as the slab file holds it ("%f") and the mesh read from it has it.
+double asWritten(double v)
 {
-    const std::size_t n = ring.m_pts.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        const Point2D* a = ring.m_pts[i];
-        const Point2D* b = ring.m_pts[(i + 1) % n];
-        if (a && b)
-            edges.push_back({a->x, -a->y, b->x, -b->y});
-    }
+    const std::string text = platform::formatClassic("%f", v);
+    double read = v;
+    std::from_chars(text.data(), text.data() + text.size(), read);
+    return read;
 }
 
 }  // namespace
 
 std::optional<CurveFold> outputPiecesFold(spaceCurve_Base& curve, const std::vector<std::unique_ptr<CPolygon>>& pieces,
-                                          double x0, double y0)
+                                          double x0, double y0, double maxArea, bool constrained, float thickness)
 {
-    std::vector<FlatEdge> edges;
-    for (const auto& piece : pieces) {
-        appendRingEdges(*piece, edges);
-        for (const PolygonPtr& hole : piece->m_holes)
-            if (hole)
-                appendRingEdges(*hole, edges);
-    }
-    if (edges.empty())
+    if (pieces.empty())
         return std::nullopt;
-    const double L = curve.curveLength();
-    if (curve.m_closed)
-        return findCurveFold(curve, ringLayout(L), edges);
-    double xmin = std::numeric_limits<double>::max(), xmax = -std::numeric_limits<double>::max();
-    for (const FlatEdge& e : edges) {
-        xmin = std::min({xmin, e.ax - x0, e.bx - x0});
-        xmax = std::max({xmax, e.ax - x0, e.bx - x0});
-    }
-    return findCurveFold(curve, stripLayout(L, x0, y0, xmin, xmax), edges);
-}
-
-double shapeReach(const CMultiPolygon& lines, double axisY)
-{
-    double reach = 0.0;
-    for (int i = 0; i < lines.getLineNum(); ++i)
-        if (const CPolygon* line = lines.getLine(i))
-            for (const Point2D* p : line->m_pts)
-                if (p)
-                    reach = std::max(reach, std::fabs(p->y - axisY));
-    return reach;
-}
-
-std::optional<CurveFold> bandFold(spaceCurve_Base& curve, double reach)
-{
-    const double L = curve.curveLength();
-    if (!(reach > 0.0) || !(L > 0.0))
+    std::vector<CPolygon*> list;
+    for (const auto& p : pieces)
+        list.push_back(p.get());
+    // Triangulated as buildSlabMesh triangulates them; a triangulation kept for a save stays.
+    const TriangulateIO keptIn = g_triangleIn, keptOut = g_triangleOut;
+    const bool made = triangulateRegions(list, maxArea, constrained);
+    const TriangulateIO t = g_triangleOut;
+    g_triangleIn = keptIn;
+    g_triangleOut = keptOut;
+    if (!made)
         return std::nullopt;
-    // A strip as long as the curve, laid from its start to its end with the factor 1.
-    SlabLayout layout;
-    layout.length = L;
-    layout.factor = 1.0;
-    layout.xmax = L;
-    const std::vector<FlatEdge> edges{{0.0, -reach, L, -reach}, {L, -reach, L, reach}, {L, reach, 0.0, reach},
-                                      {0.0, reach, 0.0, -reach}};
-    return findCurveFold(curve, layout, edges);
+    // The slab's upper face, at the positions the slab file gives it.
+    const double top = asWritten(static_cast<double>(thickness * 0.5f));
+    std::vector<Point3D> points(static_cast<std::size_t>(std::max(0, t.numberofpoints)));
+    for (std::size_t i = 0; i < points.size(); ++i)
+        points[i] = Point3D(asWritten(t.pointlist[2 * i]), asWritten(t.pointlist[2 * i + 1]), top);
+    std::vector<std::array<int, 3>> triangles;
+    for (int i = 0; i < t.numberoftriangles; ++i)
+        triangles.push_back({t.trianglelist[3 * i], t.trianglelist[3 * i + 1], t.trianglelist[3 * i + 2]});
+    const FlatSlab slab = flatSlab(std::move(points), triangles);
+    const SlabLayout layout = slabLayout(curve.m_closed, curve.curveLength(), slab.points, x0, y0);
+    std::vector<Point3D> bent;
+    float badArc = 0.0f;
+    // A curve that cannot lay the slab leaves it unbent: the bender says so.
+    if (!bendSlabPoints(curve, layout, slab.points, bent, badArc))
+        return std::nullopt;
+    return findBentSlabFold(curve, layout, slab, bent);
 }
 
 bool writeOutputPiecesFile(const std::string& path, const std::vector<std::unique_ptr<CPolygon>>& pieces)
@@ -271,9 +255,8 @@ bool readOutputPiecesFile(const std::string& path, std::vector<std::unique_ptr<C
     return true;
 }
 
-std::unique_ptr<Enriched_polyhedron> buildSlabMesh(const std::vector<std::unique_ptr<CPolygon>>& pieces,
-                                                   double maxArea, bool constrained, float thickness,
-                                                   const std::string& objPath)
+std::unique_ptr<Enriched_polyhedron> buildSlabMesh(const std::vector<std::unique_ptr<CPolygon>>& pieces, double maxArea,
+                                                   bool constrained, float thickness, const std::string& objPath)
 {
     if (pieces.empty() || objPath.empty())
         return nullptr;

@@ -14,7 +14,6 @@
 
 #include "curves/CurveFold.h"
 
-class CMultiPolygon;
 class CPolygon;
 class spaceCurve_Base;
 class Enriched_polyhedron;
@@ -45,18 +44,12 @@ std::vector<std::unique_ptr<CPolygon>> collectOutputPieces(const std::vector<CPo
 // checked as a hole of the smallest piece around it, where the triangulation cuts it out.
 std::string outputPiecesDefect(const std::vector<std::unique_ptr<CPolygon>>& pieces);
 
-// Where the slab of `pieces` would fold over itself once bent along `curve` as the bender bends it
-// (a ring along a closed curve, a strip with origin (x0, y0) along an open one); none when it
-// would not. The reach at each arc length is the slab's own extent across the curve there.
+// Where the slab of `pieces` would cover part of the surface twice once bent along `curve` as the
+// bender bends it (a ring along a closed curve, a strip with origin (x0, y0) along an open one):
+// the slab buildSlabMesh makes of them with the same settings, judged by findBentSlabFold; none
+// when it would not, or when the pieces cannot be triangulated.
 std::optional<CurveFold> outputPiecesFold(spaceCurve_Base& curve, const std::vector<std::unique_ptr<CPolygon>>& pieces,
-                                          double x0, double y0);
-
-// The farthest the points of the set's lines lie from the height `axisY`, to either side.
-double shapeReach(const CMultiPolygon& lines, double axisY);
-
-// Where a shape reaching `reach` units to either side of the curve, along all of it, would fold
-// over itself (the walls "synth" lays before their slab exists); none when it would not.
-std::optional<CurveFold> bandFold(spaceCurve_Base& curve, double reach);
+                                          double x0, double y0, double maxArea, bool constrained, float thickness);
 
 // The temporary polygon file: "# PLY -- polygons file", a comment line, an empty line, the count,
 // then per polygon an empty line and its record. False when it cannot be written or read (the
@@ -67,9 +60,8 @@ bool readOutputPiecesFile(const std::string& path, std::vector<std::unique_ptr<C
 // Triangulates the pieces (maximum area, constrained switch), writes them as a slab of the given
 // thickness to `objPath` and loads that file (no normalisation, factor 1, vertex buffers). The
 // new mesh is returned (owned by the caller); null when any step failed (reported by that step).
-std::unique_ptr<Enriched_polyhedron> buildSlabMesh(const std::vector<std::unique_ptr<CPolygon>>& pieces,
-                                                   double maxArea, bool constrained, float thickness,
-                                                   const std::string& objPath);
+std::unique_ptr<Enriched_polyhedron> buildSlabMesh(const std::vector<std::unique_ptr<CPolygon>>& pieces, double maxArea,
+                                                   bool constrained, float thickness, const std::string& objPath);
 
 // Writes the curve on a surface, laid flat in its frame at arc length 0.0001 and shifted so that
 // its box starts at (100, 100), as a polygon file with one open polygon. False when the curve has

@@ -1,18 +1,23 @@
 // The fold check in a drag step of shown walls: each bend of the slab along the curve asks
-// findCurveFold whether the bent walls fold over themselves. BM_Bend is the whole step (the bend
-// with its check), BM_FoldCheck the check alone on the same slab's edges. A slab of 1,800 x h
-// units (squares of 5 units, two triangles each) along a 1,900-unit curve on a waving strip; walls
-// 60 units high are sampled every half unit, walls 6 units high ten times as finely (up to the
-// 16,000 samples). The ratio lines give the check's share of a step.
+// findBentSlabFold whether the bent walls cover part of the surface twice. BM_Bend is the whole
+// step (the bend with its check), BM_FoldCheck the check alone on the same slab bent the same
+// way. A slab of 1,800 x h units (squares of c tenths of a unit, two triangles each) along a
+// 1,900-unit curve on a waving strip: 6 units high in squares of 5 units (722 vertices, about the
+// bundled ladder's slabs on the bundled sheet, which have 300 to 650), 60 units high in squares of
+// 5 units (4,693 vertices) and in squares of 0.6 units (303,101 vertices, a slab 40 times the
+// bundled sheet's size). The ratio lines give the check's share of a step.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "bench/QuietStdout.h"
 #include "bench/RatioLines.h"
+#include "curves/BentSlab.h"
 #include "curves/CurveBender.h"
 #include "curves/CurveFold.h"
 #include "curves/MeshParamMap.h"
@@ -24,15 +29,14 @@
 namespace {
 
 constexpr double kSlabLength = 1800.0;
-constexpr double kCell = 5.0;
 
 param3DCurve& curveAlongTheStrip()
 {
     static param3DCurve* curve = [] {
         QuietStdout quiet;
         auto* c = new param3DCurve;
-        c->setSurfaceMap(curvetest::gridStrip(
-            200, 10, [](double u, double v) { return Point3D(u, v, 40.0 * std::sin(u / 60.0)); }));
+        c->setSurfaceMap(
+            curvetest::gridStrip(200, 10, [](double u, double v) { return Point3D(u, v, 40.0 * std::sin(u / 60.0)); }));
         for (int i = 5; i <= 195; i += 38)
             c->addCtrlPts_idx(5 * 201 + i);
         return c;
@@ -40,37 +44,32 @@ param3DCurve& curveAlongTheStrip()
     return *curve;
 }
 
-// The slab's grid: columns every kCell units along x, rows every kCell units from y = 0 to -height.
+// The slab's grid: columns every `cell` units along x, rows every `cell` units from y = 0 to -height.
 struct Slab {
     std::unique_ptr<Enriched_polyhedron> mesh;
-    std::vector<FlatEdge> edges;
+    std::vector<Point3D> points;
+    std::vector<std::array<int, 3>> triangles;
 };
 
-Slab slab(double height)
+Slab slab(double height, double cell)
 {
-    const int columns = static_cast<int>(kSlabLength / kCell) + 1;
-    const int rows = static_cast<int>(height / kCell) + 1;
-    auto at = [](int i, int r) { return std::pair<double, double>(kCell * i, -kCell * r); };
+    const int columns = static_cast<int>(kSlabLength / cell) + 1;
+    const int rows = static_cast<int>(height / cell) + 1;
+    auto at = [cell](int i, int r) { return std::pair<double, double>(cell * i, -cell * r); };
+    Slab s;
     std::string obj;
     for (int i = 0; i < columns; ++i)
-        for (int r = 0; r < rows; ++r)
-            obj += "v " + std::to_string(at(i, r).first) + " " + std::to_string(at(i, r).second) + " 0\n";
-    Slab s;
-    auto edge = [&s, &at](int i0, int r0, int i1, int r1) {
-        s.edges.push_back({at(i0, r0).first, at(i0, r0).second, at(i1, r1).first, at(i1, r1).second});
-    };
-    for (int i = 0; i < columns; ++i)
         for (int r = 0; r < rows; ++r) {
-            if (i + 1 < columns)
-                edge(i, r, i + 1, r);
-            if (r + 1 < rows)
-                edge(i, r, i, r + 1);
-            if (i + 1 < columns && r + 1 < rows) {
-                edge(i, r, i + 1, r + 1);
-                const int a = i * rows + r + 1, b = (i + 1) * rows + r + 1;
-                obj += "f " + std::to_string(a) + " " + std::to_string(a + 1) + " " + std::to_string(b + 1) + "\n";
-                obj += "f " + std::to_string(a) + " " + std::to_string(b + 1) + " " + std::to_string(b) + "\n";
-            }
+            obj += "v " + std::to_string(at(i, r).first) + " " + std::to_string(at(i, r).second) + " 0\n";
+            s.points.emplace_back(at(i, r).first, at(i, r).second, 0.0);
+        }
+    for (int i = 0; i + 1 < columns; ++i)
+        for (int r = 0; r + 1 < rows; ++r) {
+            const int a = i * rows + r, b = (i + 1) * rows + r;
+            obj += "f " + std::to_string(a + 1) + " " + std::to_string(a + 2) + " " + std::to_string(b + 2) + "\n";
+            obj += "f " + std::to_string(a + 1) + " " + std::to_string(b + 2) + " " + std::to_string(b + 1) + "\n";
+            s.triangles.push_back({a, a + 1, b + 1});
+            s.triangles.push_back({a, b + 1, b});
         }
     QuietStdout quiet;
     Enriched_polyhedron* mesh = nullptr;
@@ -79,9 +78,18 @@ Slab slab(double height)
     return s;
 }
 
+double height(const benchmark::State& state)
+{
+    return static_cast<double>(state.range(0));
+}
+double cell(const benchmark::State& state)
+{
+    return static_cast<double>(state.range(1)) / 10.0;
+}
+
 void BM_Bend(benchmark::State& state)
 {
-    Slab s = slab(static_cast<double>(state.range(0)));
+    Slab s = slab(height(state), cell(state));
     if (!s.mesh) {
         state.SkipWithError("the slab did not load");
         return;
@@ -91,19 +99,33 @@ void BM_Bend(benchmark::State& state)
     QuietStdout quiet;
     for (auto _ : state)
         bender.bendAlongSpaceCurve(false);
+    state.counters["vertices"] = static_cast<double>(s.points.size());
 }
 
 void BM_FoldCheck(benchmark::State& state)
 {
-    const Slab s = slab(static_cast<double>(state.range(0)));
+    Slab s = slab(height(state), cell(state));
     param3DCurve& curve = curveAlongTheStrip();
-    const SlabLayout layout = stripLayout(curve.curveLength(), 0.0, 0.0, 0.0, kSlabLength);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(findCurveFold(curve, layout, s.edges));
+    const FlatSlab flat = flatSlab(s.points, s.triangles);
+    const SlabLayout layout = slabLayout(false, curve.curveLength(), flat.points, 0.0, 0.0);
+    std::vector<Point3D> bent;
+    float badArc = 0.0f;
+    if (!bendSlabPoints(curve, layout, flat.points, bent, badArc)) {
+        state.SkipWithError("the slab could not be bent");
+        return;
+    }
+    std::optional<CurveFold> fold;
+    for (auto _ : state) {
+        fold = findBentSlabFold(curve, layout, flat, bent);
+        benchmark::DoNotOptimize(fold);
+    }
+    state.counters["vertices"] = static_cast<double>(s.points.size());
+    // The area the bent walls cover twice (0 when the check finds nothing).
+    state.counters["twice"] = fold ? fold->area : 0.0;
 }
 
-BENCHMARK(BM_Bend)->Arg(60)->Arg(6)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FoldCheck)->Arg(60)->Arg(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Bend)->Args({60, 50})->Args({6, 50})->Args({60, 6})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FoldCheck)->Args({60, 50})->Args({6, 50})->Args({60, 6})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -53,23 +53,59 @@ void tellOptionsChanged()
         curveOptionsChanged()();
 }
 
-// Refuses the pieces with a box when their slab would fold over itself bent along the current
-// curve; true when refused.
-bool refuseFoldingPieces(CMultiPolygon* set, const std::vector<std::unique_ptr<CPolygon>>& pieces)
+// The triangulation "output" gives the slab.
+void slabSettings(double& maxArea, bool& constrained)
+{
+    maxArea = 100.0;
+    constrained = false;
+    if (curveOutputSteps().triangulationSettings)
+        curveOutputSteps().triangulationSettings(maxArea, constrained);
+}
+
+// Where the slab "output" builds of the pieces would cover part of the surface twice, bent along
+// the current curve.
+std::optional<CurveFold> piecesFold(CMultiPolygon* set, const std::vector<std::unique_ptr<CPolygon>>& pieces)
 {
     double x0 = 0.0, y0 = 0.0;
     if (set && set->hasSynthesis() && !set->synthesis().m_ArtiGraph_V.empty()) {
         x0 = set->synthesis().m_ArtiGraph_V[0].x;
         y0 = set->synthesis().m_ArtiGraph_V[0].y;
     }
-    const std::optional<CurveFold> fold = outputPiecesFold(*g_currentCurve, pieces, x0, y0);
+    double maxArea = 100.0;
+    bool constrained = false;
+    slabSettings(maxArea, constrained);
+    return outputPiecesFold(*g_currentCurve, pieces, x0, y0, maxArea, constrained, g_wallThickness);
+}
+
+// Refuses the pieces with a box when their slab would cover part of the surface twice bent along
+// the current curve; true when refused.
+bool refuseFoldingPieces(CMultiPolygon* set, const std::vector<std::unique_ptr<CPolygon>>& pieces)
+{
+    const std::optional<CurveFold> fold = piecesFold(set, pieces);
     if (!fold)
         return false;
-    showErrorMessage("%s", ("CDLG_3DCurve::onOutput() has quit. The walls would fold over themselves: " +
-                            curveFoldPlace(*fold, "slab") +
-                            ". Draw the curve with wider turns there, or a larger loop. Nothing is written or loaded.")
-                               .c_str());
+    showErrorMessage("%s",
+                     ("CDLG_3DCurve::onOutput() has quit. The walls would fold over themselves: " +
+                      curveFoldPlace(*fold, "slab") + ". " + curveFoldAdvice(*fold) + ". Nothing is written or loaded.")
+                         .c_str());
     return true;
+}
+
+// The shape synthesized for "output" along the current curve (a strip along an open one, a ring
+// against the target circle along a closed one), as "output" does first.
+void synthesizeOutputShape(DocCurveTools& t, CMultiPolygon& set)
+{
+    g_outTo2d = true;
+    g_outTo3d = false;
+    g_seamless = true;
+    if (curveOutputSteps().synthesizeForOutput) {
+        curveOutputSteps().synthesizeForOutput(set, !g_notLoopy, g_currentCurve->curveLength());
+        // Synthesized for this curve again: a later "output" takes the shape as it now stands.
+        if (t.laid.set == &set && t.laid.curve == g_currentCurve->identity())
+            noteLaidAlongCurve(t, set, *g_currentCurve);
+    }
+    g_outTo2d = true;
+    g_outTo3d = true;
 }
 
 // The closed flag of the curve a command acts on is the one in force: a ring along a closed curve,
@@ -603,14 +639,29 @@ void CDLG_3DCurve::onSynth()
     // A "synth" that lays nothing changes nothing: the curve mesh, the tick and the walls stay.
     if (!synthesizeAlongCurve())
         return;
-    // Laid, but walls that reach further into a turn than its radius would fold over themselves.
-    CMultiPolygon* set = lineSet();
-    const double reach = set ? shapeReach(*set, chainAxisHeight(set->synthesis())) : 0.0;
-    if (const std::optional<CurveFold> fold = bandFold(*g_currentCurve, reach))
-        showWarningMessage("%s", ("The walls laid along this curve would fold over themselves: " +
-                                  curveFoldPlace(*fold, "shape") +
-                                  ". Draw the curve with wider turns there, or a larger loop, before \"output\".")
-                                     .c_str());
+    // Laid, but the slab "output" would build of it covers part of the surface twice bent along
+    // the curve, or its pieces cross each other: said now, from the same checks "output" refuses
+    // by.
+    if (CMultiPolygon* set = lineSet(); set && set->hasSynthesis() && set->synthesis().hasSynthesizedChain()) {
+        synthesizeOutputShape(*t, *set);
+        const SynthesisContext& S = set->synthesis();
+        std::string place, advice;
+        if (S.hasSynthesizedChain() && (!g_notLoopy || S.chainChosenAtPresentLength())) {
+            const std::vector<std::unique_ptr<CPolygon>> pieces = collectOutputPieces(S.m_Regions);
+            const std::string defect = pieces.empty() ? std::string() : outputPiecesDefect(pieces);
+            if (!defect.empty()) {
+                place = "the pieces laid along it do not make a region (" + defect + ")";
+                advice = "Draw the curve with wider turns there, or a larger loop";
+            } else if (const std::optional<CurveFold> fold = pieces.empty() ? std::nullopt : piecesFold(set, pieces)) {
+                place = curveFoldPlace(*fold, "slab");
+                advice = curveFoldAdvice(*fold);
+            }
+        }
+        if (!place.empty())
+            showWarningMessage("%s", ("The walls laid along this curve would fold over themselves: " + place + ". " +
+                                      advice + ", before \"output\".")
+                                         .c_str());
+    }
     // A curve mesh made along another curve (the other radio's) does not belong to this one.
     if (t->curveMesh && t->curveMeshAlong != g_currentCurve->identity())
         putAwayCurveMesh(*t);
@@ -707,17 +758,7 @@ void CDLG_3DCurve::onOutput()
             }
         }
     }
-    g_outTo2d = true;
-    g_outTo3d = false;
-    g_seamless = true;
-    if (curveOutputSteps().synthesizeForOutput) {
-        curveOutputSteps().synthesizeForOutput(*set, !g_notLoopy, curveLength);
-        // Synthesized for this curve again: a later "output" takes the shape as it now stands.
-        if (t->laid.set == set && t->laid.curve == g_currentCurve->identity())
-            noteLaidAlongCurve(*t, *set, *g_currentCurve);
-    }
-    g_outTo2d = true;
-    g_outTo3d = true;
+    synthesizeOutputShape(*t, *set);
     if (set->hasSynthesis() && !set->synthesis().m_Piece.empty() &&
         (!set->synthesis().hasSynthesizedChain() || (g_notLoopy && !set->synthesis().chainChosenAtPresentLength()))) {
         showErrorMessage("CDLG_3DCurve::onOutput() has quit. There is no synthesized result: no chain of pieces has "
@@ -777,8 +818,7 @@ void CDLG_3DCurve::finishOutput(const std::vector<std::unique_ptr<CPolygon>>& pi
         return;
     double maxArea = 100.0;
     bool constrained = false;
-    if (curveOutputSteps().triangulationSettings)
-        curveOutputSteps().triangulationSettings(maxArea, constrained);
+    slabSettings(maxArea, constrained);
     std::unique_ptr<Enriched_polyhedron> mesh =
         buildSlabMesh(pieces, maxArea, constrained, g_wallThickness, curveOutputMeshPath());
     if (!mesh)

@@ -229,15 +229,16 @@ TEST(CurveBender, ASplineWhoseEndHandlesHaveLength0KeepsTheBandsWidth)
             bender.bendAlongSpaceCurve();
         }
         // The band is bent, not refused: an unbent band has the same widths. As a ring it lies 12
-        // to 20 units inside the curve, which turns tighter than that at its top: the walls fold
-        // there, and that is all that is said.
+        // to 20 units inside the curve, whose corner where the loop joins its start (the handles
+        // of length 0) folds the bent walls over each other there, and that is all that is said.
+        // (The turn at its top is tighter than the band reaches too, but the band's columns, 10
+        // units apart, lie across it without covering anything twice.)
         if (ring) {
             ASSERT_EQ(sink.messages.size(), 1u);
             EXPECT_EQ(sink.messages[0].title, "WARNING");
             EXPECT_EQ(sink.messages[0].text,
-                      "The curve mesh folds over itself: at 115.5 units from its start the curve turns with a radius "
-                      "of 10.1 units, and the slab reaches 17.4 units toward the inside of that turn. Draw the curve "
-                      "with wider turns there, or a larger loop.");
+                      "The curve mesh folds over itself: the walls at 225.4 units from its start meet those at 231.0 "
+                      "units. Draw the curve with wider turns there, or a larger loop.");
         } else {
             EXPECT_TRUE(sink.messages.empty()) << (sink.messages.empty() ? "" : sink.messages[0].text);
         }

@@ -1068,8 +1068,11 @@ TEST_F(CurveDialog, UntickingRealMeshBendsNoSlabMadeAlongAnotherCurve)
     EXPECT_FALSE(dlg().isChecked(IDC_REAL_MESH));
     EXPECT_EQ(positions(), alongSpline);
     ASSERT_TRUE(tools.curveMesh);
-
-    EXPECT_TRUE(messages.messages.empty()) << messages.messages.front().text;
+    // The disk lies centred on the strip's origin: its left half is bunched at the curve's start,
+    // where the walls shown cover each other, which is said; nothing else is.
+    for (const auto& m : messages.messages)
+        EXPECT_EQ(m.text.rfind("The curve mesh folds over itself: ", 0), 0u) << m.text;
+    messages.messages.clear();
 
     EXPECT_FALSE(clickRealMesh());
     EXPECT_FALSE(g_realMesh);
@@ -1088,7 +1091,10 @@ TEST_F(CurveDialog, UntickingRealMeshBendsNoSlabMadeAlongAnotherCurve)
     EXPECT_EQ(positions(), alongSpline);
     EXPECT_TRUE(clickRealMesh());  // unticked along its own curve: bent as the box always did
     EXPECT_FALSE(g_realMesh);
-    EXPECT_TRUE(messages.messages.empty()) << messages.messages.front().text;
+    // The disk lies centred on the strip's origin: its left half is bunched at the curve's start,
+    // where the walls shown cover each other, which is said; nothing else is.
+    for (const auto& m : messages.messages)
+        EXPECT_EQ(m.text.rfind("The curve mesh folds over itself: ", 0), 0u) << m.text;
 }
 
 // The dialog shown again keeps the place the user moved it to, and its boxes and radios show the
@@ -1640,15 +1646,15 @@ TEST_F(CurveDialog, EndToEndWithTheCageDriversTheWrittenMeshReadsBackClosed)
     mesh3DViewHooks().lineSetOf = [&doc2d](platform::Document* d) {
         return d == &doc2d ? doc2d.lines() : nullptr;
     };
-    // A spline on the flat disk, straight along x and as long as the shape's graph (so that the
-    // chain keeps its own length).
+    // A spline on the flat disk, along x and as long as the shape's graph (so that the chain
+    // keeps its own length), bowed by a unit and a half so that its frames turn with it.
     SynthesisContext& S = doc2d.lines()->synthesis();
     const double D = S.m_ArtiGraph_V[1].x - S.m_ArtiGraph_V[0].x;
     click(IDC_BEZIER);
     {
         qmtest::StdoutCapture out;
-        g_bezierCurve->addCtrlPts_t(Point3D(-D / 2, 0, 0), Point3D(0.01, 0, 0));
-        g_bezierCurve->addCtrlPts_t(Point3D(D / 2, 0, 0), Point3D(0.01, 0, 0));
+        g_bezierCurve->addCtrlPts_t(Point3D(-D / 2, 0, 0), Point3D(-D / 3, -3, 0));
+        g_bezierCurve->addCtrlPts_t(Point3D(D / 2, 0, 0), Point3D(-D / 3, 3, 0));
     }
     const float L = g_currentCurve->curveLength();
     ASSERT_NEAR(L, D, 0.5);
@@ -1664,7 +1670,8 @@ TEST_F(CurveDialog, EndToEndWithTheCageDriversTheWrittenMeshReadsBackClosed)
     EXPECT_EQ(S.m_WallPiecePoints.size(), S.m_cagePath[0].size());
     for (const Point3D& p : S.m_WallPiecePoints) {
         EXPECT_LE(std::abs(p.x), D / 2 + 1);
-        EXPECT_LE(std::hypot(p.y, p.z), 10.0 + 1e-3);  // at most half the thickness off the curve
+        // At most half the thickness off the curve, which lies at most 2.25 units off the x axis.
+        EXPECT_LE(std::hypot(p.y, p.z), 10.0 + 2.25 + 1e-3);
     }
     {
         qmtest::StdoutCapture out;
@@ -1735,31 +1742,30 @@ TEST_F(CurveDialog, AClosedCurveOutputsARingOfItsLengthOnlyFromTheShapeLaidAlong
         qmtest::StderrCapture err;
         click(IDC_SYNTH);
     }
-    // The loop through two points runs there and back: walls laid along it fold where it turns
-    // back, which "synth" says after laying them.
-    ASSERT_EQ(messages.messages.size(), 2u) << messages.messages.back().text;
-    EXPECT_EQ(messages.messages[1].title, "WARNING");
-    EXPECT_EQ(messages.messages[1].text,
-              "The walls laid along this curve would fold over themselves: at 119.0 units from its start the curve "
-              "turns with a radius of 0.0 units, and the shape reaches 15.0 units toward the inside of that turn. "
-              "Draw the curve with wider turns there, or a larger loop, before \"output\".");
-    EXPECT_NEAR(S.m_ArtiGraph_Vcur[1].x - S.m_ArtiGraph_Vcur[0].x, g_paramCurve->curveLength(), 1e-3);
-    output();
+    // "synth" lays it and then tries the ring as "output" will, to judge the walls "output" would
+    // build: the ring's search finds no chain, so "output" will refuse for that and not for the
+    // walls, and "synth" says nothing of them.
+    ASSERT_EQ(messages.messages.size(), 1u) << messages.messages.back().text;
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_TRUE(calls[0].first);
     EXPECT_EQ(calls[0].second, g_paramCurve->curveLength());
+    EXPECT_NEAR(S.m_ArtiGraph_Vcur[1].x - S.m_ArtiGraph_Vcur[0].x, g_paramCurve->curveLength(), 1e-3);
+    output();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_TRUE(calls[1].first);
+    EXPECT_EQ(calls[1].second, g_paramCurve->curveLength());
     EXPECT_FALSE(curveToolsOf(doc).curveMesh);
     EXPECT_FALSE(std::filesystem::exists(dir.file("temp.obj")));
-    ASSERT_EQ(messages.messages.size(), 3u);
-    EXPECT_EQ(messages.messages[2].title, "ERROR");
-    EXPECT_EQ(messages.messages[2].text,
+    ASSERT_EQ(messages.messages.size(), 2u);
+    EXPECT_EQ(messages.messages[1].title, "ERROR");
+    EXPECT_EQ(messages.messages[1].text,
               "CDLG_3DCurve::onOutput() has quit. There is no synthesized result: no chain of pieces has been found; "
               "nothing is written or loaded. The curve is 240.001 units long, the shape 120 units. Draw a curve "
               "nearer the shape's length.");
     // "resume_output" without overlap avoidance does nothing.
     click(IDC_RESUME_OUTPUT);
     EXPECT_FALSE(curveToolsOf(doc).curveMesh);
-    EXPECT_EQ(messages.messages.size(), 3u);
+    EXPECT_EQ(messages.messages.size(), 2u);
 }
 
 namespace {

@@ -348,11 +348,16 @@ TEST_F(TwoCurveWindows, RealMeshIsEachWindowsOwnAndTheTickShowsWhatTheWindowShow
     replaceCurveMesh(sheet, slab());
     clickIn(doc, curvedlg::IDC_REAL_MESH);
     ASSERT_TRUE(realMeshTicked(doc));
-    EXPECT_GT(differingPixels(grabOf(*view), walls), 500);
+    const QImage slabShown = grabOf(*view);
+    EXPECT_GT(differingPixels(slabShown, walls), 500);
     clickIn(doc, curvedlg::IDC_SYNTH);
     EXPECT_FALSE(realMeshTicked(doc));
     EXPECT_TRUE(sheet.curveMesh);
-    EXPECT_EQ(differingPixels(grabOf(*view), walls), 0);
+    // The walls laid again (from the shape as the first "synth" left it, synthesized for "output"
+    // to judge its walls), not the slab.
+    const QImage wallsAgain = grabOf(*view);
+    EXPECT_GT(differingPixels(wallsAgain, slabShown), 500);
+    EXPECT_LT(differingPixels(wallsAgain, walls), differingPixels(wallsAgain, slabShown));
     // The lion's window never showed a slab or the sheet's walls, nor was it ticked.
     EXPECT_FALSE(realMeshTicked(doc2));
     EXPECT_EQ(besidesFolds(), std::vector<std::string>());
@@ -387,10 +392,15 @@ TEST_F(TwoCurveWindows, ARefusedSynthInOneWindowLeavesEveryWindowsWallsAsTheyWer
         std::function<void(CMultiPolygon&, bool)> search;
         const char* box;
     } cases[] = {
-        {"a curve shorter than a unit", {-0.36, 0, 0}, {0.36, 0, 0}, nullptr,
-         "No assembly of the shape fits the curve: the curve is 0.737069 units long, the shape 137.185 units. Draw a "
+        {"a curve shorter than a unit",
+         {-0.36, 0, 0},
+         {0.36, 0, 0},
+         nullptr,
+         "No assembly of the shape fits the curve: the curve is 0.737069 units long, the shape 137.183 units. Draw a "
          "curve nearer the shape's length."},
-        {"no chain at the curve's length", {-40, 30, 0}, {40, -40, 0},
+        {"no chain at the curve's length",
+         {-40, 30, 0},
+         {40, -40, 0},
          [&S](CMultiPolygon&, bool) {
              S.m_cagePath[0].clear();
              S.m_cageOutcomes[0].atPresentLength = false;
@@ -400,9 +410,11 @@ TEST_F(TwoCurveWindows, ARefusedSynthInOneWindowLeavesEveryWindowsWallsAsTheyWer
              for (Point2D& p : S.m_resultPoints[0])
                  p.x *= 0.5;
          },
-         "No assembly of the shape fits the curve: the curve is 108.214 units long, the shape 137.185 units. Draw a "
+         "No assembly of the shape fits the curve: the curve is 108.214 units long, the shape 137.183 units. Draw a "
          "curve nearer the shape's length."},
-        {"a step given up", {-40, 30, 0}, {40, -40, 0},
+        {"a step given up",
+         {-40, 30, 0},
+         {40, -40, 0},
          [&S](CMultiPolygon&, bool) {
              S.m_cagePath[0].clear();
              ++S.m_refusedSteps;  // its own box said why

@@ -147,6 +147,7 @@ protected:
             qmtest::StdoutCapture out;
             bender.bendAlongSpaceCurve(false);
         }
+        std::cout << "[ slab ] " << slab->size_of_vertices() << " vertices\n";
         return areaCoveredTwice(*slab);
     }
 };
@@ -154,11 +155,18 @@ protected:
 const char* const kOutputFold = "CDLG_3DCurve::onOutput() has quit. The walls would fold over themselves: ";
 const char* const kSynthFold = "The walls laid along this curve would fold over themselves: ";
 
+// What the bent slab shows along a curve: asserted too, so that the table keeps both kinds. Round
+// loops are only held to the measure: whether their walls cover the sheet twice depends on how
+// round the curve through their points runs.
+enum class Walls { built, refused, asMeasured };
+
 struct SheetCase {
-    const char* name;
+    std::string name;
     bool closed;
     std::vector<std::pair<double, double>> points;
-    bool folds;  // what the bent slab shows (asserted too, so the table keeps both kinds)
+    Walls walls;
+    // The place both "synth" and "output" name, where it is asserted.
+    std::string place = {};
 };
 
 // `count` points on the circle of `radius` about the sheet's centre, from +x counter-clockwise.
@@ -172,11 +180,60 @@ std::vector<std::pair<double, double>> circle(double radius, int count)
     return points;
 }
 
+// `count` points on the circle of `radius` about (cx, cy), from `from` degrees counter-clockwise
+// every `step` degrees.
+std::vector<std::pair<double, double>> arc(double cx, double cy, double radius, int count, double from, double step)
+{
+    std::vector<std::pair<double, double>> points;
+    for (int k = 0; k < count; ++k) {
+        const double a = (from + step * k) * 3.141592653589793 / 180.0;
+        points.emplace_back(cx + radius * std::cos(a), cy + radius * std::sin(a));
+    }
+    return points;
+}
+
+// An open curve of some 520 units through the sheet's centre twice, round a loop to its right.
+std::vector<std::pair<double, double>> crossing()
+{
+    return {{-120.0, -60.0}, {0.0, 0.0}, {60.0, 45.0}, {105.0, 0.0}, {60.0, -45.0}, {0.0, 0.0}, {-60.0, 60.0}};
+}
+
 // A loop of some 150 x 80 units about the sheet's centre with a dent in its lower side.
 std::vector<std::pair<double, double>> kidney()
 {
-    return {{-75.0, 0.0}, {-52.5, 37.5}, {0.0, 45.0},  {52.5, 37.5},
+    return {{-75.0, 0.0}, {-52.5, 37.5}, {0.0, 45.0}, {52.5, 37.5},
             {75.0, 0.0},  {52.5, -37.5}, {0.0, -7.5}, {-52.5, -37.5}};
+}
+
+// The place a fold message names: from after its first ": " to the first ". ".
+std::string namedPlace(const std::string& text)
+{
+    const size_t from = text.find(": ");
+    const size_t to = text.find(". ", from);
+    return from == std::string::npos || to == std::string::npos ? std::string() : text.substr(from + 2, to - from - 2);
+}
+
+// Round loops clicked on the sheet: 15 about its centre and 15 about (-10, 5), of 8 to 16 points
+// on circles of radius 75 to 100.
+std::vector<SheetCase> roundLoops()
+{
+    // Radii for 8, 9, ..., 16, 8, ..., 13 points; the ladder has no assembly for loops of some 520
+    // to 525 and 585 to 590 units, which the radii avoid.
+    const double centred[15] = {75.0, 95.0, 82.5, 100.0, 90.0, 80.0, 97.5, 87.5,
+                                77.5, 95.0, 85.0, 75.0,  92.5, 82.5, 100.0};
+    const double aside[15] = {75.0, 92.5, 80.0, 100.0, 90.0, 80.0, 97.5, 87.5,
+                              77.5, 95.0, 85.0, 75.0,  97.5, 77.5, 100.0};
+    std::vector<SheetCase> loops;
+    for (int i = 0; i < 30; ++i) {
+        const int j = i % 15;
+        const int count = 8 + j % 9;
+        const double radius = i < 15 ? centred[j] : aside[j];
+        const double cx = i < 15 ? 0.0 : -10.0, cy = i < 15 ? 0.0 : 5.0;
+        std::string name = "loop" + std::to_string(count) + "_r" + std::to_string(static_cast<int>(radius * 10.0)) +
+                           (i < 15 ? "_centre" : "_aside");
+        loops.push_back({name, true, arc(cx, cy, radius, count, 0.0, 360.0 / count), Walls::asMeasured});
+    }
+    return loops;
 }
 
 void PrintTo(const SheetCase& c, std::ostream* os)
@@ -191,14 +248,17 @@ class CurveFoldTable : public CurveFoldOnSheet, public ::testing::WithParamInter
 using sheetfold::CurveFoldOnSheet;
 using sheetfold::CurveFoldTable;
 using sheetfold::SheetCase;
+using sheetfold::Walls;
 
 // "synth", then "output": the output is refused exactly when the slab of the regions it laid,
 // bent along the curve by the bender, covers more than a square unit of the sheet twice, and
-// "synth" warns along the curves where it does. The rings of 9 to 12 regions along round loops are
-// never refused, nor are a four-point loop, a loop of 8 points near a small circle and a long
-// rectangle, smooth across their joins; a loop of 16 points through vertices near a small circle,
-// which turns tightly between them, a kidney with a dent and an open "C" three quarters round a
-// 90-unit diamond are.
+// "synth" warns along exactly those curves, naming the same place. Rings of 9 to 12 regions along
+// round loops are never refused, nor are a four-point loop, a loop of 8 points near a small
+// circle and a long rectangle, smooth across their joins. Refused are a loop of 16 points through
+// vertices near a small circle, which turns tightly between them, a kidney with a dent, an open
+// "C" three quarters round a 90-unit diamond, and curves whose walls run over their own far along
+// the curve: an open curve crossing itself, a dumbbell with a 60-unit waist, open curves once
+// round a circle to their start and 20 degrees past it, an open curve with a loop in its middle.
 TEST_P(CurveFoldTable, OutputIsRefusedExactlyWhereTheBentSlabCoversTheSheetTwice)
 {
     const SheetCase& c = GetParam();
@@ -221,11 +281,22 @@ TEST_P(CurveFoldTable, OutputIsRefusedExactlyWhereTheBentSlabCoversTheSheetTwice
     EXPECT_EQ(g_paramCurve->m_curveMesh != nullptr, !refused);
     EXPECT_EQ(std::filesystem::exists(curveOutputMeshPath()), !refused);
     EXPECT_EQ(synthWarnings, refused ? 1 : 0);
-    EXPECT_EQ(refused, c.folds);
-    if (!c.folds) {
+    if (c.walls != sheetfold::Walls::asMeasured) {
+        EXPECT_EQ(refused, c.walls == sheetfold::Walls::refused);
+    }
+    // Both name the same place, the one expected where the table gives it.
+    if (refused && synthWarnings == 1) {
+        const std::string place = sheetfold::namedPlace(messages.messages.back().text);
+        std::cout << "         synth: " << messages.messages[0].text << "\n";
+        EXPECT_EQ(sheetfold::namedPlace(messages.messages[0].text), place);
+        if (!c.place.empty()) {
+            EXPECT_EQ(place, c.place);
+        }
+    }
+    if (c.walls == sheetfold::Walls::built) {
         EXPECT_EQ(twice, 0.0);
     }
-    if (!c.folds && c.closed) {
+    if (!refused && c.closed) {
         EXPECT_GE(regions, 9);
     }
 }
@@ -233,23 +304,66 @@ TEST_P(CurveFoldTable, OutputIsRefusedExactlyWhereTheBentSlabCoversTheSheetTwice
 INSTANTIATE_TEST_SUITE_P(
     Sheet, CurveFoldTable,
     ::testing::Values(
-        SheetCase{"round12_r70", true, sheetfold::circle(70.0, 12), false},
-        SheetCase{"round12_r75", true, sheetfold::circle(75.0, 12), false},
-        SheetCase{"round12_r85", true, sheetfold::circle(85.0, 12), false},
-        SheetCase{"round12_r95", true, sheetfold::circle(95.0, 12), false},
-        SheetCase{"round8_r95", true, sheetfold::circle(95.0, 8), false},
-        SheetCase{"round16_r95", true, sheetfold::circle(95.0, 16), false},
-        SheetCase{"corners160x100", true, {{-82.5, -52.5}, {82.5, -52.5}, {82.5, 52.5}, {-82.5, 52.5}}, false},
-        SheetCase{"fourPoints", true, {{60.0, 75.0}, {-82.5, 75.0}, {-82.5, -45.0}, {52.5, -67.5}}, false},
-        SheetCase{"wobbly8_r70", true, sheetfold::circle(70.0, 8), false},
-        SheetCase{"wobbly16_r67", true, sheetfold::circle(67.5, 16), true},
-        SheetCase{"kidney", true, sheetfold::kidney(), true},
-        SheetCase{"rectangle", true, {{-82.5, -22.5}, {82.5, -22.5}, {82.5, 22.5}, {-82.5, 22.5}}, false},
-        SheetCase{"openC", false, {{0.0, 45.0}, {-45.0, 0.0}, {0.0, -45.0}, {45.0, 0.0}}, true},
-        SheetCase{"openWideC", false, {{45.0, 0.0}, {0.0, 45.0}, {-45.0, 0.0}, {0.0, -45.0}, {45.0, 0.0}}, true},
+        SheetCase{"round12_r70", true, sheetfold::circle(70.0, 12), Walls::built},
+        SheetCase{"round12_r75", true, sheetfold::circle(75.0, 12), Walls::built},
+        SheetCase{"round12_r85", true, sheetfold::circle(85.0, 12), Walls::built},
+        SheetCase{"round12_r95", true, sheetfold::circle(95.0, 12), Walls::built},
+        SheetCase{"round8_r95", true, sheetfold::circle(95.0, 8), Walls::built},
+        SheetCase{"round16_r95", true, sheetfold::circle(95.0, 16), Walls::built},
+        SheetCase{"corners160x100", true, {{-82.5, -52.5}, {82.5, -52.5}, {82.5, 52.5}, {-82.5, 52.5}}, Walls::built},
+        SheetCase{"fourPoints", true, {{60.0, 75.0}, {-82.5, 75.0}, {-82.5, -45.0}, {52.5, -67.5}}, Walls::built},
+        SheetCase{"wobbly8_r70", true, sheetfold::circle(70.0, 8), Walls::built},
+        SheetCase{"wobbly16_r67", true, sheetfold::circle(67.5, 16), Walls::refused},
+        SheetCase{"kidney", true, sheetfold::kidney(), Walls::refused},
+        SheetCase{"rectangle", true, {{-82.5, -22.5}, {82.5, -22.5}, {82.5, 22.5}, {-82.5, 22.5}}, Walls::built},
+        SheetCase{"openC", false, {{0.0, 45.0}, {-45.0, 0.0}, {0.0, -45.0}, {45.0, 0.0}}, Walls::refused},
         SheetCase{
-            "openC_longArms", false, {{60.0, 45.0}, {0.0, 45.0}, {-45.0, 0.0}, {0.0, -45.0}, {60.0, -45.0}}, false}),
-    [](const ::testing::TestParamInfo<SheetCase>& info) { return std::string(info.param.name); });
+            "openWideC", false, {{45.0, 0.0}, {0.0, 45.0}, {-45.0, 0.0}, {0.0, -45.0}, {45.0, 0.0}}, Walls::refused},
+        SheetCase{"openC_longArms",
+                  false,
+                  {{60.0, 45.0}, {0.0, 45.0}, {-45.0, 0.0}, {0.0, -45.0}, {60.0, -45.0}},
+                  Walls::built},
+        // Walls of stretches far apart along the curve that run over each other.
+        SheetCase{"openCrossing", false, sheetfold::crossing(), Walls::refused,
+                  "the walls at 135.9 units from its start meet those at 435.7 units"},
+        SheetCase{"dumbbell",
+                  true,
+                  {{0.0, 30.0},
+                   {45.0, 37.5},
+                   {90.0, 37.5},
+                   {112.5, 0.0},
+                   {90.0, -37.5},
+                   {45.0, -37.5},
+                   {0.0, -30.0},
+                   {-45.0, -37.5},
+                   {-90.0, -37.5},
+                   {-112.5, 0.0},
+                   {-90.0, 37.5},
+                   {-45.0, 37.5}},
+                  Walls::refused,
+                  "the walls at 4.2 units from its start meet those at 271.2 units"},
+        SheetCase{"openRoundToItsStart", false, sheetfold::arc(0.0, 0.0, 55.0, 16, 0.0, 24.0), Walls::refused,
+                  "at 12.0 units from its start the curve turns with a radius of 16.1 units, and the slab reaches 30.0 "
+                  "units toward the inside of that turn"},
+        SheetCase{"openRoundPastItsStart", false, sheetfold::arc(0.0, 0.0, 55.0, 16, 0.0, 380.0 / 15.0), Walls::refused,
+                  "the walls at 11.8 units from its start meet those at 354.1 units"},
+        SheetCase{"openLoopInTheMiddle",
+                  false,
+                  {{-150.0, -52.5},
+                   {-75.0, -37.5},
+                   {0.0, -7.5},
+                   {45.0, 37.5},
+                   {0.0, 82.5},
+                   {-45.0, 37.5},
+                   {0.0, -7.5},
+                   {75.0, -37.5},
+                   {150.0, -52.5}},
+                  Walls::refused,
+                  "the walls at 156.4 units from its start meet those at 434.9 units"}),
+    [](const ::testing::TestParamInfo<SheetCase>& info) { return info.param.name; });
+
+INSTANTIATE_TEST_SUITE_P(RoundLoops, CurveFoldTable, ::testing::ValuesIn(sheetfold::roundLoops()),
+                         [](const ::testing::TestParamInfo<SheetCase>& info) { return info.param.name; });
 
 // Along the kidney (a loop of some 150 x 80 units with a dent in one long side): "synth" lays the
 // ladder and warns; "output" refuses with a box naming where, how tight the turn is and how far
@@ -262,13 +376,48 @@ TEST_F(CurveFoldOnSheet, OutputAlongTheKidneyIsRefusedWithWhereAndHowTightAndNot
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_EQ(messages.messages[0].title, "WARNING");
     EXPECT_EQ(messages.messages[0].text,
-              "The walls laid along this curve would fold over themselves: at 230.5 units from its start the curve "
-              "turns with a radius of 11.2 units, and the shape reaches 30.0 units toward the inside of that turn. "
+              "The walls laid along this curve would fold over themselves: at 231.5 units from its start the curve "
+              "turns with a radius of 11.2 units, and the slab reaches 30.0 units toward the inside of that turn. "
               "Draw the curve with wider turns there, or a larger loop, before \"output\".");
     const std::string refusal =
         "CDLG_3DCurve::onOutput() has quit. The walls would fold over themselves: at 231.5 units from its start the "
         "curve turns with a radius of 11.2 units, and the slab reaches 30.0 units toward the inside of that turn. "
         "Draw the curve with wider turns there, or a larger loop. Nothing is written or loaded.";
+    press(IDC_OUTPUT);
+    ASSERT_EQ(messages.messages.size(), 2u);
+    EXPECT_EQ(messages.messages[1].title, "ERROR");
+    EXPECT_EQ(messages.messages[1].text, refusal);
+    EXPECT_EQ(g_paramCurve->m_curveMesh, nullptr);
+    EXPECT_FALSE(std::filesystem::exists(curveOutputMeshPath()));
+
+    click(IDC_OVERLAP);
+    ASSERT_TRUE(g_overlapAvoidance);
+    press(IDC_OUTPUT);
+    ASSERT_EQ(messages.messages.size(), 3u);
+    EXPECT_EQ(messages.messages[2].text, refusal);
+    EXPECT_FALSE(std::filesystem::exists(curveOutputPiecesPath()));
+    press(IDC_RESUME_OUTPUT);
+    EXPECT_EQ(messages.messages.size(), 3u);
+    EXPECT_EQ(g_paramCurve->m_curveMesh, nullptr);
+    EXPECT_FALSE(std::filesystem::exists(curveOutputMeshPath()));
+}
+
+// Along an open curve that crosses itself (its walls far apart along it meet where it crosses):
+// "synth" warns and "output" refuses naming both places, and nothing is written or loaded, with
+// overlap avoidance too (no pieces file for "resume_output").
+TEST_F(CurveFoldOnSheet, OutputAlongACurveCrossingItselfIsRefusedWithBothPlacesAndNothingIsWritten)
+{
+    ASSERT_NO_FATAL_FAILURE(linkLadderAndDraw(sheetfold::crossing(), false));
+    press(IDC_SYNTH);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].title, "WARNING");
+    EXPECT_EQ(messages.messages[0].text,
+              "The walls laid along this curve would fold over themselves: the walls at 135.9 units from its start "
+              "meet those at 435.7 units. Draw those stretches of the curve further apart, before \"output\".");
+    const std::string refusal =
+        "CDLG_3DCurve::onOutput() has quit. The walls would fold over themselves: the walls at 135.9 units from its "
+        "start meet those at 435.7 units. Draw those stretches of the curve further apart. Nothing is written or "
+        "loaded.";
     press(IDC_OUTPUT);
     ASSERT_EQ(messages.messages.size(), 2u);
     EXPECT_EQ(messages.messages[1].title, "ERROR");
