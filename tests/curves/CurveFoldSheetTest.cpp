@@ -122,6 +122,32 @@ protected:
             n += messages.messages[i].text.rfind(start, 0) == 0;
         return n;
     }
+    // "synth" warns with `warning`; "output" refuses with `refusal`, as plain and with overlap
+    // avoidance, and nothing is written or loaded, not even the pieces file for "resume_output".
+    void synthWarnsAndOutputRefusesWritingNothing(const std::string& warning, const std::string& refusal)
+    {
+        press(IDC_SYNTH);
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_EQ(messages.messages[0].title, "WARNING");
+        EXPECT_EQ(messages.messages[0].text, warning);
+        press(IDC_OUTPUT);
+        ASSERT_EQ(messages.messages.size(), 2u);
+        EXPECT_EQ(messages.messages[1].title, "ERROR");
+        EXPECT_EQ(messages.messages[1].text, refusal);
+        EXPECT_EQ(g_paramCurve->m_curveMesh, nullptr);
+        EXPECT_FALSE(std::filesystem::exists(curveOutputMeshPath()));
+
+        click(IDC_OVERLAP);
+        ASSERT_TRUE(g_overlapAvoidance);
+        press(IDC_OUTPUT);
+        ASSERT_EQ(messages.messages.size(), 3u);
+        EXPECT_EQ(messages.messages[2].text, refusal);
+        EXPECT_FALSE(std::filesystem::exists(curveOutputPiecesPath()));
+        press(IDC_RESUME_OUTPUT);
+        EXPECT_EQ(messages.messages.size(), 3u);
+        EXPECT_EQ(g_paramCurve->m_curveMesh, nullptr);
+        EXPECT_FALSE(std::filesystem::exists(curveOutputMeshPath()));
+    }
     // The slab "output" builds from the regions laid last, bent along the curve as "real mesh"
     // bends it; the area of the sheet its top covers twice.
     double bentSlabOverlap()
@@ -372,34 +398,13 @@ INSTANTIATE_TEST_SUITE_P(RoundLoops, CurveFoldTable, ::testing::ValuesIn(sheetfo
 TEST_F(CurveFoldOnSheet, OutputAlongTheKidneyIsRefusedWithWhereAndHowTightAndNothingIsWritten)
 {
     ASSERT_NO_FATAL_FAILURE(linkLadderAndDraw(sheetfold::kidney(), true));
-    press(IDC_SYNTH);
-    ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_EQ(messages.messages[0].title, "WARNING");
-    EXPECT_EQ(messages.messages[0].text,
-              "The walls laid along this curve would fold over themselves: at 231.5 units from its start the curve "
-              "turns with a radius of 11.2 units, and the slab reaches 30.0 units toward the inside of that turn. "
-              "Draw the curve with wider turns there, or a larger loop, before \"output\".");
-    const std::string refusal =
+    synthWarnsAndOutputRefusesWritingNothing(
+        "The walls laid along this curve would fold over themselves: at 231.5 units from its start the curve "
+        "turns with a radius of 11.2 units, and the slab reaches 30.0 units toward the inside of that turn. "
+        "Draw the curve with wider turns there, or a larger loop, before \"output\".",
         "CDLG_3DCurve::onOutput() has quit. The walls would fold over themselves: at 231.5 units from its start the "
         "curve turns with a radius of 11.2 units, and the slab reaches 30.0 units toward the inside of that turn. "
-        "Draw the curve with wider turns there, or a larger loop. Nothing is written or loaded.";
-    press(IDC_OUTPUT);
-    ASSERT_EQ(messages.messages.size(), 2u);
-    EXPECT_EQ(messages.messages[1].title, "ERROR");
-    EXPECT_EQ(messages.messages[1].text, refusal);
-    EXPECT_EQ(g_paramCurve->m_curveMesh, nullptr);
-    EXPECT_FALSE(std::filesystem::exists(curveOutputMeshPath()));
-
-    click(IDC_OVERLAP);
-    ASSERT_TRUE(g_overlapAvoidance);
-    press(IDC_OUTPUT);
-    ASSERT_EQ(messages.messages.size(), 3u);
-    EXPECT_EQ(messages.messages[2].text, refusal);
-    EXPECT_FALSE(std::filesystem::exists(curveOutputPiecesPath()));
-    press(IDC_RESUME_OUTPUT);
-    EXPECT_EQ(messages.messages.size(), 3u);
-    EXPECT_EQ(g_paramCurve->m_curveMesh, nullptr);
-    EXPECT_FALSE(std::filesystem::exists(curveOutputMeshPath()));
+        "Draw the curve with wider turns there, or a larger loop. Nothing is written or loaded.");
 }
 
 // Along an open curve that crosses itself (its walls far apart along it meet where it crosses):
@@ -408,33 +413,12 @@ TEST_F(CurveFoldOnSheet, OutputAlongTheKidneyIsRefusedWithWhereAndHowTightAndNot
 TEST_F(CurveFoldOnSheet, OutputAlongACurveCrossingItselfIsRefusedWithBothPlacesAndNothingIsWritten)
 {
     ASSERT_NO_FATAL_FAILURE(linkLadderAndDraw(sheetfold::crossing(), false));
-    press(IDC_SYNTH);
-    ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_EQ(messages.messages[0].title, "WARNING");
-    EXPECT_EQ(messages.messages[0].text,
-              "The walls laid along this curve would fold over themselves: the walls at 135.9 units from its start "
-              "meet those at 435.7 units. Draw those stretches of the curve further apart, before \"output\".");
-    const std::string refusal =
+    synthWarnsAndOutputRefusesWritingNothing(
+        "The walls laid along this curve would fold over themselves: the walls at 135.9 units from its start "
+        "meet those at 435.7 units. Draw those stretches of the curve further apart, before \"output\".",
         "CDLG_3DCurve::onOutput() has quit. The walls would fold over themselves: the walls at 135.9 units from its "
         "start meet those at 435.7 units. Draw those stretches of the curve further apart. Nothing is written or "
-        "loaded.";
-    press(IDC_OUTPUT);
-    ASSERT_EQ(messages.messages.size(), 2u);
-    EXPECT_EQ(messages.messages[1].title, "ERROR");
-    EXPECT_EQ(messages.messages[1].text, refusal);
-    EXPECT_EQ(g_paramCurve->m_curveMesh, nullptr);
-    EXPECT_FALSE(std::filesystem::exists(curveOutputMeshPath()));
-
-    click(IDC_OVERLAP);
-    ASSERT_TRUE(g_overlapAvoidance);
-    press(IDC_OUTPUT);
-    ASSERT_EQ(messages.messages.size(), 3u);
-    EXPECT_EQ(messages.messages[2].text, refusal);
-    EXPECT_FALSE(std::filesystem::exists(curveOutputPiecesPath()));
-    press(IDC_RESUME_OUTPUT);
-    EXPECT_EQ(messages.messages.size(), 3u);
-    EXPECT_EQ(g_paramCurve->m_curveMesh, nullptr);
-    EXPECT_FALSE(std::filesystem::exists(curveOutputMeshPath()));
+        "loaded.");
 }
 
 // The walls built along a round loop and shown ("real mesh", "synthing"), then the loop edited:
