@@ -1,6 +1,7 @@
 #include "linedrawing/ShapeDefects.h"
 
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/intersections.h>
 
 #include <algorithm>
 #include <cmath>
@@ -161,7 +162,10 @@ Contact contactOf(const std::vector<P2>& outline, const std::vector<P2>& hole)
             } else if (CGAL::orientation(a, b, e.b) == CGAL::COLLINEAR) {
                 point = e.b;
             } else {
-                return {Contact::Cross, a};
+                // Where they cross: a point of each edge's line, rounded into the double plane.
+                const auto cut = CGAL::intersection(K::Line_2(a, b), K::Line_2(e.a, e.b));
+                const P2* where = cut ? boost::get<P2>(&*cut) : nullptr;
+                return {Contact::Cross, where ? *where : a};
             }
             if (found.kind == Contact::None)
                 found = {Contact::Point, point};
@@ -267,11 +271,15 @@ std::string regionDefect(const CPolygon& line, int number)
         if (const std::optional<Point2D> place = selfContactPlace(holeOf(k)))
             return platform::formatClassic("hole %d of line %d crosses or touches itself", holeNumbers[k], number) +
                    at(*place);
-    for (size_t k = 0; k < holes.size(); ++k)
-        if (!exactgeom::regionProblem(line, ExactPolygonWithHoles(outline, holes.begin() + k, holes.begin() + k + 1))
-                 .empty())
-            return platform::formatClassic("hole %d of line %d lies on its outline: they share more than a corner",
-                                           holeNumbers[k], number);
+    for (size_t k = 0; k < holes.size(); ++k) {
+        if (exactgeom::regionProblem(line, ExactPolygonWithHoles(outline, holes.begin() + k, holes.begin() + k + 1))
+                .empty())
+            continue;
+        const std::vector<EdgePlace> places = contactPlaces({&holeOf(k).vertices(), true}, {&line.vertices(), true});
+        return platform::formatClassic("hole %d of line %d lies on its outline: they share more than a corner",
+                                       holeNumbers[k], number) +
+               (places.empty() ? std::string() : at(places.front().at));
+    }
     for (size_t a = 0; a < holes.size(); ++a)
         for (size_t b = a + 1; b < holes.size(); ++b) {
             const ExactPolygon2 pair[2] = {holes[a], holes[b]};
@@ -324,10 +332,12 @@ std::string lineShapeDefect(const CPolygon& line, int number)
                 return platform::formatClassic("hole %d of line %d touches its outline at (%g, %g)", hole, number,
                                                c.at.x(), c.at.y());
             case Contact::Stretch:
-                return platform::formatClassic("hole %d of line %d lies on its outline: they share more than a corner",
-                                               hole, number);
+                return platform::formatClassic(
+                    "hole %d of line %d lies on its outline: they share more than a corner at (%g, %g)", hole, number,
+                    c.at.x(), c.at.y());
             case Contact::Cross:
-                return platform::formatClassic("hole %d of line %d crosses its outline", hole, number);
+                return platform::formatClassic("hole %d of line %d crosses its outline at (%g, %g)", hole, number,
+                                               c.at.x(), c.at.y());
         }
     }
     return regionDefect(line, number);

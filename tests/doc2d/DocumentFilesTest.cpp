@@ -191,7 +191,7 @@ TEST_F(DocumentFilesTest, AShapeWithADefectOpensAndOneBoxNamesIt)
         {"hole_on_outline.sply",
          "# PLY -- polygons file\n# x\n\n1\n\n4\t1,1\n" + style + "0 0\n200 0\n200 60\n0 60\n3\t1,0\n" + style +
              "80 0\n100 30\n120 0\n",
-         1, "", "hole 1 of line 1 lies on its outline: they share more than a corner"},
+         1, "", "hole 1 of line 1 lies on its outline: they share more than a corner at (80, 0)"},
         {"hole_touching_outline.sply",
          "# PLY -- polygons file\n# x\n\n1\n\n4\t1,1\n" + style + "0 0\n250 0\n250 60\n0 60\n3\t1,0\n" + style +
              "125 0\n110 30\n140 30\n",

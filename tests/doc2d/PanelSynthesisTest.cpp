@@ -294,8 +294,8 @@ TEST_F(PanelTest, InitSynthesisNamesTheShapesDefectInOneBox)
          "\"Init synthesis\" again; nothing was changed."},
         {"a hole resting on its outline",
          head + "4\t1,1\n" + style + "0 0\n200 0\n200 60\n0 60\n3\t1,0\n" + style + "80 0\n100 30\n120 0\n",
-         "Init synthesis: hole 1 of line 1 lies on its outline: they share more than a corner. Mend the shape and "
-         "press \"Init synthesis\" again; nothing was changed."},
+         "Init synthesis: hole 1 of line 1 lies on its outline: they share more than a corner at (80, 0). Mend the "
+         "shape and press \"Init synthesis\" again; nothing was changed."},
         {"a hole whose corner lies inside an edge of its outline",
          head + "4\t1,1\n" + style + "0 0\n250 0\n250 60\n0 60\n3\t1,0\n" + style + "125 0\n110 30\n140 30\n",
          "Init synthesis: hole 1 of line 1 touches its outline at (125, 0). Mend the shape and press \"Init "

@@ -108,8 +108,8 @@ const CrossingCase kCrossingCases[] = {
      {{kSquare, {{{0, 3}, {0, 7}, {4, 5}}}}},
      "out.sply is written, but some of its polygons cross each other: record 1 and record 1 hole 1 (3 crossings). "
      "Opened again, it is a shape that \"Init synthesis\" refuses: record 1 (hole 1 of line 1 lies on its outline: "
-     "they share more than a corner).",
-     "hole 1 of line 1 lies on its outline: they share more than a corner"},
+     "they share more than a corner at (0, 3)).",
+     "hole 1 of line 1 lies on its outline: they share more than a corner at (0, 3)"},
     // Separate lines may meet and overlap in a shape: the reader takes them, the warning names
     // crossings only.
     {"two records meeting at a corner", {{kSquare, {}}, {{{10, 10}, {20, 10}, {20, 20}, {10, 20}}, {}}}, "", ""},
@@ -154,8 +154,8 @@ const WrittenCase kWrittenCases[] = {
      "",
      "out.sply is written, but some of its polygons cross each other: record 1 and record 1 hole 1 (3 crossings). "
      "Opened again, it is a shape that \"Init synthesis\" refuses: record 1 (hole 1 of line 1 lies on its outline: "
-     "they share more than a corner).",
-     "hole 1 of line 1 lies on its outline: they share more than a corner"},
+     "they share more than a corner at (30, 0)).",
+     "hole 1 of line 1 lies on its outline: they share more than a corner at (30, 0)"},
     // A hair-thin spike 2e-7 high: written, its point lies on the line it came from, the way back
     // runs along the way out and over the corner (206.140126, 40.553936) it left from.
     {"a back-track the rounding makes collinear",

@@ -599,13 +599,13 @@ TEST_F(ResultRoad, AHoleWrittenOntoItsOutlineIsNamedAtWriteTime)
               file +
                   " is written, but some of its polygons cross each other: record 1 and record 1 hole 1 (6 crossings). "
                   "Opened again, it is a shape that \"Init synthesis\" refuses: record 1 (hole 1 of line 1 lies on its "
-                  "outline: they share more than a corner).");
+                  "outline: they share more than a corner at (50, 0)).");
     CMultiPolygon back;
     {
         qmtest::StdoutCapture out;
         ASSERT_TRUE(back.loadPolygonsFile(file.c_str(), false));
     }
-    EXPECT_EQ(firstShapeDefect(back), "hole 1 of line 1 lies on its outline: they share more than a corner");
+    EXPECT_EQ(firstShapeDefect(back), "hole 1 of line 1 lies on its outline: they share more than a corner at (50, 0)");
 }
 
 TEST_F(ResultRoad, OutputWithoutASynthesizedChainWritesNothing)
