@@ -428,13 +428,21 @@ bool Bezier3DSpline::transportAxes(float t, Vec3f& tangent, Vec3f& side, Vec3f& 
     return bends;
 }
 
-void Bezier3DSpline::startAxes(const Vec3f& tangent, Vec3f& side, Vec3f& normal) const
+void Bezier3DSpline::startAxes(const Vec3f& tangent, Vec3f& side, Vec3f& normal)
 {
+    const bool same = m_start.known && m_start.changes == m_curve.changes() && m_start.tangent.x == tangent.x &&
+                      m_start.tangent.y == tangent.y && m_start.tangent.z == tangent.z;
+    if (same) {
+        side = m_start.side;
+        normal = m_start.normal;
+        return;
+    }
     // From the first bend ahead, at the steps of the table: its normal made perpendicular to the
     // tangent here, so that the frames run into the bend without turning. A curve straight
     // throughout takes the axes of a straight stretch.
     const int last = CubicBezierCurve::kTableSize - 1;
-    for (int i = 1; i <= last; ++i) {
+    bool found = false;
+    for (int i = 1; i <= last && !found; ++i) {
         Vec3f T, N, B;
         if (!transportAxes(static_cast<float>(i) / static_cast<float>(last), T, N, B))
             continue;
@@ -443,9 +451,11 @@ void Bezier3DSpline::startAxes(const Vec3f& tangent, Vec3f& side, Vec3f& normal)
             continue;
         normal = normalize3f(n);
         side = normalize3f(normal.cross(tangent));
-        return;
+        found = true;
     }
-    straightAxes(tangent, side, normal);
+    if (!found)
+        straightAxes(tangent, side, normal);
+    m_start = {m_curve.changes(), true, tangent, side, normal};
 }
 
 void Bezier3DSpline::transportFrame(float s, curveFrame& frame, FrameTransport& state)

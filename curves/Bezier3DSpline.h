@@ -14,6 +14,7 @@
 // The "spacecurve" file, classic locale:
 //   <number of control points>
 //   then per control point three lines, handle a, handle b, point c: "%f %f %f \n".
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -130,7 +131,7 @@ private:
     // arc-length table, the step's chord is the tangent and the curve is straight there.
     bool transportAxes(float t, Vec3f& tangent, Vec3f& side, Vec3f& normal) const;
     // The side and normal at the start of a straight stretch at s = 0 with this tangent.
-    void startAxes(const Vec3f& tangent, Vec3f& side, Vec3f& normal) const;
+    void startAxes(const Vec3f& tangent, Vec3f& side, Vec3f& normal);
     Vec3f& part(BezierRecord& r, int part);
     void forwardPass(int from);
 
@@ -138,4 +139,11 @@ private:
     CurveSelection m_selection;
     FrameTransport m_transport;
     std::vector<std::pair<float, float>> m_twistKeys;
+    // The last startAxes found, for the control points as they were then (a bend lays every
+    // vertex before the strip's start at s = 0, and each asks for it).
+    struct StartAxes {
+        std::uint64_t changes = 0;
+        bool known = false;
+        Vec3f tangent, side, normal;
+    } m_start;
 };
