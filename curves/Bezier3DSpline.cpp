@@ -320,17 +320,31 @@ Point3D Bezier3DSpline::normal_s(float s)
     return toPoint3D(m_curve.binormal(m_curve.paramAtLength(s)));
 }
 
-void Bezier3DSpline::frenetAxes(float t, Vec3f& tangent, Vec3f& side, Vec3f& normal) const
+namespace {
+
+// The side and normal of a straight stretch that has no bend to take them from: the normal is the
+// +z axis made perpendicular to the tangent (the +y axis for a tangent within about 25 degrees of
+// z), the side normal × tangent. A straight curve drawn on a flat mesh in the xy plane so keeps
+// its side in that plane and its normal along the mesh's, as the frames of the slightest bend in
+// that plane have them.
+void straightAxes(const Vec3f& tangent, Vec3f& side, Vec3f& normal)
+{
+    const Vec3f up = std::fabs(tangent.z) > 0.9f ? Vec3f(0.0f, 1.0f, 0.0f) : Vec3f(0.0f, 0.0f, 1.0f);
+    normal = normalize3f(up - tangent * tangent.dot(up));
+    side = normalize3f(normal.cross(tangent));
+}
+
+}  // namespace
+
+bool Bezier3DSpline::frenetAxes(float t, Vec3f& tangent, Vec3f& side, Vec3f& normal) const
 {
     // Each derivative is brought to a largest component in [0.5, 1) by a power of two: the
     // directions come out exactly as from the derivatives themselves, and the products below
     // cannot overflow whatever the size of the curve.
     const Vec3f d1 = scaledByPowerOfTwo(m_curve.firstDerivative(t));
     const Vec3f d2 = scaledByPowerOfTwo(m_curve.secondDerivative(t));
-    if (isZero(d1)) {
-        endAxes(t, tangent, side, normal);
-        return;
-    }
+    if (isZero(d1))
+        return endAxes(t, tangent, side, normal);
     const Vec3f p = CubicBezierCurve::principalNormalOf(d1, d2);
     tangent = normalize3f(d1);
     // Straight where the part of B'' across B' is lost in rounding: the principal normal has no
@@ -338,13 +352,13 @@ void Bezier3DSpline::frenetAxes(float t, Vec3f& tangent, Vec3f& side, Vec3f& nor
     if (p.length() > 1e-4f * d1.length() * d2.length()) {
         side = normalize3f(p);
         normal = normalize3f(d1.cross(p));
-    } else {
-        side = anyPerpendicular(tangent);
-        normal = normalize3f(tangent.cross(side));
+        return true;
     }
+    straightAxes(tangent, side, normal);
+    return false;
 }
 
-void Bezier3DSpline::endAxes(float t, Vec3f& tangent, Vec3f& side, Vec3f& normal) const
+bool Bezier3DSpline::endAxes(float t, Vec3f& tangent, Vec3f& side, Vec3f& normal) const
 {
     // Where B' vanishes (a handle of length 0 on the point) the curve leaves the point along the
     // first derivative that does not vanish and turns toward the part of the next one across it.
@@ -373,9 +387,12 @@ void Bezier3DSpline::endAxes(float t, Vec3f& tangent, Vec3f& side, Vec3f& normal
         if (across.length() > 1e-4f * next.length())
             side = normalize3f(across * (atEnd && j == 2 ? -1.0f : 1.0f));
     }
-    if (isZero(side))
-        side = anyPerpendicular(tangent);
+    if (isZero(side)) {
+        straightAxes(tangent, side, normal);
+        return false;
+    }
     normal = normalize3f(tangent.cross(side));
+    return true;
 }
 
 void Bezier3DSpline::localFrame_t(float t, curveFrame& frame)
@@ -392,11 +409,62 @@ void Bezier3DSpline::localFrame_s(float s, curveFrame& frame)
     transportFrame(s, frame, m_transport);
 }
 
+bool Bezier3DSpline::transportAxes(float t, Vec3f& tangent, Vec3f& side, Vec3f& normal) const
+{
+    const bool bends = frenetAxes(t, tangent, side, normal);
+    // The arc length takes the curve as the chords of its table. Where B' points back against the
+    // chord of the step around t, the curve turns back and forth within that step (a handle
+    // pointing back, shorter than a step, makes such a hook at a point): the arc length does not
+    // see the hook, and neither do the frames, which go the chord's way, as straight there.
+    const int last = CubicBezierCurve::kTableSize - 1;
+    const int i = std::min(static_cast<int>(clampUnit(t) * static_cast<float>(last)), last - 1);
+    const Vec3f chord = scaledByPowerOfTwo(m_curve.point(static_cast<float>(i + 1) / static_cast<float>(last)) -
+                                           m_curve.point(static_cast<float>(i) / static_cast<float>(last)));
+    if (tangent.dot(chord) < 0.0f) {
+        tangent = normalize3f(chord);
+        straightAxes(tangent, side, normal);
+        return false;
+    }
+    return bends;
+}
+
+void Bezier3DSpline::startAxes(const Vec3f& tangent, Vec3f& side, Vec3f& normal)
+{
+    const bool same = m_start.known && m_start.changes == m_curve.changes() && m_start.tangent.x == tangent.x &&
+                      m_start.tangent.y == tangent.y && m_start.tangent.z == tangent.z;
+    if (same) {
+        side = m_start.side;
+        normal = m_start.normal;
+        return;
+    }
+    // From the first bend ahead, at the steps of the table: its normal made perpendicular to the
+    // tangent here, so that the frames run into the bend without turning. A curve straight
+    // throughout takes the axes of a straight stretch.
+    const int last = CubicBezierCurve::kTableSize - 1;
+    bool found = false;
+    for (int i = 1; i <= last && !found; ++i) {
+        Vec3f T, N, B;
+        if (!transportAxes(static_cast<float>(i) / static_cast<float>(last), T, N, B))
+            continue;
+        const Vec3f n = B - tangent * tangent.dot(B);
+        if (!(n.length() > 0.5f))
+            continue;
+        normal = normalize3f(n);
+        side = normalize3f(normal.cross(tangent));
+        found = true;
+    }
+    if (!found)
+        straightAxes(tangent, side, normal);
+    m_start = {m_curve.changes(), true, tangent, side, normal};
+}
+
 void Bezier3DSpline::transportFrame(float s, curveFrame& frame, FrameTransport& state)
 {
     Vec3f T, N, Bn;
-    frenetAxes(m_curve.paramAtLength(s), T, N, Bn);
+    const bool bends = transportAxes(m_curve.paramAtLength(s), T, N, Bn);
     if (!(s > 0.0f)) {
+        if (!bends)
+            startAxes(T, N, Bn);
         frame.side = toPoint3D(N);
         frame.tangent = toPoint3D(T);
         frame.normal = toPoint3D(Bn);
@@ -405,8 +473,25 @@ void Bezier3DSpline::transportFrame(float s, curveFrame& frame, FrameTransport& 
         state.lastFrame = frame;
         return;
     }
-    // The binormal of the frame the twist is applied to (frenetAxes' stand-in on straight pieces,
-    // so that the twist measured here is the one that turns Bn onto the last normal).
+    if (!bends) {
+        // A straight stretch has no principal normal: the last frame's normal is carried over,
+        // made perpendicular to the tangent. The twist stays as it was, for the next bend.
+        const Vec3f before = toVec3f(state.lastFrame.normal);
+        Vec3f normal = before - T * T.dot(before);
+        Vec3f side;
+        if (normal.length() > 0.5f * before.length() && before.length() > 0.0f) {
+            normal = normalize3f(normal);
+            side = normalize3f(normal.cross(T));
+        } else {
+            startAxes(T, side, normal);  // no frame before, or one across which the curve turned
+        }
+        frame.side = toPoint3D(side);
+        frame.tangent = toPoint3D(T);
+        frame.normal = toPoint3D(normal);
+        state.lastArcLength = s;
+        state.lastFrame = frame;
+        return;
+    }
     const Vec3f b = Bn;
     const Vec3f t0 = normalize3f(toVec3f(state.lastFrame.tangent));
     const Vec3f bPerp = b - t0 * t0.dot(b);

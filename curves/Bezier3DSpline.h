@@ -6,12 +6,15 @@
 //
 // Frames: localFrame_t is the Frenet frame (side = principal normal, normal = binormal);
 // localFrame_s carries a twist angle from one query to the next (see FrameTransport). Where the
-// curve is straight the principal normal vanishes; the frame then takes a side vector
-// perpendicular to the tangent (see frenetAxes), so frames stay orthonormal.
+// curve is straight the principal normal vanishes: the transported frame carries the last normal
+// over (from s = 0, the normal of the first bend ahead), and a curve straight throughout, like
+// localFrame_t on a straight stretch, takes the normal nearest +z (see straightAxes), so that
+// frames stay orthonormal and the side never flips along a straight or nearly straight curve.
 //
 // The "spacecurve" file, classic locale:
 //   <number of control points>
 //   then per control point three lines, handle a, handle b, point c: "%f %f %f \n".
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -119,10 +122,16 @@ public:
 
 private:
     bool loadTokens(CurveTokenReader& reader);
-    // Unit tangent, side and normal at t; see the class comment for straight pieces.
-    void frenetAxes(float t, Vec3f& tangent, Vec3f& side, Vec3f& normal) const;
+    // Unit tangent, side and normal at t; false where the curve is straight (the side and normal
+    // are then those of a straight stretch, see the class comment).
+    bool frenetAxes(float t, Vec3f& tangent, Vec3f& side, Vec3f& normal) const;
     // The axes where B' vanishes, from the first derivatives of the segment that do not.
-    void endAxes(float t, Vec3f& tangent, Vec3f& side, Vec3f& normal) const;
+    bool endAxes(float t, Vec3f& tangent, Vec3f& side, Vec3f& normal) const;
+    // frenetAxes as the transport takes them: where the curve turns back within one step of the
+    // arc-length table, the step's chord is the tangent and the curve is straight there.
+    bool transportAxes(float t, Vec3f& tangent, Vec3f& side, Vec3f& normal) const;
+    // The side and normal at the start of a straight stretch at s = 0 with this tangent.
+    void startAxes(const Vec3f& tangent, Vec3f& side, Vec3f& normal);
     Vec3f& part(BezierRecord& r, int part);
     void forwardPass(int from);
 
@@ -130,4 +139,11 @@ private:
     CurveSelection m_selection;
     FrameTransport m_transport;
     std::vector<std::pair<float, float>> m_twistKeys;
+    // The last startAxes found, for the control points as they were then (a bend lays every
+    // vertex before the strip's start at s = 0, and each asks for it).
+    struct StartAxes {
+        std::uint64_t changes = 0;
+        bool known = false;
+        Vec3f tangent, side, normal;
+    } m_start;
 };

@@ -11,6 +11,7 @@
 // between consecutive sample points; it is rebuilt on the first query after markStale().
 // With one record the curve is that point; with none it is the origin. Both have length 0.
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 struct Vec3f {
@@ -43,8 +44,15 @@ public:
     const std::vector<BezierRecord>& records() const { return m_records; }
     int size() const { return static_cast<int>(m_records.size()); }
     // To be called after every change of the records.
-    void markStale() { m_stale = true; }
+    void markStale()
+    {
+        m_stale = true;
+        ++m_changes;
+    }
     bool stale() const { return m_stale; }
+    // How many times the records have been marked changed: what is derived from them and kept
+    // is current while this stays the same.
+    std::uint64_t changes() const { return m_changes; }
 
     // Position and derivatives at t, clamped to [0, 1].
     Vec3f point(float t) const;
@@ -83,4 +91,5 @@ private:
     Vec3f m_start;
     Vec3f m_end;
     bool m_stale = true;
+    std::uint64_t m_changes = 0;
 };

@@ -1,6 +1,7 @@
 // The Bézier spline: handle rules, evaluation, arc length, frames, picks and drags.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -297,6 +298,49 @@ TEST(BezierFrames, FramesStayContinuousThroughTwoInflections)
             EXPECT_GT(frames[i].normal.dot(frames[0].normal), 0.999);
             if (i > 0) {
                 EXPECT_GT(frames[i].side.dot(frames[i - 1].side), 0.5);
+            }
+        }
+    }
+}
+
+TEST(BezierFrames, APlanarSplineWithStraightStretchesKeepsItsNormalAcrossItsPlane)
+{
+    // A spline in a tilted plane (spanned by x and e2) that runs straight before it bends, or
+    // bends, runs straight and bends the other way: the frames start from the first bend ahead and
+    // carry the normal over the straight stretches, so that it stays across the plane all along
+    // and never turns over, at coarse and fine steps. The same spline is then laid in another
+    // plane through x: its frames follow it there.
+    const Point3D e1(1, 0, 0);
+    // Points (u, v) of records a, b, c in the plane.
+    const struct {
+        const char* name;
+        std::vector<std::array<float, 6>> records;
+    } cases[] = {
+        {"straight, then a bend", {{-20, 0, 20, 0, 0, 0}, {40, 0, 80, 0, 60, 0}, {100, 20, 120, 40, 110, 30}}},
+        {"a bend, straight, a bend the other way",
+         {{-20, -60, 20, -20, 0, -40}, {20, -20, 60, -20, 40, -20}, {60, -20, 80, -20, 70, -20},
+          {110, -20, 130, -20, 120, -20}, {150, 0, 170, 20, 160, 10}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bezier3DSpline s;
+        for (const Point3D& e2 : {Point3D(0, 0.6, 0.8), Point3D(0, -0.8, 0.6)}) {
+            SCOPED_TRACE(e2.y);
+            const Point3D across = e1.cross(e2);
+            const auto inPlane = [&](float u, float v) { return toVec3f(e1 * u + e2 * v); };
+            s.clear();
+            for (const auto& r : c.records)
+                s.records().push_back({inPlane(r[0], r[1]), inPlane(r[2], r[3]), inPlane(r[4], r[5])});
+            s.markStale();
+            for (int steps : {40, 400}) {
+                SCOPED_TRACE(steps);
+                const std::vector<curveFrame> frames = framesAlong(s, steps);
+                for (size_t i = 0; i < frames.size(); ++i) {
+                    SCOPED_TRACE(i);
+                    expectOrthonormal(frames[i], 1e-4);
+                    EXPECT_NEAR(std::fabs(frames[i].normal.dot(across)), 1.0, 1e-4);
+                    EXPECT_GT(frames[i].normal.dot(frames[0].normal), 0.999);
+                }
             }
         }
     }

@@ -78,6 +78,23 @@ std::unique_ptr<Enriched_polyhedron> bandMesh(const std::vector<int>& order, boo
     return objMesh(obj);
 }
 
+// The band of 40 columns (390 units long as a strip) with its vertices in grid order.
+std::unique_ptr<Enriched_polyhedron> bandOf40Columns(bool ring)
+{
+    std::vector<int> order(80);
+    for (int g = 0; g < 80; ++g)
+        order[g] = g;
+    return bandMesh(order, ring);
+}
+
+// Attaches `mesh` and `curve` (strip origin 0, 0) and bends the mesh, the console output dropped.
+void bendAlong(CCurveBender& bender, Enriched_polyhedron& mesh, spaceCurve_Base& curve)
+{
+    bender.attach(&mesh, &curve, 0, 0);
+    qmtest::StdoutCapture out;
+    bender.bendAlongSpaceCurve();
+}
+
 // Bends `mesh` along the polyline through `points`; returns what the bend wrote to the error
 // console.
 std::string bendAlongPolyline(Enriched_polyhedron& mesh, const std::vector<std::array<double, 2>>& points)
@@ -216,18 +233,11 @@ TEST(CurveBender, ASplineWhoseEndHandlesHaveLength0KeepsTheBandsWidth)
         curve.markStale();
         curve.setClosed(ring);
         // 40 columns: the strip (390 long) is compressed onto the whole curve, both ends included.
-        std::vector<int> order(80);
-        for (int g = 0; g < 80; ++g)
-            order[g] = g;
-        auto mesh = bandMesh(order, ring);
+        auto mesh = bandOf40Columns(ring);
         ASSERT_TRUE(mesh);
         CCurveBender bender;
-        bender.attach(mesh.get(), &curve, 0, 0);
         platform::testing::RecordingMessageSink sink;
-        {
-            qmtest::StdoutCapture out;
-            bender.bendAlongSpaceCurve();
-        }
+        bendAlong(bender, *mesh, curve);
         // The band is bent, not refused: an unbent band has the same widths. As a ring it lies 12
         // to 20 units inside the curve, whose corner where the loop joins its start (the handles
         // of length 0) folds the bent walls over each other there, and that is all that is said.
@@ -419,4 +429,68 @@ TEST(CurveBender, NothingToBend)
     EXPECT_EQ(bender.mesh(), nullptr);
     bender.bendAlongSpaceCurve();
     EXPECT_TRUE(sink.messages.empty());
+}
+
+TEST(CurveBender, AStraightOrNearlyStraightSplineOnAFlatGridKeepsItsSideAndItsWalls)
+{
+    // Splines 120 units long in the plane z = 0, as drawn on a flat grid, straight or all but
+    // straight. A band on the grid (z = 1, 40 columns 10 apart) is bent along each: its columns
+    // lie at steps of 120/390 x 10 units along the curve. At those steps, taken from the start as
+    // the bender takes them, the side vector never turns by more than a degree from one to the
+    // next and stays in the grid's plane, the normal along the grid's; the walls cover nothing
+    // twice, and every column keeps its width and runs across the curve as the one before it.
+    const struct {
+        const char* name;
+        Point3D from, fromTangent, to, toTangent;
+    } cases[] = {
+        // The handles point back, a hundredth of a unit: the curve turns back at both ends
+        // within a step of its arc-length table.
+        {"straight, handles pointing back", {-60, 0, 0}, {0.01, 0, 0}, {60, 0, 0}, {0.01, 0, 0}},
+        {"straight, handles along it", {-60, 0, 0}, {-40, 0, 0}, {60, 0, 0}, {-40, 0, 0}},
+        {"straight and oblique", {0, 0, 0}, {-24, -32, 0}, {72, 96, 0}, {-24, -32, 0}},
+        {"bowed by a hundredth", {-60, 0, 0}, {-40, -0.01, 0}, {60, 0, 0}, {-40, 0.01, 0}},
+        {"an S a hundredth wide", {-60, 0, 0}, {-40, -0.01, 0}, {60, 0, 0}, {-40, -0.01, 0}},
+        {"bowed, handles pointing back", {-60, 0, 0}, {0.01, 0, 0}, {60, 0.5, 0}, {0.01, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bezier3DSpline curve;
+        curve.addCtrlPts_t(c.from, c.fromTangent);
+        curve.addCtrlPts_t(c.to, c.toTangent);
+        ASSERT_NEAR(curve.curveLength(), 120.0f, 0.01f);
+        auto mesh = bandOf40Columns(false);
+        ASSERT_TRUE(mesh);
+        CCurveBender bender;
+        platform::testing::RecordingMessageSink sink;
+        bendAlong(bender, *mesh, curve);
+        EXPECT_TRUE(sink.messages.empty()) << (sink.messages.empty() ? "" : sink.messages[0].text);
+        EXPECT_FALSE(bender.lastFold());
+
+        const double step = bender.lastStripFactor() * 10.0;
+        ASSERT_NEAR(step * 39.0, curve.curveLength(), 1e-3);
+        curveFrame previous;
+        for (int k = 0; k < 40; ++k) {
+            SCOPED_TRACE(k);
+            curveFrame f;
+            curve.localFrame_s(static_cast<float>(step * k), f);
+            EXPECT_NEAR(f.side.z, 0.0, 1e-3);
+            EXPECT_NEAR(std::fabs(f.normal.z), 1.0, 1e-6);
+            EXPECT_GT(f.tangent.dot((c.to - c.from).normalized()), 0.999);
+            if (k > 0) {
+                EXPECT_GT(f.side.dot(previous.side), std::cos(kPi / 180.0));
+            }
+            previous = f;
+        }
+
+        auto across = [&](int column) {
+            const auto a = vertexAt(*mesh, 2 * column), b = vertexAt(*mesh, 2 * column + 1);
+            return Point3D(b[0] - a[0], b[1] - a[1], b[2] - a[2]);
+        };
+        for (int column = 0; column < 40; ++column) {
+            EXPECT_NEAR(across(column).length(), 8.0, 1e-3) << "column " << column;
+            if (column > 0) {
+                EXPECT_GT(across(column).dot(across(column - 1)) / 64.0, 0.999) << "column " << column;
+            }
+        }
+    }
 }

@@ -1646,15 +1646,15 @@ TEST_F(CurveDialog, EndToEndWithTheCageDriversTheWrittenMeshReadsBackClosed)
     mesh3DViewHooks().lineSetOf = [&doc2d](platform::Document* d) {
         return d == &doc2d ? doc2d.lines() : nullptr;
     };
-    // A spline on the flat disk, along x and as long as the shape's graph (so that the chain
-    // keeps its own length), bowed by a unit and a half so that its frames turn with it.
+    // A spline on the flat disk, straight along x and as long as the shape's graph (so that the
+    // chain keeps its own length).
     SynthesisContext& S = doc2d.lines()->synthesis();
     const double D = S.m_ArtiGraph_V[1].x - S.m_ArtiGraph_V[0].x;
     click(IDC_BEZIER);
     {
         qmtest::StdoutCapture out;
-        g_bezierCurve->addCtrlPts_t(Point3D(-D / 2, 0, 0), Point3D(-D / 3, -3, 0));
-        g_bezierCurve->addCtrlPts_t(Point3D(D / 2, 0, 0), Point3D(-D / 3, 3, 0));
+        g_bezierCurve->addCtrlPts_t(Point3D(-D / 2, 0, 0), Point3D(0.01, 0, 0));
+        g_bezierCurve->addCtrlPts_t(Point3D(D / 2, 0, 0), Point3D(0.01, 0, 0));
     }
     const float L = g_currentCurve->curveLength();
     ASSERT_NEAR(L, D, 0.5);
@@ -1670,8 +1670,7 @@ TEST_F(CurveDialog, EndToEndWithTheCageDriversTheWrittenMeshReadsBackClosed)
     EXPECT_EQ(S.m_WallPiecePoints.size(), S.m_cagePath[0].size());
     for (const Point3D& p : S.m_WallPiecePoints) {
         EXPECT_LE(std::abs(p.x), D / 2 + 1);
-        // At most half the thickness off the curve, which lies at most 2.25 units off the x axis.
-        EXPECT_LE(std::hypot(p.y, p.z), 10.0 + 2.25 + 1e-3);
+        EXPECT_LE(std::hypot(p.y, p.z), 10.0 + 1e-3);  // at most half the thickness off the curve
     }
     {
         qmtest::StdoutCapture out;
