@@ -14,7 +14,7 @@ namespace {
 constexpr double kFullTurn = 6.283185307179586476925;
 
 // The lengths of the check go with the walls' height (the span of offsets the slab reaches), as
-// those of findCurveFold do: walls some 60 units high are a reference.
+// those of foldingStretches do: walls some 60 units high are a reference.
 constexpr double kReferenceHeight = 60.0;
 // Two triangles cover the surface twice only where they lie within a twentieth of the walls'
 // height of each other along the normal (three units for walls 60 units high: walls laid on the

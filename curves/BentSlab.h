@@ -47,7 +47,7 @@ bool bendSlabPoints(spaceCurve_Base& curve, const SlabLayout& layout, const std:
 // Where the slab's upper face bent to `bent` (as bendSlabPoints bends slab.points) covers the
 // surface twice; none when it covers no more than a trace of it twice (a square unit for walls 60
 // units high, in proportion to the square of their height otherwise). A turn tighter than the
-// slab reaches into it is named as findCurveFold names it; walls far apart along the curve that
+// slab reaches into it is named by its folding stretch (foldingStretches); walls far apart along the curve that
 // meet by both places.
 std::optional<CurveFold> findBentSlabFold(spaceCurve_Base& curve, const SlabLayout& layout, const FlatSlab& slab,
                                           const std::vector<Point3D>& bent);

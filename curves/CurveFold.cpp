@@ -273,17 +273,6 @@ std::vector<FoldingStretch> foldingStretches(spaceCurve_Base& curve, const SlabL
     return stretches;
 }
 
-std::optional<CurveFold> findCurveFold(spaceCurve_Base& curve, const SlabLayout& layout,
-                                       const std::vector<FlatEdge>& edges)
-{
-    // The first stretch that covers more than a trace of the surface twice is the fold.
-    const double trace = foldTraceArea(layout, edges);
-    for (const FoldingStretch& stretch : foldingStretches(curve, layout, edges))
-        if (stretch.fold.area > trace)
-            return stretch.fold;
-    return std::nullopt;
-}
-
 double foldTraceArea(const SlabLayout& layout, const std::vector<FlatEdge>& edges)
 {
     const double height = slabSpan(layout, edges) / kReferenceSpan;

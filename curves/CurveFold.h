@@ -5,10 +5,11 @@
 // P(s) + o·side(s). That point moves forward along the curve as s grows only while
 // d/ds [P(s) + o·side(s)] · T(s) > 0; where the curve turns tighter (in the surface) than the slab
 // reaches toward the inside of the turn, the points there stand still or move backwards and the
-// bent walls cover part of the surface twice. findCurveFold samples the curve's points and frames
-// at a fine step, takes at each sample how far the slab reaches to either side (from the slab's
-// own outline, as the bender maps it), and reports the first place where that motion is not
-// forward for an offset the slab reaches.
+// bent walls cover part of the surface twice. foldingStretches samples the curve's points and
+// frames at a fine step, takes at each sample how far the slab reaches to either side (from the
+// slab's own outline, as the bender maps it), and reports the stretches where that motion is not
+// forward for an offset the slab reaches: they name the turns where walls judged as bent
+// (findBentSlabFold) fold.
 #include <optional>
 #include <string>
 #include <vector>
@@ -63,7 +64,9 @@ struct CurveFold {
 };
 
 // A stretch of the curve along which points at some offset the slab reaches stop moving forward:
-// `fold` as findCurveFold names it, with the area its points sweep backwards, and where it ends.
+// where it starts, the tightest turn in it and the farthest the slab reaches into that turn there
+// (`fold`, with the area its points sweep backwards), and where it ends. The curve's frames are
+// asked from arc length 0 upwards.
 struct FoldingStretch {
     CurveFold fold;
     double end = 0.0;
@@ -79,16 +82,6 @@ std::vector<FoldingStretch> foldingStretches(spaceCurve_Base& curve, const SlabL
 double foldTraceArea(const SlabLayout& layout, const std::vector<FlatEdge>& edges);
 // The height of those walls: the span of offsets across the curve the slab reaches.
 double slabHeight(const SlabLayout& layout, const std::vector<FlatEdge>& edges);
-
-// The first fold of the slab bounded by `edges` laid along `curve` as `layout` says; none when the
-// walls do not fold. The area a folding stretch covers twice is the area its points sweep
-// backwards along the curve; stretches that cover no more than a trace (a square unit for walls
-// 60 units high, in proportion to the square of the walls' height otherwise) do not count. The first
-// stretch of the curve where they fold is named by where it starts,
-// the tightest turn in it and the farthest the slab reaches into that turn there. The curve's
-// frames are asked from arc length 0 upwards.
-std::optional<CurveFold> findCurveFold(spaceCurve_Base& curve, const SlabLayout& layout,
-                                       const std::vector<FlatEdge>& edges);
 
 // "at 212.5 units from its start the curve turns with a radius of 18.3 units, and the <what>
 // reaches 29.6 units toward the inside of that turn"; lengths under a unit are given to three

@@ -25,6 +25,16 @@
 
 namespace foldtest {
 
+// The first stretch along the curve whose points sweep back more than a trace of the surface.
+std::optional<CurveFold> firstFold(spaceCurve_Base& curve, const SlabLayout& layout, const std::vector<FlatEdge>& edges)
+{
+    const double trace = foldTraceArea(layout, edges);
+    for (const FoldingStretch& stretch : foldingStretches(curve, layout, edges))
+        if (stretch.fold.area > trace)
+            return stretch.fold;
+    return std::nullopt;
+}
+
 constexpr double kHalfTurn = 3.14159265358979323846;
 
 // A hairpin in the plane z = 0: 100 units along +x from the origin, a half circle of radius r
@@ -155,7 +165,7 @@ TEST(CurveFold, TheSlabFoldsWhereItReachesIntoTheTurnFurtherThanTheTurnsRadius)
             SCOPED_TRACE(std::string(c.what) + " at scale " + std::to_string(k));
             HairpinCurve curve(20.0 * k, false, 100.0 * k);
             const double L = curve.curveLength();
-            const std::optional<CurveFold> fold = findCurveFold(
+            const std::optional<CurveFold> fold = foldtest::firstFold(
                 curve, foldtest::unitStrip(L),
                 foldtest::stripOutline(L, k * c.outside, k * c.inside, k * c.narrowInside, k * c.narrowFrom,
                                        k * c.narrowTo));
@@ -218,7 +228,7 @@ TEST(CurveFold, TheReachIsTheOffsetTheBenderGivesTheSlab)
             {50.0, 5.0, x1, 5.0}, {x1, 5.0, x1, top}, {x1, top, 50.0, top}, {50.0, top, 50.0, 5.0}};
         const SlabLayout layout = stripLayout(L, 50.0, 3.0, 0.0, L / 0.9);
         EXPECT_NEAR(layout.factor, 0.9, 1e-12);
-        const std::optional<CurveFold> fold = findCurveFold(curve, layout, edges);
+        const std::optional<CurveFold> fold = foldtest::firstFold(curve, layout, edges);
         ASSERT_EQ(fold.has_value(), folds) << top;
         if (fold) {
             EXPECT_NEAR(fold->reach, -top - 3.0, 1e-9);
@@ -238,7 +248,7 @@ TEST(CurveFold, TheReachIsTheOffsetTheBenderGivesTheSlab)
             for (double d : {inner, outer})
                 edges.push_back({d * std::sin(a0), d * std::cos(a0), d * std::sin(a1), d * std::cos(a1)});
         }
-        const std::optional<CurveFold> fold = findCurveFold(stadium, ringLayout(stadium.curveLength()), edges);
+        const std::optional<CurveFold> fold = foldtest::firstFold(stadium, ringLayout(stadium.curveLength()), edges);
         ASSERT_EQ(fold.has_value(), folds) << inner;
         if (fold) {
             EXPECT_NEAR(fold->reach, 23.0, 0.01);
@@ -348,7 +358,7 @@ TEST(CurveFold, AHookOnAMeshFoldsAlikeAtAnyScale)
         }
         const double L = curve.curveLength();
         const std::optional<CurveFold> fold =
-            findCurveFold(curve, foldtest::unitStrip(L), foldtest::stripOutline(L, 10.0 * k, inside * k));
+            foldtest::firstFold(curve, foldtest::unitStrip(L), foldtest::stripOutline(L, 10.0 * k, inside * k));
         return fold ? Found{true, fold->arcLength / k, fold->turnRadius / k, fold->reach / k}
                     : Found{false, 0.0, 0.0, 0.0};
     };
