@@ -263,13 +263,15 @@ namespace foldtest {
 
 // A flat strip mesh of the given outline (columns every 5 units from x = 0 to `length`, rows at
 // y = -inside, 0 and outside), at z = 1, loaded as the program loads meshes.
-std::unique_ptr<Enriched_polyhedron> stripMesh(double length, double inside, double outside)
+std::unique_ptr<Enriched_polyhedron> stripMesh(double length, double inside, double outside, double scale = 1.0)
 {
     std::string obj;
-    const int columns = static_cast<int>(length / 5.0) + 1;
+    const double step = 5.0 * scale;
+    const int columns = static_cast<int>(length / step) + 1;
     for (int i = 0; i < columns; ++i)
         for (double y : {-inside, 0.0, outside})
-            obj += "v " + std::to_string(std::min(5.0 * i, length)) + " " + std::to_string(y) + " 1\n";
+            obj += "v " + std::to_string(std::min(step * i, length)) + " " + std::to_string(y) + " " +
+                   std::to_string(scale) + "\n";
     for (int i = 0; i + 1 < columns; ++i)
         for (int r = 0; r < 2; ++r) {
             const int a = 3 * i + r + 1, b = 3 * (i + 1) + r + 1;
@@ -333,6 +335,44 @@ TEST(CurveFold, TheBenderSaysAFoldOnceUntilItGoes)
     bender.attach(mesh.get(), &curve, 0.0, 0.0);
     bend();
     EXPECT_EQ(messages.messages.size(), 3u);
+}
+
+// The walls as the bender bends them, judged as built, on a hairpin and strip a hundredth, 40 and
+// ten thousand times the size of one whose walls reach 25 units into a turn of radius 20 (they
+// fold there) or 15 units (they do not): the same verdict, place, radius and reach, scaled.
+TEST(CurveFold, TheBentWallsFoldAlikeAtAnyScale)
+{
+    platform::testing::RecordingMessageSink messages;
+    auto bent = [](double k, double inside) {
+        HairpinCurve curve(20.0 * k, false, 100.0 * k);
+        std::unique_ptr<Enriched_polyhedron> mesh = foldtest::stripMesh(300.0 * k, inside * k, 5.0 * k, k);
+        EXPECT_NE(mesh, nullptr);
+        CCurveBender bender;
+        std::optional<CurveFold> fold;
+        if (mesh) {
+            bender.attach(mesh.get(), &curve, 0.0, 0.0);
+            qmtest::StdoutCapture out;
+            bender.bendAlongSpaceCurve(false);
+            fold = bender.lastFold();
+        }
+        return fold;
+    };
+    for (double inside : {25.0, 15.0}) {
+        const std::optional<CurveFold> unit = bent(1.0, inside);
+        ASSERT_EQ(unit.has_value(), inside == 25.0);
+        for (double k : {0.01, 40.0, 10000.0}) {
+            SCOPED_TRACE("reaching " + std::to_string(inside) + " at scale " + std::to_string(k));
+            const std::optional<CurveFold> scaled = bent(k, inside);
+            ASSERT_EQ(scaled.has_value(), unit.has_value());
+            if (!unit)
+                continue;
+            EXPECT_NEAR(scaled->arcLength / k, unit->arcLength, 0.5);
+            EXPECT_NEAR(scaled->turnRadius / k, unit->turnRadius, 0.01 * unit->turnRadius);
+            EXPECT_NEAR(scaled->reach / k, unit->reach, 0.01 * unit->reach);
+            EXPECT_NEAR(scaled->area / (k * k), unit->area, 0.01 * unit->area);
+        }
+    }
+    EXPECT_TRUE(messages.messages.empty());
 }
 
 // A hook on a curve through the vertices of a flat mesh: the same points, frames and fold on the
