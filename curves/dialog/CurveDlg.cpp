@@ -91,6 +91,14 @@ bool refuseFoldingPieces(CMultiPolygon* set, const std::vector<std::unique_ptr<C
     return true;
 }
 
+// Why pieces that do not make a region (`defect`, the first fault found) are not made into walls:
+// "synth" warns and "output" refuses with it.
+std::string notARegionText(const std::string& defect)
+{
+    return "The pieces laid along this curve do not make a region: " + defect +
+           " (the lines are the pieces in order; a ring crosses itself when its curve is too short for the shape)";
+}
+
 // The shape synthesized for "output" along the current curve (a strip along an open one, a ring
 // against the target circle along a closed one), as "output" does first.
 void synthesizeOutputShape(DocCurveTools& t, CMultiPolygon& set)
@@ -459,22 +467,7 @@ void CDLG_3DCurve::bindHandlers()
                 std::cout << "no plane curve saved: the curve has no samples or " << *path
                           << " cannot be written.\n";
     });
-    onClicked(IDC_SAVE_CURVE_MESH, [this] {
-        DocCurveTools* t = tools();
-        if (!t)
-            return;
-        auto path = fileDialog(true, "", "p3c");
-        if (!path)
-            return;
-        if (!path->empty() && g_paramCurve->writeP3c(*path))
-            noteCurveSaved(*t, *g_paramCurve);
-        if (g_paramCurve->m_curveMesh) {
-            if (auto obj = fileDialog(true, "", "obj"); obj && !obj->empty())
-                m_doc->SaveMesh(*obj, g_paramCurve->m_curveMesh);
-        } else {
-            std::cout << "no curve mesh outputed.\n";
-        }
-    });
+    onClicked(IDC_SAVE_CURVE_MESH, [this] { onSaveCurveMesh(); });
     onClicked(IDC_OPEN_CURVE, [this] {
         paramOnly([this] {
             if (auto path = fileDialog(false, "", "p3c"); path && !path->empty() && g_paramCurve->readP3c(*path)) {
@@ -645,22 +638,18 @@ void CDLG_3DCurve::onSynth()
     if (CMultiPolygon* set = lineSet(); set && set->hasSynthesis() && set->synthesis().hasSynthesizedChain()) {
         synthesizeOutputShape(*t, *set);
         const SynthesisContext& S = set->synthesis();
-        std::string place, advice;
+        std::string warning;
         if (S.hasSynthesizedChain() && (!g_notLoopy || S.chainChosenAtPresentLength())) {
             const std::vector<std::unique_ptr<CPolygon>> pieces = collectOutputPieces(S.m_Regions);
             const std::string defect = pieces.empty() ? std::string() : outputPiecesDefect(pieces);
-            if (!defect.empty()) {
-                place = "the pieces laid along it do not make a region (" + defect + ")";
-                advice = "Draw the curve with wider turns there, or a larger loop";
-            } else if (const std::optional<CurveFold> fold = pieces.empty() ? std::nullopt : piecesFold(set, pieces)) {
-                place = curveFoldPlace(*fold, "slab");
-                advice = curveFoldAdvice(*fold);
-            }
+            if (!defect.empty())
+                warning = notARegionText(defect) + ". \"output\" refuses them: draw a longer curve.";
+            else if (const std::optional<CurveFold> fold = pieces.empty() ? std::nullopt : piecesFold(set, pieces))
+                warning = "The walls laid along this curve would fold over themselves: " +
+                          curveFoldPlace(*fold, "slab") + ". " + curveFoldAdvice(*fold) + ", before \"output\".";
         }
-        if (!place.empty())
-            showWarningMessage("%s", ("The walls laid along this curve would fold over themselves: " + place + ". " +
-                                      advice + ", before \"output\".")
-                                         .c_str());
+        if (!warning.empty())
+            showWarningMessage("%s", warning.c_str());
     }
     // A curve mesh made along another curve (the other radio's) does not belong to this one.
     if (t->curveMesh && t->curveMeshAlong != g_currentCurve->identity())
@@ -807,10 +796,9 @@ void CDLG_3DCurve::finishOutput(const std::vector<std::unique_ptr<CPolygon>>& pi
     {
         const std::string defect = outputPiecesDefect(pieces);
         if (!defect.empty()) {
-            showErrorMessage("CDLG_3DCurve::onOutput() has quit. The pieces laid along this curve do not make a region: "
-                             "%s (the lines are the pieces in order; a ring crosses itself when its curve is too short "
-                             "for the shape). Nothing is written or loaded.",
-                             defect.c_str());
+            showErrorMessage("%s", ("CDLG_3DCurve::onOutput() has quit. " + notARegionText(defect) +
+                                    ". Nothing is written or loaded.")
+                                       .c_str());
             return;
         }
     }
@@ -871,7 +859,91 @@ void CDLG_3DCurve::onRealMesh()
     repaintView();
 }
 
-void CDLG_3DCurve::bendCurveMesh(DocCurveTools& t)
+namespace {
+
+// Writes `mesh` through the document's writer as it lies flat: at the positions a bend saved
+// (the slab as "output" built it), or as it is when it was never bent. The mesh in memory stays
+// as it is shown.
+bool saveFlatSlab(CMosk_3Ddoc& doc, Enriched_polyhedron& mesh, const std::string& path)
+{
+    if (!mesh.m_pointsSaved)
+        return doc.SaveMesh(path, &mesh);
+    if (!mesh.m_handleArraysBuilt || mesh.m_vertexHandles.size() != mesh.size_of_vertices())
+        mesh.buildHandleArrays();
+    const std::size_t n = std::min(mesh.m_savedPoints.size(), mesh.m_vertexHandles.size());
+    std::vector<Enriched_polyhedron::Point> shown(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        shown[i] = mesh.m_vertexHandles[i]->point();
+        mesh.m_vertexHandles[i]->point() = mesh.m_savedPoints[i];
+    }
+    const bool ok = doc.SaveMesh(path, &mesh);
+    for (std::size_t i = 0; i < n; ++i)
+        mesh.m_vertexHandles[i]->point() = shown[i];
+    return ok;
+}
+
+}  // namespace
+
+std::string CDLG_3DCurve::whyWallsNotSaved(DocCurveTools& t)
+{
+    std::vector<std::string> reasons;
+    const std::string stale = curveMeshStaleText(t, *g_currentCurve);
+    if (!stale.empty())
+        reasons.push_back(stale);
+    // The fold of the walls as shown: bent along the current curve (again, quietly, when the bender
+    // last bent another mesh or along another curve and the walls are the curve's own).
+    if (stale.empty() && (t.bender.mesh() != t.curveMesh.get() || t.bender.curve() != g_currentCurve))
+        bendCurveMesh(t, false);
+    if (t.bender.mesh() == t.curveMesh.get() && t.bender.curve() == g_currentCurve)
+        if (const std::optional<CurveFold>& fold = t.bender.lastFold())
+            reasons.push_back("bent along it, they fold over themselves: " + curveFoldPlace(*fold, "slab"));
+    std::string why;
+    for (const std::string& r : reasons)
+        why += (why.empty() ? "" : "; ") + r;
+    return why;
+}
+
+void CDLG_3DCurve::onSaveCurveMesh()
+{
+    DocCurveTools* t = tools();
+    if (!t)
+        return;
+    auto path = fileDialog(true, "", "p3c");
+    if (!path)
+        return;
+    // The curve is the user's: written as it stands.
+    if (!path->empty() && g_paramCurve->writeP3c(*path))
+        noteCurveSaved(*t, *g_paramCurve);
+    Enriched_polyhedron* mesh = g_paramCurve->m_curveMesh;
+    if (!mesh) {
+        std::cout << "no curve mesh outputed.\n";
+        return;
+    }
+    // Shown bent ("real mesh"), the walls are written only when they were made along the curve as
+    // it stands and do not fold over themselves; otherwise the box says why before any file
+    // dialog, and no walls file is written.
+    const bool walls = g_realMesh && g_currentCurve;
+    if (walls) {
+        if (const std::string why = whyWallsNotSaved(*t); !why.empty()) {
+            const std::string text = "No walls file is written: " + why +
+                                     ". Press \"synth\", then \"output\", for walls along the curve as it stands.";
+            std::cout << text << "\n";
+            showWarningMessage("%s", text.c_str());
+            return;
+        }
+    }
+    auto obj = fileDialog(true, "", "obj");
+    if (!obj || obj->empty())
+        return;
+    if (!(walls ? m_doc->SaveMesh(*obj, mesh) : saveFlatSlab(*m_doc, *mesh, *obj)))
+        return;
+    const std::string text = walls ? "the walls along the curve were written to " + *obj
+                                   : "the flat slab (\"real mesh\" is off) was written to " + *obj;
+    std::cout << text << "\n";
+    platform::setStatusPaneText(0, text);
+}
+
+void CDLG_3DCurve::bendCurveMesh(DocCurveTools& t, bool tellFold)
 {
     double x0 = 0.0, y0 = 0.0;
     if (CMultiPolygon* set = lineSet())
@@ -881,7 +953,7 @@ void CDLG_3DCurve::bendCurveMesh(DocCurveTools& t)
         }
     t.bender.attach(g_paramCurve->m_curveMesh, g_currentCurve, x0, y0);
     // Walls that fold over themselves are said when they are shown.
-    t.bender.bendAlongSpaceCurve(g_realMesh);
+    t.bender.bendAlongSpaceCurve(g_realMesh && tellFold);
     // Shown bent along the current curve, the curve mesh goes with it from now on.
     if (g_realMesh && t.curveMesh && g_currentCurve)
         t.curveMeshAlong = g_currentCurve->identity();

@@ -10,6 +10,7 @@
 #include <QPointer>
 
 #include <cstdint>
+#include <string>
 
 #include "platform/qt/DialogTemplate.h"
 
@@ -97,7 +98,14 @@ private:
     void finishOutput(const std::vector<std::unique_ptr<class CPolygon>>& pieces);
     // Bends the curve mesh along the current curve from the strip origin of the linked shape,
     // saying a fold when "real mesh" shows it.
-    void bendCurveMesh(DocCurveTools& t);
+    void bendCurveMesh(DocCurveTools& t, bool tellFold = true);
+    // Why the curve mesh shown bent ("real mesh") is not saved as the walls along the current
+    // curve: made along it before it changed (both lengths), or folding over itself (the place);
+    // empty when it may be saved.
+    std::string whyWallsNotSaved(DocCurveTools& t);
+    // "save curve mesh": the curve on a surface to a ".p3c" file, then its curve mesh (the walls
+    // along the curve, or the flat slab while "real mesh" is off) to a mesh file.
+    void onSaveCurveMesh();
     // A check box's state into a flag of the current curve (param-only boxes skip the Bézier).
     void paramOnly(const std::function<void()>& body);
     void bezierOnly(const std::function<void()>& body);

@@ -27,6 +27,7 @@
 #include "mesh3d/ViewHooks.h"
 #include "numerics/SmallMatrix.h"
 #include "platform/core/StatusPanes.h"
+#include "platform/core/Text.h"
 #include "platform/qt/ModifierKeys.h"
 #include "mesh3d/core/EnrichedPolyhedron.h"
 #include "polygon/Polygon.h"
@@ -176,6 +177,19 @@ bool laidAlongCurve(const DocCurveTools& tools, CMultiPolygon& set, spaceCurve_B
 bool curveMeshMadeAlong(const DocCurveTools& tools, spaceCurve_Base& curve)
 {
     return tools.curveMesh && curveStandsAsKept(curve, tools.curveMeshAlong, tools.curveMeshShape);
+}
+
+std::string curveMeshStaleText(const DocCurveTools& tools, spaceCurve_Base& curve)
+{
+    if (!tools.curveMesh || curveMeshMadeAlong(tools, curve))
+        return "";
+    const double now = curve.curveLength();
+    // The key holds the curve's length third, when the curve had a point.
+    if (tools.curveMeshAlong != curve.identity() || tools.curveMeshShape.size() < 3)
+        return platform::formatString("the walls were made along another curve (this one is %g units long)", now);
+    return platform::formatString("the walls were made along the curve when it was %g units long, and it is now %g "
+                                  "units long",
+                                  tools.curveMeshShape[2], now);
 }
 
 namespace {
@@ -534,6 +548,7 @@ void dragControlPoints(CMosk_3Dview& view, int x, int y, int dx, int dy)
         const int f = facetUnderClick(view, *mesh, O, d);
         g_currentCurve->moveCtrlPt(toPoint(O), f, toPoint(d));
     }
+    tools->curveDragged = true;
     if (!synthesisRefresh(view, *tools, true)) {
         tools->dragGivenUp = true;
         restoreCurrentCurve(before);
@@ -545,13 +560,25 @@ namespace {
 void endCurveDrag(CMosk_3Dview& view)
 {
     DocCurveTools* tools = toolsOfView(view);
-    if (!tools || !tools->foldUntoldInDrag)
+    if (!tools)
         return;
-    tools->foldUntoldInDrag = false;
-    // The slab is bent once more along the curve where the drag left it, and a fold there is said
-    // (once, as the bender says it).
-    if (g_realMesh && tools->bender.mesh())
-        tools->bender.bendAlongSpaceCurve(true);
+    const bool dragged = tools->curveDragged;
+    tools->curveDragged = false;
+    if (tools->foldUntoldInDrag) {
+        tools->foldUntoldInDrag = false;
+        // The slab is bent once more along the curve where the drag left it, and a fold there is
+        // said (once, as the bender says it).
+        if (g_realMesh && tools->bender.mesh())
+            tools->bender.bendAlongSpaceCurve(true);
+    }
+    // "real mesh" shows the slab made along the curve before the drag, bent along the curve as the
+    // drag left it: the status bar says so, and how to get walls along it.
+    if (dragged && g_realMesh && g_currentCurve) {
+        const std::string stale = curveMeshStaleText(*tools, *g_currentCurve);
+        if (!stale.empty())
+            platform::setStatusPaneText(0, "The walls shown are bent along the changed curve: " + stale +
+                                               ". Press \"synth\", then \"output\", for walls along it.");
+    }
 }
 
 // The view's window became the active one: the status bar says its own curve's closure, not the

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <QMargins>
@@ -59,6 +60,9 @@ struct DocCurveTools {
     // A drag bent the curve mesh along the moving curve ("real mesh"): whether its walls fold
     // over themselves is said in a box when the button is released, not at a mouse step.
     bool foldUntoldInDrag = false;
+    // A drag of control points moved the curve since the button went down: at the release the
+    // status bar says whether the walls shown are still those made along the curve.
+    bool curveDragged = false;
     // The curve as it stood when the curve mesh was made from the shape laid along it
     // (curveShapeKey): "real mesh" bends the slab only along the curve it was made for.
     std::vector<double> curveMeshShape;
@@ -90,6 +94,10 @@ bool curveStandsAsKept(spaceCurve_Base& curve, std::uint64_t identity, const std
 bool laidAlongCurve(const DocCurveTools& tools, CMultiPolygon& set, spaceCurve_Base& curve);
 // True while the curve mesh was made along `curve` as it stands now (see curveMeshShape).
 bool curveMeshMadeAlong(const DocCurveTools& tools, spaceCurve_Base& curve);
+// Why the curve mesh is not one made along `curve` as it stands, with both lengths ("the walls were
+// made along the curve when it was 376.5 units long, and it is now 381.4 units long"); empty while
+// it is (or when there is no curve mesh).
+std::string curveMeshStaleText(const DocCurveTools& tools, spaceCurve_Base& curve);
 
 // What the console and the status bar say of a curve's closure.
 const char* curveClosureText(const spaceCurve_Base& curve);

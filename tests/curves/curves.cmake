@@ -77,3 +77,19 @@ qm_test(test_curves_closed_flag LABEL gui SOURCES
   ${PROJECT_SOURCE_DIR}/tests/app/QtTestMain.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CurveClosedFlagTest.cpp
   DEPS qm_curves_ui qm_doc2d qm_platform_testing Qt6::Test)
+
+# "save curve mesh" after a control point was dragged with the mouse in a real 3D window: the
+# bundled ladder as a ring along a loop on the bundled sheet (Xvfb).
+qm_test(test_curves_mesh_save_gl LABEL gl SOURCES
+  ${PROJECT_SOURCE_DIR}/tests/mesh3d/GLWidgetMain.cpp
+  ${PROJECT_SOURCE_DIR}/tests/mesh3d/GLViewTestUtil.cpp
+  ${PROJECT_SOURCE_DIR}/tests/mesh3d/MeshTestUtil.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CurveMeshSaveGLTest.cpp
+  DEPS qm_curves_ui qm_doc2d qm_platform_testing Qt6::Test)
+
+# The walk-through of the ladder along a curve on the bundled sheet as the README gives it: the
+# lengths and ranges it states, through the "3d curve" dialog (offscreen).
+qm_test(test_curves_ladder_road LABEL gui SOURCES
+  ${PROJECT_SOURCE_DIR}/tests/app/QtTestMain.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CurveLadderRoadTest.cpp
+  DEPS qm_curves_ui qm_doc2d qm_platform_testing Qt6::Test)
