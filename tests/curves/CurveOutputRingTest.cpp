@@ -176,8 +176,9 @@ TEST_F(CurveOutputRing, TheLadderAlongAClosedCurveOnTheSheetMakesTheWholeSlabWha
     EXPECT_TRUE(messages.messages.empty());
 }
 
-// A closed curve too short for the ladder's height: the ring laid along it crosses itself, and
-// "output" says so, before any triangulation, and leaves the curve mesh and the files alone.
+// A closed curve too short for the ladder's height: the ring laid along it crosses itself; "synth"
+// warns and "output" refuses with the same reason, "output" before any triangulation, leaving the
+// curve mesh and the files alone.
 TEST_F(CurveOutputRing, ARingThatCrossesItselfIsNotTriangulated)
 {
     // A rectangle of 45 x 30 units around the sheet's top: a ring of some 32 units' radius for a
@@ -189,11 +190,14 @@ TEST_F(CurveOutputRing, ARingThatCrossesItselfIsNotTriangulated)
         qmtest::StderrCapture err;
         click(IDC_SYNTH);
     }
-    // The walls laid along so small a loop would fold over themselves: "synth" lays them and says so.
+    // "synth" lays the ring and warns with the reason "output" refuses it for: the ring crosses
+    // itself, the curve being too short for the shape, and where.
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_EQ(messages.messages[0].title, "WARNING");
-    EXPECT_EQ(messages.messages[0].text.rfind("The walls laid along this curve would fold over themselves: ", 0), 0u)
-        << messages.messages[0].text;
+    EXPECT_EQ(messages.messages[0].text,
+              "The pieces laid along this curve do not make a region: hole 4 of line 1 crosses its outline (the lines "
+              "are the pieces in order; a ring crosses itself when its curve is too short for the shape). \"output\" "
+              "refuses them: draw a longer curve.");
     {
         qmtest::StdoutCapture out;
         qmtest::StderrCapture err;
