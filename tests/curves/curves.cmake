@@ -88,8 +88,8 @@ qm_test(test_curves_mesh_save_gl LABEL gl SOURCES
   DEPS qm_curves_ui qm_doc2d qm_platform_testing Qt6::Test)
 
 # The walk-through of the ladder along a curve on the bundled sheet as the README gives it: the
-# lengths and ranges it states, through the "3d curve" dialog (offscreen).
+# lengths and ranges it states, in the running application (offscreen).
 qm_test(test_curves_ladder_road LABEL gui SOURCES
   ${PROJECT_SOURCE_DIR}/tests/app/QtTestMain.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CurveLadderRoadTest.cpp
-  DEPS qm_curves_ui qm_doc2d qm_platform_testing Qt6::Test)
+  DEPS qm_app Qt6::Test)
