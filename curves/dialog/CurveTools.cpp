@@ -15,6 +15,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QPointer>
 
 #include "curves/CurveOutput.h"
 #include "curves/MeshParamMap.h"
@@ -206,10 +207,20 @@ const char* curveClosureText(const spaceCurve_Base& curve)
 
 namespace {
 
+// The view whose curve's closure the status bar said last, when it came to the front. Focus
+// coming back to it (from a file dialog or a box) leaves the status bar as it is: what a command
+// said there stays.
+QPointer<CMosk_3Dview>& curveStateToldFor()
+{
+    static QPointer<CMosk_3Dview> view;
+    return view;
+}
+
 // A window without curves of its own came to the front: what the status bar said of the curve of
 // the window before it goes.
 void forgetCurveStateShown()
 {
+    curveStateToldFor() = nullptr;
     const platform::StatusPanes* bar = platform::statusPanes();
     if (!bar)
         return;
@@ -586,6 +597,9 @@ void endCurveDrag(CMosk_3Dview& view)
 void tellCurveStateOfView(CMosk_3Dview& view)
 {
     if (toolsOfView(view) && g_currentCurve) {
+        if (curveStateToldFor() == &view)
+            return;
+        curveStateToldFor() = &view;
         platform::setStatusPaneText(0, curveClosureText(*g_currentCurve));
         return;
     }

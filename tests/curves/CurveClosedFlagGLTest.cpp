@@ -36,6 +36,7 @@
 #include "tests/common/TestUtil.h"
 #include "tests/curves/CurveViewFixture.h"
 #include "tests/curves/LadderOnSheet.h"
+#include "tests/curves/LadderOnSheetGL.h"
 #include "tests/mesh3d/GLViewTestUtil.h"
 #include "tests/mesh3d/MeshTestUtil.h"
 #include "tests/synthesis/SynthesisTestUtil.h"
@@ -51,42 +52,24 @@ using curvetest::sheetVertex;
 
 // Two 3D windows, each on its own copy of the bundled sheet with its "3d curve" dialog, and the
 // bundled ladder initialised in a 2D document that both windows lay along their curves.
-class LadderOnTwoSheets : public curvetest::CurveViewFixture {
+class LadderOnTwoSheets : public curvetest::LadderOnSheetGL {
 protected:
-    LadderOnTwoSheets() : CurveViewFixture(kViewSize) {}
+    LadderOnTwoSheets() : LadderOnSheetGL(kViewSize) {}
     void SetUp() override
     {
-        CurveViewFixture::SetUp();
+        LadderOnSheetGL::SetUp();
         if (!view)
             return;
-        synthtest::resetAllGlobals();
-        curveDialogShowing() = CurveDialogShowing();
-        setCurveOutputFolder(dir.path());
-        wallSynthesisSteps() = defaultWallSynthesisSteps();
-        curveOutputSteps() = defaultCurveOutputSteps();
-        const char* source = std::getenv("QM_SOURCE_DIR");
-        ASSERT_NE(source, nullptr);
-        const std::string samples = std::string(source) + "/data/samples/";
         view2 = std::make_unique<CMosk_3Dview>();
         ASSERT_TRUE(meshtest::showView(*view2, doc2, kViewSize));
-        for (CMosk_3Ddoc* d : {&doc, &doc2}) {
-            qmtest::StdoutCapture out;
-            qmtest::StderrCapture err;
-            ASSERT_TRUE(d->OnOpenDocument(samples + "sheet.off"));
-            d->runCommand(doc3d::ID_SPACE_CURVE);
-        }
+        ASSERT_NO_FATAL_FAILURE(openSheet(doc2));
         ASSERT_NO_FATAL_FAILURE(curvetest::openAndLinkLadder(ladder, samples));
     }
     void TearDown() override
     {
         doc2.m_curveTools.reset();
         view2.reset();
-        setCurveOutputFolder("");
-        wallSynthesisSteps() = defaultWallSynthesisSteps();
-        curveOutputSteps() = defaultCurveOutputSteps();
-        curveDialogShowing() = CurveDialogShowing();
-        CurveViewFixture::TearDown();
-        synthtest::resetAllGlobals();
+        LadderOnSheetGL::TearDown();
     }
     // Clicks in `v` on the sheet's vertices nearest to the points, as the view's point setting
     // takes a click on a vertex.
@@ -98,37 +81,10 @@ protected:
             mesh3DViewHooks().curveEditClick(v, 10, 10);
         }
     }
-    // "space curve" in the document's window: its dialog shows and its curves are worked on.
-    CDLG_3DCurve& dialogOf(CMosk_3Ddoc& d)
-    {
-        d.runCommand(doc3d::ID_SPACE_CURVE);
-        return *curveToolsOf(d).dialog;
-    }
-    // A button of the document's dialog clicked; what it wrote on the console.
-    std::string clickIn(CMosk_3Ddoc& d, int id)
-    {
-        auto* b = qobject_cast<QAbstractButton*>(dialogOf(d).item(id));
-        EXPECT_NE(b, nullptr) << id;
-        if (!b)
-            return "";
-        qmtest::StdoutCapture out;
-        qmtest::StderrCapture err;
-        QTest::mouseClick(b, Qt::LeftButton);
-        return out.take();
-    }
     static QImage grabOf(CMosk_3Dview& v) { return v.grabFrame().convertToFormat(QImage::Format_RGB32); }
-    std::string boxes() const
-    {
-        std::string all;
-        for (const auto& m : messages.messages)
-            all += m.text + "\n";
-        return all;
-    }
 
-    platform::testing::RecordingMessageSink messages;
     CMosk_3Ddoc doc2;
     std::unique_ptr<CMosk_3Dview> view2;
-    CMosk_2Ddoc ladder;
 };
 
 // The lengths a "real mesh" bend writes on the console: "real length=<strip>,curve length=<curve>".

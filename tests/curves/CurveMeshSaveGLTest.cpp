@@ -35,6 +35,7 @@
 #include "tests/common/TestUtil.h"
 #include "tests/curves/CurveViewFixture.h"
 #include "tests/curves/LadderOnSheet.h"
+#include "tests/curves/LadderOnSheetGL.h"
 #include "tests/mesh3d/GLViewTestUtil.h"
 #include "tests/mesh3d/MeshTestUtil.h"
 #include "tests/synthesis/SynthesisTestUtil.h"
@@ -50,27 +51,14 @@ using curvetest::sheetVertex;
 // The bundled sheet in a real 3D window with its "3d curve" dialog, the bundled ladder initialised
 // and linked, and the ladder laid as a ring along a round loop of twelve points ("close/open",
 // "synth", "output"), shown bent along it ("synthing", "real mesh") with "set dragging" ticked.
-class CurveMeshSave : public curvetest::CurveViewFixture {
+class CurveMeshSave : public curvetest::LadderOnSheetGL {
 protected:
-    CurveMeshSave() : CurveViewFixture(kViewSize) {}
+    CurveMeshSave() : LadderOnSheetGL(kViewSize) {}
     void SetUp() override
     {
-        CurveViewFixture::SetUp();
+        LadderOnSheetGL::SetUp();
         if (!view)
             return;
-        synthtest::resetAllGlobals();
-        curveDialogShowing() = CurveDialogShowing();
-        setCurveOutputFolder(dir.path());
-        wallSynthesisSteps() = defaultWallSynthesisSteps();
-        curveOutputSteps() = defaultCurveOutputSteps();
-        const std::string samples = curvetest::bundledSamples();
-        ASSERT_FALSE(samples.empty());
-        {
-            qmtest::StdoutCapture out;
-            qmtest::StderrCapture err;
-            ASSERT_TRUE(doc.OnOpenDocument(samples + "sheet.off"));
-            doc.runCommand(doc3d::ID_SPACE_CURVE);
-        }
         ASSERT_NO_FATAL_FAILURE(curvetest::openAndLinkLadder(ladder, samples));
         for (const auto& [x, y] : {std::pair{97.5, 0.0}, {82.5, 45.0}, {45.0, 82.5}, {0.0, 97.5}, {-45.0, 82.5},
                                    {-82.5, 45.0}, {-97.5, 0.0}, {-82.5, -45.0}, {-45.0, -82.5}, {0.0, -97.5},
@@ -88,34 +76,8 @@ protected:
             view->runCommand(view3d::ID_PICKING);
         ASSERT_EQ(view->m_mode, kModePicking);
     }
-    void TearDown() override
-    {
-        setCurveOutputFolder("");
-        wallSynthesisSteps() = defaultWallSynthesisSteps();
-        curveOutputSteps() = defaultCurveOutputSteps();
-        curveDialogShowing() = CurveDialogShowing();
-        CurveViewFixture::TearDown();
-        synthtest::resetAllGlobals();
-    }
     // A button of the dialog clicked with the mouse; what it wrote on the console.
-    std::string click(int id)
-    {
-        auto* b = qobject_cast<QAbstractButton*>(curveToolsOf(doc).dialog->item(id));
-        EXPECT_NE(b, nullptr) << id;
-        if (!b)
-            return "";
-        qmtest::StdoutCapture out;
-        qmtest::StderrCapture err;
-        QTest::mouseClick(b, Qt::LeftButton);
-        return out.take();
-    }
-    std::string boxes() const
-    {
-        std::string all;
-        for (const auto& m : messages.messages)
-            all += m.text + "\n";
-        return all;
-    }
+    std::string click(int id) { return clickIn(doc, id); }
     // Where the sheet's point nearest to (x, y) shows in the window.
     QPointF windowPointOfSheet(double x, double y)
     {
@@ -174,10 +136,8 @@ protected:
         return std::unique_ptr<Enriched_polyhedron>(mesh);
     }
 
-    platform::testing::RecordingMessageSink messages;
     platform::testing::ScriptedDialogBackend dialogs;
     meshtest::RecordingStatusPanes panes;
-    CMosk_2Ddoc ladder;
 };
 
 // The heights of a mesh's vertices, to a hundredth.
