@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -1107,4 +1108,60 @@ TEST(ModalBoxes, AnEndingApplicationShowsNothing)
     EXPECT_EQ(sink.seen, std::vector<std::string>{"question"});
     setDialogBackend(previousDialogs);
     setMessageSink(previousSink);
+}
+
+// A yes/no question answered with Return, Escape or a button on the real box: Return presses the
+// default button, Yes for a plain question and No for one whose default keeps the work; Escape
+// answers No for both.
+TEST(QtMessageSinkQuestions, ReturnPressesTheDefaultAndEscapeAnswersNo)
+{
+    enum class Press { Return, Escape, Yes, No };
+    struct Case {
+        const char* name;
+        MessageKind kind;
+        Press press;
+        int answer;
+    } cases[] = {
+        {"question, Return", MessageKind::Question, Press::Return, kYes},
+        {"question, Escape", MessageKind::Question, Press::Escape, kNo},
+        {"default No, Return", MessageKind::QuestionDefaultNo, Press::Return, kNo},
+        {"default No, Escape", MessageKind::QuestionDefaultNo, Press::Escape, kNo},
+        {"default No, Yes", MessageKind::QuestionDefaultNo, Press::Yes, kYes},
+        {"default No, No", MessageKind::QuestionDefaultNo, Press::No, kNo},
+    };
+    QtMessageSink boxes;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString text;
+        QMessageBox::StandardButtons buttons;
+        QTimer answer;
+        answer.setInterval(10);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            answer.stop();
+            text = box->text();
+            buttons = box->standardButtons();
+            switch (c.press) {
+                case Press::Return:
+                    QTest::keyClick(box, Qt::Key_Return);
+                    break;
+                case Press::Escape:
+                    QTest::keyClick(box, Qt::Key_Escape);
+                    break;
+                case Press::Yes:
+                    QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+                    break;
+                case Press::No:
+                    QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
+                    break;
+            }
+        });
+        answer.start();
+        EXPECT_EQ(boxes.show(c.kind, "Quillmor", "The curve of a.obj has not been saved.\nLoad anyway?"), c.answer);
+        EXPECT_EQ(text, QStringLiteral("The curve of a.obj has not been saved.\nLoad anyway?"));
+        EXPECT_EQ(buttons, QMessageBox::Yes | QMessageBox::No);
+
+    }
 }
