@@ -3,6 +3,7 @@
 // over an unsaved curve. They ask the question the close asks, with "Load anyway?" or "Open
 // anyway?": "No" leaves everything as it was and shows no file dialog, "Yes" goes on. Over work a
 // file holds they ask nothing, and what they read counts as saved.
+#include <deque>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -88,8 +89,10 @@ TEST_F(ReplaceQuestionTest, LoadOverAnUnwrittenResultAsksFirst)
             // The lines and their result as they were; asked again at the close.
             EXPECT_EQ(doc->GetTitle(), "bar.sply");
             EXPECT_EQ(doc->lines()->getLine(0)->getVertexNum(), vertices);
-            EXPECT_EQ(doc->lines()->synthesis().m_cagePath.at(0), chain);
             EXPECT_TRUE(doc->hasUnwrittenResult());
+            const std::vector<std::deque<int>>& paths = doc->lines()->synthesis().m_cagePath;
+            ASSERT_FALSE(paths.empty());
+            EXPECT_EQ(paths[0], chain);
         }
         app.reset();
     }
