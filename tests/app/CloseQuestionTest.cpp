@@ -8,15 +8,13 @@
 #include <vector>
 
 #include <QApplication>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
 #include "platform/qt/QtMessageSink.h"
+#include "tests/app/MessageBoxPress.h"
 #include "tests/app/UnsavedWorkFixture.h"
 
 namespace {
@@ -66,10 +64,8 @@ TEST_F(CloseQuestionTest, AWindowWithAnUnwrittenResultAsksBeforeItCloses)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_NO_FATAL_FAILURE(start());
-        CMosk_2Ddoc* doc = openBar("bar.sply");
-        ASSERT_NE(doc, nullptr);
-        ASSERT_NO_FATAL_FAILURE(synthesize(doc));
+        CMosk_2Ddoc* doc = nullptr;
+        ASSERT_NO_FATAL_FAILURE(startWithSynthesizedBar(doc));
         switch (c.before) {
             case Before::Nothing:
                 break;
@@ -322,76 +318,47 @@ TEST_F(CloseQuestionTest, ExitAsksOnceForEverythingThatWouldBeLost)
 // so does Escape; only Yes closes it. At exit it asks "Quit anyway?".
 TEST_F(CloseQuestionTest, ReturnAndEscapeKeepTheWork)
 {
-    // RecordedReturn: the recording sink answers as Return on the real box would.
-    enum class Press { Return, Escape, Yes, RecordedReturn };
+    using qmtest::BoxPress;
     struct Case {
         const char* name;
         Way way;
-        Press press;
+        BoxPress press;
+        bool recorded;  // the recording sink, answering as Return on the real box would
         std::string text;
         bool closed;
     } cases[] = {
-        {"Ctrl+F4, Return", Way::CtrlF4, Press::Return,
+        {"Ctrl+F4, Return", Way::CtrlF4, BoxPress::Return, false,
          "The synthesized result of bar.sply has not been written.\nClose anyway?", false},
-        {"close box, Escape", Way::CloseBox, Press::Escape,
+        {"close box, Escape", Way::CloseBox, BoxPress::Escape, false,
          "The synthesized result of bar.sply has not been written.\nClose anyway?", false},
-        {"Ctrl+F4, Yes", Way::CtrlF4, Press::Yes, "The synthesized result of bar.sply has not been written.\nClose anyway?",
-         true},
-        {"退出, Return", Way::Exit, Press::Return, "The synthesized result of bar.sply has not been written.\nQuit anyway?",
-         false},
-        {"Ctrl+F4, Return recorded", Way::CtrlF4, Press::RecordedReturn,
+        {"Ctrl+F4, Yes", Way::CtrlF4, BoxPress::Yes, false,
+         "The synthesized result of bar.sply has not been written.\nClose anyway?", true},
+        {"退出, Return", Way::Exit, BoxPress::Return, false,
+         "The synthesized result of bar.sply has not been written.\nQuit anyway?", false},
+        {"Ctrl+F4, Return recorded", Way::CtrlF4, BoxPress::Return, true,
          "The synthesized result of bar.sply has not been written.\nClose anyway?", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_NO_FATAL_FAILURE(start());
-        CMosk_2Ddoc* doc = openBar("bar.sply");
-        ASSERT_NE(doc, nullptr);
-        ASSERT_NO_FATAL_FAILURE(synthesize(doc));
-        platform::QtMessageSink realBoxes;
-        platform::MessageSink* previous =
-            c.press == Press::RecordedReturn ? nullptr : platform::setMessageSink(&realBoxes);
-        messages.messages.clear();
-        messages.pressDefault = c.press == Press::RecordedReturn;
-        messages.questionAnswer = platform::kYes;
-        // The box is answered from inside its own event loop, as the user would.
-        std::string text;
-        bool noIsDefault = false;
-        QTimer answer;
-        answer.setInterval(10);
-        QObject::connect(&answer, &QTimer::timeout, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            answer.stop();
-            text = box->text().toStdString();
-            noIsDefault = box->defaultButton() == box->button(QMessageBox::No);
-            switch (c.press) {
-                case Press::Return:
-                    QTest::keyClick(box, Qt::Key_Return);
-                    break;
-                case Press::Escape:
-                    QTest::keyClick(box, Qt::Key_Escape);
-                    break;
-                case Press::Yes:
-                case Press::RecordedReturn:
-                    QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
-                    break;
-            }
-        });
-        answer.start();
+        CMosk_2Ddoc* doc = nullptr;
+        ASSERT_NO_FATAL_FAILURE(startWithSynthesizedBar(doc));
         activate(doc);
-        close(c.way);
-        answer.stop();
-        if (c.press == Press::RecordedReturn) {
+        messages.messages.clear();
+        messages.questionAnswer = platform::kYes;
+        if (c.recorded) {
+            messages.pressDefault = true;
+            close(c.way);
+            messages.pressDefault = false;
             ASSERT_EQ(messages.messages.size(), 1u);
             EXPECT_EQ(messages.messages[0].text, c.text);
             EXPECT_EQ(messages.messages[0].kind, platform::MessageKind::QuestionDefaultNo);
-            messages.pressDefault = false;
         } else {
+            platform::QtMessageSink realBoxes;
+            platform::MessageSink* previous = platform::setMessageSink(&realBoxes);
+            const qmtest::SeenBox seen = qmtest::answerBoxDuring(c.press, [&] { close(c.way); });
             platform::setMessageSink(previous);
-            EXPECT_EQ(text, c.text);
-            EXPECT_TRUE(noIsDefault);
+            EXPECT_EQ(seen.text, c.text);
+            EXPECT_TRUE(seen.noIsDefault);
         }
         EXPECT_EQ(isOpen(doc), !c.closed);
         if (!c.closed) {

@@ -45,6 +45,7 @@
 #include "platform/qt/PaneStatusBar.h"
 #include "platform/qt/PendingInput.h"
 #include "platform/qt/QtMessageSink.h"
+#include "tests/app/MessageBoxPress.h"
 #include "platform/qt/TerminationSignals.h"
 #include "tests/common/NativeWindowRemade.h"
 
@@ -1115,53 +1116,31 @@ TEST(ModalBoxes, AnEndingApplicationShowsNothing)
 // answers No for both.
 TEST(QtMessageSinkQuestions, ReturnPressesTheDefaultAndEscapeAnswersNo)
 {
-    enum class Press { Return, Escape, Yes, No };
+    using qmtest::BoxPress;
     struct Case {
         const char* name;
         MessageKind kind;
-        Press press;
+        BoxPress press;
         int answer;
+        bool noIsDefault;
     } cases[] = {
-        {"question, Return", MessageKind::Question, Press::Return, kYes},
-        {"question, Escape", MessageKind::Question, Press::Escape, kNo},
-        {"default No, Return", MessageKind::QuestionDefaultNo, Press::Return, kNo},
-        {"default No, Escape", MessageKind::QuestionDefaultNo, Press::Escape, kNo},
-        {"default No, Yes", MessageKind::QuestionDefaultNo, Press::Yes, kYes},
-        {"default No, No", MessageKind::QuestionDefaultNo, Press::No, kNo},
+        {"question, Return", MessageKind::Question, BoxPress::Return, kYes, false},
+        {"question, Escape", MessageKind::Question, BoxPress::Escape, kNo, false},
+        {"default No, Return", MessageKind::QuestionDefaultNo, BoxPress::Return, kNo, true},
+        {"default No, Escape", MessageKind::QuestionDefaultNo, BoxPress::Escape, kNo, true},
+        {"default No, Yes", MessageKind::QuestionDefaultNo, BoxPress::Yes, kYes, true},
+        {"default No, No", MessageKind::QuestionDefaultNo, BoxPress::No, kNo, true},
     };
     QtMessageSink boxes;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QString text;
-        QMessageBox::StandardButtons buttons;
-        QTimer answer;
-        answer.setInterval(10);
-        QObject::connect(&answer, &QTimer::timeout, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            answer.stop();
-            text = box->text();
-            buttons = box->standardButtons();
-            switch (c.press) {
-                case Press::Return:
-                    QTest::keyClick(box, Qt::Key_Return);
-                    break;
-                case Press::Escape:
-                    QTest::keyClick(box, Qt::Key_Escape);
-                    break;
-                case Press::Yes:
-                    QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
-                    break;
-                case Press::No:
-                    QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
-                    break;
-            }
+        int answer = 0;
+        const qmtest::SeenBox seen = qmtest::answerBoxDuring(c.press, [&] {
+            answer = boxes.show(c.kind, "Quillmor", "The curve of a.obj has not been saved.\nLoad anyway?");
         });
-        answer.start();
-        EXPECT_EQ(boxes.show(c.kind, "Quillmor", "The curve of a.obj has not been saved.\nLoad anyway?"), c.answer);
-        EXPECT_EQ(text, QStringLiteral("The curve of a.obj has not been saved.\nLoad anyway?"));
-        EXPECT_EQ(buttons, QMessageBox::Yes | QMessageBox::No);
-
+        EXPECT_EQ(answer, c.answer);
+        EXPECT_EQ(seen.text, "The curve of a.obj has not been saved.\nLoad anyway?");
+        EXPECT_EQ(seen.buttons, QMessageBox::Yes | QMessageBox::No);
+        EXPECT_EQ(seen.noIsDefault, c.noIsDefault);
     }
 }

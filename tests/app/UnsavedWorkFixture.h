@@ -147,6 +147,14 @@ protected:
         dragRightHandleTo(doc, 1.3);
         ASSERT_TRUE(doc->lines()->synthesis().hasSynthesizedChain());
     }
+    // The program with the bar, synthesized, in a window of its own (see synthesize).
+    void startWithSynthesizedBar(CMosk_2Ddoc*& doc)
+    {
+        ASSERT_NO_FATAL_FAILURE(start());
+        doc = openBar("bar.sply");
+        ASSERT_NE(doc, nullptr);
+        ASSERT_NO_FATAL_FAILURE(synthesize(doc));
+    }
     // "output" of the document's panel into `file`.
     void output(CMosk_2Ddoc* doc, const std::string& file)
     {
