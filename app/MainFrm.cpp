@@ -44,6 +44,7 @@
 #include "platform/qt/Accelerators.h"
 #include "platform/qt/BusyCursor.h"
 #include "platform/qt/DialogTemplate.h"
+#include "platform/qt/UnsavedWorkQuestion.h"
 #include "res/Resources.h"
 
 namespace {
@@ -122,6 +123,12 @@ bool windowHasMnemonic(const QWidget* window, QKeyCombination key)
         if (l->isVisible() && l->buddy() && QKeySequence::mnemonic(l->text()) == QKeySequence(key))
             return true;
     return false;
+}
+
+// Ctrl+F4: closes the active window, from the window area and from the frame's own windows alike.
+bool isCloseWindowKey(const QKeyEvent& event)
+{
+    return platform::virtualKeyOf(event) == kVkF4 && platform::accelModifiersOf(event) == platform::kAccelControl;
 }
 
 // The entry of the frame's accelerator table for the key, or null.
@@ -269,6 +276,8 @@ CMainFrame::CMainFrame(CMoskFalApp& app) : m_app(app)
 
     qApp->installEventFilter(this);
     platform::setMainFrame(this);
+    // The questions about unsaved work name documents as the Window menu tells them apart.
+    platform::documentNaming() = [this](const platform::Document& doc) { return documentNameIn(childFrames(), doc); };
 }
 
 CMainFrame::~CMainFrame()
@@ -278,8 +287,10 @@ CMainFrame::~CMainFrame()
     for (CChildFrame* child : childFrames())
         QObject::disconnect(child, nullptr, this, nullptr);
     qApp->removeEventFilter(this);
-    if (platform::mainFrame() == this)
+    if (platform::mainFrame() == this) {
         platform::setMainFrame(nullptr);
+        platform::documentNaming() = nullptr;
+    }
     if (platform::statusPanes() == m_wndStatusBar)
         platform::setStatusPanes(nullptr);
     delete m_pFullScreenBar;
@@ -552,7 +563,7 @@ bool CMainFrame::wouldTranslate(const QKeyEvent& event) const
     const int vk = platform::virtualKeyOf(event);
     if (vk == platform::VK_F12)
         return true;
-    if (vk == kVkF4 && platform::accelModifiersOf(event) == platform::kAccelControl)
+    if (isCloseWindowKey(event))
         return true;
     const unsigned mods = platform::accelModifiersOf(event);
     if (!frameAccelerator(event))
@@ -570,7 +581,7 @@ bool CMainFrame::preTranslateKey(QKeyEvent& event)
         onViewFullScreen();
         return true;
     }
-    if (vk == kVkF4 && platform::accelModifiersOf(event) == platform::kAccelControl) {
+    if (isCloseWindowKey(event)) {
         // Ctrl+F4 closes the active window (its document with its last window).
         if (CChildFrame* child = activeChild())
             child->close();
@@ -617,7 +628,7 @@ bool CMainFrame::ownedWindowWouldTranslate(const QWidget* receiver, const QKeyEv
         return true;
     if (platform::keyUsedByControl(receiver, event))
         return false;
-    if (platform::virtualKeyOf(event) == platform::VK_F12 || frameAccelerator(event))
+    if (platform::virtualKeyOf(event) == platform::VK_F12 || isCloseWindowKey(event) || frameAccelerator(event))
         return true;
     const QWidget* window = receiver ? receiver->window() : nullptr;
     return menuOfMnemonic(event) && !(window && windowHasMnemonic(window, mnemonicOf(event)));
@@ -693,6 +704,13 @@ bool CMainFrame::preTranslateOwnedKey(QWidget* window, QWidget* receiver, QKeyEv
     // Then the frame's keys, for that view's window.
     if (platform::virtualKeyOf(event) == platform::VK_F12) {
         onViewFullScreen();
+        return true;
+    }
+    if (isCloseWindowKey(event)) {
+        // The window the panel works in, else the active one. The panel goes with it: it closes
+        // once the key has left the panel's controls.
+        if (child && event.type() == QEvent::KeyPress)
+            QTimer::singleShot(0, child, [child] { child->close(); });
         return true;
     }
     const platform::AccelEntry* accel = frameAccelerator(event);
@@ -1089,7 +1107,7 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     // shows from the start.
     platform::BusyCursor busy;
     if (!m_closing && !m_app.terminationRequested() &&
-        !(closeDespiteUnsavedWork(childFrames(), openDocuments()) && m_app.saveAllModified())) {
+        !(closeDespiteUnsavedWork(childFrames(), openDocuments(), "Quit") && m_app.saveAllModified())) {
         event->ignore();
         return;
     }

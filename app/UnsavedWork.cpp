@@ -6,8 +6,8 @@
 #include "curves/dialog/CurveTools.h"
 #include "doc2d/Mosk2DDoc.h"
 #include "mesh3d/Mosk3DDoc.h"
-#include "platform/core/MessageSink.h"
 #include "platform/qt/BusyCursor.h"
+#include "platform/qt/UnsavedWorkQuestion.h"
 
 namespace {
 
@@ -28,42 +28,47 @@ int unsavedCurveCount(CMosk_3Ddoc& doc)
 
 }  // namespace
 
+std::string documentNameIn(const std::vector<CChildFrame*>& windows, const platform::Document& doc)
+{
+    int number = 0;
+    bool shared = false;
+    for (size_t i = 0; i < windows.size(); ++i) {
+        const platform::Document* other = windows[i] ? windows[i]->frameDocument() : nullptr;
+        if (other == &doc && number == 0)
+            number = static_cast<int>(i) + 1;
+        else if (other && other != &doc && other->GetTitle() == doc.GetTitle())
+            shared = true;
+    }
+    return shared && number > 0 ? doc.GetTitle() + " (" + std::to_string(number) + ")" : doc.GetTitle();
+}
+
 std::vector<std::string> unsavedWorkOf(const std::vector<CChildFrame*>& windows,
                                        const std::vector<platform::Document*>& closing)
 {
-    // Every open document once, with the number of its first window.
-    std::vector<std::pair<platform::Document*, int>> open;
-    for (size_t i = 0; i < windows.size(); ++i) {
-        platform::Document* doc = windows[i] ? windows[i]->frameDocument() : nullptr;
-        if (doc && std::none_of(open.begin(), open.end(), [doc](const auto& o) { return o.first == doc; }))
-            open.emplace_back(doc, static_cast<int>(i) + 1);
+    // Every open document once, in the order of its first window.
+    std::vector<platform::Document*> open;
+    for (CChildFrame* window : windows) {
+        platform::Document* doc = window ? window->frameDocument() : nullptr;
+        if (doc && std::find(open.begin(), open.end(), doc) == open.end())
+            open.push_back(doc);
     }
-    auto nameOf = [&open](platform::Document* doc, int number) {
-        const std::string& title = doc->GetTitle();
-        const bool shared = std::any_of(open.begin(), open.end(), [doc, &title](const auto& o) {
-            return o.first != doc && o.first->GetTitle() == title;
-        });
-        return shared ? title + " (" + std::to_string(number) + ")" : title;
-    };
     std::vector<std::string> lines;
-    for (const auto& [doc, number] : open) {
+    for (platform::Document* doc : open) {
         if (std::find(closing.begin(), closing.end(), doc) == closing.end())
             continue;
         if (auto* doc2d = dynamic_cast<CMosk_2Ddoc*>(doc)) {
             if (doc2d->hasUnwrittenResult())
-                lines.push_back("The synthesized result of " + nameOf(doc, number) + " has not been written");
+                lines.push_back(platform::unwrittenResultLine(documentNameIn(windows, *doc)));
         } else if (auto* doc3d = dynamic_cast<CMosk_3Ddoc*>(doc)) {
-            const int curves = unsavedCurveCount(*doc3d);
-            if (curves == 1)
-                lines.push_back("The curve of " + nameOf(doc, number) + " has not been saved");
-            else if (curves > 1)
-                lines.push_back("The curves of " + nameOf(doc, number) + " have not been saved");
+            if (const int curves = unsavedCurveCount(*doc3d))
+                lines.push_back(platform::unsavedCurvesLine(documentNameIn(windows, *doc), curves));
         }
     }
     return lines;
 }
 
-bool closeDespiteUnsavedWork(const std::vector<CChildFrame*>& windows, const std::vector<platform::Document*>& closing)
+bool closeDespiteUnsavedWork(const std::vector<CChildFrame*>& windows, const std::vector<platform::Document*>& closing,
+                             const std::string& verb)
 {
     std::vector<std::string> lines;
     {
@@ -72,12 +77,5 @@ bool closeDespiteUnsavedWork(const std::vector<CChildFrame*>& windows, const std
         platform::BusyCursor busy;
         lines = unsavedWorkOf(windows, closing);
     }
-    if (lines.empty())
-        return true;
-    std::string text;
-    for (const std::string& line : lines)
-        text += line + ".\n";
-    text += "Close anyway?";
-    return platform::messageSink().show(platform::MessageKind::Question, platform::applicationTitle(), text) ==
-           platform::kYes;
+    return platform::goOnDespiteUnsavedWork(lines, verb);
 }

@@ -13,6 +13,10 @@ namespace platform {
 class Document;
 }
 
+// How questions name `doc`: its title, followed by the number of its first window in `windows`
+// (the Window menu's order) when another document open there has the same title: "sheet.off (3)".
+std::string documentNameIn(const std::vector<CChildFrame*>& windows, const platform::Document& doc);
+
 // One line for each document of `closing` that holds such work, in the order of `windows` (the
 // windows of the window area in the order the Window menu numbers them): "The synthesized result
 // of <title> has not been written", "The curve of <title> has not been saved" ("The curves of
@@ -20,6 +24,7 @@ class Document;
 // shares is followed by the number of the document's window in the Window menu: "sheet.off (3)".
 std::vector<std::string> unsavedWorkOf(const std::vector<CChildFrame*>& windows,
                                        const std::vector<platform::Document*>& closing);
-// Names that work in one question, close anyway (Yes) or go back (No). True when there is none or
-// the answer is to close anyway.
-bool closeDespiteUnsavedWork(const std::vector<CChildFrame*>& windows, const std::vector<platform::Document*>& closing);
+// Names that work in one question, "<verb> anyway?" ("Close" for windows, "Quit" at exit): Yes
+// goes on, No (the default) goes back. True when there is none or the answer is to go on.
+bool closeDespiteUnsavedWork(const std::vector<CChildFrame*>& windows, const std::vector<platform::Document*>& closing,
+                             const std::string& verb = "Close");

@@ -21,6 +21,7 @@
 #include "platform/core/Text.h"
 #include "platform/qt/BusyCursor.h"
 #include "platform/qt/DialogTemplate.h"
+#include "platform/qt/UnsavedWorkQuestion.h"
 #include "polygon/Polygon.h"
 #include "polygon/Spline2D.h"
 #include "res/Resources.h"
@@ -409,6 +410,13 @@ bool CMosk_2Ddoc::hasUnwrittenResult() const
     return !m_writtenResult || *m_writtenResult != resultFingerprint(set.synthesis());
 }
 
+bool CMosk_2Ddoc::loadDespiteUnwrittenResult() const
+{
+    if (!hasUnwrittenResult())
+        return true;
+    return platform::goOnDespiteUnsavedWork({platform::unwrittenResultLine(platform::questionNameOf(*this))}, "Load");
+}
+
 void CMosk_2Ddoc::markResultWritten()
 {
     if (hasSynthesisModel(*m_pLines))
@@ -663,7 +671,7 @@ bool CMosk_2Ddoc::erasePickedVertex()
 
 void CMosk_2Ddoc::loadPolygons()
 {
-    if (!SaveModified())
+    if (!loadDespiteUnwrittenResult() || !SaveModified())
         return;
     CMosk_2Dview* view = renderView();
     std::string path;

@@ -137,6 +137,9 @@ public:
     bool hasUnwrittenResult() const;
     // The result as it stands has just been written to a file.
     void markResultWritten();
+    // Before lines read from a file replace the document's lines: an unwritten result would go
+    // with them, and the user is asked first ("Load anyway?", No by default). True to go on.
+    bool loadDespiteUnwrittenResult() const;
     // "Init synthesis" built the model anew: no result of it has been written, even one that
     // comes out as the one written before.
     void modelRebuilt() { m_writtenResult.reset(); }

@@ -386,8 +386,8 @@ bool CDLG_2DSpline_Setting::readLinesFile(bool append, std::string& path)
 
 void CDLG_2DSpline_Setting::onLoadPolygons()
 {
-    // The lines of a modified document are not replaced unasked.
-    if (m_pDoc && !m_pDoc->SaveModified()) {
+    // Neither an unwritten result nor the lines of a modified document are replaced unasked.
+    if (m_pDoc && !(m_pDoc->loadDespiteUnwrittenResult() && m_pDoc->SaveModified())) {
         update();
         return;
     }

@@ -370,7 +370,7 @@ void CDLG_3DCurve::bindHandlers()
     };
     onClicked(IDC_LOAD, [this] {
         DocCurveTools* t = tools();
-        if (!t)
+        if (!t || !replaceDespiteUnsavedCurve(*m_doc, *t, *g_currentCurve, "Load"))
             return;
         std::string path;
         if (openFileDialog(path, "spacecurve", "Save space curve", g_dataRootFolder + "image_contours/") &&
@@ -470,6 +470,8 @@ void CDLG_3DCurve::bindHandlers()
     onClicked(IDC_SAVE_CURVE_MESH, [this] { onSaveCurveMesh(); });
     onClicked(IDC_OPEN_CURVE, [this] {
         paramOnly([this] {
+            if (!replaceDespiteUnsavedCurve(*m_doc, *tools(), *g_paramCurve, "Open"))
+                return;
             if (auto path = fileDialog(false, "", "p3c"); path && !path->empty() && g_paramCurve->readP3c(*path)) {
                 noteCurveSaved(*tools(), *g_paramCurve);
                 if (m_view)

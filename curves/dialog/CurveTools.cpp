@@ -30,6 +30,7 @@
 #include "platform/core/StatusPanes.h"
 #include "platform/core/Text.h"
 #include "platform/qt/ModifierKeys.h"
+#include "platform/qt/UnsavedWorkQuestion.h"
 #include "mesh3d/core/EnrichedPolyhedron.h"
 #include "polygon/Polygon.h"
 #include "res/Resources.h"
@@ -139,6 +140,14 @@ bool curveUnsaved(const DocCurveTools& tools, spaceCurve_Base& curve)
         return false;
     const auto saved = tools.savedShapes.find(&curve);
     return saved == tools.savedShapes.end() || saved->second != curveShapeKey(curve);
+}
+
+bool replaceDespiteUnsavedCurve(const CMosk_3Ddoc& doc, const DocCurveTools& tools, spaceCurve_Base& curve,
+                                const char* verb)
+{
+    if (!curveUnsaved(tools, curve))
+        return true;
+    return platform::goOnDespiteUnsavedWork({platform::unsavedCurvesLine(platform::questionNameOf(doc), 1)}, verb);
 }
 
 std::vector<double> shapeStateKey(CMultiPolygon& set)

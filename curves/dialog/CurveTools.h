@@ -82,6 +82,10 @@ void noteCurveSaved(DocCurveTools& tools, spaceCurve_Base& curve);
 // True when `curve` has control points and stands otherwise than its last save or read left it
 // (or was never saved nor read).
 bool curveUnsaved(const DocCurveTools& tools, spaceCurve_Base& curve);
+// Before a file is read over `curve` of `doc`: unsaved points would go, and the user is asked
+// first ("<verb> anyway?", No by default). True to go on.
+bool replaceDespiteUnsavedCurve(const CMosk_3Ddoc& doc, const DocCurveTools& tools, spaceCurve_Base& curve,
+                                const char* verb);
 // The shape of the set's synthesis as "output" compares it: the graph's nodes, the pieces of the
 // cages and whether they hold a chain.
 std::vector<double> shapeStateKey(CMultiPolygon& set);

@@ -15,7 +15,7 @@ public:
         std::fflush(stderr);
         // Nobody can answer here: a question is declined, and a yes/no/cancel or OK/Cancel one cancelled, so
         // that nothing is thrown away on an answer nobody gave.
-        if (kind == MessageKind::Question)
+        if (kind == MessageKind::Question || kind == MessageKind::QuestionDefaultNo)
             return kNo;
         return kind == MessageKind::YesNoCancel || kind == MessageKind::OkCancel ? kCancel : kOk;
     }

@@ -11,6 +11,9 @@ enum class MessageKind {
     Error,        // "ERROR", error icon
     Framework,    // the framework's fixed-text boxes (application title, exclamation icon)
     Question,     // a yes/no question; show() returns kYes or kNo
+    // A yes/no question whose default button is No: Return and Escape answer No, so that a key
+    // pressed out of habit keeps what the question is about. show() returns kYes or kNo.
+    QuestionDefaultNo,
     YesNoCancel,  // a yes/no/cancel question; show() returns kYes, kNo or kCancel
     OkCancel      // an OK/Cancel question with the warning icon; show() returns kOk or kCancel
 };

@@ -26,6 +26,7 @@ int QtMessageSink::show(MessageKind kind, const std::string& title, const std::s
             icon = QMessageBox::Warning;
             break;
         case MessageKind::Question:
+        case MessageKind::QuestionDefaultNo:
         case MessageKind::YesNoCancel:
             icon = QMessageBox::Question;
             break;
@@ -45,10 +46,14 @@ int QtMessageSink::show(MessageKind kind, const std::string& title, const std::s
         box.setEscapeButton(QMessageBox::Cancel);
         return box.exec() == QMessageBox::Ok ? kOk : kCancel;
     }
-    const bool question = kind == MessageKind::Question;
+    const bool question = kind == MessageKind::Question || kind == MessageKind::QuestionDefaultNo;
     QMessageBox box(icon, QString::fromStdString(title), QString::fromStdString(text),
                     question ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok, boxOwner());
-    box.setDefaultButton(question ? QMessageBox::Yes : QMessageBox::Ok);
+    box.setDefaultButton(!question                                 ? QMessageBox::Ok
+                         : kind == MessageKind::QuestionDefaultNo ? QMessageBox::No
+                                                                   : QMessageBox::Yes);
+    if (question)
+        box.setEscapeButton(QMessageBox::No);
     const int pressed = box.exec();
     if (question)
         return pressed == QMessageBox::Yes ? kYes : kNo;

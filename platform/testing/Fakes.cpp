@@ -12,11 +12,15 @@ RecordingMessageSink::~RecordingMessageSink()
 int RecordingMessageSink::show(MessageKind kind, const std::string& title, const std::string& text)
 {
     messages.push_back({kind, title, text});
+    if (pressDefault)
+        return kind == MessageKind::Question || kind == MessageKind::YesNoCancel ? kYes
+               : kind == MessageKind::QuestionDefaultNo                          ? kNo
+                                                                                 : kOk;
     if (kind == MessageKind::YesNoCancel)
         return saveAnswer;
     if (kind == MessageKind::OkCancel)
         return okCancelAnswer;
-    return kind == MessageKind::Question ? questionAnswer : kOk;
+    return kind == MessageKind::Question || kind == MessageKind::QuestionDefaultNo ? questionAnswer : kOk;
 }
 
 ScriptedDialogBackend::ScriptedDialogBackend() : m_previous(setDialogBackend(this)) {}

@@ -16,7 +16,8 @@ struct RecordedMessage {
 };
 
 // Records every box; answers yes/no questions with `questionAnswer` and yes/no/cancel ones with
-// `saveAnswer`, OK/Cancel ones with `okCancelAnswer`.
+// `saveAnswer`, OK/Cancel ones with `okCancelAnswer`. With `pressDefault` every box is answered
+// with its default button instead, as Return would answer it (No for QuestionDefaultNo).
 class RecordingMessageSink final : public MessageSink {
 public:
     RecordingMessageSink();
@@ -27,6 +28,7 @@ public:
     int questionAnswer = kYes;
     int saveAnswer = kCancel;
     int okCancelAnswer = kOk;
+    bool pressDefault = false;
 
 private:
     MessageSink* m_previous;

@@ -3,287 +3,39 @@
 // window that "save curve mesh" has not saved as it stands. The close box, "关闭", Ctrl+F4, "退出"
 // and the main window's close (Alt+F4) ask once, naming each; "No" goes back with everything
 // there, "Yes" closes. Written or saved work closes without a word, and a termination asks nothing.
-#include <algorithm>
 #include <deque>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include <QAbstractButton>
 #include <QApplication>
-#include <QLineEdit>
-#include <QMenu>
-#include <QMenuBar>
-#include <QMouseEvent>
 #include <QTest>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
-#include "app/ChildFrm.h"
-#include "app/MainFrm.h"
-#include "app/MoskFal.h"
-#include "curves/CurveGlobals.h"
-#include "curves/dialog/CurveDlg.h"
-#include "curves/dialog/CurveTools.h"
-#include "doc2d/Mosk2DDoc.h"
-#include "doc2d/Mosk2DView.h"
-#include "doc2d/PanelGlobals.h"
-#include "doc2d/PolygonRegionDlg.h"
-#include "linedrawing/MultiPolygon.h"
-#include "mesh3d/Mosk3DDoc.h"
-#include "mesh3d/Mosk3DView.h"
-#include "mesh3d/ViewHooks.h"
-#include "platform/qt/MenuBuilder.h"
-#include "polygon/Polygon.h"
-#include "res/Resources.h"
-#include "synthesis/SynthesisContext.h"
-#include "synthesis/SynthesisGlobals.h"
-#include "tests/app/RunningAppFixture.h"
-#include "tests/common/TestUtil.h"
+#include "platform/qt/QtMessageSink.h"
+#include "tests/app/MessageBoxPress.h"
+#include "tests/app/UnsavedWorkFixture.h"
 
-namespace closequestion {
-
-// How a window, or the whole program, is closed.
-enum class Way { CloseBox, FileClose, CtrlF4, Exit, AltF4 };
-
-class CloseQuestionTest : public qmtest::RunningAppTest {
-protected:
-    // The program with its start-up document closed: only the windows of the test.
-    void start()
-    {
-        app = std::make_unique<CMoskFalApp>();
-        qmtest::StdoutCapture out;
-        qmtest::StderrCapture err;
-        ASSERT_TRUE(app->InitInstance({}));
-        frame().leaveFullScreen();
-        for (CChildFrame* c : frame().childFrames())
-            c->close();
-        QApplication::processEvents();
-        ASSERT_TRUE(frame().childFrames().empty());
-        messages.messages.clear();
-    }
-    std::vector<platform::Document*> openDocuments()
-    {
-        std::vector<platform::Document*> docs = app->template2D()->documents();
-        for (platform::Document* d : app->template3D()->documents())
-            docs.push_back(d);
-        return docs;
-    }
-    bool isOpen(platform::Document* doc)
-    {
-        const std::vector<platform::Document*> docs = openDocuments();
-        return std::find(docs.begin(), docs.end(), doc) != docs.end();
-    }
-
-    // The bar of the test data, as `name` in the test's folder, in a window of its own.
-    CMosk_2Ddoc* openBar(const std::string& name)
-    {
-        const std::string path = dir.file(name);
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        qmtest::writeFile(path, qmtest::readFile(qmtest::dataPath("synth_bar.sply")));
-        qmtest::StdoutCapture out;
-        qmtest::StderrCapture err;
-        auto* doc = dynamic_cast<CMosk_2Ddoc*>(app->openDocumentRouted(path));
-        QApplication::processEvents();
-        return doc;
-    }
-    static CMosk_2Dview* viewOf(CMosk_2Ddoc* doc) { return doc->renderView(); }
-    static CDLG_2DSpline_Setting* panelOf(CMosk_2Ddoc* doc) { return viewOf(doc)->polygonDialog(); }
-    static void clickPanel(CMosk_2Ddoc* doc, int id)
-    {
-        auto* button = qobject_cast<QAbstractButton*>(panelOf(doc)->item(id));
-        ASSERT_NE(button, nullptr) << id;
-        qmtest::StdoutCapture out;
-        qmtest::StderrCapture err;
-        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(6, button->height() / 2));
-        QApplication::processEvents();
-    }
-    static void typeInPanel(CMosk_2Ddoc* doc, int id, const std::string& text)
-    {
-        auto* edit = qobject_cast<QLineEdit*>(panelOf(doc)->item(id));
-        ASSERT_NE(edit, nullptr) << id;
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Backspace);
-        QTest::keyClicks(edit, QString::fromStdString(text));
-    }
-    // The right handle dragged with the mouse in the document's view until the edge it ends is
-    // `factor` times as long as built: the cages are synthesized for that length.
-    void dragRightHandleTo(CMosk_2Ddoc* doc, double factor)
-    {
-        activate(doc);
-        CMosk_2Dview* view = viewOf(doc);
-        const SynthesisContext& S = doc->lines()->synthesis();
-        ASSERT_GE(S.m_handleCages.size(), 2u);
-        CPolygon& cage = *S.m_handleCages[1];
-        cage.computeBoundingBox();
-        const Point2D a = S.m_ArtiGraph_V[static_cast<size_t>(S.m_nodeNeighbours[1][0])], b = S.m_ArtiGraph_V[1];
-        const Point2D to = a + (b - a) * factor;
-        const QPointF from = view->worldToScreen((cage.m_minX + cage.m_maxX) / 2, (cage.m_minY + cage.m_maxY) / 2);
-        const QPointF end = from + view->worldToScreen(to.x, to.y) - view->worldToScreen(b.x, b.y);
-        auto send = [view](QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons buttons) {
-            QMouseEvent e(type, at, view->mapToGlobal(at), button, buttons, Qt::NoModifier);
-            QApplication::sendEvent(view, &e);
-        };
-        qmtest::StdoutCapture out;
-        qmtest::StderrCapture err;
-        send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
-        for (int i = 1; i <= 4; ++i)
-            send(QEvent::MouseMove, from + (end - from) * i / 4, Qt::NoButton, Qt::LeftButton);
-        send(QEvent::MouseButtonRelease, end, Qt::LeftButton, Qt::NoButton);
-        QApplication::processEvents();
-    }
-    // "Init synthesis" with "uniform" at 10 slice positions, then a drag of the right handle to
-    // 1.3 times its length: the set holds a chain of pieces, the synthesized result.
-    void synthesize(CMosk_2Ddoc* doc)
-    {
-        activate(doc);
-        if (!panelOf(doc)->isChecked(1588))
-            clickPanel(doc, 1588);  // "uniform"
-        typeInPanel(doc, 1474, "10");  // "#Slice:"
-        clickPanel(doc, 1284);  // "Init synthesis"
-        ASSERT_TRUE(hasSynthesisModel(*doc->lines())) << ::testing::PrintToString(boxes());
-        dragRightHandleTo(doc, 1.3);
-        ASSERT_TRUE(doc->lines()->synthesis().hasSynthesizedChain());
-    }
-    // "output" of the document's panel into `file`.
-    void output(CMosk_2Ddoc* doc, const std::string& file)
-    {
-        activate(doc);
-        dialogs.fileAnswers = {file};
-        clickPanel(doc, 1509);  // "output"
-        ASSERT_TRUE(std::filesystem::exists(file));
-    }
-    // "Record Results" of the document's view into `folder`, the current result alone.
-    void recordResults(CMosk_2Ddoc* doc, const std::string& folder)
-    {
-        activate(doc);
-        typeInPanel(doc, 1627, "1");  // "screen shot loops="
-        std::filesystem::create_directories(folder);
-        dialogs.folderAnswers = {folder};
-        {
-            qmtest::StdoutCapture out;
-            qmtest::StderrCapture err;
-            ASSERT_TRUE(viewOf(doc)->runCommand(33030));  // "Record Results"
-        }
-        bool written = false;
-        for (const auto& e : std::filesystem::directory_iterator(folder))
-            written = written || e.path().extension() == ".sply";
-        ASSERT_TRUE(written);
-    }
-
-    // A fan mesh as `name` in the test's folder, in a window of its own, with the "3d curve"
-    // dialog open ("space curve").
-    CMosk_3Ddoc* openFan(const std::string& name)
-    {
-        std::filesystem::create_directories(std::filesystem::path(dir.file(name)).parent_path());
-        CMosk_3Ddoc* doc = openMeshText(name, qmtest::kFanObj);
-        qmtest::StdoutCapture out;
-        qmtest::StderrCapture err;
-        if (doc)
-            frame().executeCommand(doc3d::ID_SPACE_CURVE);
-        QApplication::processEvents();
-        return doc;
-    }
-    // Clicks on the given vertices of the document's mesh, its window brought to the front: control
-    // points of its current curve.
-    void clickCurvePoints(CMosk_3Ddoc* doc, std::initializer_list<int> vertices)
-    {
-        activate(doc);
-        ASSERT_NO_FATAL_FAILURE(addCurvePoints(doc, vertices));
-    }
-    // The control points of the document's two curves.
-    static int curvePoints(CMosk_3Ddoc* doc)
-    {
-        const auto* tools = static_cast<const DocCurveTools*>(doc->m_curveTools.get());
-        return tools ? tools->curves.paramCurve.numCtrlPts() + tools->curves.bezierCurve.numCtrlPts() : 0;
-    }
-    // A click on the button `id` of the document's "3d curve" dialog.
-    void clickDialog(CMosk_3Ddoc* doc, int id)
-    {
-        activate(doc);
-        auto* tools = static_cast<DocCurveTools*>(doc->m_curveTools.get());
-        ASSERT_NE(tools, nullptr);
-        ASSERT_NE(tools->dialog, nullptr);
-        auto* button = qobject_cast<QAbstractButton*>(tools->dialog->item(id));
-        ASSERT_NE(button, nullptr) << id;
-        qmtest::StdoutCapture out;
-        QTest::mouseClick(button, Qt::LeftButton);
-        QApplication::processEvents();
-    }
-    // "save curve mesh" of the document's dialog into `file` (a ".p3c" file).
-    void saveCurveMesh(CMosk_3Ddoc* doc, const std::string& file)
-    {
-        dialogs.fileAnswers = {file};
-        ASSERT_NO_FATAL_FAILURE(clickDialog(doc, curvedlg::IDC_SAVE_CURVE_MESH));
-        ASSERT_TRUE(std::filesystem::exists(file));
-    }
-
-    // Closes the active window, or the program, the way given.
-    void close(Way way)
-    {
-        qmtest::StdoutCapture out;
-        qmtest::StderrCapture err;
-        switch (way) {
-            case Way::CloseBox:
-                frame().activeChild()->close();
-                break;
-            case Way::FileClose:
-                menuItem(res::ID_FILE_CLOSE)->trigger();
-                break;
-            case Way::CtrlF4:
-                QTest::keyClick(frame().activeChild()->renderPane()->viewWidget(), Qt::Key_F4, Qt::ControlModifier);
-                break;
-            case Way::Exit:
-                menuItem(res::ID_APP_EXIT)->trigger();
-                break;
-            case Way::AltF4:
-                // The window manager's close of the main window.
-                frame().close();
-                break;
-        }
-        QApplication::processEvents();
-    }
-    QAction* menuItem(int id)
-    {
-        for (QAction* a : frame().menuBar()->actions())
-            if (QAction* item = a->menu() ? platform::findCommandAction(a->menu(), id) : nullptr)
-                return item;
-        ADD_FAILURE() << "no menu item " << id;
-        static QAction none;
-        return &none;
-    }
-    // Closed the way given, the document goes and nothing is asked.
-    void expectClosedWithoutAWord(platform::Document* doc, Way way)
-    {
-        messages.messages.clear();
-        close(way);
-        EXPECT_EQ(boxes(), std::vector<std::string>{});
-        EXPECT_FALSE(isOpen(doc));
-    }
-    // The texts of the boxes shown since the last call.
-    std::vector<std::string> boxes()
-    {
-        std::vector<std::string> texts;
-        for (const auto& m : messages.messages)
-            texts.push_back(m.text);
-        messages.messages.clear();
-        return texts;
-    }
-};
-
-}  // namespace closequestion
-
-using closequestion::CloseQuestionTest;
-using closequestion::Way;
+namespace {
+class CloseQuestionTest : public unsavedwork::UnsavedWorkTest {};
+}  // namespace
+using unsavedwork::Way;
 
 // A 2D window whose synthesized result was never written, or was written and changed since, asks
 // before it goes, whichever way it is closed; one whose result stands as written does not.
 TEST_F(CloseQuestionTest, AWindowWithAnUnwrittenResultAsksBeforeItCloses)
 {
     const std::string question = "The synthesized result of bar.sply has not been written.\nClose anyway?";
-    enum class Before { Nothing, Output, Recorded, OutputThenZoom, OutputThenDrag, RecordedThenInitAndDrag };
+    enum class Before {
+        Nothing,
+        Output,
+        Recorded,
+        OutputThenZoom,
+        OutputThenDrag,
+        OutputThenDragKeepingChain,
+        RecordedThenInitAndDrag
+    };
     struct Case {
         const char* name;
         Before before;
@@ -303,15 +55,17 @@ TEST_F(CloseQuestionTest, AWindowWithAnUnwrittenResultAsksBeforeItCloses)
         {"Record Results, 关闭", Before::Recorded, Way::FileClose, platform::kNo, false, true},
         {"output then a zoom, close box", Before::OutputThenZoom, Way::CloseBox, platform::kNo, false, true},
         {"output then a drag, Ctrl+F4, No", Before::OutputThenDrag, Way::CtrlF4, platform::kNo, true, false},
+        // A hundredth of the edge further: the same pieces in the same order, laid out for another
+        // length, make another result.
+        {"output then a drag that keeps the chain, close box, No", Before::OutputThenDragKeepingChain, Way::CloseBox,
+         platform::kNo, true, false},
         {"Record Results then Init and a drag, close box, Yes", Before::RecordedThenInitAndDrag, Way::CloseBox,
          platform::kYes, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_NO_FATAL_FAILURE(start());
-        CMosk_2Ddoc* doc = openBar("bar.sply");
-        ASSERT_NE(doc, nullptr);
-        ASSERT_NO_FATAL_FAILURE(synthesize(doc));
+        CMosk_2Ddoc* doc = nullptr;
+        ASSERT_NO_FATAL_FAILURE(startWithSynthesizedBar(doc));
         switch (c.before) {
             case Before::Nothing:
                 break;
@@ -336,6 +90,13 @@ TEST_F(CloseQuestionTest, AWindowWithAnUnwrittenResultAsksBeforeItCloses)
                 ASSERT_NO_FATAL_FAILURE(output(doc, dir.file("out.sply")));
                 ASSERT_NO_FATAL_FAILURE(dragRightHandleTo(doc, 1.6));
                 break;
+            case Before::OutputThenDragKeepingChain: {
+                ASSERT_NO_FATAL_FAILURE(output(doc, dir.file("out.sply")));
+                const std::deque<int> written = doc->lines()->synthesis().m_cagePath.at(0);
+                ASSERT_NO_FATAL_FAILURE(dragRightHandleTo(doc, 1.01));
+                ASSERT_EQ(doc->lines()->synthesis().m_cagePath.at(0), written);
+                break;
+            }
             case Before::RecordedThenInitAndDrag:
                 ASSERT_NO_FATAL_FAILURE(recordResults(doc, dir.file("recorded")));
                 ASSERT_NO_FATAL_FAILURE(synthesize(doc));
@@ -465,7 +226,7 @@ TEST_F(CloseQuestionTest, ExitAsksOnceForEverythingThatWouldBeLost)
         "The synthesized result of bar.sply has not been written.\n"
         "The curve of sheet.obj (3) has not been saved.\n"
         "The curve of fan.obj has not been saved.\n"
-        "Close anyway?";
+        "Quit anyway?";
     const std::string saveQuestion = "Save changes to drawing.sply?";
     struct Case {
         const char* name;
@@ -532,14 +293,149 @@ TEST_F(CloseQuestionTest, ExitAsksOnceForEverythingThatWouldBeLost)
             EXPECT_TRUE(openDocuments().empty());
             EXPECT_FALSE(frame().isVisible());
         } else {
-            EXPECT_EQ(openDocuments().size(), docs.size());
-            for (platform::Document* d : docs)
-                EXPECT_NE(windowOf(d), nullptr) << d->GetPathName();
+            // A document that went is not read: the test says which, and goes on to the next case.
+            bool allOpen = true;
+            for (size_t i = 0; i < docs.size(); ++i) {
+                const bool open = isOpen(docs[i]) && windowOf(docs[i]);
+                EXPECT_TRUE(open) << "document " << i + 1 << " of " << docs.size() << " was closed";
+                allOpen = allOpen && open;
+            }
             EXPECT_TRUE(frame().isVisible());
+            if (!allOpen) {
+                app.reset();
+                continue;
+            }
             EXPECT_EQ(bar->lines()->synthesis().m_cagePath.at(0), chain);
             EXPECT_EQ(curvePoints(sheet), 2);
             EXPECT_EQ(curvePoints(fan), 4);
             EXPECT_TRUE(drawing->IsModified());
+        }
+        app.reset();
+    }
+}
+
+// The question on a real message box: No is its default button, so Return keeps the window, and
+// so does Escape; only Yes closes it. At exit it asks "Quit anyway?".
+TEST_F(CloseQuestionTest, ReturnAndEscapeKeepTheWork)
+{
+    using qmtest::BoxPress;
+    struct Case {
+        const char* name;
+        Way way;
+        BoxPress press;
+        bool recorded;  // the recording sink, answering as Return on the real box would
+        std::string text;
+        bool closed;
+    } cases[] = {
+        {"Ctrl+F4, Return", Way::CtrlF4, BoxPress::Return, false,
+         "The synthesized result of bar.sply has not been written.\nClose anyway?", false},
+        {"close box, Escape", Way::CloseBox, BoxPress::Escape, false,
+         "The synthesized result of bar.sply has not been written.\nClose anyway?", false},
+        {"Ctrl+F4, Yes", Way::CtrlF4, BoxPress::Yes, false,
+         "The synthesized result of bar.sply has not been written.\nClose anyway?", true},
+        {"退出, Return", Way::Exit, BoxPress::Return, false,
+         "The synthesized result of bar.sply has not been written.\nQuit anyway?", false},
+        {"Ctrl+F4, Return recorded", Way::CtrlF4, BoxPress::Return, true,
+         "The synthesized result of bar.sply has not been written.\nClose anyway?", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMosk_2Ddoc* doc = nullptr;
+        ASSERT_NO_FATAL_FAILURE(startWithSynthesizedBar(doc));
+        activate(doc);
+        messages.messages.clear();
+        messages.questionAnswer = platform::kYes;
+        if (c.recorded) {
+            messages.pressDefault = true;
+            close(c.way);
+            messages.pressDefault = false;
+            ASSERT_EQ(messages.messages.size(), 1u);
+            EXPECT_EQ(messages.messages[0].text, c.text);
+            EXPECT_EQ(messages.messages[0].kind, platform::MessageKind::QuestionDefaultNo);
+        } else {
+            platform::QtMessageSink realBoxes;
+            platform::MessageSink* previous = platform::setMessageSink(&realBoxes);
+            const qmtest::SeenBox seen = qmtest::answerBoxDuring(c.press, [&] { close(c.way); });
+            platform::setMessageSink(previous);
+            EXPECT_EQ(seen.text, c.text);
+            EXPECT_TRUE(seen.noIsDefault);
+        }
+        EXPECT_EQ(isOpen(doc), !c.closed);
+        if (!c.closed) {
+            ASSERT_NE(windowOf(doc), nullptr);
+            EXPECT_TRUE(doc->lines()->synthesis().hasSynthesizedChain());
+            EXPECT_TRUE(frame().isVisible());
+        }
+        app.reset();
+    }
+}
+
+// Ctrl+F4 right after a click in a window's panel, or in its "3d curve" dialog, closes that window
+// as it does from the window itself: asking first when the window holds work no file holds.
+TEST_F(CloseQuestionTest, CtrlF4FromAPanelClosesItsWindow)
+{
+    enum class Click { Output, Uniform, ControlPoints };
+    struct Case {
+        const char* name;
+        Click click;
+        int answer;
+        std::vector<std::string> asked;
+        bool closed;
+    } cases[] = {
+        {"\"output\", the result written", Click::Output, platform::kNo, {}, true},
+        {"\"uniform\", No",
+         Click::Uniform,
+         platform::kNo,
+         {"The synthesized result of bar.sply has not been written.\nClose anyway?"},
+         false},
+        {"\"uniform\", Yes",
+         Click::Uniform,
+         platform::kYes,
+         {"The synthesized result of bar.sply has not been written.\nClose anyway?"},
+         true},
+        {"\"control points\" of the 3d curve dialog, No",
+         Click::ControlPoints,
+         platform::kNo,
+         {"The curve of fan.obj has not been saved.\nClose anyway?"},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(start());
+        platform::Document* doc = nullptr;
+        QWidget* clicked = nullptr;
+        if (c.click == Click::ControlPoints) {
+            CMosk_3Ddoc* fan = openFan("fan.obj");
+            ASSERT_NE(fan, nullptr);
+            ASSERT_NO_FATAL_FAILURE(clickCurvePoints(fan, {1, 2, 3}));
+            ASSERT_NO_FATAL_FAILURE(clickDialog(fan, curvedlg::IDC_CTRL_POINTS));
+            clicked = static_cast<DocCurveTools*>(fan->m_curveTools.get())->dialog->item(curvedlg::IDC_CTRL_POINTS);
+            doc = fan;
+        } else {
+            CMosk_2Ddoc* bar = openBar("bar.sply");
+            ASSERT_NE(bar, nullptr);
+            ASSERT_NO_FATAL_FAILURE(synthesize(bar));
+            if (c.click == Click::Output) {
+                ASSERT_NO_FATAL_FAILURE(output(bar, dir.file("out.sply")));
+            } else {
+                ASSERT_NO_FATAL_FAILURE(clickPanel(bar, 1588));  // "uniform"
+            }
+            clicked = panelOf(bar)->item(c.click == Click::Output ? 1509 : 1588);
+            doc = bar;
+        }
+        ASSERT_NE(clicked, nullptr);
+        messages.messages.clear();
+        messages.questionAnswer = c.answer;
+        {
+            qmtest::StdoutCapture out;
+            qmtest::StderrCapture err;
+            QTest::keyClick(clicked, Qt::Key_F4, Qt::ControlModifier);
+            QApplication::processEvents();
+        }
+        EXPECT_EQ(boxes(), c.asked);
+        EXPECT_EQ(isOpen(doc), !c.closed);
+        if (!c.closed) {
+            EXPECT_NE(windowOf(doc), nullptr);
         }
         app.reset();
     }

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -44,6 +45,7 @@
 #include "platform/qt/PaneStatusBar.h"
 #include "platform/qt/PendingInput.h"
 #include "platform/qt/QtMessageSink.h"
+#include "tests/app/MessageBoxPress.h"
 #include "platform/qt/TerminationSignals.h"
 #include "tests/common/NativeWindowRemade.h"
 
@@ -1107,4 +1109,38 @@ TEST(ModalBoxes, AnEndingApplicationShowsNothing)
     EXPECT_EQ(sink.seen, std::vector<std::string>{"question"});
     setDialogBackend(previousDialogs);
     setMessageSink(previousSink);
+}
+
+// A yes/no question answered with Return, Escape or a button on the real box: Return presses the
+// default button, Yes for a plain question and No for one whose default keeps the work; Escape
+// answers No for both.
+TEST(QtMessageSinkQuestions, ReturnPressesTheDefaultAndEscapeAnswersNo)
+{
+    using qmtest::BoxPress;
+    struct Case {
+        const char* name;
+        MessageKind kind;
+        BoxPress press;
+        int answer;
+        bool noIsDefault;
+    } cases[] = {
+        {"question, Return", MessageKind::Question, BoxPress::Return, kYes, false},
+        {"question, Escape", MessageKind::Question, BoxPress::Escape, kNo, false},
+        {"default No, Return", MessageKind::QuestionDefaultNo, BoxPress::Return, kNo, true},
+        {"default No, Escape", MessageKind::QuestionDefaultNo, BoxPress::Escape, kNo, true},
+        {"default No, Yes", MessageKind::QuestionDefaultNo, BoxPress::Yes, kYes, true},
+        {"default No, No", MessageKind::QuestionDefaultNo, BoxPress::No, kNo, true},
+    };
+    QtMessageSink boxes;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int answer = 0;
+        const qmtest::SeenBox seen = qmtest::answerBoxDuring(c.press, [&] {
+            answer = boxes.show(c.kind, "Quillmor", "The curve of a.obj has not been saved.\nLoad anyway?");
+        });
+        EXPECT_EQ(answer, c.answer);
+        EXPECT_EQ(seen.text, "The curve of a.obj has not been saved.\nLoad anyway?");
+        EXPECT_EQ(seen.buttons, QMessageBox::Yes | QMessageBox::No);
+        EXPECT_EQ(seen.noIsDefault, c.noIsDefault);
+    }
 }

@@ -1696,7 +1696,7 @@ public:
         const std::vector<platform::Document*> before = m_app.template2D()->documents();
         m_app.requestTermination();
         EXPECT_EQ(m_app.template2D()->documents(), before) << "the documents closed under the box \"" << text << "\"";
-        if (kind == platform::MessageKind::Question)
+        if (kind == platform::MessageKind::Question || kind == platform::MessageKind::QuestionDefaultNo)
             return platform::kNo;
         return kind == platform::MessageKind::YesNoCancel || kind == platform::MessageKind::OkCancel ? platform::kCancel
                                                                                                       : platform::kOk;

@@ -8,4 +8,5 @@ qm_test(test_shell LABEL gui SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/QtTestMain.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ShellTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CloseQuestionTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ReplaceQuestionTest.cpp
   DEPS qm_app Qt6::Test)

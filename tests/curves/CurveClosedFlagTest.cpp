@@ -132,7 +132,10 @@ TEST_F(LadderOnTheSheet, CloseOpenClearAndOpenCurveSayWhetherTheCurveIsOpenOrClo
         EXPECT_EQ(g_paramCurve->m_closed != 0, row.said == closed);
         EXPECT_EQ(g_notLoopy, row.said == open);
     }
-    EXPECT_TRUE(messages.messages.empty());
+    // The cleared curve is read over unasked; the one read and closed since no file holds, and
+    // "open curve" asks first (answered Yes; the sheet of this document has no title).
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text, "The curve of  has not been saved.\nOpen anyway?");
 }
 
 // "synth" on a curve of no point or of one point says so on the console and in a box, and lays
