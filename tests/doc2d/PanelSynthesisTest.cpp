@@ -2,6 +2,7 @@
 // re-runs while the user types, "Init synthesis", ">>", the connection modes, the scripts, the
 // guide curve and "dump raw piece".
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -1234,10 +1235,15 @@ TEST_F(PanelTest, ASqueezedResultWrittenAnywayNamesTheRecordTheReaderRefuses)
         qmtest::StderrCapture err;
         clickButton(1509);  // "output"
     }
-    ASSERT_EQ(messages.messages.size(), 2u);
+    // Asked about the squeezed chain, then about the shape it makes, both before the write.
+    ASSERT_EQ(messages.messages.size(), 3u);
     EXPECT_EQ(messages.messages[0].kind, platform::MessageKind::Question);
-    EXPECT_EQ(messages.messages[1].title, "WARNING");
+    EXPECT_EQ(messages.messages[1].kind, platform::MessageKind::Question);
     EXPECT_EQ(messages.messages[1].text,
+              "The file would hold a shape that \"Init synthesis\" refuses: record 1 (holes 1 and 2 of line 1 overlap "
+              "or share more than a corner at (48.9626, 45)). Write it anyway?");
+    EXPECT_EQ(messages.messages[2].title, "WARNING");
+    EXPECT_EQ(messages.messages[2].text,
               file +
                   " is written, but some of its polygons cross each other: record 1 hole 1 and record 1 hole 2 (2 "
                   "crossings). Opened again, it is a shape that \"Init synthesis\" refuses: record 1 (holes 1 and 2 "
@@ -1248,6 +1254,97 @@ TEST_F(PanelTest, ASqueezedResultWrittenAnywayNamesTheRecordTheReaderRefuses)
         ASSERT_TRUE(back.loadPolygonsFile(file.c_str(), false));
     }
     EXPECT_EQ(firstShapeDefect(back), "holes 1 and 2 of line 1 overlap or share more than a corner at (48.9626, 45)");
+}
+
+// The two-holed bar laid along a half turn of radius 8, tighter than half its height: its outline
+// folds across a hole, a result the shape reader refuses. "output" and "Record Results" ask before
+// any file is chosen, naming the record and the reader's reason with its place; "No" leaves the
+// file there as it was and records nothing, "Yes" writes what opening the file then refuses.
+TEST_F(PanelTest, AResultTheReaderRefusesIsAskedAboutBeforeWriting)
+{
+    openAndInit("synth_bar_two_holes.sply");
+    ASSERT_TRUE(hasSynthesisModel(lines()));
+    g_targetComponents = 1;
+    g_targetHoles = 1;
+    g_onCurve = true;
+    g_seamless = true;
+    // 40 to the right, a half turn of radius 8, back to the left: 165 long.
+    const double pi = std::acos(-1.0), r = 8.0;
+    std::vector<Point2D> pts{{0, 100}, {20, 100}, {40, 100}};
+    for (int k = 1; k <= 16; ++k) {
+        const double a = pi / 2 - pi * k / 16.0;
+        pts.emplace_back(40 + r * std::cos(a), 100 - r + r * std::sin(a));
+    }
+    for (int k = 1; k <= 4; ++k)
+        pts.emplace_back(40 - (125.0 - r * pi) * k / 4.0, 100 - 2 * r);
+    CPolygon guide;
+    guide.addVertices(pts);
+    SynthesisContext& S = lines().synthesis();
+    S.setGuideCurve(&guide);
+    struct LetGo {
+        SynthesisContext& S;
+        ~LetGo() { S.setGuideCurve(nullptr); }
+    } letGo{S};  // the guide goes before the document
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        lines().synthesizeForTarget(guide, true);
+    }
+    ASSERT_FALSE(S.keepsAnEarlierChain());
+    type(1627, "1");  // "screen shot loops=": the current result alone
+    const std::string reason = "hole 1 of line 1 crosses its outline at (35.8638, 95.0078)";
+    const std::string question = "The file would hold a shape that \"Init synthesis\" refuses: record 1 (" + reason +
+                                 "). Write it anyway?";
+    qmtest::TempDir tmp;
+    const std::string file = tmp.file("kept.sply");
+    struct Case {
+        int answer;
+        bool written;
+    };
+    for (const Case& c : {Case{platform::kNo, false}, Case{platform::kYes, true}}) {
+        SCOPED_TRACE(c.answer);
+        qmtest::writeFile(file, "# PLY -- polygons file\n# a good shape\n\n0\n");
+        const std::string folder = tmp.file(c.written ? "recorded" : "not recorded");
+        std::filesystem::create_directory(folder);
+        messages.messages.clear();
+        messages.questionAnswer = c.answer;
+        dialogs.fileRequests.clear();
+        dialogs.fileAnswers.assign(1, file);
+        dialogs.folderAnswers.assign(1, folder);
+        {
+            qmtest::StdoutCapture out;
+            qmtest::StderrCapture err;
+            clickButton(1509);                     // "output"
+            EXPECT_TRUE(view->runCommand(33030));  // "Record Results"
+        }
+        // Asked by "output" before its file dialog, then by "Record Results" before its write.
+        std::vector<std::string> questions;
+        for (const auto& m : messages.messages)
+            if (m.kind == platform::MessageKind::Question) {
+                EXPECT_EQ(m.title, "Quillmor");
+                questions.push_back(m.text);
+            }
+        EXPECT_EQ(questions, std::vector<std::string>(2, question));
+        ASSERT_FALSE(messages.messages.empty());
+        EXPECT_EQ(messages.messages[0].text, question);
+        EXPECT_EQ(dialogs.fileRequests.size(), c.written ? 1u : 0u);
+        size_t recorded = 0;
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            recorded += e.path().extension() == ".sply";
+        EXPECT_EQ(recorded, c.written ? 1u : 0u);
+        const std::string text = qmtest::readFile(file);
+        if (!c.written) {
+            EXPECT_EQ(text, "# PLY -- polygons file\n# a good shape\n\n0\n");
+            continue;
+        }
+        EXPECT_EQ(text.rfind("# PLY -- polygons file\n# synthesis result\n", 0), 0u);
+        CMultiPolygon back;
+        {
+            qmtest::StdoutCapture out;
+            ASSERT_TRUE(back.loadPolygonsFile(file.c_str(), false));
+        }
+        EXPECT_EQ(firstShapeDefect(back), reason);
+    }
 }
 
 // With "uniform" on the solvers read a cage's piece count, not its length: a mouse drag that
