@@ -161,7 +161,8 @@ Contact contactOf(const std::vector<P2>& outline, const std::vector<P2>& hole)
 
 std::string at(const Point2D& p)
 {
-    return platform::formatClassic(" at (%g, %g)", p.x, p.y);
+    // A crossing computed on an axis may come out as -0: it is named as 0.
+    return platform::formatClassic(" at (%g, %g)", p.x + 0.0, p.y + 0.0);
 }
 
 std::string at(const P2& p)

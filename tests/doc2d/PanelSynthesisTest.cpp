@@ -282,8 +282,8 @@ TEST_F(PanelTest, InitSynthesisNamesTheShapesDefectInOneBox)
          "Init synthesis: line 1 has a coordinate too large to work with: 3e+300 (the limit is 1e+09 either way). "
          "Mend the shape and press \"Init synthesis\" again; nothing was changed."},
         {"a hole outside its outline", head + bar + "4\t1,0\n" + style + "150 10\n150 20\n170 20\n170 10\n",
-         "Init synthesis: hole 1 of line 1 lies outside its outline. Mend the shape and press \"Init synthesis\" "
-         "again; nothing was changed."},
+         "Init synthesis: hole 1 of line 1 lies outside its outline at (150, 10). Mend the shape and press \"Init "
+         "synthesis\" again; nothing was changed."},
         {"a ring of two vertices", head + "2\t1,0\n" + style + "0 0\n120 0\n",
          "Init synthesis: the outline of line 1 is degenerate: its 2 vertices lie on 2 distinct point(s) and "
          "enclose no area. Mend the shape and press \"Init synthesis\" again; nothing was changed."},

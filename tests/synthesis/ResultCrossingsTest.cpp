@@ -187,10 +187,10 @@ const WrittenCase kWrittenCases[] = {
      "2 lies outside its outline at (320, 10)).",
      "hole 1 of line 2 lies outside its outline at (320, 10)"},
     // The reader leaves out the record of one point and numbers the lines it keeps: the refused
-    // record is its line 1.
+    // record 2 is its line 1, as a shape holds no line of one point.
     {"a record of one point before a refused one",
      {{{{5, 5}}, {}}, {kBar, {{{290, 10}, {290, 20}, {310, 20}, {310, 10}}}}},
-     "hole 1 of line 2 crosses its outline at (300, 20)",
+     "hole 1 of line 1 crosses its outline at (300, 20)",
      "out.sply is written, but some of its polygons cross each other: record 2 and record 2 hole 1 (2 crossings). "
      "Opened again, it is a shape that \"Init synthesis\" refuses: record 2 (hole 1 of line 1 crosses its outline "
      "at (300, 20)).",
