@@ -5,7 +5,8 @@
 // that cannot be written is reported in an error box and any file already there is left as it
 // was. A set without a synthesized chain writes no result, nor does a chain whose pieces make no
 // region. A result is checked as its text reads back: records that cross themselves or each
-// other, and records the shape reader would refuse, are named in a warning after the write.
+// other, and records the shape reader would refuse, are named in a warning after the write; the
+// refused records can also be named before a file is chosen (resultRecordsRefused).
 #include "synthesis/ResultFiles.h"
 
 #include <algorithm>
