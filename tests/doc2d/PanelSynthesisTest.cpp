@@ -1304,34 +1304,15 @@ TEST_F(PanelTest, AResultTheReaderRefusesIsAskedAboutBeforeWriting)
     for (const Case& c : {Case{platform::kNo, false}, Case{platform::kYes, true}}) {
         SCOPED_TRACE(c.answer);
         qmtest::writeFile(file, "# PLY -- polygons file\n# a good shape\n\n0\n");
-        const std::string folder = tmp.file(c.written ? "recorded" : "not recorded");
-        std::filesystem::create_directory(folder);
-        messages.messages.clear();
-        messages.questionAnswer = c.answer;
         dialogs.fileRequests.clear();
-        dialogs.fileAnswers.assign(1, file);
-        dialogs.folderAnswers.assign(1, folder);
-        {
-            qmtest::StdoutCapture out;
-            qmtest::StderrCapture err;
-            clickButton(1509);                     // "output"
-            EXPECT_TRUE(view->runCommand(33030));  // "Record Results"
-        }
+        const WrittenResults w =
+            writeOutputAndRecord(file, tmp.file(c.written ? "recorded" : "not recorded"), c.answer, question);
         // Asked by "output" before its file dialog, then by "Record Results" before its write.
-        std::vector<std::string> questions;
-        for (const auto& m : messages.messages)
-            if (m.kind == platform::MessageKind::Question) {
-                EXPECT_EQ(m.title, "Quillmor");
-                questions.push_back(m.text);
-            }
-        EXPECT_EQ(questions, std::vector<std::string>(2, question));
+        EXPECT_EQ(w.questions, 2);
         ASSERT_FALSE(messages.messages.empty());
-        EXPECT_EQ(messages.messages[0].text, question);
+        EXPECT_EQ(messages.messages[0].kind, platform::MessageKind::Question);
         EXPECT_EQ(dialogs.fileRequests.size(), c.written ? 1u : 0u);
-        size_t recorded = 0;
-        for (const auto& e : std::filesystem::directory_iterator(folder))
-            recorded += e.path().extension() == ".sply";
-        EXPECT_EQ(recorded, c.written ? 1u : 0u);
+        EXPECT_EQ(w.recorded, c.written);
         const std::string text = qmtest::readFile(file);
         if (!c.written) {
             EXPECT_EQ(text, "# PLY -- polygons file\n# a good shape\n\n0\n");
