@@ -17,10 +17,10 @@ constexpr double kMaxShapeCoordinate = 1e9;
 // there is none. Checked per line in order: its coordinates (every line), then for a closed line
 // its outline and holes being degenerate, then each hole lying within the outline (for a hole
 // that crosses it, the first place along the hole where they meet is named; for one outside, its
-// first corner outside) and sharing no point with it (the first point shared is named), then the region being one the exact
-// operations can cut (no ring crossing or touching itself, no hole sharing more than a corner
-// with another hole; the first place is named). Numbers are written in the shortest form
-// ("3e+300").
+// first corner outside) and sharing no point with it (the first point shared is named), then the
+// region being one the exact operations can cut (no ring crossing or touching itself, no hole
+// sharing more than a corner with another hole; the first place is named). Numbers are written
+// in the shortest form ("3e+300").
 std::string firstShapeDefect(const CMultiPolygon& set, int firstLine = 0);
 
 // The first defect of one line (a hole included in it), named as the line numbered `number` (from
