@@ -440,9 +440,16 @@ void CDLG_2DSpline_Setting::onDelCurve()
 bool CDLG_2DSpline_Setting::confirmResultToWrite(CMultiPolygon& set)
 {
     // At a length where no chain was found the assembly would be the last chain deformed to it.
-    return !(set.hasSynthesis() && set.synthesis().keepsAnEarlierChain()) ||
-           frameworkQuestion("No assembly of the shape was found at its current length: the file would hold the last "
-                             "chain found, squeezed or stretched to this length. Write it anyway?");
+    if (set.hasSynthesis() && set.synthesis().keepsAnEarlierChain() &&
+        !frameworkQuestion("No assembly of the shape was found at its current length: the file would hold the last "
+                           "chain found, squeezed or stretched to this length. Write it anyway?"))
+        return false;
+    // A result the shape reader would refuse is asked about before it can replace a file, as the
+    // write would find it.
+    const std::string refused = resultRecordsRefused(set);
+    return refused.empty() ||
+           frameworkQuestion("The file would hold a shape that \"Init synthesis\" refuses: " + refused +
+                             ". Write it anyway?");
 }
 
 void CDLG_2DSpline_Setting::onOutput()

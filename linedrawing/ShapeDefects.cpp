@@ -86,21 +86,6 @@ Side sideOf(const std::vector<P2>& ring, const P2& p)
     return inside ? Side::Inside : Side::Outside;
 }
 
-// Empty when every vertex of `hole` lies inside or on `outline`; otherwise whether it lies
-// wholly outside or crosses it.
-std::string holeOutside(const std::vector<P2>& outline, const CPolygon& hole)
-{
-    int outside = 0, total = 0;
-    for (const P2& p : ringPoints(hole)) {
-        ++total;
-        if (sideOf(outline, p) == Side::Outside)
-            ++outside;
-    }
-    if (outside == 0)
-        return std::string();
-    return outside == total ? "lies outside its outline" : "crosses its outline";
-}
-
 // How a hole's boundary meets its outline's: not at all, at single points only (the first of them
 // in `at`), along a stretch of an edge, or across.
 struct Contact {
@@ -174,6 +159,40 @@ Contact contactOf(const std::vector<P2>& outline, const std::vector<P2>& hole)
     return found;
 }
 
+std::string at(const Point2D& p)
+{
+    // A crossing computed on an axis may come out as -0: it is named as 0.
+    return platform::formatClassic(" at (%g, %g)", p.x + 0.0, p.y + 0.0);
+}
+
+std::string at(const P2& p)
+{
+    return at(Point2D(p.x(), p.y()));
+}
+
+// Empty when every vertex of `hole` lies inside or on `outline`. Otherwise, for a hole with
+// corners on both sides, where it crosses: the first place along the hole where its boundary
+// meets the outline's; for a hole with no corner inside, its first corner outside.
+std::string holeOutside(const std::vector<P2>& outline, const CPolygon& hole)
+{
+    const std::vector<P2> ring = ringPoints(hole);
+    std::optional<P2> firstOutside;
+    bool someInside = false;
+    for (const P2& p : ring) {
+        const Side side = sideOf(outline, p);
+        if (side == Side::Outside && !firstOutside)
+            firstOutside = p;
+        someInside = someInside || side == Side::Inside;
+    }
+    if (!firstOutside)
+        return std::string();
+    // A hole wholly outside may still run across the outline (a bar laid over it).
+    const Contact c = contactOf(outline, ring);
+    if (c.kind == Contact::Cross || (someInside && c.kind != Contact::None))
+        return "crosses its outline" + at(c.at);
+    return "lies outside its outline" + at(*firstOutside);
+}
+
 // The ring as exact points without repeats, turned counterclockwise (an outline) or clockwise
 // (a hole) as the exact region operations take it.
 ExactPolygon2 exactRing(const CPolygon& ring, bool counterclockwise)
@@ -211,11 +230,6 @@ std::optional<Point2D> selfContactPlace(const CPolygon& ring)
     return firstSelfContact(ring.vertices(), true);
 }
 
-std::string at(const Point2D& p)
-{
-    return platform::formatClassic(" at (%g, %g)", p.x, p.y);
-}
-
 // Why two holes of a line, which the exact cutting refuses together though it takes each alone,
 // cannot be cut: they share a point and do not overlap (their edges meet at one point only, and
 // no vertex of either lies inside the other), or they overlap, one lying in the other or their
@@ -246,9 +260,10 @@ std::string holePairDefect(const CPolygon& first, const CPolygon& second, int a,
 
 // Why the closed line with its holes cannot be cut as a region by the exact operations (the same
 // test they make), naming the ring and the place: an outline or hole that crosses or touches
-// itself, a hole that lies on its outline (sharing more than a corner), two holes that overlap or
-// share a point. Empty when it can be cut. The rings are known to be finite, not degenerate, and
-// the holes within the outline.
+// itself, two holes that overlap or share a point. Empty when it can be cut. The rings are known
+// to be finite, not degenerate, and each hole strictly within the outline, sharing no point with
+// it. A ring that does not meet itself as selfContactCount counts is one the exact operations
+// take, so each hole alone is cut out of the outline: only a pair of holes is left to fail.
 std::string regionDefect(const CPolygon& line, int number)
 {
     const QuietCgalWarnings quiet;
@@ -271,15 +286,6 @@ std::string regionDefect(const CPolygon& line, int number)
         if (const std::optional<Point2D> place = selfContactPlace(holeOf(k)))
             return platform::formatClassic("hole %d of line %d crosses or touches itself", holeNumbers[k], number) +
                    at(*place);
-    for (size_t k = 0; k < holes.size(); ++k) {
-        if (exactgeom::regionProblem(line, ExactPolygonWithHoles(outline, holes.begin() + k, holes.begin() + k + 1))
-                .empty())
-            continue;
-        const std::vector<EdgePlace> places = contactPlaces({&holeOf(k).vertices(), true}, {&line.vertices(), true});
-        return platform::formatClassic("hole %d of line %d lies on its outline: they share more than a corner",
-                                       holeNumbers[k], number) +
-               (places.empty() ? std::string() : at(places.front().at));
-    }
     for (size_t a = 0; a < holes.size(); ++a)
         for (size_t b = a + 1; b < holes.size(); ++b) {
             const ExactPolygon2 pair[2] = {holes[a], holes[b]};

@@ -241,7 +241,7 @@ Enriched_polyhedron* CMosk_3Dview::currentMesh() const
 
 std::string CMosk_3Dview::gridTexturePath() const
 {
-    return startFolderPath("data/grid_100x100.jpg");
+    return locateBundledFile(startFolderPath("data/grid_100x100.jpg"), "data/grid_100x100.jpg");
 }
 
 void CMosk_3Dview::loadStyleFromSettings()

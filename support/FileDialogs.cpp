@@ -267,25 +267,6 @@ bool browseForFolder(std::string& folder, const std::string& title)
     return true;
 }
 
-std::string bundledDataFolder()
-{
-    std::error_code ec;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        const fs::path dir = exe.parent_path();
-        for (const fs::path& candidate :
-             {dir / "data", dir.parent_path() / "data", dir.parent_path() / "share/quillmor/data"}) {
-            if (fs::is_directory(candidate, ec))
-                return candidate.lexically_normal().string();
-        }
-    }
-#ifdef QM_DATA_DIR
-    return QM_DATA_DIR;
-#else
-    return (fs::current_path(ec) / "data").string();
-#endif
-}
-
 const std::string& openDialogDataFolder()
 {
     if (!g_openDialogFolderOverride.empty()) {

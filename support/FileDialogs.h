@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/Paths.h"
+
 // Owner windows are opaque here (a QWidget* in the application); may be null.
 using DialogOwner = void*;
 
@@ -38,9 +40,6 @@ bool browseForFolder(std::string& folder, const std::string& title);
 // (section "Settings", entry "Data Folder") when one is installed.
 const std::string& openDialogDataFolder();
 void setOpenDialogDataFolder(const std::string& folder);
-// The bundled data/ folder: next to the executable (data/, ../data, ../share/quillmor/data),
-// else the source tree's data/ folder.
-std::string bundledDataFolder();
 
 // Restores every process-wide setting of the path and dialog helpers to its start value:
 // g_rememberCurrentDirectory, g_dataRootFolder, the open-dialog data folder and the browse start folder.

@@ -3,11 +3,32 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <system_error>
+#include <vector>
 
 bool g_rememberCurrentDirectory = false;
 std::string g_dataRootFolder;
 
 namespace {
+
+namespace fs = std::filesystem;
+
+// The folders a bundled data/ folder is looked for in, in order: beside the executable, beside
+// its folder, in the install tree's share/quillmor, then the source tree's.
+std::vector<fs::path> bundledDataCandidates()
+{
+    std::vector<fs::path> folders;
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const fs::path dir = exe.parent_path();
+        folders = {dir / "data", dir.parent_path() / "data", dir.parent_path() / "share/quillmor/data"};
+    }
+#ifdef QM_DATA_DIR
+    folders.emplace_back(QM_DATA_DIR);
+#endif
+    return folders;
+}
 
 std::string toLower(std::string s)
 {
@@ -58,4 +79,30 @@ std::string removeFileExtension(const std::string& path)
     const std::string p = toPortablePath(path);
     const auto dot = p.rfind('.');
     return dot == std::string::npos ? std::string() : p.substr(0, dot);
+}
+
+std::string bundledDataFolder()
+{
+    std::error_code ec;
+    for (const fs::path& candidate : bundledDataCandidates())
+        if (fs::is_directory(candidate, ec))
+            return candidate.lexically_normal().string();
+    return (fs::current_path(ec) / "data").string();
+}
+
+std::string locateBundledFile(const std::string& firstChoice, const std::string& relative)
+{
+    std::error_code ec;
+    if (fs::is_regular_file(firstChoice, ec))
+        return firstChoice;
+    const std::string inData = "data/";
+    const std::string portable = toPortablePath(relative);
+    if (portable.compare(0, inData.size(), inData) != 0)
+        return firstChoice;
+    for (const fs::path& folder : bundledDataCandidates()) {
+        const fs::path file = folder / portable.substr(inData.size());
+        if (fs::is_regular_file(file, ec))
+            return file.lexically_normal().string();
+    }
+    return firstChoice;
 }

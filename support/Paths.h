@@ -19,3 +19,13 @@ std::string toPortablePath(const std::string& path);
 // The full, normalised path of `path` against the current directory as it is now (the path
 // itself when it cannot be resolved).
 std::string absoluteFilePath(const std::string& path);
+
+// The bundled data/ folder: next to the executable (data/, ../data, ../share/quillmor/data),
+// else the source tree's data/ folder.
+std::string bundledDataFolder();
+// Where a file the program ships is read from: `firstChoice` (the file `relative`, such as
+// "data/font.bmp", looked for in the start folder) when it is there, else the same file in the
+// program's own data folders (those of bundledDataFolder, in that order), so that the program
+// finds it wherever it was started from. `firstChoice` when it is in none of them, for the
+// message that says it is missing.
+std::string locateBundledFile(const std::string& firstChoice, const std::string& relative);

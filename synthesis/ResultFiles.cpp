@@ -5,7 +5,8 @@
 // that cannot be written is reported in an error box and any file already there is left as it
 // was. A set without a synthesized chain writes no result, nor does a chain whose pieces make no
 // region. A result is checked as its text reads back: records that cross themselves or each
-// other, and records the shape reader would refuse, are named in a warning after the write.
+// other, and records the shape reader would refuse, are named in a warning after the write; the
+// refused records can also be named before a file is chosen (resultRecordsRefused).
 #include "synthesis/ResultFiles.h"
 
 #include <algorithm>
@@ -407,6 +408,29 @@ std::string resultFileWarning(const char* path, const std::vector<FileRecord>& r
     return resultWarning(path, selfCrossingList(polygons, counts), mutualCrossingList(polygons, counts), refused);
 }
 
+// The records the set's result is written as: the result assembled, then its regions (each outline
+// with the holes it holds) or, with "save pieceBypiece", every placed piece's drawables.
+std::vector<FileRecord> resultRecordsOf(CMultiPolygon& set, bool with3D)
+{
+    SynthesisContext& S = set.synthesis();
+    set.assembleResultPieces();
+    std::vector<FileRecord> records;
+    if (!g_savePieceByPiece) {
+        if (g_onCurve && !g_notLoopy)
+            set.regionizeLoop(with3D);
+        else
+            set.regionize(true, with3D);
+        records = regionRecords(S.m_Regions);
+    } else {
+        for (const CPiece& h : S.m_ResultHandle)
+            appendPieceRecords(records, h);
+        for (const auto& cage : S.m_ResultPiece)
+            for (const CPiece& p : cage)
+                appendPieceRecords(records, p);
+    }
+    return records;
+}
+
 bool checkPath(const char* path)
 {
     if (!path || !*path) {
@@ -434,6 +458,14 @@ std::string resultFileWarning(const char* path, const std::vector<ResultRecord>&
     return resultFileWarning(path, records, resultFileText(records));
 }
 
+std::string resultRecordsRefused(CMultiPolygon& set)
+{
+    if (!hasSynthesisModel(set) || modelWithoutChain(set))
+        return std::string();
+    const std::vector<FileRecord> records = resultRecordsOf(set, false);
+    return refusedRecordList(recordsAsRead(resultFileText(records), ""), records.size());
+}
+
 bool writeResultRecords(const char* method, const char* path, const std::vector<ResultRecord>& records)
 {
     const std::string text = resultFileText(records);
@@ -452,25 +484,10 @@ bool CMultiPolygon::writeResultPolygonsFile(const char* path, bool with3D)
         showErrorMessage("%s", modelWithoutChainText("CMultiPolygon::writeResultPolygonsFile()", path).c_str());
         return false;
     }
-    SynthesisContext& S = synthesis();
-    assembleResultPieces();
-    std::vector<FileRecord> records;
-    if (!g_savePieceByPiece) {
-        if (g_onCurve && !g_notLoopy)
-            regionizeLoop(with3D);
-        else
-            regionize(true, with3D);
-        records = regionRecords(S.m_Regions);
-    } else {
-        for (const CPiece& h : S.m_ResultHandle)
-            appendPieceRecords(records, h);
-        for (const auto& cage : S.m_ResultPiece)
-            for (const CPiece& p : cage)
-                appendPieceRecords(records, p);
-    }
+    std::vector<FileRecord> records = resultRecordsOf(*this, with3D);
     // A chain whose pieces make no region would write a file of no records, read back as an
     // empty shape: that is no result.
-    if (records.empty() && S.hasSynthesizedChain()) {
+    if (records.empty() && synthesis().hasSynthesizedChain()) {
         showErrorMessage(
             "CMultiPolygon::writeResultPolygonsFile() has quit. The result is empty: the chain of pieces makes no "
             "region; %s is not written.",

@@ -35,6 +35,13 @@ struct ResultRecord {
 // (lineShapeDefect): "record 2 (hole 1 of line 2 lies outside its outline)".
 std::string resultFileWarning(const char* path, const std::vector<ResultRecord>& records);
 
+// The records of the file the set's synthesized result would be written as (by
+// writeResultPolygonsFile, not in 3D) that the shape reader would refuse, named as the warning
+// names them: "record 1 (hole 1 of line 1 crosses its outline at (120, 20))"; empty when it would
+// take them all or there is no result to write. Asked before a file is chosen, so that a shape
+// the program refuses need not replace a good file.
+std::string resultRecordsRefused(CMultiPolygon& set);
+
 // Writes the records as the result file `path` for the step `method` ("CMultiPolygon::...", named
 // in the error boxes), then shows the warning of resultFileWarning when there is one. A record
 // with a coordinate that is not a finite number, or a file that cannot be written, is reported in

@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "support/Paths.h"
 #include "support/gl/Texture.h"
 
 std::string g_glStartFolder;
@@ -16,12 +17,13 @@ void resetGLSupportDefaults()
 
 std::string fontImagePath()
 {
+    const std::string relative = "data/font.bmp";
     if (g_glStartFolder.empty())
-        return "data/font.bmp";
+        return locateBundledFile(relative, relative);
     std::string folder = g_glStartFolder;
     if (folder.back() != '/')
         folder += '/';
-    return folder + "data/font.bmp";
+    return locateBundledFile(folder + relative, relative);
 }
 
 namespace {

@@ -15,7 +15,8 @@
 class CTexture;
 
 // Folder the application started in. The font image is read from "<folder>/data/font.bmp"; with an
-// empty folder (the default) it is relative to the current directory. The shell sets it at start-up.
+// empty folder (the default) it is relative to the current directory. Where it is not there, the
+// program's own data folder is read (locateBundledFile). The shell sets it at start-up.
 extern std::string g_glStartFolder;
 // Restores every setting of the OpenGL helpers to its default.
 void resetGLSupportDefaults();

@@ -209,8 +209,8 @@ TEST_F(CurveOutputRing, ARingThatCrossesItselfIsNotTriangulated)
     EXPECT_EQ(messages.messages[1].title, "ERROR");
     EXPECT_EQ(messages.messages[1].text,
               "CDLG_3DCurve::onOutput() has quit. The pieces laid along this curve do not make a region: hole 4 of "
-              "line 1 crosses its outline (the lines are the pieces in order; a ring crosses itself when its curve is "
-              "too short for the shape). Nothing is written or loaded.");
+              "line 1 crosses its outline at (-36.5193, -30.1509) (the lines are the pieces in order; a ring crosses "
+              "itself when its curve is too short for the shape). Nothing is written or loaded.");
     EXPECT_EQ(g_paramCurve->m_curveMesh, nullptr);
     EXPECT_FALSE(std::filesystem::exists(curveOutputMeshPath()));
 }

@@ -180,7 +180,7 @@ TEST_F(DocumentFilesTest, AShapeWithADefectOpensAndOneBoxNamesIt)
          "", "line 1 has a coordinate too large to work with: 3e+300 (the limit is 1e+09 either way)"},
         {"hole_outside.sply", "# PLY -- polygons file\n# x\n\n1\n\n" + bar + "4\t1,0\n" + style +
                                   "150 10\n150 20\n170 20\n170 10\n",
-         1, "", "hole 1 of line 1 lies outside its outline"},
+         1, "", "hole 1 of line 1 lies outside its outline at (150, 10)"},
         {"two_vertex_ring.sply", "# PLY -- polygons file\n# x\n\n1\n\n2\t1,0\n" + style + "0 0\n120 0\n", 1, "",
          "the outline of line 1 is degenerate: its 2 vertices lie on 2 distinct point(s) and enclose no area"},
         {"equal_points.sply", "# PLY -- polygons file\n# x\n\n2\n\n" + dot + "\n4\t1,0\n" + style + "7 7\n7 7\n7 7\n7 7\n",

@@ -443,12 +443,12 @@ TEST_F(PanelTest, LoadAndAddNameTheDefectOfTheShapesRead)
         EXPECT_EQ(lines().getLineNum(), 1);
         ASSERT_EQ(messages.messages.size(), 1u);
         EXPECT_EQ(messages.messages[0].title, "WARNING");
-        EXPECT_EQ(messages.messages[0].text, holed + ": hole 1 of line 1 lies outside its outline" + tail);
+        EXPECT_EQ(messages.messages[0].text, holed + ": hole 1 of line 1 lies outside its outline at (150, 10)" + tail);
     }
 
     // Added after a clean bar, the holed bar is line 2; a clean file added after it tells nothing.
     for (const auto& [file, told] :
-         {std::pair{holed, holed + ": hole 1 of line 2 lies outside its outline" + tail}, std::pair{clean, std::string()}}) {
+         {std::pair{holed, holed + ": hole 1 of line 2 lies outside its outline at (150, 10)" + tail}, std::pair{clean, std::string()}}) {
         SCOPED_TRACE(file);
         ASSERT_TRUE(doc.OnOpenDocument(file == holed ? clean : holed));
         messages.messages.clear();

@@ -2,6 +2,7 @@
 // re-runs while the user types, "Init synthesis", ">>", the connection modes, the scripts, the
 // guide curve and "dump raw piece".
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -281,8 +282,8 @@ TEST_F(PanelTest, InitSynthesisNamesTheShapesDefectInOneBox)
          "Init synthesis: line 1 has a coordinate too large to work with: 3e+300 (the limit is 1e+09 either way). "
          "Mend the shape and press \"Init synthesis\" again; nothing was changed."},
         {"a hole outside its outline", head + bar + "4\t1,0\n" + style + "150 10\n150 20\n170 20\n170 10\n",
-         "Init synthesis: hole 1 of line 1 lies outside its outline. Mend the shape and press \"Init synthesis\" "
-         "again; nothing was changed."},
+         "Init synthesis: hole 1 of line 1 lies outside its outline at (150, 10). Mend the shape and press \"Init "
+         "synthesis\" again; nothing was changed."},
         {"a ring of two vertices", head + "2\t1,0\n" + style + "0 0\n120 0\n",
          "Init synthesis: the outline of line 1 is degenerate: its 2 vertices lie on 2 distinct point(s) and "
          "enclose no area. Mend the shape and press \"Init synthesis\" again; nothing was changed."},
@@ -1234,10 +1235,15 @@ TEST_F(PanelTest, ASqueezedResultWrittenAnywayNamesTheRecordTheReaderRefuses)
         qmtest::StderrCapture err;
         clickButton(1509);  // "output"
     }
-    ASSERT_EQ(messages.messages.size(), 2u);
+    // Asked about the squeezed chain, then about the shape it makes, both before the write.
+    ASSERT_EQ(messages.messages.size(), 3u);
     EXPECT_EQ(messages.messages[0].kind, platform::MessageKind::Question);
-    EXPECT_EQ(messages.messages[1].title, "WARNING");
+    EXPECT_EQ(messages.messages[1].kind, platform::MessageKind::Question);
     EXPECT_EQ(messages.messages[1].text,
+              "The file would hold a shape that \"Init synthesis\" refuses: record 1 (holes 1 and 2 of line 1 overlap "
+              "or share more than a corner at (48.9626, 45)). Write it anyway?");
+    EXPECT_EQ(messages.messages[2].title, "WARNING");
+    EXPECT_EQ(messages.messages[2].text,
               file +
                   " is written, but some of its polygons cross each other: record 1 hole 1 and record 1 hole 2 (2 "
                   "crossings). Opened again, it is a shape that \"Init synthesis\" refuses: record 1 (holes 1 and 2 "
@@ -1248,6 +1254,78 @@ TEST_F(PanelTest, ASqueezedResultWrittenAnywayNamesTheRecordTheReaderRefuses)
         ASSERT_TRUE(back.loadPolygonsFile(file.c_str(), false));
     }
     EXPECT_EQ(firstShapeDefect(back), "holes 1 and 2 of line 1 overlap or share more than a corner at (48.9626, 45)");
+}
+
+// The two-holed bar laid along a half turn of radius 8, tighter than half its height: its outline
+// folds across a hole, a result the shape reader refuses. "output" and "Record Results" ask before
+// any file is chosen, naming the record and the reader's reason with its place; "No" leaves the
+// file there as it was and records nothing, "Yes" writes what opening the file then refuses.
+TEST_F(PanelTest, AResultTheReaderRefusesIsAskedAboutBeforeWriting)
+{
+    openAndInit("synth_bar_two_holes.sply");
+    ASSERT_TRUE(hasSynthesisModel(lines()));
+    g_targetComponents = 1;
+    g_targetHoles = 1;
+    g_onCurve = true;
+    g_seamless = true;
+    // 40 to the right, a half turn of radius 8, back to the left: 165 long.
+    const double pi = std::acos(-1.0), r = 8.0;
+    std::vector<Point2D> pts{{0, 100}, {20, 100}, {40, 100}};
+    for (int k = 1; k <= 16; ++k) {
+        const double a = pi / 2 - pi * k / 16.0;
+        pts.emplace_back(40 + r * std::cos(a), 100 - r + r * std::sin(a));
+    }
+    for (int k = 1; k <= 4; ++k)
+        pts.emplace_back(40 - (125.0 - r * pi) * k / 4.0, 100 - 2 * r);
+    CPolygon guide;
+    guide.addVertices(pts);
+    SynthesisContext& S = lines().synthesis();
+    S.setGuideCurve(&guide);
+    struct LetGo {
+        SynthesisContext& S;
+        ~LetGo() { S.setGuideCurve(nullptr); }
+    } letGo{S};  // the guide goes before the document
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        lines().synthesizeForTarget(guide, true);
+    }
+    ASSERT_FALSE(S.keepsAnEarlierChain());
+    type(1627, "1");  // "screen shot loops=": the current result alone
+    const std::string reason = "hole 1 of line 1 crosses its outline at (35.8638, 95.0078)";
+    const std::string question = "The file would hold a shape that \"Init synthesis\" refuses: record 1 (" + reason +
+                                 "). Write it anyway?";
+    qmtest::TempDir tmp;
+    const std::string file = tmp.file("kept.sply");
+    struct Case {
+        int answer;
+        bool written;
+    };
+    for (const Case& c : {Case{platform::kNo, false}, Case{platform::kYes, true}}) {
+        SCOPED_TRACE(c.answer);
+        qmtest::writeFile(file, "# PLY -- polygons file\n# a good shape\n\n0\n");
+        dialogs.fileRequests.clear();
+        const WrittenResults w =
+            writeOutputAndRecord(file, tmp.file(c.written ? "recorded" : "not recorded"), c.answer, question);
+        // Asked by "output" before its file dialog, then by "Record Results" before its write.
+        EXPECT_EQ(w.questions, 2);
+        ASSERT_FALSE(messages.messages.empty());
+        EXPECT_EQ(messages.messages[0].kind, platform::MessageKind::Question);
+        EXPECT_EQ(dialogs.fileRequests.size(), c.written ? 1u : 0u);
+        EXPECT_EQ(w.recorded, c.written);
+        const std::string text = qmtest::readFile(file);
+        if (!c.written) {
+            EXPECT_EQ(text, "# PLY -- polygons file\n# a good shape\n\n0\n");
+            continue;
+        }
+        EXPECT_EQ(text.rfind("# PLY -- polygons file\n# synthesis result\n", 0), 0u);
+        CMultiPolygon back;
+        {
+            qmtest::StdoutCapture out;
+            ASSERT_TRUE(back.loadPolygonsFile(file.c_str(), false));
+        }
+        EXPECT_EQ(firstShapeDefect(back), reason);
+    }
 }
 
 // With "uniform" on the solvers read a cage's piece count, not its length: a mouse drag that

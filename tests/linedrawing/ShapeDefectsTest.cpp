@@ -67,9 +67,22 @@ TEST(ShapeDefects, TheFirstDefectIsNamedWithItsLineAndHole)
         {"a flat hole", {ringWithHoles(bar, {hole, {{60, 12}, {60, 12}, {61, 12}}})}, 0,
          "hole 2 of line 1 is degenerate: its 3 vertices lie on 2 distinct point(s) and enclose no area"},
         {"a hole outside its outline", {ringWithHoles(bar, {hole, {{150, 10}, {150, 20}, {170, 20}, {170, 10}}})}, 0,
-         "hole 2 of line 1 lies outside its outline"},
+         "hole 2 of line 1 lies outside its outline at (150, 10)"},
+        // Outside but for one corner on the outline's corner: the first corner outside is named.
+        {"a hole outside touching its outline's corner",
+         {ringWithHoles(bar, {{{120, 30}, {130, 40}, {140, 30}}})},
+         0,
+         "hole 1 of line 1 lies outside its outline at (130, 40)"},
         {"a hole across its outline", {ringWithHoles(bar, {{{110, 10}, {110, 20}, {130, 20}, {130, 10}}})}, 0,
-         "hole 1 of line 1 crosses its outline"},
+         "hole 1 of line 1 crosses its outline at (120, 20)"},
+        // One corner pokes out through the right side; the crossing named is the first along the hole.
+        {"a hole with one corner outside its outline",
+         {ringWithHoles(bar, {{{100, 10}, {125, 15}, {100, 20}}})},
+         0,
+         "hole 1 of line 1 crosses its outline at (120, 14)"},
+        // Every corner lies outside, yet the hole runs across the outline from side to side.
+        {"a hole laid over its outline", {ringWithHoles(bar, {{{-10, 10}, {-10, 20}, {130, 20}, {130, 10}}})}, 0,
+         "hole 1 of line 1 crosses its outline at (0, 20)"},
         // Every corner of the hole lies inside; its sides cross the notch cut into the outline.
         {"a hole across a notch of its outline",
          {ringWithHoles({{0, 0}, {100, 0}, {100, 60}, {55, 60}, {50, 30}, {45, 60}, {0, 60}},

@@ -1,8 +1,11 @@
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "support/Paths.h"
+#include "tests/common/TestUtil.h"
 
 namespace {
 
@@ -55,5 +58,33 @@ const PathCase kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, PathFunctions, testing::ValuesIn(kCases));
+
+// A shipped file is read where it is first looked for when it is there, else from the program's
+// own data folder (the source tree's for the tests); a file the program does not ship, or one
+// outside data/, is named where it was looked for, for the message that says it is missing.
+TEST(BundledFiles, TheFirstChoiceWhereItIsElseTheProgramsOwn)
+{
+    const std::string source = std::getenv("QM_SOURCE_DIR");
+    qmtest::TempDir dir;
+    std::filesystem::create_directory(dir.file("data"));
+    qmtest::writeFile(dir.file("data/grid_100x100.jpg"), "a grid of our own");
+    const struct {
+        std::string firstChoice;
+        std::string relative;
+        std::string found;
+    } cases[] = {
+        {dir.file("data/grid_100x100.jpg"), "data/grid_100x100.jpg", dir.file("data/grid_100x100.jpg")},
+        {dir.file("data/font.bmp"), "data/font.bmp", source + "/data/font.bmp"},
+        {"/nonexistent/data/samples/ladder.sply", "data/samples/ladder.sply", source + "/data/samples/ladder.sply"},
+        {"/nonexistent/data\\font.bmp", "data\\font.bmp", source + "/data/font.bmp"},
+        {dir.file("data/none.bmp"), "data/none.bmp", dir.file("data/none.bmp")},
+        {dir.file("README.md"), "README.md", dir.file("README.md")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.relative);
+        EXPECT_EQ(locateBundledFile(c.firstChoice, c.relative), c.found);
+    }
+    EXPECT_EQ(bundledDataFolder(), source + "/data");
+}
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The parts of the OpenGL helpers that need no GL context: glyph layout, colour conversion, arrow
 // geometry and image decoding.
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -63,14 +65,58 @@ TEST(BitmapFontLayout, GlyphsOfTextSkipBytesOutsideTheFont)
         EXPECT_EQ(CGLBitmapFont::glyphsForText(c.text, c.set), c.glyphs) << c.name;
 }
 
-TEST(BitmapFontPath, FollowsTheStartFolderNotTheCurrentDirectory)
+// The working folder while it lives.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const std::string& folder) : m_previous(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(folder);
+    }
+    ~WorkingFolder() { std::filesystem::current_path(m_previous); }
+    WorkingFolder(const WorkingFolder&) = delete;
+    WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+private:
+    std::filesystem::path m_previous;
+};
+
+// The font image is the start folder's own data/font.bmp when it has one; started from a folder
+// without one (the program run by its path from elsewhere), it is the program's bundled font,
+// read from the source tree here, whatever the working folder.
+TEST(BitmapFontPath, TheStartFoldersFontElseTheBundledOne)
 {
+    const std::string bundled = std::string(std::getenv("QM_SOURCE_DIR")) + "/data/font.bmp";
+    qmtest::TempDir own, elsewhere;
+    std::filesystem::create_directory(own.file("data"));
+    qmtest::writeFile(own.file("data/font.bmp"), "not read here");
+    const WorkingFolder cwd(elsewhere.path());
+    const struct {
+        std::string startFolder;
+        std::string font;
+    } cases[] = {
+        {"", bundled},
+        {elsewhere.path(), bundled},
+        {elsewhere.path() + "/", bundled},
+        {"/nonexistent/quillmor", bundled},
+        {own.path(), own.file("data/font.bmp")},
+        {own.path() + "/", own.file("data/font.bmp")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.startFolder);
+        resetGLSupportDefaults();
+        g_glStartFolder = c.startFolder;
+        EXPECT_EQ(fontImagePath(), c.font);
+    }
+    // The bundled font is the 16 x 16 glyph grid.
+    std::vector<unsigned char> rgba;
+    int w = 0, h = 0;
+    ASSERT_TRUE(CTexture::decodeRGBA(bundled, rgba, w, h));
+    EXPECT_EQ(w % 16, 0);
+    EXPECT_EQ(h % 16, 0);
+    // A working folder with its own font and no start folder: the working folder's, as before.
+    const WorkingFolder inOwn(own.path());
     resetGLSupportDefaults();
     EXPECT_EQ(fontImagePath(), "data/font.bmp");
-    g_glStartFolder = "/opt/quillmor";
-    EXPECT_EQ(fontImagePath(), "/opt/quillmor/data/font.bmp");
-    g_glStartFolder = "/opt/quillmor/";
-    EXPECT_EQ(fontImagePath(), "/opt/quillmor/data/font.bmp");
     resetGLSupportDefaults();
     EXPECT_EQ(g_glStartFolder, "");
 }

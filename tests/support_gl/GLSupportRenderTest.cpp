@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -367,10 +368,14 @@ TEST_F(GLFont, AxisLabelsNameTheTipsOfTheAxes)
     EXPECT_TRUE(colorNear(pixel(int(y[0]) + 3, int(y[1]) + 2), modulateRed(qmtest::fontCellColor('Y' - 32))));
 }
 
-TEST_F(GLRender, MissingFontImageIsReportedAndGlyphsDrawUntextured)
+// The start folder's own font image is read first: one that cannot be read is reported (the
+// bundled one is not read in its place) and the glyphs are drawn untextured.
+TEST_F(GLRender, UnreadableFontImageIsReportedAndGlyphsDrawUntextured)
 {
     platform::testing::RecordingMessageSink sink;
     qmtest::TempDir empty;
+    std::filesystem::create_directory(empty.file("data"));
+    qmtest::writeFile(empty.file("data/font.bmp"), "not an image");
     g_glStartFolder = empty.path();
     CGLBitmapFont font;
     ASSERT_EQ(sink.messages.size(), 1u);
@@ -388,19 +393,25 @@ TEST_F(GLRender, MissingFontImageIsReportedAndGlyphsDrawUntextured)
     EXPECT_EQ(font.listBase(), 0u);
 }
 
-TEST_F(GLRender, BundledFontImageLoadsFromTheStartFolder)
+// Started in the source tree or in a folder without a data/ folder of its own, the font is the
+// bundled one, read without a word.
+TEST_F(GLRender, BundledFontImageLoadsFromTheStartFolderOrTheProgramsOwn)
 {
     const char* source = std::getenv("QM_SOURCE_DIR");
     ASSERT_NE(source, nullptr);
-    platform::testing::RecordingMessageSink sink;
-    g_glStartFolder = source;
-    CGLBitmapFont font;
-    EXPECT_TRUE(sink.messages.empty());
-    ASSERT_NE(font.texture(), nullptr);
-    EXPECT_EQ(font.texture()->width(), 256);
-    EXPECT_EQ(font.texture()->height(), 256);
-    EXPECT_NE(font.textureName(), 0u);
-    font.release();
+    qmtest::TempDir elsewhere;
+    for (const std::string& start : {std::string(source), elsewhere.path()}) {
+        SCOPED_TRACE(start);
+        platform::testing::RecordingMessageSink sink;
+        g_glStartFolder = start;
+        CGLBitmapFont font;
+        EXPECT_TRUE(sink.messages.empty());
+        ASSERT_NE(font.texture(), nullptr);
+        EXPECT_EQ(font.texture()->width(), 256);
+        EXPECT_EQ(font.texture()->height(), 256);
+        EXPECT_NE(font.textureName(), 0u);
+        font.release();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -182,10 +182,19 @@ const WrittenCase kWrittenCases[] = {
     // The second record is refused, the first is not named.
     {"a hole outside its outline",
      {{kSquare, {}}, {kBar, {{{320, 10}, {320, 20}, {330, 20}, {330, 10}}}}},
-     "hole 1 of line 2 lies outside its outline",
+     "hole 1 of line 2 lies outside its outline at (320, 10)",
      "out.sply is written, but opened again it is a shape that \"Init synthesis\" refuses: record 2 (hole 1 of line "
-     "2 lies outside its outline).",
-     "hole 1 of line 2 lies outside its outline"},
+     "2 lies outside its outline at (320, 10)).",
+     "hole 1 of line 2 lies outside its outline at (320, 10)"},
+    // The reader leaves out the record of one point and numbers the lines it keeps: the refused
+    // record 2 is its line 1, as a shape holds no line of one point.
+    {"a record of one point before a refused one",
+     {{{{5, 5}}, {}}, {kBar, {{{290, 10}, {290, 20}, {310, 20}, {310, 10}}}}},
+     "hole 1 of line 1 crosses its outline at (300, 20)",
+     "out.sply is written, but some of its polygons cross each other: record 2 and record 2 hole 1 (2 crossings). "
+     "Opened again, it is a shape that \"Init synthesis\" refuses: record 2 (hole 1 of line 1 crosses its outline "
+     "at (300, 20)).",
+     "hole 1 of line 1 crosses its outline at (300, 20)"},
     {"a ring on two points",
      {{{{0, 0}, {10, 0}}, {}}, {{{0, 0}, {10, 0}, {10, 0}, {0, 0}}, {}}},
      "the outline of line 1 is degenerate: its 2 vertices lie on 2 distinct point(s) and enclose no area",
@@ -223,7 +232,10 @@ TEST(ResultCrossings, TheFileIsCheckedAsTheReaderReadsIt)
             qmtest::StdoutCapture out;
             ASSERT_TRUE(back.loadPolygonsFile(file.c_str(), false));
         }
-        EXPECT_EQ(back.getLineNum(), static_cast<int>(c.records.size()));
+        // A record of fewer than two points is no line of the shape.
+        EXPECT_EQ(back.getLineNum(), std::count_if(c.records.begin(), c.records.end(), [](const RecordPoints& r) {
+                      return r.outline.size() >= 2;
+                  }));
         const std::string verdict = firstShapeDefect(back);
         EXPECT_EQ(verdict, c.verdict);
         // What opening the file finds is the reason the box gave for the first record it names.

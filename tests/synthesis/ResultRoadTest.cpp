@@ -768,7 +768,7 @@ TEST_F(ResultRoad, AResultThatCrossesItselfIsWrittenWithAWarning)
         {8.0,
          "record 1 (1 crossing); some cross each other: record 1 and record 1 hole 1 (4 crossings), record 1 "
          "and record 1 hole 2 (2 crossings). Opened again, it is a shape that \"Init synthesis\" refuses: "
-         "record 1 (hole 1 of line 1 crosses its outline)"},
+         "record 1 (hole 1 of line 1 crosses its outline at (35.8638, 95.0078))"},
         {3.0,
          "record 1 (3 crossings); some cross each other: records 1 and 2 (4 crossings), records 1 and 3 (2 "
          "crossings). Opened again, it is a shape that \"Init synthesis\" refuses: record 1 (the outline of "
