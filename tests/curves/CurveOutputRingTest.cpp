@@ -195,9 +195,9 @@ TEST_F(CurveOutputRing, ARingThatCrossesItselfIsNotTriangulated)
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_EQ(messages.messages[0].title, "WARNING");
     EXPECT_EQ(messages.messages[0].text,
-              "The pieces laid along this curve do not make a region: hole 4 of line 1 crosses its outline (the lines "
-              "are the pieces in order; a ring crosses itself when its curve is too short for the shape). \"output\" "
-              "refuses them: draw a longer curve.");
+              "The pieces laid along this curve do not make a region: hole 4 of line 1 crosses its outline at "
+              "(-36.5193, -30.1509) (the lines are the pieces in order; a ring crosses itself when its curve is too "
+              "short for the shape). \"output\" refuses them: draw a longer curve.");
     {
         qmtest::StdoutCapture out;
         qmtest::StderrCapture err;
