@@ -151,9 +151,11 @@ std::vector<Overlap> overlaps(const std::vector<BentTriangle>& tris, const std::
         high = Point3D(std::max(high.x, t.high.x), std::max(high.y, t.high.y), std::max(high.z, t.high.z));
         extent += std::max({t.high.x - t.low.x, t.high.y - t.low.y, t.high.z - t.low.z});
     }
-    // Cells about as large as a triangle's box, at most 2^20 of them along each axis.
+    // Cells about twice as large as a triangle's box (each triangle then reaches fewer of them,
+    // which saves more in sorting than the larger cells cost in pairs), at most 2^20 of them along
+    // each axis.
     constexpr double kMaxCells = 1048576.0;
-    double cell = extent / static_cast<double>(tris.size());
+    double cell = 2.0 * extent / static_cast<double>(tris.size());
     cell = std::max({cell, (high.x - low.x) / kMaxCells, (high.y - low.y) / kMaxCells, (high.z - low.z) / kMaxCells});
     if (!(cell > 0.0) || !std::isfinite(cell))
         return found;

@@ -110,9 +110,9 @@ double areaCoveredTwice(Enriched_polyhedron& mesh)
 }
 
 // The surfaces the table lays the ladder on: the bundled sheet (a dome 30 units high over 360 x 240
-// units), a bowl (the sheet's z negated, its facets turned so that it faces up as the sheet does),
-// a bowl 2.5 times as deep, and a saddle on the sheet's grid rising 30 units at the ends of its
-// long axis and falling 30 units at those of its short one.
+// units), a bowl (the sheet's z negated: the sheet's mirror image, its normals turned with it, so
+// that the slab's faces change places), a bowl 2.5 times as deep, and a saddle on the sheet's grid
+// rising 30 units at the ends of its long axis and falling 30 units at those of its short one.
 enum class Surface { sheet, bowl, deepBowl, saddle };
 
 // The sheet's OFF file with each vertex's z made anew from its x, y and z.
@@ -144,11 +144,6 @@ std::string reshapedSheet(const std::string& sheet, Surface surface)
                 break;
             }
             line = platform::formatClassic("%.4f %.4f %.4f", x, y, z);
-        } else if (row > 2 + vertices && (surface == Surface::bowl || surface == Surface::deepBowl)) {
-            std::istringstream fields(line);
-            int corners = 0, a = 0, b = 0, c = 0;
-            if (fields >> corners >> a >> b >> c && corners == 3)
-                line = "3 " + std::to_string(a) + " " + std::to_string(c) + " " + std::to_string(b);
         }
         text += line + "\n";
     }
@@ -347,14 +342,18 @@ using sheetfold::SheetCase;
 using sheetfold::Walls;
 
 // "synth", then "output": the output is refused exactly when the slab of the regions it laid,
-// bent along the curve by the bender, covers more than a square unit of the sheet twice, and
-// "synth" warns along exactly those curves, naming the same place. Rings of 9 to 12 regions along
+// bent along the curve by the bender, covers more than a square unit of the surface twice in
+// either face, and "synth" warns along exactly those curves, naming the same place. On the
+// sheet: rings of 9 to 12 regions along
 // round loops are never refused, nor are a four-point loop, a loop of 8 points near a small
 // circle and a long rectangle, smooth across their joins. Refused are a loop of 16 points through
 // vertices near a small circle, which turns tightly between them, a kidney with a dent, an open
 // "C" three quarters round a 90-unit diamond, and curves whose walls run over their own far along
 // the curve: an open curve crossing itself, a dumbbell with a 60-unit waist, open curves once
 // round a circle to their start and 20 degrees past it, an open curve with a loop in its middle.
+// The same curves on the bowl (where the face lying above the bowl is squeezed: the slab's lower
+// face, which a check of its upper face alone misses, so that the dumbbell was built), the deeper
+// bowl and the saddle.
 TEST_P(CurveFoldTable, OutputIsRefusedExactlyWhereTheBentSlabCoversTheSheetTwice)
 {
     const SheetCase& c = GetParam();
