@@ -523,3 +523,82 @@ INSTANTIATE_TEST_SUITE_P(Saddle, CurveFoldTable,
                              Surface::saddle, sheetfold::sheetCases() + sheetfold::roundLoops(),
                              {"corners160x100", "openRoundPastItsStart", "loop9_r925_aside"}, kOnEverySurface)),
                          sheetfold::caseName);
+
+// Along the kidney (a loop of some 150 x 80 units with a dent in one long side): "synth" lays the
+// ladder and warns; "output" refuses with a box naming where, how tight the turn is and how far
+// the slab reaches into it, and nothing is written or loaded, with overlap avoidance too (no pieces
+// file for "resume_output").
+TEST_F(CurveFoldOnSheet, OutputAlongTheKidneyIsRefusedWithWhereAndHowTightAndNothingIsWritten)
+{
+    ASSERT_NO_FATAL_FAILURE(linkLadderAndDraw(sheetfold::kidney(), true));
+    synthWarnsAndOutputRefusesWritingNothing(
+        "The walls laid along this curve would fold over themselves: at 231.5 units from its start the curve "
+        "turns with a radius of 11.2 units, and the slab reaches 30.0 units toward the inside of that turn. "
+        "Draw the curve with wider turns there, or a larger loop, before \"output\".",
+        "CDLG_3DCurve::onOutput() has quit. The walls would fold over themselves: at 231.5 units from its start the "
+        "curve turns with a radius of 11.2 units, and the slab reaches 30.0 units toward the inside of that turn. "
+        "Draw the curve with wider turns there, or a larger loop. Nothing is written or loaded.");
+}
+
+// Along an open curve that crosses itself (its walls far apart along it meet where it crosses):
+// "synth" warns and "output" refuses naming both places, and nothing is written or loaded, with
+// overlap avoidance too (no pieces file for "resume_output").
+TEST_F(CurveFoldOnSheet, OutputAlongACurveCrossingItselfIsRefusedWithBothPlacesAndNothingIsWritten)
+{
+    ASSERT_NO_FATAL_FAILURE(linkLadderAndDraw(sheetfold::crossing(), false));
+    synthWarnsAndOutputRefusesWritingNothing(
+        "The walls laid along this curve would fold over themselves: the walls at 135.9 units from its start "
+        "meet those at 435.6 units. Draw those stretches of the curve further apart, before \"output\".",
+        "CDLG_3DCurve::onOutput() has quit. The walls would fold over themselves: the walls at 135.9 units from its "
+        "start meet those at 435.6 units. Draw those stretches of the curve further apart. Nothing is written or "
+        "loaded.");
+}
+
+// Along an open curve once round a circle of radius 55 to its start: the curve turns tightly at
+// both ends, but the walls of its end run back over those of its start, which covers more of the
+// sheet twice than either turn; both places are named.
+TEST_F(CurveFoldOnSheet, AnOpenCurveEndingOnItsStartIsRefusedNamingWhereItsEndMeetsItsStart)
+{
+    ASSERT_NO_FATAL_FAILURE(linkLadderAndDraw(sheetfold::arc(0.0, 0.0, 55.0, 16, 0.0, 24.0), false));
+    synthWarnsAndOutputRefusesWritingNothing(
+        "The walls laid along this curve would fold over themselves: the walls at 5.1 units from its start "
+        "meet those at 338.2 units. Draw those stretches of the curve further apart, before \"output\".",
+        "CDLG_3DCurve::onOutput() has quit. The walls would fold over themselves: the walls at 5.1 units from its "
+        "start meet those at 338.2 units. Draw those stretches of the curve further apart. Nothing is written or "
+        "loaded.");
+}
+
+// The walls built along a round loop and shown ("real mesh", "synthing"), then the loop edited:
+// a point added at the sheet's centre pulls it into a deep dent, and the bent walls fold there,
+// which is said once; a further point that keeps the fold says nothing more.
+TEST_F(CurveFoldOnSheet, ACurveEditedIntoAFoldUnderTheShownWallsSaysSoOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(linkLadderAndDraw(sheetfold::circle(95.0, 12), true));
+    press(IDC_SYNTH);
+    press(IDC_OUTPUT);
+    ASSERT_NE(g_paramCurve->m_curveMesh, nullptr);
+    click(IDC_SYNTHING);
+    press(IDC_REAL_MESH);
+    ASSERT_TRUE(g_curveSynthing && g_realMesh);
+    ASSERT_TRUE(messages.messages.empty()) << messages.messages[0].text;
+
+    auto addPointAt = [this](int vertex) {
+        view->m_lastVertex = vertex;
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        mesh3DViewHooks().curveEditClick(*view, 10, 10);
+    };
+    addPointAt(16 * 49 + 24);  // (0, 0)
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].title, "WARNING");
+    // The slab keeps the ring's distances from its axis; the loop, longer now, puts its axis
+    // further out, so it reaches further into the dent.
+    EXPECT_EQ(messages.messages[0].text,
+              "The curve mesh folds over itself: at 0.25 units from its start the curve turns with a radius of 9.5 "
+              "units, and the slab reaches 55.6 units toward the inside of that turn. Draw the curve with wider turns "
+              "there, or a larger loop.");
+    EXPECT_GT(sheetfold::areaCoveredTwice(*g_paramCurve->m_curveMesh), 1.0);
+    addPointAt(15 * 49 + 26);  // (15, -7.5)
+    EXPECT_EQ(messages.messages.size(), 1u);
+    EXPECT_GT(sheetfold::areaCoveredTwice(*g_paramCurve->m_curveMesh), 1.0);
+}
