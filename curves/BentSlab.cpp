@@ -37,11 +37,11 @@ bool usable(const Point3D& P, const curveFrame& F)
 // One triangle of a bent face.
 struct BentTriangle {
     std::array<int, 3> corner{};
-    int face = 0;  // 0 the upper face, 1 the lower
+    int face = 0;               // 0 the upper face, 1 the lower
     Point2D flatLow, flatHigh;  // its box in the flat slab
-    Point3D normal;  // of unit length
-    Point3D low, high;  // its box, widened along the normal
-    double arc = 0.0;   // where it is laid along the curve
+    Point3D normal;             // of unit length
+    Point3D low, high;          // its box, widened along the normal
+    double arc = 0.0;           // where it is laid along the curve
 };
 
 struct Overlap {

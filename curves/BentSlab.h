@@ -53,10 +53,12 @@ double slabArcLength(const SlabLayout& layout, double x, double y);
 bool bendSlabPoints(spaceCurve_Base& curve, const SlabLayout& layout, const std::vector<Point3D>& flat,
                     std::vector<Point3D>& bent, float& badArc);
 
-// Where the slab's faces bent to `bent` (as bendSlabPoints bends slab.points) covers the
-// surface twice; none when it covers no more than a trace of it twice (a square unit for walls 60
-// units high, in proportion to the square of their height otherwise). A turn tighter than the
-// slab reaches into it is named by its folding stretch (foldingStretches); walls far apart along the curve that
-// meet by both places.
+// Where the slab's faces bent to `bent` (as bendSlabPoints bends slab.points) cover the surface
+// twice; none when neither face, nor the faces of two stretches that meet, covers more than a
+// trace of it twice (a square unit for walls 60 units high, in proportion to the square of their
+// height otherwise). The side walls are not judged: they join the two faces along the slab's
+// outline, so that walls whose sides pass through each other have faces that overlap. A turn
+// tighter than the slab reaches into it is named by its folding stretch (foldingStretches); walls
+// far apart along the curve that meet by both places.
 std::optional<CurveFold> findBentSlabFold(spaceCurve_Base& curve, const SlabLayout& layout, const FlatSlab& slab,
                                           const std::vector<Point3D>& bent);

@@ -131,17 +131,17 @@ std::string reshapedSheet(const std::string& sheet, Surface surface)
             double x = 0.0, y = 0.0, z = 0.0;
             fields >> x >> y >> z;
             switch (surface) {
-            case Surface::sheet:
-                break;
-            case Surface::bowl:
-                z = -z;
-                break;
-            case Surface::deepBowl:
-                z = -2.5 * z;
-                break;
-            case Surface::saddle:
-                z = 30.0 * (x * x / (180.0 * 180.0) - y * y / (120.0 * 120.0));
-                break;
+                case Surface::sheet:
+                    break;
+                case Surface::bowl:
+                    z = -z;
+                    break;
+                case Surface::deepBowl:
+                    z = -2.5 * z;
+                    break;
+                case Surface::saddle:
+                    z = 30.0 * (x * x / (180.0 * 180.0) - y * y / (120.0 * 120.0));
+                    break;
             }
             line = platform::formatClassic("%.4f %.4f %.4f", x, y, z);
         }
@@ -495,8 +495,7 @@ std::string caseName(const ::testing::TestParamInfo<SheetCase>& info)
 
 INSTANTIATE_TEST_SUITE_P(Sheet, CurveFoldTable, ::testing::ValuesIn(sheetfold::sheetCases()), sheetfold::caseName);
 
-INSTANTIATE_TEST_SUITE_P(RoundLoops, CurveFoldTable, ::testing::ValuesIn(sheetfold::roundLoops()),
-                         sheetfold::caseName);
+INSTANTIATE_TEST_SUITE_P(RoundLoops, CurveFoldTable, ::testing::ValuesIn(sheetfold::roundLoops()), sheetfold::caseName);
 
 using sheetfold::Surface;
 
@@ -505,13 +504,14 @@ using sheetfold::Surface;
 // and of the open curves round a circle are refused on every surface; the round loops of 12
 // points are built.
 const std::vector<std::pair<std::string, Walls>> kOnEverySurface{
-    {"dumbbell", Walls::refused},     {"kidney", Walls::refused},         {"openC", Walls::refused},
-    {"openRoundToItsStart", Walls::refused}, {"round12_r70", Walls::built}, {"round12_r95", Walls::built}};
+    {"dumbbell", Walls::refused},  {"kidney", Walls::refused},
+    {"openC", Walls::refused},     {"openRoundToItsStart", Walls::refused},
+    {"round12_r70", Walls::built}, {"round12_r95", Walls::built}};
 
 INSTANTIATE_TEST_SUITE_P(Bowl, CurveFoldTable,
                          ::testing::ValuesIn(sheetfold::onSurface(Surface::bowl,
-                                                                  sheetfold::sheetCases() + sheetfold::roundLoops(),
-                                                                  {}, kOnEverySurface)),
+                                                                  sheetfold::sheetCases() + sheetfold::roundLoops(), {},
+                                                                  kOnEverySurface)),
                          sheetfold::caseName);
 INSTANTIATE_TEST_SUITE_P(DeepBowl, CurveFoldTable,
                          ::testing::ValuesIn(sheetfold::onSurface(

@@ -45,8 +45,7 @@ constexpr double kHalfTurn = 3.14159265358979323846;
 // stadium). The side vector points to the left of the tangent, into the turns; the normal is +z.
 class HairpinCurve : public curvetest::UnpickableCurve {
 public:
-    explicit HairpinCurve(double radius, bool stadium = false, double legLength = 100.0)
-        : r(radius), leg(legLength)
+    explicit HairpinCurve(double radius, bool stadium = false, double legLength = 100.0) : r(radius), leg(legLength)
     {
         m_closed = stadium ? 1 : 0;
     }
@@ -168,10 +167,10 @@ TEST(CurveFold, TheSlabFoldsWhereItReachesIntoTheTurnFurtherThanTheTurnsRadius)
             SCOPED_TRACE(std::string(c.what) + " at scale " + std::to_string(k));
             HairpinCurve curve(20.0 * k, false, 100.0 * k);
             const double L = curve.curveLength();
-            const std::optional<CurveFold> fold = foldtest::firstFold(
-                curve, foldtest::unitStrip(L),
-                foldtest::stripOutline(L, k * c.outside, k * c.inside, k * c.narrowInside, k * c.narrowFrom,
-                                       k * c.narrowTo));
+            const std::optional<CurveFold> fold =
+                foldtest::firstFold(curve, foldtest::unitStrip(L),
+                                    foldtest::stripOutline(L, k * c.outside, k * c.inside, k * c.narrowInside,
+                                                           k * c.narrowFrom, k * c.narrowTo));
             ASSERT_EQ(fold.has_value(), c.folds);
             if (!fold)
                 continue;
@@ -486,7 +485,8 @@ TEST(CurveFold, TheBentWallsOfTwoStretchesAreJudgedByOverlapNearnessAndFacing)
         std::function<Point3D(double, double, double)> second;
         bool refused;
     };
-    const double cos70 = std::cos(70.0 * foldtest::kHalfTurn / 180.0), sin70 = std::sin(70.0 * foldtest::kHalfTurn / 180.0);
+    const double cos70 = std::cos(70.0 * foldtest::kHalfTurn / 180.0),
+                 sin70 = std::sin(70.0 * foldtest::kHalfTurn / 180.0);
     const std::vector<Case> cases{
         {"side by side, apart", foldtest::moved(-200.0, -31.0, 0.0), false},
         // Overlapping by a band of 0.002 units: 0.2 square units, a trace.
@@ -501,8 +501,8 @@ TEST(CurveFold, TheBentWallsOfTwoStretchesAreJudgedByOverlapNearnessAndFacing)
         {"up a steep side from within the first",
          [=](double x, double y, double) { return Point3D(x - 200.0, -25.0 + y * cos70, -y * sin70); }, false},
         // Folded back over the first, facing the other way.
-        {"upside down over the first",
-         [](double x, double y, double) { return Point3D(x - 200.0, -30.0 - y, 0.5); }, true},
+        {"upside down over the first", [](double x, double y, double) { return Point3D(x - 200.0, -30.0 - y, 0.5); },
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
