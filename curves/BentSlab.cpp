@@ -34,18 +34,20 @@ bool usable(const Point3D& P, const curveFrame& F)
     return true;
 }
 
-// One triangle of the bent upper face.
+// One triangle of a bent face.
 struct BentTriangle {
     std::array<int, 3> corner{};
-    Point3D normal;  // of unit length
-    Point3D centre;
-    Point3D low, high;  // its box, widened along the normal
-    double arc = 0.0;   // where it is laid along the curve
+    int face = 0;               // 0 the upper face, 1 the lower
+    Point2D flatLow, flatHigh;  // its box in the flat slab
+    Point3D normal;             // of unit length
+    Point3D low, high;          // its box, widened along the normal
+    double arc = 0.0;           // where it is laid along the curve
 };
 
 struct Overlap {
     double a, b;  // where the two triangles are laid, a <= b
     double area;
+    int faces;  // 0 both of the upper face, 1 both of the lower, 2 one of each
 };
 
 struct Point2 {
@@ -118,6 +120,13 @@ double overlapArea(const BentTriangle& A, const BentTriangle& B, const std::vect
     return b.count >= 3 ? std::max(0.0, b.area()) : 0.0;
 }
 
+// Triangles of the two faces over the same part of the flat slab (or next to it) are its two sides.
+bool sidesOfOnePlace(const BentTriangle& A, const BentTriangle& B)
+{
+    return A.flatLow.x <= B.flatHigh.x && B.flatLow.x <= A.flatHigh.x && A.flatLow.y <= B.flatHigh.y &&
+           B.flatLow.y <= A.flatHigh.y;
+}
+
 bool shareACorner(const BentTriangle& A, const BentTriangle& B)
 {
     for (int i : A.corner)
@@ -142,9 +151,11 @@ std::vector<Overlap> overlaps(const std::vector<BentTriangle>& tris, const std::
         high = Point3D(std::max(high.x, t.high.x), std::max(high.y, t.high.y), std::max(high.z, t.high.z));
         extent += std::max({t.high.x - t.low.x, t.high.y - t.low.y, t.high.z - t.low.z});
     }
-    // Cells about as large as a triangle's box, at most 2^20 of them along each axis.
+    // Cells about twice as large as a triangle's box (each triangle then reaches fewer of them,
+    // which saves more in sorting than the larger cells cost in pairs), at most 2^20 of them along
+    // each axis.
     constexpr double kMaxCells = 1048576.0;
-    double cell = extent / static_cast<double>(tris.size());
+    double cell = 2.0 * extent / static_cast<double>(tris.size());
     cell = std::max({cell, (high.x - low.x) / kMaxCells, (high.y - low.y) / kMaxCells, (high.z - low.z) / kMaxCells});
     if (!(cell > 0.0) || !std::isfinite(cell))
         return found;
@@ -184,11 +195,12 @@ std::vector<Overlap> overlaps(const std::vector<BentTriangle>& tris, const std::
                     continue;
                 // Neighbours touch at their shared corners; they overlap only where one of them
                 // has been turned over.
-                if (facing >= 0.0 && shareACorner(A, B))
+                if (A.face == B.face ? facing >= 0.0 && shareACorner(A, B) : sidesOfOnePlace(A, B))
                     continue;
                 const double area = overlapArea(A, B, bent);
                 if (area > smallest)
-                    found.push_back({std::min(A.arc, B.arc), std::max(A.arc, B.arc), area});
+                    found.push_back(
+                        {std::min(A.arc, B.arc), std::max(A.arc, B.arc), area, A.face == B.face ? A.face : 2});
             }
         first = last;
     }
@@ -217,24 +229,29 @@ FlatSlab flatSlab(std::vector<Point3D> points, const std::vector<std::array<int,
     const std::vector<Point3D>& p = slab.points;
     if (p.empty())
         return slab;
-    double top = -std::numeric_limits<double>::infinity(), size = 0.0;
+    double top = -std::numeric_limits<double>::infinity(), bottom = std::numeric_limits<double>::infinity();
     Point3D low = p[0], high = p[0];
     for (const Point3D& q : p) {
         top = std::max(top, q.z);
+        bottom = std::min(bottom, q.z);
         low = Point3D(std::min(low.x, q.x), std::min(low.y, q.y), 0.0);
         high = Point3D(std::max(high.x, q.x), std::max(high.y, q.y), 0.0);
     }
-    size = std::max({high.x - low.x, high.y - low.y, 1.0});
-    const double level = top - 1e-6 * size;
+    const double size = std::max({high.x - low.x, high.y - low.y, 1.0});
+    const double upperLevel = top - 1e-6 * size, lowerLevel = bottom + 1e-6 * size;
+    const bool twoFaces = lowerLevel < upperLevel;
     const int n = static_cast<int>(p.size());
     std::vector<std::pair<int, int>> edges;
     for (const std::array<int, 3>& t : triangles) {
         if (std::any_of(t.begin(), t.end(), [n](int i) { return i < 0 || i >= n; }))
             continue;
         const Point3D &a = p[t[0]], &b = p[t[1]], &c = p[t[2]];
-        if (!(a.z >= level && b.z >= level && c.z >= level))
+        const double turn = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+        if (twoFaces && a.z <= lowerLevel && b.z <= lowerLevel && c.z <= lowerLevel && turn < 0.0) {
+            slab.lower.push_back(t);
             continue;
-        if (!((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x) > 0.0))
+        }
+        if (!(a.z >= upperLevel && b.z >= upperLevel && c.z >= upperLevel) || !(turn > 0.0))
             continue;
         slab.upper.push_back(t);
         for (int k = 0; k < 3; ++k)
@@ -245,6 +262,19 @@ FlatSlab flatSlab(std::vector<Point3D> points, const std::vector<std::array<int,
     for (const auto& [i, j] : edges)
         slab.edges.push_back({p[i].x, p[i].y, p[j].x, p[j].y});
     return slab;
+}
+
+FlatSlab twoFacedSlab(std::vector<Point3D> top, const std::vector<std::array<int, 3>>& triangles, double bottom)
+{
+    const int n = static_cast<int>(top.size());
+    std::vector<std::array<int, 3>> both = triangles;
+    for (const std::array<int, 3>& t : triangles)
+        if (std::all_of(t.begin(), t.end(), [n](int i) { return i >= 0 && i < n; }))
+            both.push_back({t[0] + n, t[2] + n, t[1] + n});
+    top.reserve(2 * top.size());
+    for (int i = 0; i < n; ++i)
+        top.push_back(Point3D(top[i].x, top[i].y, bottom));
+    return flatSlab(std::move(top), both);
 }
 
 SlabLayout slabLayout(bool closed, double length, const std::vector<Point3D>& points, double x0, double y0)
@@ -317,45 +347,54 @@ std::optional<CurveFold> findBentSlabFold(spaceCurve_Base& curve, const SlabLayo
     const double near = std::min(kNearAlongNormal * height, 2.0 * side);
     thread_local std::vector<BentTriangle> tris;
     tris.clear();
-    for (const std::array<int, 3>& corner : slab.upper) {
-        const Point3D &a = bent[corner[0]], &b = bent[corner[1]], &c = bent[corner[2]];
-        const Point3D normal = (b - a).cross(c - a);
-        const double twice = normal.length();
-        if (!(twice > 0.0) || !std::isfinite(twice))
-            continue;
-        BentTriangle t;
-        t.corner = corner;
-        t.normal = normal / twice;
-        t.centre = (a + b + c) / 3.0;
-        // Widened along the normal by half the nearness either way (and by a trace across it),
-        // so that the boxes of two triangles that lie within it of each other meet.
-        const Point3D widen(0.5 * near * std::fabs(t.normal.x) + 1e-6 * height,
-                            0.5 * near * std::fabs(t.normal.y) + 1e-6 * height,
-                            0.5 * near * std::fabs(t.normal.z) + 1e-6 * height);
-        t.low = Point3D(std::min({a.x, b.x, c.x}) - widen.x, std::min({a.y, b.y, c.y}) - widen.y,
-                        std::min({a.z, b.z, c.z}) - widen.z);
-        t.high = Point3D(std::max({a.x, b.x, c.x}) + widen.x, std::max({a.y, b.y, c.y}) + widen.y,
-                         std::max({a.z, b.z, c.z}) + widen.z);
-        const Point3D flatCentre = (slab.points[corner[0]] + slab.points[corner[1]] + slab.points[corner[2]]) / 3.0;
-        t.arc = slabArcLength(layout, flatCentre.x, flatCentre.y);
-        tris.push_back(t);
-    }
+    for (int face = 0; face < 2; ++face)
+        for (const std::array<int, 3>& corner : face == 0 ? slab.upper : slab.lower) {
+            const Point3D &a = bent[corner[0]], &b = bent[corner[1]], &c = bent[corner[2]];
+            const Point3D normal = (b - a).cross(c - a);
+            const double twice = normal.length();
+            if (!(twice > 0.0) || !std::isfinite(twice))
+                continue;
+            BentTriangle t;
+            t.corner = corner;
+            t.face = face;
+            t.normal = normal / twice;
+            // Widened along the normal by half the nearness either way (and by a trace across it),
+            // so that the boxes of two triangles that lie within it of each other meet.
+            const Point3D widen(0.5 * near * std::fabs(t.normal.x) + 1e-6 * height,
+                                0.5 * near * std::fabs(t.normal.y) + 1e-6 * height,
+                                0.5 * near * std::fabs(t.normal.z) + 1e-6 * height);
+            t.low = Point3D(std::min({a.x, b.x, c.x}) - widen.x, std::min({a.y, b.y, c.y}) - widen.y,
+                            std::min({a.z, b.z, c.z}) - widen.z);
+            t.high = Point3D(std::max({a.x, b.x, c.x}) + widen.x, std::max({a.y, b.y, c.y}) + widen.y,
+                             std::max({a.z, b.z, c.z}) + widen.z);
+            const Point3D &p = slab.points[corner[0]], &q = slab.points[corner[1]], &r = slab.points[corner[2]];
+            t.flatLow = Point2D(std::min({p.x, q.x, r.x}), std::min({p.y, q.y, r.y}));
+            t.flatHigh = Point2D(std::max({p.x, q.x, r.x}), std::max({p.y, q.y, r.y}));
+            const Point3D flatCentre = (p + q + r) / 3.0;
+            t.arc = slabArcLength(layout, flatCentre.x, flatCentre.y);
+            tris.push_back(t);
+        }
     std::vector<Overlap> found = overlaps(tris, bent, 1e-9 * trace);
-    double total = 0.0;
+    // What the walls cover twice is judged face by face (and between the faces): the most of these.
+    std::array<double, 3> byFaces{};
     for (const Overlap& o : found)
-        total += o.area;
+        byFaces[static_cast<std::size_t>(o.faces)] += o.area;
+    const double total = *std::max_element(byFaces.begin(), byFaces.end());
     if (!(total > trace))
         return std::nullopt;
+    const double all = byFaces[0] + byFaces[1] + byFaces[2];
 
     // A turn tighter than the slab reaches into it explains the overlaps of walls near its folding
     // stretch a short way apart along the curve. Overlaps of walls at most twice their height
     // apart along the curve are of a turn too; the others are of walls far apart that meet.
-    // Whichever covers more is named: the first stretch that explains more than a trace (or the
-    // one that explains the most), or the walls far apart.
+    // Whichever covers more is named: a turn, when the one whose stretch explains the most covers
+    // at least as much as the walls far apart (the first along the curve that explains more than
+    // a trace is named), or else the walls far apart. An open curve whose end runs back over its
+    // start may turn tightly at both ends, but its ends meeting cover more than either turn.
     const std::vector<FoldingStretch> stretches = foldingStretches(curve, layout, slab.edges);
     std::vector<double> explained(stretches.size(), 0.0);
     std::vector<Overlap> apart;
-    double apartArea = 0.0, explainedArea = 0.0;
+    double apartArea = 0.0;
     for (const Overlap& o : found) {
         const double along = arcDistance(layout, o.b, o.a, o.a);
         bool near = false;
@@ -363,17 +402,16 @@ std::optional<CurveFold> findBentSlabFold(spaceCurve_Base& curve, const SlabLayo
             const double from = stretches[k].fold.arcLength, to = stretches[k].end;
             near = along <= 2.0 * height + (to - from) &&
                    (arcDistance(layout, o.a, from, to) <= height || arcDistance(layout, o.b, from, to) <= height);
-            if (near) {
+            if (near)
                 explained[k] += o.area;
-                explainedArea += o.area;
-            }
         }
         if (!near && along > 2.0 * height) {
             apart.push_back(o);
             apartArea += o.area;
         }
     }
-    if (apartArea <= total - apartArea && explainedArea > 0.0) {
+    const double turnArea = explained.empty() ? 0.0 : *std::max_element(explained.begin(), explained.end());
+    if (turnArea > 0.0 && turnArea >= apartArea) {
         std::size_t named =
             static_cast<std::size_t>(std::max_element(explained.begin(), explained.end()) - explained.begin());
         for (std::size_t k = 0; k < stretches.size(); ++k)
@@ -385,7 +423,7 @@ std::optional<CurveFold> findBentSlabFold(spaceCurve_Base& curve, const SlabLayo
         fold.area = total;
         return fold;
     }
-    const bool corner = apartArea <= total - apartArea;
+    const bool corner = turnArea == 0.0 && apartArea <= all - apartArea;
     if (corner)
         apart = found;
     // Walls far apart that meet: named where the most of them overlap, the places averaged over

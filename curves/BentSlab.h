@@ -2,12 +2,15 @@
 // The slab as the bender lays it along a curve, and where the walls so built cover part of the
 // surface twice.
 //
-// findBentSlabFold judges the walls as built: the triangles of the slab's upper face at their bent
-// positions, each against every other near it. Two of them cover the surface twice where one,
-// seen along the surface's normal there, overlaps the other; triangles that share a corner only
-// touch, unless one of them has been turned over (a fold). This finds a turn tighter than the
-// slab's reach as well as walls of two stretches far apart along the curve that run over each
-// other, and nothing where the walls cover nothing twice.
+// findBentSlabFold judges the walls as built: the triangles of both faces of the slab (the one at
+// its greatest height and the one at its least) at their bent positions, each against every other
+// near it. Two of them cover the surface twice where one, seen along the surface's normal there,
+// overlaps the other; triangles of one face that share a corner only touch, unless one of them has
+// been turned over (a fold), and a triangle of one face never meets those of the other face laid
+// over the same part of the flat slab (they are its two sides). A face squeezed by the surface's
+// bending (the one nearer the inside of a dome, or of a bowl) thus folds first whichever face it
+// is. This finds a turn tighter than the slab's reach as well as walls of two stretches far apart
+// along the curve that run over each other, and nothing where the walls cover nothing twice.
 #include <array>
 #include <optional>
 #include <vector>
@@ -20,15 +23,21 @@ class spaceCurve_Base;
 // A slab as it lies flat, in slab coordinates (y as in the slab mesh, z across its thickness).
 struct FlatSlab {
     std::vector<Point3D> points;
-    // The triangles of its upper face (corners as indices into points).
-    std::vector<std::array<int, 3>> upper;
-    // The edges of those triangles, seen from above.
+    // The triangles of its upper face (corners as indices into points) and of its lower face
+    // (none for a slab of one layer).
+    std::vector<std::array<int, 3>> upper, lower;
+    // The edges of the upper face's triangles, seen from above.
     std::vector<FlatEdge> edges;
 };
 
-// The slab of `points` and `triangles` (counter-clockwise seen from above): its upper face is the
-// triangles at its greatest height facing up.
+// The slab of `points` and `triangles`: its upper face is the triangles at its greatest height
+// facing up (counter-clockwise seen from above), its lower face those at its least height facing
+// down, when that lies below the upper one.
 FlatSlab flatSlab(std::vector<Point3D> points, const std::vector<std::array<int, 3>>& triangles);
+// The slab whose upper face is `top` with `triangles` (counter-clockwise seen from above) and
+// whose lower face is the same points at the height `bottom`, facing down, as the slab file is
+// written.
+FlatSlab twoFacedSlab(std::vector<Point3D> top, const std::vector<std::array<int, 3>>& triangles, double bottom);
 
 // The layout the bender gives the slab of `points` along a curve of `length` (a ring when
 // `closed`, otherwise a strip with origin (x0, y0) over the points' x - x0).
@@ -44,10 +53,12 @@ double slabArcLength(const SlabLayout& layout, double x, double y);
 bool bendSlabPoints(spaceCurve_Base& curve, const SlabLayout& layout, const std::vector<Point3D>& flat,
                     std::vector<Point3D>& bent, float& badArc);
 
-// Where the slab's upper face bent to `bent` (as bendSlabPoints bends slab.points) covers the
-// surface twice; none when it covers no more than a trace of it twice (a square unit for walls 60
-// units high, in proportion to the square of their height otherwise). A turn tighter than the
-// slab reaches into it is named by its folding stretch (foldingStretches); walls far apart along the curve that
-// meet by both places.
+// Where the slab's faces bent to `bent` (as bendSlabPoints bends slab.points) cover the surface
+// twice; none when neither face, nor the faces of two stretches that meet, covers more than a
+// trace of it twice (a square unit for walls 60 units high, in proportion to the square of their
+// height otherwise). The side walls are not judged: they join the two faces along the slab's
+// outline, so that walls whose sides pass through each other have faces that overlap. A turn
+// tighter than the slab reaches into it is named by its folding stretch (foldingStretches); walls
+// far apart along the curve that meet by both places.
 std::optional<CurveFold> findBentSlabFold(spaceCurve_Base& curve, const SlabLayout& layout, const FlatSlab& slab,
                                           const std::vector<Point3D>& bent);

@@ -187,7 +187,7 @@ std::optional<CurveFold> outputPiecesFold(spaceCurve_Base& curve, const std::vec
     g_triangleOut = keptOut;
     if (!made)
         return std::nullopt;
-    // The slab's upper face, at the positions the slab file gives it.
+    // The slab's faces, at the positions the slab file gives them.
     const double top = asWritten(static_cast<double>(thickness * 0.5f));
     std::vector<Point3D> points(static_cast<std::size_t>(std::max(0, t.numberofpoints)));
     for (std::size_t i = 0; i < points.size(); ++i)
@@ -195,7 +195,7 @@ std::optional<CurveFold> outputPiecesFold(spaceCurve_Base& curve, const std::vec
     std::vector<std::array<int, 3>> triangles;
     for (int i = 0; i < t.numberoftriangles; ++i)
         triangles.push_back({t.trianglelist[3 * i], t.trianglelist[3 * i + 1], t.trianglelist[3 * i + 2]});
-    const FlatSlab slab = flatSlab(std::move(points), triangles);
+    const FlatSlab slab = twoFacedSlab(std::move(points), triangles, asWritten(static_cast<double>(-thickness * 0.5f)));
     const SlabLayout layout = slabLayout(curve.m_closed, curve.curveLength(), slab.points, x0, y0);
     std::vector<Point3D> bent;
     float badArc = 0.0f;

@@ -5,7 +5,9 @@
 // 1,900-unit curve on a waving strip: 6 units high in squares of 5 units (722 vertices, about the
 // bundled ladder's slabs on the bundled sheet, which have 300 to 650), 60 units high in squares of
 // 5 units (4,693 vertices) and in squares of 0.6 units (303,101 vertices, a slab 40 times the
-// bundled sheet's size). The ratio lines give the check's share of a step.
+// bundled sheet's size). The ratio lines give the check's share of a step. BM_FoldCheck's third
+// argument is the number of faces the check judges: 1 for the slab as above, 2 for a slab of
+// that face and a second one 20 units below it (as "output" writes the slab), twice the vertices.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -106,7 +108,8 @@ void BM_FoldCheck(benchmark::State& state)
 {
     Slab s = slab(height(state), cell(state));
     param3DCurve& curve = curveAlongTheStrip();
-    const FlatSlab flat = flatSlab(s.points, s.triangles);
+    const FlatSlab flat =
+        state.range(2) == 2 ? twoFacedSlab(s.points, s.triangles, -20.0) : flatSlab(s.points, s.triangles);
     const SlabLayout layout = slabLayout(false, curve.curveLength(), flat.points, 0.0, 0.0);
     std::vector<Point3D> bent;
     float badArc = 0.0f;
@@ -119,13 +122,21 @@ void BM_FoldCheck(benchmark::State& state)
         fold = findBentSlabFold(curve, layout, flat, bent);
         benchmark::DoNotOptimize(fold);
     }
-    state.counters["vertices"] = static_cast<double>(s.points.size());
+    state.counters["vertices"] = static_cast<double>(flat.points.size());
     // The area the bent walls cover twice (0 when the check finds nothing).
     state.counters["twice"] = fold ? fold->area : 0.0;
 }
 
-BENCHMARK(BM_Bend)->Args({60, 50})->Args({6, 50})->Args({60, 6})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FoldCheck)->Args({60, 50})->Args({6, 50})->Args({60, 6})->Unit(benchmark::kMillisecond);
+// The bend of the one-faced slab (its third argument only pairs it with the check's rows).
+BENCHMARK(BM_Bend)->Args({60, 50, 1})->Args({6, 50, 1})->Args({60, 6, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FoldCheck)
+    ->Args({60, 50, 1})
+    ->Args({6, 50, 1})
+    ->Args({60, 6, 1})
+    ->Args({60, 50, 2})
+    ->Args({6, 50, 2})
+    ->Args({60, 6, 2})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -25,6 +27,7 @@
 #include "mesh3d/ViewHooks.h"
 #include "mesh3d/core/EnrichedPolyhedron.h"
 #include "mesh3d/core/MeshFiles.h"
+#include "platform/core/Text.h"
 #include "polygon/Polygon.h"
 #include "synthesis/SynthesisContext.h"
 #include "synthesis/SynthesisGlobals.h"
@@ -36,27 +39,33 @@ using namespace curvedlg;
 
 namespace sheetfold {
 
-// The area (square units) of the sheet's plane that the top of the bent slab covers twice or
-// more: its top triangles (saved z above 0) at their bent positions, seen from above, counted
-// per cell of a quarter-unit grid.
+// The area (square units) of the surface's plane that one face of the bent slab covers twice or
+// more, the larger of its two faces: the top triangles (every corner at the greatest saved z) and
+// the bottom ones (every corner at the least) at their bent positions, each face seen from above
+// on its own and counted per cell of a quarter-unit grid. The side walls are left out.
 double areaCoveredTwice(Enriched_polyhedron& mesh)
 {
     mesh.buildHandleArrays();
     std::unordered_map<const void*, std::size_t> index;
-    for (std::size_t i = 0; i < mesh.m_vertexHandles.size(); ++i)
+    double top = -1e300, bottom = 1e300;
+    for (std::size_t i = 0; i < mesh.m_vertexHandles.size(); ++i) {
         index.emplace(&*mesh.m_vertexHandles[i], i);
+        top = std::max(top, static_cast<double>(mesh.m_savedPoints[i].z()));
+        bottom = std::min(bottom, static_cast<double>(mesh.m_savedPoints[i].z()));
+    }
     struct Tri {
         double x[3], y[3];
     };
-    std::vector<Tri> top;
+    std::vector<Tri> faces[2];
     double xmin = 1e300, ymin = 1e300, xmax = -1e300, ymax = -1e300;
     for (auto f = mesh.facets_begin(); f != mesh.facets_end(); ++f) {
         auto h = f->facet_begin();
         Tri t{};
-        bool up = true;
+        bool up = true, down = true;
         for (int k = 0; k < 3; ++k, ++h) {
-            const std::size_t i = index.at(&*h->vertex());
-            up = up && mesh.m_savedPoints[i].z() > 0.0;
+            const double z = mesh.m_savedPoints[index.at(&*h->vertex())].z();
+            up = up && z == top;
+            down = down && z == bottom;
             t.x[k] = h->vertex()->point().x();
             t.y[k] = h->vertex()->point().y();
             xmin = std::min(xmin, t.x[k]);
@@ -64,36 +73,81 @@ double areaCoveredTwice(Enriched_polyhedron& mesh)
             ymin = std::min(ymin, t.y[k]);
             ymax = std::max(ymax, t.y[k]);
         }
-        if (up)
-            top.push_back(t);
+        if (up || down)
+            faces[up ? 0 : 1].push_back(t);
     }
     const double cell = 0.25;
     const int w = static_cast<int>((xmax - xmin) / cell) + 2, hgt = static_cast<int>((ymax - ymin) / cell) + 2;
-    std::vector<std::uint8_t> count(static_cast<std::size_t>(w) * hgt, 0);
-    for (const Tri& t : top) {
-        const double area2 = (t.x[1] - t.x[0]) * (t.y[2] - t.y[0]) - (t.y[1] - t.y[0]) * (t.x[2] - t.x[0]);
-        if (area2 == 0.0)
-            continue;
-        const int c0 = static_cast<int>((std::min({t.x[0], t.x[1], t.x[2]}) - xmin) / cell);
-        const int c1 = static_cast<int>((std::max({t.x[0], t.x[1], t.x[2]}) - xmin) / cell);
-        const int r0 = static_cast<int>((std::min({t.y[0], t.y[1], t.y[2]}) - ymin) / cell);
-        const int r1 = static_cast<int>((std::max({t.y[0], t.y[1], t.y[2]}) - ymin) / cell);
-        for (int r = r0; r <= r1; ++r)
-            for (int c = c0; c <= c1; ++c) {
-                const double px = xmin + (c + 0.5) * cell, py = ymin + (r + 0.5) * cell;
-                bool inside = true;
-                for (int k = 0; k < 3 && inside; ++k) {
-                    const int l = (k + 1) % 3;
-                    const double e = (t.x[l] - t.x[k]) * (py - t.y[k]) - (t.y[l] - t.y[k]) * (px - t.x[k]);
-                    inside = e * area2 > 0.0;
+    double most = 0.0;
+    for (const std::vector<Tri>& face : faces) {
+        std::vector<std::uint8_t> count(static_cast<std::size_t>(w) * hgt, 0);
+        for (const Tri& t : face) {
+            const double area2 = (t.x[1] - t.x[0]) * (t.y[2] - t.y[0]) - (t.y[1] - t.y[0]) * (t.x[2] - t.x[0]);
+            if (area2 == 0.0)
+                continue;
+            const int c0 = static_cast<int>((std::min({t.x[0], t.x[1], t.x[2]}) - xmin) / cell);
+            const int c1 = static_cast<int>((std::max({t.x[0], t.x[1], t.x[2]}) - xmin) / cell);
+            const int r0 = static_cast<int>((std::min({t.y[0], t.y[1], t.y[2]}) - ymin) / cell);
+            const int r1 = static_cast<int>((std::max({t.y[0], t.y[1], t.y[2]}) - ymin) / cell);
+            for (int r = r0; r <= r1; ++r)
+                for (int c = c0; c <= c1; ++c) {
+                    const double px = xmin + (c + 0.5) * cell, py = ymin + (r + 0.5) * cell;
+                    bool inside = true;
+                    for (int k = 0; k < 3 && inside; ++k) {
+                        const int l = (k + 1) % 3;
+                        const double e = (t.x[l] - t.x[k]) * (py - t.y[k]) - (t.y[l] - t.y[k]) * (px - t.x[k]);
+                        inside = e * area2 > 0.0;
+                    }
+                    std::uint8_t& n = count[static_cast<std::size_t>(r) * w + c];
+                    if (inside && n < 255)
+                        ++n;
                 }
-                std::uint8_t& n = count[static_cast<std::size_t>(r) * w + c];
-                if (inside && n < 255)
-                    ++n;
-            }
+        }
+        const auto twice = std::count_if(count.begin(), count.end(), [](std::uint8_t n) { return n >= 2; });
+        most = std::max(most, static_cast<double>(twice) * cell * cell);
     }
-    return static_cast<double>(std::count_if(count.begin(), count.end(), [](std::uint8_t n) { return n >= 2; })) *
-           cell * cell;
+    return most;
+}
+
+// The surfaces the table lays the ladder on: the bundled sheet (a dome 30 units high over 360 x 240
+// units), a bowl (the sheet's z negated: the sheet's mirror image, its normals turned with it, so
+// that the slab's faces change places), a bowl 2.5 times as deep, and a saddle on the sheet's grid
+// rising 30 units at the ends of its long axis and falling 30 units at those of its short one.
+enum class Surface { sheet, bowl, deepBowl, saddle };
+
+// The sheet's OFF file with each vertex's z made anew from its x, y and z.
+std::string reshapedSheet(const std::string& sheet, Surface surface)
+{
+    std::ifstream in(sheet);
+    std::string text, line;
+    int vertices = 0, row = 0;
+    while (std::getline(in, line)) {
+        ++row;
+        if (row == 2)
+            vertices = std::stoi(line);
+        if (row > 2 && row <= 2 + vertices) {
+            std::istringstream fields(line);
+            fields.imbue(std::locale::classic());
+            double x = 0.0, y = 0.0, z = 0.0;
+            fields >> x >> y >> z;
+            switch (surface) {
+                case Surface::sheet:
+                    break;
+                case Surface::bowl:
+                    z = -z;
+                    break;
+                case Surface::deepBowl:
+                    z = -2.5 * z;
+                    break;
+                case Surface::saddle:
+                    z = 30.0 * (x * x / (180.0 * 180.0) - y * y / (120.0 * 120.0));
+                    break;
+            }
+            line = platform::formatClassic("%.4f %.4f %.4f", x, y, z);
+        }
+        text += line + "\n";
+    }
+    return text;
 }
 
 class CurveFoldOnSheet : public curvetest::LadderOnSheet {
@@ -193,6 +247,7 @@ struct SheetCase {
     Walls walls;
     // The place both "synth" and "output" name, where it is asserted.
     std::string place = {};
+    Surface surface = Surface::sheet;
 };
 
 // `count` points on the circle of `radius` about the sheet's centre, from +x counter-clockwise.
@@ -267,7 +322,17 @@ void PrintTo(const SheetCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class CurveFoldTable : public CurveFoldOnSheet, public ::testing::WithParamInterface<SheetCase> {};
+class CurveFoldTable : public CurveFoldOnSheet, public ::testing::WithParamInterface<SheetCase> {
+protected:
+    std::string surfaceFile() override
+    {
+        if (GetParam().surface == Surface::sheet)
+            return CurveFoldOnSheet::surfaceFile();
+        const std::string path = dir.file("surface.off");
+        std::ofstream(path) << reshapedSheet(samples + "sheet.off", GetParam().surface);
+        return path;
+    }
+};
 
 }  // namespace sheetfold
 
@@ -277,14 +342,18 @@ using sheetfold::SheetCase;
 using sheetfold::Walls;
 
 // "synth", then "output": the output is refused exactly when the slab of the regions it laid,
-// bent along the curve by the bender, covers more than a square unit of the sheet twice, and
-// "synth" warns along exactly those curves, naming the same place. Rings of 9 to 12 regions along
+// bent along the curve by the bender, covers more than a square unit of the surface twice in
+// either face, and "synth" warns along exactly those curves, naming the same place. On the
+// sheet: rings of 9 to 12 regions along
 // round loops are never refused, nor are a four-point loop, a loop of 8 points near a small
 // circle and a long rectangle, smooth across their joins. Refused are a loop of 16 points through
 // vertices near a small circle, which turns tightly between them, a kidney with a dent, an open
 // "C" three quarters round a 90-unit diamond, and curves whose walls run over their own far along
 // the curve: an open curve crossing itself, a dumbbell with a 60-unit waist, open curves once
 // round a circle to their start and 20 degrees past it, an open curve with a loop in its middle.
+// The same curves on the bowl (where the face lying above the bowl is squeezed: the slab's lower
+// face, which a check of its upper face alone misses, so that the dumbbell was built), the deeper
+// bowl and the saddle.
 TEST_P(CurveFoldTable, OutputIsRefusedExactlyWhereTheBentSlabCoversTheSheetTwice)
 {
     const SheetCase& c = GetParam();
@@ -327,20 +396,23 @@ TEST_P(CurveFoldTable, OutputIsRefusedExactlyWhereTheBentSlabCoversTheSheetTwice
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sheet, CurveFoldTable,
-    ::testing::Values(
-        SheetCase{"round12_r70", true, sheetfold::circle(70.0, 12), Walls::built},
-        SheetCase{"round12_r75", true, sheetfold::circle(75.0, 12), Walls::built},
-        SheetCase{"round12_r85", true, sheetfold::circle(85.0, 12), Walls::built},
-        SheetCase{"round12_r95", true, sheetfold::circle(95.0, 12), Walls::built},
-        SheetCase{"round8_r95", true, sheetfold::circle(95.0, 8), Walls::built},
-        SheetCase{"round16_r95", true, sheetfold::circle(95.0, 16), Walls::built},
+namespace sheetfold {
+
+// Curves clicked on the sheet, with what their walls do there.
+std::vector<SheetCase> sheetCases()
+{
+    return {
+        SheetCase{"round12_r70", true, circle(70.0, 12), Walls::built},
+        SheetCase{"round12_r75", true, circle(75.0, 12), Walls::built},
+        SheetCase{"round12_r85", true, circle(85.0, 12), Walls::built},
+        SheetCase{"round12_r95", true, circle(95.0, 12), Walls::built},
+        SheetCase{"round8_r95", true, circle(95.0, 8), Walls::built},
+        SheetCase{"round16_r95", true, circle(95.0, 16), Walls::built},
         SheetCase{"corners160x100", true, {{-82.5, -52.5}, {82.5, -52.5}, {82.5, 52.5}, {-82.5, 52.5}}, Walls::built},
         SheetCase{"fourPoints", true, {{60.0, 75.0}, {-82.5, 75.0}, {-82.5, -45.0}, {52.5, -67.5}}, Walls::built},
-        SheetCase{"wobbly8_r70", true, sheetfold::circle(70.0, 8), Walls::built},
-        SheetCase{"wobbly16_r67", true, sheetfold::circle(67.5, 16), Walls::refused},
-        SheetCase{"kidney", true, sheetfold::kidney(), Walls::refused},
+        SheetCase{"wobbly8_r70", true, circle(70.0, 8), Walls::built},
+        SheetCase{"wobbly16_r67", true, circle(67.5, 16), Walls::refused},
+        SheetCase{"kidney", true, kidney(), Walls::refused},
         SheetCase{"rectangle", true, {{-82.5, -22.5}, {82.5, -22.5}, {82.5, 22.5}, {-82.5, 22.5}}, Walls::built},
         SheetCase{"openC", false, {{0.0, 45.0}, {-45.0, 0.0}, {0.0, -45.0}, {45.0, 0.0}}, Walls::refused},
         SheetCase{
@@ -350,8 +422,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {{60.0, 45.0}, {0.0, 45.0}, {-45.0, 0.0}, {0.0, -45.0}, {60.0, -45.0}},
                   Walls::built},
         // Walls of stretches far apart along the curve that run over each other.
-        SheetCase{"openCrossing", false, sheetfold::crossing(), Walls::refused,
-                  "the walls at 135.9 units from its start meet those at 435.7 units"},
+        SheetCase{"openCrossing", false, crossing(), Walls::refused,
+                  "the walls at 135.9 units from its start meet those at 435.6 units"},
         SheetCase{"dumbbell",
                   true,
                   {{0.0, 30.0},
@@ -368,11 +440,10 @@ INSTANTIATE_TEST_SUITE_P(
                    {-45.0, 37.5}},
                   Walls::refused,
                   "the walls at 4.2 units from its start meet those at 271.2 units"},
-        SheetCase{"openRoundToItsStart", false, sheetfold::arc(0.0, 0.0, 55.0, 16, 0.0, 24.0), Walls::refused,
-                  "at 12.0 units from its start the curve turns with a radius of 16.1 units, and the slab reaches 30.0 "
-                  "units toward the inside of that turn"},
-        SheetCase{"openRoundPastItsStart", false, sheetfold::arc(0.0, 0.0, 55.0, 16, 0.0, 380.0 / 15.0), Walls::refused,
-                  "the walls at 11.8 units from its start meet those at 354.1 units"},
+        SheetCase{"openRoundToItsStart", false, arc(0.0, 0.0, 55.0, 16, 0.0, 24.0), Walls::refused,
+                  "the walls at 5.1 units from its start meet those at 338.2 units"},
+        SheetCase{"openRoundPastItsStart", false, arc(0.0, 0.0, 55.0, 16, 0.0, 380.0 / 15.0), Walls::refused,
+                  "the walls at 11.6 units from its start meet those at 354.1 units"},
         SheetCase{"openLoopInTheMiddle",
                   false,
                   {{-150.0, -52.5},
@@ -385,11 +456,73 @@ INSTANTIATE_TEST_SUITE_P(
                    {75.0, -37.5},
                    {150.0, -52.5}},
                   Walls::refused,
-                  "the walls at 156.4 units from its start meet those at 434.9 units"}),
-    [](const ::testing::TestParamInfo<SheetCase>& info) { return info.param.name; });
+                  "the walls at 140.4 units from its start meet those at 422.7 units"}};
+}
 
-INSTANTIATE_TEST_SUITE_P(RoundLoops, CurveFoldTable, ::testing::ValuesIn(sheetfold::roundLoops()),
-                         [](const ::testing::TestParamInfo<SheetCase>& info) { return info.param.name; });
+// `cases` on another surface but those named in `left`: held to the measure only, except those
+// named in `expected`.
+std::vector<SheetCase> onSurface(Surface surface, const std::vector<SheetCase>& cases,
+                                 const std::vector<std::string>& left,
+                                 const std::vector<std::pair<std::string, Walls>>& expected)
+{
+    std::vector<SheetCase> kept;
+    for (SheetCase c : cases) {
+        if (std::find(left.begin(), left.end(), c.name) != left.end())
+            continue;
+        c.surface = surface;
+        c.walls = Walls::asMeasured;
+        c.place.clear();
+        for (const auto& [name, walls] : expected)
+            if (c.name == name)
+                c.walls = walls;
+        kept.push_back(c);
+    }
+    return kept;
+}
+
+std::vector<SheetCase> operator+(std::vector<SheetCase> a, const std::vector<SheetCase>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+std::string caseName(const ::testing::TestParamInfo<SheetCase>& info)
+{
+    return info.param.name;
+}
+
+}  // namespace sheetfold
+
+INSTANTIATE_TEST_SUITE_P(Sheet, CurveFoldTable, ::testing::ValuesIn(sheetfold::sheetCases()), sheetfold::caseName);
+
+INSTANTIATE_TEST_SUITE_P(RoundLoops, CurveFoldTable, ::testing::ValuesIn(sheetfold::roundLoops()), sheetfold::caseName);
+
+using sheetfold::Surface;
+
+// On the bowls and the saddle, curves through the same vertices are longer or shorter: those for
+// which the ladder has no assembly there are left out. The walls of the dumbbell, of the kidney
+// and of the open curves round a circle are refused on every surface; the round loops of 12
+// points are built.
+const std::vector<std::pair<std::string, Walls>> kOnEverySurface{
+    {"dumbbell", Walls::refused},  {"kidney", Walls::refused},
+    {"openC", Walls::refused},     {"openRoundToItsStart", Walls::refused},
+    {"round12_r70", Walls::built}, {"round12_r95", Walls::built}};
+
+INSTANTIATE_TEST_SUITE_P(Bowl, CurveFoldTable,
+                         ::testing::ValuesIn(sheetfold::onSurface(Surface::bowl,
+                                                                  sheetfold::sheetCases() + sheetfold::roundLoops(), {},
+                                                                  kOnEverySurface)),
+                         sheetfold::caseName);
+INSTANTIATE_TEST_SUITE_P(DeepBowl, CurveFoldTable,
+                         ::testing::ValuesIn(sheetfold::onSurface(
+                             Surface::deepBowl, sheetfold::sheetCases() + sheetfold::roundLoops(),
+                             {"openRoundPastItsStart", "openLoopInTheMiddle", "loop9_r925_aside"}, kOnEverySurface)),
+                         sheetfold::caseName);
+INSTANTIATE_TEST_SUITE_P(Saddle, CurveFoldTable,
+                         ::testing::ValuesIn(sheetfold::onSurface(
+                             Surface::saddle, sheetfold::sheetCases() + sheetfold::roundLoops(),
+                             {"corners160x100", "openRoundPastItsStart", "loop9_r925_aside"}, kOnEverySurface)),
+                         sheetfold::caseName);
 
 // Along the kidney (a loop of some 150 x 80 units with a dent in one long side): "synth" lays the
 // ladder and warns; "output" refuses with a box naming where, how tight the turn is and how far
@@ -415,9 +548,23 @@ TEST_F(CurveFoldOnSheet, OutputAlongACurveCrossingItselfIsRefusedWithBothPlacesA
     ASSERT_NO_FATAL_FAILURE(linkLadderAndDraw(sheetfold::crossing(), false));
     synthWarnsAndOutputRefusesWritingNothing(
         "The walls laid along this curve would fold over themselves: the walls at 135.9 units from its start "
-        "meet those at 435.7 units. Draw those stretches of the curve further apart, before \"output\".",
+        "meet those at 435.6 units. Draw those stretches of the curve further apart, before \"output\".",
         "CDLG_3DCurve::onOutput() has quit. The walls would fold over themselves: the walls at 135.9 units from its "
-        "start meet those at 435.7 units. Draw those stretches of the curve further apart. Nothing is written or "
+        "start meet those at 435.6 units. Draw those stretches of the curve further apart. Nothing is written or "
+        "loaded.");
+}
+
+// Along an open curve once round a circle of radius 55 to its start: the curve turns tightly at
+// both ends, but the walls of its end run back over those of its start, which covers more of the
+// sheet twice than either turn; both places are named.
+TEST_F(CurveFoldOnSheet, AnOpenCurveEndingOnItsStartIsRefusedNamingWhereItsEndMeetsItsStart)
+{
+    ASSERT_NO_FATAL_FAILURE(linkLadderAndDraw(sheetfold::arc(0.0, 0.0, 55.0, 16, 0.0, 24.0), false));
+    synthWarnsAndOutputRefusesWritingNothing(
+        "The walls laid along this curve would fold over themselves: the walls at 5.1 units from its start "
+        "meet those at 338.2 units. Draw those stretches of the curve further apart, before \"output\".",
+        "CDLG_3DCurve::onOutput() has quit. The walls would fold over themselves: the walls at 5.1 units from its "
+        "start meet those at 338.2 units. Draw those stretches of the curve further apart. Nothing is written or "
         "loaded.");
 }
 

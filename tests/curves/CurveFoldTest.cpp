@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "curves/BentSlab.h"
 #include "curves/CurveBender.h"
 #include "curves/CurveFold.h"
 #include "curves/ParamCurve.h"
@@ -42,8 +45,7 @@ constexpr double kHalfTurn = 3.14159265358979323846;
 // stadium). The side vector points to the left of the tangent, into the turns; the normal is +z.
 class HairpinCurve : public curvetest::UnpickableCurve {
 public:
-    explicit HairpinCurve(double radius, bool stadium = false, double legLength = 100.0)
-        : r(radius), leg(legLength)
+    explicit HairpinCurve(double radius, bool stadium = false, double legLength = 100.0) : r(radius), leg(legLength)
     {
         m_closed = stadium ? 1 : 0;
     }
@@ -165,10 +167,10 @@ TEST(CurveFold, TheSlabFoldsWhereItReachesIntoTheTurnFurtherThanTheTurnsRadius)
             SCOPED_TRACE(std::string(c.what) + " at scale " + std::to_string(k));
             HairpinCurve curve(20.0 * k, false, 100.0 * k);
             const double L = curve.curveLength();
-            const std::optional<CurveFold> fold = foldtest::firstFold(
-                curve, foldtest::unitStrip(L),
-                foldtest::stripOutline(L, k * c.outside, k * c.inside, k * c.narrowInside, k * c.narrowFrom,
-                                       k * c.narrowTo));
+            const std::optional<CurveFold> fold =
+                foldtest::firstFold(curve, foldtest::unitStrip(L),
+                                    foldtest::stripOutline(L, k * c.outside, k * c.inside, k * c.narrowInside,
+                                                           k * c.narrowFrom, k * c.narrowTo));
             ASSERT_EQ(fold.has_value(), c.folds);
             if (!fold)
                 continue;
@@ -414,4 +416,139 @@ TEST(CurveFold, AHookOnAMeshFoldsAlikeAtAnyScale)
             EXPECT_NEAR(scaled.reach, unit.reach, 1e-6 * inside);
         }
     }
+}
+
+namespace foldtest {
+
+// Flat slabs of one or more rectangles, each a grid of squares of 5 units split in two, with their
+// points placed by hand where the walls would lie: each rule of the check of the bent walls shown
+// on the walls it is meant for, whatever bends them. A rectangle runs from x to x + 100 and
+// from y = 0 to -30 (offsets 0 to 30, walls 30 units high: a quarter of a square unit is a trace).
+struct HandSlab {
+    std::vector<Point3D> points;
+    std::vector<std::array<int, 3>> triangles;
+
+    // A rectangle from x = `from`, its points placed by `place` (flat x, y, z to where it lies);
+    // with `thickness`, a lower face that far below the upper one, placed alike.
+    void add(double from, const std::function<Point3D(double, double, double)>& place, double thickness = 0.0)
+    {
+        for (double z : thickness > 0.0 ? std::vector<double>{0.0, -thickness} : std::vector<double>{0.0}) {
+            const int first = static_cast<int>(points.size());
+            for (int i = 0; i <= 20; ++i)
+                for (int r = 0; r <= 6; ++r)
+                    points.emplace_back(from + 5.0 * i, -5.0 * r, z);
+            for (int i = 0; i < 20; ++i)
+                for (int r = 0; r < 6; ++r) {
+                    const int a = first + 7 * i + r, b = a + 7;
+                    // Counter-clockwise seen from above for the upper face, clockwise for the lower.
+                    if (z == 0.0) {
+                        triangles.push_back({a, a + 1, b + 1});
+                        triangles.push_back({a, b + 1, b});
+                    } else {
+                        triangles.push_back({a, b + 1, a + 1});
+                        triangles.push_back({a, b, b + 1});
+                    }
+                }
+            placers.resize(points.size(), place);
+        }
+    }
+    // The check's verdict on the slab placed so, along a straight curve (no turn to name).
+    std::optional<CurveFold> fold() const
+    {
+        const FlatSlab slab = flatSlab(points, triangles);
+        std::vector<Point3D> bent;
+        for (std::size_t i = 0; i < points.size(); ++i)
+            bent.push_back(placers[i](points[i].x, points[i].y, points[i].z));
+        curvetest::StraightSpaceCurve curve(400.0f);
+        return findBentSlabFold(curve, unitStrip(400.0), slab, bent);
+    }
+    std::vector<std::function<Point3D(double, double, double)>> placers;
+};
+
+// Laid flat where it lies in the slab, moved by (dx, dy, dz).
+std::function<Point3D(double, double, double)> moved(double dx, double dy, double dz)
+{
+    return [=](double x, double y, double z) { return Point3D(x + dx, y + dy, z + dz); };
+}
+
+}  // namespace foldtest
+
+// Walls of two stretches of one slab (a rectangle from x = 0 and one from x = 200), laid side by
+// side or over each other: refused exactly where they cover more than a trace of the surface
+// twice (a quarter of a square unit for walls 30 units high), lie within a twentieth of the walls'
+// height of each other along the normal, and face within 60 degrees of each other; they are named
+// as walls 200 units apart along the curve that meet (within a triangle's side).
+TEST(CurveFold, TheBentWallsOfTwoStretchesAreJudgedByOverlapNearnessAndFacing)
+{
+    struct Case {
+        const char* what;
+        std::function<Point3D(double, double, double)> second;
+        bool refused;
+    };
+    const double cos70 = std::cos(70.0 * foldtest::kHalfTurn / 180.0),
+                 sin70 = std::sin(70.0 * foldtest::kHalfTurn / 180.0);
+    const std::vector<Case> cases{
+        {"side by side, apart", foldtest::moved(-200.0, -31.0, 0.0), false},
+        // Overlapping by a band of 0.002 units: 0.2 square units, a trace.
+        {"side by side, touching", foldtest::moved(-200.0, -29.998, 0.0), false},
+        // Overlapping by 0.01 units: a square unit.
+        {"side by side, overlapping a square unit", foldtest::moved(-200.0, -29.99, 0.0), true},
+        {"over the first, 1 unit up", foldtest::moved(-200.0, 0.0, 1.0), true},
+        // A step: within half the walls' height, but further than a twentieth of it.
+        {"over the first, 10 units up", foldtest::moved(-200.0, 0.0, 10.0), false},
+        // Up a slope of 70 degrees from the line y = -25 of the first, away from it (a trough's
+        // steep side): its foot lies on the first stretch's walls, seen from above.
+        {"up a steep side from within the first",
+         [=](double x, double y, double) { return Point3D(x - 200.0, -25.0 + y * cos70, -y * sin70); }, false},
+        // Folded back over the first, facing the other way.
+        {"upside down over the first", [](double x, double y, double) { return Point3D(x - 200.0, -30.0 - y, 0.5); },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        foldtest::HandSlab slab;
+        slab.add(0.0, foldtest::moved(0.0, 0.0, 0.0));
+        slab.add(200.0, c.second);
+        const std::optional<CurveFold> fold = slab.fold();
+        ASSERT_EQ(fold.has_value(), c.refused);
+        if (fold) {
+            EXPECT_TRUE(fold->apart);
+            EXPECT_NEAR(fold->otherArcLength - fold->arcLength, 200.0, 5.0);
+        }
+    }
+}
+
+// One stretch folded across itself: from x = 50 on it is turned back over its first half, each
+// triangle there facing the other way and the two halves sharing the corners at the crease.
+// Refused, as a two-faced slab is whose lower face alone runs over itself (its upper face laid
+// flat, the lower face's second half squeezed back onto its first), and as walls whose faces of
+// two stretches meet (the lower face of one on the upper face of the other).
+TEST(CurveFold, AFoldBetweenNeighboursAndAFoldOfEitherFaceAreFound)
+{
+    foldtest::HandSlab creased;
+    creased.add(0.0, [](double x, double y, double z) {
+        return x <= 50.0 ? Point3D(x, y, z) : Point3D(100.0 - x, y, 0.2 + 0.02 * (x - 50.0));
+    });
+    EXPECT_TRUE(creased.fold().has_value());
+
+    foldtest::HandSlab lowerFolds;
+    lowerFolds.add(
+        0.0,
+        [](double x, double y, double z) {
+            return z == 0.0 || x <= 50.0 ? Point3D(x, y, z) : Point3D(25.0 + 0.5 * (x - 50.0), y, z + 0.5);
+        },
+        2.0);
+    EXPECT_TRUE(lowerFolds.fold().has_value());
+
+    foldtest::HandSlab facesMeet;
+    facesMeet.add(0.0, foldtest::moved(0.0, 0.0, 0.0), 2.0);
+    facesMeet.add(200.0, foldtest::moved(-200.0, 0.0, 2.5), 2.0);
+    const std::optional<CurveFold> meet = facesMeet.fold();
+    ASSERT_TRUE(meet.has_value());
+    EXPECT_TRUE(meet->apart);
+
+    // Its two faces, 2 units apart, are not walls that meet.
+    foldtest::HandSlab thin;
+    thin.add(0.0, foldtest::moved(0.0, 0.0, 0.0), 0.5);
+    EXPECT_FALSE(thin.fold().has_value());
 }

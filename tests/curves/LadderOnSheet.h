@@ -67,9 +67,11 @@ protected:
         ASSERT_FALSE(samples.empty());
         qmtest::StdoutCapture out;
         qmtest::StderrCapture err;
-        ASSERT_TRUE(LoadMesh(samples + "sheet.off", doc.m_pMesh, true, 1.0, false));
+        ASSERT_TRUE(LoadMesh(surfaceFile(), doc.m_pMesh, true, 1.0, false));
         doc.runCommand(doc3d::ID_SPACE_CURVE);
     }
+    // The mesh the curves are drawn on: the bundled sheet, or another with its grid of vertices.
+    virtual std::string surfaceFile() { return samples + "sheet.off"; }
     // A curve through the sheet's `vertices`, clicked as the view's point setting takes a click on
     // a vertex, then closed with "close/open" when `closed`.
     void drawThrough(const std::vector<int>& vertices, bool closed)

@@ -55,10 +55,16 @@ qm_test(test_curves_windows LABEL gui SOURCES
   DEPS qm_app Qt6::Test)
 
 # "output" along a closed curve on the bundled sheet with the bundled ladder, through the dialog
-# (offscreen platform): the slab of the ring of regions, and curves along which it would fold.
+# (offscreen platform): the slab of the ring of regions.
 qm_test(test_curves_output_ring LABEL gui SOURCES
   ${PROJECT_SOURCE_DIR}/tests/app/QtTestMain.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CurveOutputRingTest.cpp
+  DEPS qm_curves_ui qm_doc2d qm_platform_testing Qt6::Test)
+
+# Curves along which the walls would fold, with the bundled ladder on the bundled sheet and on
+# surfaces made on its grid (a bowl, a deeper bowl, a saddle), through the dialog (offscreen).
+qm_test(test_curves_fold_sheet LABEL gui SOURCES
+  ${PROJECT_SOURCE_DIR}/tests/app/QtTestMain.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CurveFoldSheetTest.cpp
   DEPS qm_curves_ui qm_doc2d qm_platform_testing Qt6::Test)
 
