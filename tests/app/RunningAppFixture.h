@@ -59,6 +59,22 @@ protected:
         curveDialogShowing() = CurveDialogShowing();
     }
 
+    // The program started afresh, out of full screen, with its start-up windows closed: only the
+    // windows of the test. What it said at the start is not kept.
+    void startWithoutWindows()
+    {
+        app = std::make_unique<CMoskFalApp>();
+        StdoutCapture out;
+        StderrCapture err;
+        ASSERT_TRUE(app->InitInstance({}));
+        frame().leaveFullScreen();
+        for (CChildFrame* c : frame().childFrames())
+            c->close();
+        QApplication::processEvents();
+        ASSERT_TRUE(frame().childFrames().empty());
+        messages.messages.clear();
+    }
+
     CMainFrame& frame() { return *app->mainFrame(); }
     CChildFrame* windowOf(platform::Document* doc)
     {

@@ -49,19 +49,7 @@ enum class Way { CloseBox, FileClose, CtrlF4, Exit, AltF4 };
 class UnsavedWorkTest : public qmtest::RunningAppTest {
 protected:
     // The program with its start-up document closed: only the windows of the test.
-    void start()
-    {
-        app = std::make_unique<CMoskFalApp>();
-        qmtest::StdoutCapture out;
-        qmtest::StderrCapture err;
-        ASSERT_TRUE(app->InitInstance({}));
-        frame().leaveFullScreen();
-        for (CChildFrame* c : frame().childFrames())
-            c->close();
-        QApplication::processEvents();
-        ASSERT_TRUE(frame().childFrames().empty());
-        messages.messages.clear();
-    }
+    void start() { startWithoutWindows(); }
     std::vector<platform::Document*> openDocuments()
     {
         std::vector<platform::Document*> docs = app->template2D()->documents();

@@ -51,14 +51,9 @@ protected:
     {
         const std::string samples = curvetest::bundledSamples();
         ASSERT_FALSE(samples.empty());
-        app = std::make_unique<CMoskFalApp>();
-        qmtest::StdoutCapture out;
-        qmtest::StderrCapture err;
-        ASSERT_TRUE(app->InitInstance({}));
-        frame().leaveFullScreen();
-        for (CChildFrame* c : frame().childFrames())
-            c->close();
-        QApplication::processEvents();
+        startWithoutWindows();
+        if (HasFatalFailure())
+            return;
         ladder = dynamic_cast<CMosk_2Ddoc*>(app->openDocumentRouted(samples + "ladder.sply"));
         ASSERT_NE(ladder, nullptr);
         QApplication::processEvents();
