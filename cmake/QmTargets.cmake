@@ -96,8 +96,14 @@ function(qm_test name)
     # Fixtures in one file's anonymous namespace used by a test class of the shared unit.
     target_compile_options(${name} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
   endif()
+  # intercept_tls_get_addr=0: the __tls_get_addr interceptor of GCC 12's sanitizer runtime reads
+  # two words before a dynamic TLS block that starts at a certain page offset, taking it for the
+  # header older glibc put there. The OpenGL driver's libraries hand out such blocks, and the leak
+  # checker's tracer then faults at exit now and then ("Tracer caught signal 11"), depending on how
+  # memory happens to lie. Without the interceptor the checker still scans the static TLS and
+  # thread stacks; it only misses leaks held solely in dynamic TLS, which this code does not use.
   set(env "QM_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data" "QM_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
-    "ASAN_OPTIONS=detect_leaks=1" "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp"
+    "ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0" "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp"
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
   if(ARG_LABEL STREQUAL "gl")
     add_test(NAME ${name} COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${name}>)
