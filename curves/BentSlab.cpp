@@ -291,6 +291,91 @@ SlabLayout slabLayout(bool closed, double length, const std::vector<Point3D>& po
     return stripLayout(length, x0, y0, xmin, xmax);
 }
 
+SlabLayout slabLayout(spaceCurve_Base& curve, const std::vector<Point3D>& points, double x0, double y0)
+{
+    SlabLayout layout = slabLayout(curve.m_closed != 0, curve.curveLength(), points, x0, y0);
+    if (layout.ring)
+        layout.inward = ringInward(curve);
+    return layout;
+}
+
+double ringInward(spaceCurve_Base& curve)
+{
+    const double length = curve.curveLength();
+    if (!(length > 0.0) || !std::isfinite(length))
+        return 1.0;
+    // Samples half a unit apart (at least 64, at most 4096), the curve's own points and frames.
+    const int n = static_cast<int>(std::clamp(std::ceil(length / 0.5), 64.0, 4096.0));
+    std::vector<Point3D> points, tangents, sides;
+    Point3D normal;
+    curveFrame F;
+    curve.localFrame_s(0.0f, F);
+    for (int i = 0; i < n; ++i) {
+        const float s = static_cast<float>(length * i / n);
+        const Point3D P = curve.point_s(s);
+        curve.localFrame_s(s, F);
+        if (!usable(P, F))
+            continue;
+        points.push_back(P);
+        tangents.push_back(F.tangent.normalized());
+        sides.push_back(F.side.normalized());
+        normal = normal + F.normal.normalized();
+    }
+    const std::size_t m = points.size();
+    // Normals that nearly cancel out (a loop round a tube) give no direction to look along.
+    if (m < 3 || !(normal.length() > 0.05 * static_cast<double>(m)))
+        return 1.0;
+    const Point3D N = normal.normalized();
+    const Point3D axis = std::fabs(N.x) < 0.6 ? Point3D(1.0, 0.0, 0.0) : Point3D(0.0, 1.0, 0.0);
+    const Point3D u = N.cross(axis).normalized(), v = N.cross(u);
+    // The samples seen along N: how often their polygon turns round (its edges' turning), and its
+    // signed area. A simple loop turns once, the way its area goes; a figure-eight turns once each
+    // way. A turn straight back is neither way.
+    double turning = 0.0, twiceArea = 0.0;
+    bool started = false;
+    Point2 first{0.0, 0.0}, last{0.0, 0.0};
+    const auto turn = [](const Point2& a, const Point2& b) {
+        return std::atan2(a.x * b.y - a.y * b.x, a.x * b.x + a.y * b.y);
+    };
+    constexpr double kStraightBack = 3.14159265358979 * (1.0 - 1e-9);
+    for (std::size_t k = 0; k < m; ++k) {
+        const Point3D& p = points[k];
+        const Point3D& q = points[(k + 1) % m];
+        const Point2 a{p.dot(u), p.dot(v)}, b{q.dot(u), q.dot(v)};
+        twiceArea += a.x * b.y - a.y * b.x;
+        const Point2 edge{b.x - a.x, b.y - a.y};
+        if (!(std::hypot(edge.x, edge.y) > 1e-9 * length))
+            continue;
+        if (started) {
+            const double t = turn(last, edge);
+            if (!(std::fabs(t) < kStraightBack))
+                return 1.0;
+            turning += t;
+        } else {
+            first = edge;
+        }
+        started = true;
+        last = edge;
+    }
+    if (!started)
+        return 1.0;
+    const double closing = turn(last, first);
+    if (!(std::fabs(closing) < kStraightBack))
+        return 1.0;
+    turning += closing;
+    const long turns = std::lround(turning / kFullTurn);
+    if (turns == 0 || (turns > 0) != (twiceArea > 0.0))
+        return 1.0;
+    // The inside lies to the left seen along N where the loop turns counter-clockwise: the frames'
+    // sides vote on whether they point that way.
+    double vote = 0.0;
+    for (std::size_t k = 0; k < m; ++k)
+        vote += sides[k].dot(N.cross(tangents[k]));
+    if (turns < 0)
+        vote = -vote;
+    return vote < 0.0 ? -1.0 : 1.0;
+}
+
 double slabArcLength(const SlabLayout& layout, double x, double y)
 {
     if (layout.ring)
@@ -324,7 +409,8 @@ bool bendSlabPoints(spaceCurve_Base& curve, const SlabLayout& layout, const std:
             return false;
         }
         const double offset = layout.ring ? R - std::sqrt(q.x * q.x + q.y * q.y) : -q.y - layout.y0;
-        bent[i] = P + F.side * offset - F.normal * q.z;
+        const double turned = layout.ring ? layout.inward : 1.0;
+        bent[i] = P + (F.side * offset - F.normal * q.z) * turned;
     }
     return true;
 }

@@ -40,16 +40,30 @@ FlatSlab flatSlab(std::vector<Point3D> points, const std::vector<std::array<int,
 FlatSlab twoFacedSlab(std::vector<Point3D> top, const std::vector<std::array<int, 3>>& triangles, double bottom);
 
 // The layout the bender gives the slab of `points` along a curve of `length` (a ring when
-// `closed`, otherwise a strip with origin (x0, y0) over the points' x - x0).
+// `closed`, otherwise a strip with origin (x0, y0) over the points' x - x0). A ring laid so has
+// its inner rim along the frames' side.
 SlabLayout slabLayout(bool closed, double length, const std::vector<Point3D>& points, double x0, double y0);
+// The same along `curve`, of its closure and length; a ring has its inner rim inside the loop
+// (ringInward).
+SlabLayout slabLayout(spaceCurve_Base& curve, const std::vector<Point3D>& points, double x0, double y0);
+
+// Which way from a closed curve the inside of its loop lies: +1 along its frames' side, -1 against
+// it. A frame's side is normal x tangent, the curve's left: it points into a loop that turns
+// counter-clockwise about the surface's normal and out of one that turns clockwise. The loop's
+// turning is that of its samples seen along their mean normal, whatever the surface's height or
+// the loop's shape (a bowl, a saddle, a dumbbell); where that decides nothing (a figure-eight, which
+// turns once each way, a curve whose normals cancel out, a curve that folds straight back on
+// itself) the answer is +1. The frames are asked in ascending arc length from 0.
+double ringInward(spaceCurve_Base& curve);
 
 // The arc length the slab point (x, y) is laid at.
 double slabArcLength(const SlabLayout& layout, double x, double y);
 
 // The slab's points bent along `curve` as the bender bends them: the point at arc length s and
-// offset o across the curve goes to P(s) + o side(s) - z normal(s). The frames are asked in
-// ascending arc length from 0. False (with `badArc` the arc length) where the curve's point or
-// frame is not finite or has an axis of length 0; `bent` is then incomplete.
+// offset o across the curve goes to P(s) + o side(s) - z normal(s), around a ring with side and
+// normal times layout.inward. The frames are asked in ascending arc length from 0. False (with
+// `badArc` the arc length) where the curve's point or frame is not finite or has an axis of
+// length 0; `bent` is then incomplete.
 bool bendSlabPoints(spaceCurve_Base& curve, const SlabLayout& layout, const std::vector<Point3D>& flat,
                     std::vector<Point3D>& bent, float& badArc);
 

@@ -109,7 +109,7 @@ void CCurveBender::bendAlongSpaceCurve(bool tellFold)
     }
     const double L = m_curve->curveLength();
     using Point = Enriched_polyhedron::Point;
-    const SlabLayout layout = slabLayout(m_curve->m_closed, L, m_slab.points, m_x0, m_y0);
+    const SlabLayout layout = slabLayout(*m_curve, m_slab.points, m_x0, m_y0);
     if (!m_curve->m_closed) {
         m_lastFactor = layout.factor;
         std::cout << "real length=" << (layout.xmax - layout.xmin) << ",curve length=" << L << "\n";

@@ -71,7 +71,7 @@ void ringReach(const SlabLayout& layout, const std::vector<FlatEdge>& edges, std
                 continue;
             const std::size_t i =
                 static_cast<std::size_t>(((k % static_cast<long>(n)) + static_cast<long>(n)) % static_cast<long>(n));
-            reach.add(i, R - std::sqrt(x * x + y * y));
+            reach.add(i, layout.inward * (R - std::sqrt(x * x + y * y)));
         }
     }
 }
@@ -101,7 +101,7 @@ void stripReach(const SlabLayout& layout, const std::vector<FlatEdge>& edges, do
 }
 
 // The span of offsets the slab bounded by `edges` reaches as `layout` lays it: the range of -y - y0
-// along a strip, of R - d (d the distance from the axis) around a ring.
+// along a strip, of inward (R - d) (d the distance from the axis) around a ring.
 double slabSpan(const SlabLayout& layout, const std::vector<FlatEdge>& edges)
 {
     double low = std::numeric_limits<double>::infinity(), high = -low;

@@ -20,9 +20,15 @@ class spaceCurve_Base;
 // along a curve of the given length.
 struct SlabLayout {
     // A closed curve takes a ring centred on the z axis: the angle from +y toward +x becomes the
-    // arc length, and a point at distance d from the axis lies at offset R - d, R = length / 2 pi.
+    // arc length, and a point at distance d from the axis lies at offset inward (R - d),
+    // R = length / 2 pi.
     bool ring = false;
     double length = 0.0;
+    // +1 where the frames' side points into the loop (a loop turning counter-clockwise about its
+    // normal), -1 where it points out of it. A ring is laid with the frames' side and normal
+    // times this (about the normal so turned the loop turns counter-clockwise): its inner rim lies
+    // inside the loop, and its faces keep facing out of the slab, whichever way the curve runs.
+    double inward = 1.0;
     // An open curve takes a strip: x - x0 times the strip factor becomes the arc length and the
     // offset is -y - y0.
     double x0 = 0.0, y0 = 0.0;

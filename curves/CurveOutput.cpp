@@ -196,7 +196,7 @@ std::optional<CurveFold> outputPiecesFold(spaceCurve_Base& curve, const std::vec
     for (int i = 0; i < t.numberoftriangles; ++i)
         triangles.push_back({t.trianglelist[3 * i], t.trianglelist[3 * i + 1], t.trianglelist[3 * i + 2]});
     const FlatSlab slab = twoFacedSlab(std::move(points), triangles, asWritten(static_cast<double>(-thickness * 0.5f)));
-    const SlabLayout layout = slabLayout(curve.m_closed, curve.curveLength(), slab.points, x0, y0);
+    const SlabLayout layout = slabLayout(curve, slab.points, x0, y0);
     std::vector<Point3D> bent;
     float badArc = 0.0f;
     // A curve that cannot lay the slab leaves it unbent: the bender says so.

@@ -439,7 +439,7 @@ std::vector<SheetCase> sheetCases()
                    {-90.0, 37.5},
                    {-45.0, 37.5}},
                   Walls::refused,
-                  "the walls at 4.2 units from its start meet those at 271.2 units"},
+                  "the walls at 8.0 units from its start meet those at 267.0 units"},
         SheetCase{"openRoundToItsStart", false, arc(0.0, 0.0, 55.0, 16, 0.0, 24.0), Walls::refused,
                   "the walls at 5.1 units from its start meet those at 338.2 units"},
         SheetCase{"openRoundPastItsStart", false, arc(0.0, 0.0, 55.0, 16, 0.0, 380.0 / 15.0), Walls::refused,
@@ -532,11 +532,11 @@ TEST_F(CurveFoldOnSheet, OutputAlongTheKidneyIsRefusedWithWhereAndHowTightAndNot
 {
     ASSERT_NO_FATAL_FAILURE(linkLadderAndDraw(sheetfold::kidney(), true));
     synthWarnsAndOutputRefusesWritingNothing(
-        "The walls laid along this curve would fold over themselves: at 231.5 units from its start the curve "
-        "turns with a radius of 11.2 units, and the slab reaches 30.0 units toward the inside of that turn. "
+        "The walls laid along this curve would fold over themselves: at 230.0 units from its start the curve "
+        "turns with a radius of 11.2 units, and the slab reaches 30.9 units toward the inside of that turn. "
         "Draw the curve with wider turns there, or a larger loop, before \"output\".",
-        "CDLG_3DCurve::onOutput() has quit. The walls would fold over themselves: at 231.5 units from its start the "
-        "curve turns with a radius of 11.2 units, and the slab reaches 30.0 units toward the inside of that turn. "
+        "CDLG_3DCurve::onOutput() has quit. The walls would fold over themselves: at 230.0 units from its start the "
+        "curve turns with a radius of 11.2 units, and the slab reaches 30.9 units toward the inside of that turn. "
         "Draw the curve with wider turns there, or a larger loop. Nothing is written or loaded.");
 }
 

@@ -4,6 +4,10 @@
 // the "3d curve" dialog on the sheet with the real synthesis and output steps.
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <locale>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +20,7 @@
 #include "mesh3d/Mosk3DView.h"
 #include "mesh3d/ViewHooks.h"
 #include "mesh3d/core/MeshFiles.h"
+#include "platform/core/Text.h"
 #include "synthesis/SynthesisContext.h"
 #include "synthesis/SynthesisGlobals.h"
 #include "tests/common/TestUtil.h"
@@ -35,6 +40,30 @@ inline std::string bundledSamples()
 inline int sheetVertex(double x, double y)
 {
     return static_cast<int>(std::lround((y + 120.0) / 7.5)) * 49 + static_cast<int>(std::lround((x + 180.0) / 7.5));
+}
+
+// The text of the sheet's OFF file `sheet` with each vertex's z made anew by height(x, y, z): a
+// surface on the sheet's grid of vertices.
+inline std::string reshapedSheetText(const std::string& sheet,
+                                     const std::function<double(double, double, double)>& height)
+{
+    std::ifstream in(sheet);
+    std::string text, line;
+    int vertices = 0, row = 0;
+    while (std::getline(in, line)) {
+        ++row;
+        if (row == 2)
+            vertices = std::stoi(line);
+        if (row > 2 && row <= 2 + vertices) {
+            std::istringstream fields(line);
+            fields.imbue(std::locale::classic());
+            double x = 0.0, y = 0.0, z = 0.0;
+            fields >> x >> y >> z;
+            line = platform::formatClassic("%.4f %.4f %.4f", x, y, height(x, y, z));
+        }
+        text += line + "\n";
+    }
+    return text;
 }
 
 // The bundled ladder opened in `ladder`, initialised with the panel's start values of the wanted

@@ -99,3 +99,11 @@ qm_test(test_curves_ladder_road LABEL gui SOURCES
   ${PROJECT_SOURCE_DIR}/tests/app/QtTestMain.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CurveLadderRoadTest.cpp
   DEPS qm_app Qt6::Test)
+
+# A ring laid along a loop keeps its inside inside the loop whichever way the loop runs: the sense
+# on the sheet and surfaces made on its grid, and the bundled ladder along loops clicked both ways
+# through the dialog (offscreen platform).
+qm_test(test_curves_ring_inside LABEL gui SOURCES
+  ${PROJECT_SOURCE_DIR}/tests/app/QtTestMain.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CurveRingInsideTest.cpp
+  DEPS qm_curves_ui qm_doc2d qm_platform_testing Qt6::Test)
