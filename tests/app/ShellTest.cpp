@@ -3966,3 +3966,86 @@ TEST_F(ShellTest, CascadeKeepsEveryWindowInAreasOfAnySize)
         app.reset();
     }
 }
+
+// Full screen is left by F12 only while a window remains: closing the window in front (Ctrl+F4
+// in its drawing or in its panel, a 2D or a 3D one, over a 2D or a 3D one) brings the next one to
+// the front bare and maximised, still in full screen; closing the last window leaves full screen,
+// so that the menus show. Closing the main window leaves it as well.
+TEST_F(ShellTest, ClosingADocumentKeepsFullScreenWhileAWindowRemains)
+{
+    struct Case {
+        const char* name;
+        const char* behind;  // opened first over the start-up document (none: the start-up one)
+        const char* front;   // the window closed first
+        bool keyInPanel;
+    } cases[] = {
+        {"2D over the start-up document, Ctrl+F4 in the drawing", nullptr, "front.sply", false},
+        {"2D over the start-up document, Ctrl+F4 in its panel", nullptr, "front.sply", true},
+        {"3D over the start-up document", nullptr, "front.obj", false},
+        {"2D over a 3D document", "behind.off", "front.sply", false},
+    };
+    auto flush = [] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+    };
+    auto closeFront = [&](bool keyInPanel) {
+        CChildFrame* child = frame().activeChild();
+        ASSERT_NE(child, nullptr);
+        CMosk_2Dview* view = view2D(child);
+        QWidget* target = keyInPanel && view ? static_cast<QWidget*>(view->polygonDialog())
+                                             : child->renderPane()->viewWidget();
+        ASSERT_NE(target, nullptr);
+        qmtest::StdoutCapture out;
+        QTest::keyClick(target, Qt::Key_F4, Qt::ControlModifier);
+        flush();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start();
+        std::string behindTitle = "Mosk:Falvane";
+        {
+            qmtest::StdoutCapture out;
+            if (c.behind) {
+                app->template2D()->closeAllDocuments();
+                behindTitle = file(c.behind);
+                ASSERT_NE(app->openDocumentRouted(behindTitle), nullptr);
+            }
+            ASSERT_NE(app->openDocumentRouted(file(c.front)), nullptr);
+        }
+        flush();
+        if (!frame().isFullScreen())
+            frame().enterFullScreen();  // a 3D window opened alone
+        ASSERT_TRUE(frame().isFullScreen());
+        ASSERT_EQ(frame().childFrames().size(), 2u);
+        ASSERT_EQ(frame().activeChild()->title(), dir.file(c.front));
+
+        closeFront(c.keyInPanel);
+        ASSERT_EQ(childTitles(), std::vector<std::string>{behindTitle});
+        EXPECT_TRUE(frame().isFullScreen());
+        EXPECT_FALSE(frame().menuBar()->isVisible());
+        EXPECT_FALSE(frame().m_wndToolBar->isVisible());
+        CChildFrame* remaining = frame().activeChild();
+        ASSERT_NE(remaining, nullptr);
+        EXPECT_TRUE(remaining->isMaximized());
+        EXPECT_TRUE(remaining->windowFlags().testFlag(Qt::FramelessWindowHint));
+        EXPECT_EQ(remaining->contentsMargins().top(), 0);  // no title bar over the drawing
+
+        // The last window: full screen ends, with the menus and bars as they were before it.
+        closeFront(false);
+        EXPECT_TRUE(frame().childFrames().empty());
+        EXPECT_FALSE(frame().isFullScreen());
+        EXPECT_TRUE(frame().menuBar()->isVisible());
+        EXPECT_TRUE(frame().m_wndToolBar->isVisible());
+        EXPECT_EQ(frame().currentMenuId(), res::IDR_MAINFRAME);
+        app.reset();
+    }
+
+    // Closing the main window in full screen closes every document and leaves full screen.
+    start();
+    ASSERT_NE(openShape("a.sply"), nullptr);
+    flush();
+    ASSERT_TRUE(frame().isFullScreen());
+    frame().close();
+    EXPECT_TRUE(app->template2D()->documents().empty());
+    EXPECT_FALSE(frame().isFullScreen());
+}
