@@ -625,6 +625,9 @@ void CMosk_2Ddoc::switchToPick()
     else if (view->m_editMode == CMosk_2Dview::kModeDrawCurve)
         commitDrawnCurve();
     view->m_editMode = CMosk_2Dview::kModePick;
+    // The panel's tool buttons show that no drawing tool is in force any more.
+    if (CDLG_2DSpline_Setting* panel = view->polygonDialog())
+        panel->selectToolRadio(0);
 }
 
 void CMosk_2Ddoc::selectAll()
