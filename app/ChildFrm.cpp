@@ -206,6 +206,11 @@ void CChildFrame::destroyFrame()
         }
         if (maximized && next && !next->isMaximized())
             next->showMaximized();
+        // Full screen shows the window in front: the next one takes the screen, and with the
+        // last window gone the frame leaves full screen (its menus are the way on).
+        if (!next)
+            if (platform::MainFrameServices* frame = platform::mainFrame(); frame && frame->isFullScreen())
+                frame->leaveFullScreen();
     }
     deleteLater();
 }

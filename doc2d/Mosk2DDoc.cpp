@@ -475,10 +475,9 @@ void CMosk_2Ddoc::onFileSaveAs()
 
 void CMosk_2Ddoc::OnCloseDocument()
 {
-    platform::BusyCursor busy;  // leaving full screen lays out and paints a large drawing again
+    platform::BusyCursor busy;  // the window that comes to the front lays out and paints its drawing
     m_bClosing = true;
-    if (platform::MainFrameServices* frame = platform::mainFrame(); frame && frame->isFullScreen())
-        frame->leaveFullScreen();
+    // Full screen stays while other windows do: the window frame leaves it with the last window.
     destroyPanel();
     platform::Document::OnCloseDocument();
 }
@@ -626,6 +625,9 @@ void CMosk_2Ddoc::switchToPick()
     else if (view->m_editMode == CMosk_2Dview::kModeDrawCurve)
         commitDrawnCurve();
     view->m_editMode = CMosk_2Dview::kModePick;
+    // The panel's tool buttons show that no drawing tool is in force any more.
+    if (CDLG_2DSpline_Setting* panel = view->polygonDialog())
+        panel->selectToolRadio(0);
 }
 
 void CMosk_2Ddoc::selectAll()

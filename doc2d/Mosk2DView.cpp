@@ -633,24 +633,25 @@ void CMosk_2Dview::selectTool(int mode)
     CMosk_2Ddoc* doc = document();
     if (!doc || mode == m_editMode)
         return;
-    switch (mode) {
-        case kModePolygon:
-        case kModeRectangle:
-        case kModeEllipse:
-            doc->finishPolygon();
-            break;
-        case kModeDrawCurve:
-            doc->commitDrawnCurve();
-            break;
-        case kModePick:
-        case kModeMoveVertex:
-            if (m_editMode == kModePolygon)
+    // An outline being drawn is ended as the tool it was drawn with makes it: "Polygon" adds it as
+    // drawn, "draw curve" as its sampled curve, whatever tool comes next.
+    if (m_editMode == kModePolygon) {
+        doc->finishPolygon();
+    } else if (m_editMode == kModeDrawCurve) {
+        doc->commitDrawnCurve();
+    } else {
+        switch (mode) {
+            case kModePolygon:
+            case kModeRectangle:
+            case kModeEllipse:
                 doc->finishPolygon();
-            else if (m_editMode == kModeDrawCurve)
+                break;
+            case kModeDrawCurve:
                 doc->commitDrawnCurve();
-            break;
-        default:
-            break;
+                break;
+            default:
+                break;
+        }
     }
     doc->clearPick();
     m_editMode = mode;

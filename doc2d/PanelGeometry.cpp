@@ -73,6 +73,7 @@ void CDLG_2DSpline_Setting::registerGeometry()
     onClicked(1657, [this] {
         if (m_pView)
             m_pView->m_editMode = CMosk_2Dview::kModeMoveSlice;
+        selectToolRadio(0);
     });
 }
 

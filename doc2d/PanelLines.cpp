@@ -510,6 +510,7 @@ void CDLG_2DSpline_Setting::onBoundary()
 {
     if (m_pView)
         m_pView->m_editMode = CMosk_2Dview::kModePick;
+    selectToolRadio(0);
     if (selectedCount() == 1) {
         CPolygon* line = selection()->getSelectedLine(0);
         if (line && line->closed()) {

@@ -312,7 +312,6 @@ void CDLG_2DSpline_Setting::onInitDialog()
 {
     m_pDoc = m_pView ? m_pView->document() : nullptr;
     updateTitle();
-    selectToolRadio(m_pView ? m_pView->m_editMode : 0);
     m_initialising = true;
     initialState();
     m_initialising = false;
@@ -346,8 +345,11 @@ void CDLG_2DSpline_Setting::onInitDialog()
     // The user may widen the panel to reach the controls right of its first column.
     resize(size);
     m_titleWidth = size.width();
+    // The panel opens in "Pick", and its tool buttons say so: none of the drawing tools is ticked
+    // (a tick left from the mode before would promise a tool that the clicks do not draw with).
     if (m_pView)
         m_pView->m_editMode = CMosk_2Dview::kModePick;
+    selectToolRadio(0);
 }
 
 void CDLG_2DSpline_Setting::updateTitle()

@@ -38,6 +38,8 @@ public:
     // signal closes them) is detached from its view and document at once and hidden, and goes
     // once that handler has returned; otherwise it goes at once.
     void release();
+    // Ticks the drawing tool button of edit mode `mode` and no other (none for the other modes).
+    void selectToolRadio(int mode);
     bool released() const { return m_released; }
 
     void onInitDialog() override;
@@ -217,7 +219,6 @@ private:
 
     // Lines ("Load", "Add"), the four drawing tools, styles.
     bool readLinesFile(bool append, std::string& path);
-    void selectToolRadio(int mode);
     void applyDash(int style);
     void applyLineWidth(int position);
     void onEnterIndex(bool ctrl);

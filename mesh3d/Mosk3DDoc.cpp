@@ -109,8 +109,7 @@ void CMosk_3Ddoc::OnCloseDocument()
     for (int i = 1; i <= 8; ++i)
         platform::setStatusPaneText(i, "");
     m_bClosing = true;
-    if (platform::MainFrameServices* frame = platform::mainFrame(); frame && frame->isFullScreen())
-        frame->leaveFullScreen();
+    // Full screen stays while other windows do: the window frame leaves it with the last window.
     platform::Document::OnCloseDocument();
 }
 

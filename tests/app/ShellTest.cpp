@@ -30,6 +30,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QPageSetupDialog>
+#include <QPainter>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -3964,5 +3965,245 @@ TEST_F(ShellTest, CascadeKeepsEveryWindowInAreasOfAnySize)
             }
         }
         app.reset();
+    }
+}
+
+// Full screen is left by F12 only while a window remains: closing the window in front (Ctrl+F4
+// in its drawing or in its panel, a 2D or a 3D one, over a 2D or a 3D one) brings the next one to
+// the front bare and maximised, still in full screen; closing the last window leaves full screen,
+// so that the menus show. Closing the main window leaves it as well.
+TEST_F(ShellTest, ClosingADocumentKeepsFullScreenWhileAWindowRemains)
+{
+    struct Case {
+        const char* name;
+        const char* behind;  // opened first over the start-up document (none: the start-up one)
+        const char* front;   // the window closed first
+        bool keyInPanel;
+    } cases[] = {
+        {"2D over the start-up document, Ctrl+F4 in the drawing", nullptr, "front.sply", false},
+        {"2D over the start-up document, Ctrl+F4 in its panel", nullptr, "front.sply", true},
+        {"3D over the start-up document", nullptr, "front.obj", false},
+        {"2D over a 3D document", "behind.off", "front.sply", false},
+    };
+    auto flush = [] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+    };
+    auto closeFront = [&](bool keyInPanel) {
+        CChildFrame* child = frame().activeChild();
+        ASSERT_NE(child, nullptr);
+        CMosk_2Dview* view = view2D(child);
+        QWidget* target = keyInPanel && view ? static_cast<QWidget*>(view->polygonDialog())
+                                             : child->renderPane()->viewWidget();
+        ASSERT_NE(target, nullptr);
+        qmtest::StdoutCapture out;
+        QTest::keyClick(target, Qt::Key_F4, Qt::ControlModifier);
+        flush();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start();
+        std::string behindTitle = "Mosk:Falvane";
+        {
+            qmtest::StdoutCapture out;
+            if (c.behind) {
+                app->template2D()->closeAllDocuments();
+                behindTitle = file(c.behind);
+                ASSERT_NE(app->openDocumentRouted(behindTitle), nullptr);
+            }
+            ASSERT_NE(app->openDocumentRouted(file(c.front)), nullptr);
+        }
+        flush();
+        if (!frame().isFullScreen())
+            frame().enterFullScreen();  // a 3D window opened alone
+        ASSERT_TRUE(frame().isFullScreen());
+        ASSERT_EQ(frame().childFrames().size(), 2u);
+        ASSERT_EQ(frame().activeChild()->title(), dir.file(c.front));
+
+        closeFront(c.keyInPanel);
+        ASSERT_EQ(childTitles(), std::vector<std::string>{behindTitle});
+        EXPECT_TRUE(frame().isFullScreen());
+        EXPECT_FALSE(frame().menuBar()->isVisible());
+        EXPECT_FALSE(frame().m_wndToolBar->isVisible());
+        CChildFrame* remaining = frame().activeChild();
+        ASSERT_NE(remaining, nullptr);
+        EXPECT_TRUE(remaining->isMaximized());
+        EXPECT_TRUE(remaining->windowFlags().testFlag(Qt::FramelessWindowHint));
+        EXPECT_EQ(remaining->contentsMargins().top(), 0);  // no title bar over the drawing
+
+        // The last window: full screen ends, with the menus and bars as they were before it.
+        closeFront(false);
+        EXPECT_TRUE(frame().childFrames().empty());
+        EXPECT_FALSE(frame().isFullScreen());
+        EXPECT_TRUE(frame().menuBar()->isVisible());
+        EXPECT_TRUE(frame().m_wndToolBar->isVisible());
+        EXPECT_EQ(frame().currentMenuId(), res::IDR_MAINFRAME);
+        app.reset();
+    }
+
+    // Closing the main window in full screen closes every document and leaves full screen.
+    start();
+    ASSERT_NE(openShape("a.sply"), nullptr);
+    flush();
+    ASSERT_TRUE(frame().isFullScreen());
+    frame().close();
+    EXPECT_TRUE(app->template2D()->documents().empty());
+    EXPECT_FALSE(frame().isFullScreen());
+}
+
+
+namespace {
+
+// True when some pixel within `radius` of `p` differs from the white background.
+bool drawnNear(const QImage& image, QPoint p, int radius = 3)
+{
+    for (int y = p.y() - radius; y <= p.y() + radius; ++y)
+        for (int x = p.x() - radius; x <= p.x() + radius; ++x)
+            if (image.rect().contains(x, y) && image.pixel(x, y) != qRgb(255, 255, 255))
+                return true;
+    return false;
+}
+
+}  // namespace
+
+// Every tool of the panel's "Manage Lines" row (read from the panel's template, from "Polygon" to
+// "Move V"), chosen in a new empty document (文件 ▸ 新建) by a click on its button: a click, a
+// drag and a click in the drawing leave on the screen and in the document what the tool makes.
+// The panel opens in "Pick" and shows no drawing tool ticked, so that none is promised that the
+// clicks would not draw with; the tool chosen is the one ticked.
+TEST_F(ShellTest, EachToolDrawsWhereItIsClickedInANewDocument)
+{
+    std::vector<platform::ControlTemplate> tools;
+    {
+        bool inRow = false;
+        for (const platform::ControlTemplate& c : res::makePolygonRegionTemplate().controls) {
+            inRow = inRow || c.caption == "Polygon";
+            if (inRow && (c.kind == platform::ControlKind::RadioButton || c.kind == platform::ControlKind::PushButton))
+                tools.push_back(c);
+            if (c.caption == "Move V")
+                break;
+        }
+    }
+    std::vector<std::string> captions;
+    for (const platform::ControlTemplate& t : tools)
+        captions.push_back(t.caption);
+    ASSERT_EQ(captions, (std::vector<std::string>{"Polygon", "draw curve", "■ ", "●", "Pick", "Move V"}));
+    const std::vector<int> radios = {1070, 1071, 1072, 1073};
+
+    // The gestures: a click at a, a drag from b to c, a click at d (client pixels of the view).
+    const QPoint a(100, 100), b(150, 110), c(210, 170), d(120, 190);
+    // What each tool leaves: the edit mode, the outline being drawn (screen points), the lines
+    // added (screen points of the first), and the places that must show a mark.
+    struct Expect {
+        int mode;
+        std::vector<QPoint> drawing;
+        int lines;
+        std::vector<QPointF> firstLine;  // the first vertices of the line added
+        std::vector<QPoint> marked;
+    };
+    const std::map<std::string, Expect> expected = {
+        {"Polygon", {2, {a, c, d}, 0, {}, {a, c, d, (a + c) / 2, (c + d) / 2}}},
+        {"draw curve", {3, {a, c, d}, 0, {}, {a, c, d}}},
+        {"■ ", {4, {}, 1, {b, QPoint(c.x(), b.y()), c, QPoint(b.x(), c.y())}, {b, c, QPoint(c.x(), b.y())}}},
+        // The ellipse inscribed in the dragged box: 60 sides, the first vertex at its right end.
+        {"●", {5, {}, 1, {QPointF(210, 140)}, {QPoint(210, 140), QPoint(180, 110), QPoint(180, 170)}}},
+        {"Pick", {6, {}, 0, {}, {}}},
+        {"Move V", {7, {}, 0, {}, {}}},
+    };
+
+    start();
+    for (const platform::ControlTemplate& tool : tools) {
+        SCOPED_TRACE(tool.caption);
+        const Expect& e = expected.at(tool.caption);
+        {
+            qmtest::StdoutCapture out;
+            ASSERT_TRUE(frame().executeCommand(res::ID_FILE_NEW));
+        }
+        QApplication::processEvents();
+        CMosk_2Dview* view = view2D(frame().activeChild());
+        ASSERT_NE(view, nullptr);
+        CMosk_2Ddoc* doc = view->document();
+        ASSERT_EQ(doc->lines()->getLineNum(), 0);
+        CDLG_2DSpline_Setting* panel = view->polygonDialog();
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(view->m_editMode, CMosk_2Dview::kModePick);
+        for (int id : radios)
+            EXPECT_FALSE(qobject_cast<QAbstractButton*>(panel->item(id))->isChecked()) << id;
+
+        clickItem(panel, tool.id);
+        QApplication::processEvents();
+        ASSERT_EQ(view->m_editMode, e.mode);
+        for (int id : radios)
+            EXPECT_EQ(qobject_cast<QAbstractButton*>(panel->item(id))->isChecked(), id == tool.id) << id;
+
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, a);
+        QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, b);
+        QTest::mouseMove(view, (b + c) / 2);
+        QTest::mouseMove(view, c);
+        QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, c);
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, d);
+        QApplication::processEvents();
+
+        std::vector<QPoint> drawn;
+        if (const CPolygon* outline = doc->drawing())
+            for (const Point2D* p : outline->m_pts) {
+                const QPointF s = view->worldToScreen(p->x, p->y);
+                drawn.push_back(s.toPoint());
+            }
+        EXPECT_EQ(drawn, e.drawing);
+        ASSERT_EQ(doc->lines()->getLineNum(), e.lines);
+        if (e.lines > 0) {
+            const CPolygon& line = *doc->lines()->getLine(0);
+            EXPECT_TRUE(line.closed());
+            EXPECT_EQ(line.getVertexNum(), tool.caption == "●" ? 60 : 4);
+            for (size_t k = 0; k < e.firstLine.size(); ++k) {
+                const QPointF s = view->worldToScreen(line.m_pts[k]->x, line.m_pts[k]->y);
+                EXPECT_NEAR(s.x(), e.firstLine[k].x(), 1e-6) << "vertex " << k;
+                EXPECT_NEAR(s.y(), e.firstLine[k].y(), 1e-6) << "vertex " << k;
+            }
+        }
+
+        QImage image(view->size(), QImage::Format_ARGB32);
+        {
+            QPainter painter(&image);
+            view->render(painter);
+        }
+        for (const QPoint& p : e.marked)
+            EXPECT_TRUE(drawnNear(image, p)) << "nothing drawn at " << p.x() << ", " << p.y();
+        if (e.marked.empty())  // the tools that draw nothing leave the drawing blank
+            for (const QPoint& p : {a, b, c, d, (b + c) / 2})
+                EXPECT_FALSE(drawnNear(image, p)) << "drawn at " << p.x() << ", " << p.y();
+    }
+
+    // Select all (Ctrl+A) and "Invert" end the outline and go back to "Pick", "boundary" goes back
+    // to "Pick" and "move slc" takes the mouse for the slices: the tool buttons show no drawing
+    // tool ticked any more.
+    struct Leave {
+        const char* name;
+        int panelButton;  // 0: Ctrl+A in the drawing
+        int mode;
+        bool outlineEnded;
+    } leaves[] = {{"Ctrl+A", 0, CMosk_2Dview::kModePick, true},
+                  {"Invert", 1506, CMosk_2Dview::kModePick, true},
+                  {"boundary", 1502, CMosk_2Dview::kModePick, false},
+                  {"move slc", 1657, CMosk_2Dview::kModeMoveSlice, false}};
+    for (const Leave& l : leaves) {
+        SCOPED_TRACE(l.name);
+        CMosk_2Dview* view = view2D(frame().activeChild());
+        CDLG_2DSpline_Setting* panel = view->polygonDialog();
+        clickItem(panel, 1070);
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, a);
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, d);
+        ASSERT_TRUE(qobject_cast<QAbstractButton*>(panel->item(1070))->isChecked());
+        if (l.panelButton)
+            clickItem(panel, l.panelButton);
+        else
+            QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+        QApplication::processEvents();
+        EXPECT_EQ(view->m_editMode, l.mode);
+        if (l.outlineEnded)
+            EXPECT_EQ(view->document()->drawing(), nullptr);
+        for (int id : radios)
+            EXPECT_FALSE(qobject_cast<QAbstractButton*>(panel->item(id))->isChecked()) << id;
     }
 }

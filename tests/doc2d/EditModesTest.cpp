@@ -337,6 +337,44 @@ TEST_F(EditModesTest, ToolKeysSwitchModesAndFinishTheDrawnOutline)
     EXPECT_EQ(lines().getLineNum(), 1);
 }
 
+// An outline is ended as the tool it was drawn with makes it, whichever tool is chosen next:
+// "Polygon" adds the corners as clicked, "draw curve" its sampled curve through them.
+TEST_F(EditModesTest, AnOutlineEndsAsItsOwnToolMakesItWhateverToolComesNext)
+{
+    struct Case {
+        Qt::Key drawnWith;
+        Qt::Key next;
+        bool sampled;
+    } cases[] = {
+        {Qt::Key_1, Qt::Key_2, false}, {Qt::Key_1, Qt::Key_3, false}, {Qt::Key_1, Qt::Key_4, false},
+        {Qt::Key_1, Qt::Key_S, false}, {Qt::Key_1, Qt::Key_M, false}, {Qt::Key_2, Qt::Key_1, true},
+        {Qt::Key_2, Qt::Key_3, true},  {Qt::Key_2, Qt::Key_4, true},  {Qt::Key_2, Qt::Key_S, true},
+        {Qt::Key_2, Qt::Key_M, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("drawn with key ") + static_cast<char>(c.drawnWith) + ", then key " +
+                     static_cast<char>(c.next));
+        lines().reset();
+        doc.clearPick();
+        QTest::keyClick(view.get(), Qt::Key_S);
+        QTest::keyClick(view.get(), c.drawnWith);
+        click(screen(0, 0));
+        click(screen(30, 10));
+        click(screen(60, 0));
+        QTest::keyClick(view.get(), c.next);
+        EXPECT_EQ(doc.drawing(), nullptr);
+        ASSERT_EQ(lines().getLineNum(), 1);
+        const CPolygon& line = *lines().getLine(0);
+        if (c.sampled) {
+            EXPECT_GT(line.getVertexNum(), 3);
+            EXPECT_NEAR(line.m_pts.front()->x, 0.0, 1e-9);
+            EXPECT_NEAR(line.m_pts.back()->x, 60.0, 1e-9);
+        } else {
+            expectVertices(line, {{0, 0}, {30, 10}, {60, 0}});
+        }
+    }
+}
+
 TEST_F(EditModesTest, CtrlKeysSelectAllAndRestoreShapes)
 {
     addRects({{0, 0, 10, 10}, {20, 0, 30, 10}});

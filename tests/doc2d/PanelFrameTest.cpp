@@ -16,9 +16,9 @@
 TEST_F(PanelTest, OpensInPickModeWithTheValuesItsInitialTextsSet)
 {
     EXPECT_EQ(view->m_editMode, CMosk_2Dview::kModePick);
-    // The view was in "draw curve" while the panel opened: that radio is the one on.
-    EXPECT_TRUE(dlg->isChecked(1071));
-    for (int id : {1070, 1072, 1073})
+    // The view was in "draw curve" while the panel opened, but the panel leaves it in "Pick": no
+    // drawing tool is ticked, so that none is promised that the clicks would not draw with.
+    for (int id : {1070, 1071, 1072, 1073})
         EXPECT_FALSE(dlg->isChecked(id)) << id;
 
     EXPECT_FLOAT_EQ(g_autoCor, 0.08f);
