@@ -163,6 +163,9 @@ bool CMoskFalApp::InitInstance(const std::vector<std::string>& arguments)
 
     // 6. Settings.
     loadSettings();
+    // The windows opened from here on find the font from the start folder, whatever the current
+    // directory becomes.
+    g_glStartFolder = m_startFolder;
 
     // 8. A file named on the command line opens like File > Open; a failure is reported and
     //    start-up goes on.
