@@ -1,6 +1,7 @@
 // The files the program reads by itself when a window opens (the font image and the grid image),
 // broken in the start folder or in the program's own data folder: the program is started as a user
 // starts it, with a mesh on its command line, in a real OpenGL window (Xvfb).
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -302,4 +303,73 @@ TEST_F(StartUpFilesTest, TheBoxAboutABrokenFontComesAfterTheWindowIsMade)
     EXPECT_EQ(view()->m_pFont->texture()->path(), own.file("data/font.bmp"));
     EXPECT_EQ(front3D(), view()->document());
     EXPECT_FALSE(view()->grabFrame().isNull());
+}
+
+// A settings file that cannot be read: named by its full path in a warning shown once the windows
+// are made, kept aside before the settings are written anew at exit, and the program goes on with
+// what could be read of it (here one recent file that no longer exists, after the mesh it opened)
+// and defaults for the rest.
+TEST_F(StartUpFilesTest, ABrokenSettingsFileIsNamedKeptAndTheProgramGoesOn)
+{
+    makeFile(own.file("data/font.bmp"), "font.bmp", State::Good);
+    makeFile(own.file("data/grid_100x100.jpg"), "grid_100x100.jpg", State::Good);
+    const std::string settings = dir.file("broken/settings.ini");
+    const std::string gone = dir.file("gone.sply");
+    const struct {
+        std::string name;
+        std::string content;  // "/" for a folder in its place
+        std::string warning;
+        std::vector<std::string> recent;
+        std::uint32_t backColor;  // what was read of it
+    } cases[] = {
+        {"garbage with one readable entry",
+         "this is no settings file\n[[[\n[Recent%20File%20List]\nFile1=" + gone + "\n" + std::string("\x00\x01\x02", 3),
+         "The settings file " + settings +
+             " is not in the settings format.\nThe settings it does not give start from their defaults; the file is "
+             "kept as " + settings + ".broken and written anew at exit.",
+         {gone},
+         0x000000},
+        {"a section that never closes", "[OpenGL back color\nRed=255\n",
+         "The settings file " + settings +
+             " is not in the settings format.\nThe settings it does not give start from their defaults; the file is "
+             "kept as " + settings + ".broken and written anew at exit.",
+         {},
+         0x0000FF},
+        {"a folder", "/",
+         "The settings file " + settings + " cannot be read.\nThe settings it does not give start from their defaults.",
+         {},
+         0x000000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir.file("broken"));
+        std::filesystem::create_directories(dir.file("broken"));
+        if (c.content == "/")
+            std::filesystem::create_directory(settings);
+        else
+            qmtest::writeFile(settings, c.content);
+        std::unique_ptr<platform::Profile> broken = platform::makeIniProfile(settings);
+        platform::setProfile(broken.get());
+        messages.messages.clear();
+        startWithAMesh();
+        EXPECT_TRUE(duringStartUp.empty()) << duringStartUp.front().text;
+        EXPECT_EQ(warnings(), std::vector<std::string>{c.warning});
+        EXPECT_EQ(front3D(), view()->document());
+        std::vector<std::string> recent = {dir.file("fan.obj")};
+        recent.insert(recent.end(), c.recent.begin(), c.recent.end());
+        EXPECT_EQ(app->recentFiles().entries(), recent);
+        EXPECT_EQ(app->m_backColor, c.backColor);
+        app->ExitInstance(0);
+        app.reset();
+        platform::setProfile(profile.get());
+        if (c.content != "/") {
+            EXPECT_EQ(qmtest::readFile(settings + ".broken"), c.content);
+            // Written anew: it reads now, with what was read of it.
+            std::unique_ptr<platform::Profile> again = platform::makeIniProfile(settings);
+            EXPECT_EQ(again->readProblem(), "");
+            EXPECT_EQ(again->getString("Recent File List", "File1", ""), dir.file("fan.obj"));
+            EXPECT_EQ(again->getString("Recent File List", "File2", ""), c.recent.empty() ? "" : c.recent[0]);
+            EXPECT_EQ(again->getInt("OpenGL back color", "Red", -1), static_cast<int>(c.backColor));
+        }
+    }
 }
