@@ -144,6 +144,7 @@ bool CMoskFalApp::InitInstance(const std::vector<std::string>& arguments)
 
     // 3. Settings store and the recent-file list of 10 entries.
     m_recentFiles.readFrom(*settingsProfile());
+    reportBrokenSettingsFile();
 
     // 4. The templates, 2D first.
     auto makeFrame = [this](platform::DocTemplate& t, platform::Document& d,
@@ -163,6 +164,9 @@ bool CMoskFalApp::InitInstance(const std::vector<std::string>& arguments)
 
     // 6. Settings.
     loadSettings();
+    // The windows opened from here on find the font from the start folder, whatever the current
+    // directory becomes.
+    g_glStartFolder = m_startFolder;
 
     // 8. A file named on the command line opens like File > Open; a failure is reported and
     //    start-up goes on.
@@ -205,6 +209,28 @@ bool CMoskFalApp::InitInstance(const std::vector<std::string>& arguments)
     // 15.
     m_pMainWnd->enterFullScreen();
     return true;
+}
+
+void CMoskFalApp::reportBrokenSettingsFile()
+{
+    platform::Profile* p = settingsProfile();
+    const std::string problem = p->readProblem();
+    const std::string file = p->fileName();
+    if (problem.empty() || file.empty())
+        return;
+    // The settings are written anew at exit, over whatever the file holds now: keep a copy first.
+    std::error_code ec;
+    std::string kept = file + ".broken";
+    std::filesystem::copy_file(file, kept, std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec || std::filesystem::is_directory(file, ec))
+        kept.clear();
+    std::string text = "The settings file " + file + " " +
+                       (problem == "cannot be read" ? "cannot be read" : "is not in the settings format") +
+                       ".\nThe settings it does not give start from their defaults";
+    text += kept.empty() ? "." : "; the file is kept as " + kept + " and written anew at exit.";
+    // Said once the windows are made.
+    DeferredMessages deferred;
+    showWarningMessage("%s", text.c_str());
 }
 
 void CMoskFalApp::requestTermination()

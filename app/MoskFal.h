@@ -33,6 +33,9 @@ public:
     // frame, at once or, when a box was up, once the code that showed it has returned to the event
     // loop; no further box is shown. A start-up still running stops at its next step; the caller
     // then skips the event loop.
+    // A settings file that could not be read is copied aside and named in a warning shown once
+    // the start-up windows are made.
+    void reportBrokenSettingsFile();
     void requestTermination();
     bool terminationRequested() const { return m_terminationRequested; }
 

@@ -264,6 +264,9 @@ void CMosk_3Dview::loadStyleFromSettings()
 
 void CMosk_3Dview::initializeGL()
 {
+    // Called while the window is being shown: a box now would run its event loop inside the
+    // making of this window and its children. What goes wrong here is said once it is made.
+    DeferredMessages deferred;
     const QSurfaceFormat f = QOpenGLContext::currentContext()->format();
     const bool compatible = f.profile() != QSurfaceFormat::CoreProfile &&
                             (f.majorVersion() > 2 || (f.majorVersion() == 2 && f.minorVersion() >= 1));
@@ -293,11 +296,13 @@ void CMosk_3Dview::initializeGL()
     glLightfv(GL_LIGHT1, GL_POSITION, light1);
     applyLitMaterial(m_style);
 
-    // The grid image behind the scene (a missing file leaves an empty texture and no background).
-    if (std::filesystem::exists(gridTexturePath())) {
-        m_pTexture = std::make_unique<CTexture>(gridTexturePath(), true);
+    // The grid image behind the scene: the start folder's, else the program's own; with none
+    // readable there is no texture and no background.
+    m_pTexture = loadBundledTexture(bundledFileCandidates(startFolderPath("data/grid_100x100.jpg"),
+                                                          "data/grid_100x100.jpg"),
+                                    true);
+    if (m_pTexture)
         m_pTexture->setParameters(GL_LINEAR, GL_LINEAR, GL_REPEAT, GL_REPEAT, GL_MODULATE);
-    }
     glDisable(GL_TEXTURE_2D);
 
     applyBlendAndShading(m_style);

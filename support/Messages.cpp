@@ -5,12 +5,40 @@
 #include <string>
 #include <utility>
 
+#include <QCoreApplication>
+#include <QTimer>
+
 #include "platform/core/MessageSink.h"
+#include "platform/core/ModalBoxes.h"
 #include "platform/core/Text.h"
 
 namespace {
 
 thread_local MessageCollector* t_collector = nullptr;
+thread_local int t_deferring = 0;
+
+// Shows the box of a DeferredMessages once control is back in the event loop: not while a window
+// is being made (a DeferredMessages is live), and after a box that is up.
+void showWhenBackInTheEventLoop(platform::MessageKind kind, const std::string& title, const std::string& text)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) {
+        platform::messageSink().show(kind, title, text);
+        return;
+    }
+    QTimer::singleShot(0, app, [kind, title, text] {
+        if (t_deferring > 0) {
+            showWhenBackInTheEventLoop(kind, title, text);
+            return;
+        }
+        platform::runAfterModalBoxes([kind, title, text] {
+            MessageCollector* saved = t_collector;
+            t_collector = nullptr;
+            platform::messageSink().show(kind, title, text);
+            t_collector = saved;
+        });
+    });
+}
 
 int severity(platform::MessageKind kind)
 {
@@ -118,12 +146,33 @@ void MessageCollector::flush()
     const platform::MessageKind kind = combinedKind();
     const std::string text = combinedText();
     m_messages.clear();
+    if (m_deferred) {
+        showWhenBackInTheEventLoop(kind, titleOf(kind), text);
+        return;
+    }
     // Shown with no collector in force on this thread (a box's own code may raise nothing,
     // but a sink that did would otherwise collect into this very list).
     MessageCollector* saved = t_collector;
     t_collector = nullptr;
     platform::messageSink().show(kind, titleOf(kind), text);
     t_collector = saved;
+}
+
+DeferredMessages::DeferredMessages(std::string operation) : MessageCollector(std::move(operation))
+{
+    m_deferred = true;
+    ++t_deferring;
+}
+
+DeferredMessages::~DeferredMessages()
+{
+    --t_deferring;
+    flush();  // posts the box; the base class then finds nothing left
+}
+
+int DeferredMessages::depth()
+{
+    return t_deferring;
 }
 
 int showInfoMessage(const char* format, ...)

@@ -71,10 +71,35 @@ public:
     // none is live on this thread.
     static bool collect(platform::MessageKind kind, const std::string& text);
 
+protected:
+    // Shown once control is back in the event loop rather than at flush() (DeferredMessages).
+    bool m_deferred = false;
+
 private:
     void add(platform::MessageKind kind, const std::string& text, int count);
 
     std::string m_operation;
     std::vector<CollectedMessage> m_messages;
     MessageCollector* m_outer = nullptr;
+};
+
+// DeferredMessages: no box while a window is being made.
+//
+// A box runs an event loop of its own, and one that runs while a window is being made (inside
+// the set-up of an OpenGL view, which the toolkit calls while it shows the window and its
+// children) delivers paints, resizes and deferred deletions to widgets that are only half made.
+// Made on the stack around such code, it gathers every message raised on this thread, as a
+// MessageCollector does, and shows them as one box only once control is back in the event loop
+// (and after any box that is up then), never from inside the code it wraps. Inside a live
+// collector it hands its messages to that collector, whose code shows them when it ends. Without
+// an application object there is no event loop to wait for: the box is shown when it ends.
+class DeferredMessages : public MessageCollector {
+public:
+    explicit DeferredMessages(std::string operation = std::string());
+    ~DeferredMessages();
+    DeferredMessages(const DeferredMessages&) = delete;
+    DeferredMessages& operator=(const DeferredMessages&) = delete;
+
+    // DeferredMessages live on this thread now.
+    static int depth();
 };

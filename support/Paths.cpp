@@ -18,6 +18,11 @@ namespace fs = std::filesystem;
 std::vector<fs::path> bundledDataCandidates()
 {
     std::vector<fs::path> folders;
+    if (!bundledDataFoldersOverride().empty()) {
+        for (const std::string& f : bundledDataFoldersOverride())
+            folders.emplace_back(f);
+        return folders;
+    }
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) {
@@ -37,6 +42,12 @@ std::string toLower(std::string s)
 }
 
 }  // namespace
+
+std::vector<std::string>& bundledDataFoldersOverride()
+{
+    static std::vector<std::string> folders;
+    return folders;
+}
 
 std::string toPortablePath(const std::string& path)
 {
@@ -105,4 +116,30 @@ std::string locateBundledFile(const std::string& firstChoice, const std::string&
             return file.lexically_normal().string();
     }
     return firstChoice;
+}
+
+std::vector<std::string> bundledFileCandidates(const std::string& firstChoice, const std::string& relative)
+{
+    std::vector<std::string> places;
+    std::error_code ec;
+    auto add = [&places, &ec](const fs::path& file) {
+        fs::path full = fs::absolute(file, ec);
+        if (ec)
+            full = file;
+        full = full.lexically_normal();
+        for (const std::string& seen : places) {
+            const bool same = seen == full.string() || (fs::exists(full, ec) && fs::equivalent(seen, full, ec));
+            if (same)
+                return;
+        }
+        places.push_back(full.string());
+    };
+    if (!firstChoice.empty())
+        add(fs::path(toPortablePath(firstChoice)));
+    const std::string inData = "data/";
+    const std::string portable = toPortablePath(relative);
+    if (portable.compare(0, inData.size(), inData) == 0)
+        for (const fs::path& folder : bundledDataCandidates())
+            add(folder / portable.substr(inData.size()));
+    return places;
 }

@@ -29,3 +29,11 @@ std::string bundledDataFolder();
 // finds it wherever it was started from. `firstChoice` when it is in none of them, for the
 // message that says it is missing.
 std::string locateBundledFile(const std::string& firstChoice, const std::string& relative);
+// Every place a file the program ships is looked for, as full paths in the order they are tried:
+// `firstChoice` (made absolute from the current directory), then the file `relative` (which
+// starts with "data/") in each of the program's own data folders. A place is listed once, also
+// when the start folder is the program's own folder.
+std::vector<std::string> bundledFileCandidates(const std::string& firstChoice, const std::string& relative);
+// The folders the program's own data/ is looked for in; when not empty, they replace those found
+// from the executable (a test runs the program as if it had been installed there).
+std::vector<std::string>& bundledDataFoldersOverride();

@@ -32,6 +32,19 @@ public:
         return m_settings->status() == QSettings::NoError;
     }
     void sync() override { m_settings->sync(); }
+    std::string fileName() const override { return m_settings->fileName().toStdString(); }
+    std::string readProblem() const override
+    {
+        switch (m_settings->status()) {
+            case QSettings::NoError:
+                return std::string();
+            case QSettings::FormatError:
+                return "not in the settings format";
+            case QSettings::AccessError:
+                break;
+        }
+        return "cannot be read";
+    }
 
 private:
     static QString key(const std::string& section, const std::string& entry)

@@ -16,6 +16,11 @@ public:
                                   const std::string& defaultValue) const = 0;
     virtual bool writeString(const std::string& section, const std::string& entry, const std::string& value) = 0;
     virtual void sync() = 0;
+    // The file the settings live in, when they live in one.
+    virtual std::string fileName() const { return std::string(); }
+    // What kept the store from being read ("not in the settings format", "cannot be read"); empty
+    // when it was read (also when it did not exist yet).
+    virtual std::string readProblem() const { return std::string(); }
 };
 
 // The user's settings store (native QSettings format).

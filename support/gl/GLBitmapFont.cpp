@@ -15,15 +15,30 @@ void resetGLSupportDefaults()
     g_glStartFolder.clear();
 }
 
-std::string fontImagePath()
+namespace {
+
+// "data/font.bmp" in the start folder, or in the current directory when none is set.
+std::string startFolderFontPath()
 {
     const std::string relative = "data/font.bmp";
     if (g_glStartFolder.empty())
-        return locateBundledFile(relative, relative);
+        return relative;
     std::string folder = g_glStartFolder;
     if (folder.back() != '/')
         folder += '/';
-    return locateBundledFile(folder + relative, relative);
+    return folder + relative;
+}
+
+}  // namespace
+
+std::string fontImagePath()
+{
+    return locateBundledFile(startFolderFontPath(), "data/font.bmp");
+}
+
+std::vector<std::string> fontImagePlaces()
+{
+    return bundledFileCandidates(startFolderFontPath(), "data/font.bmp");
 }
 
 namespace {
@@ -41,9 +56,13 @@ CGLBitmapFont::CGLBitmapFont()
         std::printf("Create Font Fails!\n");
         return;
     }
-    m_texture = std::make_unique<CTexture>(fontImagePath(), true);
-    m_texture->setParameters(GL_LINEAR, GL_LINEAR, GL_REPEAT, GL_REPEAT, GL_MODULATE);
-    m_textureName = m_texture->textureName();
+    // A broken copy in the start folder gives way to the program's own; with none readable the
+    // glyph quads are drawn untextured.
+    m_texture = loadBundledTexture(fontImagePlaces(), true);
+    if (m_texture) {
+        m_texture->setParameters(GL_LINEAR, GL_LINEAR, GL_REPEAT, GL_REPEAT, GL_MODULATE);
+        m_textureName = m_texture->textureName();
+    }
 
     m_listBase = glGenLists(kGlyphCount);
     if (m_listBase == 0) {

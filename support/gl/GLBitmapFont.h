@@ -22,12 +22,16 @@ extern std::string g_glStartFolder;
 void resetGLSupportDefaults();
 // The path of the font image for the current start folder.
 std::string fontImagePath();
+// Every place the font image is looked for, as full paths in the order they are tried: the start
+// folder's (the current directory's when none is set), then the program's own.
+std::vector<std::string> fontImagePlaces();
 
 class CGLBitmapFont {
 public:
     // Loads the font texture and compiles the 256 glyph lists into the current GL context. Without a
-    // current context "Create Font Fails!\n" is printed and the font has no lists. A missing or
-    // unreadable image is reported by the texture; the glyph quads are then drawn untextured.
+    // current context "Create Font Fails!\n" is printed and the font has no lists. A broken image
+    // in the start folder gives way to the program's own (loadBundledTexture says so); with no
+    // readable image there is no texture and the glyph quads are drawn untextured.
     CGLBitmapFont();
     ~CGLBitmapFont();
     CGLBitmapFont(const CGLBitmapFont&) = delete;

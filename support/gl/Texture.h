@@ -29,9 +29,12 @@ public:
 
     // Decodes an image file into RGBA bytes, 4 per pixel, row 0 the bottom row of the image.
     // Every image is converted to a standard 32-bit bitmap first. Returns false when the file cannot
-    // be read; `allocFailed` tells an allocation failure apart.
+    // be read; `allocFailed` tells an allocation failure apart, and `problem` says what is wrong
+    // with the file ("no such file", "the file is empty", "not an image", "the image is cut off",
+    // "the image is cut off or damaged", ...). A file cut off before its end is refused, also when
+    // the image library would make up the missing part.
     static bool decodeRGBA(const std::string& path, std::vector<unsigned char>& rgba, int& width,
-                           int& height, bool* allocFailed = nullptr);
+                           int& height, bool* allocFailed = nullptr, std::string* problem = nullptr);
     // The minification filter used for a texture without mipmaps.
     static GLint minFilterWithoutMipmaps(GLint minFilter);
 
@@ -60,3 +63,9 @@ private:
     GLuint m_textureName = 0;
     bool m_mipmaps = false;
 };
+
+// Loads a file the program ships (the font, the grid image) from the first of `places` (full paths,
+// in order) that holds a readable image. Each place before it that holds a broken file (empty, not
+// an image, cut off) is named in one warning, with the place used instead; when no place holds a
+// readable image, every place is named and null is returned: the caller goes on without it.
+std::unique_ptr<CTexture> loadBundledTexture(const std::vector<std::string>& places, bool mipmaps);

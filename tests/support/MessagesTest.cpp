@@ -1,5 +1,7 @@
 #include <string>
 
+#include <QCoreApplication>
+
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
@@ -136,6 +138,66 @@ TEST(MessageCollector, NestedCollectorsGiveOneBoxAndQuestionsAreNeverHeld)
     }
     EXPECT_EQ(sink.messages.size(), 2u);
     EXPECT_EQ(sink.messages[0].kind, MessageKind::Question);
+}
+
+// Messages raised while a window is being made are shown as one box once control is back in the
+// event loop: not when the code that raised them ends, nor from an event loop run while another
+// window is being made.
+TEST(DeferredMessages, ShownOnceBackInTheEventLoop)
+{
+    platform::testing::RecordingMessageSink sink;
+    int argc = 1;
+    char name[] = "test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    {
+        DeferredMessages deferred;
+        showWarningMessage("Cannot load the texture image: /a/font.bmp (the file is empty).");
+        showErrorMessage("The view needs more.");
+        EXPECT_TRUE(sink.messages.empty());
+    }
+    EXPECT_TRUE(sink.messages.empty());
+    {
+        DeferredMessages anotherWindow;
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(sink.messages.empty());
+    }
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_EQ(sink.messages[0].kind, MessageKind::Error);
+    EXPECT_EQ(sink.messages[0].title, "ERROR");
+    EXPECT_EQ(sink.messages[0].text,
+              "Cannot load the texture image: /a/font.bmp (the file is empty).\nThe view needs more.");
+    EXPECT_EQ(DeferredMessages::depth(), 0);
+
+    // Inside a collector its messages go to that collector, shown when the collector's code ends.
+    sink.messages.clear();
+    {
+        MessageCollector command("Open");
+        {
+            DeferredMessages deferred;
+            showWarningMessage("w");
+        }
+        EXPECT_TRUE(sink.messages.empty());
+    }
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_EQ(sink.messages[0].text, "w");
+}
+
+// With no application object there is no event loop to wait for: the box comes when it ends.
+TEST(DeferredMessages, WithoutAnApplicationShownWhenItEnds)
+{
+    ASSERT_EQ(QCoreApplication::instance(), nullptr);
+    platform::testing::RecordingMessageSink sink;
+    {
+        DeferredMessages deferred;
+        showInfoMessage("i");
+        EXPECT_TRUE(sink.messages.empty());
+    }
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_EQ(sink.messages[0].text, "i");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/Paths.h"
 #include "support/gl/GLBitmapFont.h"
 #include "support/gl/GLDraw.h"
 #include "support/gl/Texture.h"
@@ -280,6 +281,73 @@ TEST(TextureDecode, UnreadableFilesFail)
         EXPECT_TRUE(rgba.empty());
         EXPECT_FALSE(allocFailed);
     }
+}
+
+// What is wrong with a file that does not decode, named as the warnings about the program's own
+// files name it; a cut-off file is refused also where the image library would make up the rest.
+TEST(TextureDecode, EachBrokenFileIsNamedForWhatIsWrongWithIt)
+{
+    const std::string data = std::string(std::getenv("QM_SOURCE_DIR")) + "/data/";
+    const std::string font = qmtest::readFile(data + "font.bmp");
+    const std::string grid = qmtest::readFile(data + "grid_100x100.jpg");
+    qmtest::TempDir dir;
+    ASSERT_TRUE(qmtest::writeRgbImage(dir.file("picture.png"), 2, 1, {{255, 0, 0}, {0, 0, 255}}));
+    const struct {
+        std::string name;
+        std::string content;  // "-" for no file
+        std::string problem;  // empty: it decodes
+    } cases[] = {
+        {"missing.bmp", "-", "no such file"},
+        {"empty.bmp", "", "the file is empty"},
+        {"text.bmp", "v 0 0 0\nf 1 1 1\n", "not an image"},
+        {"half.bmp", font.substr(0, font.size() / 2), "the image is cut off"},
+        {"headers.bmp", font.substr(0, 30), "the image is cut off"},
+        {"last-byte.bmp", font.substr(0, font.size() - 1), "the image is cut off"},
+        {"whole.bmp", font, ""},
+        {"half.jpg", grid.substr(0, grid.size() / 2), "the image is cut off or damaged"},
+        {"whole.jpg", grid, ""},
+        {"damaged.png", std::string("\x89PNG\r\n\x1a\n", 8) + "no chunks", "the image cannot be decoded"},
+        // The reader goes by what the file holds, not by its name.
+        {"png-named.bmp", qmtest::readFile(dir.file("picture.png")), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file("cases/" + c.name);
+        std::filesystem::create_directories(dir.file("cases"));
+        if (c.content != "-")
+            qmtest::writeFile(path, c.content);
+        std::vector<unsigned char> rgba;
+        int w = 0, h = 0;
+        std::string problem = "not set";
+        EXPECT_EQ(CTexture::decodeRGBA(path, rgba, w, h, nullptr, &problem), c.problem.empty());
+        EXPECT_EQ(problem, c.problem);
+    }
+    std::string problem;
+    std::vector<unsigned char> rgba;
+    int w = 0, h = 0;
+    EXPECT_FALSE(CTexture::decodeRGBA(dir.path(), rgba, w, h, nullptr, &problem));
+    EXPECT_EQ(problem, "not a file");
+}
+
+// The places a shipped file is looked for: the start folder's copy, then the program's own data
+// folders, each once, as full paths.
+TEST(BundledFiles, TheStartFoldersCopyThenTheProgramsOwnEachOnce)
+{
+    qmtest::TempDir start, own, other;
+    bundledDataFoldersOverride() = {own.path() + "/data", other.path() + "/data/", own.path() + "/data"};
+    EXPECT_EQ(bundledFileCandidates(start.path() + "/data/font.bmp", "data/font.bmp"),
+              (std::vector<std::string>{start.path() + "/data/font.bmp", own.path() + "/data/font.bmp",
+                                        other.path() + "/data/font.bmp"}));
+    // Started in the program's own folder: that place is tried once.
+    EXPECT_EQ(bundledFileCandidates(own.path() + "/./data/font.bmp", "data\\font.bmp"),
+              (std::vector<std::string>{own.path() + "/data/font.bmp", other.path() + "/data/font.bmp"}));
+    // A relative first choice is taken from the current directory.
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(start.path());
+    EXPECT_EQ(bundledFileCandidates("data/grid_100x100.jpg", "data/grid_100x100.jpg").front(),
+              std::filesystem::current_path().string() + "/data/grid_100x100.jpg");
+    std::filesystem::current_path(previous);
+    bundledDataFoldersOverride().clear();
 }
 
 TEST(Texture, MissingFileIsReportedAndStaysEmptyWithoutNaN)

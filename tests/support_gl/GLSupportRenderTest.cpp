@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/Paths.h"
 #include "support/gl/GLBitmapFont.h"
 #include "support/gl/GLDraw.h"
 #include "support/gl/Texture.h"
@@ -368,18 +369,36 @@ TEST_F(GLFont, AxisLabelsNameTheTipsOfTheAxes)
     EXPECT_TRUE(colorNear(pixel(int(y[0]) + 3, int(y[1]) + 2), modulateRed(qmtest::fontCellColor('Y' - 32))));
 }
 
-// The start folder's own font image is read first: one that cannot be read is reported (the
-// bundled one is not read in its place) and the glyphs are drawn untextured.
+// The start folder's own font image is read first: one that cannot be read is named, and the
+// program's own is read in its place; with no readable font anywhere every place is named and the
+// glyphs are drawn untextured.
 TEST_F(GLRender, UnreadableFontImageIsReportedAndGlyphsDrawUntextured)
 {
-    platform::testing::RecordingMessageSink sink;
-    qmtest::TempDir empty;
+    const std::string bundled = std::string(std::getenv("QM_SOURCE_DIR")) + "/data/font.bmp";
+    qmtest::TempDir empty, ownFolder;
     std::filesystem::create_directory(empty.file("data"));
     qmtest::writeFile(empty.file("data/font.bmp"), "not an image");
     g_glStartFolder = empty.path();
+    {
+        platform::testing::RecordingMessageSink sink;
+        CGLBitmapFont font;
+        ASSERT_EQ(sink.messages.size(), 1u);
+        EXPECT_EQ(sink.messages[0].text, "Cannot load the texture image: " + empty.path() +
+                                             "/data/font.bmp (not an image).\nUsing " + bundled + " instead.");
+        ASSERT_NE(font.texture(), nullptr);
+        EXPECT_EQ(font.texture()->path(), bundled);
+        font.release();
+    }
+
+    bundledDataFoldersOverride() = {ownFolder.path()};
+    platform::testing::RecordingMessageSink sink;
     CGLBitmapFont font;
+    bundledDataFoldersOverride().clear();
     ASSERT_EQ(sink.messages.size(), 1u);
-    EXPECT_EQ(sink.messages[0].text, "Cannot load the texture image: " + empty.path() + "/data/font.bmp");
+    EXPECT_EQ(sink.messages[0].text, "Cannot load the texture image: " + empty.path() +
+                                         "/data/font.bmp (not an image).\nCannot load the texture image: " +
+                                         ownFolder.path() + "/font.bmp (no such file).\nGoing on without it.");
+    EXPECT_EQ(font.texture(), nullptr);
     ASSERT_NE(font.listBase(), 0u);
 
     pixelProjection();
