@@ -239,11 +239,6 @@ Enriched_polyhedron* CMosk_3Dview::currentMesh() const
     return doc ? doc->m_pMesh : nullptr;
 }
 
-std::string CMosk_3Dview::gridTexturePath() const
-{
-    return locateBundledFile(startFolderPath("data/grid_100x100.jpg"), "data/grid_100x100.jpg");
-}
-
 void CMosk_3Dview::loadStyleFromSettings()
 {
     const MoskFalAppSettings* s = currentAppSettings();

@@ -70,10 +70,6 @@ public:
     CMosk_3Ddoc* document() const;
     Enriched_polyhedron* currentMesh() const;
 
-    // The grid texture, found from the folder the program started in (not the current
-    // directory, which the file dialogs may change).
-    std::string gridTexturePath() const;
-
     // True when the platform can make OpenGL contexts (checked once per process).
     static bool openGLAvailable();
     QOpenGLWidget* canvas() const;
