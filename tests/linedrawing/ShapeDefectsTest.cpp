@@ -94,6 +94,18 @@ TEST(ShapeDefects, TheFirstDefectIsNamedWithItsLineAndHole)
                         {{{40, 40}, {60, 40}, {60, 50}, {40, 50}}})},
          0,
          "hole 1 of line 1 crosses its outline at (48.3333, 40)"},
+        // Every corner of the hole lies on a tip of the star it encloses: the place named is the
+        // middle of its first side, which runs outside the star.
+        {"a hole around a star through its tips",
+         {ringWithHoles({{50, 0}, {60, 40}, {100, 50}, {60, 60}, {50, 100}, {40, 60}, {0, 50}, {40, 40}},
+                        {{{50, 0}, {100, 50}, {50, 100}, {0, 50}}})},
+         0,
+         "hole 1 of line 1 encloses its outline at (75, 25)"},
+        {"a hole around a star through its tips, drawn the other way",
+         {ringWithHoles({{50, 0}, {60, 40}, {100, 50}, {60, 60}, {50, 100}, {40, 60}, {0, 50}, {40, 40}},
+                        {{{0, 50}, {50, 100}, {100, 50}, {50, 0}}})},
+         0,
+         "hole 1 of line 1 encloses its outline at (25, 75)"},
         {"a bow tie", {makeLine({{0, 0}, {300, 60}, {300, 0}, {0, 60}}, true)}, 0,
          "the outline of line 1 crosses or touches itself at (150, 30)"},
         {"an outline through one of its own corners",
