@@ -19,6 +19,8 @@ namespace {
 
 using K = CGAL::Exact_predicates_inexact_constructions_kernel;
 using P2 = K::Point_2;
+using EP = ExactPoint2;
+using ES = ExactKernel::Segment_2;
 
 std::vector<P2> ringPoints(const CPolygon& ring)
 {
@@ -44,8 +46,20 @@ double largestCoordinate(const CPolygon& ring)
     return worst;
 }
 
+std::string at(const Point2D& p)
+{
+    // A crossing computed on an axis may come out as -0: it is named as 0.
+    return platform::formatClassic(" at (%g, %g)", p.x + 0.0, p.y + 0.0);
+}
+
+std::string at(const EP& p)
+{
+    return at(exactgeom::toPoint2D(p));
+}
+
 // Why the ring encloses no area (empty when it does): too few distinct points, or all of them
-// on one straight line.
+// on one straight line. The place is the span of its points: from the least by x (then y) to the
+// greatest, which on one line are its ends.
 std::string degenerateRing(const CPolygon& ring)
 {
     const std::vector<P2> pts = ringPoints(ring);
@@ -55,28 +69,38 @@ std::string degenerateRing(const CPolygon& ring)
         distinct.emplace_back(p.x(), p.y());
     std::sort(distinct.begin(), distinct.end());
     distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    auto span = [&distinct]() -> std::string {
+        if (distinct.empty())
+            return std::string();
+        const Point2D lo(distinct.front().first, distinct.front().second);
+        const Point2D hi(distinct.back().first, distinct.back().second);
+        if (distinct.size() == 1)
+            return at(lo);
+        return platform::formatClassic(" from (%g, %g) to (%g, %g)", lo.x + 0.0, lo.y + 0.0, hi.x + 0.0, hi.y + 0.0);
+    };
     if (distinct.size() < 3)
-        return platform::formatClassic("its %d vertices lie on %d distinct point(s) and enclose no area",
-                                       static_cast<int>(pts.size()), static_cast<int>(distinct.size()));
+        return platform::formatClassic("its %d vertices lie on %d distinct point(s)", static_cast<int>(pts.size()),
+                                       static_cast<int>(distinct.size())) +
+               span() + " and enclose no area";
     const P2 a(distinct[0].first, distinct[0].second), b(distinct[1].first, distinct[1].second);
     for (size_t i = 2; i < distinct.size(); ++i)
         if (CGAL::orientation(a, b, P2(distinct[i].first, distinct[i].second)) != CGAL::COLLINEAR)
             return std::string();
-    return "its vertices lie on one straight line and enclose no area";
+    return "its vertices lie on one straight line" + span() + " and enclose no area";
 }
 
 enum class Side { Inside, Boundary, Outside };
 
 // Where `p` lies against the closed ring `ring` (even-odd rule, exact predicates).
-Side sideOf(const std::vector<P2>& ring, const P2& p)
+template <class Pt>
+Side sideOf(const std::vector<Pt>& ring, const Pt& p)
 {
     bool inside = false;
     for (size_t i = 0; i < ring.size(); ++i) {
-        const P2& a = ring[i];
-        const P2& b = ring[(i + 1) % ring.size()];
+        const Pt& a = ring[i];
+        const Pt& b = ring[(i + 1) % ring.size()];
         const CGAL::Orientation o = CGAL::orientation(a, b, p);
-        if (o == CGAL::COLLINEAR && std::min(a.x(), b.x()) <= p.x() && p.x() <= std::max(a.x(), b.x()) &&
-            std::min(a.y(), b.y()) <= p.y() && p.y() <= std::max(a.y(), b.y()))
+        if (o == CGAL::COLLINEAR && CGAL::collinear_are_ordered_along_line(a, p, b))
             return Side::Boundary;
         if (a.y() <= p.y() && p.y() < b.y() && o == CGAL::LEFT_TURN)
             inside = !inside;
@@ -86,111 +110,179 @@ Side sideOf(const std::vector<P2>& ring, const P2& p)
     return inside ? Side::Inside : Side::Outside;
 }
 
-// How a hole's boundary meets its outline's: not at all, at single points only (the first of them
-// in `at`), along a stretch of an edge, or across.
-struct Contact {
-    enum Kind { None, Point, Stretch, Cross } kind = None;
-    P2 at;
+// A ring's corners, exact, with their box coordinates as doubles (the corners are doubles).
+struct ExactRing {
+    std::vector<EP> points;
+    std::vector<Point2D> doubles;
 };
 
-// The endpoints of a segment in lexicographic order.
-std::pair<P2, P2> ordered(const P2& a, const P2& b)
+ExactRing exactCorners(const CPolygon& ring)
 {
-    return CGAL::compare_xy(a, b) == CGAL::LARGER ? std::make_pair(b, a) : std::make_pair(a, b);
+    ExactRing r;
+    r.points.reserve(ring.vertices().size());
+    r.doubles.reserve(ring.vertices().size());
+    for (const Point2D* p : ring.vertices())
+        if (p) {
+            r.points.push_back(exactgeom::toExact(*p));
+            r.doubles.push_back(*p);
+        }
+    return r;
 }
 
-Contact contactOf(const std::vector<P2>& outline, const std::vector<P2>& hole)
+// A stretch of a ring's boundary between two places where it meets another ring (or one of its
+// own corners), and the side of the other ring the open stretch lies on (Boundary: along an edge
+// of the other).
+struct Piece {
+    EP start;
+    bool corner = false;  // the start is a corner of the ring
+    bool meets = false;   // the start lies on the other ring
+    Side side = Side::Outside;
+};
+
+// The pieces of `ring` cut at every place where it meets `other`, in order along `ring` from its
+// first corner; edges of no length are skipped. The side changes only where the rings meet: it is
+// decided there (and for the first piece) by the exact point-in-ring test of the piece's middle,
+// and carried on past the corners that lie off `other`.
+std::vector<Piece> piecesAgainst(const ExactRing& ring, const ExactRing& other)
 {
-    // The outline's edges by their least x, so that each hole edge meets only those that reach it.
     struct Edge {
-        P2 a, b;
+        ES segment;
         double x0, x1, y0, y1;
     };
     std::vector<Edge> edges;
-    edges.reserve(outline.size());
-    for (size_t i = 0; i < outline.size(); ++i) {
-        const P2& a = outline[i];
-        const P2& b = outline[(i + 1) % outline.size()];
-        if (a != b)
-            edges.push_back({a, b, std::min(a.x(), b.x()), std::max(a.x(), b.x()), std::min(a.y(), b.y()),
-                             std::max(a.y(), b.y())});
+    const size_t m = other.points.size();
+    edges.reserve(m);
+    for (size_t i = 0; i < m; ++i) {
+        const Point2D& a = other.doubles[i];
+        const Point2D& b = other.doubles[(i + 1) % m];
+        if (a.x != b.x || a.y != b.y)
+            edges.push_back({ES(other.points[i], other.points[(i + 1) % m]), std::min(a.x, b.x), std::max(a.x, b.x),
+                             std::min(a.y, b.y), std::max(a.y, b.y)});
     }
+    // By least x, so that an edge of the ring meets only those that reach it.
     std::sort(edges.begin(), edges.end(), [](const Edge& e, const Edge& f) { return e.x0 < f.x0; });
-    Contact found;
-    for (size_t k = 0; k < hole.size(); ++k) {
-        const P2& a = hole[k];
-        const P2& b = hole[(k + 1) % hole.size()];
-        if (a == b)
+
+    std::vector<Piece> pieces;
+    const size_t n = ring.points.size();
+    for (size_t k = 0; k < n; ++k) {
+        const Point2D& da = ring.doubles[k];
+        const Point2D& db = ring.doubles[(k + 1) % n];
+        if (da.x == db.x && da.y == db.y)
             continue;
-        const double x0 = std::min(a.x(), b.x()), x1 = std::max(a.x(), b.x());
-        const double y0 = std::min(a.y(), b.y()), y1 = std::max(a.y(), b.y());
+        const EP& a = ring.points[k];
+        const EP& b = ring.points[(k + 1) % n];
+        const ES ab(a, b);
+        const double x0 = std::min(da.x, db.x), x1 = std::max(da.x, db.x);
+        const double y0 = std::min(da.y, db.y), y1 = std::max(da.y, db.y);
+        std::vector<EP> cuts;
         for (const Edge& e : edges) {
             if (e.x0 > x1)
                 break;
-            if (e.x1 < x0 || e.y1 < y0 || e.y0 > y1 || !CGAL::do_intersect(K::Segment_2(a, b), K::Segment_2(e.a, e.b)))
+            if (e.x1 < x0 || e.y1 < y0 || e.y0 > y1 || !CGAL::do_intersect(ab, e.segment))
                 continue;
-            const CGAL::Orientation oa = CGAL::orientation(e.a, e.b, a), ob = CGAL::orientation(e.a, e.b, b);
-            P2 point;
-            if (oa == CGAL::COLLINEAR && ob == CGAL::COLLINEAR) {
-                // On one line: a stretch unless they only meet at an end.
-                const auto [p, q] = ordered(a, b);
-                const auto [r, t] = ordered(e.a, e.b);
-                const P2 lo = CGAL::compare_xy(p, r) == CGAL::LARGER ? p : r;
-                const P2 hi = CGAL::compare_xy(q, t) == CGAL::SMALLER ? q : t;
-                if (lo != hi)
-                    return {Contact::Stretch, lo};
-                point = lo;
-            } else if (oa == CGAL::COLLINEAR || ob == CGAL::COLLINEAR) {
-                point = oa == CGAL::COLLINEAR ? a : b;
-            } else if (CGAL::orientation(a, b, e.a) == CGAL::COLLINEAR) {
-                point = e.a;
-            } else if (CGAL::orientation(a, b, e.b) == CGAL::COLLINEAR) {
-                point = e.b;
-            } else {
-                // Where they cross: a point of each edge's line, rounded into the double plane.
-                const auto cut = CGAL::intersection(K::Line_2(a, b), K::Line_2(e.a, e.b));
-                const P2* where = cut ? boost::get<P2>(&*cut) : nullptr;
-                return {Contact::Cross, where ? *where : a};
+            const auto cut = CGAL::intersection(ab, e.segment);
+            if (!cut)
+                continue;
+            if (const EP* p = boost::get<EP>(&*cut)) {
+                cuts.push_back(*p);
+            } else if (const ES* s = boost::get<ES>(&*cut)) {
+                cuts.push_back(s->source());
+                cuts.push_back(s->target());
             }
-            if (found.kind == Contact::None)
-                found = {Contact::Point, point};
+        }
+        // Along the edge from a: by x and y, turned when b lies before a.
+        const bool forward = CGAL::compare_xy(a, b) == CGAL::SMALLER;
+        std::sort(cuts.begin(), cuts.end(), [forward](const EP& p, const EP& q) {
+            return CGAL::compare_xy(p, q) == (forward ? CGAL::SMALLER : CGAL::LARGER);
+        });
+        cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+        const bool startMeets = !cuts.empty() && cuts.front() == a;
+        pieces.push_back({a, true, startMeets, Side::Outside});
+        for (const EP& p : cuts)
+            if (p != a && p != b)
+                pieces.push_back({p, false, true, Side::Outside});
+        // b starts the next edge, which finds it among its own cuts.
+    }
+    for (size_t j = 0; j < pieces.size(); ++j) {
+        Piece& piece = pieces[j];
+        if (j == 0 || piece.meets) {
+            const EP& end = pieces[(j + 1) % pieces.size()].start;
+            piece.side = sideOf(other.points, CGAL::midpoint(piece.start, end));
+        } else {
+            piece.side = pieces[j - 1].side;
         }
     }
-    return found;
+    return pieces;
 }
 
-std::string at(const Point2D& p)
+// The first place along the pieces where the ring passes from one side of the other ring to the
+// other side: the start of the first piece on the other side from the piece before it, stretches
+// along the other ring passed over (the piece before the first is the last). None when the ring
+// keeps to one side.
+std::optional<EP> firstCrossing(const std::vector<Piece>& pieces)
 {
-    // A crossing computed on an axis may come out as -0: it is named as 0.
-    return platform::formatClassic(" at (%g, %g)", p.x + 0.0, p.y + 0.0);
-}
-
-std::string at(const P2& p)
-{
-    return at(Point2D(p.x(), p.y()));
-}
-
-// Empty when every vertex of `hole` lies inside or on `outline`. Otherwise, for a hole with
-// corners on both sides, where it crosses: the first place along the hole where its boundary
-// meets the outline's; for a hole with no corner inside, its first corner outside.
-std::string holeOutside(const std::vector<P2>& outline, const CPolygon& hole)
-{
-    const std::vector<P2> ring = ringPoints(hole);
-    std::optional<P2> firstOutside;
-    bool someInside = false;
-    for (const P2& p : ring) {
-        const Side side = sideOf(outline, p);
-        if (side == Side::Outside && !firstOutside)
-            firstOutside = p;
-        someInside = someInside || side == Side::Inside;
+    Side before = Side::Boundary;
+    for (auto it = pieces.rbegin(); it != pieces.rend() && before == Side::Boundary; ++it)
+        before = it->side;
+    for (const Piece& p : pieces) {
+        if (p.side == Side::Boundary)
+            continue;
+        if (before != Side::Boundary && p.side != before)
+            return p.start;
+        before = p.side;
     }
-    if (!firstOutside)
+    return std::nullopt;
+}
+
+// The first place of the ring outside the other: its first corner outside, or, with every corner
+// on the other ring, the middle of its first piece outside. The pieces have one outside.
+EP firstOutside(const std::vector<Piece>& pieces)
+{
+    for (const Piece& p : pieces)
+        if (p.corner && !p.meets && p.side == Side::Outside)
+            return p.start;
+    for (size_t j = 0; j < pieces.size(); ++j)
+        if (pieces[j].side == Side::Outside)
+            return CGAL::midpoint(pieces[j].start, pieces[(j + 1) % pieces.size()].start);
+    return pieces.front().start;
+}
+
+// How a hole lies against its outline where some of it lies outside (empty when none does):
+// across the outline, named at the first place along the hole where it passes from inside to
+// outside or back; around the whole outline; or outside it, named at its first corner outside.
+// A hole with no part inside the outline meets the outline's inside nowhere, so that either the
+// outline lies within the hole or the two are apart.
+std::string holeOutside(const ExactRing& outline, const ExactRing& hole)
+{
+    const std::vector<Piece> pieces = piecesAgainst(hole, outline);
+    auto any = [](const std::vector<Piece>& ps, Side side) {
+        return std::any_of(ps.begin(), ps.end(), [side](const Piece& p) { return p.side == side; });
+    };
+    if (!any(pieces, Side::Outside))
         return std::string();
-    // A hole wholly outside may still run across the outline (a bar laid over it).
-    const Contact c = contactOf(outline, ring);
-    if (c.kind == Contact::Cross || (someInside && c.kind != Contact::None))
-        return "crosses its outline" + at(c.at);
-    return "lies outside its outline" + at(*firstOutside);
+    if (any(pieces, Side::Inside))
+        return "crosses its outline" + at(*firstCrossing(pieces));
+    if (any(piecesAgainst(outline, hole), Side::Inside))
+        return "encloses its outline" + at(firstOutside(pieces));
+    return "lies outside its outline" + at(firstOutside(pieces));
+}
+
+// Where a hole lying within its outline meets it (empty when it does not): along a stretch of an
+// edge, named at the first point along the hole on such a stretch, or at single points, named at
+// the first of them along the hole.
+std::string holeOnOutline(const ExactRing& outline, const ExactRing& hole)
+{
+    const std::vector<Piece> pieces = piecesAgainst(hole, outline);
+    for (size_t j = 0; j < pieces.size(); ++j)
+        if (pieces[j].side == Side::Boundary) {
+            // The first corner lies on the stretch that ends the ring.
+            const EP& place = pieces.back().side == Side::Boundary ? pieces.front().start : pieces[j].start;
+            return "lies on its outline: they share more than a corner" + at(place);
+        }
+    for (const Piece& p : pieces)
+        if (p.meets)
+            return "touches its outline" + at(p.start);
+    return std::string();
 }
 
 // The ring as exact points without repeats, turned counterclockwise (an outline) or clockwise
@@ -318,34 +410,22 @@ std::string lineShapeDefect(const CPolygon& line, int number)
             if (const std::string why = degenerateRing(*line.m_holes[h]); !why.empty())
                 return platform::formatClassic("hole %d of line %d is degenerate: ", static_cast<int>(h + 1), number) +
                        why;
-    const std::vector<P2> outline = ringPoints(line);
+    const ExactRing outline = exactCorners(line);
+    std::vector<ExactRing> holes(line.m_holes.size());
     for (size_t h = 0; h < line.m_holes.size(); ++h)
         if (line.m_holes[h])
-            if (const std::string where = holeOutside(outline, *line.m_holes[h]); !where.empty())
+            holes[h] = exactCorners(*line.m_holes[h]);
+    for (size_t h = 0; h < line.m_holes.size(); ++h)
+        if (line.m_holes[h])
+            if (const std::string where = holeOutside(outline, holes[h]); !where.empty())
                 return platform::formatClassic("hole %d of line %d ", static_cast<int>(h + 1), number) + where;
     // A hole may share no point with its outline: the exact cutting refuses a hole that touches
     // the outline inside an edge, and one that touches it at a corner comes out of the cuts
     // crossing its outline.
-    for (size_t h = 0; h < line.m_holes.size(); ++h) {
-        if (!line.m_holes[h])
-            continue;
-        const Contact c = contactOf(outline, ringPoints(*line.m_holes[h]));
-        const int hole = static_cast<int>(h + 1);
-        switch (c.kind) {
-            case Contact::None:
-                break;
-            case Contact::Point:
-                return platform::formatClassic("hole %d of line %d touches its outline at (%g, %g)", hole, number,
-                                               c.at.x(), c.at.y());
-            case Contact::Stretch:
-                return platform::formatClassic(
-                    "hole %d of line %d lies on its outline: they share more than a corner at (%g, %g)", hole, number,
-                    c.at.x(), c.at.y());
-            case Contact::Cross:
-                return platform::formatClassic("hole %d of line %d crosses its outline at (%g, %g)", hole, number,
-                                               c.at.x(), c.at.y());
-        }
-    }
+    for (size_t h = 0; h < line.m_holes.size(); ++h)
+        if (line.m_holes[h])
+            if (const std::string where = holeOnOutline(outline, holes[h]); !where.empty())
+                return platform::formatClassic("hole %d of line %d ", static_cast<int>(h + 1), number) + where;
     return regionDefect(line, number);
 }
 

@@ -15,12 +15,15 @@ constexpr double kMaxShapeCoordinate = 1e9;
 // The first defect of the lines from `firstLine` on (0-based; lines are named from 1 in the
 // text), as a phrase such as "hole 1 of line 2 lies outside its outline at (150, 10)"; empty when
 // there is none. Checked per line in order: its coordinates (every line), then for a closed line
-// its outline and holes being degenerate, then each hole lying within the outline (for a hole
-// that crosses it, the first place along the hole where they meet is named; for one outside, its
-// first corner outside) and sharing no point with it (the first point shared is named), then the
-// region being one the exact operations can cut (no ring crossing or touching itself, no hole
-// sharing more than a corner with another hole; the first place is named). Numbers are written
-// in the shortest form ("3e+300").
+// its outline and holes being degenerate (named with the span of their points), then each hole
+// lying within the outline, then sharing no point with it, then the region being one the exact
+// operations can cut (no ring crossing or touching itself, no hole sharing more than a corner
+// with another hole). The place named is the first of the defect along the ring from its first
+// corner: where a hole first passes from inside its outline to outside or back ("crosses its
+// outline at"), its first corner outside for a hole apart from the outline ("lies outside its
+// outline at") or around it ("encloses its outline at"), the first point of a hole on a stretch
+// of the outline or touching it, the first place a ring meets itself or another hole. Numbers
+// are written in the shortest form ("3e+300").
 std::string firstShapeDefect(const CMultiPolygon& set, int firstLine = 0);
 
 // The first defect of one line (a hole included in it), named as the line numbered `number` (from

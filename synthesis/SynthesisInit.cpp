@@ -370,6 +370,18 @@ SizeAdvice downscaleAdvice(CMultiPolygon& set, int sliceNum)
     return a;
 }
 
+// How the user scales the shape with the selection box of the "Polygon and Region" panel. A large
+// shape is scaled as one about the centre of the group's box. The group's box is taken on whole
+// units and its corners move the shape only from 4 units away from its centre: a shape too small
+// to cut is scaled line by line, each line's own box being exact and its corners taken within a
+// few pixels at the zoom in force; a shape of one line is then scaled about its centre.
+constexpr const char* kScaleAsOne =
+    " To scale it, press \"All\" in the \"Polygon and Region\" panel, tick \"Group\" and drag a right corner of "
+    "the selection box inwards with Shift held.";
+constexpr const char* kScaleLineByLine =
+    " To scale it, press \"All\" in the \"Polygon and Region\" panel with \"Group\" unticked and drag a right "
+    "corner of a line's box outwards with Shift held (each line scales about its own centre).";
+
 // A box whose strip raster is too large: its size, the raster's, and the box to scale it to.
 std::string tooLargeToAnalyse(CMultiPolygon& set, const StripRasterSize& raster, int sliceNum)
 {
@@ -388,7 +400,7 @@ std::string tooLargeToAnalyse(CMultiPolygon& set, const StripRasterSize& raster,
     return text +
            platform::formatClassic(" Scale the shape about its centre down to at most %g x %g units", a.width,
                                    a.height) +
-           settingsText(a) + " and press \"Init synthesis\" again; nothing was changed.";
+           settingsText(a) + " and press \"Init synthesis\" again; nothing was changed." + kScaleAsOne;
 }
 
 // A shape whose cages hold fewer than the three slice positions of a cage, with slices no narrower
@@ -403,7 +415,7 @@ std::string tooSmallToCut(CMultiPolygon& set, const UniformSliceLimit& limit, in
     if (!a.found)
         return text + " Nothing was changed.";
     return text + platform::formatClassic(" Scale the shape about its centre up to at least %g units wide", a.width) +
-           settingsText(a) + " and press \"Init synthesis\" again; nothing was changed.";
+           settingsText(a) + " and press \"Init synthesis\" again; nothing was changed." + kScaleLineByLine;
 }
 
 // Why the set's size keeps it from being analysed or cut, whatever the slicing (empty when it

@@ -182,10 +182,12 @@ TEST_F(DocumentFilesTest, AShapeWithADefectOpensAndOneBoxNamesIt)
                                   "150 10\n150 20\n170 20\n170 10\n",
          1, "", "hole 1 of line 1 lies outside its outline at (150, 10)"},
         {"two_vertex_ring.sply", "# PLY -- polygons file\n# x\n\n1\n\n2\t1,0\n" + style + "0 0\n120 0\n", 1, "",
-         "the outline of line 1 is degenerate: its 2 vertices lie on 2 distinct point(s) and enclose no area"},
+         "the outline of line 1 is degenerate: its 2 vertices lie on 2 distinct point(s) from (0, 0) to (120, 0) and "
+         "enclose no area"},
         {"equal_points.sply", "# PLY -- polygons file\n# x\n\n2\n\n" + dot + "\n4\t1,0\n" + style + "7 7\n7 7\n7 7\n7 7\n",
          1, ": 1 of 2.",
-         "the outline of line 1 is degenerate: its 4 vertices lie on 1 distinct point(s) and enclose no area"},
+         "the outline of line 1 is degenerate: its 4 vertices lie on 1 distinct point(s) at (7, 7) and enclose no "
+         "area"},
         {"bow_tie.sply", "# PLY -- polygons file\n# x\n\n1\n\n4\t1,0\n" + style + "0 0\n300 60\n300 0\n0 60\n", 1, "",
          "the outline of line 1 crosses or touches itself at (150, 30)"},
         {"hole_on_outline.sply",

@@ -285,11 +285,11 @@ TEST_F(PanelTest, InitSynthesisNamesTheShapesDefectInOneBox)
          "Init synthesis: hole 1 of line 1 lies outside its outline at (150, 10). Mend the shape and press \"Init "
          "synthesis\" again; nothing was changed."},
         {"a ring of two vertices", head + "2\t1,0\n" + style + "0 0\n120 0\n",
-         "Init synthesis: the outline of line 1 is degenerate: its 2 vertices lie on 2 distinct point(s) and "
-         "enclose no area. Mend the shape and press \"Init synthesis\" again; nothing was changed."},
+         "Init synthesis: the outline of line 1 is degenerate: its 2 vertices lie on 2 distinct point(s) from (0, 0) "
+         "to (120, 0) and enclose no area. Mend the shape and press \"Init synthesis\" again; nothing was changed."},
         {"a ring of four equal points", head + "4\t1,0\n" + style + "7 7\n7 7\n7 7\n7 7\n",
-         "Init synthesis: the outline of line 1 is degenerate: its 4 vertices lie on 1 distinct point(s) and "
-         "enclose no area. Mend the shape and press \"Init synthesis\" again; nothing was changed."},
+         "Init synthesis: the outline of line 1 is degenerate: its 4 vertices lie on 1 distinct point(s) at (7, 7) "
+         "and enclose no area. Mend the shape and press \"Init synthesis\" again; nothing was changed."},
         {"a bow tie", head + "4\t1,0\n" + style + "0 0\n300 60\n300 0\n0 60\n",
          "Init synthesis: the outline of line 1 crosses or touches itself at (150, 30). Mend the shape and press "
          "\"Init synthesis\" again; nothing was changed."},
@@ -355,20 +355,27 @@ TEST_F(PanelTest, AShapeTooLargeToAnalyseOrTooSmallToCutIsRefusedBeforeAnythingC
          {{{2e5, 5e4}, {2e5, 1.5e5}, {4e5, 1.5e5}, {4e5, 5e4}}, {{6e5, 5e4}, {6e5, 1.5e5}, {8e5, 1.5e5}, {8e5, 5e4}}},
          "Init synthesis: the shape is too large to analyse: its box of 1e+06 x 200000 units makes a strip raster of "
          "3e+06 x 600001 pixels (three per unit), more than the 2.68e+08 pixels the analysis can hold. Scale the shape "
-         "about its centre down to at most 12000 x 2410 units and press \"Init synthesis\" again; nothing was changed.",
+         "about its centre down to at most 12000 x 2410 units and press \"Init synthesis\" again; nothing was changed. "
+         "To scale it, press \"All\" in the \"Polygon and Region\" panel, tick \"Group\" and drag a right corner of "
+         "the selection box inwards with Shift held.",
          "Init synthesis: the shape is too large to analyse: its box of 1e+06 x 200000 units makes a strip raster of "
          "3e+06 x 600001 pixels (three per unit), more than the 2.68e+08 pixels the analysis can hold. Scale the shape "
-         "about its centre down to at most 12000 x 2410 units and press \"Init synthesis\" again; nothing was changed."},
+         "about its centre down to at most 12000 x 2410 units and press \"Init synthesis\" again; nothing was changed. "
+         "To scale it, press \"All\" in the \"Polygon and Region\" panel, tick \"Group\" and drag a right corner of "
+         "the selection box inwards with Shift held."},
         {"a box of a millionth of a unit",
          {{0, 0}, {1e-6, 0}, {1e-6, 4e-7}, {0, 4e-7}},
          {},
          "Init synthesis: the shape is too small to cut: its cages are 9.6e-07 units long and a slice is at least a "
          "third of a unit wide, so 1 slice position fits where Init needs 3. Scale the shape about its centre up to "
          "at least 0.702 units wide, tick \"uniform\", set \"#Slice:\" to 3 and press \"Init synthesis\" again; nothing "
-         "was changed.",
+         "was changed. To scale it, press \"All\" in the \"Polygon and Region\" panel with \"Group\" unticked and "
+         "drag a right corner of a line's box outwards with Shift held (each line scales about its own centre).",
          "Init synthesis: the shape is too small to cut: its cages are 9.6e-07 units long and a slice is at least a "
          "third of a unit wide, so 1 slice position fits where Init needs 3. Scale the shape about its centre up to "
-         "at least 13.7 units wide and press \"Init synthesis\" again; nothing was changed."},
+         "at least 13.7 units wide and press \"Init synthesis\" again; nothing was changed. To scale it, press "
+         "\"All\" in the \"Polygon and Region\" panel with \"Group\" unticked and drag a right corner of a line's "
+         "box outwards with Shift held (each line scales about its own centre)."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -364,7 +364,9 @@ TEST_F(InitSynthesis, AShapeScaledToTheSizeItsRefusalAdvisesIsTaken)
     expectWarning("Init synthesis: the shape is too small to cut: its cages are 0.0006672 units long and a slice "
                   "is at least a third of a unit wide, so 1 slice position fits where Init needs 3. Scale the "
                   "shape about its centre up to at least 0.702 units wide and press \"Init synthesis\" again; "
-                  "nothing was changed.");
+                  "nothing was changed. To scale it, press \"All\" in the \"Polygon and Region\" panel with "
+                  "\"Group\" unticked and drag a right corner of a line's box outwards with Shift held (each line "
+                  "scales about its own centre).");
     EXPECT_EQ(set.synthesis().m_Piece.at(0).size(), 4u);
     EXPECT_EQ(errText, "");
 }
@@ -539,7 +541,9 @@ TEST_F(InitSynthesis, AThinShapeIsRefusedByTheSideOfItsRasterAndAnalysedAtTheSiz
          "Init synthesis: the shape is too large to analyse: its box of 4e+07 x 0.5 units makes a strip raster of "
          "1.2e+08 x 2 pixels (three per unit), more than the 4.19e+06 columns or rows the analysis can hold. Scale the "
          "shape about its centre down to at most 1.38e+06 x 0.0172 units, tick \"uniform\", set \"#Slice:\" to a "
-         "number from 3 to 211 and press \"Init synthesis\" again; nothing was changed."},
+         "number from 3 to 211 and press \"Init synthesis\" again; nothing was changed. To scale it, press \"All\" "
+         "in the \"Polygon and Region\" panel, tick \"Group\" and drag a right corner of the selection box inwards "
+         "with Shift held."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.width);
@@ -731,8 +735,9 @@ TEST_F(InitSynthesis, ADegenerateRingIsRefusedByNameAndTheModelIsKept)
         sink.messages.clear();
         EXPECT_FALSE(init(*set));
         expectWarning(
-            "Init synthesis: the outline of line 2 is degenerate: its 2 vertices lie on 2 distinct point(s) and "
-            "enclose no area. Mend the shape and press \"Init synthesis\" again; nothing was changed.");
+            "Init synthesis: the outline of line 2 is degenerate: its 2 vertices lie on 2 distinct point(s) from "
+            "(200, 0) to (230, 0) and enclose no area. Mend the shape and press \"Init synthesis\" again; nothing "
+            "was changed.");
         EXPECT_EQ(modelText(set->synthesis()), before);
     }
 }

@@ -197,11 +197,14 @@ const WrittenCase kWrittenCases[] = {
      "hole 1 of line 1 crosses its outline at (300, 20)"},
     {"a ring on two points",
      {{{{0, 0}, {10, 0}}, {}}, {{{0, 0}, {10, 0}, {10, 0}, {0, 0}}, {}}},
-     "the outline of line 1 is degenerate: its 2 vertices lie on 2 distinct point(s) and enclose no area",
+     "the outline of line 1 is degenerate: its 2 vertices lie on 2 distinct point(s) from (0, 0) to (10, 0) and "
+     "enclose no area",
      "out.sply is written, but opened again it is a shape that \"Init synthesis\" refuses: record 1 (the outline of "
-     "line 1 is degenerate: its 2 vertices lie on 2 distinct point(s) and enclose no area), record 2 (the outline of "
-     "line 2 is degenerate: its 4 vertices lie on 2 distinct point(s) and enclose no area).",
-     "the outline of line 1 is degenerate: its 2 vertices lie on 2 distinct point(s) and enclose no area"},
+     "line 1 is degenerate: its 2 vertices lie on 2 distinct point(s) from (0, 0) to (10, 0) and enclose no area), "
+     "record 2 (the outline of line 2 is degenerate: its 4 vertices lie on 2 distinct point(s) from (0, 0) to "
+     "(10, 0) and enclose no area).",
+     "the outline of line 1 is degenerate: its 2 vertices lie on 2 distinct point(s) from (0, 0) to (10, 0) and "
+     "enclose no area"},
     {"two records the reader takes", {{kSquare, {}}, {kBar, {{{50, 10}, {50, 20}, {70, 20}, {70, 10}}}}}, "", "", ""},
 };
 

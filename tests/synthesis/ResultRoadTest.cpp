@@ -599,13 +599,14 @@ TEST_F(ResultRoad, AHoleWrittenOntoItsOutlineIsNamedAtWriteTime)
               file +
                   " is written, but some of its polygons cross each other: record 1 and record 1 hole 1 (6 crossings). "
                   "Opened again, it is a shape that \"Init synthesis\" refuses: record 1 (hole 1 of line 1 lies on its "
-                  "outline: they share more than a corner at (50, 0)).");
+                  "outline: they share more than a corner at (60, 0)).");
     CMultiPolygon back;
     {
         qmtest::StdoutCapture out;
         ASSERT_TRUE(back.loadPolygonsFile(file.c_str(), false));
     }
-    EXPECT_EQ(firstShapeDefect(back), "hole 1 of line 1 lies on its outline: they share more than a corner at (50, 0)");
+    // The hole's first corner, at x = 59.999998, lies on the stretch it shares with the outline.
+    EXPECT_EQ(firstShapeDefect(back), "hole 1 of line 1 lies on its outline: they share more than a corner at (60, 0)");
 }
 
 TEST_F(ResultRoad, OutputWithoutASynthesizedChainWritesNothing)
