@@ -207,8 +207,14 @@ void CPolygon::screenToWorldInt(int sx, int sy, double& x, double& y) const
 
 void CPolygon::computeBoundingBox()
 {
+    // An empty polygon keeps the inverted box of these values; one with points starts from its
+    // first, so that coordinates beyond them (a drawing in large units) get their true box.
     m_minX = m_minY = 99999.0;
     m_maxX = m_maxY = -99999.0;
+    if (!m_pts.empty()) {
+        m_minX = m_maxX = m_pts.front()->x;
+        m_minY = m_maxY = m_pts.front()->y;
+    }
     for (const Point2D* p : m_pts) {
         if (p->x < m_minX)
             m_minX = p->x;

@@ -139,6 +139,15 @@ TEST_F(ModelTest, BoundingBoxAndHandles)
     empty.computeBoundingBox();
     EXPECT_EQ(empty.m_minX, 99999);
     EXPECT_EQ(empty.m_maxX, -99999);
+    // Beyond the empty box's values, on either side.
+    for (const double c : {150000.0, -250000.0}) {
+        auto far = makePoly({{c, c}, {c + 10, c}, {c + 10, c + 4}}, true);
+        EXPECT_EQ(far->m_minX, c) << c;
+        EXPECT_EQ(far->m_minY, c) << c;
+        EXPECT_EQ(far->m_maxX, c + 10) << c;
+        EXPECT_EQ(far->m_maxY, c + 4) << c;
+        EXPECT_EQ(far->m_bboxCenter.x, c + 5) << c;
+    }
 }
 
 TEST_F(ModelTest, AnchorOperations)
