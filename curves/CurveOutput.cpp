@@ -129,7 +129,44 @@ std::vector<std::unique_ptr<CPolygon>> collectOutputPieces(const std::vector<CPo
     return pieces;
 }
 
-std::string outputPiecesDefect(const std::vector<std::unique_ptr<CPolygon>>& pieces)
+namespace {
+
+// `defect` with the place it names last, " at (x, y)" in the pieces' coordinates, named by the
+// arc length the slab point there is laid at along the curve of `layout` (the slab's y is the
+// pieces' y turned over, as the triangulation takes them). As it was when it names no place.
+std::string placedAlongCurve(const std::string& defect, const SlabLayout& layout)
+{
+    const std::string::size_type at = defect.rfind(" at (");
+    if (at == std::string::npos)
+        return defect;
+    const char* first = defect.c_str() + at + 5;
+    char* end = nullptr;
+    const double x = std::strtod(first, &end);
+    if (end == first || std::string(end).rfind(", ", 0) != 0)
+        return defect;
+    first = end + 2;
+    const double y = std::strtod(first, &end);
+    if (end == first || *end != ')' || !std::isfinite(x) || !std::isfinite(y))
+        return defect;
+    const double arc = slabArcLength(layout, x, -y);
+    const std::string::size_type after = static_cast<std::string::size_type>(end + 1 - defect.c_str());
+    return defect.substr(0, at) +
+           platform::formatClassic(" at %.1f units from the curve's start", arc + 0.0) + defect.substr(after);
+}
+
+}  // namespace
+
+SlabLayout outputPiecesLayout(spaceCurve_Base& curve, const std::vector<std::unique_ptr<CPolygon>>& pieces, double x0,
+                              double y0)
+{
+    std::vector<Point3D> points;
+    for (const std::unique_ptr<CPolygon>& piece : pieces)
+        for (const Point2D* p : piece->m_pts)
+            points.emplace_back(p->x, -p->y, 0.0);
+    return slabLayout(curve.m_closed, curve.curveLength(), points, x0, y0);
+}
+
+std::string outputPiecesDefect(const std::vector<std::unique_ptr<CPolygon>>& pieces, const SlabLayout* along)
 {
     CMultiPolygon laid;
     std::vector<CPolygon*> outlines;
@@ -155,7 +192,8 @@ std::string outputPiecesDefect(const std::vector<std::unique_ptr<CPolygon>>& pie
             owner->m_holes.push_back(PolygonPtr(hole->clone(false).release()));
         }
     }
-    return firstShapeDefect(laid);
+    const std::string defect = firstShapeDefect(laid);
+    return along && !defect.empty() ? placedAlongCurve(defect, *along) : defect;
 }
 
 namespace {

@@ -41,8 +41,16 @@ std::vector<std::unique_ptr<CPolygon>> collectOutputPieces(const std::vector<CPo
 
 // The first fault of the output pieces as regions, in the words of firstShapeDefect (empty when
 // there is none). Every clockwise ring of the result is given to the first piece: each hole is
-// checked as a hole of the smallest piece around it, where the triangulation cuts it out.
-std::string outputPiecesDefect(const std::vector<std::unique_ptr<CPolygon>>& pieces);
+// checked as a hole of the smallest piece around it, where the triangulation cuts it out. With
+// `along`, the layout the slab of the pieces takes along the curve, the place of the fault is
+// named along the curve ("hole 4 of line 1 crosses its outline at 120.5 units from the curve's
+// start") instead of by its coordinates in the flat pieces.
+std::string outputPiecesDefect(const std::vector<std::unique_ptr<CPolygon>>& pieces,
+                               const SlabLayout* along = nullptr);
+// The layout the slab of `pieces` takes along `curve` (a ring along a closed curve, a strip with
+// origin (x0, y0) along an open one), as the bender lays it.
+SlabLayout outputPiecesLayout(spaceCurve_Base& curve, const std::vector<std::unique_ptr<CPolygon>>& pieces, double x0,
+                              double y0);
 
 // Where the slab of `pieces` would cover part of the surface twice once bent along `curve` as the
 // bender bends it (a ring along a closed curve, a strip with origin (x0, y0) along an open one):

@@ -345,6 +345,32 @@ struct ResultBeforeRun {
 
 }  // namespace
 
+bool chainFitsLength(CMultiPolygon& set, float length)
+{
+    if (!set.hasSynthesis() || !(length > 1.0f) || !std::isfinite(length))
+        return false;
+    SynthesisContext& S = set.synthesis();
+    if (S.m_ArtiGraph_Vcur.size() < 2 || S.m_cagePath.empty())
+        return false;
+    if (g_uniformSlicing && (S.m_cagePieceNum.empty() || S.m_cagePieceNum[0] == 0))
+        return false;
+    // The steps of a run along a curve of that length, and everything put back whatever they found.
+    saveGraphPose(S);
+    const SynthesisContext::GraphPose pose = S.m_poseBeforeMove;
+    ResultBeforeRun before(S);
+    const unsigned refused = S.m_refusedSteps;
+    S.m_selectedNode = 1;
+    set.moveGraphNodeAlongDirection(1.0, 0.0, S.m_ArtiGraph_Vcur[0].x + length, S.m_ArtiGraph_Vcur[0].y);
+    if (wallSynthesisSteps().resynthesizeAllCages)
+        wallSynthesisSteps().resynthesizeAllCages(set, true);
+    const bool fits = S.m_refusedSteps == refused && S.chainChosenAtPresentLength(0);
+    S.m_poseBeforeMove = pose;
+    if (restoreGraphPose(S))
+        set.moveHandleCages();
+    before.putBack(S);
+    return fits;
+}
+
 bool synthesizeAlongSpaceCurve(CMultiPolygon& set, WallCurve* curve, float thickness, bool doubleSide)
 {
     if (!curve || !set.hasSynthesis())

@@ -131,6 +131,10 @@ void makeSideWallQuads(const CPiece& piece, const std::vector<std::vector<Point3
 // result back as they were. The walls built earlier stay as they were built, whichever curve they
 // were built along (none is built from a chain chosen for another length).
 bool synthesizeAlongSpaceCurve(CMultiPolygon& set, WallCurve* curve, float thickness, bool doubleSide);
+// Whether a run along a curve of `length` would lay a chain chosen at that length (as
+// synthesizeAlongSpaceCurve decides it, from the shape as it stands); the shape, its result and
+// the walls are put back as they were whatever it finds.
+bool chainFitsLength(CMultiPolygon& set, float length);
 // One wall side at offset h along the normal (the first side, or the second with its side wall
 // when doubleSide). False when the curve gave a point or frame that is not finite: a box says so
 // and no walls are left.

@@ -1,5 +1,6 @@
 #include "curves/dialog/CurveDlg.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -64,13 +65,31 @@ void slabSettings(double& maxArea, bool& constrained)
 
 // Where the slab "output" builds of the pieces would cover part of the surface twice, bent along
 // the current curve.
-std::optional<CurveFold> piecesFold(CMultiPolygon* set, const std::vector<std::unique_ptr<CPolygon>>& pieces)
+// The origin of the strip the pieces of `set` make along an open curve: the graph's first node as
+// built.
+void stripOrigin(CMultiPolygon* set, double& x0, double& y0)
 {
-    double x0 = 0.0, y0 = 0.0;
+    x0 = y0 = 0.0;
     if (set && set->hasSynthesis() && !set->synthesis().m_ArtiGraph_V.empty()) {
         x0 = set->synthesis().m_ArtiGraph_V[0].x;
         y0 = set->synthesis().m_ArtiGraph_V[0].y;
     }
+}
+
+// The first fault of the pieces laid along the current curve as regions, its place named along
+// the curve (empty when there is none).
+std::string piecesDefectAlongCurve(CMultiPolygon* set, const std::vector<std::unique_ptr<CPolygon>>& pieces)
+{
+    double x0 = 0.0, y0 = 0.0;
+    stripOrigin(set, x0, y0);
+    const SlabLayout layout = outputPiecesLayout(*g_currentCurve, pieces, x0, y0);
+    return outputPiecesDefect(pieces, &layout);
+}
+
+std::optional<CurveFold> piecesFold(CMultiPolygon* set, const std::vector<std::unique_ptr<CPolygon>>& pieces)
+{
+    double x0 = 0.0, y0 = 0.0;
+    stripOrigin(set, x0, y0);
     double maxArea = 100.0;
     bool constrained = false;
     slabSettings(maxArea, constrained);
@@ -124,12 +143,13 @@ void followClosedFlagOf(const spaceCurve_Base* curve)
         g_notLoopy = !curve->m_closed;
 }
 
-// Says on the console and in the status bar whether the curve is open or closed.
-void tellOpenOrClosed(const spaceCurve_Base& curve)
+// Says on the console and in the status bar of `view`'s window whether the curve is open or
+// closed.
+void tellOpenOrClosed(CMosk_3Dview* view, const spaceCurve_Base& curve)
 {
     const char* text = curveClosureText(curve);
     std::cout << text << "\n";
-    platform::setStatusPaneText(0, text);
+    tellCurveStatus(view, text);
 }
 
 // A number as the edits read it: what the text starts with, 0 for no number.
@@ -145,6 +165,45 @@ std::optional<std::string> fileDialog(bool save, const std::string& title, const
     r.overwritePrompt = save;
     r.fileMustExist = !save;
     return platform::dialogBackend().getFile(r);
+}
+
+// The tries of the search for a length the shape fits near a curve's: whole lengths a
+// hundredth of the curve's length apart (a unit at least), up to a tenth of it either way.
+constexpr int kNearLengthTries = 10;
+
+// What "synth" says when no assembly of the shape fits a curve of `curveLength`: the length
+// nearest to it at which the shape does fit (the same run from the shape as it stands, tried at
+// whole lengths outward from the curve's, the shorter first at equal distance), or that none fits
+// within the lengths tried. The shape is left as it stands.
+std::string noAssemblyText(CMultiPolygon& set, float curveLength)
+{
+    const double step = std::max(1.0, std::round(curveLength / 100.0));
+    const double middle = std::round(curveLength);
+    const unsigned refused = set.synthesis().m_refusedSteps;
+    double lowest = std::numeric_limits<double>::infinity(), highest = -lowest;
+    for (int k = 1; k <= kNearLengthTries && set.synthesis().m_refusedSteps == refused; ++k) {
+        for (const double length : {middle - k * step, middle + k * step}) {
+            // A try given up (too long a shape for a step; its box said so): none further.
+            if (length <= 1.0 || set.synthesis().m_refusedSteps != refused)
+                continue;
+            if (chainFitsLength(set, static_cast<float>(length)))
+                return platform::formatString("No assembly of the shape fits the curve: the curve is %g units long. "
+                                              "The nearest length found that the shape fits is %g units: draw a "
+                                              "curve of about that length.",
+                                              curveLength, length);
+            if (set.synthesis().m_refusedSteps == refused) {
+                lowest = std::min(lowest, length);
+                highest = std::max(highest, length);
+            }
+        }
+    }
+    if (lowest > highest)
+        return platform::formatString("No assembly of the shape fits the curve: the curve is %g units long. Draw a "
+                                      "longer curve.",
+                                      curveLength);
+    return platform::formatString("No assembly of the shape fits the curve: the curve is %g units long, and the shape "
+                                  "fits no length from %g to %g units either. Draw a curve of another length.",
+                                  curveLength, lowest, highest);
 }
 
 }  // namespace
@@ -407,7 +466,7 @@ void CDLG_3DCurve::bindHandlers()
             return;
         g_currentCurve->clear();
         followClosedFlagOf(g_currentCurve);
-        tellOpenOrClosed(*g_currentCurve);
+        tellOpenOrClosed(m_view, *g_currentCurve);
         // The walls laid along the cleared curve go with it (those of another window's curve
         // stay), and so does the curve mesh bent along it: a curve drawn next has neither.
         if (CMultiPolygon* set = lineSet())
@@ -478,7 +537,7 @@ void CDLG_3DCurve::bindHandlers()
                     storeCurveRenderStyle(*m_view);
             }
             followClosedFlagOf(g_paramCurve);
-            tellOpenOrClosed(*g_paramCurve);
+            tellOpenOrClosed(m_view, *g_paramCurve);
         });
     });
     onClicked(IDC_GAUSSIAN, [this] { paramOnly([this] { g_paramCurve->m_gaussianFilter = isChecked(IDC_GAUSSIAN); }); });
@@ -505,10 +564,10 @@ void CDLG_3DCurve::bindHandlers()
     });
     onClicked(IDC_SHORT_TANGENT, [this] { onShortTangent(); });
     onClicked(IDC_CLOSE_OPEN, [this] {
-        paramOnly([] {
+        paramOnly([this] {
             g_paramCurve->setClosed(!g_paramCurve->m_closed);
             followClosedFlagOf(g_paramCurve);
-            tellOpenOrClosed(*g_paramCurve);
+            tellOpenOrClosed(m_view, *g_paramCurve);
         });
     });
     onClicked(IDC_REVERSE, [this] { paramOnly([] { g_paramCurve->reverse(); }); });
@@ -595,8 +654,6 @@ bool CDLG_3DCurve::synthesizeAlongCurve()
         showInfoMessage("no synthesis result to output.");
         return false;
     }
-    // The shape's length as it stands, before the synthesis stretches it to the curve's.
-    const double shapeLength = S.m_ArtiGraph_Vcur[1].x - S.m_ArtiGraph_Vcur[0].x;
     const float curveLength = g_currentCurve->curveLength();
     const unsigned refused = S.m_refusedSteps;
     CurveWallAdapter curve(g_currentCurve);
@@ -607,10 +664,7 @@ bool CDLG_3DCurve::synthesizeAlongCurve()
     // say so, unless the step was given up and its own box has said why. A chain kept from an
     // earlier curve does not count.
     if (std::isfinite(curveLength) && S.m_refusedSteps == refused && (curveLength <= 1.0f || !laid)) {
-        const std::string text = platform::formatString(
-            "No assembly of the shape fits the curve: the curve is %g units long, the shape %g units. Draw a curve "
-            "nearer the shape's length.",
-            curveLength, shapeLength);
+        const std::string text = noAssemblyText(*set, curveLength);
         std::cout << text << "\n";
         showWarningMessage("%s", text.c_str());
     }
@@ -643,7 +697,7 @@ void CDLG_3DCurve::onSynth()
         std::string warning;
         if (S.hasSynthesizedChain() && (!g_notLoopy || S.chainChosenAtPresentLength())) {
             const std::vector<std::unique_ptr<CPolygon>> pieces = collectOutputPieces(S.m_Regions);
-            const std::string defect = pieces.empty() ? std::string() : outputPiecesDefect(pieces);
+            const std::string defect = pieces.empty() ? std::string() : piecesDefectAlongCurve(set, pieces);
             if (!defect.empty())
                 warning = notARegionText(defect) + ". \"output\" refuses them: draw a longer curve.";
             else if (const std::optional<CurveFold> fold = pieces.empty() ? std::nullopt : piecesFold(set, pieces))
@@ -776,7 +830,7 @@ void CDLG_3DCurve::onOutput()
                   << "edit it, then press resume_output.\n";
         return;
     }
-    finishOutput(pieces);
+    finishOutput(pieces, false);
 }
 
 void CDLG_3DCurve::onResumeOutput()
@@ -786,17 +840,20 @@ void CDLG_3DCurve::onResumeOutput()
     std::vector<std::unique_ptr<CPolygon>> pieces;
     if (!readOutputPiecesFile(curveOutputPiecesPath(), pieces) || pieces.empty())
         return;
-    finishOutput(pieces);
+    finishOutput(pieces, true);
 }
 
-void CDLG_3DCurve::finishOutput(const std::vector<std::unique_ptr<CPolygon>>& pieces)
+void CDLG_3DCurve::finishOutput(const std::vector<std::unique_ptr<CPolygon>>& pieces, bool fromPiecesFile)
 {
     DocCurveTools* t = tools();
     // Pieces that do not make a region (a ring laid along a curve too tight for the shape crosses
     // itself; a pieces file edited before "resume_output") would be triangulated into a slab that
-    // is not the shape: the box names the first fault and nothing is written or loaded.
+    // is not the shape: the box names the first fault and nothing is written or loaded. The fault
+    // of pieces laid along the curve is named along the curve; that of the pieces file where the
+    // file has it.
     {
-        const std::string defect = outputPiecesDefect(pieces);
+        const std::string defect =
+            fromPiecesFile || !g_currentCurve ? outputPiecesDefect(pieces) : piecesDefectAlongCurve(lineSet(), pieces);
         if (!defect.empty()) {
             showErrorMessage("%s", ("CDLG_3DCurve::onOutput() has quit. " + notARegionText(defect) +
                                     ". Nothing is written or loaded.")
@@ -942,7 +999,7 @@ void CDLG_3DCurve::onSaveCurveMesh()
     const std::string text = walls ? "the walls along the curve were written to " + *obj
                                    : "the flat slab (\"real mesh\" is off) was written to " + *obj;
     std::cout << text << "\n";
-    platform::setStatusPaneText(0, text);
+    tellCurveStatus(m_view, text);
 }
 
 void CDLG_3DCurve::bendCurveMesh(DocCurveTools& t, bool tellFold)

@@ -94,8 +94,9 @@ private:
     // Runs "synth" on the linked line set when there is one; true when it laid the shape along the
     // current curve (a box says why not otherwise, and nothing changed).
     bool synthesizeAlongCurve();
-    // Step 7 of "output": triangulate the pieces, write the slab, load it as the curve mesh.
-    void finishOutput(const std::vector<std::unique_ptr<class CPolygon>>& pieces);
+    // Step 7 of "output": triangulate the pieces, write the slab, load it as the curve mesh
+    // (`fromPiecesFile`: the pieces were read from the file "resume_output" reads).
+    void finishOutput(const std::vector<std::unique_ptr<class CPolygon>>& pieces, bool fromPiecesFile);
     // Bends the curve mesh along the current curve from the strip origin of the linked shape,
     // saying a fold when "real mesh" shows it.
     void bendCurveMesh(DocCurveTools& t, bool tellFold = true);

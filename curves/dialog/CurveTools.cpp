@@ -240,6 +240,15 @@ void forgetCurveStateShown()
 
 }  // namespace
 
+void tellCurveStatus(CMosk_3Dview* view, const std::string& text)
+{
+    platform::setStatusPaneText(0, text);
+    // The status bar speaks of this window now: its coming back to the front from the command's
+    // own file dialog or box is no change of window.
+    if (view)
+        curveStateToldFor() = view;
+}
+
 namespace {
 
 // Steps 2 and 3 of "output": the open chain re-synthesized as a strip, a closed curve's ring
@@ -346,7 +355,7 @@ bool synthesisRefresh(CMosk_3Dview& view, DocCurveTools& tools, bool dragStep = 
         tools.bender.bendAlongSpaceCurve(false);
         tools.foldUntoldInDrag = true;
         if (const std::optional<CurveFold>& fold = tools.bender.lastFold(); fold && tools.bender.mesh())
-            platform::setStatusPaneText(0, "The curve mesh folds over itself: " + curveFoldPlace(*fold, "slab") + ".");
+            tellCurveStatus(&view, "The curve mesh folds over itself: " + curveFoldPlace(*fold, "slab") + ".");
     } else if (g_realMesh) {
         tools.bender.bendAlongSpaceCurve();
     } else if (CMultiPolygon* set = linkedLineSet(view)) {
@@ -437,12 +446,12 @@ std::string whyNoSurfacePoint(const Enriched_polyhedron& mesh, int facet, int ve
     return "the point clicked could not be mapped into the parameter domain of the mesh";
 }
 
-// Says on the console and in the status bar why a click added no curve point.
-void tellNoCurvePoint(const std::string& why)
+// Says on the console and in the status bar why a click in `view` added no curve point.
+void tellNoCurvePoint(CMosk_3Dview& view, const std::string& why)
 {
     const std::string text = "No curve point added: " + why + ".";
     std::cout << text << "\n";
-    platform::setStatusPaneText(0, text);
+    tellCurveStatus(&view, text);
 }
 
 }  // namespace
@@ -482,7 +491,7 @@ void curveEditClick(CMosk_3Dview& view, int x, int y)
                     g_currentCurve->addCtrlPts(toPoint(O), f, toPoint(d));
                 added = true;
             } else if (!leftControlDown()) {
-                tellNoCurvePoint("the \"3d bezier\" curve takes its points at the mesh's vertices; click on a vertex");
+                tellNoCurvePoint(view, "the \"3d bezier\" curve takes its points at the mesh's vertices; click on a vertex");
             }
         } else {
             mesh->ensureIndexed();
@@ -521,7 +530,7 @@ void curveEditClick(CMosk_3Dview& view, int x, int y)
     if (!added)
         return;
     if (g_isParamCurve && g_currentCurve->numCtrlPts() == pointsBefore) {
-        tellNoCurvePoint(whyNoSurfacePoint(*mesh, facetClicked, vertexClicked));
+        tellNoCurvePoint(view, whyNoSurfacePoint(*mesh, facetClicked, vertexClicked));
         return;
     }
     if (g_currentCurve->numCtrlPts() == 1)
@@ -591,14 +600,35 @@ void endCurveDrag(CMosk_3Dview& view)
         if (g_realMesh && tools->bender.mesh())
             tools->bender.bendAlongSpaceCurve(true);
     }
-    // "real mesh" shows the slab made along the curve before the drag, bent along the curve as the
-    // drag left it: the status bar says so, and how to get walls along it.
-    if (dragged && g_realMesh && g_currentCurve) {
+    if (!dragged || !g_currentCurve)
+        return;
+    // "real mesh" shows the slab made along the curve before the drag: bent along the curve as the
+    // drag left it with "synthing" on, left where it was bent before the drag without. The status
+    // bar says which, and how to get walls along the curve.
+    if (g_realMesh) {
         const std::string stale = curveMeshStaleText(*tools, *g_currentCurve);
-        if (!stale.empty())
-            platform::setStatusPaneText(0, "The walls shown are bent along the changed curve: " + stale +
-                                               ". Press \"synth\", then \"output\", for walls along it.");
+        if (stale.empty())
+            return;
+        const std::string shown = g_curveSynthing
+                                      ? "The walls shown are bent along the changed curve: "
+                                      : "The walls shown stay where they were before the drag (\"synthing\" is off): ";
+        tellCurveStatus(&view, shown + stale + ". Press \"synth\", then \"output\", for walls along it.");
+        return;
     }
+    // Without "synthing" the walls laid along the curve before the drag stay where they were.
+    if (g_curveSynthing)
+        return;
+    CMultiPolygon* set = linkedLineSet(view);
+    const CurveWallAdapter curve(g_currentCurve);
+    if (!set || !wallsBuiltAlong(*set, curve) ||
+        curveStandsAsKept(*g_currentCurve, tools->laid.curve, tools->laid.curveShape))
+        return;
+    tellCurveStatus(&view, platform::formatString("The walls shown stay where they were laid before the drag "
+                                                  "(\"synthing\" is off): they were laid along the curve when it "
+                                                  "was %g units long, and it is now %g units long. Press \"synth\" "
+                                                  "for walls along it.",
+                                                  static_cast<double>(set->synthesis().m_WallCurveLength),
+                                                  static_cast<double>(g_currentCurve->curveLength())));
 }
 
 // The view's window became the active one: the status bar says its own curve's closure, not the

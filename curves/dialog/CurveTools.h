@@ -105,6 +105,9 @@ std::string curveMeshStaleText(const DocCurveTools& tools, spaceCurve_Base& curv
 
 // What the console and the status bar say of a curve's closure.
 const char* curveClosureText(const spaceCurve_Base& curve);
+// Writes `text` into the status bar as what a command in `view`'s window said: focus coming back
+// to that window (from the command's file dialog or box) leaves it there.
+void tellCurveStatus(CMosk_3Dview* view, const std::string& text);
 
 // The document's tools, made on first use; the document's curve set is bound.
 DocCurveTools& curveToolsOf(CMosk_3Ddoc& doc);

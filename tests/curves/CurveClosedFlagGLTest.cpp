@@ -196,8 +196,8 @@ TEST_F(LadderOnTwoSheets, ARefusedSynthOnTheWindowsOwnEditedCurveChangesNothingS
     clickIn(doc, IDC_SYNTH);
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_EQ(messages.messages[0].text,
-              "No assembly of the shape fits the curve: the curve is 46.046 units long, the shape 273.208 units. Draw a "
-              "curve nearer the shape's length.");
+              "No assembly of the shape fits the curve: the curve is 46.046 units long, and the shape fits no length "
+              "from 36 to 56 units either. Draw a curve of another length.");
     EXPECT_TRUE(dialogOf(doc).isChecked(IDC_REAL_MESH));
     EXPECT_TRUE(g_realMesh);
     EXPECT_EQ(tools.curveMesh.get(), slab);

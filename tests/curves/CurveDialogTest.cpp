@@ -856,7 +856,8 @@ TEST_F(CurveDialog, SynthWithOneControlPointDoesNothing)
         qmtest::StderrCapture err;
         click(IDC_SYNTH);
     }
-    EXPECT_EQ(runs, 1);
+    // The run at the curve's length, and (nothing found there) the twenty tries of lengths near it.
+    EXPECT_EQ(runs, 21);
     // Without an open 2D document "synth" says so and does nothing.
     mesh3DViewHooks().lineSetDocuments = [] { return std::vector<platform::Document*>{}; };
     mesh3DViewHooks().lineSetOf = [](platform::Document*) { return nullptr; };
@@ -865,7 +866,7 @@ TEST_F(CurveDialog, SynthWithOneControlPointDoesNothing)
         click(IDC_SYNTH);
         EXPECT_EQ(out.take(), std::string("No 2D document's synthesis is initialised: open a shape in a 2D document and press \"Init synthesis\" in its \"Polygon and Region\" panel first.") + "\n");
     }
-    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(runs, 21);
     // The user is told in a box as well.
     ASSERT_FALSE(messages.messages.empty());
     EXPECT_EQ(messages.messages.back().title, "Information");
@@ -923,8 +924,13 @@ TEST_F(CurveDialog, SynthLinksTheFirstInitialisedDocumentAndRelinksWhenItGoes)
                 return set;
         return nullptr;
     };
+    // The sets the runs went to, consecutive runs on one set as one (with nothing found at the
+    // curve's length, "synth" tries lengths near it on the same set).
     std::vector<CMultiPolygon*> laid;
-    wallSynthesisSteps().resynthesizeAllCages = [&laid](CMultiPolygon& set, bool) { laid.push_back(&set); };
+    wallSynthesisSteps().resynthesizeAllCages = [&laid](CMultiPolygon& set, bool) {
+        if (laid.empty() || laid.back() != &set)
+            laid.push_back(&set);
+    };
     drawCurveOnMesh();
     auto synth = [this] {
         qmtest::StdoutCapture out;
@@ -1229,7 +1235,8 @@ TEST_F(CurveDialog, PickByIdInTheOptionFormSelectsTheCurrentCurvesControlPointPa
 }
 
 // "synth" with a 2D result that no assembly of the pieces can stretch to the curve's length (the
-// real cage synthesis runs): a box gives both lengths and nothing is laid along the curve.
+// real cage synthesis runs): a box gives the curve's length and the lengths near it tried in vain,
+// and nothing is laid along the curve.
 TEST_F(CurveDialog, SynthWithNoAssemblyAtTheCurvesLengthSaysSoWithBothLengths)
 {
     wallSynthesisSteps() = defaultWallSynthesisSteps();
@@ -1237,7 +1244,6 @@ TEST_F(CurveDialog, SynthWithNoAssemblyAtTheCurvesLengthSaysSoWithBothLengths)
     ASSERT_TRUE(shape);
     const SynthesisContext& S = shape->synthesis();
     ASSERT_GE(S.m_ArtiGraph_Vcur.size(), 2u);
-    const double shapeLength = S.m_ArtiGraph_Vcur[1].x - S.m_ArtiGraph_Vcur[0].x;
     click(IDC_BEZIER);
     g_bezierCurve->addCtrlPts_t({0, 0, 0}, {1, 0, 0});
     g_bezierCurve->addCtrlPts_t({2, 0, 0}, {1, 0, 0});
@@ -1258,9 +1264,8 @@ TEST_F(CurveDialog, SynthWithNoAssemblyAtTheCurvesLengthSaysSoWithBothLengths)
         ASSERT_EQ(messages.messages.size(), static_cast<size_t>(press));
         EXPECT_EQ(messages.messages.back().kind, platform::MessageKind::Warning);
         EXPECT_EQ(messages.messages.back().text,
-                  platform::formatString("No assembly of the shape fits the curve: the curve is %g units long, the "
-                                         "shape %g units. Draw a curve nearer the shape's length.",
-                                         curveLength, shapeLength));
+                  "No assembly of the shape fits the curve: the curve is 2.64758 units long, and the shape fits no "
+                  "length from 2 to 13 units either. Draw a curve of another length.");
         EXPECT_EQ(S.m_ArtiGraph_Vcur[1].x, node.x);
         EXPECT_EQ(S.m_ArtiGraph_Vcur[1].y, node.y);
         EXPECT_EQ(S.m_handleCages[1]->getVertex(0)->x, handle.x);
@@ -1936,9 +1941,8 @@ TEST_F(CurveDialog, TheBundledLadderIsLaidAlongACurveClickedAcrossTheBundledShee
         press(IDC_SYNTH);
         ASSERT_EQ(messages.messages.size(), 1u);
         EXPECT_EQ(messages.messages[0].text,
-                  platform::formatString("No assembly of the shape fits the curve: the curve is %g units long, the "
-                                         "shape %g units. Draw a curve nearer the shape's length.",
-                                         g_bezierCurve->curveLength(), S.m_ArtiGraph_Vcur[1].x - S.m_ArtiGraph_Vcur[0].x));
+                  "No assembly of the shape fits the curve: the curve is 45.2383 units long, and the shape fits no "
+                  "length from 35 to 55 units either. Draw a curve of another length.");
         messages.messages.clear();
         EXPECT_NEAR(S.m_ArtiGraph_Vcur[1].x - S.m_ArtiGraph_Vcur[0].x, length, 1e-2);
         EXPECT_EQ(wallGeometry(ladder.lines()->synthesis()).builtAlong, along);
@@ -1973,10 +1977,9 @@ TEST_F(CurveDialog, TheBundledLadderIsLaidAlongACurveClickedAcrossTheBundledShee
     EXPECT_LT(shortLength, 50.0f);
     const Point2D node = S.m_ArtiGraph_Vcur[1];
     const std::deque<int> chain = S.m_cagePath[0];
-    const std::string box = platform::formatString(
-        "No assembly of the shape fits the curve: the curve is %g units long, the shape %g units. Draw a curve nearer "
-        "the shape's length.",
-        shortLength, S.m_ArtiGraph_Vcur[1].x - S.m_ArtiGraph_Vcur[0].x);
+    const std::string box =
+        "No assembly of the shape fits the curve: the curve is 45.0191 units long, and the shape fits no length from "
+        "35 to 55 units either. Draw a curve of another length.";
     for (int press = 1; press <= 3; ++press) {
         SCOPED_TRACE(press);
         std::string console;
@@ -2043,8 +2046,8 @@ TEST_F(CurveDialog, OutputAlongTheBundledSheetIsMadeOnlyFromTheLadderLaidAlongTh
         const char* outputBox;
     } cases[] = {
         {"an open curve after a synth that found no assembly", open, false, true,
-         "No assembly of the shape fits the curve: the curve is 120.353 units long, the shape 300 units. Draw a curve "
-         "nearer the shape's length.",
+         "No assembly of the shape fits the curve: the curve is 120.353 units long. The nearest length found that the "
+         "shape fits is 113 units: draw a curve of about that length.",
          "CDLG_3DCurve::onOutput() has quit. The shape is not laid along this curve: the curve is 120.353 units long, "
          "the shape 300 units. Press \"synth\" first; nothing is written or loaded."},
         {"an open curve, no synth", open, false, false, nullptr,

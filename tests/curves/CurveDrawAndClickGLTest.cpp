@@ -396,8 +396,8 @@ TEST_F(TwoCurveWindows, ARefusedSynthInOneWindowLeavesEveryWindowsWallsAsTheyWer
          {-0.36, 0, 0},
          {0.36, 0, 0},
          nullptr,
-         "No assembly of the shape fits the curve: the curve is 0.737069 units long, the shape 137.183 units. Draw a "
-         "curve nearer the shape's length."},
+         "No assembly of the shape fits the curve: the curve is 0.737069 units long. The nearest length found that the "
+         "shape fits is 2 units: draw a curve of about that length."},
         {"no chain at the curve's length",
          {-40, 30, 0},
          {40, -40, 0},
@@ -410,8 +410,8 @@ TEST_F(TwoCurveWindows, ARefusedSynthInOneWindowLeavesEveryWindowsWallsAsTheyWer
              for (Point2D& p : S.m_resultPoints[0])
                  p.x *= 0.5;
          },
-         "No assembly of the shape fits the curve: the curve is 108.214 units long, the shape 137.183 units. Draw a "
-         "curve nearer the shape's length."},
+         "No assembly of the shape fits the curve: the curve is 108.214 units long, and the shape fits no length from "
+         "98 to 118 units either. Draw a curve of another length."},
         {"a step given up",
          {-40, 30, 0},
          {40, -40, 0},

@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFocusEvent>
 #include <QMouseEvent>
 #include <QOpenGLWidget>
 #include <QTest>
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <set>
@@ -30,6 +32,7 @@
 #include "mesh3d/core/EnrichedPolyhedron.h"
 #include "mesh3d/core/MeshFiles.h"
 #include "platform/testing/Fakes.h"
+#include "synthesis/SynthesisContext.h"
 #include "synthesis/SynthesisGlobals.h"
 #include "synthesis/Walls3D.h"
 #include "tests/common/TestUtil.h"
@@ -97,9 +100,11 @@ protected:
     }
     // The loop's top point (at (0, 97.5)) dragged with left Ctrl held to the sheet's point nearest
     // to (x, y), in ten mouse steps, and the button released there.
-    void dragTopPointTo(double x, double y)
+    void dragTopPointTo(double x, double y) { dragTopPointFrom(0.0, 97.5, x, y); }
+    // The same from where an earlier drag left it, the sheet's point nearest to (x0, y0).
+    void dragTopPointFrom(double x0, double y0, double x, double y)
     {
-        const QPointF from = windowPointOfSheet(0.0, 97.5), to = windowPointOfSheet(x, y);
+        const QPointF from = windowPointOfSheet(x0, y0), to = windowPointOfSheet(x, y);
         mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
         ASSERT_EQ(view->m_lastCurvePoint, 3);
         constexpr int kSteps = 10;
@@ -267,4 +272,111 @@ TEST_F(CurveMeshSave, TheFlatSlabWhileRealMeshIsOffAndTheWallsAlongTheCurveAsItS
         EXPECT_NEAR(walls->m_boxMax[a], shown.m_boxMax[a], 1e-6) << a;
     }
     EXPECT_GT(heights(*walls).size(), 2u);
+}
+
+namespace {
+
+// Focus leaves the view and comes back to it, as the window system gives it back when a file
+// dialog or a box of the window's own command closes.
+void focusComesBack(QWidget& view)
+{
+    QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(&view, &out);
+    QFocusEvent in(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(&view, &in);
+    QApplication::processEvents();
+}
+
+}  // namespace
+
+// What a command of the window said in the status bar stays there when focus comes back to the
+// window from the command's file dialog: "save curve mesh" of the flat slab and of the walls, and
+// the release of a drag. A window brought to the front after another one's turn (a 2D window)
+// says its curve's closure.
+TEST_F(CurveMeshSave, FocusComingBackFromACommandsFileDialogLeavesWhatItSaid)
+{
+    if (!view)
+        return;
+    const std::string slab = dir.file("slab.obj"), walls = dir.file("walls.obj");
+    const struct {
+        const char* name;
+        std::function<void()> command;
+        std::string said;
+    } commands[] = {
+        {"save the walls", [&] { saveCurveMesh(dir.file("a.p3c"), walls); },
+         "the walls along the curve were written to " + walls},
+        {"save the flat slab",
+         [&] {
+             click(IDC_REAL_MESH);
+             saveCurveMesh(dir.file("b.p3c"), slab);
+             click(IDC_REAL_MESH);
+         },
+         "the flat slab (\"real mesh\" is off) was written to " + slab},
+        {"drag", [&] { dragTopPointTo(0.0, 105.0); },
+         "The walls shown are bent along the changed curve: the walls were made along the curve when it was "
+         "600.781 units long, and it is now 606.463 units long. Press \"synth\", then \"output\", for walls along "
+         "it."},
+    };
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.name);
+        c.command();
+        ASSERT_TRUE(messages.messages.empty()) << boxes();
+        ASSERT_EQ(panes.paneText(0), c.said);
+        focusComesBack(*view);
+        EXPECT_EQ(panes.paneText(0), c.said);
+    }
+    curveDialogsStepAside();
+    focusComesBack(*view);
+    EXPECT_EQ(panes.paneText(0), "the curve is closed: its last point joins its first");
+}
+
+// With "synthing" off a drag leaves the walls where they were: the curve mesh shown ("real mesh")
+// keeps every vertex, and so do the walls laid by "synth"; the status bar says so at the release,
+// with both lengths, and what to press.
+TEST_F(CurveMeshSave, WithoutSynthingTheStatusBarSaysTheWallsStayWhereTheyWere)
+{
+    if (!view)
+        return;
+    click(IDC_SYNTHING);
+    ASSERT_FALSE(g_curveSynthing);
+    const struct {
+        const char* name;
+        bool realMesh;
+        double x, y;
+        const char* said;
+    } drags[] = {
+        {"real mesh", true, 0.0, 105.0,
+         "The walls shown stay where they were before the drag (\"synthing\" is off): the walls were made along the "
+         "curve when it was 600.781 units long, and it is now 606.463 units long. Press \"synth\", then \"output\", "
+         "for walls along it."},
+        {"walls", false, 0.0, 112.5,
+         "The walls shown stay where they were laid before the drag (\"synthing\" is off): they were laid along the "
+         "curve when it was 600.781 units long, and it is now 616.266 units long. Press \"synth\" for walls along it."},
+    };
+    auto same = [](const Point3D& a, const Point3D& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
+    double atX = 0.0, atY = 97.5;
+    for (const auto& d : drags) {
+        SCOPED_TRACE(d.name);
+        if (g_realMesh != d.realMesh)
+            click(IDC_REAL_MESH);
+        ASSERT_EQ(g_realMesh, d.realMesh);
+        std::vector<Point3D> before;
+        for (auto v = g_paramCurve->m_curveMesh->vertices_begin(); v != g_paramCurve->m_curveMesh->vertices_end(); ++v)
+            before.emplace_back(v->point().x(), v->point().y(), v->point().z());
+        const std::vector<Point3D> wallsBefore = ladder.lines()->synthesis().m_WallPiecePoints;
+        ASSERT_NO_FATAL_FAILURE(dragTopPointFrom(atX, atY, d.x, d.y));
+        atX = d.x;
+        atY = d.y;
+        EXPECT_EQ(panes.paneText(0), d.said);
+        size_t i = 0, moved = 0;
+        for (auto v = g_paramCurve->m_curveMesh->vertices_begin(); v != g_paramCurve->m_curveMesh->vertices_end();
+             ++v, ++i)
+            moved += same(Point3D(v->point().x(), v->point().y(), v->point().z()), before[i]) ? 0 : 1;
+        EXPECT_EQ(moved, 0u);
+        const std::vector<Point3D>& wallsAfter = ladder.lines()->synthesis().m_WallPiecePoints;
+        ASSERT_EQ(wallsAfter.size(), wallsBefore.size());
+        for (size_t k = 0; k < wallsAfter.size(); ++k)
+            EXPECT_TRUE(same(wallsAfter[k], wallsBefore[k])) << k;
+        EXPECT_TRUE(messages.messages.empty()) << boxes();
+    }
 }

@@ -191,13 +191,15 @@ TEST_F(CurveOutputRing, ARingThatCrossesItselfIsNotTriangulated)
         click(IDC_SYNTH);
     }
     // "synth" lays the ring and warns with the reason "output" refuses it for: the ring crosses
-    // itself, the curve being too short for the shape, and where.
+    // itself, the curve being too short for the shape, and where along the curve (the crossing at
+    // (-36.5193, -30.1509) of the flat ring, (-36.5193, 30.1509) in the slab, lies at an angle of
+    // 2 pi - 0.8804 from the ring's start: 174.7 of the curve's 203.229 units).
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_EQ(messages.messages[0].title, "WARNING");
     EXPECT_EQ(messages.messages[0].text,
               "The pieces laid along this curve do not make a region: hole 4 of line 1 crosses its outline at "
-              "(-36.5193, -30.1509) (the lines are the pieces in order; a ring crosses itself when its curve is too "
-              "short for the shape). \"output\" refuses them: draw a longer curve.");
+              "174.7 units from the curve's start (the lines are the pieces in order; a ring crosses itself when its "
+              "curve is too short for the shape). \"output\" refuses them: draw a longer curve.");
     {
         qmtest::StdoutCapture out;
         qmtest::StderrCapture err;
@@ -209,8 +211,8 @@ TEST_F(CurveOutputRing, ARingThatCrossesItselfIsNotTriangulated)
     EXPECT_EQ(messages.messages[1].title, "ERROR");
     EXPECT_EQ(messages.messages[1].text,
               "CDLG_3DCurve::onOutput() has quit. The pieces laid along this curve do not make a region: hole 4 of "
-              "line 1 crosses its outline at (-36.5193, -30.1509) (the lines are the pieces in order; a ring crosses "
-              "itself when its curve is too short for the shape). Nothing is written or loaded.");
+              "line 1 crosses its outline at 174.7 units from the curve's start (the lines are the pieces in order; a "
+              "ring crosses itself when its curve is too short for the shape). Nothing is written or loaded.");
     EXPECT_EQ(g_paramCurve->m_curveMesh, nullptr);
     EXPECT_FALSE(std::filesystem::exists(curveOutputMeshPath()));
 }

@@ -279,3 +279,36 @@ TEST(CurveOutput, ThePlaneCurveFileLaysTheCurveFlatFrom100100)
     EXPECT_NEAR(back->m_pts[0]->y, 100.0, 1e-4);
     EXPECT_NEAR(vmax, 160.0, 1e-3);
 }
+
+// The fault of pieces laid along a curve is named where it lies along the curve: the slab point
+// under the crossing (the pieces' y turned over, as the triangulation takes them) at its arc
+// length, by the ring's angle from its start (a ring along a closed curve of 600 units: a quarter
+// turn is 150 units) or by the strip's x from its origin (along a curve of 50 units the strip of
+// 100 is squeezed to half). Without a layout, by its coordinates in the pieces. (177.8 units:
+// the slab point (100, -30) lies atan2(100, -30) = 1.8623 of a turn of 2 pi from the ring's start;
+// 327.8: (-30, -100) at 2 pi - 2.8502.)
+TEST(CurveOutput, TheFaultOfThePiecesIsNamedAlongTheCurve)
+{
+    // A hole crossing its outline's right edge, first at (100, 30) going along the hole.
+    std::vector<std::unique_ptr<CPolygon>> pieces;
+    pieces.push_back(rect(0.0, 0.0, 100.0, 40.0, true));
+    pieces[0]->m_holes.push_back(PolygonPtr(rect(90.0, 10.0, 110.0, 30.0, false).release()));
+    // The same hole with the shape turned about the ring's centre: the crossing at (-30, 100).
+    std::vector<std::unique_ptr<CPolygon>> turned;
+    turned.push_back(rect(-40.0, 0.0, 0.0, 100.0, true));
+    turned[0]->m_holes.push_back(PolygonPtr(rect(-30.0, 90.0, -10.0, 110.0, false).release()));
+    const SlabLayout ring = ringLayout(600.0), strip = stripLayout(50.0, 0.0, 0.0, 0.0, 100.0);
+    const struct {
+        const char* name;
+        const std::vector<std::unique_ptr<CPolygon>>& pieces;
+        const SlabLayout* along;
+        const char* defect;
+    } cases[] = {
+        {"flat", pieces, nullptr, "hole 1 of line 1 crosses its outline at (100, 30)"},
+        {"ring", pieces, &ring, "hole 1 of line 1 crosses its outline at 177.8 units from the curve's start"},
+        {"ring turned", turned, &ring, "hole 1 of line 1 crosses its outline at 327.8 units from the curve's start"},
+        {"strip", pieces, &strip, "hole 1 of line 1 crosses its outline at 50.0 units from the curve's start"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(outputPiecesDefect(c.pieces, c.along), c.defect) << c.name;
+}
