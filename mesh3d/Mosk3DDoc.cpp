@@ -190,21 +190,46 @@ void CMosk_3Ddoc::releaseAllMeshes()
         delete mesh;
 }
 
+// Marks the span of a command whose replacement of the meshes the user agreed to.
+class CMosk_3Ddoc::ReplacementAgreed {
+public:
+    explicit ReplacementAgreed(CMosk_3Ddoc& doc) : m_doc(doc) { ++m_doc.m_replacementAgreed; }
+    ~ReplacementAgreed() { --m_doc.m_replacementAgreed; }
+    ReplacementAgreed(const ReplacementAgreed&) = delete;
+    ReplacementAgreed& operator=(const ReplacementAgreed&) = delete;
+
+private:
+    CMosk_3Ddoc& m_doc;
+};
+
+bool CMosk_3Ddoc::goOnReplacingMeshes(const std::string& verb)
+{
+    if (m_replacementAgreed > 0)
+        return true;
+    const auto& ask = mesh3DViewHooks().replaceMeshesDespiteWork;
+    return !ask || ask(*this, verb);
+}
+
 bool CMosk_3Ddoc::loadAnotherMesh(const std::string& path)
 {
     Enriched_polyhedron* loaded = nullptr;
     if (!LoadMesh(path, loaded, true, m_normalizeFactor, true) || !loaded)
         return false;
-    replaceCurrentMesh(loaded);
+    if (!replaceCurrentMesh(loaded))
+        return false;
     fitViewToMesh();
     return true;
 }
 
-void CMosk_3Ddoc::replaceCurrentMesh(Enriched_polyhedron* loaded)
+bool CMosk_3Ddoc::replaceCurrentMesh(Enriched_polyhedron* loaded)
 {
     Enriched_polyhedron* old = m_pMesh;
     if (old == loaded)
-        return;
+        return true;
+    if (!goOnReplacingMeshes()) {
+        delete loaded;
+        return false;
+    }
     if (old) {
         meshReleased(old);
         m_meshPool.erase(std::remove(m_meshPool.begin(), m_meshPool.end(), old), m_meshPool.end());
@@ -214,10 +239,14 @@ void CMosk_3Ddoc::replaceCurrentMesh(Enriched_polyhedron* loaded)
     m_pMesh = loaded;
     if (mesh3DViewHooks().currentMeshReplaced)
         mesh3DViewHooks().currentMeshReplaced(*this);
+    return true;
 }
 
 void CMosk_3Ddoc::onLoadAnotherMesh()
 {
+    if (!goOnReplacingMeshes("Load"))
+        return;
+    const ReplacementAgreed agreed(*this);
     platform::FileDialogRequest r;
     r.mode = platform::FileDialogRequest::Mode::Open;
     r.title = "Open Mesh";
@@ -248,6 +277,12 @@ void CMosk_3Ddoc::batchLoadMesh(const std::string& folder)
             showInfoMessage("error occur when loading mesh from : %s", file.c_str());
     }
     const int count = static_cast<int>(loaded.size());
+    if (count > 0 && !goOnReplacingMeshes()) {
+        // The work on the meshes held is kept: the new ones go, and nothing was loaded.
+        for (Enriched_polyhedron* mesh : loaded)
+            delete mesh;
+        return;
+    }
     if (count > 0) {
         // The meshes held so far go only once the new ones are in hand.
         releaseAllMeshes();
@@ -265,6 +300,9 @@ void CMosk_3Ddoc::batchLoadMesh(const std::string& folder)
 
 void CMosk_3Ddoc::onBatchLoadMesh()
 {
+    if (!goOnReplacingMeshes("Load"))
+        return;
+    const ReplacementAgreed agreed(*this);
     std::error_code ec;
     setBrowseFolderStart((std::filesystem::current_path(ec) / "mesh").string());
     std::string folder;

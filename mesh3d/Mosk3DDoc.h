@@ -54,15 +54,27 @@ public:
     void onFileSaveAs();
     void onLoadCameraView();
     void onSaveCameraView();
+    // Asks first when work lies on the current mesh (goOnReplacingMeshes), then shows the file
+    // dialog.
     void onLoadAnotherMesh();
-    // Loads `path` in place of the current mesh; the current mesh stays when the load fails.
+    // Loads `path` in place of the current mesh; the current mesh stays when the load fails or
+    // the user keeps the work on it.
     bool loadAnotherMesh(const std::string& path);
     // Makes `mesh` (owned from now on) the current mesh; the previous current mesh is released
-    // (view and tools first) and deleted.
-    void replaceCurrentMesh(Enriched_polyhedron* mesh);
+    // (view and tools first) and deleted. When the user keeps the work that lies on the current
+    // mesh (goOnReplacingMeshes), `mesh` is deleted instead and nothing changes: false.
+    bool replaceCurrentMesh(Enriched_polyhedron* mesh);
+    // Asks first when work lies on the current mesh (goOnReplacingMeshes), then shows the folder
+    // dialog.
     void onBatchLoadMesh();
-    // Loads every ".obj" file of `folder` into the pool (the first becomes the current mesh).
+    // Loads every ".obj" file of `folder` into the pool (the first becomes the current mesh). The
+    // meshes held so far stay when none loads or the user keeps the work that lies on them.
     void batchLoadMesh(const std::string& folder);
+    // Every replacement of the document's meshes passes here before a mesh goes: work that lies
+    // on them and no file holds (the curve on a surface, drawn on the current mesh) would go with
+    // them, and the user is asked "<verb> anyway?" (No by default). A command asks before its
+    // file dialog and is not asked again when it replaces the mesh. True to go on.
+    bool goOnReplacingMeshes(const std::string& verb = "Load");
     void onSave2DProjection();
     void onSpaceCurve();
     // Creates the parameterization for the current mesh (once per mesh) and shows its dialog; a
@@ -92,6 +104,10 @@ public:
     CMosk_3Dview* view() const;
 
 private:
+    // While a command that was answered "go on" by goOnReplacingMeshes runs.
+    class ReplacementAgreed;
+    int m_replacementAgreed = 0;
+
     void registerCommands();
     void invalidateView();
     // A newly opened or loaded mesh: the view's camera fits it (a mesh about 1 unit across would

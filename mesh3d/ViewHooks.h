@@ -4,6 +4,7 @@
 // the "space curve" command, and being told that a document replaced its mesh. Every hook is
 // optional; without one the view skips that step.
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "mesh3d/MeshPicking.h"
@@ -52,6 +53,9 @@ struct Mesh3DViewHooks {
     std::function<void(CMosk_3Ddoc&)> spaceCurveCommand;
     // A document is about to delete `mesh` (replaced or closed): drop every reference to it.
     std::function<void(CMosk_3Ddoc&, Enriched_polyhedron* mesh)> meshReleased;
+    // Before the document's meshes are replaced: asks about the work that lies on them and no file
+    // holds, "<verb> anyway?"; true to go on (also when there is none).
+    std::function<bool(CMosk_3Ddoc&, const std::string& verb)> replaceMeshesDespiteWork;
     // The document's current mesh was replaced by another (m_pMesh is the new one).
     std::function<void(CMosk_3Ddoc&)> currentMeshReplaced;
     // The open 2D documents whose line sets can be laid along a curve, and the line set of one of

@@ -558,6 +558,9 @@ void CDLG_3DCurve::bindHandlers()
     onClicked(IDC_DELETE_CTRPT, [this] { paramOnly([] { g_paramCurve->deleteSelectCtrPt(); }); });
     onClicked(IDC_TO_BEZIER, [this] {
         paramOnly([this] {
+            // The "3d bezier" spline is replaced by the converted curve.
+            if (!replaceDespiteUnsavedCurve(*m_doc, *tools(), *g_bezierCurve, "Replace"))
+                return;
             g_paramCurve->toBezier(*g_bezierCurve);
             selectCurrentCurve(g_bezierCurve);
         });

@@ -1123,6 +1123,13 @@ void installCurveHooks()
         if (tools && !tools->holdSurface)
             attachCurveToCurrentMesh(doc, *tools);
     };
+    // The curve on a surface lies on the current mesh: it goes when the mesh is replaced (released
+    // with it, or laid anew on the new one). The tools are read as they are, not bound: after "No"
+    // the curves the dialogs and views work on stay as they were.
+    hooks.replaceMeshesDespiteWork = [](CMosk_3Ddoc& doc, const std::string& verb) {
+        auto* tools = static_cast<DocCurveTools*>(doc.m_curveTools.get());
+        return !tools || replaceDespiteUnsavedCurve(doc, *tools, tools->curves.paramCurve, verb.c_str());
+    };
     hooks.meshReleased = [](CMosk_3Ddoc& doc, Enriched_polyhedron* mesh) {
         if (DocCurveTools* tools = existingCurveToolsOf(doc)) {
             releaseMeshFromCurves(mesh);

@@ -508,6 +508,10 @@ TEST_F(CurveDialog, BatchLoadGivesTheCurveTheFirstNewMesh)
         qmtest::StderrCapture err;
         doc.batchLoadMesh(dir.file("batch"));
     }
+    // The points drawn were never saved: the load asked first, and went on at "Yes".
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].kind, platform::MessageKind::QuestionDefaultNo);
+    messages.messages.clear();
     ASSERT_NE(doc.m_pMesh, nullptr);
     ASSERT_NE(g_paramCurve->surfaceMap(), nullptr);
     EXPECT_EQ(g_paramCurve->surfaceMap()->mesh(), doc.m_pMesh);
@@ -1573,6 +1577,10 @@ TEST_F(CurveDialog, TheCurveFollowsTheDocumentsMeshWhenItIsReplaced)
             qmtest::StderrCapture err;
             ASSERT_TRUE(doc.loadAnotherMesh(qmtest::dataPath(c.file)));
         }
+        // The points drawn were never saved: the load asked first, and went on at "Yes".
+        ASSERT_FALSE(messages.messages.empty());
+        EXPECT_EQ(messages.messages[0].kind, platform::MessageKind::QuestionDefaultNo);
+        messages.messages.erase(messages.messages.begin());
         if (c.attached) {
             ASSERT_NE(g_paramCurve->surfaceMap(), nullptr);
             EXPECT_EQ(g_paramCurve->surfaceMap()->mesh(), doc.m_pMesh);
