@@ -19,7 +19,8 @@ constexpr double kReferenceHeight = 60.0;
 // Two triangles cover the surface twice only where they lie within a twentieth of the walls'
 // height of each other along the normal (three units for walls 60 units high: walls laid on the
 // surface lie at the same height over it wherever they run; see findBentSlabFold for fine
-// slabs), facing within 60 degrees of the same way or of opposite ways.
+// slabs), facing within 60 degrees of the same way or of opposite ways, unless one of them has
+// been turned over: that is a fold however steeply it stands.
 constexpr double kNearAlongNormal = 0.05;
 constexpr double kFacingCos = 0.5;
 
@@ -42,6 +43,8 @@ struct BentTriangle {
     Point3D normal;             // of unit length
     Point3D low, high;          // its box, widened along the normal
     double arc = 0.0;           // where it is laid along the curve
+    Point3D surface;            // the curve's normal there (of unit length), the way its face looks
+    bool turned = false;        // it faces against its face: turned over
 };
 
 struct Overlap {
@@ -89,35 +92,86 @@ SmallPolygon clipLeft(const SmallPolygon& ring, const Point2& p, const Point2& q
     return out;
 }
 
-// The area two triangles of the bent face cover both, seen along the first one's normal.
-double overlapArea(const BentTriangle& A, const BentTriangle& B, const std::vector<Point3D>& bent)
+// The part of the surface two triangles of the bent faces cover both, seen along the surface's
+// normal where the first one lies (whichever way either of them faces): `shared`, its corners
+// relative to `origin` along the axes u and w across that normal. Empty where they only touch.
+struct SharedPart {
+    SmallPolygon shared;
+    Point2 origin{0.0, 0.0};  // the first triangle's first corner along u and w
+};
+
+void overlapOf(const BentTriangle& A, const BentTriangle& B, const std::vector<Point3D>& bent, SharedPart& out)
 {
+    out.shared.count = 0;
+    const Point3D& n = A.surface;
+    // Two axes across the normal, the same for all triangles where the surface's normal is.
+    const Point3D other = std::fabs(n.x) < 0.6 ? Point3D(1, 0, 0) : Point3D(0, 1, 0);
+    const Point3D u = other.cross(n).normalized();
+    const Point3D w = n.cross(u);
     const Point3D& origin = bent[A.corner[0]];
-    const Point3D u = (bent[A.corner[1]] - origin).normalized();
-    const Point3D w = A.normal.cross(u);
+    out.origin = Point2{origin.dot(u), origin.dot(w)};
     const auto flat = [&origin, &u, &w](const Point3D& p) {
         const Point3D d = p - origin;
         return Point2{d.dot(u), d.dot(w)};
     };
-    const std::array<Point2, 3> a{flat(bent[A.corner[0]]), flat(bent[A.corner[1]]), flat(bent[A.corner[2]])};
-    SmallPolygon b;
-    b.count = 3;
-    for (int k = 0; k < 3; ++k)
+    SmallPolygon a, b;
+    a.count = b.count = 3;
+    for (int k = 0; k < 3; ++k) {
+        a.corner[k] = flat(bent[A.corner[k]]);
         b.corner[k] = flat(bent[B.corner[k]]);
+    }
+    // Both counter-clockwise; a triangle seen edge on covers nothing.
+    if (a.area() < 0.0)
+        std::swap(a.corner[0], a.corner[2]);
     if (b.area() < 0.0)
         std::swap(b.corner[0], b.corner[2]);
-    // Apart when B lies wholly outside one side of A.
+    if (!(a.area() > 0.0) || !(b.area() > 0.0))
+        return;
+    // Apart when B lies wholly outside one side of A (as triangles that share a corner or an edge
+    // and only touch there do: the corners they share are the same point seen alike).
     for (int k = 0; k < 3; ++k) {
-        const Point2 &p = a[k], &q = a[(k + 1) % 3];
+        const Point2 &p = a.corner[k], &q = a.corner[(k + 1) % 3];
         bool outside = true;
         for (int j = 0; j < 3 && outside; ++j)
             outside = (q.x - p.x) * (b.corner[j].y - p.y) - (q.y - p.y) * (b.corner[j].x - p.x) <= 0.0;
         if (outside)
-            return 0.0;
+            return;
     }
     for (int k = 0; k < 3 && b.count >= 3; ++k)
-        b = clipLeft(b, a[k], a[(k + 1) % 3]);
-    return b.count >= 3 ? std::max(0.0, b.area()) : 0.0;
+        b = clipLeft(b, a.corner[k], a.corner[(k + 1) % 3]);
+    if (b.count >= 3)
+        out.shared = b;
+}
+
+// The cells of a square grid of side `cell` (along u and w from the surface's origin) whose
+// centres lie in `part`, each as a key that also holds `faces`.
+void coveredCells(const SharedPart& part, double cell, int faces, std::vector<std::uint64_t>& cells)
+{
+    const SmallPolygon& p = part.shared;
+    double lowX = p.corner[0].x, highX = lowX, lowY = p.corner[0].y, highY = lowY;
+    for (int k = 1; k < p.count; ++k) {
+        lowX = std::min(lowX, p.corner[k].x);
+        highX = std::max(highX, p.corner[k].x);
+        lowY = std::min(lowY, p.corner[k].y);
+        highY = std::max(highY, p.corner[k].y);
+    }
+    constexpr double kLimit = 1073741823.0;  // 2^30 - 1 cells either way
+    const auto cellOf = [cell, kLimit](double v) { return std::clamp(std::floor(v / cell), -kLimit, kLimit); };
+    const double i0 = cellOf(lowX + part.origin.x), i1 = cellOf(highX + part.origin.x);
+    const double j0 = cellOf(lowY + part.origin.y), j1 = cellOf(highY + part.origin.y);
+    for (double i = i0; i <= i1; ++i)
+        for (double j = j0; j <= j1; ++j) {
+            const double x = (i + 0.5) * cell - part.origin.x, y = (j + 0.5) * cell - part.origin.y;
+            bool inside = true;
+            for (int k = 0; k < p.count && inside; ++k) {
+                const Point2 &a = p.corner[k], &b = p.corner[(k + 1) % p.count];
+                inside = (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x) >= 0.0;
+            }
+            if (inside)
+                cells.push_back(static_cast<std::uint64_t>(faces) << 62 |
+                                static_cast<std::uint64_t>(i + kLimit + 1.0) << 31 |
+                                static_cast<std::uint64_t>(j + kLimit + 1.0));
+        }
 }
 
 // Triangles of the two faces over the same part of the flat slab (or next to it) are its two sides.
@@ -127,21 +181,26 @@ bool sidesOfOnePlace(const BentTriangle& A, const BentTriangle& B)
            B.flatLow.y <= A.flatHigh.y;
 }
 
-bool shareACorner(const BentTriangle& A, const BentTriangle& B)
+int sharedCorners(const BentTriangle& A, const BentTriangle& B)
 {
+    int n = 0;
     for (int i : A.corner)
         for (int j : B.corner)
-            if (i == j)
-                return true;
-    return false;
+            n += i == j;
+    return n;
 }
 
 // The pairs of triangles of the bent face that cover part of the surface twice: the triangles
 // are put in the cells of a grid they reach, and each pair whose boxes meet is tried once, in the
-// cell where the overlap of their boxes starts.
-std::vector<Overlap> overlaps(const std::vector<BentTriangle>& tris, const std::vector<Point3D>& bent, double smallest)
+// cell where the overlap of their boxes starts. The parts of the surface the pairs cover both go
+// to `covered` as the cells of side `coveredCell` whose centres they hold (at most kMostCells of
+// them, far more than a fold needs to be found).
+constexpr std::size_t kMostCells = std::size_t{1} << 24;
+std::vector<Overlap> overlaps(const std::vector<BentTriangle>& tris, const std::vector<Point3D>& bent, double smallest,
+                              double coveredCell, std::vector<std::uint64_t>& covered)
 {
     std::vector<Overlap> found;
+    SharedPart part;
     if (tris.size() < 2)
         return found;
     Point3D low = tris[0].low, high = tris[0].high;
@@ -190,22 +249,68 @@ std::vector<Overlap> overlaps(const std::vector<BentTriangle>& tris, const std::
                     continue;
                 if (key(index(from.x, low.x), index(from.y, low.y), index(from.z, low.z)) != here)
                     continue;
-                const double facing = A.normal.dot(B.normal);
-                if (std::fabs(facing) < kFacingCos)
+                // A triangle turned over is a fold at any steepness: it is judged against every
+                // triangle near it. Others facing far apart lie on slopes of different steepness
+                // (a trough's floor and its side) and are not judged.
+                const bool turned = A.turned || B.turned;
+                if (!turned && std::fabs(A.normal.dot(B.normal)) < kFacingCos)
                     continue;
-                // Neighbours touch at their shared corners; they overlap only where one of them
-                // has been turned over.
-                if (A.face == B.face ? facing >= 0.0 && shareACorner(A, B) : sidesOfOnePlace(A, B))
+                if (A.face != B.face) {
+                    if (sidesOfOnePlace(A, B))
+                        continue;
+                } else if (!turned && sharedCorners(A, B) >= 2) {
+                    // Neighbours across an edge, neither turned over, lie on either side of it
+                    // seen along the surface's normal: they only touch. Neighbours that share a
+                    // corner alone are measured (they overlap where the walls between them fold).
                     continue;
-                const double area = overlapArea(A, B, bent);
-                if (area > smallest)
-                    found.push_back(
-                        {std::min(A.arc, B.arc), std::max(A.arc, B.arc), area, A.face == B.face ? A.face : 2});
+                }
+                overlapOf(A, B, bent, part);
+                const double area = part.shared.count >= 3 ? part.shared.area() : 0.0;
+                if (!(area > smallest))
+                    continue;
+                const int faces = A.face == B.face ? A.face : 2;
+                found.push_back({std::min(A.arc, B.arc), std::max(A.arc, B.arc), area, faces});
+                if (covered.size() < kMostCells)
+                    coveredCells(part, coveredCell, faces, covered);
             }
         first = last;
     }
     return found;
 }
+
+// The curve's normal at arc lengths over [0, length], sampled every `step` (asked in ascending
+// arc length from 0, as the bender asks its frames) and taken at any arc length from the nearer
+// samples.
+class SampledNormals {
+public:
+    SampledNormals(spaceCurve_Base& curve, double length, double step)
+    {
+        const std::size_t n = static_cast<std::size_t>(
+            std::clamp(std::ceil(length / step), static_cast<double>(kMinSamples), static_cast<double>(kMaxSamples)));
+        m_step = length / static_cast<double>(n);
+        m_normal.resize(n + 1);
+        curveFrame F;
+        curve.localFrame_s(0.0f, F);
+        for (std::size_t i = 0; i <= n; ++i) {
+            curve.localFrame_s(static_cast<float>(static_cast<double>(i) * m_step), F);
+            m_normal[i] = F.normal.normalized();
+        }
+    }
+    Point3D at(double s) const
+    {
+        const double t = std::clamp(s / m_step, 0.0, static_cast<double>(m_normal.size() - 1));
+        const std::size_t i = std::min(static_cast<std::size_t>(t), m_normal.size() - 2);
+        const double f = t - static_cast<double>(i);
+        const Point3D n = m_normal[i] * (1.0 - f) + m_normal[i + 1] * f;
+        return n.length() > 1e-9 ? n.normalized() : m_normal[i];
+    }
+
+private:
+    static constexpr int kMinSamples = 64;
+    static constexpr int kMaxSamples = 16000;
+    double m_step = 1.0;
+    std::vector<Point3D> m_normal;
+};
 
 // How far the arc length s lies from the stretch [from, to] (round the loop of a ring).
 double arcDistance(const SlabLayout& layout, double s, double from, double to)
@@ -431,9 +536,12 @@ std::optional<CurveFold> findBentSlabFold(spaceCurve_Base& curve, const SlabLayo
         side += (slab.points[corner[1]] - slab.points[corner[0]]).length();
     side /= static_cast<double>(slab.upper.size());
     const double near = std::min(kNearAlongNormal * height, 2.0 * side);
+    // The surface's normal where each triangle lies, sampled every half of a triangle's side.
+    const SampledNormals normals(curve, layout.length, 0.5 * side);
     thread_local std::vector<BentTriangle> tris;
     tris.clear();
-    for (int face = 0; face < 2; ++face)
+    for (int face = 0; face < 2; ++face) {
+        const std::size_t first = tris.size();
         for (const std::array<int, 3>& corner : face == 0 ? slab.upper : slab.lower) {
             const Point3D &a = bent[corner[0]], &b = bent[corner[1]], &c = bent[corner[2]];
             const Point3D normal = (b - a).cross(c - a);
@@ -458,17 +566,53 @@ std::optional<CurveFold> findBentSlabFold(spaceCurve_Base& curve, const SlabLayo
             t.flatHigh = Point2D(std::max({p.x, q.x, r.x}), std::max({p.y, q.y, r.y}));
             const Point3D flatCentre = (p + q + r) / 3.0;
             t.arc = slabArcLength(layout, flatCentre.x, flatCentre.y);
+            t.surface = normals.at(t.arc);
             tris.push_back(t);
         }
-    std::vector<Overlap> found = overlaps(tris, bent, 1e-9 * trace);
-    // What the walls cover twice is judged face by face (and between the faces): the most of these.
-    std::array<double, 3> byFaces{};
+        // The way the face looks along the surface's normal is the way most of it (by area)
+        // looks: a triangle looking the other way is turned over. (Which way that is follows
+        // from the side the bend lays the slab's offsets to.)
+        double looks = 0.0;
+        for (std::size_t i = first; i < tris.size(); ++i) {
+            const BentTriangle& t = tris[i];
+            const Point3D &a = bent[t.corner[0]], &b = bent[t.corner[1]], &c = bent[t.corner[2]];
+            looks += (b - a).cross(c - a).dot(t.surface);
+        }
+        for (std::size_t i = first; i < tris.size(); ++i) {
+            BentTriangle& t = tris[i];
+            if (looks < 0.0)
+                t.surface = t.surface * -1.0;
+            t.turned = t.normal.dot(t.surface) < 0.0;
+        }
+    }
+    // What the walls cover twice is judged face by face (and between the faces): the most of
+    // these. Where the walls fold, the part turned over and those either side of it cover one
+    // place thrice, and the three pairs of them each cover it: the area the pairs cover is taken
+    // once for each place, in the proportion of the cells of a grid across the surface's normal (a
+    // sixteenth of a trace each) whose centres they cover to the times pairs cover them. (A thin
+    // sliver holds no centre: its pair's own area counts.)
+    const double coveredCell = 0.25 * std::sqrt(trace);
+    thread_local std::vector<std::uint64_t> covered;
+    covered.clear();
+    std::vector<Overlap> found = overlaps(tris, bent, 1e-9 * trace, coveredCell, covered);
+    std::array<double, 3> byFaces{}, times{}, places{};
     for (const Overlap& o : found)
         byFaces[static_cast<std::size_t>(o.faces)] += o.area;
+    for (std::uint64_t c : covered)
+        times[static_cast<std::size_t>(c >> 62)] += 1.0;
+    std::sort(covered.begin(), covered.end());
+    covered.erase(std::unique(covered.begin(), covered.end()), covered.end());
+    for (std::uint64_t c : covered)
+        places[static_cast<std::size_t>(c >> 62)] += 1.0;
+    for (std::size_t k = 0; k < byFaces.size(); ++k)
+        if (times[k] > 0.0)
+            byFaces[k] *= places[k] / times[k];
     const double total = *std::max_element(byFaces.begin(), byFaces.end());
     if (!(total > trace))
         return std::nullopt;
-    const double all = byFaces[0] + byFaces[1] + byFaces[2];
+    double all = 0.0;
+    for (const Overlap& o : found)
+        all += o.area;
 
     // A turn tighter than the slab reaches into it explains the overlaps of walls near its folding
     // stretch a short way apart along the curve. Overlaps of walls at most twice their height

@@ -8,6 +8,8 @@
 // bundled sheet's size). The ratio lines give the check's share of a step. BM_FoldCheck's third
 // argument is the number of faces the check judges: 1 for the slab as above, 2 for a slab of
 // that face and a second one 20 units below it (as "output" writes the slab), twice the vertices.
+// BM_BendTwoFaced is the whole step on that two-faced slab, with its side walls. The counter
+// us_per_vertex is the time per vertex in microseconds.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -53,7 +55,9 @@ struct Slab {
     std::vector<std::array<int, 3>> triangles;
 };
 
-Slab slab(double height, double cell)
+// The slab's grid as "output" writes a slab: with `thickness`, a lower face that far below the upper
+// one (its triangles facing down) and side walls along the outline joining the two.
+Slab slab(double height, double cell, double thickness = 0.0)
 {
     const int columns = static_cast<int>(kSlabLength / cell) + 1;
     const int rows = static_cast<int>(height / cell) + 1;
@@ -68,11 +72,37 @@ Slab slab(double height, double cell)
     for (int i = 0; i + 1 < columns; ++i)
         for (int r = 0; r + 1 < rows; ++r) {
             const int a = i * rows + r, b = (i + 1) * rows + r;
-            obj += "f " + std::to_string(a + 1) + " " + std::to_string(a + 2) + " " + std::to_string(b + 2) + "\n";
-            obj += "f " + std::to_string(a + 1) + " " + std::to_string(b + 2) + " " + std::to_string(b + 1) + "\n";
             s.triangles.push_back({a, a + 1, b + 1});
             s.triangles.push_back({a, b + 1, b});
         }
+    std::vector<std::array<int, 3>> faces = s.triangles;
+    if (thickness > 0.0) {
+        const int n = columns * rows;
+        for (int i = 0; i < columns; ++i)
+            for (int r = 0; r < rows; ++r) {
+                obj += "v " + std::to_string(at(i, r).first) + " " + std::to_string(at(i, r).second) + " " +
+                       std::to_string(-thickness) + "\n";
+                s.points.emplace_back(at(i, r).first, at(i, r).second, -thickness);
+            }
+        for (const std::array<int, 3>& t : s.triangles)
+            faces.push_back({t[0] + n, t[2] + n, t[1] + n});
+        // The outline of the upper face, each edge as its triangle runs it, and a wall under each.
+        std::vector<std::pair<int, int>> outline;
+        for (int r = 0; r + 1 < rows; ++r) {
+            outline.emplace_back(r, r + 1);
+            outline.emplace_back((columns - 1) * rows + r + 1, (columns - 1) * rows + r);
+        }
+        for (int i = 0; i + 1 < columns; ++i) {
+            outline.emplace_back((i + 1) * rows, i * rows);
+            outline.emplace_back(i * rows + rows - 1, (i + 1) * rows + rows - 1);
+        }
+        for (const auto& [u, v] : outline) {
+            faces.push_back({v, u, u + n});
+            faces.push_back({v, u + n, v + n});
+        }
+    }
+    for (const std::array<int, 3>& t : faces)
+        obj += "f " + std::to_string(t[0] + 1) + " " + std::to_string(t[1] + 1) + " " + std::to_string(t[2] + 1) + "\n";
     QuietStdout quiet;
     Enriched_polyhedron* mesh = nullptr;
     if (LoadMeshFromMemory(obj, "slab.obj", mesh, false, 1.0, true))
@@ -104,6 +134,26 @@ void BM_Bend(benchmark::State& state)
     state.counters["vertices"] = static_cast<double>(s.points.size());
 }
 
+// A drag step of the slab "output" writes: the bend of the two-faced slab (20 units thick, with
+// its side walls) along the curve with the check of both faces, as the bender makes it.
+void BM_BendTwoFaced(benchmark::State& state)
+{
+    Slab s = slab(height(state), cell(state), 20.0);
+    if (!s.mesh) {
+        state.SkipWithError("the slab did not load");
+        return;
+    }
+    CCurveBender bender;
+    bender.attach(s.mesh.get(), &curveAlongTheStrip(), 0.0, 0.0);
+    QuietStdout quiet;
+    for (auto _ : state)
+        bender.bendAlongSpaceCurve(false);
+    const double vertices = static_cast<double>(s.points.size());
+    state.counters["vertices"] = vertices;
+    state.counters["us_per_vertex"] = benchmark::Counter(vertices * 1e-6, benchmark::Counter::kIsIterationInvariantRate |
+                                                                           benchmark::Counter::kInvert);
+}
+
 void BM_FoldCheck(benchmark::State& state)
 {
     Slab s = slab(height(state), cell(state));
@@ -122,13 +172,18 @@ void BM_FoldCheck(benchmark::State& state)
         fold = findBentSlabFold(curve, layout, flat, bent);
         benchmark::DoNotOptimize(fold);
     }
-    state.counters["vertices"] = static_cast<double>(flat.points.size());
+    const double vertices = static_cast<double>(flat.points.size());
+    state.counters["vertices"] = vertices;
+    // The time per vertex, in microseconds.
+    state.counters["us_per_vertex"] = benchmark::Counter(vertices * 1e-6, benchmark::Counter::kIsIterationInvariantRate |
+                                                                           benchmark::Counter::kInvert);
     // The area the bent walls cover twice (0 when the check finds nothing).
     state.counters["twice"] = fold ? fold->area : 0.0;
 }
 
 // The bend of the one-faced slab (its third argument only pairs it with the check's rows).
 BENCHMARK(BM_Bend)->Args({60, 50, 1})->Args({6, 50, 1})->Args({60, 6, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BendTwoFaced)->Args({60, 50, 2})->Args({6, 50, 2})->Args({60, 6, 2})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FoldCheck)
     ->Args({60, 50, 1})
     ->Args({6, 50, 1})
@@ -142,5 +197,8 @@ BENCHMARK(BM_FoldCheck)
 
 int main(int argc, char** argv)
 {
-    return benchratio::runWithRatioLines(argc, argv, {{"fold check vs whole bend", "BM_FoldCheck", "BM_Bend"}});
+    return benchratio::runWithRatioLines(argc, argv,
+                                         {{"fold check vs whole bend", "BM_FoldCheck", "BM_Bend"},
+                                          {"fold check of both faces vs whole bend of both", "BM_FoldCheck",
+                                           "BM_BendTwoFaced"}});
 }

@@ -11,6 +11,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -111,9 +112,11 @@ double areaCoveredTwice(Enriched_polyhedron& mesh)
 
 // The surfaces the table lays the ladder on: the bundled sheet (a dome 30 units high over 360 x 240
 // units), a bowl (the sheet's z negated: the sheet's mirror image, its normals turned with it, so
-// that the slab's faces change places), a bowl 2.5 times as deep, and a saddle on the sheet's grid
-// rising 30 units at the ends of its long axis and falling 30 units at those of its short one.
-enum class Surface { sheet, bowl, deepBowl, saddle };
+// that the slab's faces change places), a bowl 2.5 times as deep, a saddle on the sheet's grid
+// rising 30 units at the ends of its long axis and falling 30 units at those of its short one, and
+// the saddle z = (x^2 - y^2) / 1080, curved alike both ways (30 units up at the ends of the long
+// axis, 13.3 units down at those of the short one).
+enum class Surface { sheet, bowl, deepBowl, saddle, evenSaddle };
 
 // The sheet's OFF file with each vertex's z made anew from its x, y and z.
 std::string reshapedSheet(const std::string& sheet, Surface surface)
@@ -141,6 +144,9 @@ std::string reshapedSheet(const std::string& sheet, Surface surface)
                     break;
                 case Surface::saddle:
                     z = 30.0 * (x * x / (180.0 * 180.0) - y * y / (120.0 * 120.0));
+                    break;
+                case Surface::evenSaddle:
+                    z = (x * x - y * y) / 1080.0;
                     break;
             }
             line = platform::formatClassic("%.4f %.4f %.4f", x, y, z);
@@ -353,7 +359,8 @@ using sheetfold::Walls;
 // round a circle to their start and 20 degrees past it, an open curve with a loop in its middle.
 // The same curves on the bowl (where the face lying above the bowl is squeezed: the slab's lower
 // face, which a check of its upper face alone misses, so that the dumbbell was built), the deeper
-// bowl and the saddle.
+// bowl and the saddle; rings on a saddle curved alike both ways, where a ring folds by one triangle
+// turned over steeply in each face.
 TEST_P(CurveFoldTable, OutputIsRefusedExactlyWhereTheBentSlabCoversTheSheetTwice)
 {
     const SheetCase& c = GetParam();
@@ -423,7 +430,7 @@ std::vector<SheetCase> sheetCases()
                   Walls::built},
         // Walls of stretches far apart along the curve that run over each other.
         SheetCase{"openCrossing", false, crossing(), Walls::refused,
-                  "the walls at 135.9 units from its start meet those at 435.6 units"},
+                  "the walls at 135.9 units from its start meet those at 435.5 units"},
         SheetCase{"dumbbell",
                   true,
                   {{0.0, 30.0},
@@ -518,6 +525,38 @@ INSTANTIATE_TEST_SUITE_P(DeepBowl, CurveFoldTable,
                              Surface::deepBowl, sheetfold::sheetCases() + sheetfold::roundLoops(),
                              {"openRoundPastItsStart", "openLoopInTheMiddle", "loop9_r925_aside"}, kOnEverySurface)),
                          sheetfold::caseName);
+namespace sheetfold {
+
+// On the saddle curved alike both ways, curves whose walls cross its slopes: rings of 12 to 16
+// clicks round circles of radius 75 to 95 about (-10, 5) and the sheet's centre, from 0 or 45
+// degrees (the ring of 14 clicks of radius 85 about (-10, 5) from 45 degrees folds a little: in
+// each face one triangle is turned over and stands steeply, and the two either side of it, which
+// share a corner, overlap), and a stadium.
+std::vector<SheetCase> evenSaddleCases()
+{
+    std::vector<SheetCase> cases;
+    for (auto [count, radius, from, aside] : std::vector<std::tuple<int, double, double, bool>>{
+             {14, 85.0, 45.0, true}, {14, 75.0, 45.0, true}, {16, 75.0, 0.0, true}, {14, 85.0, 0.0, true},
+             {12, 85.0, 45.0, true}, {16, 95.0, 45.0, false}, {14, 95.0, 0.0, false}})
+        cases.push_back({"ring" + std::to_string(count) + "_r" + std::to_string(static_cast<int>(radius)) + "_" +
+                             std::to_string(static_cast<int>(from)) + (aside ? "_aside" : "_centre"),
+                         true, arc(aside ? -10.0 : 0.0, aside ? 5.0 : 0.0, radius, count, from, 360.0 / count),
+                         Walls::asMeasured, {}, Surface::evenSaddle});
+    cases[0].walls = Walls::refused;
+    // A stadium of 225 x 75 units (its ends half circles of radius 37.5) clicked 12 times.
+    const double r = 37.5, c = 75.0, d = r / std::sqrt(2.0);
+    cases.push_back({"stadium225x75", true,
+                     {{-c, -r}, {0.0, -r}, {c, -r}, {c + d, -d}, {c + r, 0.0}, {c + d, d}, {c, r}, {0.0, r}, {-c, r},
+                      {-c - d, d}, {-c - r, 0.0}, {-c - d, -d}},
+                     Walls::asMeasured, {}, Surface::evenSaddle});
+    return cases;
+}
+
+}  // namespace sheetfold
+
+INSTANTIATE_TEST_SUITE_P(EvenSaddle, CurveFoldTable, ::testing::ValuesIn(sheetfold::evenSaddleCases()),
+                         sheetfold::caseName);
+
 INSTANTIATE_TEST_SUITE_P(Saddle, CurveFoldTable,
                          ::testing::ValuesIn(sheetfold::onSurface(
                              Surface::saddle, sheetfold::sheetCases() + sheetfold::roundLoops(),
@@ -548,9 +587,9 @@ TEST_F(CurveFoldOnSheet, OutputAlongACurveCrossingItselfIsRefusedWithBothPlacesA
     ASSERT_NO_FATAL_FAILURE(linkLadderAndDraw(sheetfold::crossing(), false));
     synthWarnsAndOutputRefusesWritingNothing(
         "The walls laid along this curve would fold over themselves: the walls at 135.9 units from its start "
-        "meet those at 435.6 units. Draw those stretches of the curve further apart, before \"output\".",
+        "meet those at 435.5 units. Draw those stretches of the curve further apart, before \"output\".",
         "CDLG_3DCurve::onOutput() has quit. The walls would fold over themselves: the walls at 135.9 units from its "
-        "start meet those at 435.6 units. Draw those stretches of the curve further apart. Nothing is written or "
+        "start meet those at 435.5 units. Draw those stretches of the curve further apart. Nothing is written or "
         "loaded.");
 }
 

@@ -476,8 +476,9 @@ std::function<Point3D(double, double, double)> moved(double dx, double dy, doubl
 // Walls of two stretches of one slab (a rectangle from x = 0 and one from x = 200), laid side by
 // side or over each other: refused exactly where they cover more than a trace of the surface
 // twice (a quarter of a square unit for walls 30 units high), lie within a twentieth of the walls'
-// height of each other along the normal, and face within 60 degrees of each other; they are named
-// as walls 200 units apart along the curve that meet (within a triangle's side).
+// height of each other along the normal, and face within 60 degrees of each other, or one of them
+// is turned over; they are named as walls 200 units apart along the curve that meet (within a
+// triangle's side).
 TEST(CurveFold, TheBentWallsOfTwoStretchesAreJudgedByOverlapNearnessAndFacing)
 {
     struct Case {
@@ -502,6 +503,11 @@ TEST(CurveFold, TheBentWallsOfTwoStretchesAreJudgedByOverlapNearnessAndFacing)
          [=](double x, double y, double) { return Point3D(x - 200.0, -25.0 + y * cos70, -y * sin70); }, false},
         // Folded back over the first, facing the other way.
         {"upside down over the first", [](double x, double y, double) { return Point3D(x - 200.0, -30.0 - y, 0.5); },
+         true},
+        // The same steep side turned over (mirrored across the slab): facing 70 degrees from the
+        // first, but against the surface's normal, which is a fold however steeply it stands.
+        {"turned over up a steep side from within the first",
+         [=](double x, double y, double) { return Point3D(x - 200.0, -25.0 + (-30.0 - y) * cos70, (30.0 + y) * sin70); },
          true},
     };
     for (const Case& c : cases) {
@@ -551,4 +557,88 @@ TEST(CurveFold, AFoldBetweenNeighboursAndAFoldOfEitherFaceAreFound)
     foldtest::HandSlab thin;
     thin.add(0.0, foldtest::moved(0.0, 0.0, 0.0), 0.5);
     EXPECT_FALSE(thin.fold().has_value());
+}
+
+namespace foldtest {
+
+// The verdict on a slab of `triangles` over `flat` (its upper face, counter-clockwise seen from
+// above) bent to `bent`, along a straight curve.
+std::optional<CurveFold> foldOf(const std::vector<Point3D>& flat, const std::vector<std::array<int, 3>>& triangles,
+                                const std::vector<Point3D>& bent)
+{
+    curvetest::StraightSpaceCurve curve(400.0f);
+    return findBentSlabFold(curve, unitStrip(400.0), flatSlab(flat, triangles), bent);
+}
+
+// (x, y, z) turned by `degrees` about the vertical through (cx, cy), then raised by `dz`.
+Point3D turnedAbout(const Point3D& p, double cx, double cy, double degrees, double dz)
+{
+    const double a = degrees * kHalfTurn / 180.0, c = std::cos(a), s = std::sin(a);
+    return Point3D(cx + c * (p.x - cx) - s * (p.y - cy), cy + s * (p.x - cx) + c * (p.y - cy), p.z + dz);
+}
+
+}  // namespace foldtest
+
+// Two triangles that share a corner only: a bow tie of two triangles of 200 square units each
+// knotted at (100, -20), one either side of the knot (walls 40 units high: 0.44 square units is a
+// trace). The second turned about the knot, flat on the first's plane (turning keeps it facing
+// up) or a unit above it: refused where it lies over the first, whichever corner they share; not
+// where the two only touch at the knot.
+TEST(CurveFold, TrianglesThatShareACornerCountWhereTheyOverlapAndNotWhereTheyTouch)
+{
+    const std::vector<Point3D> flat{
+        {100.0, -20.0, 0.0}, {80.0, -40.0, 0.0}, {80.0, 0.0, 0.0}, {120.0, 0.0, 0.0}, {120.0, -40.0, 0.0}};
+    const std::vector<std::array<int, 3>> triangles{{0, 2, 1}, {0, 4, 3}};
+    struct Case {
+        double degrees, dz;
+        bool refused;
+    };
+    const std::vector<Case> cases{
+        {0.0, 0.0, false},     // as laid: they touch at the knot
+        {0.0, 1.0, false},     // the second a unit higher
+        {90.0, 0.0, false},    // beside the first: they touch at the knot
+        {-90.0, 0.0, false},   // beside it on the other side
+        {180.0, 0.0, true},    // over the first
+        {180.0, 1.0, true},    // over the first, a unit above it
+        {150.0, 0.0, true},    // over most of it
+        {-150.0, 0.0, true},   // the other way round
+        {100.0, 0.0, true},    // over a wedge of 10 degrees of it: some 60 square units
+        {90.5, 0.0, true},     // a wedge of half a degree: 3.5 square units
+        {90.02, 0.0, false},   // a wedge of a fiftieth of a degree: 0.14 square units, a trace
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("turned by " + std::to_string(c.degrees) + " degrees, raised by " + std::to_string(c.dz));
+        std::vector<Point3D> bent = flat;
+        for (int i : {3, 4})
+            bent[i] = foldtest::turnedAbout(flat[i], 100.0, -20.0, c.degrees, c.dz);
+        const std::optional<CurveFold> fold = foldtest::foldOf(flat, triangles, bent);
+        EXPECT_EQ(fold.has_value(), c.refused);
+    }
+}
+
+// A crease across a stretch (from x = 50 the slab rises or drops at an angle from the line
+// x = 50): neighbours across the crease share its corners and touch there; however sharply the
+// crease bends, the walls are refused only where the part past it comes back over the first part
+// (the steeper crease turns it over: it then faces against the surface's normal).
+TEST(CurveFold, NeighboursAcrossACreaseOnlyTouchUnlessTheCreaseTurnsThemOver)
+{
+    struct Case {
+        double degrees;  // the part past the crease, from going on flat (0) to lying back on the first (180)
+        bool refused;
+    };
+    const std::vector<Case> cases{
+        {0.0, false}, {30.0, false}, {-60.0, false}, {85.0, false}, {-89.0, false},
+        {100.0, true}, {-100.0, true}, {135.0, true}, {-170.0, true}, {179.0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("creased by " + std::to_string(c.degrees) + " degrees");
+        const double a = c.degrees * foldtest::kHalfTurn / 180.0;
+        foldtest::HandSlab creased;
+        creased.add(0.0, [a](double x, double y, double z) {
+            if (x <= 50.0)
+                return Point3D(x, y, z);
+            return Point3D(50.0 + (x - 50.0) * std::cos(a), y, z + (x - 50.0) * std::sin(a));
+        });
+        EXPECT_EQ(creased.fold().has_value(), c.refused);
+    }
 }
