@@ -2080,6 +2080,7 @@ TEST_F(GuideCurveTest, ADragOfTheGuideCurveIsRefusedOnceAndEndsThere)
         // Nothing refused; the bar read again over the result of the case before asked about it.
         for (const auto& m : messages.messages)
             ASSERT_EQ(m.kind, platform::MessageKind::QuestionDefaultNo) << m.text;
+        messages.messages.clear();
         const double length = graphLength();
         ASSERT_NEAR(length, guide->length(), 1.0);
         if (!g_editGuideCurve)

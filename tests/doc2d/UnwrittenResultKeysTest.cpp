@@ -20,21 +20,37 @@ protected:
     ~UnwrittenResultKeysTest() override { resetSynthesisGlobals(); }
 
     // The bar of the test data, initialised at 10 uniform slice positions and its right handle
-    // moved 45 along x: the set holds a synthesized chain that no file holds.
+    // moved out to 1.3 times its edge: the set holds a synthesized chain that no file holds.
     void synthesizeBar()
     {
+        // Read again over the result of a case before, which may go.
+        messages.questionAnswer = platform::kYes;
         ASSERT_TRUE(doc.OnOpenDocument(qmtest::dataPath("synth_bar.sply")));
         doc.SetTitle("bar.sply");
         g_uniformSlicing = true;
+        g_targetComponents = 1;  // as the panel starts: one part, the holes found by themselves
         SynthesisContext& S = lines().synthesis();
         S.m_sliceNum = 10;
-        qmtest::StdoutCapture out;
-        qmtest::StderrCapture err;
-        ASSERT_TRUE(lines().initSynthesis());
+        bool built = false;
+        {
+            qmtest::StdoutCapture out;
+            qmtest::StderrCapture err;
+            lines().analyzeResizableParts();
+            S.m_sliceNum = 10;
+            built = lines().initSynthesis();
+        }
+        ASSERT_TRUE(built) << ::testing::PrintToString(messages.messages.size());
         view->setTransform(view->m_zoom, view->m_origin[0], view->m_origin[1]);
-        S.m_selectedNode = 1;
-        lines().moveGraphNodeAlongDirection(1.0, 0.0, S.m_ArtiGraph_V[1].x + 45.0, S.m_ArtiGraph_Vcur[1].y);
-        lines().resynthesizeAllCages(true);
+        {
+            qmtest::StdoutCapture out;
+            qmtest::StderrCapture err;
+            // The right handle to 1.3 times the length of the edge it ends.
+            S.m_selectedNode = 1;
+            const Point2D a = S.m_ArtiGraph_V[static_cast<size_t>(S.m_nodeNeighbours[1][0])], b = S.m_ArtiGraph_V[1];
+            const Point2D to = a + (b - a) * 1.3;
+            lines().moveGraphNodeAlongDirection(1.0, 0.0, to.x, to.y);
+            lines().resynthesizeAllCages(true);
+        }
         ASSERT_TRUE(S.hasSynthesizedChain());
         ASSERT_TRUE(doc.hasUnwrittenResult());
     }
