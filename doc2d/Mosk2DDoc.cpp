@@ -1,5 +1,6 @@
 #include "doc2d/Mosk2DDoc.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdarg>
@@ -16,6 +17,7 @@
 #include "linedrawing/MultiPolygon.h"
 #include "linedrawing/SelectionBox.h"
 #include "linedrawing/ShapeDefects.h"
+#include "linedrawing/SynthesisReplaceGuard.h"
 #include "platform/core/DialogBackend.h"
 #include "platform/core/StatusPanes.h"
 #include "platform/core/Text.h"
@@ -250,6 +252,21 @@ void setPane(int pane, const std::string& text)
     platform::setStatusPaneText(pane, text);
 }
 
+// The documents alive: the guard of the sets' synthesis models asks the one that owns the set.
+std::vector<CMosk_2Ddoc*>& liveDocuments()
+{
+    static std::vector<CMosk_2Ddoc*> documents;
+    return documents;
+}
+
+bool askOwnerOfSet(CMultiPolygon& set, const std::string& operation)
+{
+    for (CMosk_2Ddoc* doc : liveDocuments())
+        if (doc->lines() == &set)
+            return doc->modelMayBeReplaced(operation);
+    return true;
+}
+
 }  // namespace
 
 CMosk_2Ddoc::CMosk_2Ddoc()
@@ -266,10 +283,17 @@ CMosk_2Ddoc::CMosk_2Ddoc()
     onCommand(res::ID_FILE_SAVE, [this] { onFileSave(); });
     onCommand(res::ID_FILE_SAVE_AS, [this] { onFileSaveAs(); });
     onCommand(doc2d_cmd::ID_SHOW_SPLINE_SETTING, [this] { onShowSplineSetting(); });
+    // Whatever command replaces the set's model (built anew, the lines read anew), the document
+    // is asked first.
+    liveDocuments().push_back(this);
+    if (!synthesisReplaceGuard())
+        synthesisReplaceGuard() = &askOwnerOfSet;
 }
 
 CMosk_2Ddoc::~CMosk_2Ddoc()
 {
+    std::vector<CMosk_2Ddoc*>& documents = liveDocuments();
+    documents.erase(std::remove(documents.begin(), documents.end(), this), documents.end());
     destroyPanel();
     m_pDrawing.reset();
     // The set first (it only points at the box), then the box.
@@ -410,11 +434,23 @@ bool CMosk_2Ddoc::hasUnwrittenResult() const
     return !m_writtenResult || *m_writtenResult != resultFingerprint(set.synthesis());
 }
 
-bool CMosk_2Ddoc::loadDespiteUnwrittenResult() const
+CMosk_2Ddoc::ResultMayGo CMosk_2Ddoc::letUnwrittenResultGo(const std::string& verb)
 {
-    if (!hasUnwrittenResult())
-        return true;
-    return platform::goOnDespiteUnsavedWork({platform::unwrittenResultLine(platform::questionNameOf(*this))}, "Load");
+    ResultMayGo leave;
+    if (m_resultMayGo.expired() && hasUnwrittenResult() &&
+        !platform::goOnDespiteUnsavedWork({platform::unwrittenResultLine(platform::questionNameOf(*this))}, verb))
+        return leave;
+    leave.m_token = m_resultMayGo.lock();
+    if (!leave.m_token) {
+        leave.m_token = std::make_shared<const char>('\0');
+        m_resultMayGo = leave.m_token;
+    }
+    return leave;
+}
+
+bool CMosk_2Ddoc::modelMayBeReplaced(const std::string& operation)
+{
+    return static_cast<bool>(letUnwrittenResultGo(operation));
 }
 
 void CMosk_2Ddoc::markResultWritten()
@@ -673,7 +709,8 @@ bool CMosk_2Ddoc::erasePickedVertex()
 
 void CMosk_2Ddoc::loadPolygons()
 {
-    if (!loadDespiteUnwrittenResult() || !SaveModified())
+    const ResultMayGo mayGo = letUnwrittenResultGo("Load");
+    if (!mayGo || !SaveModified())
         return;
     CMosk_2Dview* view = renderView();
     std::string path;

@@ -137,9 +137,24 @@ public:
     bool hasUnwrittenResult() const;
     // The result as it stands has just been written to a file.
     void markResultWritten();
-    // Before lines read from a file replace the document's lines: an unwritten result would go
-    // with them, and the user is asked first ("Load anyway?", No by default). True to go on.
-    bool loadDespiteUnwrittenResult() const;
+    // Leave for the document's result to go with what replaces it. While one lives, the set's
+    // model may be replaced without a further question: the command that holds it has asked.
+    // Empty (false) when the answer was to keep the result.
+    class ResultMayGo {
+    public:
+        explicit operator bool() const { return m_token != nullptr; }
+
+    private:
+        friend class CMosk_2Ddoc;
+        std::shared_ptr<const char> m_token;
+    };
+    // Before a command replaces the synthesis model or the lines ("Init synthesis", "Load"): an
+    // unwritten result would go, and the user is asked first ("<verb> anyway?", No by default).
+    // Granted when there is nothing to lose or the answer is Yes.
+    ResultMayGo letUnwrittenResultGo(const std::string& verb);
+    // Consulted by the set itself before its model is replaced (whatever command reached it):
+    // true under a granted leave, when nothing unwritten would go, or when the user says Yes.
+    bool modelMayBeReplaced(const std::string& operation);
     // "Init synthesis" built the model anew: no result of it has been written, even one that
     // comes out as the one written before.
     void modelRebuilt() { m_writtenResult.reset(); }
@@ -187,4 +202,6 @@ private:
     bool m_linesLeftOutOfFile = false;
     // The result last written (resultFingerprint); none before the first write.
     std::optional<std::uint64_t> m_writtenResult;
+    // The leave of the command under way, if granted (see ResultMayGo).
+    std::weak_ptr<const char> m_resultMayGo;
 };

@@ -1402,11 +1402,19 @@ bool CMosk_2Dview::pressPanelButton(int id)
     return button != nullptr;
 }
 
-bool CMosk_2Dview::handleKey(int key, bool ctrl)
+bool CMosk_2Dview::handleKey(int key, bool ctrl, bool autoRepeat)
 {
     CMosk_2Ddoc* doc = document();
     if (!doc)
         return false;
+    // The keys whose command opens a file or colour dialog or asks first ("Load", "Save", the
+    // line colour): held down, they ran it again as soon as the dialog or the question had gone,
+    // so that the question about the user's work came twice. A repeat of them is dropped (a
+    // repeated Ctrl key is still taken, so that it reaches no accelerator either).
+    const bool opensADialog =
+        ctrl ? (key == Qt::Key_L || key == Qt::Key_Q || key == Qt::Key_S) : key == Qt::Key_0;
+    if (autoRepeat && opensADialog)
+        return ctrl;
     CSelectionBox& sel = *doc->selection();
     bool consumed = false;
     auto listed = [this] { m_dragging = false; };
@@ -1521,13 +1529,13 @@ bool CMosk_2Dview::preTranslateKey(const QKeyEvent& event)
 {
     if (event.type() != QEvent::KeyPress)
         return false;
-    return handleKey(event.key(), event.modifiers().testFlag(Qt::ControlModifier));
+    return handleKey(event.key(), event.modifiers().testFlag(Qt::ControlModifier), event.isAutoRepeat());
 }
 
 void CMosk_2Dview::keyPressEvent(QKeyEvent* event)
 {
     // With a main window, every key reaches the view through its pre-translation already.
     if (!platform::mainFrame())
-        handleKey(event->key(), event->modifiers().testFlag(Qt::ControlModifier));
+        handleKey(event->key(), event->modifiers().testFlag(Qt::ControlModifier), event->isAutoRepeat());
     QWidget::keyPressEvent(event);
 }

@@ -228,7 +228,9 @@ private:
     void releaseWarp();
     bool m_warpPairAdded = false;
 
-    bool handleKey(int key, bool ctrl);
+    // `autoRepeat`: the key is held down. A held key repeats what may repeat (moving the
+    // selection, deleting vertices), never a command that opens a dialog or a question.
+    bool handleKey(int key, bool ctrl, bool autoRepeat = false);
     // Clicks the button `id` of the "Polygon and Region" panel, as the user would (the panel
     // runs all it does for it); false when there is no panel.
     bool pressPanelButton(int id);

@@ -9,6 +9,7 @@
 #include <locale>
 #include <memory>
 #include <sstream>
+#include <utility>
 
 #include <QPainter>
 
@@ -16,6 +17,7 @@
 #include "support/FileDialogs.h"
 #include "support/Messages.h"
 #include "support/Paths.h"
+
 #include "doc2d/ClosedContourDlg.h"
 #include "doc2d/ImageResize.h"
 #include "doc2d/Mosk2DDoc.h"
@@ -285,6 +287,16 @@ void CMosk_2Dview::onRecordResults()
         return;
     }
     const int loops = m_recordSteps.loopCount();
+    RecordResultsSteps steps = m_recordSteps;
+    if (loops > 0 && steps.confirmResult) {
+        // The current result, the first one recorded, is asked about before anything is chosen
+        // or written; "No" ends the command there, as "output" writes nothing after it.
+        if (!steps.confirmResult())
+            return;
+        steps.confirmResult = [ask = m_recordSteps.confirmResult, first = true]() mutable {
+            return std::exchange(first, false) || ask();
+        };
+    }
     // The results go into a folder the user picks, starting at the data folder.
     const std::optional<std::string> folder =
         platform::dialogBackend().chooseFolder("Record Results", openDialogDataFolder());
@@ -297,8 +309,7 @@ void CMosk_2Dview::onRecordResults()
         return saveClientBitmap(path);
     };
     output.writeResult = m_recordSteps.writeResult;
-    runResultRecording(loops, *folder, stamp, m_recordSteps, output);
-    frameworkMessageBox("done.");
+    frameworkMessageBox(recordingEndText(runResultRecording(loops, *folder, stamp, steps, output)));
 }
 
 // ---- the closed-contour dialog

@@ -387,7 +387,8 @@ bool CDLG_2DSpline_Setting::readLinesFile(bool append, std::string& path)
 void CDLG_2DSpline_Setting::onLoadPolygons()
 {
     // Neither an unwritten result nor the lines of a modified document are replaced unasked.
-    if (m_pDoc && !(m_pDoc->loadDespiteUnwrittenResult() && m_pDoc->SaveModified())) {
+    CMosk_2Ddoc::ResultMayGo mayGo;
+    if (m_pDoc && !((mayGo = m_pDoc->letUnwrittenResultGo("Load")) && m_pDoc->SaveModified())) {
         update();
         return;
     }

@@ -277,6 +277,11 @@ void CDLG_2DSpline_Setting::onInitSynthesis()
         showWarningMessage("%s", defect.c_str());
         return;
     }
+    // The model is built anew: a result synthesized from the old one and never written goes with
+    // it unless the user lets it (asked before anything changes, kept on No).
+    CMosk_2Ddoc::ResultMayGo mayGo;
+    if (m_pDoc && !(mayGo = m_pDoc->letUnwrittenResultGo("Init synthesis")))
+        return;
     // One box for the whole gesture, whatever the analysis and the initialisation raise.
     MessageCollector messages("Init synthesis");
     BusyCursor busy;
@@ -439,17 +444,22 @@ void CDLG_2DSpline_Setting::onDelCurve()
 
 bool CDLG_2DSpline_Setting::confirmResultToWrite(CMultiPolygon& set)
 {
+    // Questions about writing a doubtful result: No, the default, writes nothing, so that Return
+    // pressed out of habit leaves the files as they are.
+    auto writeAnyway = [](const std::string& text) {
+        return platform::messageSink().show(platform::MessageKind::QuestionDefaultNo, platform::applicationTitle(),
+                                            text) == platform::kYes;
+    };
     // At a length where no chain was found the assembly would be the last chain deformed to it.
     if (set.hasSynthesis() && set.synthesis().keepsAnEarlierChain() &&
-        !frameworkQuestion("No assembly of the shape was found at its current length: the file would hold the last "
-                           "chain found, squeezed or stretched to this length. Write it anyway?"))
+        !writeAnyway("No assembly of the shape was found at its current length: the file would hold the last "
+                     "chain found, squeezed or stretched to this length. Write it anyway?"))
         return false;
     // A result the shape reader would refuse is asked about before it can replace a file, as the
     // write would find it.
     const std::string refused = resultRecordsRefused(set);
     return refused.empty() ||
-           frameworkQuestion("The file would hold a shape that \"Init synthesis\" refuses: " + refused +
-                             ". Write it anyway?");
+           writeAnyway("The file would hold a shape that \"Init synthesis\" refuses: " + refused + ". Write it anyway?");
 }
 
 void CDLG_2DSpline_Setting::onOutput()

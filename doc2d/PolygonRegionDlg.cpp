@@ -295,9 +295,14 @@ void CDLG_2DSpline_Setting::installRecordSteps()
         return onNext();
     };
     steps.repetitionWeight = [] { return static_cast<double>(g_autoCor); };
+    steps.confirmResult = [this] {
+        HandlerScope scope(this);
+        CMultiPolygon* set = lines();
+        return set && confirmResultToWrite(*set);
+    };
     steps.writeResult = [this](const std::string& path) {
         CMultiPolygon* set = lines();
-        const bool written = set && synthesisDrivers().writeResultPolygonsFile && confirmResultToWrite(*set) &&
+        const bool written = set && synthesisDrivers().writeResultPolygonsFile &&
                              synthesisDrivers().writeResultPolygonsFile(*set, path, 0);
         if (written && m_pDoc)
             m_pDoc->markResultWritten();
@@ -683,12 +688,17 @@ bool CDLG_2DSpline_Setting::PreTranslateMessage(const QKeyEvent& event)
     const Qt::KeyboardModifiers mods = event.modifiers();
     const bool ctrl = mods.testFlag(Qt::ControlModifier);
     const bool inEdit = focusInEdit();
+    // A held key does not run again what opens a file dialog or asks first: the repeat is taken
+    // and dropped.
+    const bool repeat = event.isAutoRepeat();
     if (ctrl && key == Qt::Key_L && leftCtrlHeld(mods)) {
-        onLoadPolygons();
+        if (!repeat)
+            onLoadPolygons();
         return true;
     }
     if (ctrl && key == Qt::Key_S && leftCtrlHeld(mods)) {
-        onSavePolygons();
+        if (!repeat)
+            onSavePolygons();
         return true;
     }
     if (ctrl && key == Qt::Key_Z && leftCtrlHeld(mods)) {
@@ -717,7 +727,8 @@ bool CDLG_2DSpline_Setting::PreTranslateMessage(const QKeyEvent& event)
         return true;
     }
     if (!inEdit && !ctrl && key == Qt::Key_0 && !mods.testFlag(Qt::ShiftModifier)) {
-        onLoadPolygons();
+        if (!repeat)
+            onLoadPolygons();
         return true;
     }
     return false;

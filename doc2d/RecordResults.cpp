@@ -47,11 +47,11 @@ std::string recordingBaseName(const std::string& folder, const std::string& stam
     return base + stamp + "_synthResult_" + platform::formatString("%0.5f", weight);
 }
 
-int runResultRecording(int loops, const std::string& folder, const std::string& stamp, const RecordResultsSteps& steps,
-                       const RecordingOutput& output)
+RecordingSummary runResultRecording(int loops, const std::string& folder, const std::string& stamp,
+                                    const RecordResultsSteps& steps, const RecordingOutput& output)
 {
     std::printf("max screen shot loops=%d\n", loops);
-    int kept = 0;
+    RecordingSummary summary;
     int repeat = 0;
     for (int i = 0; i < loops; ++i) {
         std::printf("i=%d,repeat=%d\n", i, repeat);
@@ -65,13 +65,26 @@ int runResultRecording(int loops, const std::string& folder, const std::string& 
             continue;
         }
         std::printf("new results\n");
+        // Asked before its picture is taken: a result not to be written leaves no file.
+        if (steps.confirmResult && !steps.confirmResult()) {
+            summary.declined = true;
+            break;
+        }
         const std::string base = recordingBaseName(folder, stamp, steps.repetitionWeight());
         std::printf("save result to:%s.bmp\n", base.c_str());
         // Each writer reports its own failure; the series goes on.
         output.saveScreenShot(base + ".bmp");
         output.writeResult(base + ".sply");
-        ++kept;
+        ++summary.kept;
         repeat = 0;
     }
-    return kept;
+    return summary;
+}
+
+std::string recordingEndText(const RecordingSummary& summary)
+{
+    if (!summary.declined)
+        return "done.";
+    return "Recording stopped after " + std::to_string(summary.kept) + (summary.kept == 1 ? " result" : " results") +
+           ": the next result was not written.";
 }

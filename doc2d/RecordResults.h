@@ -18,6 +18,10 @@ struct RecordResultsSteps {
     std::function<double()> repetitionWeight;
     // Writes the synthesized result as a polygon file; false (reported by the writer) on failure.
     std::function<bool(const std::string& path)> writeResult;
+    // Asked before anything of a result is written (a result the shape reader would refuse, the
+    // last chain squeezed to a length where none was found): false keeps it from being written.
+    // Unset: every result is written.
+    std::function<bool()> confirmResult;
 
     bool complete() const { return loopCount && nextResult && repetitionWeight && writeResult; }
 };
@@ -36,8 +40,17 @@ std::string uniqueRecordingStamp(const std::string& folder, const std::string& s
 // The base name (without extension) of a result: folder / stamp + "_synthResult_" + weight ("%0.5f").
 std::string recordingBaseName(const std::string& folder, const std::string& stamp, double weight);
 
+struct RecordingSummary {
+    int kept = 0;           // results written (a picture and a polygon file each)
+    bool declined = false;  // the recording ended at a result the user chose not to write
+};
+
 // The recording loop: index 0 keeps the current result; each further index runs ">>" until a
-// new result comes (up to 50 tries, then the index is given up) and keeps it. Prints the
-// console lines of the recording. Returns the number of results kept.
-int runResultRecording(int loops, const std::string& folder, const std::string& stamp, const RecordResultsSteps& steps,
-                       const RecordingOutput& output);
+// new result comes (up to 50 tries, then the index is given up) and keeps it. Each result is
+// asked about (steps.confirmResult) before its picture is taken; a result not to be written ends
+// the recording. Prints the console lines of the recording.
+RecordingSummary runResultRecording(int loops, const std::string& folder, const std::string& stamp,
+                                    const RecordResultsSteps& steps, const RecordingOutput& output);
+// The box that ends a recording: "done.", or, when it ended at a result not to be written, how
+// many were recorded ("Recording stopped after 2 results: the next result was not written.").
+std::string recordingEndText(const RecordingSummary& summary);

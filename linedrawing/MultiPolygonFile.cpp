@@ -20,6 +20,7 @@
 #include "support/Messages.h"
 #include "support/Paths.h"
 #include "linedrawing/MultiPolygon.h"
+#include "linedrawing/SynthesisReplaceGuard.h"
 #include "platform/core/Text.h"
 #include "polygon/PolygonText.h"
 
@@ -105,6 +106,9 @@ bool CMultiPolygon::loadPolygonsFile(const char* path, bool append)
         PolygonTextReader::reportOpenFailure(method, path);
         return false;
     }
+    // Lines read in place of the set's take its synthesis model with them.
+    if (!append && hasSynthesis() && !synthesisMayBeReplaced(*this, "Load"))
+        return false;
     return loadPolygons(reader, path, append);
 }
 
@@ -173,6 +177,9 @@ bool CMultiPolygon::loadArcFile(const char* path, bool append, int height)
         PolygonTextReader::reportOpenFailure(method, path);
         return false;
     }
+    // Lines read in place of the set's take its synthesis model with them.
+    if (!append && hasSynthesis() && !synthesisMayBeReplaced(*this, "Load"))
+        return false;
     return loadArc(reader, path, append, height);
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "linedrawing/ShapeDefects.h"
+#include "linedrawing/SynthesisReplaceGuard.h"
 #include "platform/core/Text.h"
 #include "polygon/ExactGeometry.h"
 #include "support/Messages.h"
@@ -517,6 +518,9 @@ bool CMultiPolygon::initSynthesis()
         showWarningMessage("%s", why.c_str());
         return false;
     }
+    // The model built before, and the result synthesized from it, go: their owner may keep them.
+    if (hasSynthesis() && !synthesisMayBeReplaced(*this, "Init synthesis"))
+        return false;
     g_seamless = false;
     resetSynthesis();
     SynthesisContext& S = synthesis();

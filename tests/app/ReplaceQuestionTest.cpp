@@ -9,10 +9,14 @@
 #include <vector>
 
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include "platform/qt/QtMessageSink.h"
+#include "tests/app/MessageBoxPress.h"
 #include "tests/app/UnsavedWorkFixture.h"
 
 namespace {
@@ -164,6 +168,80 @@ TEST_F(ReplaceQuestionTest, LoadAndOpenCurveOverAnUnsavedCurveAskFirst)
             close(Way::CloseBox);
             EXPECT_EQ(boxes(), std::vector<std::string>{"The curve of fan.obj has not been saved.\nClose anyway?"});
             EXPECT_TRUE(isOpen(doc));
+        }
+        app.reset();
+    }
+}
+
+// "Init synthesis" builds the model anew over the dragged, unwritten result: it asks first, with
+// the real box whose default is No. "No" (a click, Return or Escape) keeps the result to the pixel
+// and the close still asks about it; "Yes" builds the new model, which holds no result until a
+// drag: the close asks nothing then, and asks again after a drag. Over a written result nothing
+// is asked.
+TEST_F(ReplaceQuestionTest, InitSynthesisOverAnUnwrittenResultAsksFirst)
+{
+    const std::string question = "The synthesized result of bar.sply has not been written.\nInit synthesis anyway?";
+    const std::string atClose = "The synthesized result of bar.sply has not been written.\nClose anyway?";
+    struct Case {
+        const char* name;
+        bool writtenBefore;
+        qmtest::BoxPress press;
+        bool asked;
+        bool rebuilt;
+    } cases[] = {
+        {"No", false, qmtest::BoxPress::No, true, false},
+        {"Return", false, qmtest::BoxPress::Return, true, false},
+        {"Escape", false, qmtest::BoxPress::Escape, true, false},
+        {"Yes", false, qmtest::BoxPress::Yes, true, true},
+        {"written before", true, qmtest::BoxPress::No, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMosk_2Ddoc* doc = nullptr;
+        ASSERT_NO_FATAL_FAILURE(startWithSynthesizedBar(doc));
+        if (c.writtenBefore) {
+            ASSERT_NO_FATAL_FAILURE(output(doc, dir.file("out.sply")));
+        }
+        const std::deque<int> chain = doc->lines()->synthesis().m_cagePath.at(0);
+        CMosk_2Dview* view = viewOf(doc);
+        auto rendered = [view] {
+            QImage image(view->size(), QImage::Format_ARGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            view->render(painter);
+            return image;
+        };
+        const QImage before = rendered();
+        messages.messages.clear();
+        platform::QtMessageSink realBoxes;
+        platform::MessageSink* previous = platform::setMessageSink(&realBoxes);
+        const qmtest::SeenBox seen =
+            qmtest::answerBoxDuring(c.press, [&] { clickPanel(doc, 1284); });  // "Init synthesis"
+        platform::setMessageSink(previous);
+        EXPECT_EQ(seen.text, c.asked ? question : std::string());
+        if (c.asked) {
+            EXPECT_TRUE(seen.noIsDefault);
+        }
+        ASSERT_TRUE(hasSynthesisModel(*doc->lines()));
+        if (!c.rebuilt) {
+            ASSERT_FALSE(doc->lines()->synthesis().m_cagePath.empty());
+            EXPECT_EQ(doc->lines()->synthesis().m_cagePath[0], chain);
+            EXPECT_TRUE(rendered() == before);
+            messages.questionAnswer = platform::kNo;
+            close(Way::CtrlF4);
+            EXPECT_EQ(boxes(), std::vector<std::string>{atClose});
+            EXPECT_TRUE(isOpen(doc));
+        } else {
+            // A new model, nothing synthesized from it yet: nothing to lose at the close.
+            EXPECT_FALSE(doc->lines()->synthesis().hasSynthesizedChain());
+            EXPECT_FALSE(doc->hasUnwrittenResult());
+            ASSERT_NO_FATAL_FAILURE(dragRightHandleTo(doc, 1.3));
+            messages.questionAnswer = platform::kNo;
+            close(Way::CtrlF4);
+            EXPECT_EQ(boxes(), std::vector<std::string>{atClose});
+            EXPECT_TRUE(isOpen(doc));
+            ASSERT_NO_FATAL_FAILURE(output(doc, dir.file("again.sply")));
+            expectClosedWithoutAWord(doc, Way::CtrlF4);
         }
         app.reset();
     }

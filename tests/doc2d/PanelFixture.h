@@ -207,9 +207,11 @@ protected:
     }
     // "output" into `file`, then "Record Results" into `folder`, each answered `answer` if it asks
     // (every question asked must be `question`): the questions asked and what each wrote.
+    // `folderChosen`: "Record Results" showed its folder dialog; `pictures`: it wrote a screen shot.
     struct WrittenResults {
         int questions = 0;
         bool output = false, recorded = false;
+        bool folderChosen = false, pictures = false;
     };
     WrittenResults writeOutputAndRecord(const std::string& file, const std::string& folder, int answer,
                                         const std::string& question)
@@ -227,13 +229,16 @@ protected:
         }
         WrittenResults w;
         for (const auto& m : messages.messages)
-            if (m.kind == platform::MessageKind::Question) {
+            if (m.kind == platform::MessageKind::QuestionDefaultNo) {
                 EXPECT_EQ(m.text, question);
                 ++w.questions;
             }
         w.output = std::filesystem::exists(file);
-        for (const auto& e : std::filesystem::directory_iterator(folder))
+        w.folderChosen = dialogs.folderAnswers.empty();
+        for (const auto& e : std::filesystem::directory_iterator(folder)) {
             w.recorded = w.recorded || e.path().extension() == ".sply";
+            w.pictures = w.pictures || e.path().extension() == ".bmp";
+        }
         return w;
     }
 

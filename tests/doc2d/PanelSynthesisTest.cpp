@@ -976,8 +976,13 @@ TEST_F(PanelTest, InitSynthesisDragAndOutputWriteAResultThatReadsBack)
     clickButton(1624);
     EXPECT_FALSE(qmtest::readFile(tmp.file("raw.sply")).empty());
 
-    // The written result opens as the shape shown, and Init takes it.
+    // The written result opens as the shape shown, and Init takes it. The result ">>" made was
+    // never written: the lines read over it asked first (answered Yes).
     ASSERT_TRUE(doc.OnOpenDocument(tmp.file("result.sply")));
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].kind, platform::MessageKind::QuestionDefaultNo);
+    EXPECT_EQ(messages.messages[0].text, "The synthesized result of  has not been written.\nLoad anyway?");
+    messages.messages.clear();
     clickButton(1284);
     EXPECT_TRUE(hasSynthesisModel(lines()));
     EXPECT_TRUE(messages.messages.empty());
@@ -1209,7 +1214,7 @@ TEST_F(PanelTest, OutputAtALengthWithoutAnAssemblyAsksBeforeWriting)
         qmtest::StderrCapture err;
         clickButton(1509);
         ASSERT_EQ(messages.messages.size(), 1u);
-        EXPECT_EQ(messages.messages[0].kind, platform::MessageKind::Question);
+        EXPECT_EQ(messages.messages[0].kind, platform::MessageKind::QuestionDefaultNo);
         EXPECT_EQ(messages.messages[0].title, "Quillmor");
         EXPECT_EQ(messages.messages[0].text, question);
         EXPECT_EQ(dialogs.fileRequests.size(), c.written ? 1u : 0u);
@@ -1244,8 +1249,8 @@ TEST_F(PanelTest, ASqueezedResultWrittenAnywayNamesTheRecordTheReaderRefuses)
     }
     // Asked about the squeezed chain, then about the shape it makes, both before the write.
     ASSERT_EQ(messages.messages.size(), 3u);
-    EXPECT_EQ(messages.messages[0].kind, platform::MessageKind::Question);
-    EXPECT_EQ(messages.messages[1].kind, platform::MessageKind::Question);
+    EXPECT_EQ(messages.messages[0].kind, platform::MessageKind::QuestionDefaultNo);
+    EXPECT_EQ(messages.messages[1].kind, platform::MessageKind::QuestionDefaultNo);
     EXPECT_EQ(messages.messages[1].text,
               "The file would hold a shape that \"Init synthesis\" refuses: record 1 (holes 1 and 2 of line 1 overlap "
               "or share more than a corner at (48.9626, 45)). Write it anyway?");
@@ -1314,12 +1319,16 @@ TEST_F(PanelTest, AResultTheReaderRefusesIsAskedAboutBeforeWriting)
         dialogs.fileRequests.clear();
         const WrittenResults w =
             writeOutputAndRecord(file, tmp.file(c.written ? "recorded" : "not recorded"), c.answer, question);
-        // Asked by "output" before its file dialog, then by "Record Results" before its write.
+        // Asked by "output" before its file dialog, then by "Record Results" before its folder
+        // dialog and its picture; "No" ends the recording with no box after the question.
         EXPECT_EQ(w.questions, 2);
         ASSERT_FALSE(messages.messages.empty());
-        EXPECT_EQ(messages.messages[0].kind, platform::MessageKind::Question);
+        EXPECT_EQ(messages.messages[0].kind, platform::MessageKind::QuestionDefaultNo);
         EXPECT_EQ(dialogs.fileRequests.size(), c.written ? 1u : 0u);
         EXPECT_EQ(w.recorded, c.written);
+        EXPECT_EQ(w.folderChosen, c.written);
+        EXPECT_EQ(w.pictures, c.written);
+        EXPECT_EQ(messages.messages.back().text, c.written ? "done." : question);
         const std::string text = qmtest::readFile(file);
         if (!c.written) {
             EXPECT_EQ(text, "# PLY -- polygons file\n# a good shape\n\n0\n");
@@ -1359,14 +1368,18 @@ TEST_F(PanelTest, AfterAUniformDragOutputAndRecordResultsAskOnlyWhereNoChainWasF
         "squeezed or stretched to this length. Write it anyway?";
     qmtest::TempDir tmp;
     // "output" then "Record Results", each answered `answer` if asked: the questions asked and
-    // whether each wrote its polygon file. Each writes the last box "done.".
+    // whether each wrote its polygon file. A recording ends with the box "done."; answered No, it
+    // ends at its question, having chosen no folder and written no picture.
     using Written = WrittenResults;
     int run = 0;
     auto writeBoth = [&](int answer) {
         ++run;
         const Written w = writeOutputAndRecord(tmp.file("output" + std::to_string(run) + ".sply"),
                                                tmp.file("record" + std::to_string(run)), answer, question);
-        EXPECT_EQ(messages.messages.back().text, "done.");
+        const bool declined = answer == platform::kNo && w.questions > 0;
+        EXPECT_EQ(messages.messages.back().text, declined ? question : "done.");
+        EXPECT_EQ(w.folderChosen, !declined);
+        EXPECT_EQ(w.pictures, !declined);
         return w;
     };
 
@@ -2071,7 +2084,10 @@ TEST_F(GuideCurveTest, ADragOfTheGuideCurveIsRefusedOnceAndEndsThere)
             qmtest::StderrCapture err;
             guide = initAlongGuide(c.bent);
         }
-        ASSERT_TRUE(messages.messages.empty());
+        // Nothing refused; the bar read again over the result of the case before asked about it.
+        for (const auto& m : messages.messages)
+            ASSERT_EQ(m.kind, platform::MessageKind::QuestionDefaultNo) << m.text;
+        messages.messages.clear();
         const double length = graphLength();
         ASSERT_NEAR(length, guide->length(), 1.0);
         if (!g_editGuideCurve)

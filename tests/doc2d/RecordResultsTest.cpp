@@ -114,7 +114,7 @@ TEST(RecordResultsLoop, RetriesEachIndexUpTo50TimesAndKeepsEveryNewResult)
             return true;
         };
         qmtest::StdoutCapture console;
-        EXPECT_EQ(runResultRecording(c.loops, "f", "S", synth.steps_(), out), c.kept);
+        EXPECT_EQ(runResultRecording(c.loops, "f", "S", synth.steps_(), out).kept, c.kept);
         const std::string text = console.take();
         EXPECT_EQ(synth.steps, c.steps);
         ASSERT_EQ(static_cast<int>(shots.size()), c.kept);
@@ -202,4 +202,76 @@ TEST_F(RecordResultsTest, TheCommandWritesEachResultIntoTheChosenFolder)
     EXPECT_TRUE(view->runCommand(33030));
     const std::set<std::string> second = filesIn(dir.path());
     EXPECT_EQ(second.size(), 8u);
+}
+
+// Each result is asked about before anything of it is written: the current one before the folder
+// is chosen, each later one before its picture. "No" to the current one ends the command with
+// nothing chosen, written or shown after it; "No" to a later one keeps what was recorded and the
+// last box says where the recording stopped.
+TEST_F(RecordResultsTest, EachResultIsAskedAboutBeforeItsFolderAndPicture)
+{
+    lines().addLine(makeRect(10, 10, 100, 100), true);
+    view->resize(40, 30);
+    struct Case {
+        const char* name;
+        std::vector<bool> writeAnswers;  // the answers of the questions, in turn
+        int questions;
+        bool folderChosen;
+        std::set<std::string> weights;  // of the results recorded (a picture and a polygon file each)
+        std::vector<std::string> boxes;
+    } cases[] = {
+        {"all written", {true, true, true}, 3, true, {"0.08000", "0.08030", "0.08060"}, {"done."}},
+        {"the current one not", {false}, 1, false, {}, {}},
+        {"the second one not", {true, false}, 2, true, {"0.08000"},
+         {"Recording stopped after 1 result: the next result was not written."}},
+        {"the third one not", {true, true, false}, 3, true, {"0.08000", "0.08030"},
+         {"Recording stopped after 2 results: the next result was not written."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qmtest::TempDir folder;
+        ScriptedSynthesis synth;
+        synth.answers = {true, true};
+        RecordResultsSteps steps = synth.steps_();
+        std::vector<std::string> order;
+        size_t asked = 0;
+        steps.confirmResult = [&] {
+            order.push_back("asked");
+            return asked < c.writeAnswers.size() && c.writeAnswers[asked++];
+        };
+        RecordResultsSteps& installed = view->m_recordSteps;
+        installed = steps;
+        installed.writeResult = [&](const std::string& path) {
+            order.push_back("written");
+            return steps.writeResult(path);
+        };
+        messages.messages.clear();
+        dialogs.folderAnswers = {folder.path()};
+        {
+            qmtest::StdoutCapture console;
+            EXPECT_TRUE(view->runCommand(33030));
+        }
+        EXPECT_EQ(static_cast<int>(asked), c.questions);
+        EXPECT_EQ(dialogs.folderAnswers.empty(), c.folderChosen);
+        // Every result asked about before it is written.
+        for (size_t k = 0; k < order.size(); ++k)
+            EXPECT_EQ(order[k], k % 2 == 0 ? "asked" : "written") << k;
+        std::set<std::string> expected;
+        for (const std::string& name : filesIn(folder.path())) {
+            const size_t at = name.find("_synthResult_");
+            ASSERT_NE(at, std::string::npos) << name;
+            expected.insert(name.substr(at + 13));
+        }
+        std::set<std::string> written;
+        for (const std::string& w : c.weights) {
+            written.insert(w + ".bmp");
+            written.insert(w + ".sply");
+        }
+        EXPECT_EQ(expected, written);
+        std::vector<std::string> boxes;
+        for (const auto& m : messages.messages)
+            boxes.push_back(m.text);
+        EXPECT_EQ(boxes, c.boxes);
+        view->m_recordSteps = RecordResultsSteps{};
+    }
 }
