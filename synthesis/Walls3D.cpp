@@ -343,18 +343,22 @@ struct ResultBeforeRun {
     int selectedNode;
 };
 
-}  // namespace
-
-bool chainFitsLength(CMultiPolygon& set, float length)
+// A shape ready to be laid along a curve: a graph with its two end nodes and a cage path and,
+// with uniform slicing, a piece count for its cage (its largest count is not kept).
+bool readyForCurve(const SynthesisContext& S)
 {
-    if (!set.hasSynthesis() || !(length > 1.0f) || !std::isfinite(length))
-        return false;
-    SynthesisContext& S = set.synthesis();
     if (S.m_ArtiGraph_Vcur.size() < 2 || S.m_cagePath.empty())
         return false;
-    if (g_uniformSlicing && (S.m_cagePieceNum.empty() || S.m_cagePieceNum[0] == 0))
-        return false;
-    // The steps of a run along a curve of that length, and everything put back whatever they found.
+    return !(g_uniformSlicing && (S.m_cagePieceNum.empty() || S.m_cagePieceNum[0] == 0));
+}
+
+// Runs the shape at `length` from its first node, as a run along a curve of that length does:
+// true when a chain was chosen at that length with no step given up. When not, or when `keep` is
+// false, the shape, its result and the walls are put back as they were (the pose and the handles
+// it had rather than one at which nothing was found).
+bool runAtLength(CMultiPolygon& set, float length, bool keep)
+{
+    SynthesisContext& S = set.synthesis();
     saveGraphPose(S);
     const SynthesisContext::GraphPose pose = S.m_poseBeforeMove;
     ResultBeforeRun before(S);
@@ -363,12 +367,25 @@ bool chainFitsLength(CMultiPolygon& set, float length)
     set.moveGraphNodeAlongDirection(1.0, 0.0, S.m_ArtiGraph_Vcur[0].x + length, S.m_ArtiGraph_Vcur[0].y);
     if (wallSynthesisSteps().resynthesizeAllCages)
         wallSynthesisSteps().resynthesizeAllCages(set, true);
+    // Given up (with its box), or no chain chosen at this length: a search that found none there
+    // leaves the earlier chain, which would be squeezed or stretched onto the curve.
     const bool fits = S.m_refusedSteps == refused && S.chainChosenAtPresentLength(0);
-    S.m_poseBeforeMove = pose;
-    if (restoreGraphPose(S))
-        set.moveHandleCages();
-    before.putBack(S);
+    if (!fits || !keep) {
+        S.m_poseBeforeMove = pose;
+        if (restoreGraphPose(S))
+            set.moveHandleCages();
+        before.putBack(S);
+    }
     return fits;
+}
+
+}  // namespace
+
+bool chainFitsLength(CMultiPolygon& set, float length)
+{
+    if (!set.hasSynthesis() || !(length > 1.0f) || !std::isfinite(length) || !readyForCurve(set.synthesis()))
+        return false;
+    return runAtLength(set, length, false);
 }
 
 bool synthesizeAlongSpaceCurve(CMultiPolygon& set, WallCurve* curve, float thickness, bool doubleSide)
@@ -387,31 +404,12 @@ bool synthesizeAlongSpaceCurve(CMultiPolygon& set, WallCurve* curve, float thick
         showWarningMessage("The walls are not built: the curve's length is not a finite number.");
         return false;
     }
-    if (S.m_ArtiGraph_Vcur.size() < 2 || S.m_cagePath.empty())
+    if (!readyForCurve(S))
         return false;
-    // With uniform slicing a cage's count is its piece count (its largest count is not kept).
-    if (g_uniformSlicing && (S.m_cagePieceNum.empty() || S.m_cagePieceNum[0] == 0))
+    // Nothing is laid where no assembly fits the curve's length: the shape, its result and every
+    // wall built earlier are as they were.
+    if (!runAtLength(set, L, true))
         return false;
-    // The pose the shape has now: no assembly at the curve's length puts it back, so that the shape
-    // keeps the length (and the handles) it had rather than one at which nothing was found.
-    saveGraphPose(S);
-    const SynthesisContext::GraphPose pose = S.m_poseBeforeMove;
-    ResultBeforeRun before(S);
-    const unsigned refused = S.m_refusedSteps;
-    S.m_selectedNode = 1;
-    set.moveGraphNodeAlongDirection(1.0, 0.0, S.m_ArtiGraph_Vcur[0].x + L, S.m_ArtiGraph_Vcur[0].y);
-    if (wallSynthesisSteps().resynthesizeAllCages)
-        wallSynthesisSteps().resynthesizeAllCages(set, true);
-    // Given up (with its box), or no chain chosen at the curve's length: a search that found none
-    // there leaves the earlier chain, which would be squeezed or stretched onto the curve. The
-    // shape, its result and every wall built earlier are as they were.
-    if (S.m_refusedSteps != refused || !S.chainChosenAtPresentLength(0)) {
-        S.m_poseBeforeMove = pose;
-        if (restoreGraphPose(S))
-            set.moveHandleCages();
-        before.putBack(S);
-        return false;
-    }
     // Laid: the walls of another curve (another window's, or one since replaced) go, and these are
     // built along this one.
     clearWallBuffers(set);

@@ -121,39 +121,21 @@ enum class Surface { sheet, bowl, deepBowl, saddle, evenSaddle };
 // The sheet's OFF file with each vertex's z made anew from its x, y and z.
 std::string reshapedSheet(const std::string& sheet, Surface surface)
 {
-    std::ifstream in(sheet);
-    std::string text, line;
-    int vertices = 0, row = 0;
-    while (std::getline(in, line)) {
-        ++row;
-        if (row == 2)
-            vertices = std::stoi(line);
-        if (row > 2 && row <= 2 + vertices) {
-            std::istringstream fields(line);
-            fields.imbue(std::locale::classic());
-            double x = 0.0, y = 0.0, z = 0.0;
-            fields >> x >> y >> z;
-            switch (surface) {
-                case Surface::sheet:
-                    break;
-                case Surface::bowl:
-                    z = -z;
-                    break;
-                case Surface::deepBowl:
-                    z = -2.5 * z;
-                    break;
-                case Surface::saddle:
-                    z = 30.0 * (x * x / (180.0 * 180.0) - y * y / (120.0 * 120.0));
-                    break;
-                case Surface::evenSaddle:
-                    z = (x * x - y * y) / 1080.0;
-                    break;
-            }
-            line = platform::formatClassic("%.4f %.4f %.4f", x, y, z);
+    return curvetest::reshapedSheetText(sheet, [surface](double x, double y, double z) {
+        switch (surface) {
+            case Surface::sheet:
+                return z;
+            case Surface::bowl:
+                return -z;
+            case Surface::deepBowl:
+                return -2.5 * z;
+            case Surface::saddle:
+                return 30.0 * (x * x / (180.0 * 180.0) - y * y / (120.0 * 120.0));
+            case Surface::evenSaddle:
+                return (x * x - y * y) / 1080.0;
         }
-        text += line + "\n";
-    }
-    return text;
+        return z;
+    });
 }
 
 class CurveFoldOnSheet : public curvetest::LadderOnSheet {
