@@ -4170,9 +4170,10 @@ TEST_F(ShellTest, EachToolDrawsWhereItIsClickedInANewDocument)
         }
         for (const QPoint& p : e.marked)
             EXPECT_TRUE(drawnNear(image, p)) << "nothing drawn at " << p.x() << ", " << p.y();
-        if (e.marked.empty())  // the tools that draw nothing leave the drawing blank
+        if (e.marked.empty()) {  // the tools that draw nothing leave the drawing blank
             for (const QPoint& p : {a, b, c, d, (b + c) / 2})
                 EXPECT_FALSE(drawnNear(image, p)) << "drawn at " << p.x() << ", " << p.y();
+        }
     }
 
     // Select all (Ctrl+A) and "Invert" end the outline and go back to "Pick", "boundary" goes back
@@ -4201,8 +4202,9 @@ TEST_F(ShellTest, EachToolDrawsWhereItIsClickedInANewDocument)
             QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
         QApplication::processEvents();
         EXPECT_EQ(view->m_editMode, l.mode);
-        if (l.outlineEnded)
+        if (l.outlineEnded) {
             EXPECT_EQ(view->document()->drawing(), nullptr);
+        }
         for (int id : radios)
             EXPECT_FALSE(qobject_cast<QAbstractButton*>(panel->item(id))->isChecked()) << id;
     }

@@ -203,6 +203,11 @@ TEST_F(LadderOnTheSheet, OutputTakesOnlyTheShapeAFittingSynthLaidAlongThisVeryCu
              qmtest::StdoutCapture out;
              qmtest::StderrCapture err;
              ASSERT_TRUE(ladder.lines()->initSynthesis());
+             // The synth's result is unwritten: Init asks first (the recording box answers Yes).
+             ASSERT_EQ(messages.messages.size(), 1u);
+             EXPECT_EQ(messages.messages[0].text,
+                       "The synthesized result of  has not been written.\nInit synthesis anyway?");
+             messages.messages.clear();
          },
          "CDLG_3DCurve::onOutput() has quit. The shape is not laid along this curve: the curve is 288.649 units long, "
          "the shape 300 units. Press \"synth\" first; nothing is written or loaded."},
