@@ -974,11 +974,15 @@ void CDLG_3DCurve::onSaveCurveMesh()
     if (!path)
         return;
     // The curve is the user's: written as it stands.
-    if (!path->empty() && g_paramCurve->writeP3c(*path))
+    const bool curveWritten = !path->empty() && g_paramCurve->writeP3c(*path);
+    if (curveWritten)
         noteCurveSaved(*t, *g_paramCurve);
     Enriched_polyhedron* mesh = g_paramCurve->m_curveMesh;
     if (!mesh) {
         std::cout << "no curve mesh outputed.\n";
+        if (curveWritten)
+            tellCurveStatus(m_view, "the curve was written to " + *path +
+                                        "; no mesh is written: \"output\" has not built one");
         return;
     }
     // Shown bent ("real mesh"), the walls are written only when they were made along the curve as

@@ -233,9 +233,6 @@ TEST_F(LadderRoadSheet, Step8TheStatusBarSaysWhichMeshWasWritten)
     ASSERT_NO_FATAL_FAILURE(addCurvePoints(sheet, {curvetest::sheetVertex(-135.0, 0.0),
                                                    curvetest::sheetVertex(135.0, 0.0)}));
     clickDialog(curvedlg::IDC_SYNTH);
-    clickDialog(curvedlg::IDC_OUTPUT);
-    ASSERT_TRUE(messages.messages.empty()) << messages.messages[0].text;
-    ASSERT_NE(g_paramCurve->m_curveMesh, nullptr);
     auto pane0 = [] { return platform::statusPanes() ? platform::statusPanes()->paneText(0) : std::string("(none)"); };
     auto focusComesBack = [this] {
         QWidget* view = sheet->view();
@@ -245,6 +242,20 @@ TEST_F(LadderRoadSheet, Step8TheStatusBarSaysWhichMeshWasWritten)
         QApplication::sendEvent(view, &in);
         QApplication::processEvents();
     };
+    // Before "output" there is no mesh to write: the curve alone is written, and the status bar
+    // says so after its one dialog.
+    ASSERT_EQ(g_paramCurve->m_curveMesh, nullptr);
+    dialogs.fileAnswers = {dir.file("early.p3c")};
+    clickDialog(curvedlg::IDC_SAVE_CURVE_MESH);
+    ASSERT_TRUE(messages.messages.empty()) << messages.messages[0].text;
+    const std::string early = "the curve was written to " + dir.file("early.p3c") +
+                              "; no mesh is written: \"output\" has not built one";
+    EXPECT_EQ(pane0(), early);
+    focusComesBack();
+    EXPECT_EQ(pane0(), early);
+    clickDialog(curvedlg::IDC_OUTPUT);
+    ASSERT_TRUE(messages.messages.empty()) << messages.messages[0].text;
+    ASSERT_NE(g_paramCurve->m_curveMesh, nullptr);
     for (const bool walls : {false, true}) {
         SCOPED_TRACE(walls ? "real mesh" : "flat slab");
         if (walls)
