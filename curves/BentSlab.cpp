@@ -221,10 +221,22 @@ std::vector<Overlap> overlaps(const std::vector<BentTriangle>& tris, const std::
     const auto index = [cell](double v, double origin) {
         return static_cast<std::uint64_t>(std::max(0.0, std::floor((v - origin) / cell)));
     };
-    const auto key = [](std::uint64_t i, std::uint64_t j, std::uint64_t k) { return (i << 42) | (j << 21) | k; };
+    // Cells numbered in the order of their places along x, then y, then z.
+    const std::uint64_t rowsY = index(high.y, low.y) + 1, rowsZ = index(high.z, low.z) + 1;
+    const std::uint64_t lastCell = (index(high.x, low.x) * rowsY + rowsY - 1) * rowsZ + rowsZ - 1;
+    const auto key = [rowsY, rowsZ](std::uint64_t i, std::uint64_t j, std::uint64_t k) {
+        return (i * rowsY + j) * rowsZ + k;
+    };
     // Kept from one check to the next: a drag checks at every step, and fresh storage of this
     // size costs more than the search in it.
     thread_local std::vector<std::pair<std::uint64_t, int>> cells;
+    thread_local std::vector<std::pair<std::uint64_t, int>> spare;
+    // A triangle's box, and the cell its lowest corner lies in.
+    struct Box {
+        std::array<double, 6> box;
+        std::array<std::uint64_t, 3> start;
+    };
+    thread_local std::vector<Box> boxes;
     cells.clear();
     for (std::size_t f = 0; f < tris.size(); ++f) {
         const BentTriangle& t = tris[f];
@@ -233,22 +245,47 @@ std::vector<Overlap> overlaps(const std::vector<BentTriangle>& tris, const std::
                 for (std::uint64_t k = index(t.low.z, low.z); k <= index(t.high.z, low.z); ++k)
                     cells.emplace_back(key(i, j, k), static_cast<int>(f));
     }
-    std::sort(cells.begin(), cells.end());
+    // By cell, and in each cell by triangle as they were put in: sorted by the digits of the cells'
+    // numbers from the lowest, each pass keeping the order of the one before.
+    constexpr int kDigit = 11;
+    constexpr std::uint64_t kDigits = std::uint64_t{1} << kDigit;
+    spare.resize(cells.size());
+    for (int shift = 0; shift < 64 && (lastCell >> shift) != 0; shift += kDigit) {
+        std::array<std::size_t, kDigits + 1> start{};
+        for (const auto& c : cells)
+            ++start[((c.first >> shift) & (kDigits - 1)) + 1];
+        std::partial_sum(start.begin(), start.end(), start.begin());
+        for (const auto& c : cells)
+            spare[start[(c.first >> shift) & (kDigits - 1)]++] = c;
+        cells.swap(spare);
+    }
     for (std::size_t first = 0; first < cells.size();) {
         std::size_t last = first;
         while (last < cells.size() && cells[last].first == cells[first].first)
             ++last;
         const std::uint64_t here = cells[first].first;
+        // The boxes of the cell's triangles side by side: most pairs are told apart by them alone.
+        // (The cell where the overlap of two boxes starts is that of the higher of their lowest
+        // corners along each axis, as the cells follow the coordinates.)
+        boxes.clear();
+        for (std::size_t p = first; p < last; ++p) {
+            const BentTriangle& t = tris[static_cast<std::size_t>(cells[p].second)];
+            boxes.push_back({{t.low.x, t.low.y, t.low.z, t.high.x, t.high.y, t.high.z},
+                             {index(t.low.x, low.x), index(t.low.y, low.y), index(t.low.z, low.z)}});
+        }
         for (std::size_t p = first; p < last; ++p)
             for (std::size_t q = p + 1; q < last; ++q) {
+                const Box& a = boxes[p - first];
+                const Box& b = boxes[q - first];
+                if (key(std::max(a.start[0], b.start[0]), std::max(a.start[1], b.start[1]),
+                        std::max(a.start[2], b.start[2])) != here)
+                    continue;
+                if (std::max(a.box[0], b.box[0]) > std::min(a.box[3], b.box[3]) ||
+                    std::max(a.box[1], b.box[1]) > std::min(a.box[4], b.box[4]) ||
+                    std::max(a.box[2], b.box[2]) > std::min(a.box[5], b.box[5]))
+                    continue;
                 const BentTriangle& A = tris[static_cast<std::size_t>(cells[p].second)];
                 const BentTriangle& B = tris[static_cast<std::size_t>(cells[q].second)];
-                const Point3D from(std::max(A.low.x, B.low.x), std::max(A.low.y, B.low.y), std::max(A.low.z, B.low.z));
-                if (from.x > std::min(A.high.x, B.high.x) || from.y > std::min(A.high.y, B.high.y) ||
-                    from.z > std::min(A.high.z, B.high.z))
-                    continue;
-                if (key(index(from.x, low.x), index(from.y, low.y), index(from.z, low.z)) != here)
-                    continue;
                 // A triangle turned over is a fold at any steepness: it is judged against every
                 // triangle near it. Others facing far apart lie on slopes of different steepness
                 // (a trough's floor and its side) and are not judged.
@@ -540,6 +577,7 @@ std::optional<CurveFold> findBentSlabFold(spaceCurve_Base& curve, const SlabLayo
     const SampledNormals normals(curve, layout.length, 0.5 * side);
     thread_local std::vector<BentTriangle> tris;
     tris.clear();
+    tris.reserve(slab.upper.size() + slab.lower.size());
     for (int face = 0; face < 2; ++face) {
         const std::size_t first = tris.size();
         for (const std::array<int, 3>& corner : face == 0 ? slab.upper : slab.lower) {
