@@ -119,26 +119,11 @@ double cell(const benchmark::State& state)
     return static_cast<double>(state.range(1)) / 10.0;
 }
 
-void BM_Bend(benchmark::State& state)
+// The bend of the slab along the curve with the check of its faces, as the bender makes it at a
+// drag step; `thickness` 0 is the one-faced slab, otherwise the two-faced one with its side walls.
+void bendAlongTheStrip(benchmark::State& state, double thickness)
 {
-    Slab s = slab(height(state), cell(state));
-    if (!s.mesh) {
-        state.SkipWithError("the slab did not load");
-        return;
-    }
-    CCurveBender bender;
-    bender.attach(s.mesh.get(), &curveAlongTheStrip(), 0.0, 0.0);
-    QuietStdout quiet;
-    for (auto _ : state)
-        bender.bendAlongSpaceCurve(false);
-    state.counters["vertices"] = static_cast<double>(s.points.size());
-}
-
-// A drag step of the slab "output" writes: the bend of the two-faced slab (20 units thick, with
-// its side walls) along the curve with the check of both faces, as the bender makes it.
-void BM_BendTwoFaced(benchmark::State& state)
-{
-    Slab s = slab(height(state), cell(state), 20.0);
+    Slab s = slab(height(state), cell(state), thickness);
     if (!s.mesh) {
         state.SkipWithError("the slab did not load");
         return;
@@ -152,6 +137,17 @@ void BM_BendTwoFaced(benchmark::State& state)
     state.counters["vertices"] = vertices;
     state.counters["us_per_vertex"] = benchmark::Counter(vertices * 1e-6, benchmark::Counter::kIsIterationInvariantRate |
                                                                            benchmark::Counter::kInvert);
+}
+
+void BM_Bend(benchmark::State& state)
+{
+    bendAlongTheStrip(state, 0.0);
+}
+
+// A drag step of the slab "output" writes: 20 units thick, both faces and the side walls.
+void BM_BendTwoFaced(benchmark::State& state)
+{
+    bendAlongTheStrip(state, 20.0);
 }
 
 void BM_FoldCheck(benchmark::State& state)
