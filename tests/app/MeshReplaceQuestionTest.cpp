@@ -54,6 +54,22 @@ protected:
         action->trigger();
         QApplication::processEvents();
     }
+    // After "No": the fan and the curve on it as they were, still unsaved.
+    void expectFanAndCurveKept(CMosk_3Ddoc* doc, Enriched_polyhedron* mesh, const std::vector<double>& curve)
+    {
+        EXPECT_EQ(doc->m_pMesh, mesh);
+        EXPECT_EQ(doc->m_pMesh->size_of_vertices(), 7u);
+        EXPECT_EQ(curveOnSurface(doc), curve);
+        EXPECT_EQ(unsavedWorkOf(frame().childFrames(), {doc}),
+                  std::vector<std::string>{"The curve of fan.obj has not been saved"});
+    }
+    // After "Yes": the mesh read in its place, and the curve gone with the fan.
+    static void expectMeshLoadedAndCurveGone(CMosk_3Ddoc* doc)
+    {
+        ASSERT_NE(doc->m_pMesh, nullptr);
+        EXPECT_EQ(doc->m_pMesh->size_of_vertices(), 4u);
+        EXPECT_EQ(toolsOf(doc).curves.paramCurve.numCtrlPts(), 0);
+    }
 };
 
 }  // namespace
@@ -108,17 +124,11 @@ TEST_F(MeshReplaceQuestionTest, LoadAnotherMeshAndBatchLoadOverAnUnsavedCurveAsk
         EXPECT_EQ(dialogShown, goesOn);
         ASSERT_TRUE(isOpen(doc));
         if (goesOn) {
-            ASSERT_NE(doc->m_pMesh, nullptr);
-            EXPECT_EQ(doc->m_pMesh->size_of_vertices(), 4u);
-            EXPECT_EQ(toolsOf(doc).curves.paramCurve.numCtrlPts(), 0);
+            expectMeshLoadedAndCurveGone(doc);
             expectClosedWithoutAWord(doc, Way::CtrlF4);
         } else {
             // The mesh and the curve on it as they were; the close still asks.
-            EXPECT_EQ(doc->m_pMesh, mesh);
-            EXPECT_EQ(doc->m_pMesh->size_of_vertices(), 7u);
-            EXPECT_EQ(curveOnSurface(doc), curve);
-            EXPECT_EQ(unsavedWorkOf(frame().childFrames(), {doc}),
-                      std::vector<std::string>{"The curve of fan.obj has not been saved"});
+            expectFanAndCurveKept(doc, mesh, curve);
             messages.questionAnswer = platform::kNo;
             close(Way::CtrlF4);
             EXPECT_EQ(boxes(), std::vector<std::string>{"The curve of fan.obj has not been saved.\nClose anyway?"});
@@ -234,16 +244,10 @@ TEST_F(MeshReplaceQuestionTest, EveryReplacementOfTheMeshAsks)
             }
         }
         EXPECT_EQ(boxes(), std::vector<std::string>{"The curve of fan.obj has not been saved.\nLoad anyway?"});
-        if (c.answer == platform::kYes) {
-            EXPECT_EQ(doc->m_pMesh->size_of_vertices(), 4u);
-            EXPECT_EQ(toolsOf(doc).curves.paramCurve.numCtrlPts(), 0);
-        } else {
-            EXPECT_EQ(doc->m_pMesh, mesh);
-            EXPECT_EQ(doc->m_pMesh->size_of_vertices(), 7u);
-            EXPECT_EQ(curveOnSurface(doc), curve);
-            EXPECT_EQ(unsavedWorkOf(frame().childFrames(), {doc}),
-                      std::vector<std::string>{"The curve of fan.obj has not been saved"});
-        }
+        if (c.answer == platform::kYes)
+            expectMeshLoadedAndCurveGone(doc);
+        else
+            expectFanAndCurveKept(doc, mesh, curve);
         app.reset();
     }
 }
