@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <numeric>
+#include <tuple>
 #include <utility>
 
 #include "curves/SpaceCurve.h"
@@ -45,7 +46,15 @@ struct BentTriangle {
     double arc = 0.0;           // where it is laid along the curve
     Point3D surface;            // the curve's normal there (of unit length), the way its face looks
     bool turned = false;        // it faces against its face: turned over
+    Point3D centre;             // the mean of its corners
+    double reach = 0.0;         // how far its farthest corner lies from its centre
 };
+
+// The coordinate of `p` along axis k (0 x, 1 y, 2 z).
+double at(const Point3D& p, int k)
+{
+    return k == 0 ? p.x : (k == 1 ? p.y : p.z);
+}
 
 struct Overlap {
     double a, b;  // where the two triangles are laid, a <= b
@@ -190,127 +199,295 @@ int sharedCorners(const BentTriangle& A, const BentTriangle& B)
     return n;
 }
 
-// The pairs of triangles of the bent face that cover part of the surface twice: the triangles
-// are put in the cells of a grid they reach, and each pair whose boxes meet is tried once, in the
-// cell where the overlap of their boxes starts. The parts of the surface the pairs cover both go
-// to `covered` as the cells of side `coveredCell` whose centres they hold (at most kMostCells of
-// them, far more than a fold needs to be found).
+// Whether two triangles of the bent faces whose boxes meet (`A` the one put first) are judged
+// at all: a triangle turned over is a fold at any steepness and is judged against every triangle
+// near it; others facing far apart lie on slopes of different steepness (a trough's floor and its
+// side) and are not judged; nor are the two sides of one place of the slab, nor neighbours across
+// an edge that neither is turned over (seen along the surface's normal they lie on either side of
+// it: they only touch). Neighbours that share a corner alone are judged: they overlap where the
+// walls between them fold.
+bool judged(const BentTriangle& A, const BentTriangle& B, int& shared)
+{
+    shared = 0;
+    const bool turned = A.turned || B.turned;
+    if (!turned && std::fabs(A.normal.dot(B.normal)) < kFacingCos)
+        return false;
+    if (A.face != B.face)
+        return !sidesOfOnePlace(A, B);
+    shared = sharedCorners(A, B);
+    return turned || shared < 2;
+}
+
+// True when a line along an edge of `X` has all of `Y` on its far side, seen along `n`: each corner
+// of Y that is not one of the edge's own ends lies beyond it by more than `margin` (a turn, in
+// square units). The corners the two share lie on the line, so that triangles sharing a corner or
+// an edge that only touch are told apart too.
+bool edgeOfXSeparates(const std::array<Point3D, 3>& X, const std::array<int, 3>& xCorner, const std::array<Point3D, 3>& Y,
+                      const std::array<int, 3>& yCorner, const Point3D& n, double margin)
+{
+    const double turnX = (X[1] - X[0]).cross(X[2] - X[0]).dot(n);
+    if (!(std::fabs(turnX) > margin))
+        return false;
+    const double sense = turnX > 0.0 ? 1.0 : -1.0;
+    for (int k = 0; k < 3; ++k) {
+        const Point3D& p = X[k];
+        const Point3D& q = X[(k + 1) % 3];
+        // The turn from the edge to a point, seen along n, is the point's distance along this.
+        const Point3D out = n.cross(q - p) * sense;
+        bool beyond = true;
+        for (int j = 0; j < 3 && beyond; ++j)
+            if (yCorner[j] != xCorner[k] && yCorner[j] != xCorner[(k + 1) % 3])
+                beyond = (Y[j] - p).dot(out) < -margin;
+        if (beyond)
+            return true;
+    }
+    return false;
+}
+
+// True when two triangles that share the corner `c` and no other lie in wedges from it that are
+// apart seen along `n`: no edge of either from `c` points into the other's wedge, nor along one
+// of its edges, by more than `margin` (a turn, in square units). (Each lies in the wedge of its
+// two edges from c, narrower than a half turn; two such wedges overlap exactly when an edge of one
+// points into the other, or both start or end along one line.)
+bool wedgesApart(const Point3D& c, const Point3D& a1, const Point3D& a2, const Point3D& b1, const Point3D& b2,
+                 const Point3D& n, double margin)
+{
+    const Point3D e1 = a1 - c, e2 = a2 - c, f1 = b1 - c, f2 = b2 - c;
+    // The turn from x to y seen along n (positive counter-clockwise).
+    const auto turn = [&n](const Point3D& x, const Point3D& y) { return x.cross(y).dot(n); };
+    double turnA = turn(e1, e2), turnB = turn(f1, f2);
+    if (!(std::fabs(turnA) > margin) || !(std::fabs(turnB) > margin))
+        return false;
+    // Both wedges counter-clockwise from their first edge to their second.
+    const bool flipA = turnA < 0.0, flipB = turnB < 0.0;
+    const Point3D& a = flipA ? e2 : e1;
+    const Point3D& a2nd = flipA ? e1 : e2;
+    const Point3D& b = flipB ? f2 : f1;
+    const Point3D& b2nd = flipB ? f1 : f2;
+    const double ab = turn(a, b), ab2 = turn(a, b2nd), a2b = turn(a2nd, b), a2b2 = turn(a2nd, b2nd);
+    // A direction d lies clearly outside the wedge from x to y when it turns clearly clockwise from
+    // x or clearly counter-clockwise from y.
+    const bool bOutA = ab < -margin || a2b > margin;
+    const bool b2OutA = ab2 < -margin || a2b2 > margin;
+    const bool aOutB = -ab < -margin || -ab2 > margin;
+    const bool a2OutB = -a2b < -margin || -a2b2 > margin;
+    return bOutA && b2OutA && aOutB && a2OutB;
+}
+
+// True when the two triangles, seen along the surface's normal where `A` lies, certainly cover no
+// part of it both: their discs about their centres lie apart, or a line along an edge of one has
+// the other on its far side, or, for two that share a corner alone, their wedges from it are
+// apart. Each holds with a margin far above the rounding of the numbers it is made of, so that
+// what it sets aside is what overlapOf finds empty (or a sliver of rounding, below any area the
+// check counts); it spares the search the projection of the many pairs of near triangles that
+// lie side by side.
+bool apartSeenAlongNormal(const BentTriangle& A, const BentTriangle& B, int shared, const std::vector<Point3D>& bent)
+{
+    const Point3D& n = A.surface;
+    const double reach = A.reach + B.reach;
+    const double margin = 1e-9 * reach * reach;
+    if (shared == 0) {
+        const Point3D d = B.centre - A.centre;
+        const double along = d.dot(n);
+        if (d.dot(d) - along * along > reach * reach * (1.0 + 1e-6))
+            return true;
+    } else if (shared == 1) {
+        int i = 0, j = 0;
+        while (i < 2 && A.corner[i] != B.corner[0] && A.corner[i] != B.corner[1] && A.corner[i] != B.corner[2])
+            ++i;
+        while (j < 2 && B.corner[j] != A.corner[i])
+            ++j;
+        return wedgesApart(bent[A.corner[i]], bent[A.corner[(i + 1) % 3]], bent[A.corner[(i + 2) % 3]],
+                           bent[B.corner[(j + 1) % 3]], bent[B.corner[(j + 2) % 3]], n, margin);
+    }
+    const std::array<Point3D, 3> a{bent[A.corner[0]], bent[A.corner[1]], bent[A.corner[2]]};
+    const std::array<Point3D, 3> b{bent[B.corner[0]], bent[B.corner[1]], bent[B.corner[2]]};
+    return edgeOfXSeparates(a, A.corner, b, B.corner, n, margin) || edgeOfXSeparates(b, B.corner, a, A.corner, n, margin);
+}
+
+// The pairs of triangles of the bent faces that cover part of the surface twice: each pair whose
+// boxes meet is judged once (judged, then overlapOf). The pairs are found by a sweep along the
+// axis over which the slab spans the most boxes, in the columns of a grid across the other two
+// axes that their boxes reach (twice as wide as the boxes on average); a pair is taken in the
+// first column both reach. The pairs found are given in the order of a grid of cubes (the cube
+// where the overlap of their boxes starts, then the lower and the higher triangle), which does
+// not depend on the search, so that the sums made of them do not either. The parts of the surface
+// the pairs cover both go to `covered` as the cells of side `coveredCell` whose centres they hold
+// (at most kMostCells of them, far more than a fold needs to be found).
 constexpr std::size_t kMostCells = std::size_t{1} << 24;
 std::vector<Overlap> overlaps(const std::vector<BentTriangle>& tris, const std::vector<Point3D>& bent, double smallest,
                               double coveredCell, std::vector<std::uint64_t>& covered)
 {
     std::vector<Overlap> found;
-    SharedPart part;
-    if (tris.size() < 2)
+    const std::size_t n = tris.size();
+    if (n < 2 || n >= (std::size_t{1} << 31))
         return found;
-    Point3D low = tris[0].low, high = tris[0].high;
+    std::array<double, 3> low{}, high{}, reach{};
+    for (int k = 0; k < 3; ++k) {
+        low[k] = at(tris[0].low, k);
+        high[k] = at(tris[0].high, k);
+    }
     double extent = 0.0;
     for (const BentTriangle& t : tris) {
-        low = Point3D(std::min(low.x, t.low.x), std::min(low.y, t.low.y), std::min(low.z, t.low.z));
-        high = Point3D(std::max(high.x, t.high.x), std::max(high.y, t.high.y), std::max(high.z, t.high.z));
-        extent += std::max({t.high.x - t.low.x, t.high.y - t.low.y, t.high.z - t.low.z});
+        double most = 0.0;
+        for (int k = 0; k < 3; ++k) {
+            const double from = at(t.low, k), to = at(t.high, k);
+            low[k] = std::min(low[k], from);
+            high[k] = std::max(high[k], to);
+            reach[k] += to - from;
+            most = std::max(most, to - from);
+        }
+        extent += most;
     }
-    // Cells about twice as large as a triangle's box (each triangle then reaches fewer of them,
-    // which saves more in sorting than the larger cells cost in pairs), at most 2^20 of them along
-    // each axis.
+    // The cubes that order the pairs: about twice as large as a triangle's box, at most 2^20 of
+    // them along each axis, numbered in the order of their places along x, then y, then z.
     constexpr double kMaxCells = 1048576.0;
-    double cell = 2.0 * extent / static_cast<double>(tris.size());
-    cell = std::max({cell, (high.x - low.x) / kMaxCells, (high.y - low.y) / kMaxCells, (high.z - low.z) / kMaxCells});
-    if (!(cell > 0.0) || !std::isfinite(cell))
+    double cube = 2.0 * extent / static_cast<double>(n);
+    for (int k = 0; k < 3; ++k)
+        cube = std::max(cube, (high[k] - low[k]) / kMaxCells);
+    if (!(cube > 0.0) || !std::isfinite(cube))
         return found;
-    const auto index = [cell](double v, double origin) {
-        return static_cast<std::uint64_t>(std::max(0.0, std::floor((v - origin) / cell)));
+    const auto cubeIndex = [cube, &low](double v, int k) {
+        return static_cast<std::uint64_t>(std::max(0.0, std::floor((v - low[k]) / cube)));
     };
-    // Cells numbered in the order of their places along x, then y, then z.
-    const std::uint64_t rowsY = index(high.y, low.y) + 1, rowsZ = index(high.z, low.z) + 1;
-    const std::uint64_t lastCell = (index(high.x, low.x) * rowsY + rowsY - 1) * rowsZ + rowsZ - 1;
-    const auto key = [rowsY, rowsZ](std::uint64_t i, std::uint64_t j, std::uint64_t k) {
-        return (i * rowsY + j) * rowsZ + k;
+    const std::uint64_t cubesY = cubeIndex(high[1], 1) + 1, cubesZ = cubeIndex(high[2], 2) + 1;
+    const auto cubeOf = [&](const BentTriangle& A, const BentTriangle& B) {
+        std::array<std::uint64_t, 3> i{};
+        for (int k = 0; k < 3; ++k)
+            i[k] = cubeIndex(std::max(at(A.low, k), at(B.low, k)), k);
+        return (i[0] * cubesY + i[1]) * cubesZ + i[2];
     };
-    // Kept from one check to the next: a drag checks at every step, and fresh storage of this
-    // size costs more than the search in it.
-    thread_local std::vector<std::pair<std::uint64_t, int>> cells;
-    thread_local std::vector<std::pair<std::uint64_t, int>> spare;
-    // A triangle's box, and the cell its lowest corner lies in.
-    struct Box {
-        std::array<double, 6> box;
-        std::array<std::uint64_t, 3> start;
+
+    // The sweep's axis, and the columns across the other two (at most 2^20 of them along each).
+    std::array<double, 3> boxesAlong{};
+    for (int k = 0; k < 3; ++k)
+        boxesAlong[k] = reach[k] > 0.0 ? (high[k] - low[k]) * static_cast<double>(n) / reach[k] : 0.0;
+    const int a = static_cast<int>(std::max_element(boxesAlong.begin(), boxesAlong.end()) - boxesAlong.begin());
+    const int b = (a + 1) % 3, c = (a + 2) % 3;
+    const auto columnWidth = [&](int k) {
+        return std::max(2.0 * reach[k] / static_cast<double>(n), (high[k] - low[k]) / kMaxCells);
     };
-    thread_local std::vector<Box> boxes;
-    cells.clear();
-    for (std::size_t f = 0; f < tris.size(); ++f) {
-        const BentTriangle& t = tris[f];
-        for (std::uint64_t i = index(t.low.x, low.x); i <= index(t.high.x, low.x); ++i)
-            for (std::uint64_t j = index(t.low.y, low.y); j <= index(t.high.y, low.y); ++j)
-                for (std::uint64_t k = index(t.low.z, low.z); k <= index(t.high.z, low.z); ++k)
-                    cells.emplace_back(key(i, j, k), static_cast<int>(f));
-    }
-    // By cell, and in each cell by triangle as they were put in: sorted by the digits of the cells'
-    // numbers from the lowest, each pass keeping the order of the one before.
+    const double wb = columnWidth(b), wc = columnWidth(c);
+    if (!(wb > 0.0) || !(wc > 0.0) || !std::isfinite(wb) || !std::isfinite(wc))
+        return found;
+    const auto columnIndex = [&low](double v, int k, double w) {
+        return static_cast<std::uint32_t>(std::max(0.0, std::floor((v - low[k]) / w)));
+    };
+    const std::uint64_t columnsC = columnIndex(high[c], c, wc) + std::uint64_t{1};
+    const std::uint64_t lastColumn = columnIndex(high[b], b, wb) * columnsC + columnsC - 1;
+    // The boxes' ends along the sweep's axis as whole numbers of 22 bits in the same order (ends
+    // that differ may become equal, which only makes the sweep look at a pair more).
+    constexpr double kLastKey = 4194303.0;
+    const double span = high[a] - low[a];
+    const double scale = span > 0.0 ? kLastKey / span : 0.0;
+    const auto sweepKey = [&](double v) {
+        return static_cast<std::uint32_t>(std::clamp(std::floor((v - low[a]) * scale), 0.0, kLastKey));
+    };
+
+    // Kept from one check to the next: a drag checks at every step, and fresh storage of this size
+    // costs more than the search in it.
+    struct Swept {
+        std::array<double, 6> box;       // low along a, b, c, then high
+        std::uint32_t from, to;          // the sweep keys of the box's ends
+        std::uint32_t columnB, columnC;  // the column of its lowest corner
+        std::uint32_t triangle;
+    };
+    struct Entry {
+        std::uint64_t column;
+        std::uint32_t swept;
+    };
+    thread_local std::vector<std::uint64_t> order, spareOrder;
+    thread_local std::vector<Swept> swept, column;
+    thread_local std::vector<Entry> entries, spareEntries;
+    // Sorted by the digits of their numbers from the lowest, each pass keeping the order of the one
+    // before.
     constexpr int kDigit = 11;
     constexpr std::uint64_t kDigits = std::uint64_t{1} << kDigit;
-    spare.resize(cells.size());
-    for (int shift = 0; shift < 64 && (lastCell >> shift) != 0; shift += kDigit) {
-        std::array<std::size_t, kDigits + 1> start{};
-        for (const auto& c : cells)
-            ++start[((c.first >> shift) & (kDigits - 1)) + 1];
-        std::partial_sum(start.begin(), start.end(), start.begin());
-        for (const auto& c : cells)
-            spare[start[(c.first >> shift) & (kDigits - 1)]++] = c;
-        cells.swap(spare);
-    }
-    for (std::size_t first = 0; first < cells.size();) {
-        std::size_t last = first;
-        while (last < cells.size() && cells[last].first == cells[first].first)
-            ++last;
-        const std::uint64_t here = cells[first].first;
-        // The boxes of the cell's triangles side by side: most pairs are told apart by them alone.
-        // (The cell where the overlap of two boxes starts is that of the higher of their lowest
-        // corners along each axis, as the cells follow the coordinates.)
-        boxes.clear();
-        for (std::size_t p = first; p < last; ++p) {
-            const BentTriangle& t = tris[static_cast<std::size_t>(cells[p].second)];
-            boxes.push_back({{t.low.x, t.low.y, t.low.z, t.high.x, t.high.y, t.high.z},
-                             {index(t.low.x, low.x), index(t.low.y, low.y), index(t.low.z, low.z)}});
+    const auto radix = [](auto& items, auto& spare, int firstShift, std::uint64_t last, auto digitsOf) {
+        spare.resize(items.size());
+        for (int shift = firstShift; shift < 64 && (last >> shift) != 0; shift += kDigit) {
+            std::array<std::size_t, kDigits + 1> start{};
+            for (const auto& item : items)
+                ++start[((digitsOf(item) >> shift) & (kDigits - 1)) + 1];
+            std::partial_sum(start.begin(), start.end(), start.begin());
+            for (const auto& item : items)
+                spare[start[(digitsOf(item) >> shift) & (kDigits - 1)]++] = item;
+            items.swap(spare);
         }
-        for (std::size_t p = first; p < last; ++p)
-            for (std::size_t q = p + 1; q < last; ++q) {
-                const Box& a = boxes[p - first];
-                const Box& b = boxes[q - first];
-                if (key(std::max(a.start[0], b.start[0]), std::max(a.start[1], b.start[1]),
-                        std::max(a.start[2], b.start[2])) != here)
-                    continue;
-                if (std::max(a.box[0], b.box[0]) > std::min(a.box[3], b.box[3]) ||
-                    std::max(a.box[1], b.box[1]) > std::min(a.box[4], b.box[4]) ||
-                    std::max(a.box[2], b.box[2]) > std::min(a.box[5], b.box[5]))
-                    continue;
-                const BentTriangle& A = tris[static_cast<std::size_t>(cells[p].second)];
-                const BentTriangle& B = tris[static_cast<std::size_t>(cells[q].second)];
-                // A triangle turned over is a fold at any steepness: it is judged against every
-                // triangle near it. Others facing far apart lie on slopes of different steepness
-                // (a trough's floor and its side) and are not judged.
-                const bool turned = A.turned || B.turned;
-                if (!turned && std::fabs(A.normal.dot(B.normal)) < kFacingCos)
-                    continue;
-                if (A.face != B.face) {
-                    if (sidesOfOnePlace(A, B))
-                        continue;
-                } else if (!turned && sharedCorners(A, B) >= 2) {
-                    // Neighbours across an edge, neither turned over, lie on either side of it
-                    // seen along the surface's normal: they only touch. Neighbours that share a
-                    // corner alone are measured (they overlap where the walls between them fold).
-                    continue;
-                }
-                overlapOf(A, B, bent, part);
-                const double area = part.shared.count >= 3 ? part.shared.area() : 0.0;
-                if (!(area > smallest))
-                    continue;
-                const int faces = A.face == B.face ? A.face : 2;
-                found.push_back({std::min(A.arc, B.arc), std::max(A.arc, B.arc), area, faces});
-                if (covered.size() < kMostCells)
-                    coveredCells(part, coveredCell, faces, covered);
-            }
+    };
+    // The triangles in the order their boxes start along the sweep's axis.
+    order.resize(n);
+    for (std::size_t i = 0; i < n; ++i)
+        order[i] = static_cast<std::uint64_t>(sweepKey(at(tris[i].low, a))) << 32 | i;
+    radix(order, spareOrder, 32, static_cast<std::uint64_t>(kLastKey) << 32, [](std::uint64_t v) { return v; });
+    swept.resize(n);
+    entries.clear();
+    for (std::size_t r = 0; r < n; ++r) {
+        const std::uint32_t i = static_cast<std::uint32_t>(order[r]);
+        const BentTriangle& t = tris[i];
+        Swept& s = swept[r];
+        s = {{at(t.low, a), at(t.low, b), at(t.low, c), at(t.high, a), at(t.high, b), at(t.high, c)},
+             static_cast<std::uint32_t>(order[r] >> 32),
+             sweepKey(at(t.high, a)),
+             columnIndex(at(t.low, b), b, wb),
+             columnIndex(at(t.low, c), c, wc),
+             i};
+        const std::uint32_t lastB = columnIndex(s.box[4], b, wb), lastC = columnIndex(s.box[5], c, wc);
+        for (std::uint64_t j = s.columnB; j <= lastB; ++j)
+            for (std::uint64_t k = s.columnC; k <= lastC; ++k)
+                entries.push_back({j * columnsC + k, static_cast<std::uint32_t>(r)});
+    }
+    radix(entries, spareEntries, 0, lastColumn, [](const Entry& e) { return e.column; });
+
+    struct Hit {
+        std::uint64_t cube;
+        std::uint32_t first, second;
+    };
+    std::vector<Hit> hits;
+    for (std::size_t first = 0; first < entries.size();) {
+        const std::uint64_t here = entries[first].column;
+        column.clear();
+        std::size_t last = first;
+        for (; last < entries.size() && entries[last].column == here; ++last)
+            column.push_back(swept[entries[last].swept]);
         first = last;
+        if (column.size() < 2)
+            continue;
+        const std::uint64_t hereB = here / columnsC, hereC = here % columnsC;
+        for (std::size_t p = 0; p < column.size(); ++p) {
+            const Swept& P = column[p];
+            for (std::size_t q = p + 1; q < column.size() && column[q].from <= P.to; ++q) {
+                const Swept& Q = column[q];
+                if (std::max(P.columnB, Q.columnB) != hereB || std::max(P.columnC, Q.columnC) != hereC ||
+                    std::max(P.box[0], Q.box[0]) > std::min(P.box[3], Q.box[3]) ||
+                    std::max(P.box[1], Q.box[1]) > std::min(P.box[4], Q.box[4]) ||
+                    std::max(P.box[2], Q.box[2]) > std::min(P.box[5], Q.box[5]))
+                    continue;
+                const std::uint32_t i = std::min(P.triangle, Q.triangle), j = std::max(P.triangle, Q.triangle);
+                const BentTriangle& A = tris[i];
+                const BentTriangle& B = tris[j];
+                int shared = 0;
+                if (!judged(A, B, shared) || apartSeenAlongNormal(A, B, shared, bent))
+                    continue;
+                SharedPart part;
+                overlapOf(A, B, bent, part);
+                if (part.shared.count >= 3 && part.shared.area() > smallest)
+                    hits.push_back({cubeOf(A, B), i, j});
+            }
+        }
+    }
+    std::sort(hits.begin(), hits.end(), [](const Hit& x, const Hit& y) {
+        return std::tie(x.cube, x.first, x.second) < std::tie(y.cube, y.first, y.second);
+    });
+    SharedPart part;
+    for (const Hit& h : hits) {
+        const BentTriangle& A = tris[h.first];
+        const BentTriangle& B = tris[h.second];
+        overlapOf(A, B, bent, part);
+        const int faces = A.face == B.face ? A.face : 2;
+        found.push_back({std::min(A.arc, B.arc), std::max(A.arc, B.arc), part.shared.area(), faces});
+        if (covered.size() < kMostCells)
+            coveredCells(part, coveredCell, faces, covered);
     }
     return found;
 }
@@ -605,6 +782,9 @@ std::optional<CurveFold> findBentSlabFold(spaceCurve_Base& curve, const SlabLayo
             const Point3D flatCentre = (p + q + r) / 3.0;
             t.arc = slabArcLength(layout, flatCentre.x, flatCentre.y);
             t.surface = normals.at(t.arc);
+            t.centre = (a + b + c) / 3.0;
+            t.reach = std::sqrt(std::max({(a - t.centre).squaredLength(), (b - t.centre).squaredLength(),
+                                          (c - t.centre).squaredLength()}));
             tris.push_back(t);
         }
         // The way the face looks along the surface's normal is the way most of it (by area)

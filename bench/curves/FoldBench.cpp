@@ -131,6 +131,9 @@ void bendAlongTheStrip(benchmark::State& state, double thickness)
     CCurveBender bender;
     bender.attach(s.mesh.get(), &curveAlongTheStrip(), 0.0, 0.0);
     QuietStdout quiet;
+    // The first step of a drag also reads the slab from the mesh and sizes the storage the steps
+    // keep: the steps after it are what a drag repeats, and what is timed.
+    bender.bendAlongSpaceCurve(false);
     for (auto _ : state)
         bender.bendAlongSpaceCurve(false);
     const double vertices = static_cast<double>(s.points.size());
@@ -163,7 +166,8 @@ void BM_FoldCheck(benchmark::State& state)
         state.SkipWithError("the slab could not be bent");
         return;
     }
-    std::optional<CurveFold> fold;
+    // Once before the timing, as a drag's first step sizes the storage the check keeps.
+    std::optional<CurveFold> fold = findBentSlabFold(curve, layout, flat, bent);
     for (auto _ : state) {
         fold = findBentSlabFold(curve, layout, flat, bent);
         benchmark::DoNotOptimize(fold);
