@@ -394,7 +394,8 @@ namespace sheetfold {
 // clicks round circles of radius 75 to 95 about (-10, 5) and the sheet's centre, from 0 or 45
 // degrees (the ring of 14 clicks of radius 85 about (-10, 5) from 45 degrees folds a little: in
 // each face one triangle is turned over and stands steeply, and the two either side of it, which
-// share a corner, overlap), and a stadium.
+// share a corner, overlap), and two stadiums of 225 x 75 units clicked 12 times, one on the
+// sheet's centre and one about (-10, 5) turned 30 degrees, which folds a little like that ring.
 std::vector<SheetCase> evenSaddleCases()
 {
     std::vector<SheetCase> cases;
@@ -412,6 +413,16 @@ std::vector<SheetCase> evenSaddleCases()
                      {{-c, -r}, {0.0, -r}, {c, -r}, {c + d, -d}, {c + r, 0.0}, {c + d, d}, {c, r}, {0.0, r}, {-c, r},
                       {-c - d, d}, {-c - r, 0.0}, {-c - d, -d}},
                      Walls::asMeasured, {}, Surface::evenSaddle});
+    // The stadium about (-10, 5), its long axis turned 30 degrees counter-clockwise, clicked at
+    // even steps along its outline from half a step along its lower straight side: in each face
+    // one triangle is turned over and stands steeply where it turns at its upper right end.
+    cases.push_back({"stadium225x75_turned30_aside", true,
+                     {{-37.5, -52.5}, {0.0, -30.0}, {37.5, -7.5}, {75.0, 15.0}, {90.0, 52.5}, {60.0, 82.5},
+                      {15.0, 67.5}, {-22.5, 45.0}, {-60.0, 22.5}, {-97.5, 0.0}, {-112.5, -45.0}, {-75.0, -67.5}},
+                     Walls::refused,
+                     "at 186.7 units from its start the curve turns with a radius of 29.4 units, and the slab "
+                     "reaches 30.7 units toward the inside of that turn",
+                     Surface::evenSaddle});
     return cases;
 }
 
