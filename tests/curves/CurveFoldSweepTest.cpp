@@ -168,7 +168,7 @@ constexpr double kTrace = 1.0;
 
 // Along these the slab folds by a single triangle of one face turned over between two neighbours
 // it shares corners with: seen from above they cover less than a trace of the bowl twice, seen
-// along the bowl's normal more. They are left out of the sweep.
+// along the bowl's normal more. They are left out of the sweep and judged on their own below.
 const std::vector<std::string> kSingleTurnedTriangle{"loop47", "loop52 reversed"};
 
 }  // namespace
@@ -221,3 +221,73 @@ TEST_F(DeepBowlLoops, SynthWarnsAndOutputRefusesExactlyWhereTheSlabCoversTheBowl
     EXPECT_GT(refused, 0);
     EXPECT_GT(built, 0);
 }
+
+namespace {
+
+struct ClickedLoop {
+    std::string name;
+    std::vector<std::pair<double, double>> clicks;
+    bool reversed;
+};
+
+void PrintTo(const ClickedLoop& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class DeepBowlSingleTurnedTriangle : public DeepBowlLoops, public ::testing::WithParamInterface<ClickedLoop> {};
+
+}  // namespace
+
+// Two loops of the sweep (loop47 as clicked, loop52 turned round), each on its own: one triangle of
+// the slab's lower face (loop47) or upper face (loop52 reversed) is turned over between two
+// neighbours it shares an edge with, and the three cover one spot. "synth" warns and "output"
+// refuses exactly when the slab covers more than a trace of the bowl twice.
+TEST_P(DeepBowlSingleTurnedTriangle, SynthWarnsAndOutputRefusesExactlyWhereTheSlabCoversTheBowlTwice)
+{
+    const ClickedLoop& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(curvetest::openAndLinkLadder(ladder, samples));
+    RandomLoop loop{c.name, {}};
+    for (const auto& [x, y] : c.clicks)
+        loop.vertices.push_back(curvetest::sheetVertex(x, y));
+    ASSERT_NO_FATAL_FAILURE(drawThrough(loop.vertices, true));
+    if (c.reversed)
+        press(IDC_REVERSE);
+    const std::string what = c.name + ", clicks " + clicksOf(loop);
+    const Judged j = synthAndMeasure(what);
+    ASSERT_NE(j.verdict, Verdict::skipped) << what;
+    std::cout << "[ loop ] " << c.name << ": length " << g_paramCurve->curveLength() << ", covered twice " << j.twice
+              << ", " << (j.verdict == Verdict::refused ? "refused" : "built") << "\n";
+    EXPECT_EQ(j.verdict == Verdict::refused, j.twice > kTrace) << what << ": covered twice " << j.twice << "\n"
+                                                                 << j.said;
+    outputAgrees(j, what);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sweep, DeepBowlSingleTurnedTriangle,
+    ::testing::Values(ClickedLoop{"loop47",
+                                  {{-37.5, 52.5},
+                                   {-52.5, 45.0},
+                                   {-82.5, 15.0},
+                                   {-82.5, -30.0},
+                                   {-60.0, -60.0},
+                                   {-37.5, -75.0},
+                                   {-15.0, -90.0},
+                                   {30.0, -82.5},
+                                   {60.0, -45.0},
+                                   {67.5, -30.0},
+                                   {67.5, 7.5},
+                                   {45.0, 45.0},
+                                   {0.0, 60.0}},
+                                  false},
+                      ClickedLoop{"loop52_reversed",
+                                  {{82.5, -7.5},
+                                   {60.0, 52.5},
+                                   {7.5, 82.5},
+                                   {-37.5, 60.0},
+                                   {-67.5, 30.0},
+                                   {-82.5, -30.0},
+                                   {-30.0, -67.5},
+                                   {30.0, -60.0}},
+                                  true}),
+    [](const ::testing::TestParamInfo<ClickedLoop>& info) { return info.param.name; });
