@@ -107,3 +107,11 @@ qm_test(test_curves_ring_inside LABEL gui SOURCES
   ${PROJECT_SOURCE_DIR}/tests/app/QtTestMain.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CurveRingInsideTest.cpp
   DEPS qm_curves_ui qm_doc2d qm_platform_testing Qt6::Test)
+
+# Random loops on a bowl made on the bundled sheet's grid: "output" refuses along a loop exactly
+# where the bundled ladder's slab bent along it covers the bowl twice, whichever way it runs
+# (offscreen platform).
+qm_test(test_curves_fold_sweep LABEL gui SOURCES
+  ${PROJECT_SOURCE_DIR}/tests/app/QtTestMain.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CurveFoldSweepTest.cpp
+  DEPS qm_curves_ui qm_doc2d qm_platform_testing Qt6::Test)
