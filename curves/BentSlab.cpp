@@ -106,7 +106,8 @@ SmallPolygon clipLeft(const SmallPolygon& ring, const Point2& p, const Point2& q
 // relative to `origin` along the axes u and w across that normal. Empty where they only touch.
 struct SharedPart {
     SmallPolygon shared;
-    Point2 origin{0.0, 0.0};  // the first triangle's first corner along u and w
+    Point3D origin;           // the first triangle's first corner
+    Point3D u, w, normal;     // the axes across the normal, and the normal
 };
 
 void overlapOf(const BentTriangle& A, const BentTriangle& B, const std::vector<Point3D>& bent, SharedPart& out)
@@ -118,7 +119,10 @@ void overlapOf(const BentTriangle& A, const BentTriangle& B, const std::vector<P
     const Point3D u = other.cross(n).normalized();
     const Point3D w = n.cross(u);
     const Point3D& origin = bent[A.corner[0]];
-    out.origin = Point2{origin.dot(u), origin.dot(w)};
+    out.origin = origin;
+    out.u = u;
+    out.w = w;
+    out.normal = n;
     const auto flat = [&origin, &u, &w](const Point3D& p) {
         const Point3D d = p - origin;
         return Point2{d.dot(u), d.dot(w)};
@@ -152,11 +156,30 @@ void overlapOf(const BentTriangle& A, const BentTriangle& B, const std::vector<P
         out.shared = b;
 }
 
-// The cells of a square grid of side `cell` (along u and w from the surface's origin) whose
-// centres lie in `part`, each as a key that also holds `faces`.
+// The cells of a square grid of side `cell` whose centres lie in `part`, each as a key that also
+// holds `faces`. The grid lies across the axis of the world (x, y or z) the surface's normal where
+// the part was seen runs most along, and the part is seen along that axis: every pair of triangles
+// at one place (whose normals are all but the same) is then counted on one and the same grid, so
+// that a place several pairs cover is one set of cells however little their normals differ (a
+// grid across each pair's own normal would be turned a little from the next one's, and its cells,
+// numbered from the world's origin, would not meet).
 void coveredCells(const SharedPart& part, double cell, int faces, std::vector<std::uint64_t>& cells)
 {
-    const SmallPolygon& p = part.shared;
+    const Point3D& n = part.normal;
+    const int axis = std::fabs(n.x) >= std::fabs(n.y) && std::fabs(n.x) >= std::fabs(n.z)
+                         ? 0
+                         : (std::fabs(n.y) >= std::fabs(n.z) ? 1 : 2);
+    const int b = (axis + 1) % 3, c = (axis + 2) % 3;
+    SmallPolygon p;
+    p.count = part.shared.count;
+    for (int k = 0; k < p.count; ++k) {
+        const Point3D q = part.origin + part.u * part.shared.corner[k].x + part.w * part.shared.corner[k].y;
+        p.corner[k] = {at(q, b), at(q, c)};
+    }
+    if (p.area() < 0.0)
+        std::reverse(p.corner.begin(), p.corner.begin() + p.count);
+    if (!(p.area() > 0.0))
+        return;
     double lowX = p.corner[0].x, highX = lowX, lowY = p.corner[0].y, highY = lowY;
     for (int k = 1; k < p.count; ++k) {
         lowX = std::min(lowX, p.corner[k].x);
@@ -164,21 +187,21 @@ void coveredCells(const SharedPart& part, double cell, int faces, std::vector<st
         lowY = std::min(lowY, p.corner[k].y);
         highY = std::max(highY, p.corner[k].y);
     }
-    constexpr double kLimit = 1073741823.0;  // 2^30 - 1 cells either way
+    constexpr double kLimit = 536870911.0;  // 2^29 - 1 cells either way
     const auto cellOf = [cell, kLimit](double v) { return std::clamp(std::floor(v / cell), -kLimit, kLimit); };
-    const double i0 = cellOf(lowX + part.origin.x), i1 = cellOf(highX + part.origin.x);
-    const double j0 = cellOf(lowY + part.origin.y), j1 = cellOf(highY + part.origin.y);
+    const double i0 = cellOf(lowX), i1 = cellOf(highX);
+    const double j0 = cellOf(lowY), j1 = cellOf(highY);
     for (double i = i0; i <= i1; ++i)
         for (double j = j0; j <= j1; ++j) {
-            const double x = (i + 0.5) * cell - part.origin.x, y = (j + 0.5) * cell - part.origin.y;
+            const double x = (i + 0.5) * cell, y = (j + 0.5) * cell;
             bool inside = true;
             for (int k = 0; k < p.count && inside; ++k) {
-                const Point2 &a = p.corner[k], &b = p.corner[(k + 1) % p.count];
-                inside = (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x) >= 0.0;
+                const Point2 &a = p.corner[k], &q = p.corner[(k + 1) % p.count];
+                inside = (q.x - a.x) * (y - a.y) - (q.y - a.y) * (x - a.x) >= 0.0;
             }
             if (inside)
-                cells.push_back(static_cast<std::uint64_t>(faces) << 62 |
-                                static_cast<std::uint64_t>(i + kLimit + 1.0) << 31 |
+                cells.push_back(static_cast<std::uint64_t>(faces) << 62 | static_cast<std::uint64_t>(axis) << 60 |
+                                static_cast<std::uint64_t>(i + kLimit + 1.0) << 30 |
                                 static_cast<std::uint64_t>(j + kLimit + 1.0));
         }
 }
@@ -806,9 +829,10 @@ std::optional<CurveFold> findBentSlabFold(spaceCurve_Base& curve, const SlabLayo
     // What the walls cover twice is judged face by face (and between the faces): the most of
     // these. Where the walls fold, the part turned over and those either side of it cover one
     // place thrice, and the three pairs of them each cover it: the area the pairs cover is taken
-    // once for each place, in the proportion of the cells of a grid across the surface's normal (a
-    // sixteenth of a trace each) whose centres they cover to the times pairs cover them. (A thin
-    // sliver holds no centre: its pair's own area counts.)
+    // once for each place, in the proportion of the cells of a grid (a sixteenth of a trace each,
+    // across the axis of the world the surface's normal runs most along: see coveredCells) whose
+    // centres they cover to the times pairs cover them. (A thin sliver holds no centre: its pair's
+    // own area counts.)
     const double coveredCell = 0.25 * std::sqrt(trace);
     thread_local std::vector<std::uint64_t> covered;
     covered.clear();
