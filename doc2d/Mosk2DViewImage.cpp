@@ -22,6 +22,7 @@
 #include "doc2d/ImageResize.h"
 #include "doc2d/Mosk2DDoc.h"
 #include "doc2d/Mosk2DView.h"
+#include "doc2d/PolygonRegionDlg.h"
 #include "doc2d/ScreenShot.h"
 #include "doc2d/WarpPairs.h"
 #include "platform/core/DialogBackend.h"
@@ -251,6 +252,9 @@ void CMosk_2Dview::onLoadWarpPairs()
     }
     if (readWarpPairs(in, m_warpSources, m_warpTargets) == WarpPairsRead::Loaded) {
         m_editMode = kModeWarp;
+        // The clicks place warp points now: the panel ticks no drawing tool.
+        if (CDLG_2DSpline_Setting* panel = polygonDialog())
+            panel->selectToolRadio(kModeWarp);
         update();
     }
 }

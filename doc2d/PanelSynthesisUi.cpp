@@ -306,6 +306,8 @@ void CDLG_2DSpline_Setting::onInitSynthesis()
         m_pDoc->modelRebuilt();
     if (m_pView)
         m_pView->m_editMode = CMosk_2Dview::kModeSynthesis;
+    // The clicks drag the graph's nodes now: no drawing tool is ticked any more.
+    selectToolRadio(CMosk_2Dview::kModeSynthesis);
     if (!g_uniformSlicing)
         setEditInt(1474, stripSliceNum);
     // The analysis above drew the set in the identity view: the lines and the new cages and
@@ -419,6 +421,9 @@ void CDLG_2DSpline_Setting::onPut()
     } else {
         m_pView->m_editMode = CMosk_2Dview::kModePut;
     }
+    // The tool buttons tick the tool the clicks use now: "draw curve" when the result goes back to
+    // following the drawn target, none while they place the result's pieces or drag the graph.
+    selectToolRadio(m_pView->m_editMode);
     g_putMode = isChecked(1520);
     repaint();
 }

@@ -4209,3 +4209,144 @@ TEST_F(ShellTest, EachToolDrawsWhereItIsClickedInANewDocument)
             EXPECT_FALSE(qobject_cast<QAbstractButton*>(panel->item(id))->isChecked()) << id;
     }
 }
+
+// Every command that sets the view's edit mode (the panel's tools, selection, synthesis and slice
+// commands, the view's tool keys and its warp pairs), given while a drawing tool is ticked: the
+// tool buttons then tick the tool of the mode set and no other (none for the modes that draw
+// nothing), and a drag in the drawing does the work of the tool ticked: a vertex added to the
+// outline for "Polygon" and "draw curve", a line for "■ " and "●", nothing drawn when none is.
+TEST_F(ShellTest, TheToolTicksFollowEveryCommandThatSetsTheViewsMode)
+{
+    using V = CMosk_2Dview;
+    using Command = std::function<void(V*, CDLG_2DSpline_Setting*)>;
+    const std::map<int, int> tickOfMode = {
+        {V::kModePolygon, 1070}, {V::kModeDrawCurve, 1071}, {V::kModeRectangle, 1072}, {V::kModeEllipse, 1073}};
+    const std::map<int, int> modeOfTick = {
+        {1070, V::kModePolygon}, {1071, V::kModeDrawCurve}, {1072, V::kModeRectangle}, {1073, V::kModeEllipse}};
+    auto buttons = [](std::vector<int> ids) -> Command {
+        return [ids](V*, CDLG_2DSpline_Setting* panel) {
+            for (int id : ids)
+                clickItem(panel, id);
+        };
+    };
+    auto key = [](Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) -> Command {
+        return [k, mods](V* view, CDLG_2DSpline_Setting*) { QTest::keyClick(view, k, mods); };
+    };
+    const std::string pairs = dir.file("pairs.wcp");
+    qmtest::writeFile(pairs, "Warp Control Points Pairs\nSource 1\n3 4\nDestination 1\n5 6\n");
+    const Command loadWarpPairs = [this, pairs](V* view, CDLG_2DSpline_Setting*) {
+        dialogs.fileAnswers = {pairs};
+        EXPECT_TRUE(view->runCommand(32951));  // "Load Warp Control Point Pairs"
+    };
+
+    struct Case {
+        std::string name;
+        int tool;  // the drawing tool ticked before the command
+        Command command;
+        int mode;
+        bool image = false;  // in a document of an image, not of the bar shape
+    };
+    std::vector<Case> cases;
+    for (int tool : {1070, 1071, 1072, 1073}) {
+        cases.push_back({"Init synthesis", tool, buttons({1284}), V::kModeSynthesis});
+        cases.push_back({"put", tool, buttons({1520}), V::kModePut});
+        cases.push_back({"put, put", tool, buttons({1520, 1520}), V::kModeSynthesis});
+        cases.push_back({"onCurve, put, put", tool, buttons({1525, 1520, 1520}), V::kModeDrawCurve});
+    }
+    const std::vector<Case> others = {
+        {"Polygon", 1072, buttons({1070}), V::kModePolygon},
+        {"draw curve", 1070, buttons({1071}), V::kModeDrawCurve},
+        {"■ ", 1073, buttons({1072}), V::kModeRectangle},
+        {"●", 1071, buttons({1073}), V::kModeEllipse},
+        {"Pick", 1070, buttons({1074}), V::kModePick},
+        {"Move V", 1071, buttons({1075}), V::kModeMoveVertex},
+        {"All", 1072, buttons({1086}), V::kModePick},
+        {"Invert", 1073, buttons({1506}), V::kModePick},
+        {"boundary", 1071, buttons({1502}), V::kModePick},
+        {"edit holes, nothing selected", 1070, buttons({1518}), V::kModePolygon},
+        {"move slc", 1071, buttons({1657}), V::kModeMoveSlice},
+        {"key 1", 1071, key(Qt::Key_1), V::kModePolygon},
+        {"key 2", 1070, key(Qt::Key_2), V::kModeDrawCurve},
+        {"key 3", 1073, key(Qt::Key_3), V::kModeRectangle},
+        {"key 4", 1072, key(Qt::Key_4), V::kModeEllipse},
+        {"key S", 1071, key(Qt::Key_S), V::kModePick},
+        {"key M", 1070, key(Qt::Key_M), V::kModeMoveVertex},
+        {"Ctrl+A", 1072, key(Qt::Key_A, Qt::ControlModifier), V::kModePick},
+        {"Load Warp Control Point Pairs", 1070, loadWarpPairs, V::kModeWarp, true},
+        {"Load Warp Control Point Pairs", 1073, loadWarpPairs, V::kModeWarp, true},
+    };
+    cases.insert(cases.end(), others.begin(), others.end());
+
+    const std::string bar = qmtest::readFile(qmtest::dataPath("synth_bar_two_holes.sply"));
+    ASSERT_FALSE(bar.empty());
+    start();
+    messages.saveAnswer = platform::kNo;  // closing: the lines the drags drew are not kept
+    int opened = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name + " after " + std::to_string(c.tool));
+        std::string path;
+        if (c.image) {
+            path = qmtest::dataPath("images/gradient_30x40.png");
+        } else {
+            path = dir.file("shape" + std::to_string(++opened) + ".sply");
+            qmtest::writeFile(path, bar);
+        }
+        ASSERT_NE(app->openDocumentRouted(path), nullptr);
+        QApplication::processEvents();
+        V* view = view2D(frame().activeChild());
+        ASSERT_NE(view, nullptr);
+        CDLG_2DSpline_Setting* panel = view->polygonDialog();
+        ASSERT_NE(panel, nullptr);
+        CMosk_2Ddoc* doc = view->document();
+        if (!c.image) {
+            qmtest::StdoutCapture out;
+            qmtest::StderrCapture err;
+            clickItem(panel, 1284);  // "Init synthesis": a model for "put"
+            ASSERT_TRUE(doc->lines()->hasSynthesis());
+        }
+        clickItem(panel, c.tool);
+        ASSERT_EQ(view->m_editMode, modeOfTick.at(c.tool));
+        {
+            qmtest::StdoutCapture out;
+            qmtest::StderrCapture err;
+            c.command(view, panel);
+            QApplication::processEvents();
+        }
+        EXPECT_EQ(view->m_editMode, c.mode);
+        std::set<int> ticked;
+        for (const auto& [id, mode] : modeOfTick)
+            if (qobject_cast<QAbstractButton*>(panel->item(id))->isChecked())
+                ticked.insert(id);
+        const auto tick = tickOfMode.find(c.mode);
+        EXPECT_EQ(ticked, tick == tickOfMode.end() ? std::set<int>{} : std::set<int>{tick->second});
+
+        // A drag in an empty corner of the drawing.
+        const auto vertices = [doc] { return doc->drawing() ? doc->drawing()->getVertexNum() : 0; };
+        const int verticesBefore = vertices(), linesBefore = doc->lines()->getLineNum();
+        const QPoint from(view->width() - 60, view->height() - 60), to(view->width() - 20, view->height() - 20);
+        {
+            qmtest::StdoutCapture out;
+            qmtest::StderrCapture err;
+            QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from);
+            QTest::mouseMove(view, (from + to) / 2);
+            QTest::mouseMove(view, to);
+            QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, to);
+            QApplication::processEvents();
+        }
+        const bool outlineTool = ticked.count(1070) || ticked.count(1071);
+        const bool shapeTool = ticked.count(1072) || ticked.count(1073);
+        EXPECT_EQ(vertices(), verticesBefore + (outlineTool ? 1 : 0));
+        EXPECT_EQ(doc->lines()->getLineNum(), linesBefore + (shapeTool ? 1 : 0));
+
+        const size_t children = frame().childFrames().size();
+        {
+            qmtest::StdoutCapture out;
+            qmtest::StderrCapture err;
+            EXPECT_TRUE(frame().executeCommand(res::ID_FILE_CLOSE));
+            QApplication::processEvents();
+        }
+        ASSERT_EQ(frame().childFrames().size(), children - 1);
+        resetSynthesisGlobals();  // "onCurve" and the options Init synthesis set
+        resetPanelGlobals();
+    }
+}
