@@ -642,3 +642,71 @@ TEST(CurveFold, NeighboursAcrossACreaseOnlyTouchUnlessTheCreaseTurnsThemOver)
         EXPECT_EQ(creased.fold().has_value(), c.refused);
     }
 }
+
+namespace foldtest {
+
+// A straight curve along x whose normal leans from +z towards -y by an angle that grows along it
+// (0.3 radians at its start, half a thousandth more each unit), the surface's normal of a road
+// that banks more and more.
+class BankingCurve : public curvetest::UnpickableCurve {
+public:
+    int numCtrlPts() const override { return 4; }
+    Point3D in() override { return Point3D(); }
+    Point3D out() override { return Point3D(kLength, 0, 0); }
+    Point3D inNormal() override { return normal_s(0.0f); }
+    Point3D outNormal() override { return normal_s(static_cast<float>(kLength)); }
+    float curveLength() override { return static_cast<float>(kLength); }
+    void localFrame_t(float t, curveFrame& f) override { localFrame_s(t * curveLength(), f); }
+    void localFrame_s(float s, curveFrame& f) override
+    {
+        f.tangent = Point3D(1, 0, 0);
+        f.normal = normal_s(s);
+        f.side = f.normal.cross(f.tangent);
+    }
+    Point3D point_t(float t) override { return point_s(t * curveLength()); }
+    Point3D point_s(float s) override { return Point3D(s, 0, 0); }
+    Point3D normal_t(float t) override { return normal_s(t * curveLength()); }
+    Point3D normal_s(float s) override
+    {
+        const double a = 0.3 + 0.0005 * s;
+        return Point3D(0.0, -std::sin(a), std::cos(a));
+    }
+    void setClosed(bool) override {}
+    void reverse() override {}
+
+    static constexpr double kLength = 400.0;
+};
+
+}  // namespace foldtest
+
+// Three triangles of one face laid 10 units apart along a banking curve and bent onto one place
+// 200 units from the world's origin, stacked a fiftieth of a unit apart, the middle one turned
+// over (a fold of the walls flattened onto itself): seen along the surface's normal there (leaning
+// 0.455 radians from theirs) they cover 4.5 cos 0.455 = 4.04 square units three times, and that is
+// 4.04 square units covered twice, not each pair's 4.04 again (their normals differ by a
+// two-hundredth of a radian, and the place is counted once however little that turns each pair's
+// view of it).
+TEST(CurveFold, APlaceThreeTrianglesCoverIsCountedOnceWhereTheSurfacesNormalTurnsFromOneToTheNext)
+{
+    std::vector<Point3D> flat, bent;
+    std::vector<std::array<int, 3>> triangles;
+    for (int k = 0; k < 3; ++k) {
+        const double x = 300.0 + 10.0 * k;
+        const int first = static_cast<int>(flat.size());
+        flat.insert(flat.end(), {{x, -1.0, 0.0}, {x + 3.0, -1.0, 0.0}, {x, 2.0, 0.0}});
+        triangles.push_back({first, first + 1, first + 2});
+        const double h = 0.02 * k;
+        const Point3D a(300.0, 200.0, h), b(303.0, 200.0, h), c(300.0, 203.0, h);
+        if (k == 1)
+            bent.insert(bent.end(), {a, c, b});
+        else
+            bent.insert(bent.end(), {a, b, c});
+    }
+    foldtest::BankingCurve curve;
+    const std::optional<CurveFold> fold = findBentSlabFold(
+        curve, foldtest::unitStrip(foldtest::BankingCurve::kLength), flatSlab(flat, triangles), bent);
+    ASSERT_TRUE(fold.has_value());
+    const double once = 4.5 * std::cos(0.455);
+    EXPECT_GT(fold->area, 0.95 * once);
+    EXPECT_LT(fold->area, 1.15 * once);
+}
