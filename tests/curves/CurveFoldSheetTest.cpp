@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <locale>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -93,11 +94,11 @@ protected:
         EXPECT_EQ(g_paramCurve->m_curveMesh, nullptr);
         EXPECT_FALSE(std::filesystem::exists(curveOutputMeshPath()));
     }
-    // The slab "output" builds from the regions laid last, bent along the curve as "real mesh"
-    // bends it; the area of the sheet its top covers twice.
-    double bentSlabOverlap()
+    // The slab "output" builds from the regions laid last, bent along the curve on `surface` as
+    // "real mesh" bends it; the area of the surface one of its faces covers twice.
+    double bentSlabOverlap(Surface surface)
     {
-        return sheetfold::bentSlabOverlap(ladder.lines()->synthesis(), dir.file("measured.obj"));
+        return sheetfold::bentSlabOverlap(ladder.lines()->synthesis(), dir.file("measured.obj"), surface);
     }
 };
 
@@ -236,7 +237,7 @@ TEST_P(CurveFoldTable, OutputIsRefusedExactlyWhereTheBentSlabCoversTheSheetTwice
     const bool refused = countStartingWith(afterSynth, sheetfold::kOutputFold) == 1;
     EXPECT_EQ(messages.messages.size(), afterSynth + (refused ? 1 : 0));
     const int regions = static_cast<int>(ladder.lines()->synthesis().m_Regions.size());
-    const double twice = bentSlabOverlap();
+    const double twice = bentSlabOverlap(c.surface);
     std::cout << "[ case ] " << c.name << ": length " << g_paramCurve->curveLength() << ", " << regions
               << " regions, covered twice " << twice << ", output " << (refused ? "refused" : "built") << ", synth "
               << (synthWarnings ? "warned" : "quiet") << "\n";
@@ -510,8 +511,55 @@ TEST_F(CurveFoldOnSheet, ACurveEditedIntoAFoldUnderTheShownWallsSaysSoOnce)
               "The curve mesh folds over itself: at 0.25 units from its start the curve turns with a radius of 9.5 "
               "units, and the slab reaches 55.6 units toward the inside of that turn. Draw the curve with wider turns "
               "there, or a larger loop.");
-    EXPECT_GT(sheetfold::areaCoveredTwice(*g_paramCurve->m_curveMesh), 1.0);
+    EXPECT_GT(sheetfold::areaCoveredTwice(*g_paramCurve->m_curveMesh, sheetfold::Surface::sheet), 1.0);
     addPointAt(15 * 49 + 26);  // (15, -7.5)
     EXPECT_EQ(messages.messages.size(), 1u);
-    EXPECT_GT(sheetfold::areaCoveredTwice(*g_paramCurve->m_curveMesh), 1.0);
+    EXPECT_GT(sheetfold::areaCoveredTwice(*g_paramCurve->m_curveMesh, sheetfold::Surface::sheet), 1.0);
+}
+
+// The measure's surfaces in closed form are the ones the tables load: every vertex of the sheet's
+// file, reshaped for each surface, lies on it (to the four decimals the file keeps), its slopes are
+// those of its heights, and a point at some height over a place along the surface's normal there,
+// either side of it, is taken back to that place.
+TEST(BentSlabMeasure, TheSurfacesAreTheLoadedOnesAndAPointIsTakenToThePlaceItLiesOverAlongTheNormal)
+{
+    const std::string samples = curvetest::bundledSamples();
+    ASSERT_FALSE(samples.empty());
+    for (const Surface surface :
+         {Surface::sheet, Surface::bowl, Surface::deepBowl, Surface::saddle, Surface::evenSaddle}) {
+        SCOPED_TRACE(static_cast<int>(surface));
+        std::istringstream text(sheetfold::reshapedSheet(samples + "sheet.off", surface));
+        text.imbue(std::locale::classic());
+        std::string header;
+        int vertices = 0, faces = 0, edges = 0;
+        text >> header >> vertices >> faces >> edges;
+        ASSERT_EQ(header, "OFF");
+        ASSERT_EQ(vertices, 49 * 33);
+        double worst = 0.0;
+        for (int v = 0; v < vertices; ++v) {
+            double x = 0.0, y = 0.0, z = 0.0;
+            text >> x >> y >> z;
+            worst = std::max(worst, std::abs(z - sheetfold::heightOf(surface, x, y).z));
+        }
+        EXPECT_LT(worst, 2e-4);
+        for (const auto& [x, y] : std::vector<std::pair<double, double>>{
+                 {0.0, 0.0}, {-13.0, -95.0}, {150.0, 100.0}, {-170.0, 40.0}, {60.0, -110.0}}) {
+            const sheetfold::SurfaceHeight s = sheetfold::heightOf(surface, x, y);
+            const double e = 1e-4;
+            EXPECT_NEAR(s.dx,
+                        (sheetfold::heightOf(surface, x + e, y).z - sheetfold::heightOf(surface, x - e, y).z) / (2 * e),
+                        1e-6);
+            EXPECT_NEAR(s.dy,
+                        (sheetfold::heightOf(surface, x, y + e).z - sheetfold::heightOf(surface, x, y - e).z) / (2 * e),
+                        1e-6);
+            const double length = std::sqrt(1.0 + s.dx * s.dx + s.dy * s.dy);
+            for (const double h : {-20.0, 20.0, 38.0}) {
+                double fx = 0.0, fy = 0.0;
+                ASSERT_TRUE(sheetfold::footOf(surface, x - h * s.dx / length, y - h * s.dy / length,
+                                              s.z + h / length, fx, fy));
+                EXPECT_NEAR(fx, x, 1e-6) << "(" << x << ", " << y << ") at " << h;
+                EXPECT_NEAR(fy, y, 1e-6) << "(" << x << ", " << y << ") at " << h;
+            }
+        }
+    }
 }

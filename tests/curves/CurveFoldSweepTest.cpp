@@ -94,6 +94,10 @@ std::vector<RandomLoop> randomLoops(std::uint32_t seed, int count)
 constexpr std::uint32_t kSeed = 20261216u;
 constexpr int kLoops = 129;
 
+// What "synth" does along a loop: no assembly fits it, or it lays the ladder quietly, or it warns
+// of a fold (and "output" refuses).
+enum class Verdict { skipped, built, refused };
+
 // The bundled ladder along loops on the deep bowl (the sheet's z times -2.5, 75 units deep).
 class DeepBowlLoops : public curvetest::LadderOnSheet {
 protected:
@@ -118,7 +122,6 @@ protected:
         ASSERT_NO_FATAL_FAILURE(drawThrough(loop.vertices, true));
     }
 
-    enum class Verdict { skipped, built, refused };
     struct Judged {
         Verdict verdict = Verdict::skipped;
         double twice = 0.0;
@@ -137,7 +140,8 @@ protected:
         j.said = messages.messages.empty() ? std::string() : messages.messages[0].text;
         EXPECT_TRUE(j.said.empty() || j.said.rfind(kSynthFold, 0) == 0) << what << ": " << j.said;
         j.verdict = j.said.empty() ? Verdict::built : Verdict::refused;
-        j.twice = sheetfold::bentSlabOverlap(ladder.lines()->synthesis(), dir.file("measured.obj"));
+        j.twice = sheetfold::bentSlabOverlap(ladder.lines()->synthesis(), dir.file("measured.obj"),
+                                             sheetfold::Surface::deepBowl);
         return j;
     }
     // "output" after that "synth": refused with the place "synth" named, or the curve mesh built
@@ -166,11 +170,6 @@ protected:
 // The slab covers the bowl twice where the measure finds more than this (square units).
 constexpr double kTrace = 1.0;
 
-// Along these the slab folds by a single triangle of one face turned over between two neighbours
-// it shares corners with: seen from above they cover less than a trace of the bowl twice, seen
-// along the bowl's normal more. They are left out of the sweep and judged on their own below.
-const std::vector<std::string> kSingleTurnedTriangle{"loop47", "loop52 reversed"};
-
 }  // namespace
 
 // 129 random loops clicked on the deep bowl, each as clicked and then turned round with "reverse":
@@ -183,7 +182,7 @@ const std::vector<std::string> kSingleTurnedTriangle{"loop47", "loop52 reversed"
 TEST_F(DeepBowlLoops, SynthWarnsAndOutputRefusesExactlyWhereTheSlabCoversTheBowlTwiceEitherWay)
 {
     ASSERT_NO_FATAL_FAILURE(curvetest::openAndLinkLadder(ladder, samples));
-    int judged = 0, skipped = 0, refused = 0, built = 0, leftOut = 0;
+    int judged = 0, skipped = 0, refused = 0, built = 0;
     const std::vector<RandomLoop> loops = randomLoops(kSeed, kLoops);
     for (std::size_t i = 0; i < loops.size(); ++i) {
         const RandomLoop& loop = loops[i];
@@ -202,21 +201,15 @@ TEST_F(DeepBowlLoops, SynthWarnsAndOutputRefusesExactlyWhereTheSlabCoversTheBowl
             (j.verdict == Verdict::refused ? refused : built)++;
             std::cout << "[ loop ] " << named << ": length " << g_paramCurve->curveLength() << ", covered twice "
                       << j.twice << ", " << (j.verdict == Verdict::refused ? "refused" : "built") << "\n";
-            if (std::find(kSingleTurnedTriangle.begin(), kSingleTurnedTriangle.end(), named) !=
-                kSingleTurnedTriangle.end()) {
-                ++leftOut;
-            } else {
-                EXPECT_EQ(j.verdict == Verdict::refused, j.twice > kTrace)
-                    << what << ": length " << g_paramCurve->curveLength() << ", covered twice " << j.twice << "\n"
-                    << j.said;
-            }
+            EXPECT_EQ(j.verdict == Verdict::refused, j.twice > kTrace)
+                << what << ": length " << g_paramCurve->curveLength() << ", covered twice " << j.twice << "\n"
+                << j.said;
             if (i % 10 == 0)
                 outputAgrees(j, what);
         }
     }
     std::cout << "[ sweep ] " << judged << " judged (" << refused << " refused, " << built << " built), " << skipped
               << " skipped\n";
-    EXPECT_EQ(leftOut, static_cast<int>(kSingleTurnedTriangle.size()));
     EXPECT_GE(judged, 2 * kLoops * 3 / 4);
     EXPECT_GT(refused, 0);
     EXPECT_GT(built, 0);
@@ -228,6 +221,7 @@ struct ClickedLoop {
     std::string name;
     std::vector<std::pair<double, double>> clicks;
     bool reversed;
+    Verdict verdict;
 };
 
 void PrintTo(const ClickedLoop& c, std::ostream* os)
@@ -239,10 +233,13 @@ class DeepBowlSingleTurnedTriangle : public DeepBowlLoops, public ::testing::Wit
 
 }  // namespace
 
-// Two loops of the sweep (loop47 as clicked, loop52 turned round), each on its own: one triangle of
-// the slab's lower face (loop47) or upper face (loop52 reversed) is turned over between two
-// neighbours it shares an edge with, and the three cover one spot. "synth" warns and "output"
-// refuses exactly when the slab covers more than a trace of the bowl twice.
+// Two loops of the sweep, each on its own, along which the slab folds by one triangle turned over
+// between two flat neighbours it shares an edge with, on the bowl's slope of some 40 degrees near
+// its rim: the lower face along loop47 as clicked, the upper face along loop52 turned round. It is
+// a Z-fold: the flat triangles lie one over the other along the bowl's normal, joined by the steep
+// one, and the three cover one place of the bowl. Seen straight down the slope's parallax sets the
+// flat ones apart (loop47's cover a fifth of a square unit twice that way), along the normal they
+// cover a little more than a trace twice. "synth" warns, "output" refuses, and the measure agrees.
 TEST_P(DeepBowlSingleTurnedTriangle, SynthWarnsAndOutputRefusesExactlyWhereTheSlabCoversTheBowlTwice)
 {
     const ClickedLoop& c = GetParam();
@@ -258,6 +255,7 @@ TEST_P(DeepBowlSingleTurnedTriangle, SynthWarnsAndOutputRefusesExactlyWhereTheSl
     ASSERT_NE(j.verdict, Verdict::skipped) << what;
     std::cout << "[ loop ] " << c.name << ": length " << g_paramCurve->curveLength() << ", covered twice " << j.twice
               << ", " << (j.verdict == Verdict::refused ? "refused" : "built") << "\n";
+    EXPECT_EQ(j.verdict, c.verdict) << what << ": covered twice " << j.twice << "\n" << j.said;
     EXPECT_EQ(j.verdict == Verdict::refused, j.twice > kTrace) << what << ": covered twice " << j.twice << "\n"
                                                                  << j.said;
     outputAgrees(j, what);
@@ -279,7 +277,8 @@ INSTANTIATE_TEST_SUITE_P(
                                    {67.5, 7.5},
                                    {45.0, 45.0},
                                    {0.0, 60.0}},
-                                  false},
+                                  false,
+                                  Verdict::refused},
                       ClickedLoop{"loop52_reversed",
                                   {{82.5, -7.5},
                                    {60.0, 52.5},
@@ -289,5 +288,6 @@ INSTANTIATE_TEST_SUITE_P(
                                    {-82.5, -30.0},
                                    {-30.0, -67.5},
                                    {30.0, -60.0}},
-                                  true}),
+                                  true,
+                                  Verdict::refused}),
     [](const ::testing::TestParamInfo<ClickedLoop>& info) { return info.param.name; });
