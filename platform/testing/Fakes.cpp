@@ -9,6 +9,15 @@ RecordingMessageSink::~RecordingMessageSink()
     setMessageSink(m_previous);
 }
 
+std::vector<std::string> RecordingMessageSink::takeTexts()
+{
+    std::vector<std::string> texts;
+    for (const RecordedMessage& m : messages)
+        texts.push_back(m.text);
+    messages.clear();
+    return texts;
+}
+
 int RecordingMessageSink::show(MessageKind kind, const std::string& title, const std::string& text)
 {
     messages.push_back({kind, title, text});

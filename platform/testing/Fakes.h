@@ -23,6 +23,8 @@ public:
     RecordingMessageSink();
     ~RecordingMessageSink() override;
     int show(MessageKind kind, const std::string& title, const std::string& text) override;
+    // The texts of the boxes shown since the last call (or since it was made), forgotten here.
+    std::vector<std::string> takeTexts();
 
     std::vector<RecordedMessage> messages;
     int questionAnswer = kYes;

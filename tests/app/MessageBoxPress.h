@@ -21,8 +21,10 @@ struct SeenBox {
     bool noIsDefault = false;
 };
 
-// Runs `body`; the first message box it shows is answered with `press`.
-inline SeenBox answerBoxDuring(BoxPress press, const std::function<void()>& body)
+// Runs `body`; the first message box it shows is answered with `press`, after `whenShown` (if
+// any) has looked at what stands while the box is up.
+inline SeenBox answerBoxDuring(BoxPress press, const std::function<void()>& body,
+                               const std::function<void()>& whenShown = {})
 {
     SeenBox seen;
     QTimer answer;
@@ -35,6 +37,8 @@ inline SeenBox answerBoxDuring(BoxPress press, const std::function<void()>& body
         seen.text = box->text().toStdString();
         seen.buttons = box->standardButtons();
         seen.noIsDefault = box->defaultButton() && box->defaultButton() == box->button(QMessageBox::No);
+        if (whenShown)
+            whenShown();
         switch (press) {
             case BoxPress::Return:
                 QTest::keyClick(box, Qt::Key_Return);

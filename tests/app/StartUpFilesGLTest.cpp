@@ -8,16 +8,15 @@
 #include <vector>
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QPointer>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include "support/Messages.h"
 #include "support/gl/Texture.h"
 #include "platform/qt/QtMessageSink.h"
+#include "tests/app/MessageBoxPress.h"
 #include "tests/app/RunningAppFixture.h"
 
 namespace {
@@ -276,26 +275,21 @@ TEST_F(StartUpFilesTest, TheBoxAboutABrokenFontComesAfterTheWindowIsMade)
     makeFile(own.file("data/grid_100x100.jpg"), "grid_100x100.jpg", State::Good);
     platform::QtMessageSink realBoxes;
     platform::MessageSink* previous = platform::setMessageSink(&realBoxes);
-    std::string boxText;
-    bool windowMadeWhenShown = false;
-    QTimer answer;
-    answer.setInterval(10);
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        answer.stop();
-        boxText = box->text().toStdString();
-        CMosk_3Dview* v = view();
-        windowMadeWhenShown = v && v->m_pFont && v->m_pTexture;
-        QTest::keyClick(box, Qt::Key_Return);
-    });
-    answer.start();
-    startWithAMesh();
-    for (int i = 0; i < 100 && boxText.empty(); ++i)
-        QTest::qWait(10);
+    bool shown = false, windowMadeWhenShown = false;
+    const qmtest::SeenBox seen = qmtest::answerBoxDuring(
+        qmtest::BoxPress::Return,
+        [&] {
+            startWithAMesh();
+            for (int i = 0; i < 100 && !shown; ++i)
+                QTest::qWait(10);
+        },
+        [&] {
+            shown = true;
+            CMosk_3Dview* v = view();
+            windowMadeWhenShown = v && v->m_pFont && v->m_pTexture;
+        });
     platform::setMessageSink(previous);
-    EXPECT_EQ(boxText, "Cannot load the texture image: " + start.file("data/font.bmp") +
+    EXPECT_EQ(seen.text, "Cannot load the texture image: " + start.file("data/font.bmp") +
                            " (not an image).\nUsing " + own.file("data/font.bmp") + " instead.");
     EXPECT_TRUE(windowMadeWhenShown);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);

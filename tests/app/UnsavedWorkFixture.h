@@ -259,14 +259,7 @@ protected:
         EXPECT_FALSE(isOpen(doc));
     }
     // The texts of the boxes shown since the last call.
-    std::vector<std::string> boxes()
-    {
-        std::vector<std::string> texts;
-        for (const auto& m : messages.messages)
-            texts.push_back(m.text);
-        messages.messages.clear();
-        return texts;
-    }
+    std::vector<std::string> boxes() { return messages.takeTexts(); }
 };
 
 }  // namespace unsavedwork

@@ -62,14 +62,7 @@ protected:
         QKeyEvent e(QEvent::KeyPress, key, mods, QString(), repeat);
         QApplication::sendEvent(view.get(), &e);
     }
-    std::vector<std::string> boxes()
-    {
-        std::vector<std::string> texts;
-        for (const auto& m : messages.messages)
-            texts.push_back(m.text);
-        messages.messages.clear();
-        return texts;
-    }
+    std::vector<std::string> boxes() { return messages.takeTexts(); }
     QImage rendered()
     {
         QImage img(view->size(), QImage::Format_ARGB32);
