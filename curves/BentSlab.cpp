@@ -162,7 +162,9 @@ void overlapOf(const BentTriangle& A, const BentTriangle& B, const std::vector<P
 // at one place (whose normals are all but the same) is then counted on one and the same grid, so
 // that a place several pairs cover is one set of cells however little their normals differ (a
 // grid across each pair's own normal would be turned a little from the next one's, and its cells,
-// numbered from the world's origin, would not meet).
+// numbered from the world's origin, would not meet). The part is taken from the plane through the
+// first triangle's first corner: where that triangle stands steeply on a slope, its part moves on
+// the grid with that corner's height, and a place can still be counted more than once.
 void coveredCells(const SharedPart& part, double cell, int faces, std::vector<std::uint64_t>& cells)
 {
     const Point3D& n = part.normal;
