@@ -11,6 +11,7 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -38,8 +39,10 @@ using Points = std::vector<std::pair<double, double>>;
 
 // The surfaces on the sheet's grid: the sheet itself (a dome 30 units high), a bowl (the sheet's
 // z negated), a bowl whose rim at 100 units from the centre stands at five times that slope
-// (too steep for a loop's turning on the surface itself to tell its sense), and a saddle.
-enum class Surface { sheet, bowl, steepBowl, saddle };
+// (too steep for a loop's turning on the surface itself to tell its sense), a saddle, and the
+// sheet with its faces wound the other way (facing down: seen along its normals a loop drawn
+// counter-clockwise from above runs clockwise).
+enum class Surface { sheet, bowl, steepBowl, saddle, sheetFacingDown };
 
 const char* surfaceName(Surface s)
 {
@@ -52,6 +55,8 @@ const char* surfaceName(Surface s)
             return "steepBowl";
         case Surface::saddle:
             return "saddle";
+        case Surface::sheetFacingDown:
+            return "sheetFacingDown";
     }
     return "";
 }
@@ -67,8 +72,34 @@ double heightOn(Surface s, double x, double y, double z)
             return (x * x + y * y) / 40.0;
         case Surface::saddle:
             return (x * x - y * y) / 1080.0;
+        case Surface::sheetFacingDown:
+            return z;
     }
     return z;
+}
+
+// The OFF text with each triangle's corners in the other order.
+std::string facesTurned(const std::string& off)
+{
+    std::istringstream in(off);
+    std::string text, line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        int n = 0, a = 0, b = 0, c = 0;
+        std::string rest;
+        if (line.rfind("3 ", 0) == 0 && fields >> n >> a >> b >> c && !(fields >> rest))
+            line = std::to_string(n) + " " + std::to_string(a) + " " + std::to_string(c) + " " + std::to_string(b);
+        text += line + "\n";
+    }
+    return text;
+}
+
+// The OFF text of `surface` on the grid of the bundled sheet in the folder `samples`.
+std::string surfaceText(const std::string& samples, Surface surface)
+{
+    const std::string text = curvetest::reshapedSheetText(
+        samples + "sheet.off", [surface](double x, double y, double z) { return heightOn(surface, x, y, z); });
+    return surface == Surface::sheetFacingDown ? facesTurned(text) : text;
 }
 
 // `count` points round the circle of `radius` about (cx, cy), from +x, counter-clockwise seen
@@ -175,8 +206,7 @@ protected:
         ASSERT_FALSE(samples.empty());
         const Surface surface = GetParam();
         const std::string path = dir.file("surface.off");
-        std::ofstream(path) << curvetest::reshapedSheetText(
-            samples + "sheet.off", [surface](double x, double y, double z) { return heightOn(surface, x, y, z); });
+        std::ofstream(path) << surfaceText(samples, surface);
         qmtest::StdoutCapture out;
         qmtest::StderrCapture err;
         Enriched_polyhedron* loaded = nullptr;
@@ -208,8 +238,8 @@ using ringinside::Surface;
 
 // Round loops, a dumbbell and a kidney with a deep dent, each drawn counter-clockwise and
 // clockwise: the side the ring's inside is laid on points into the loop at every place along it,
-// on the sheet, the bowl, a bowl too steep for the loop's turning on the surface to tell, and the
-// saddle; the same loops as Bézier splines (whose frames turn with the curve, not with the
+// on the sheet, the bowl, a bowl too steep for the loop's turning on the surface to tell, the
+// saddle and the sheet facing down; the same loops as Bézier splines (whose frames turn with the curve, not with the
 // surface) too. A figure-eight, which turns once each way, keeps the frames' side.
 TEST_P(RingInward, TheRingsInsideIsLaidInsideTheLoopWhicheverWayItRuns)
 {
@@ -223,8 +253,10 @@ TEST_P(RingInward, TheRingsInsideIsLaidInsideTheLoopWhicheverWayItRuns)
                 continue;
             }
             EXPECT_EQ(ringinside::placesLaidOutside(curve, inward), 0) << inward;
-            // Without the sense the frames' side lies outside a loop drawn clockwise.
-            EXPECT_EQ(ringinside::placesLaidOutside(curve, 1.0) == 0, !reverse);
+            // Without the sense the frames' side lies outside a loop drawn clockwise (seen along
+            // the surface's normal: from below on the sheet facing down).
+            const bool facingDown = GetParam() == Surface::sheetFacingDown;
+            EXPECT_EQ(ringinside::placesLaidOutside(curve, 1.0) == 0, reverse == facingDown);
 
             // On the steep bowl the spline through every tenth sample curls at its points.
             if (GetParam() == Surface::steepBowl)
@@ -240,7 +272,8 @@ TEST_P(RingInward, TheRingsInsideIsLaidInsideTheLoopWhicheverWayItRuns)
 }
 
 INSTANTIATE_TEST_SUITE_P(Surfaces, RingInward,
-                         ::testing::Values(Surface::sheet, Surface::bowl, Surface::steepBowl, Surface::saddle),
+                         ::testing::Values(Surface::sheet, Surface::bowl, Surface::steepBowl, Surface::saddle,
+                                           Surface::sheetFacingDown),
                          [](const ::testing::TestParamInfo<Surface>& info) {
                              return std::string(ringinside::surfaceName(info.param));
                          });
@@ -333,8 +366,7 @@ protected:
         if (surface == Surface::sheet)
             return LadderOnSheet::surfaceFile();
         const std::string path = dir.file("surface.off");
-        std::ofstream(path) << curvetest::reshapedSheetText(
-            samples + "sheet.off", [surface](double x, double y, double z) { return heightOn(surface, x, y, z); });
+        std::ofstream(path) << surfaceText(samples, surface);
         return path;
     }
     void press(int id)
@@ -440,7 +472,9 @@ std::vector<LoopCase> loopCases()
             {"bowl_12_r50", Surface::bowl, 0.0, 0.0, 50.0, 12},
             {"bowl_10_r80", Surface::bowl, 0.0, 0.0, 80.0, 10},
             {"bowl_16_r95", Surface::bowl, 0.0, 0.0, 95.0, 16},
-            {"saddle_14_r85_aside", Surface::saddle, -10.0, 5.0, 85.0, 14}};
+            {"saddle_14_r85_aside", Surface::saddle, -10.0, 5.0, 85.0, 14},
+            {"sheetFacingDown_12_r90", Surface::sheetFacingDown, 0.0, 0.0, 90.0, 12},
+            {"sheetFacingDown_12_r50", Surface::sheetFacingDown, 0.0, 0.0, 50.0, 12}};
 }
 
 std::string caseName(const ::testing::TestParamInfo<LoopCase>& info)
