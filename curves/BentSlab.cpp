@@ -48,6 +48,7 @@ struct BentTriangle {
     bool turned = false;        // it faces against its face: turned over
     Point3D centre;             // the mean of its corners
     double reach = 0.0;         // how far its farthest corner lies from its centre
+    int patch = -1;             // its patch of the flat slab (SlabPatches), -1 none
 };
 
 // The coordinate of `p` along axis k (0 x, 1 y, 2 z).
@@ -330,6 +331,363 @@ bool apartSeenAlongNormal(const BentTriangle& A, const BentTriangle& B, int shar
     return edgeOfXSeparates(a, A.corner, b, B.corner, n, margin) || edgeOfXSeparates(b, B.corner, a, A.corner, n, margin);
 }
 
+// The patches of block `block` (at most four: it, the next along x, the next along y and the one
+// after both, those of its face that exist), to `patches`; their count.
+int blockPatches(const SlabPatches& cut, int block, std::array<int, 4>& patches)
+{
+    const int perFace = cut.columns * cut.rows;
+    const int i = block % cut.columns, j = (block % perFace) / cut.columns;
+    int count = 0;
+    patches[count++] = block;
+    if (i + 1 < cut.columns)
+        patches[count++] = block + 1;
+    if (j + 1 < cut.rows)
+        patches[count++] = block + cut.columns;
+    if (i + 1 < cut.columns && j + 1 < cut.rows)
+        patches[count++] = block + cut.columns + 1;
+    return count;
+}
+
+// Whether patches p and q (the same one or two others) both lie in a block that lies flat.
+bool shareFlatBlock(const SlabPatches& cut, const std::vector<std::uint8_t>& flat, int p, int q)
+{
+    if (p < 0 || q < 0)
+        return false;
+    const int perFace = cut.columns * cut.rows;
+    if (p / perFace != q / perFace)
+        return false;
+    const int ip = p % cut.columns, jp = (p % perFace) / cut.columns;
+    const int iq = q % cut.columns, jq = (q % perFace) / cut.columns;
+    if (std::abs(ip - iq) > 1 || std::abs(jp - jq) > 1)
+        return false;
+    const int face = p / perFace;
+    for (int bi = std::max(std::max(ip, iq) - 1, 0); bi <= std::min(ip, iq); ++bi)
+        for (int bj = std::max(std::max(jp, jq) - 1, 0); bj <= std::min(jp, jq); ++bj)
+            if (flat[static_cast<std::size_t>(face * perFace + bj * cut.columns + bi)])
+                return true;
+    return false;
+}
+
+// The square of the distance between the segments a-b and c-d of the plane (0 where they meet).
+double segmentDistance2(const Point2& a, const Point2& b, const Point2& c, const Point2& d)
+{
+    const auto cross = [](const Point2& o, const Point2& p, const Point2& q) {
+        return (p.x - o.x) * (q.y - o.y) - (p.y - o.y) * (q.x - o.x);
+    };
+    const double d1 = cross(a, b, c), d2 = cross(a, b, d), d3 = cross(c, d, a), d4 = cross(c, d, b);
+    if (((d1 > 0.0 && d2 < 0.0) || (d1 < 0.0 && d2 > 0.0)) && ((d3 > 0.0 && d4 < 0.0) || (d3 < 0.0 && d4 > 0.0)))
+        return 0.0;
+    const auto toSegment = [](const Point2& p, const Point2& u, const Point2& v) {
+        const double ex = v.x - u.x, ey = v.y - u.y, len = ex * ex + ey * ey;
+        const double t = len > 0.0 ? std::clamp(((p.x - u.x) * ex + (p.y - u.y) * ey) / len, 0.0, 1.0) : 0.0;
+        const double dx = p.x - u.x - t * ex, dy = p.y - u.y - t * ey;
+        return dx * dx + dy * dy;
+    };
+    return std::min({toSegment(a, c, d), toSegment(b, c, d), toSegment(c, a, b), toSegment(d, a, b)});
+}
+
+// What the fold check reads of a bent patch: the way the surface's normal n looks where its first
+// triangle lies, how far the surface's normals of its triangles turn from n and their own normals
+// at most (radians), whether one is turned over or missing (too small to have a normal), and a
+// box and a ball that hold each of its triangles' boxes.
+struct PatchSummary {
+    Point3D n;
+    double surfaceTurn = 0.0, normalTurn = 0.0;
+    bool usable = false;  // it has triangles, none turned over or missing
+    bool any = false;     // it has triangles
+    Point3D low, high, centre;
+    double radius = 0.0;
+};
+
+double angleBetween(const Point3D& a, const Point3D& b)
+{
+    return std::acos(std::clamp(a.dot(b), -1.0, 1.0));
+}
+
+std::vector<PatchSummary> summarizePatches(const SlabPatches& cut, const std::vector<BentTriangle>& tris,
+                                           const std::vector<int>& trisOf)
+{
+    const std::size_t patches = cut.start.size() - 1;
+    std::vector<PatchSummary> summary(patches);
+    for (std::size_t p = 0; p < patches; ++p) {
+        PatchSummary& S = summary[p];
+        S.usable = true;
+        double leastSurface = 1.0, leastNormal = 1.0;
+        for (int e = cut.start[p]; e < cut.start[p + 1]; ++e) {
+            const int t = trisOf[static_cast<std::size_t>(cut.members[static_cast<std::size_t>(e)])];
+            if (t < 0) {
+                S.usable = false;
+                continue;
+            }
+            const BentTriangle& T = tris[static_cast<std::size_t>(t)];
+            if (!S.any) {
+                S.n = T.surface;
+                S.low = T.low;
+                S.high = T.high;
+                S.any = true;
+            }
+            S.usable = S.usable && !T.turned;
+            leastSurface = std::min(leastSurface, T.surface.dot(S.n));
+            leastNormal = std::min(leastNormal, T.normal.dot(S.n));
+            S.low = Point3D(std::min(S.low.x, T.low.x), std::min(S.low.y, T.low.y), std::min(S.low.z, T.low.z));
+            S.high = Point3D(std::max(S.high.x, T.high.x), std::max(S.high.y, T.high.y), std::max(S.high.z, T.high.z));
+        }
+        S.usable = S.usable && S.any;
+        S.surfaceTurn = std::acos(std::clamp(leastSurface, -1.0, 1.0));
+        S.normalTurn = std::acos(std::clamp(leastNormal, -1.0, 1.0));
+        S.centre = (S.low + S.high) * 0.5;
+        // The ball about the box's centre through the farthest corner of a triangle's box.
+        double farthest = 0.0;
+        for (int e = cut.start[p]; e < cut.start[p + 1]; ++e) {
+            const int t = trisOf[static_cast<std::size_t>(cut.members[static_cast<std::size_t>(e)])];
+            if (t < 0)
+                continue;
+            const BentTriangle& T = tris[static_cast<std::size_t>(t)];
+            double d2 = 0.0;
+            for (int k = 0; k < 3; ++k) {
+                const double c = at(S.centre, k);
+                d2 += std::max((c - at(T.low, k)) * (c - at(T.low, k)), (at(T.high, k) - c) * (at(T.high, k) - c));
+            }
+            farthest = std::max(farthest, d2);
+        }
+        S.radius = std::sqrt(farthest) * (1.0 + 1e-9);
+    }
+    return summary;
+}
+
+// Which blocks of the bent faces lie flat: no two of their triangles overlap seen along the
+// surface's normal where any of them lies (as overlapOf sees a pair), so that their pairs need no
+// judging. With n the surface's normal where the block's first triangle lies and d the most the
+// surface's normals of its triangles turn from n (bounded through its patches' own), a block lies
+// flat where none of its triangles is turned over or missing, their normals stay more than ten
+// degrees from edge on to every direction within d of n, and its outline, seen along n, is loops
+// that each run counter-clockwise (as its triangles), none inside another, clear of each other and
+// of themselves: each edge farther from those that share no corner with it, and the far end of
+// each edge from the edges that share a corner with it, than the outline's corners can move
+// against each other when the view turns by d (2 h tan d, h half the outline's span along n).
+// Seen along any direction within d of n, every triangle then keeps its way round and the loops
+// stay apart, simple and round the same way; and a bent piece whose triangles all keep their way
+// round covers each place as many times as its outline winds round that place: once at most.
+std::vector<std::uint8_t> blocksLyingFlat(const SlabPatches& cut, const std::vector<PatchSummary>& summary,
+                                          const std::vector<Point3D>& bent)
+{
+    std::vector<std::uint8_t> flat(cut.outline.size(), 0);
+    struct RimEdge {
+        Point2 a, b;   // its ends seen along n
+        int from, to;  // its corners
+    };
+    std::vector<RimEdge> edges;
+    std::vector<std::pair<std::size_t, std::size_t>> loops;  // each loop's edges
+    std::vector<std::size_t> byLeft;
+    std::vector<std::array<double, 4>> boxes;
+    for (std::size_t block = 0; block < cut.outline.size(); ++block) {
+        const std::vector<int>& outline = cut.outline[block];
+        if (outline.size() < 3)
+            continue;
+        std::array<int, 4> patches{};
+        const int count = blockPatches(cut, static_cast<int>(block), patches);
+        // n: the first patch's; the turns of its patches' normals from it bound those of their
+        // triangles' (the angle from n to a triangle's normal is at most the angle from n to its
+        // patch's n and on from there).
+        const PatchSummary* first = nullptr;
+        bool usable = true;
+        for (int k = 0; k < count && usable; ++k) {
+            const PatchSummary& S = summary[static_cast<std::size_t>(patches[static_cast<std::size_t>(k)])];
+            usable = S.usable || !S.any;
+            if (S.any && !first)
+                first = &S;
+        }
+        if (!usable || !first)
+            continue;
+        const Point3D n = first->n;
+        double turn = 0.0, normalTurn = 0.0;
+        for (int k = 0; k < count; ++k) {
+            const PatchSummary& S = summary[static_cast<std::size_t>(patches[static_cast<std::size_t>(k)])];
+            if (!S.any)
+                continue;
+            const double apart = angleBetween(S.n, n);
+            turn = std::max(turn, S.surfaceTurn + apart);
+            normalTurn = std::max(normalTurn, S.normalTurn + apart);
+        }
+        // Every triangle's normal stays clear of edge on to every direction within `turn` of n.
+        if (!(turn < 0.45) || !(normalTurn + turn < 1.4))
+            continue;
+        // The outline seen along n: its edges (the corners' numbers and places), each loop's area.
+        const Point3D other = std::fabs(n.x) < 0.6 ? Point3D(1, 0, 0) : Point3D(0, 1, 0);
+        const Point3D u = other.cross(n).normalized(), w = n.cross(u);
+        const Point3D& origin = bent[static_cast<std::size_t>(outline[0])];
+        edges.clear();
+        loops.clear();
+        double lowH = 0.0, highH = 0.0, span = 0.0;
+        bool positive = true;
+        for (std::size_t k = 0; k < outline.size() && positive;) {
+            std::size_t end = k;
+            while (outline[end] >= 0)
+                ++end;
+            const std::size_t firstEdge = edges.size();
+            double twiceArea = 0.0;
+            for (std::size_t e = k; e < end; ++e) {
+                const int from = outline[e], to = outline[e + 1 < end ? e + 1 : k];
+                const Point3D d = bent[static_cast<std::size_t>(from)] - origin;
+                const Point3D dTo = bent[static_cast<std::size_t>(to)] - origin;
+                const double h = d.dot(n);
+                lowH = std::min(lowH, h);
+                highH = std::max(highH, h);
+                const Point2 a{d.dot(u), d.dot(w)}, b{dTo.dot(u), dTo.dot(w)};
+                span = std::max({span, std::fabs(a.x), std::fabs(a.y)});
+                twiceArea += a.x * b.y - a.y * b.x;
+                edges.push_back({a, b, from, to});
+            }
+            loops.emplace_back(firstEdge, edges.size());
+            positive = twiceArea > 0.0;
+            k = end + 1;
+        }
+        if (!positive)
+            continue;
+        const double clear = (highH - lowH) * std::tan(turn) + 1e-9 * span;
+        // The edges in the order of their low ends along the axis the outline spans most; each
+        // looked at against those that start before its high end and a clearance on, whose boxes
+        // come within the clearance of its own. Two edges that share a corner are apart when the
+        // far end of each is clear of the other.
+        double lowX = edges[0].a.x, highX = lowX, lowY = edges[0].a.y, highY = lowY;
+        for (const RimEdge& e : edges) {
+            lowX = std::min(lowX, e.a.x);
+            highX = std::max(highX, e.a.x);
+            lowY = std::min(lowY, e.a.y);
+            highY = std::max(highY, e.a.y);
+        }
+        if (highY - lowY > highX - lowX)
+            for (RimEdge& e : edges) {
+                std::swap(e.a.x, e.a.y);
+                std::swap(e.b.x, e.b.y);
+            }
+        const std::size_t m = edges.size();
+        boxes.resize(m);
+        byLeft.resize(m);
+        for (std::size_t k = 0; k < m; ++k) {
+            const Point2 &a = edges[k].a, &b = edges[k].b;
+            boxes[k] = {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+            byLeft[k] = k;
+        }
+        std::sort(byLeft.begin(), byLeft.end(),
+                  [&boxes](std::size_t x, std::size_t y) { return boxes[x][0] < boxes[y][0]; });
+        bool clearOfItself = true;
+        const double clear2 = clear * clear;
+        for (std::size_t x = 0; x < m && clearOfItself; ++x) {
+            const std::size_t e = byLeft[x];
+            const std::array<double, 4>& be = boxes[e];
+            for (std::size_t y = x + 1; y < m && boxes[byLeft[y]][0] <= be[2] + clear && clearOfItself; ++y) {
+                const std::size_t f = byLeft[y];
+                const std::array<double, 4>& bf = boxes[f];
+                if (bf[1] > be[3] + clear || be[1] > bf[3] + clear)
+                    continue;
+                const RimEdge &E = edges[e], &F = edges[f];
+                double apart = 0.0;
+                if (E.to == F.from || E.to == F.to || E.from == F.from || E.from == F.to) {
+                    const Point2& farE = E.to == F.from || E.to == F.to ? E.a : E.b;
+                    const Point2& farF = F.from == E.to || F.from == E.from ? F.b : F.a;
+                    apart = std::min(segmentDistance2(farE, farE, F.a, F.b), segmentDistance2(farF, farF, E.a, E.b));
+                } else {
+                    apart = segmentDistance2(E.a, E.b, F.a, F.b);
+                }
+                clearOfItself = apart > clear2;
+            }
+        }
+        // No loop inside another (each runs counter-clockwise round a part of the block's own).
+        for (std::size_t x = 0; x < loops.size() && clearOfItself; ++x)
+            for (std::size_t y = 0; y < loops.size() && clearOfItself; ++y) {
+                if (x == y)
+                    continue;
+                const auto [fromY, toY] = loops[y];
+                // A corner of loop x that loop y does not pass through.
+                const Point2* corner = nullptr;
+                for (std::size_t e = loops[x].first; e < loops[x].second && !corner; ++e) {
+                    bool shared = false;
+                    for (std::size_t f = fromY; f < toY && !shared; ++f)
+                        shared = edges[f].from == edges[e].from;
+                    if (!shared)
+                        corner = &edges[e].a;
+                }
+                if (!corner)
+                    continue;
+                bool inside = false;
+                for (std::size_t f = fromY; f < toY; ++f) {
+                    const Point2 &a = edges[f].a, &b = edges[f].b;
+                    if ((a.y > corner->y) != (b.y > corner->y) &&
+                        corner->x < a.x + (corner->y - a.y) * (b.x - a.x) / (b.y - a.y))
+                        inside = !inside;
+                }
+                clearOfItself = !inside;
+            }
+        flat[block] = clearOfItself;
+    }
+    return flat;
+}
+
+// The triangles the pair search must look at: those of the patches whose boxes (the union of
+// their triangles' boxes) and balls (holding those boxes) meet with no block lying flat holding
+// both (or, a patch with itself, none holding it), each where its box meets the other patch's box
+// and ball.
+std::vector<std::uint32_t> trianglesToSearch(const SlabPatches& cut, const std::vector<BentTriangle>& tris,
+                                             const std::vector<int>& trisOf, const std::vector<std::uint8_t>& flat,
+                                             const std::vector<PatchSummary>& summary)
+{
+    struct PatchBox {
+        Point3D low, high;
+        int patch;
+    };
+    std::vector<PatchBox> boxes;
+    for (std::size_t p = 0; p < summary.size(); ++p)
+        if (summary[p].any)
+            boxes.push_back({summary[p].low, summary[p].high, static_cast<int>(p)});
+    std::vector<std::uint8_t> searched(tris.size(), 0);
+    const auto meets = [](const Point3D& l1, const Point3D& h1, const Point3D& l2, const Point3D& h2) {
+        return std::max(l1.x, l2.x) <= std::min(h1.x, h2.x) && std::max(l1.y, l2.y) <= std::min(h1.y, h2.y) &&
+               std::max(l1.z, l2.z) <= std::min(h1.z, h2.z);
+    };
+    // Those of patch p whose boxes meet the box and the ball of patch q.
+    const auto markMeeting = [&](int p, int q) {
+        const PatchSummary& Q = summary[static_cast<std::size_t>(q)];
+        for (int e = cut.start[static_cast<std::size_t>(p)]; e < cut.start[static_cast<std::size_t>(p) + 1]; ++e) {
+            const int t = trisOf[static_cast<std::size_t>(cut.members[static_cast<std::size_t>(e)])];
+            if (t < 0)
+                continue;
+            const BentTriangle& T = tris[static_cast<std::size_t>(t)];
+            if (!meets(T.low, T.high, Q.low, Q.high))
+                continue;
+            double d2 = 0.0;
+            for (int k = 0; k < 3; ++k) {
+                const double c = at(Q.centre, k), d = std::max({at(T.low, k) - c, c - at(T.high, k), 0.0});
+                d2 += d * d;
+            }
+            if (d2 <= Q.radius * Q.radius)
+                searched[static_cast<std::size_t>(t)] = 1;
+        }
+    };
+    std::sort(boxes.begin(), boxes.end(), [](const PatchBox& x, const PatchBox& y) { return x.low.x < y.low.x; });
+    for (std::size_t x = 0; x < boxes.size(); ++x) {
+        const PatchBox& P = boxes[x];
+        if (!shareFlatBlock(cut, flat, P.patch, P.patch))
+            markMeeting(P.patch, P.patch);
+        for (std::size_t y = x + 1; y < boxes.size() && boxes[y].low.x <= P.high.x; ++y) {
+            const PatchBox& Q = boxes[y];
+            if (!meets(P.low, P.high, Q.low, Q.high))
+                continue;
+            const PatchSummary &SP = summary[static_cast<std::size_t>(P.patch)],
+                               &SQ = summary[static_cast<std::size_t>(Q.patch)];
+            if ((SP.centre - SQ.centre).length() > SP.radius + SQ.radius || shareFlatBlock(cut, flat, P.patch, Q.patch))
+                continue;
+            markMeeting(P.patch, Q.patch);
+            markMeeting(Q.patch, P.patch);
+        }
+    }
+    std::vector<std::uint32_t> among;
+    for (std::size_t t = 0; t < tris.size(); ++t)
+        if (searched[t] || tris[t].patch < 0)
+            among.push_back(static_cast<std::uint32_t>(t));
+    return among;
+}
+
 // The pairs of triangles of the bent faces that cover part of the surface twice: each pair whose
 // boxes meet is judged once (judged, then overlapOf). The pairs are found by a sweep along the
 // axis over which the slab spans the most boxes, in the columns of a grid across the other two
@@ -340,13 +698,15 @@ bool apartSeenAlongNormal(const BentTriangle& A, const BentTriangle& B, int shar
 // the pairs cover both go to `covered` as the cells of side `coveredCell` whose centres they hold
 // (at most kMostCells of them, far more than a fold needs to be found).
 constexpr std::size_t kMostCells = std::size_t{1} << 24;
-std::vector<Overlap> overlaps(const std::vector<BentTriangle>& tris, const std::vector<Point3D>& bent, double smallest,
+template <typename Apart>
+std::vector<Overlap> overlaps(const std::vector<BentTriangle>& tris, const std::vector<std::uint32_t>& among,
+                              const Apart& knownApart, const std::vector<Point3D>& bent, double smallest,
                               double coveredCell, std::vector<std::uint64_t>& covered)
 {
     std::vector<Overlap> found;
-    const std::size_t n = tris.size();
-    if (n < 2 || n >= (std::size_t{1} << 31))
+    if (tris.size() < 2 || among.size() < 2 || tris.size() >= (std::size_t{1} << 31))
         return found;
+    const std::size_t n = tris.size();
     std::array<double, 3> low{}, high{}, reach{};
     for (int k = 0; k < 3; ++k) {
         low[k] = at(tris[0].low, k);
@@ -372,8 +732,9 @@ std::vector<Overlap> overlaps(const std::vector<BentTriangle>& tris, const std::
         cube = std::max(cube, (high[k] - low[k]) / kMaxCells);
     if (!(cube > 0.0) || !std::isfinite(cube))
         return found;
-    const auto cubeIndex = [cube, &low](double v, int k) {
-        return static_cast<std::uint64_t>(std::max(0.0, std::floor((v - low[k]) / cube)));
+    const std::array<double, 3> cubeLow = low;
+    const auto cubeIndex = [cube, cubeLow](double v, int k) {
+        return static_cast<std::uint64_t>(std::max(0.0, std::floor((v - cubeLow[k]) / cube)));
     };
     const std::uint64_t cubesY = cubeIndex(high[1], 1) + 1, cubesZ = cubeIndex(high[2], 2) + 1;
     const auto cubeOf = [&](const BentTriangle& A, const BentTriangle& B) {
@@ -383,14 +744,30 @@ std::vector<Overlap> overlaps(const std::vector<BentTriangle>& tris, const std::
         return (i[0] * cubesY + i[1]) * cubesZ + i[2];
     };
 
-    // The sweep's axis, and the columns across the other two (at most 2^20 of them along each).
+    // The sweep's axis, and the columns across the other two (at most 2^20 of them along each),
+    // over the boxes of the triangles searched.
+    const std::size_t m = among.size();
+    if (m < n) {
+        for (int k = 0; k < 3; ++k) {
+            low[k] = at(tris[among[0]].low, k);
+            high[k] = at(tris[among[0]].high, k);
+            reach[k] = 0.0;
+        }
+        for (std::uint32_t i : among)
+            for (int k = 0; k < 3; ++k) {
+                const double from = at(tris[i].low, k), to = at(tris[i].high, k);
+                low[k] = std::min(low[k], from);
+                high[k] = std::max(high[k], to);
+                reach[k] += to - from;
+            }
+    }
     std::array<double, 3> boxesAlong{};
     for (int k = 0; k < 3; ++k)
-        boxesAlong[k] = reach[k] > 0.0 ? (high[k] - low[k]) * static_cast<double>(n) / reach[k] : 0.0;
+        boxesAlong[k] = reach[k] > 0.0 ? (high[k] - low[k]) * static_cast<double>(m) / reach[k] : 0.0;
     const int a = static_cast<int>(std::max_element(boxesAlong.begin(), boxesAlong.end()) - boxesAlong.begin());
     const int b = (a + 1) % 3, c = (a + 2) % 3;
     const auto columnWidth = [&](int k) {
-        return std::max(2.0 * reach[k] / static_cast<double>(n), (high[k] - low[k]) / kMaxCells);
+        return std::max(2.0 * reach[k] / static_cast<double>(m), (high[k] - low[k]) / kMaxCells);
     };
     const double wb = columnWidth(b), wc = columnWidth(c);
     if (!(wb > 0.0) || !(wc > 0.0) || !std::isfinite(wb) || !std::isfinite(wc))
@@ -441,13 +818,13 @@ std::vector<Overlap> overlaps(const std::vector<BentTriangle>& tris, const std::
         }
     };
     // The triangles in the order their boxes start along the sweep's axis.
-    order.resize(n);
-    for (std::size_t i = 0; i < n; ++i)
-        order[i] = static_cast<std::uint64_t>(sweepKey(at(tris[i].low, a))) << 32 | i;
+    order.resize(m);
+    for (std::size_t r = 0; r < m; ++r)
+        order[r] = static_cast<std::uint64_t>(sweepKey(at(tris[among[r]].low, a))) << 32 | among[r];
     radix(order, spareOrder, 32, static_cast<std::uint64_t>(kLastKey) << 32, [](std::uint64_t v) { return v; });
-    swept.resize(n);
+    swept.resize(m);
     entries.clear();
-    for (std::size_t r = 0; r < n; ++r) {
+    for (std::size_t r = 0; r < m; ++r) {
         const std::uint32_t i = static_cast<std::uint32_t>(order[r]);
         const BentTriangle& t = tris[i];
         Swept& s = swept[r];
@@ -492,7 +869,7 @@ std::vector<Overlap> overlaps(const std::vector<BentTriangle>& tris, const std::
                 const BentTriangle& A = tris[i];
                 const BentTriangle& B = tris[j];
                 int shared = 0;
-                if (!judged(A, B, shared) || apartSeenAlongNormal(A, B, shared, bent))
+                if (knownApart(A, B) || !judged(A, B, shared) || apartSeenAlongNormal(A, B, shared, bent))
                     continue;
                 SharedPart part;
                 overlapOf(A, B, bent, part);
@@ -564,6 +941,184 @@ double arcDistance(const SlabLayout& layout, double s, double from, double to)
     return nearest;
 }
 
+// Patches of this many mean triangle sides across, and of at least so many triangles on average.
+constexpr double kPatchSides = 4.0;
+constexpr double kLeastPerPatch = 16.0;
+
+// Cuts the faces of `slab` into patches and finds each block's outline (see SlabPatches).
+void cutIntoPatches(FlatSlab& slab)
+{
+    SlabPatches& cut = slab.patches;
+    cut = SlabPatches();
+    const std::vector<Point3D>& p = slab.points;
+    const std::size_t count = slab.upper.size() + slab.lower.size();
+    if (slab.upper.empty() || count >= (std::size_t{1} << 30))
+        return;
+    const auto triangle = [&slab](std::size_t t) -> const std::array<int, 3>& {
+        return t < slab.upper.size() ? slab.upper[t] : slab.lower[t - slab.upper.size()];
+    };
+    double side = 0.0;
+    for (const std::array<int, 3>& t : slab.upper)
+        side += std::hypot(p[t[1]].x - p[t[0]].x, p[t[1]].y - p[t[0]].y);
+    side /= static_cast<double>(slab.upper.size());
+    double lowX = std::numeric_limits<double>::infinity(), lowY = lowX, highX = -lowX, highY = -lowX;
+    for (const Point3D& q : p) {
+        lowX = std::min(lowX, q.x);
+        lowY = std::min(lowY, q.y);
+        highX = std::max(highX, q.x);
+        highY = std::max(highY, q.y);
+    }
+    const double size = kPatchSides * side;
+    if (!(size > 0.0) || !std::isfinite(size) || !std::isfinite(highX - lowX) || !std::isfinite(highY - lowY))
+        return;
+    const double columns = std::floor((highX - lowX) / size) + 1.0, rows = std::floor((highY - lowY) / size) + 1.0;
+    if (!(2.0 * columns * rows < 16777216.0))
+        return;
+    cut.size = size;
+    cut.x0 = lowX;
+    cut.y0 = lowY;
+    cut.columns = static_cast<int>(columns);
+    cut.rows = static_cast<int>(rows);
+    const int perFace = cut.columns * cut.rows;
+    cut.patchOf.resize(count);
+    cut.start.assign(static_cast<std::size_t>(2 * perFace) + 1, 0);
+    for (std::size_t t = 0; t < count; ++t) {
+        const std::array<int, 3>& c = triangle(t);
+        const double x = (p[c[0]].x + p[c[1]].x + p[c[2]].x) / 3.0, y = (p[c[0]].y + p[c[1]].y + p[c[2]].y) / 3.0;
+        const int i = std::clamp(static_cast<int>(std::floor((x - lowX) / size)), 0, cut.columns - 1);
+        const int j = std::clamp(static_cast<int>(std::floor((y - lowY) / size)), 0, cut.rows - 1);
+        cut.patchOf[t] = (t < slab.upper.size() ? 0 : perFace) + j * cut.columns + i;
+        ++cut.start[static_cast<std::size_t>(cut.patchOf[t]) + 1];
+    }
+    std::partial_sum(cut.start.begin(), cut.start.end(), cut.start.begin());
+    // Patches of a few triangles each (a slab a triangle or two wide) spare less judging than
+    // looking at their blocks costs: such a slab is not cut.
+    std::size_t used = 0;
+    for (std::size_t patch = 0; patch + 1 < cut.start.size(); ++patch)
+        used += cut.start[patch + 1] > cut.start[patch];
+    if (static_cast<double>(count) < kLeastPerPatch * static_cast<double>(used)) {
+        cut = SlabPatches();
+        return;
+    }
+    cut.members.resize(count);
+    {
+        std::vector<int> next(cut.start.begin(), cut.start.end() - 1);
+        for (std::size_t t = 0; t < count; ++t)
+            cut.members[static_cast<std::size_t>(next[static_cast<std::size_t>(cut.patchOf[t])]++)] =
+                static_cast<int>(t);
+    }
+    // The triangle across each edge of each triangle (edge k runs from corner k to corner k + 1):
+    // -1 none, -2 where the edge has more than two triangles or two that run it the same way.
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> edges;
+    edges.reserve(3 * count);
+    for (std::size_t t = 0; t < count; ++t) {
+        const std::array<int, 3>& c = triangle(t);
+        for (int k = 0; k < 3; ++k) {
+            const auto u = static_cast<std::uint64_t>(c[k]), v = static_cast<std::uint64_t>(c[(k + 1) % 3]);
+            edges.emplace_back(std::min(u, v) << 32 | std::max(u, v), static_cast<std::uint32_t>(3 * t + k));
+        }
+    }
+    std::sort(edges.begin(), edges.end());
+    std::vector<int> across(3 * count, -1);
+    for (std::size_t a = 0; a < edges.size();) {
+        std::size_t b = a + 1;
+        while (b < edges.size() && edges[b].first == edges[a].first)
+            ++b;
+        const auto cornerOf = [&triangle](std::uint32_t e) { return triangle(e / 3)[e % 3]; };
+        if (b - a == 2 && cornerOf(edges[a].second) != cornerOf(edges[a + 1].second)) {
+            across[edges[a].second] = static_cast<int>(edges[a + 1].second / 3);
+            across[edges[a + 1].second] = static_cast<int>(edges[a].second / 3);
+        } else if (b - a > 1) {
+            for (std::size_t e = a; e < b; ++e)
+                across[edges[e].second] = -2;
+        }
+        a = b;
+    }
+    // Each block's outline: the edges of its triangles with no triangle of the block across them.
+    cut.outline.assign(static_cast<std::size_t>(2 * perFace), {});
+    std::vector<std::pair<int, int>> rim;
+    for (int block = 0; block < 2 * perFace; ++block) {
+        const int i = block % cut.columns, j = (block % perFace) / cut.columns;
+        const auto inBlock = [&](int patch) {
+            const int d = patch - block;
+            return patch / perFace == block / perFace &&
+                   (d == 0 || (d == 1 && i + 1 < cut.columns) || (d == cut.columns && j + 1 < cut.rows) ||
+                    (d == cut.columns + 1 && i + 1 < cut.columns && j + 1 < cut.rows));
+        };
+        rim.clear();
+        bool plain = true;
+        for (int d : {0, 1, cut.columns, cut.columns + 1}) {
+            const int patch = block + d;
+            if (patch >= 2 * perFace || !inBlock(patch))
+                continue;
+            for (int m = cut.start[static_cast<std::size_t>(patch)];
+                 m < cut.start[static_cast<std::size_t>(patch) + 1] && plain; ++m) {
+                const std::array<int, 3>& c =
+                    triangle(static_cast<std::size_t>(cut.members[static_cast<std::size_t>(m)]));
+                for (int k = 0; k < 3; ++k) {
+                    const int other =
+                        across[3 * static_cast<std::size_t>(cut.members[static_cast<std::size_t>(m)]) + k];
+                    if (other == -2)
+                        plain = false;
+                    else if (other == -1 || !inBlock(cut.patchOf[static_cast<std::size_t>(other)]))
+                        rim.emplace_back(c[k], c[(k + 1) % 3]);
+                }
+            }
+        }
+        if (!plain || rim.size() < 3)
+            continue;
+        std::sort(rim.begin(), rim.end());
+        // The rim's loops, each followed from an edge not yet taken until it comes back to it.
+        // Where two loops touch at a corner (the block's triangles meet there across a gap), the
+        // edge taken from it is the one that keeps the block on the same side as the edge that came
+        // in: the first turning from the way back clockwise (counter-clockwise on the lower face,
+        // whose triangles run clockwise seen from above).
+        const double sense = block < perFace ? 1.0 : -1.0;
+        std::vector<std::uint8_t> taken(rim.size(), 0);
+        std::vector<int> loops;
+        bool traced = true;
+        for (std::size_t start = 0; start < rim.size() && traced; ++start) {
+            if (taken[start])
+                continue;
+            std::size_t edge = start;
+            std::size_t steps = 0;
+            do {
+                taken[edge] = 1;
+                loops.push_back(rim[edge].first);
+                const int from = rim[edge].first, at = rim[edge].second;
+                const auto first =
+                    std::lower_bound(rim.begin(), rim.end(), std::make_pair(at, std::numeric_limits<int>::min()));
+                const auto last =
+                    std::upper_bound(rim.begin(), rim.end(), std::make_pair(at, std::numeric_limits<int>::max()));
+                if (first == last) {
+                    traced = false;
+                    break;
+                }
+                std::size_t next = static_cast<std::size_t>(first - rim.begin());
+                if (last - first > 1) {
+                    const double bx = p[from].x - p[at].x, by = p[from].y - p[at].y;
+                    double least = std::numeric_limits<double>::infinity();
+                    for (auto e = first; e != last; ++e) {
+                        const double ex = p[e->second].x - p[at].x, ey = p[e->second].y - p[at].y;
+                        double turn = std::atan2(sense * (bx * ey - by * ex), bx * ex + by * ey);
+                        turn = turn <= 0.0 ? -turn : kFullTurn - turn;  // clockwise from the way back
+                        if (turn < least) {
+                            least = turn;
+                            next = static_cast<std::size_t>(e - rim.begin());
+                        }
+                    }
+                }
+                if (taken[next] && next != start)
+                    traced = false;
+                edge = next;
+            } while (traced && edge != start && ++steps <= rim.size());
+            loops.push_back(-1);
+        }
+        if (traced && std::all_of(taken.begin(), taken.end(), [](std::uint8_t t) { return t != 0; }))
+            cut.outline[static_cast<std::size_t>(block)] = std::move(loops);
+    }
+}
+
 }  // namespace
 
 FlatSlab flatSlab(std::vector<Point3D> points, const std::vector<std::array<int, 3>>& triangles)
@@ -605,6 +1160,7 @@ FlatSlab flatSlab(std::vector<Point3D> points, const std::vector<std::array<int,
     edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
     for (const auto& [i, j] : edges)
         slab.edges.push_back({p[i].x, p[i].y, p[j].x, p[j].y});
+    cutIntoPatches(slab);
     return slab;
 }
 
@@ -777,12 +1333,18 @@ std::optional<CurveFold> findBentSlabFold(spaceCurve_Base& curve, const SlabLayo
     const double near = std::min(kNearAlongNormal * height, 2.0 * side);
     // The surface's normal where each triangle lies, sampled every half of a triangle's side.
     const SampledNormals normals(curve, layout.length, 0.5 * side);
+    const SlabPatches& cut = slab.patches;
+    const bool patched = cut.size > 0.0 && cut.patchOf.size() == slab.upper.size() + slab.lower.size();
     thread_local std::vector<BentTriangle> tris;
+    thread_local std::vector<int> trisOf;  // the place in tris of each triangle of the slab, -1 none
     tris.clear();
     tris.reserve(slab.upper.size() + slab.lower.size());
+    trisOf.assign(slab.upper.size() + slab.lower.size(), -1);
+    std::size_t index = 0;
     for (int face = 0; face < 2; ++face) {
         const std::size_t first = tris.size();
         for (const std::array<int, 3>& corner : face == 0 ? slab.upper : slab.lower) {
+            const std::size_t slabIndex = index++;
             const Point3D &a = bent[corner[0]], &b = bent[corner[1]], &c = bent[corner[2]];
             const Point3D normal = (b - a).cross(c - a);
             const double twice = normal.length();
@@ -791,6 +1353,8 @@ std::optional<CurveFold> findBentSlabFold(spaceCurve_Base& curve, const SlabLayo
             BentTriangle t;
             t.corner = corner;
             t.face = face;
+            t.patch = patched ? cut.patchOf[slabIndex] : -1;
+            trisOf[slabIndex] = static_cast<int>(tris.size());
             t.normal = normal / twice;
             // Widened along the normal by half the nearness either way (and by a trace across it),
             // so that the boxes of two triangles that lie within it of each other meet.
@@ -838,7 +1402,22 @@ std::optional<CurveFold> findBentSlabFold(spaceCurve_Base& curve, const SlabLayo
     const double coveredCell = 0.25 * std::sqrt(trace);
     thread_local std::vector<std::uint64_t> covered;
     covered.clear();
-    std::vector<Overlap> found = overlaps(tris, bent, 1e-9 * trace, coveredCell, covered);
+    // Pairs within a block of the slab that lies flat are not looked at (blocksLyingFlat), nor is
+    // a triangle whose box meets those of its own such blocks alone.
+    std::vector<std::uint8_t> flatBlocks;
+    std::vector<std::uint32_t> among;
+    if (patched) {
+        const std::vector<PatchSummary> summary = summarizePatches(cut, tris, trisOf);
+        flatBlocks = blocksLyingFlat(cut, summary, bent);
+        among = trianglesToSearch(cut, tris, trisOf, flatBlocks, summary);
+    } else {
+        among.resize(tris.size());
+        std::iota(among.begin(), among.end(), std::uint32_t{0});
+    }
+    const auto knownApart = [&](const BentTriangle& A, const BentTriangle& B) {
+        return patched && shareFlatBlock(cut, flatBlocks, A.patch, B.patch);
+    };
+    std::vector<Overlap> found = overlaps(tris, among, knownApart, bent, 1e-9 * trace, coveredCell, covered);
     std::array<double, 3> byFaces{}, times{}, places{};
     for (const Overlap& o : found)
         byFaces[static_cast<std::size_t>(o.faces)] += o.area;

@@ -10,7 +10,10 @@
 // over the same part of the flat slab (they are its two sides). A face squeezed by the surface's
 // bending (the one nearer the inside of a dome, or of a bowl) thus folds first whichever face it
 // is. This finds a turn tighter than the slab's reach as well as walls of two stretches far apart
-// along the curve that run over each other, and nothing where the walls cover nothing twice.
+// along the curve that run over each other, and nothing where the walls cover nothing twice. On a
+// finely cut slab most pairs of near triangles lie side by side within a few triangles of each
+// other: the slab is cut into blocks (SlabPatches), and the pairs within a block whose bent
+// outline shows it covers no place twice are not compared one by one.
 #include <array>
 #include <optional>
 #include <vector>
@@ -21,6 +24,25 @@
 class spaceCurve_Base;
 
 // A slab as it lies flat, in slab coordinates (y as in the slab mesh, z across its thickness).
+// Each face of a slab cut into square patches of its flat plane, a few triangle sides across, and
+// the blocks of two by two patches of a face: where a bent block lies flat enough and its outline
+// runs clear of itself, seen along the surface's normal, no two of its triangles overlap, and the
+// fold check need not compare them (findBentSlabFold). Patch p of face f, column i, row j is
+// f * columns * rows + j * columns + i; block p is patch p with those after it along x and y.
+struct SlabPatches {
+    double size = 0.0;  // a patch's side (0: the slab is not cut)
+    double x0 = 0.0, y0 = 0.0;
+    int columns = 0, rows = 0;
+    // The patch of each triangle (those of the upper face, then those of the lower one), and the
+    // triangles of each patch: those from members[start[p]] to members[start[p + 1]].
+    std::vector<int> patchOf;
+    std::vector<int> start, members;
+    // Of each block: the loops of its outline, each as its corners in order (each edge as its
+    // triangle runs it) and a -1 after each; empty where a face's edge in it has more than two
+    // triangles, or two that run it the same way.
+    std::vector<std::vector<int>> outline;
+};
+
 struct FlatSlab {
     std::vector<Point3D> points;
     // The triangles of its upper face (corners as indices into points) and of its lower face
@@ -28,6 +50,8 @@ struct FlatSlab {
     std::vector<std::array<int, 3>> upper, lower;
     // The edges of the upper face's triangles, seen from above.
     std::vector<FlatEdge> edges;
+    // Made by flatSlab; a slab without them is judged triangle by triangle throughout.
+    SlabPatches patches;
 };
 
 // The slab of `points` and `triangles`: its upper face is the triangles at its greatest height

@@ -710,3 +710,146 @@ TEST(CurveFold, APlaceThreeTrianglesCoverIsCountedOnceWhereTheSurfacesNormalTurn
     EXPECT_GT(fold->area, 0.95 * once);
     EXPECT_LT(fold->area, 1.15 * once);
 }
+
+namespace foldtest {
+
+// A grid of squares of `cell` units over [x0, x1] x [y0, y1] at height 0, each square split in two
+// (counter-clockwise seen from above): along one diagonal throughout, or (`star`) alternately, so
+// that every other point is the corner of eight triangles of 45 degrees.
+struct FineGrid {
+    std::vector<Point3D> points;
+    std::vector<std::array<int, 3>> triangles;
+
+    void add(double x0, double x1, double y0, double y1, double cell, bool star = false)
+    {
+        const int first = static_cast<int>(points.size());
+        const int columns = static_cast<int>(std::lround((x1 - x0) / cell)),
+                  rows = static_cast<int>(std::lround((y1 - y0) / cell));
+        for (int i = 0; i <= columns; ++i)
+            for (int r = 0; r <= rows; ++r)
+                points.emplace_back(x0 + cell * i, y0 + cell * r, 0.0);
+        for (int i = 0; i < columns; ++i)
+            for (int r = 0; r < rows; ++r) {
+                const int a = first + (rows + 1) * i + r, b = a + rows + 1;  // a lower left, b lower right
+                if (star && (i + r) % 2 == 1) {
+                    triangles.push_back({a, b, a + 1});
+                    triangles.push_back({b, b + 1, a + 1});
+                } else {
+                    triangles.push_back({a, b, b + 1});
+                    triangles.push_back({a, b + 1, a + 1});
+                }
+            }
+    }
+};
+
+// The check's verdict on `slab` bent to `bent`, judged block by block as flatSlab cuts it and
+// triangle by triangle (the same slab with no patches): the same, to the last bit.
+void expectTheSameBlockByBlockAsTriangleByTriangle(spaceCurve_Base& curve, const SlabLayout& layout,
+                                                   const FlatSlab& slab, const std::vector<Point3D>& bent, bool folds)
+{
+    ASSERT_GT(slab.patches.size, 0.0) << "the slab is not cut into patches";
+    FlatSlab whole = slab;
+    whole.patches = SlabPatches();
+    const std::optional<CurveFold> byBlocks = findBentSlabFold(curve, layout, slab, bent);
+    const std::optional<CurveFold> byTriangles = findBentSlabFold(curve, layout, whole, bent);
+    ASSERT_EQ(byTriangles.has_value(), folds);
+    ASSERT_EQ(byBlocks.has_value(), byTriangles.has_value());
+    if (!byTriangles)
+        return;
+    EXPECT_EQ(byBlocks->area, byTriangles->area);
+    EXPECT_EQ(byBlocks->arcLength, byTriangles->arcLength);
+    EXPECT_EQ(byBlocks->otherArcLength, byTriangles->otherArcLength);
+    EXPECT_EQ(byBlocks->apart, byTriangles->apart);
+}
+
+// The number of triangles of `slab` bent to `bent` that face down (seen from +z).
+int facingDown(const FineGrid& grid, const std::vector<Point3D>& bent)
+{
+    int down = 0;
+    for (const std::array<int, 3>& t : grid.triangles) {
+        const Point3D &a = bent[t[0]], &b = bent[t[1]], &c = bent[t[2]];
+        down += (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x) <= 0.0;
+    }
+    return down;
+}
+
+}  // namespace foldtest
+
+// A fine slab (squares of one unit, 40 units high) laid along hairpins: one wide enough for the
+// walls, one whose turn the walls reach past and fold in, and a stadium: the check cut into blocks
+// finds what it finds comparing every pair of near triangles.
+TEST(CurveFold, AFineSlabJudgedBlockByBlockFoldsWhereItFoldsTriangleByTriangle)
+{
+    struct Case {
+        const char* name;
+        double radius;
+        bool stadium;
+        bool folds;
+    };
+    for (const Case& c : {Case{"wide hairpin", 60.0, false, false}, Case{"tight hairpin", 25.0, false, true},
+                          Case{"tight stadium", 30.0, true, true}}) {
+        SCOPED_TRACE(c.name);
+        foldtest::HairpinCurve curve(c.radius, c.stadium);
+        const double length = curve.curveLength();
+        foldtest::FineGrid grid;
+        grid.add(0.0, std::floor(length), -40.0, 0.0, 1.0);
+        SlabLayout layout = foldtest::unitStrip(length);
+        const FlatSlab slab = flatSlab(grid.points, grid.triangles);
+        std::vector<Point3D> bent;
+        float badArc = 0.0f;
+        ASSERT_TRUE(bendSlabPoints(curve, layout, slab.points, bent, badArc));
+        foldtest::expectTheSameBlockByBlockAsTriangleByTriangle(curve, layout, slab, bent, c.folds);
+    }
+}
+
+// Where the walls cover a place twice, a block's outline tells when no triangle is turned over: a
+// slab whose every point goes to the square of its place about a point of eight triangles (seen as
+// complex numbers: each triangle keeps its way round, and the slab covers the surface about that
+// point twice) is found folding as when every pair is compared; so is a slab of two pieces in one
+// block, the second laid inside the first, both facing up (its outline, two loops, one inside the
+// other). And where one is turned over it does not: a point pushed across its neighbours turns the
+// triangles about it over, inside an outline that stays as it was.
+TEST(CurveFold, ABlockWhoseTrianglesAllFaceUpStillFoldsWhereItsOutlineDoes)
+{
+    curvetest::StraightSpaceCurve curve(400.0f);
+    const SlabLayout layout = foldtest::unitStrip(400.0);
+    {
+        SCOPED_TRACE("a point about which the slab is squared");
+        foldtest::FineGrid grid;
+        grid.add(160.0, 240.0, -40.0, 0.0, 1.0, true);
+        const FlatSlab slab = flatSlab(grid.points, grid.triangles);
+        std::vector<Point3D> bent;
+        for (const Point3D& p : slab.points) {
+            const double u = p.x - 200.0, v = p.y + 20.0;
+            bent.emplace_back(200.0 + (u * u - v * v) / 20.0, -20.0 + 2.0 * u * v / 20.0, 0.0);
+        }
+        ASSERT_EQ(foldtest::facingDown(grid, bent), 0);
+        foldtest::expectTheSameBlockByBlockAsTriangleByTriangle(curve, layout, slab, bent, true);
+    }
+    {
+        SCOPED_TRACE("a piece laid inside another");
+        // Two pieces within one block (patches some 4.5 units across): 8 x 4 and 8 x 2 units.
+        foldtest::FineGrid grid;
+        grid.add(160.0, 168.0, -4.0, 0.0, 1.0);
+        const int second = static_cast<int>(grid.points.size());
+        grid.add(160.0, 168.0, -7.0, -5.0, 1.0);
+        const FlatSlab slab = flatSlab(grid.points, grid.triangles);
+        std::vector<Point3D> bent = slab.points;
+        for (std::size_t i = static_cast<std::size_t>(second); i < bent.size(); ++i)
+            bent[i] = Point3D(162.0 + 0.5 * (bent[i].x - 160.0), -3.0 + 0.5 * (bent[i].y + 7.0), 0.01);
+        ASSERT_EQ(foldtest::facingDown(grid, bent), 0);
+        foldtest::expectTheSameBlockByBlockAsTriangleByTriangle(curve, layout, slab, bent, true);
+    }
+    {
+        SCOPED_TRACE("a point pushed across its neighbours");
+        foldtest::FineGrid grid;
+        grid.add(160.0, 240.0, -40.0, 0.0, 1.0);
+        const FlatSlab slab = flatSlab(grid.points, grid.triangles);
+        std::vector<Point3D> bent = slab.points;
+        for (Point3D& p : bent)
+            if (p.x == 200.0 && p.y == -20.0)
+                p = Point3D(201.6, -20.3, 0.0);
+        ASSERT_GT(foldtest::facingDown(grid, bent), 0);
+        foldtest::expectTheSameBlockByBlockAsTriangleByTriangle(curve, layout, slab, bent, true);
+    }
+}
