@@ -39,7 +39,7 @@ struct SlabPatches {
     std::vector<int> start, members;
     // Of each block: the loops of its outline, each as its corners in order (each edge as its
     // triangle runs it) and a -1 after each; empty where a face's edge in it has more than two
-    // triangles, or two that run it the same way.
+    // triangles, or two that run it the same way, or its rim cannot be followed round.
     std::vector<std::vector<int>> outline;
 };
 
