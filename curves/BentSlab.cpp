@@ -111,14 +111,20 @@ struct SharedPart {
     Point3D u, w, normal;     // the axes across the normal, and the normal
 };
 
+// Two axes across the unit normal n, the same wherever n is: u, and w = n x u.
+void axesAcross(const Point3D& n, Point3D& u, Point3D& w)
+{
+    const Point3D other = std::fabs(n.x) < 0.6 ? Point3D(1, 0, 0) : Point3D(0, 1, 0);
+    u = other.cross(n).normalized();
+    w = n.cross(u);
+}
+
 void overlapOf(const BentTriangle& A, const BentTriangle& B, const std::vector<Point3D>& bent, SharedPart& out)
 {
     out.shared.count = 0;
     const Point3D& n = A.surface;
-    // Two axes across the normal, the same for all triangles where the surface's normal is.
-    const Point3D other = std::fabs(n.x) < 0.6 ? Point3D(1, 0, 0) : Point3D(0, 1, 0);
-    const Point3D u = other.cross(n).normalized();
-    const Point3D w = n.cross(u);
+    Point3D u, w;
+    axesAcross(n, u, w);
     const Point3D& origin = bent[A.corner[0]];
     out.origin = origin;
     out.u = u;
@@ -513,8 +519,8 @@ std::vector<std::uint8_t> blocksLyingFlat(const SlabPatches& cut, const std::vec
         if (!(turn < 0.45) || !(normalTurn + turn < 1.4))
             continue;
         // The outline seen along n: its edges (the corners' numbers and places), each loop's area.
-        const Point3D other = std::fabs(n.x) < 0.6 ? Point3D(1, 0, 0) : Point3D(0, 1, 0);
-        const Point3D u = other.cross(n).normalized(), w = n.cross(u);
+        Point3D u, w;
+        axesAcross(n, u, w);
         const Point3D& origin = bent[static_cast<std::size_t>(outline[0])];
         edges.clear();
         loops.clear();
@@ -1226,8 +1232,8 @@ double ringInward(spaceCurve_Base& curve)
     if (m < 3 || !(normal.length() > 0.05 * static_cast<double>(m)))
         return 1.0;
     const Point3D N = normal.normalized();
-    const Point3D axis = std::fabs(N.x) < 0.6 ? Point3D(1.0, 0.0, 0.0) : Point3D(0.0, 1.0, 0.0);
-    const Point3D u = N.cross(axis).normalized(), v = N.cross(u);
+    Point3D u, v;
+    axesAcross(N, u, v);
     // The samples seen along N: how often their polygon turns round (its edges' turning), and its
     // signed area. A simple loop turns once, the way its area goes; a figure-eight turns once each
     // way. A turn straight back is neither way.

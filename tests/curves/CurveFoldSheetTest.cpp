@@ -54,12 +54,6 @@ protected:
             vertices.push_back(curvetest::sheetVertex(x, y));
         ASSERT_NO_FATAL_FAILURE(drawThrough(vertices, closed));
     }
-    void press(int id)
-    {
-        qmtest::StdoutCapture out;
-        qmtest::StderrCapture err;
-        click(id);
-    }
     // The messages from `first` on whose text starts with `start`.
     int countStartingWith(size_t first, const std::string& start) const
     {
@@ -198,9 +192,7 @@ protected:
     {
         if (GetParam().surface == Surface::sheet)
             return CurveFoldOnSheet::surfaceFile();
-        const std::string path = dir.file("surface.off");
-        std::ofstream(path) << reshapedSheet(samples + "sheet.off", GetParam().surface);
-        return path;
+        return writtenSurface(reshapedSheet(samples + "sheet.off", GetParam().surface));
     }
 };
 

@@ -103,15 +103,7 @@ class DeepBowlLoops : public curvetest::LadderOnSheet {
 protected:
     std::string surfaceFile() override
     {
-        const std::string path = dir.file("surface.off");
-        std::ofstream(path) << sheetfold::reshapedSheet(samples + "sheet.off", sheetfold::Surface::deepBowl);
-        return path;
-    }
-    void press(int id)
-    {
-        qmtest::StdoutCapture out;
-        qmtest::StderrCapture err;
-        click(id);
+        return writtenSurface(sheetfold::reshapedSheet(samples + "sheet.off", sheetfold::Surface::deepBowl));
     }
     // The current curve emptied and clicked anew through `loop`'s vertices, then closed.
     void drawLoop(const RandomLoop& loop)

@@ -365,15 +365,7 @@ protected:
         const Surface surface = m_surface;
         if (surface == Surface::sheet)
             return LadderOnSheet::surfaceFile();
-        const std::string path = dir.file("surface.off");
-        std::ofstream(path) << surfaceText(samples, surface);
-        return path;
-    }
-    void press(int id)
-    {
-        qmtest::StdoutCapture out;
-        qmtest::StderrCapture err;
-        click(id);
+        return writtenSurface(surfaceText(samples, surface));
     }
     // A closed curve through the sheet's vertices nearest to `points` (a cleared curve keeps its
     // closure: it is opened first).

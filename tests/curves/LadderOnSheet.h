@@ -101,6 +101,20 @@ protected:
     }
     // The mesh the curves are drawn on: the bundled sheet, or another with its grid of vertices.
     virtual std::string surfaceFile() { return samples + "sheet.off"; }
+    // The OFF text `off` written as the test's surface file; its path.
+    std::string writtenSurface(const std::string& off)
+    {
+        const std::string path = dir.file("surface.off");
+        std::ofstream(path) << off;
+        return path;
+    }
+    // A button of the dialog clicked, what the steps print kept out of the test's output.
+    void press(int id)
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        click(id);
+    }
     // A curve through the sheet's `vertices`, clicked as the view's point setting takes a click on
     // a vertex, then closed with "close/open" when `closed`.
     void drawThrough(const std::vector<int>& vertices, bool closed)
