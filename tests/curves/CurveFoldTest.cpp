@@ -776,8 +776,9 @@ int facingDown(const FineGrid& grid, const std::vector<Point3D>& bent)
 }  // namespace foldtest
 
 // A fine slab (squares of one unit, 40 units high) laid along hairpins: one wide enough for the
-// walls, one whose turn the walls reach past and fold in, and a stadium: the check cut into blocks
-// finds what it finds comparing every pair of near triangles.
+// walls, one whose turn the walls reach past and fold in, and a stadium, and the tight hairpin and
+// the stadium a hundredth and ten thousand times the size: the check cut into blocks finds what it
+// finds comparing every pair of near triangles.
 TEST(CurveFold, AFineSlabJudgedBlockByBlockFoldsWhereItFoldsTriangleByTriangle)
 {
     struct Case {
@@ -785,14 +786,16 @@ TEST(CurveFold, AFineSlabJudgedBlockByBlockFoldsWhereItFoldsTriangleByTriangle)
         double radius;
         bool stadium;
         bool folds;
+        double scale = 1.0;
     };
     for (const Case& c : {Case{"wide hairpin", 60.0, false, false}, Case{"tight hairpin", 25.0, false, true},
-                          Case{"tight stadium", 30.0, true, true}}) {
+                          Case{"tight stadium", 30.0, true, true}, Case{"tight hairpin, small", 25.0, false, true, 0.01},
+                          Case{"tight stadium, large", 30.0, true, true, 10000.0}}) {
         SCOPED_TRACE(c.name);
-        foldtest::HairpinCurve curve(c.radius, c.stadium);
+        foldtest::HairpinCurve curve(c.radius * c.scale, c.stadium, 100.0 * c.scale);
         const double length = curve.curveLength();
         foldtest::FineGrid grid;
-        grid.add(0.0, std::floor(length), -40.0, 0.0, 1.0);
+        grid.add(0.0, c.scale * std::floor(length / c.scale), -40.0 * c.scale, 0.0, c.scale);
         SlabLayout layout = foldtest::unitStrip(length);
         const FlatSlab slab = flatSlab(grid.points, grid.triangles);
         std::vector<Point3D> bent;
