@@ -43,10 +43,6 @@ public:
     // only, that has no border or more than one, or whose system cannot be solved.
     bool build(Enriched_polyhedron* mesh, std::string& error);
 
-    // Reads the vertex positions of the mesh again (the mesh was bent in place), keeping the
-    // flattening: the same (u, v) now lie where their vertices went. False (map unchanged) when
-    // the map has no mesh or the mesh has another number of vertices.
-    bool refreshPositions();
     // Takes the geometry as given: positions and parameter positions per vertex, vertex triples
     // per facet. Facet normals and neighbours are derived. False for a facet with a vertex index
     // out of range.

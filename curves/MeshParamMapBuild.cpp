@@ -81,25 +81,3 @@ bool meshParamMap::build(Enriched_polyhedron* mesh, std::string& error)
     return true;
 }
 
-bool meshParamMap::refreshPositions()
-{
-    if (!m_mesh)
-        return false;
-    Enriched_polyhedron& mesh = *m_mesh;
-    if (!mesh.m_handleArraysBuilt || mesh.m_vertexHandles.size() != mesh.size_of_vertices())
-        mesh.buildHandleArrays();
-    const int nv = vertexCount();
-    if (static_cast<int>(mesh.m_vertexHandles.size()) != nv)
-        return false;
-    std::vector<Point3D> positions(nv);
-    for (int i = 0; i < nv; ++i) {
-        const auto& p = mesh.m_vertexHandles[i]->point();
-        positions[i] = Point3D(p.x(), p.y(), p.z());
-    }
-    const std::vector<Point2D> params = m_params;
-    const std::vector<std::array<int, 3>> facets = m_facets;
-    if (!setGeometry(positions, params, facets))
-        return false;
-    buildLocateGrid();
-    return true;
-}

@@ -202,14 +202,6 @@ void param3DCurve::releaseMesh(const Enriched_polyhedron* mesh)
         detachSurface();
 }
 
-bool param3DCurve::followMovedSurface()
-{
-    if (!m_map || !m_map->refreshPositions())
-        return false;
-    update();
-    return true;
-}
-
 void param3DCurve::detachSurface()
 {
     m_curveMesh = nullptr;

@@ -89,10 +89,6 @@ public:
     void detachSurface();
     // Rebuilds samples, lengths and the normal curve from the control points (at least two).
     void update();
-    // The surface mesh was moved in place (bent): the control points stay where they are in the
-    // parameter domain and the curve is rebuilt on the moved surface. False when the surface
-    // cannot be read again (then nothing changes).
-    bool followMovedSurface();
 
     // Control point i on the mesh; false when it lies in no facet.
     bool ctrlPt3D(int i, Point3D& p) const;

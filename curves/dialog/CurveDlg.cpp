@@ -171,11 +171,12 @@ std::optional<std::string> fileDialog(bool save, const std::string& title, const
 // hundredth of the curve's length apart (a unit at least), up to a tenth of it either way.
 constexpr int kNearLengthTries = 10;
 
-// What "synth" says when no assembly of the shape fits a curve of `curveLength`: the length
-// nearest to it at which the shape does fit (the same run from the shape as it stands, tried at
-// whole lengths outward from the curve's, the shorter first at equal distance), or that none fits
-// within the lengths tried. The shape is left as it stands.
-std::string noAssemblyText(CMultiPolygon& set, float curveLength)
+// What "synth" found when no assembly of the shape fits a curve of `curveLength`, as its box says it
+// after "No assembly of the shape fits the curve: ": the length nearest to the curve's at which the
+// shape does fit (the same run from the shape as it stands, tried at whole lengths outward from the
+// curve's, the shorter first at equal distance), or that none fits within the lengths tried. The
+// shape is left as it stands.
+std::string noAssemblyFound(CMultiPolygon& set, float curveLength)
 {
     const double step = std::max(1.0, std::round(curveLength / 100.0));
     const double middle = std::round(curveLength);
@@ -187,9 +188,8 @@ std::string noAssemblyText(CMultiPolygon& set, float curveLength)
             if (length <= 1.0 || set.synthesis().m_refusedSteps != refused)
                 continue;
             if (chainFitsLength(set, static_cast<float>(length)))
-                return platform::formatString("No assembly of the shape fits the curve: the curve is %g units long. "
-                                              "The nearest length found that the shape fits is %g units: draw a "
-                                              "curve of about that length.",
+                return platform::formatString("the curve is %g units long. The nearest length found that the shape "
+                                              "fits is %g units: draw a curve of about that length.",
                                               curveLength, length);
             if (set.synthesis().m_refusedSteps == refused) {
                 lowest = std::min(lowest, length);
@@ -198,12 +198,21 @@ std::string noAssemblyText(CMultiPolygon& set, float curveLength)
         }
     }
     if (lowest > highest)
-        return platform::formatString("No assembly of the shape fits the curve: the curve is %g units long. Draw a "
-                                      "longer curve.",
-                                      curveLength);
-    return platform::formatString("No assembly of the shape fits the curve: the curve is %g units long, and the shape "
-                                  "fits no length from %g to %g units either. Draw a curve of another length.",
+        return platform::formatString("the curve is %g units long. Draw a longer curve.", curveLength);
+    return platform::formatString("the curve is %g units long, and the shape fits no length from %g to %g units "
+                                  "either. Draw a curve of another length.",
                                   curveLength, lowest, highest);
+}
+
+// Why nothing is made along the current curve after a "synth" there laid nothing, in place of the
+// advice to press "synth" (which would find the same), followed by `ending`; empty while that
+// "synth" does not stand for the curve and the shape as they are.
+std::string foundNothingInstead(DocCurveTools& t, CMultiPolygon* set, const std::string& ending)
+{
+    if (!set || !g_currentCurve)
+        return "";
+    const std::string found = lastSynthFoundNothingText(t, *set, *g_currentCurve);
+    return found.empty() || ending.empty() ? found : found + " " + ending;
 }
 
 }  // namespace
@@ -667,9 +676,13 @@ bool CDLG_3DCurve::synthesizeAlongCurve()
     // say so, unless the step was given up and its own box has said why. A chain kept from an
     // earlier curve does not count.
     if (std::isfinite(curveLength) && S.m_refusedSteps == refused && (curveLength <= 1.0f || !laid)) {
-        const std::string text = noAssemblyText(*set, curveLength);
+        const std::string found = noAssemblyFound(*set, curveLength);
+        const std::string text = "No assembly of the shape fits the curve: " + found;
         std::cout << text << "\n";
         showWarningMessage("%s", text.c_str());
+        noteNothingLaidAlongCurve(*tools(), *set, *g_currentCurve, false, found);
+    } else if (!laid && S.m_refusedSteps != refused) {
+        noteNothingLaidAlongCurve(*tools(), *set, *g_currentCurve, true, "");
     }
     return laid;
 }
@@ -798,6 +811,12 @@ void CDLG_3DCurve::onOutput()
         if (S.m_ArtiGraph_Vcur.size() >= 2) {
             const double laid = S.m_ArtiGraph_Vcur[1].x - S.m_ArtiGraph_Vcur[0].x;
             if (!laidAlongCurve(*t, *set, *g_currentCurve)) {
+                // Pressed along this very curve, "synth" laid nothing: what it found is what holds.
+                if (const std::string found = foundNothingInstead(*t, set, "Nothing is written or loaded.");
+                    !found.empty()) {
+                    showErrorMessage("%s", ("CDLG_3DCurve::onOutput() has quit. " + found).c_str());
+                    return;
+                }
                 showErrorMessage("CDLG_3DCurve::onOutput() has quit. The shape is not laid along this curve: the "
                                  "curve is %g units long, the shape %g units. Press \"synth\" first; nothing is "
                                  "written or loaded.",
@@ -906,11 +925,14 @@ void CDLG_3DCurve::onRealMesh()
         if (g_realMesh) {
             g_realMesh = false;
             setCheck(IDC_REAL_MESH, false);
-            const std::string text = platform::formatString(
+            const std::string notMadeAlong = platform::formatString(
                 "CDLG_3DCurve::onRealMesh() has quit. The curve mesh was not made along this curve as it stands (the "
-                "curve is %g units long): it was made before the curve last changed, or along another curve. Press "
-                "\"synth\", then \"output\", for a slab along it; nothing is bent.",
+                "curve is %g units long): it was made before the curve last changed, or along another curve.",
                 static_cast<double>(g_currentCurve->curveLength()));
+            const std::string found = foundNothingInstead(*t, lineSet(), "Nothing is bent.");
+            const std::string text =
+                notMadeAlong + " " +
+                (found.empty() ? "Press \"synth\", then \"output\", for a slab along it; nothing is bent." : found);
             std::cout << text << "\n";
             showErrorMessage("%s", text.c_str());
         }
@@ -991,8 +1013,10 @@ void CDLG_3DCurve::onSaveCurveMesh()
     const bool walls = g_realMesh && g_currentCurve;
     if (walls) {
         if (const std::string why = whyWallsNotSaved(*t); !why.empty()) {
-            const std::string text = "No walls file is written: " + why +
-                                     ". Press \"synth\", then \"output\", for walls along the curve as it stands.";
+            const std::string found = foundNothingInstead(*t, lineSet(), "");
+            const std::string text =
+                "No walls file is written: " + why + ". " +
+                (found.empty() ? "Press \"synth\", then \"output\", for walls along the curve as it stands." : found);
             std::cout << text << "\n";
             showWarningMessage("%s", text.c_str());
             return;
@@ -1030,35 +1054,31 @@ void CDLG_3DCurve::onRuledSurface()
     DocCurveTools* t = tools();
     if (!t || !m_doc)
         return;
-    // Only the formats the mesh loader reads.
+    // Only the formats the mesh loader reads. Only a model read takes the mesh's place and is bent:
+    // cancelled, a file that cannot be read (the loader's box says why) or a replacement declined,
+    // the mesh, the curve on it and the walls along the curve stay as they were.
     std::string path;
-    if (openFileDialogMultiExt(path, {"obj", "wrl", "off"}, "Load 3d Model", "")) {
-        Enriched_polyhedron* loaded = nullptr;
-        if (LoadMesh(path, loaded, false, 1.0, true) && loaded) {
-            // The curve goes onto the new mesh once it is bent, not before.
-            t->holdSurface = true;
-            m_doc->replaceCurrentMesh(loaded);
-            t->holdSurface = false;
-            if (m_view)
-                m_view->meshChanged();
-        }
-    }
+    if (!openFileDialogMultiExt(path, {"obj", "wrl", "off"}, "Load 3d Model", ""))
+        return;
+    Enriched_polyhedron* loaded = nullptr;
+    if (!LoadMesh(path, loaded, false, 1.0, true) || !loaded)
+        return;
+    // The curve goes onto the new mesh once it is bent, not before.
+    t->holdSurface = true;
+    const bool replaced = m_doc->replaceCurrentMesh(loaded);
+    t->holdSurface = false;
+    if (!replaced)
+        return;
+    if (m_view)
+        m_view->meshChanged();
     // The first line of the linked 2D document; without a link, of the first initialised one.
     CMultiPolygon* set = m_view ? m_view->synthesisSet() : nullptr;
     if (!set)
         set = lineSet();
-    bool bent = false;
     if (m_doc->m_pMesh && set && set->getLineNum() > 0) {
         t->bender.attachMesh(m_doc->m_pMesh);
         t->bender.bendAlongPlaneCurve(set->getLine(0));
-        bent = true;
     }
-    // A mesh the curve already lies on was bent in place: the curve follows it. Any other mesh
-    // (a new one) is given to the curve.
-    const meshParamMap* map = g_paramCurve->surfaceMap();
-    if (bent && map && map->mesh() == m_doc->m_pMesh)
-        g_paramCurve->followMovedSurface();
-    else
-        attachCurveToCurrentMesh(*m_doc, *t);
+    attachCurveToCurrentMesh(*m_doc, *t);
     repaintView();
 }

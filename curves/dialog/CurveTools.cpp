@@ -165,12 +165,42 @@ std::vector<double> shapeStateKey(CMultiPolygon& set)
     return key;
 }
 
+namespace {
+
+LaidAlongCurve shapeAlongCurve(CMultiPolygon& set, spaceCurve_Base& curve)
+{
+    return LaidAlongCurve{&set, curve.identity(), curveShapeKey(curve), shapeStateKey(set)};
+}
+
+// True while `set` and `curve` stand as `along` took them.
+bool standsAsTaken(const LaidAlongCurve& along, CMultiPolygon& set, spaceCurve_Base& curve)
+{
+    return along.set == &set && curveStandsAsKept(curve, along.curve, along.curveShape) &&
+           along.shapeState == shapeStateKey(set);
+}
+
+}  // namespace
+
 void noteLaidAlongCurve(DocCurveTools& tools, CMultiPolygon& set, spaceCurve_Base& curve)
 {
-    tools.laid.set = &set;
-    tools.laid.curve = curve.identity();
-    tools.laid.curveShape = curveShapeKey(curve);
-    tools.laid.shapeState = shapeStateKey(set);
+    tools.laid = shapeAlongCurve(set, curve);
+    tools.foundNothing = SynthFoundNothing();
+}
+
+void noteNothingLaidAlongCurve(DocCurveTools& tools, CMultiPolygon& set, spaceCurve_Base& curve, bool givenUp,
+                               const std::string& found)
+{
+    tools.foundNothing = SynthFoundNothing{shapeAlongCurve(set, curve), givenUp, found};
+}
+
+std::string lastSynthFoundNothingText(const DocCurveTools& tools, CMultiPolygon& set, spaceCurve_Base& curve)
+{
+    const SynthFoundNothing& last = tools.foundNothing;
+    if (!last.along.set || !standsAsTaken(last.along, set, curve))
+        return "";
+    if (last.givenUp)
+        return "The last \"synth\" along this curve was given up (its box said why), and nothing is laid along it.";
+    return "The last \"synth\" found no assembly of the shape that fits this curve: " + last.found;
 }
 
 bool curveStandsAsKept(spaceCurve_Base& curve, std::uint64_t identity, const std::vector<double>& shape)
@@ -180,8 +210,7 @@ bool curveStandsAsKept(spaceCurve_Base& curve, std::uint64_t identity, const std
 
 bool laidAlongCurve(const DocCurveTools& tools, CMultiPolygon& set, spaceCurve_Base& curve)
 {
-    return tools.laid.set == &set && curveStandsAsKept(curve, tools.laid.curve, tools.laid.curveShape) &&
-           tools.laid.shapeState == shapeStateKey(set);
+    return standsAsTaken(tools.laid, set, curve);
 }
 
 bool curveMeshMadeAlong(const DocCurveTools& tools, spaceCurve_Base& curve)

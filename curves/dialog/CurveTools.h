@@ -42,6 +42,20 @@ struct LaidAlongCurve {
     std::vector<double> shapeState;
 };
 
+// The last "synth" (or "Use G.F. Param") that laid nothing along a curve: of which shape along which
+// curve as both stood then (the fields of LaidAlongCurve), and what it found. While both stand so,
+// "output" and the commands that would send the user to "synth" say what it found instead: pressing
+// it again finds the same. A fitting run forgets it; any edit of the curve or change of the shape
+// makes it stale, as it does the shape laid.
+struct SynthFoundNothing {
+    LaidAlongCurve along;
+    // Given up by the synthesis's bound (its own box said why); otherwise no assembly was found.
+    bool givenUp = false;
+    // What "synth" said after "No assembly of the shape fits the curve: " (the curve's length and
+    // the nearest length found that the shape fits, or the lengths tried).
+    std::string found;
+};
+
 struct DocCurveTools {
     DocCurveTools();
     ~DocCurveTools();
@@ -68,6 +82,8 @@ struct DocCurveTools {
     std::vector<double> curveMeshShape;
     // The shape the last fitting "synth" (or synthesis step after an edit) laid along a curve.
     LaidAlongCurve laid;
+    // The last run along a curve that laid nothing there.
+    SynthFoundNothing foundNothing;
     // Each curve of the document as its last save wrote it ("save" the Bézier spline, "save curve
     // mesh" the curve on a surface) or its last file read it ("load", "open curve"), by
     // curveShapeKey; a curve never saved nor read has no entry.
@@ -96,6 +112,15 @@ void noteLaidAlongCurve(DocCurveTools& tools, CMultiPolygon& set, spaceCurve_Bas
 bool curveStandsAsKept(spaceCurve_Base& curve, std::uint64_t identity, const std::vector<double>& shape);
 // True while the shape of `set` stands as a fitting run laid it along `curve` (see LaidAlongCurve).
 bool laidAlongCurve(const DocCurveTools& tools, CMultiPolygon& set, spaceCurve_Base& curve);
+// A "synth" along `curve` just laid nothing of the shape of `set`: given up (`givenUp`), or no
+// assembly found, which `found` tells as the box did after "No assembly of the shape fits the curve: ".
+void noteNothingLaidAlongCurve(DocCurveTools& tools, CMultiPolygon& set, spaceCurve_Base& curve, bool givenUp,
+                               const std::string& found);
+// What the last "synth" found, said as the reason why nothing is made along `curve` ("The last
+// \"synth\" found no assembly of the shape that fits this curve: the curve is 451.555 units long. The
+// nearest length found ..."), while the shape of `set` and the curve stand as that "synth" left them;
+// empty otherwise (no "synth" since either changed, or the last one laid the shape).
+std::string lastSynthFoundNothingText(const DocCurveTools& tools, CMultiPolygon& set, spaceCurve_Base& curve);
 // True while the curve mesh was made along `curve` as it stands now (see curveMeshShape).
 bool curveMeshMadeAlong(const DocCurveTools& tools, spaceCurve_Base& curve);
 // Why the curve mesh is not one made along `curve` as it stands, with both lengths ("the walls were

@@ -1,7 +1,8 @@
 // The "3d curve" dialog on the bundled sheet with the bundled ladder and the real cage drivers
 // (offscreen): what "close/open", "clear" and "open curve" say of the curve, "synth" on a curve of
-// fewer than two points, and "output" taking only the shape that a fitting "synth" laid along
-// this very curve.
+// fewer than two points, "output" taking only the shape that a fitting "synth" laid along this very
+// curve and saying what a "synth" that found nothing found, and "ruled Surface" cancelled or given a
+// broken file changing nothing.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -319,4 +320,204 @@ TEST_F(LadderOnTheSheet, RealMeshBendsOnlyASlabMadeAlongTheCurveAsItStands)
         EXPECT_TRUE(messages.messages.empty()) << messages.messages[0].text;
         press(IDC_REAL_MESH);
     }
+}
+
+// "output" after a "synth" that found no assembly of the ladder at the curve's length says what
+// that "synth" found, with the nearest length that fits, and not the length the shape was laid at
+// along an earlier curve nor to press "synth": on the ladder just initialised, and after a fitting
+// "synth" along the curve as it was before its points moved. Once the curve or the shape changed
+// after it, "synth" was not pressed since, and "output" says so with both lengths; a fitting
+// "synth" after it gives the slab. Nothing is written or loaded at a refusal.
+TEST_F(LadderOnTheSheet, OutputAfterASynthThatFoundNoAssemblySaysWhatItFound)
+{
+    SynthesisContext& S = ladder.lines()->synthesis();
+    ASSERT_NO_FATAL_FAILURE(clickSheet({{-150, 0}, {150, 0}}));
+    // A curve of 120.353 units, which no assembly of the ladder fits, and "synth" there.
+    auto synthFindingNothing = [this] {
+        movePoint(0, -60, 0);
+        movePoint(1, 60, 0);
+        press(IDC_SYNTH);
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_EQ(messages.messages[0].text,
+                  "No assembly of the shape fits the curve: the curve is 120.353 units long. The nearest length "
+                  "found that the shape fits is 113 units: draw a curve of about that length.");
+        messages.messages.clear();
+    };
+    const char* const foundNothing =
+        "CDLG_3DCurve::onOutput() has quit. The last \"synth\" found no assembly of the shape that fits this curve: "
+        "the curve is 120.353 units long. The nearest length found that the shape fits is 113 units: draw a curve of "
+        "about that length. Nothing is written or loaded.";
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        const char* box;  // null: the slab is made
+    } rows[] = {
+        {"on the ladder just initialised", synthFindingNothing, foundNothing},
+        {"after a fitting synth along the curve before",
+         [&] {
+             movePoint(0, -142.5, 0);
+             movePoint(1, 142.5, 0);
+             press(IDC_SYNTH);
+             ASSERT_TRUE(messages.messages.empty()) << messages.messages[0].text;
+             synthFindingNothing();
+         },
+         foundNothing},
+        {"pressed again", [] {}, foundNothing},
+        {"a point moved after it", [&] { movePoint(1, 67.5, 0); },
+         "CDLG_3DCurve::onOutput() has quit. The shape is not laid along this curve: the curve is 127.925 units long, "
+         "the shape 288.65 units. Press \"synth\" first; nothing is written or loaded."},
+        {"the shape initialised again after it",
+         [&] {
+             synthFindingNothing();
+             qmtest::StdoutCapture out;
+             qmtest::StderrCapture err;
+             ASSERT_TRUE(ladder.lines()->initSynthesis());
+             messages.messages.clear();
+         },
+         "CDLG_3DCurve::onOutput() has quit. The shape is not laid along this curve: the curve is 120.353 units long, "
+         "the shape 300 units. Press \"synth\" first; nothing is written or loaded."},
+        {"a fitting synth after it",
+         [&] {
+             synthFindingNothing();
+             movePoint(0, -142.5, 0);
+             movePoint(1, 142.5, 0);
+             press(IDC_SYNTH);
+             ASSERT_TRUE(messages.messages.empty()) << messages.messages[0].text;
+         },
+         nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        messages.messages.clear();
+        ASSERT_NO_FATAL_FAILURE(row.change());
+        const double shape = S.m_ArtiGraph_Vcur[1].x - S.m_ArtiGraph_Vcur[0].x;
+        const std::string console = press(IDC_OUTPUT);
+        if (!row.box) {
+            EXPECT_TRUE(messages.messages.empty()) << messages.messages[0].text;
+            EXPECT_NE(g_paramCurve->m_curveMesh, nullptr);
+            continue;
+        }
+        EXPECT_EQ(console, "");
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_EQ(messages.messages[0].kind, platform::MessageKind::Error);
+        EXPECT_EQ(messages.messages[0].text, row.box);
+        EXPECT_EQ(S.m_ArtiGraph_Vcur[1].x - S.m_ArtiGraph_Vcur[0].x, shape);
+        EXPECT_EQ(g_paramCurve->m_curveMesh, nullptr);
+        EXPECT_FALSE(std::filesystem::exists(curveOutputMeshPath()));
+    }
+}
+
+// The other commands that send the user to "synth" say what the last "synth" found instead, while
+// the curve stands as that "synth" left it: "save curve mesh" with "real mesh" showing a slab made
+// along the curve before its points moved, and "real mesh" ticked again.
+TEST_F(LadderOnTheSheet, SaveCurveMeshAndRealMeshAfterASynthThatFoundNoAssemblySayWhatItFound)
+{
+    ASSERT_NO_FATAL_FAILURE(clickSheet({{-135, 0}, {135, 0}}));
+    press(IDC_SYNTH);
+    press(IDC_OUTPUT);
+    press(IDC_REAL_MESH);
+    ASSERT_TRUE(messages.messages.empty()) << messages.messages[0].text;
+    ASSERT_TRUE(g_realMesh);
+    // "synthing" is off: the slab stays where it was bent as the points move.
+    movePoint(0, -60, 0);
+    movePoint(1, 60, 0);
+    press(IDC_SYNTH);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    ASSERT_EQ(messages.messages[0].text,
+              "No assembly of the shape fits the curve: the curve is 120.353 units long. The nearest length found that "
+              "the shape fits is 113 units: draw a curve of about that length.");
+    ASSERT_TRUE(g_realMesh);
+    const std::string found = "The last \"synth\" found no assembly of the shape that fits this curve: the curve is "
+                              "120.353 units long. The nearest length found that the shape fits is 113 units: draw a "
+                              "curve of about that length.";
+    messages.messages.clear();
+    dialogs.fileAnswers.push_back(dir.file("walls.p3c"));
+    const std::string saveText =
+        "No walls file is written: the walls were made along the curve when it was 273.205 units long, and it is now "
+        "120.353 units long. " + found;
+    EXPECT_EQ(press(IDC_SAVE_CURVE_MESH), saveText + "\n");
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text, saveText);
+    EXPECT_TRUE(dialogs.fileAnswers.empty());
+
+    messages.messages.clear();
+    press(IDC_REAL_MESH);
+    ASSERT_FALSE(g_realMesh);
+    const std::string realMeshText =
+        "CDLG_3DCurve::onRealMesh() has quit. The curve mesh was not made along this curve as it stands (the curve is "
+        "120.353 units long): it was made before the curve last changed, or along another curve. " + found +
+        " Nothing is bent.";
+    EXPECT_EQ(press(IDC_REAL_MESH), realMeshText + "\n");
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].kind, platform::MessageKind::Error);
+    EXPECT_EQ(messages.messages[0].text, realMeshText);
+    EXPECT_FALSE(g_realMesh);
+}
+
+// "ruled Surface" cancelled, or given a file that cannot be read, leaves everything as it was: the
+// sheet keeps every vertex (it was bent along the ladder's outline, the sheet gone from the view and
+// the curve from 273 to some 525 units long), the curve every sample, the walls laid along it and the
+// slab made of them. A click on the sheet still adds a point there.
+TEST_F(LadderOnTheSheet, RuledSurfaceCancelledOrGivenABrokenFileChangesNothing)
+{
+    SynthesisContext& S = ladder.lines()->synthesis();
+    ASSERT_NO_FATAL_FAILURE(clickSheet({{-135, 0}, {135, 0}}));
+    press(IDC_SYNTH);
+    press(IDC_OUTPUT);
+    ASSERT_TRUE(messages.messages.empty()) << messages.messages[0].text;
+    ASSERT_FALSE(S.m_WallPiecePoints.empty());
+    Enriched_polyhedron* const sheet = doc.m_pMesh;
+    Enriched_polyhedron* const slab = g_paramCurve->m_curveMesh;
+    ASSERT_NE(slab, nullptr);
+    auto positions = [](Enriched_polyhedron& mesh) {
+        std::vector<double> xyz;
+        for (auto v = mesh.vertices_begin(); v != mesh.vertices_end(); ++v)
+            xyz.insert(xyz.end(), {v->point().x(), v->point().y(), v->point().z()});
+        return xyz;
+    };
+    auto samples = [] {
+        std::vector<double> all;
+        for (const curveSample& q : g_paramCurve->samples())
+            all.insert(all.end(), {q.x, q.y, q.z, static_cast<double>(q.facet)});
+        return all;
+    };
+    auto walls = [&S] {
+        std::vector<double> all;
+        for (const Point3D& p : S.m_WallPiecePoints)
+            all.insert(all.end(), {p.x, p.y, p.z});
+        return all;
+    };
+    const std::vector<double> sheetAt = positions(*sheet), slabAt = positions(*slab), curveAt = samples(),
+                              wallsAt = walls();
+    EXPECT_NEAR(g_paramCurve->curveLength(), 273.205, 1e-3);
+    const std::string broken = dir.file("broken.obj");
+    qmtest::writeFile(broken, "v 0 0 0\nv 1 0 0\nf 1 2 3\n");
+    const struct {
+        const char* name;
+        std::optional<std::string> answer;
+        std::vector<std::string> boxes;
+    } rows[] = {
+        {"cancelled", std::nullopt, {}},
+        {"a broken file", broken, {"LoadMesh: " + broken + ", line 3: index 3 is out of range (2 points); the facet was skipped.",
+          "LoadMesh: " + broken + " holds no facets"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        messages.messages.clear();
+        dialogs.fileAnswers.push_back(row.answer);
+        press(IDC_RULED_SURFACE);
+        std::vector<std::string> boxes;
+        for (const auto& m : messages.messages)
+            boxes.push_back(m.text);
+        EXPECT_EQ(boxes, row.boxes);
+        ASSERT_EQ(doc.m_pMesh, sheet);
+        EXPECT_EQ(positions(*sheet), sheetAt);
+        EXPECT_EQ(samples(), curveAt);
+        EXPECT_NEAR(g_paramCurve->curveLength(), 273.205, 1e-3);
+        EXPECT_EQ(walls(), wallsAt);
+        ASSERT_EQ(g_paramCurve->m_curveMesh, slab);
+        EXPECT_EQ(positions(*slab), slabAt);
+    }
+    ASSERT_NO_FATAL_FAILURE(clickSheet({{135, 60}}));
+    EXPECT_EQ(g_paramCurve->numCtrlPts(), 3);
 }

@@ -522,10 +522,13 @@ TEST_F(CurveDialog, BatchLoadGivesTheCurveTheFirstNewMesh)
     EXPECT_TRUE(messages.messages.empty()) << (messages.messages.empty() ? "" : messages.messages[0].text);
 }
 
-TEST_F(CurveDialog, RuledSurfaceWithItsFileDialogCancelledKeepsTheCurveOnTheBentMesh)
+// "ruled Surface" bends only a model it read, which takes the mesh's place. Cancelled, given a file
+// that cannot be read (its box says why) or a name the loader refuses, the document's disk keeps
+// every vertex where it was and the curve on it every sample, although a line set is linked whose
+// first line (an L) the model would be bent along. A disk read from a file is bent along the L and
+// the curve, which lay on the mesh that went, is given the new one with no points.
+TEST_F(CurveDialog, RuledSurfaceBendsOnlyAModelItReadAndCancelledOrUnreadableChangesNothing)
 {
-    // The document's disk is bent in place along the first line of the linked line set (an L);
-    // the curve keeps its control points and is rebuilt on the bent surface.
     CMultiPolygon set;
     auto* line = new CPolygon;
     line->addVertex(-100.0, 0.0);
@@ -536,34 +539,87 @@ TEST_F(CurveDialog, RuledSurfaceWithItsFileDialogCancelledKeepsTheCurveOnTheBent
     mesh3DViewHooks().lineSetOf = [&set](platform::Document*) { return &set; };
     view->setSynthesisLink(&doc);
     drawCurveOnMesh();
-    const std::vector<curveSample> flat = g_paramCurve->samples();
-    dialogs.fileAnswers.push_back(std::nullopt);
+    Enriched_polyhedron* const disk = doc.m_pMesh;
+    auto positions = [](Enriched_polyhedron& mesh) {
+        std::vector<double> xyz;
+        for (auto v = mesh.vertices_begin(); v != mesh.vertices_end(); ++v)
+            xyz.insert(xyz.end(), {v->point().x(), v->point().y(), v->point().z()});
+        return xyz;
+    };
+    auto samples = [] {
+        std::vector<double> all;
+        for (const curveSample& q : g_paramCurve->samples())
+            all.insert(all.end(), {q.x, q.y, q.z, static_cast<double>(q.facet)});
+        return all;
+    };
+    const std::vector<double> diskAt = positions(*disk);
+    const std::vector<double> curveAt = samples();
+    const float length = g_paramCurve->curveLength();
+    ASSERT_GT(curveAt.size(), 8u);
+    const std::string broken = dir.file("broken.off");
+    qmtest::writeFile(broken, "OFF\n4 2 0\n0 0 0\n1 0 0\n1 1 0\n");
+    const std::string missing = dir.file("missing.off");
+    const std::string ply2 = dir.file("model.ply2");
+    qmtest::writeFile(ply2, "3\n1\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n");
+    const struct {
+        const char* name;
+        std::optional<std::string> answer;
+        std::vector<std::string> boxes;
+    } rows[] = {
+        {"cancelled", std::nullopt, {}},
+        {"a broken file", broken, {"LoadMesh: " + broken + ", line 5: the file ends after 3 of 4 points"}},
+        {"a missing file", missing, {"LoadMesh: cannot open file " + missing}},
+        {"a ply2 file", ply2, {"LoadMesh: extension not supported"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        messages.messages.clear();
+        dialogs.fileAnswers.push_back(row.answer);
+        {
+            qmtest::StdoutCapture out;
+            qmtest::StderrCapture err;
+            click(IDC_RULED_SURFACE);
+        }
+        EXPECT_TRUE(dialogs.fileAnswers.empty());
+        std::vector<std::string> boxes;
+        for (const auto& m : messages.messages)
+            boxes.push_back(m.text);
+        EXPECT_EQ(boxes, row.boxes);
+        ASSERT_EQ(doc.m_pMesh, disk);
+        EXPECT_EQ(positions(*disk), diskAt);
+        ASSERT_NE(g_paramCurve->surfaceMap(), nullptr);
+        EXPECT_EQ(g_paramCurve->surfaceMap()->mesh(), disk);
+        EXPECT_EQ(g_paramCurve->numCtrlPts(), 2);
+        EXPECT_EQ(samples(), curveAt);
+        EXPECT_EQ(g_paramCurve->curveLength(), length);
+    }
+
+    // A disk read from a file: bent along the L in the document's place.
+    const std::string model = dir.file("model.obj");
+    {
+        auto flat = curvetest::flatDisk();
+        qmtest::StdoutCapture out;
+        ASSERT_TRUE(doc.SaveMesh(model, flat.get()));
+    }
+    messages.messages.clear();
+    messages.questionAnswer = platform::kYes;  // the curve drawn was never saved: "Load anyway?"
+    dialogs.fileAnswers.push_back(model);
     {
         qmtest::StdoutCapture out;
         qmtest::StderrCapture err;
         click(IDC_RULED_SURFACE);
     }
-    EXPECT_TRUE(dialogs.fileAnswers.empty());
-    Enriched_polyhedron& mesh = *doc.m_pMesh;
-    ASSERT_EQ(g_paramCurve->surfaceMap()->mesh(), &mesh);
-    EXPECT_EQ(g_paramCurve->numCtrlPts(), 2);
-    const std::vector<curveSample>& bent = g_paramCurve->samples();
-    ASSERT_EQ(bent.size(), flat.size());
-    mesh.ensureIndexed();
+    ASSERT_NE(doc.m_pMesh, nullptr);
+    ASSERT_NE(doc.m_pMesh, disk);
+    const std::vector<double> bent = positions(*doc.m_pMesh);
+    ASSERT_EQ(bent.size(), diskAt.size());
     double moved = 0.0;
-    for (size_t i = 0; i < bent.size(); ++i) {
-        SCOPED_TRACE(i);
-        // On the plane of its facet of the bent mesh.
-        auto h = mesh.m_facetHandles[bent[i].facet]->halfedge();
-        auto P = [](const Enriched_polyhedron::Point& p) { return Point3D(p.x(), p.y(), p.z()); };
-        const Point3D a = P(h->vertex()->point()), b = P(h->next()->vertex()->point()),
-                      c = P(h->next()->next()->vertex()->point());
-        const Point3D n = (b - a).cross(c - a).normalized();
-        EXPECT_NEAR((bent[i].point() - a).dot(n), 0.0, 1e-6);
-        moved = std::max(moved, (bent[i].point() - flat[i].point()).length());
-    }
+    for (size_t i = 0; i < bent.size(); i += 3)
+        moved = std::max(moved, std::hypot(bent[i] - diskAt[i], bent[i + 1] - diskAt[i + 1], bent[i + 2] - diskAt[i + 2]));
     EXPECT_GT(moved, 10.0);
-    EXPECT_TRUE(messages.messages.empty()) << (messages.messages.empty() ? "" : messages.messages[0].text);
+    ASSERT_NE(g_paramCurve->surfaceMap(), nullptr);
+    EXPECT_EQ(g_paramCurve->surfaceMap()->mesh(), doc.m_pMesh);
+    EXPECT_EQ(g_paramCurve->numCtrlPts(), 0);
 }
 
 TEST_F(CurveDialog, WindingDecidesHowTheWallsAreFilled)
@@ -1279,7 +1335,7 @@ TEST_F(CurveDialog, SynthWithNoAssemblyAtTheCurvesLengthSaysSoWithBothLengths)
 
 // "synth" along a curve 2.5 times as long as a box at its slice limit, just initialised: the step
 // is over the bound and given up with its own box alone (no second box about the lengths), the
-// shape as it was and no wall built.
+// shape as it was and no wall built; "output" then says the "synth" was given up.
 TEST_F(CurveDialog, SynthOverTheStepBoundShowsTheStepsBoxAlone)
 {
     wallSynthesisSteps() = defaultWallSynthesisSteps();
@@ -1313,6 +1369,20 @@ TEST_F(CurveDialog, SynthOverTheStepBoundShowsTheStepsBoxAlone)
         << messages.messages[0].text;
     EXPECT_EQ(S.m_ArtiGraph_Vcur[1].x, node.x);
     EXPECT_TRUE(S.m_WallPiecePoints.empty());
+    // "output" next says that this "synth" was given up, not to press it.
+    messages.messages.clear();
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        click(IDC_OUTPUT);
+    }
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].kind, platform::MessageKind::Error);
+    EXPECT_EQ(messages.messages[0].text,
+              "CDLG_3DCurve::onOutput() has quit. The last \"synth\" along this curve was given up (its box said why), "
+              "and nothing is laid along it. Nothing is written or loaded.");
+    EXPECT_EQ(S.m_ArtiGraph_Vcur[1].x, node.x);
+    EXPECT_FALSE(curveToolsOf(doc).curveMesh);
 }
 
 TEST_F(CurveDialog, ShapeMeshCurveSynthesisOutputAndTheMeshReadBack)
@@ -2013,8 +2083,9 @@ TEST_F(CurveDialog, TheBundledLadderIsLaidAlongACurveClickedAcrossTheBundledShee
     for (const WallPart& part : wallGeometry(ladder.lines()->synthesis()).pieces)
         EXPECT_TRUE(part.surfaces.empty() && part.sideQuads.empty());
 
-    // "output" makes no slab of the shape at its own length for this curve: it says why and
-    // changes nothing.
+    // "output" makes no slab of the shape at its own length for this curve: it says what the last
+    // "synth" found along it (not the length the shape was laid at along the first curve, nor to press
+    // "synth", which just found nothing) and changes nothing.
     ASSERT_EQ(g_paramCurve->m_curveMesh, nullptr);
     const size_t boxes = messages.messages.size();
     {
@@ -2025,10 +2096,9 @@ TEST_F(CurveDialog, TheBundledLadderIsLaidAlongACurveClickedAcrossTheBundledShee
     ASSERT_EQ(messages.messages.size(), boxes + 1);
     EXPECT_EQ(messages.messages.back().kind, platform::MessageKind::Error);
     EXPECT_EQ(messages.messages.back().text,
-              platform::formatString("CDLG_3DCurve::onOutput() has quit. The shape is not laid along this curve: the "
-                                     "curve is %g units long, the shape %g units. Press \"synth\" first; nothing is "
-                                     "written or loaded.",
-                                     shortLength, S.m_ArtiGraph_Vcur[1].x - S.m_ArtiGraph_Vcur[0].x));
+              "CDLG_3DCurve::onOutput() has quit. The last \"synth\" found no assembly of the shape that fits this "
+              "curve: the curve is 45.0191 units long, and the shape fits no length from 35 to 55 units either. Draw a "
+              "curve of another length. Nothing is written or loaded.");
     EXPECT_EQ(g_paramCurve->m_curveMesh, nullptr);
     EXPECT_EQ(S.m_ArtiGraph_Vcur[1].x, node.x);
     EXPECT_EQ(S.m_cagePath[0], chain);
@@ -2037,8 +2107,8 @@ TEST_F(CurveDialog, TheBundledLadderIsLaidAlongACurveClickedAcrossTheBundledShee
 // "output" makes a slab only from the ladder as "synth" laid it along the curve, whatever came
 // before. From a fresh start, on the bundled sheet: an open curve of 120.353 units after a "synth"
 // that found no assembly, the same curve with no "synth" at all, and a closed ring of 582.229 units
-// with no "synth": each is refused with a box naming both lengths, and nothing is synthesized,
-// written or loaded (the shape keeps its 300 units). The ring laid by "synth" gives its slab: a
+// with no "synth": each is refused with a box (after the "synth", what it found; without one, both
+// lengths), and nothing is synthesized, written or loaded (the shape keeps its 300 units). The ring laid by "synth" gives its slab: a
 // ring about the curve's length, round the origin.
 TEST_F(CurveDialog, OutputAlongTheBundledSheetIsMadeOnlyFromTheLadderLaidAlongTheCurve)
 {
@@ -2056,8 +2126,9 @@ TEST_F(CurveDialog, OutputAlongTheBundledSheetIsMadeOnlyFromTheLadderLaidAlongTh
         {"an open curve after a synth that found no assembly", open, false, true,
          "No assembly of the shape fits the curve: the curve is 120.353 units long. The nearest length found that the "
          "shape fits is 113 units: draw a curve of about that length.",
-         "CDLG_3DCurve::onOutput() has quit. The shape is not laid along this curve: the curve is 120.353 units long, "
-         "the shape 300 units. Press \"synth\" first; nothing is written or loaded."},
+         "CDLG_3DCurve::onOutput() has quit. The last \"synth\" found no assembly of the shape that fits this curve: "
+         "the curve is 120.353 units long. The nearest length found that the shape fits is 113 units: draw a curve of "
+         "about that length. Nothing is written or loaded."},
         {"an open curve, no synth", open, false, false, nullptr,
          "CDLG_3DCurve::onOutput() has quit. The shape is not laid along this curve: the curve is 120.353 units long, "
          "the shape 300 units. Press \"synth\" first; nothing is written or loaded."},
