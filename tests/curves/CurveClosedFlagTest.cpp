@@ -85,6 +85,30 @@ protected:
     {
         g_paramCurve->setCtrlPtUV(i, g_paramCurve->surfaceMap()->param(sheetVertex(x, y)));
     }
+    // Its points moved to make a curve of 120.353 units, which no assembly of the ladder fits, and
+    // "synth" there: its box, taken off the recorded ones.
+    void synthFindingNothing()
+    {
+        movePoint(0, -60, 0);
+        movePoint(1, 60, 0);
+        press(IDC_SYNTH);
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_EQ(messages.messages[0].text,
+                  "No assembly of the shape fits the curve: the curve is 120.353 units long. The nearest length "
+                  "found that the shape fits is 113 units: draw a curve of about that length.");
+        messages.messages.clear();
+    }
+    // A curve of 273.205 units across the sheet, the ladder laid along it, the slab made and shown
+    // bent ("real mesh"), without a box.
+    void slabShownBentAlongTheRoadsCurve()
+    {
+        ASSERT_NO_FATAL_FAILURE(clickSheet({{-135, 0}, {135, 0}}));
+        press(IDC_SYNTH);
+        press(IDC_OUTPUT);
+        press(IDC_REAL_MESH);
+        ASSERT_TRUE(messages.messages.empty()) << messages.messages[0].text;
+        ASSERT_TRUE(g_realMesh);
+    }
     // A button clicked; what it wrote on the console.
     std::string press(int id)
     {
@@ -282,12 +306,7 @@ TEST_F(LadderOnTheSheet, RealMeshBendsOnlyASlabMadeAlongTheCurveAsItStands)
         SCOPED_TRACE(row.name);
         messages.messages.clear();
         press(IDC_CLEAR);
-        ASSERT_NO_FATAL_FAILURE(clickSheet({{-135, 0}, {135, 0}}));
-        press(IDC_SYNTH);
-        press(IDC_OUTPUT);
-        press(IDC_REAL_MESH);
-        ASSERT_TRUE(messages.messages.empty()) << messages.messages[0].text;
-        ASSERT_TRUE(g_realMesh);
+        ASSERT_NO_FATAL_FAILURE(slabShownBentAlongTheRoadsCurve());
         Enriched_polyhedron* slab = g_paramCurve->m_curveMesh;
         ASSERT_NE(slab, nullptr);
         press(IDC_REAL_MESH);
@@ -332,17 +351,6 @@ TEST_F(LadderOnTheSheet, OutputAfterASynthThatFoundNoAssemblySaysWhatItFound)
 {
     SynthesisContext& S = ladder.lines()->synthesis();
     ASSERT_NO_FATAL_FAILURE(clickSheet({{-150, 0}, {150, 0}}));
-    // A curve of 120.353 units, which no assembly of the ladder fits, and "synth" there.
-    auto synthFindingNothing = [this] {
-        movePoint(0, -60, 0);
-        movePoint(1, 60, 0);
-        press(IDC_SYNTH);
-        ASSERT_EQ(messages.messages.size(), 1u);
-        EXPECT_EQ(messages.messages[0].text,
-                  "No assembly of the shape fits the curve: the curve is 120.353 units long. The nearest length "
-                  "found that the shape fits is 113 units: draw a curve of about that length.");
-        messages.messages.clear();
-    };
     const char* const foundNothing =
         "CDLG_3DCurve::onOutput() has quit. The last \"synth\" found no assembly of the shape that fits this curve: "
         "the curve is 120.353 units long. The nearest length found that the shape fits is 113 units: draw a curve of "
@@ -352,14 +360,14 @@ TEST_F(LadderOnTheSheet, OutputAfterASynthThatFoundNoAssemblySaysWhatItFound)
         std::function<void()> change;
         const char* box;  // null: the slab is made
     } rows[] = {
-        {"on the ladder just initialised", synthFindingNothing, foundNothing},
+        {"on the ladder just initialised", [this] { synthFindingNothing(); }, foundNothing},
         {"after a fitting synth along the curve before",
          [&] {
              movePoint(0, -142.5, 0);
              movePoint(1, 142.5, 0);
              press(IDC_SYNTH);
              ASSERT_TRUE(messages.messages.empty()) << messages.messages[0].text;
-             synthFindingNothing();
+             ASSERT_NO_FATAL_FAILURE(synthFindingNothing());
          },
          foundNothing},
         {"pressed again", [] {}, foundNothing},
@@ -368,7 +376,7 @@ TEST_F(LadderOnTheSheet, OutputAfterASynthThatFoundNoAssemblySaysWhatItFound)
          "the shape 288.65 units. Press \"synth\" first; nothing is written or loaded."},
         {"the shape initialised again after it",
          [&] {
-             synthFindingNothing();
+             ASSERT_NO_FATAL_FAILURE(synthFindingNothing());
              qmtest::StdoutCapture out;
              qmtest::StderrCapture err;
              ASSERT_TRUE(ladder.lines()->initSynthesis());
@@ -378,7 +386,7 @@ TEST_F(LadderOnTheSheet, OutputAfterASynthThatFoundNoAssemblySaysWhatItFound)
          "the shape 300 units. Press \"synth\" first; nothing is written or loaded."},
         {"a fitting synth after it",
          [&] {
-             synthFindingNothing();
+             ASSERT_NO_FATAL_FAILURE(synthFindingNothing());
              movePoint(0, -142.5, 0);
              movePoint(1, 142.5, 0);
              press(IDC_SYNTH);
@@ -412,25 +420,13 @@ TEST_F(LadderOnTheSheet, OutputAfterASynthThatFoundNoAssemblySaysWhatItFound)
 // along the curve before its points moved, and "real mesh" ticked again.
 TEST_F(LadderOnTheSheet, SaveCurveMeshAndRealMeshAfterASynthThatFoundNoAssemblySayWhatItFound)
 {
-    ASSERT_NO_FATAL_FAILURE(clickSheet({{-135, 0}, {135, 0}}));
-    press(IDC_SYNTH);
-    press(IDC_OUTPUT);
-    press(IDC_REAL_MESH);
-    ASSERT_TRUE(messages.messages.empty()) << messages.messages[0].text;
-    ASSERT_TRUE(g_realMesh);
+    ASSERT_NO_FATAL_FAILURE(slabShownBentAlongTheRoadsCurve());
     // "synthing" is off: the slab stays where it was bent as the points move.
-    movePoint(0, -60, 0);
-    movePoint(1, 60, 0);
-    press(IDC_SYNTH);
-    ASSERT_EQ(messages.messages.size(), 1u);
-    ASSERT_EQ(messages.messages[0].text,
-              "No assembly of the shape fits the curve: the curve is 120.353 units long. The nearest length found that "
-              "the shape fits is 113 units: draw a curve of about that length.");
+    ASSERT_NO_FATAL_FAILURE(synthFindingNothing());
     ASSERT_TRUE(g_realMesh);
     const std::string found = "The last \"synth\" found no assembly of the shape that fits this curve: the curve is "
                               "120.353 units long. The nearest length found that the shape fits is 113 units: draw a "
                               "curve of about that length.";
-    messages.messages.clear();
     dialogs.fileAnswers.push_back(dir.file("walls.p3c"));
     const std::string saveText =
         "No walls file is written: the walls were made along the curve when it was 273.205 units long, and it is now "
@@ -454,11 +450,11 @@ TEST_F(LadderOnTheSheet, SaveCurveMeshAndRealMeshAfterASynthThatFoundNoAssemblyS
     EXPECT_FALSE(g_realMesh);
 }
 
-// "ruled Surface" cancelled, or given a file that cannot be read, leaves everything as it was: the
-// sheet keeps every vertex (it was bent along the ladder's outline, the sheet gone from the view and
+// "ruled Surface" cancelled, or given a file that cannot be read (broken, missing, of a format the
+// loader refuses: a box says why), leaves everything as it was: the sheet keeps every vertex (it was bent along the ladder's outline, the sheet gone from the view and
 // the curve from 273 to some 525 units long), the curve every sample, the walls laid along it and the
 // slab made of them. A click on the sheet still adds a point there.
-TEST_F(LadderOnTheSheet, RuledSurfaceCancelledOrGivenABrokenFileChangesNothing)
+TEST_F(LadderOnTheSheet, RuledSurfaceCancelledOrGivenAFileItCannotReadChangesNothing)
 {
     SynthesisContext& S = ladder.lines()->synthesis();
     ASSERT_NO_FATAL_FAILURE(clickSheet({{-135, 0}, {135, 0}}));
@@ -469,54 +465,53 @@ TEST_F(LadderOnTheSheet, RuledSurfaceCancelledOrGivenABrokenFileChangesNothing)
     Enriched_polyhedron* const sheet = doc.m_pMesh;
     Enriched_polyhedron* const slab = g_paramCurve->m_curveMesh;
     ASSERT_NE(slab, nullptr);
-    auto positions = [](Enriched_polyhedron& mesh) {
-        std::vector<double> xyz;
-        for (auto v = mesh.vertices_begin(); v != mesh.vertices_end(); ++v)
-            xyz.insert(xyz.end(), {v->point().x(), v->point().y(), v->point().z()});
-        return xyz;
-    };
-    auto samples = [] {
-        std::vector<double> all;
-        for (const curveSample& q : g_paramCurve->samples())
-            all.insert(all.end(), {q.x, q.y, q.z, static_cast<double>(q.facet)});
-        return all;
-    };
     auto walls = [&S] {
         std::vector<double> all;
         for (const Point3D& p : S.m_WallPiecePoints)
             all.insert(all.end(), {p.x, p.y, p.z});
         return all;
     };
-    const std::vector<double> sheetAt = positions(*sheet), slabAt = positions(*slab), curveAt = samples(),
-                              wallsAt = walls();
+    const std::vector<double> sheetAt = curvetest::vertexPositions(*sheet);
+    const std::vector<double> slabAt = curvetest::vertexPositions(*slab);
+    const std::vector<double> curveAt = curvetest::paramCurveSamples();
+    const std::vector<double> wallsAt = walls();
     EXPECT_NEAR(g_paramCurve->curveLength(), 273.205, 1e-3);
-    const std::string broken = dir.file("broken.obj");
-    qmtest::writeFile(broken, "v 0 0 0\nv 1 0 0\nf 1 2 3\n");
+    const std::string brokenObj = dir.file("broken.obj"), brokenOff = dir.file("broken.off");
+    qmtest::writeFile(brokenObj, "v 0 0 0\nv 1 0 0\nf 1 2 3\n");
+    qmtest::writeFile(brokenOff, "OFF\n4 2 0\n0 0 0\n1 0 0\n1 1 0\n");
+    const std::string missing = dir.file("missing.off");
+    const std::string ply2 = dir.file("model.ply2");
+    qmtest::writeFile(ply2, "3\n1\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n");
     const struct {
         const char* name;
         std::optional<std::string> answer;
         std::vector<std::string> boxes;
     } rows[] = {
         {"cancelled", std::nullopt, {}},
-        {"a broken file", broken, {"LoadMesh: " + broken + ", line 3: index 3 is out of range (2 points); the facet was skipped.",
-          "LoadMesh: " + broken + " holds no facets"}},
+        {"a broken OBJ file", brokenObj,
+         {"LoadMesh: " + brokenObj + ", line 3: index 3 is out of range (2 points); the facet was skipped.",
+          "LoadMesh: " + brokenObj + " holds no facets"}},
+        {"a broken OFF file", brokenOff, {"LoadMesh: " + brokenOff + ", line 5: the file ends after 3 of 4 points"}},
+        {"a missing file", missing, {"LoadMesh: cannot open file " + missing}},
+        {"a ply2 file", ply2, {"LoadMesh: extension not supported"}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         messages.messages.clear();
         dialogs.fileAnswers.push_back(row.answer);
         press(IDC_RULED_SURFACE);
+        EXPECT_TRUE(dialogs.fileAnswers.empty());
         std::vector<std::string> boxes;
         for (const auto& m : messages.messages)
             boxes.push_back(m.text);
         EXPECT_EQ(boxes, row.boxes);
         ASSERT_EQ(doc.m_pMesh, sheet);
-        EXPECT_EQ(positions(*sheet), sheetAt);
-        EXPECT_EQ(samples(), curveAt);
+        EXPECT_EQ(curvetest::vertexPositions(*sheet), sheetAt);
+        EXPECT_EQ(curvetest::paramCurveSamples(), curveAt);
         EXPECT_NEAR(g_paramCurve->curveLength(), 273.205, 1e-3);
         EXPECT_EQ(walls(), wallsAt);
         ASSERT_EQ(g_paramCurve->m_curveMesh, slab);
-        EXPECT_EQ(positions(*slab), slabAt);
+        EXPECT_EQ(curvetest::vertexPositions(*slab), slabAt);
     }
     ASSERT_NO_FATAL_FAILURE(clickSheet({{135, 60}}));
     EXPECT_EQ(g_paramCurve->numCtrlPts(), 3);

@@ -4,6 +4,7 @@
 // hooks and the settings installed, and a view on the document. The fixture built on it gives the
 // document its mesh and opens the dialog ("space curve").
 #include <memory>
+#include <vector>
 
 #include <QAbstractButton>
 #include <QTest>
@@ -12,11 +13,13 @@
 
 #include "curves/CurveGlobals.h"
 #include "curves/CurveOutput.h"
+#include "curves/ParamCurve.h"
 #include "curves/dialog/CurveDlg.h"
 #include "curves/dialog/CurveTools.h"
 #include "mesh3d/Mosk3DDoc.h"
 #include "mesh3d/Mosk3DView.h"
 #include "mesh3d/ViewHooks.h"
+#include "mesh3d/core/EnrichedPolyhedron.h"
 #include "platform/testing/Fakes.h"
 #include "support/AppSettings.h"
 #include "synthesis/Walls3D.h"
@@ -24,6 +27,24 @@
 #include "tests/synthesis/SynthesisTestUtil.h"
 
 namespace curvetest {
+
+// Every vertex position of `mesh` in order (x, y, z each), to compare meshes exactly.
+inline std::vector<double> vertexPositions(Enriched_polyhedron& mesh)
+{
+    std::vector<double> xyz;
+    for (auto v = mesh.vertices_begin(); v != mesh.vertices_end(); ++v)
+        xyz.insert(xyz.end(), {v->point().x(), v->point().y(), v->point().z()});
+    return xyz;
+}
+
+// Every sample of the curve on a surface in order (x, y, z and its facet each).
+inline std::vector<double> paramCurveSamples()
+{
+    std::vector<double> all;
+    for (const curveSample& q : g_paramCurve->samples())
+        all.insert(all.end(), {q.x, q.y, q.z, static_cast<double>(q.facet)});
+    return all;
+}
 
 class CurveDialogFixture : public ::testing::Test {
 protected:

@@ -522,12 +522,10 @@ TEST_F(CurveDialog, BatchLoadGivesTheCurveTheFirstNewMesh)
     EXPECT_TRUE(messages.messages.empty()) << (messages.messages.empty() ? "" : messages.messages[0].text);
 }
 
-// "ruled Surface" bends only a model it read, which takes the mesh's place. Cancelled, given a file
-// that cannot be read (its box says why) or a name the loader refuses, the document's disk keeps
-// every vertex where it was and the curve on it every sample, although a line set is linked whose
-// first line (an L) the model would be bent along. A disk read from a file is bent along the L and
-// the curve, which lay on the mesh that went, is given the new one with no points.
-TEST_F(CurveDialog, RuledSurfaceBendsOnlyAModelItReadAndCancelledOrUnreadableChangesNothing)
+// "ruled Surface" bends the model it read, which takes the mesh's place, along the first line of the
+// linked line set (an L); the curve, which lay on the mesh that went, is given the new one with no
+// points. (Cancelled or given a file it cannot read, it changes nothing: LadderOnTheSheet.)
+TEST_F(CurveDialog, RuledSurfaceBendsTheModelItReadAlongTheFirstLine)
 {
     CMultiPolygon set;
     auto* line = new CPolygon;
@@ -540,68 +538,13 @@ TEST_F(CurveDialog, RuledSurfaceBendsOnlyAModelItReadAndCancelledOrUnreadableCha
     view->setSynthesisLink(&doc);
     drawCurveOnMesh();
     Enriched_polyhedron* const disk = doc.m_pMesh;
-    auto positions = [](Enriched_polyhedron& mesh) {
-        std::vector<double> xyz;
-        for (auto v = mesh.vertices_begin(); v != mesh.vertices_end(); ++v)
-            xyz.insert(xyz.end(), {v->point().x(), v->point().y(), v->point().z()});
-        return xyz;
-    };
-    auto samples = [] {
-        std::vector<double> all;
-        for (const curveSample& q : g_paramCurve->samples())
-            all.insert(all.end(), {q.x, q.y, q.z, static_cast<double>(q.facet)});
-        return all;
-    };
-    const std::vector<double> diskAt = positions(*disk);
-    const std::vector<double> curveAt = samples();
-    const float length = g_paramCurve->curveLength();
-    ASSERT_GT(curveAt.size(), 8u);
-    const std::string broken = dir.file("broken.off");
-    qmtest::writeFile(broken, "OFF\n4 2 0\n0 0 0\n1 0 0\n1 1 0\n");
-    const std::string missing = dir.file("missing.off");
-    const std::string ply2 = dir.file("model.ply2");
-    qmtest::writeFile(ply2, "3\n1\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n");
-    const struct {
-        const char* name;
-        std::optional<std::string> answer;
-        std::vector<std::string> boxes;
-    } rows[] = {
-        {"cancelled", std::nullopt, {}},
-        {"a broken file", broken, {"LoadMesh: " + broken + ", line 5: the file ends after 3 of 4 points"}},
-        {"a missing file", missing, {"LoadMesh: cannot open file " + missing}},
-        {"a ply2 file", ply2, {"LoadMesh: extension not supported"}},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        messages.messages.clear();
-        dialogs.fileAnswers.push_back(row.answer);
-        {
-            qmtest::StdoutCapture out;
-            qmtest::StderrCapture err;
-            click(IDC_RULED_SURFACE);
-        }
-        EXPECT_TRUE(dialogs.fileAnswers.empty());
-        std::vector<std::string> boxes;
-        for (const auto& m : messages.messages)
-            boxes.push_back(m.text);
-        EXPECT_EQ(boxes, row.boxes);
-        ASSERT_EQ(doc.m_pMesh, disk);
-        EXPECT_EQ(positions(*disk), diskAt);
-        ASSERT_NE(g_paramCurve->surfaceMap(), nullptr);
-        EXPECT_EQ(g_paramCurve->surfaceMap()->mesh(), disk);
-        EXPECT_EQ(g_paramCurve->numCtrlPts(), 2);
-        EXPECT_EQ(samples(), curveAt);
-        EXPECT_EQ(g_paramCurve->curveLength(), length);
-    }
-
-    // A disk read from a file: bent along the L in the document's place.
+    const std::vector<double> diskAt = curvetest::vertexPositions(*disk);
     const std::string model = dir.file("model.obj");
     {
         auto flat = curvetest::flatDisk();
         qmtest::StdoutCapture out;
         ASSERT_TRUE(doc.SaveMesh(model, flat.get()));
     }
-    messages.messages.clear();
     messages.questionAnswer = platform::kYes;  // the curve drawn was never saved: "Load anyway?"
     dialogs.fileAnswers.push_back(model);
     {
@@ -611,11 +554,12 @@ TEST_F(CurveDialog, RuledSurfaceBendsOnlyAModelItReadAndCancelledOrUnreadableCha
     }
     ASSERT_NE(doc.m_pMesh, nullptr);
     ASSERT_NE(doc.m_pMesh, disk);
-    const std::vector<double> bent = positions(*doc.m_pMesh);
+    const std::vector<double> bent = curvetest::vertexPositions(*doc.m_pMesh);
     ASSERT_EQ(bent.size(), diskAt.size());
     double moved = 0.0;
     for (size_t i = 0; i < bent.size(); i += 3)
-        moved = std::max(moved, std::hypot(bent[i] - diskAt[i], bent[i + 1] - diskAt[i + 1], bent[i + 2] - diskAt[i + 2]));
+        moved = std::max(moved,
+                         std::hypot(bent[i] - diskAt[i], bent[i + 1] - diskAt[i + 1], bent[i + 2] - diskAt[i + 2]));
     EXPECT_GT(moved, 10.0);
     ASSERT_NE(g_paramCurve->surfaceMap(), nullptr);
     EXPECT_EQ(g_paramCurve->surfaceMap()->mesh(), doc.m_pMesh);
