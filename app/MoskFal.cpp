@@ -218,16 +218,17 @@ void CMoskFalApp::reportBrokenSettingsFile()
     const std::string file = p->fileName();
     if (problem.empty() || file.empty())
         return;
-    // The settings are written anew at exit, over whatever the file holds now: keep a copy first.
-    std::error_code ec;
-    std::string kept = file + ".broken";
-    std::filesystem::copy_file(file, kept, std::filesystem::copy_options::overwrite_existing, ec);
-    if (ec || std::filesystem::is_directory(file, ec))
-        kept.clear();
-    std::string text = "The settings file " + file + " " +
-                       (problem == "cannot be read" ? "cannot be read" : "is not in the settings format") +
-                       ".\nThe settings it does not give start from their defaults";
-    text += kept.empty() ? "." : "; the file is kept as " + kept + " and written anew at exit.";
+    std::string text = "The settings file " + file + " ";
+    if (problem == "cannot be read") {
+        text += "cannot be read.\nThe settings start from their defaults and are not stored at exit.";
+    } else {
+        // Kept aside before anything is written into it.
+        const std::string kept = p->keepBrokenFile();
+        text += "is not in the settings format.\nThe settings it does not give start from their defaults; ";
+        text += kept.empty() ? "it cannot be kept as " + file +
+                                   ".broken, so it is left as it is and the settings are not stored at exit."
+                             : "the file is kept as " + kept + " and written anew at exit.";
+    }
     // Said once the windows are made.
     DeferredMessages deferred;
     showWarningMessage("%s", text.c_str());

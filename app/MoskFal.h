@@ -29,13 +29,14 @@ public:
     bool InitInstance(const std::vector<std::string>& arguments);
     // Shut-down: writes the settings and the recent-file list back. Returns `exitCode`.
     int ExitInstance(int exitCode = 0);
+    // A settings file that cannot be read, or is not in the settings format, is named in a warning
+    // shown once the start-up windows are made; one that is not in the format is first copied
+    // aside (or, when it cannot be, left unwritten).
+    void reportBrokenSettingsFile();
     // A termination signal: closes any modal box (start-up may be showing one), then the main
     // frame, at once or, when a box was up, once the code that showed it has returned to the event
     // loop; no further box is shown. A start-up still running stops at its next step; the caller
     // then skips the event loop.
-    // A settings file that could not be read is copied aside and named in a warning shown once
-    // the start-up windows are made.
-    void reportBrokenSettingsFile();
     void requestTermination();
     bool terminationRequested() const { return m_terminationRequested; }
 

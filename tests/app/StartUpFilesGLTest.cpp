@@ -330,7 +330,8 @@ TEST_F(StartUpFilesTest, ABrokenSettingsFileIsNamedKeptAndTheProgramGoesOn)
          {},
          0x0000FF},
         {"a folder", "/",
-         "The settings file " + settings + " cannot be read.\nThe settings it does not give start from their defaults.",
+         "The settings file " + settings +
+             " cannot be read.\nThe settings start from their defaults and are not stored at exit.",
          {},
          0x000000},
     };

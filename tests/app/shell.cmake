@@ -9,4 +9,5 @@ qm_test(test_shell LABEL gui SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ShellTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CloseQuestionTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ReplaceQuestionTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SettingsFileTest.cpp
   DEPS qm_app Qt6::Test)
