@@ -1409,14 +1409,15 @@ bool CMosk_2Dview::handleKey(int key, bool ctrl, bool autoRepeat)
         return false;
     // The keys whose command opens a file or colour dialog or asks first ("Load", "Save", the
     // line colour): held down, they ran it again as soon as the dialog or the question had gone,
-    // so that the question about the user's work came twice. A repeat of them is dropped (a
-    // repeated Ctrl key is still taken, so that it reaches no accelerator either).
+    // so that the question about the user's work came twice. A repeat of them is taken and
+    // dropped.
     const bool opensADialog =
         ctrl ? (key == Qt::Key_L || key == Qt::Key_Q || key == Qt::Key_S) : key == Qt::Key_0;
     if (autoRepeat && opensADialog)
-        return ctrl;
+        return true;
     CSelectionBox& sel = *doc->selection();
-    bool consumed = false;
+    // A key the view acts on is taken: no accelerator and no widget around the view sees it too.
+    bool taken = true;
     auto listed = [this] { m_dragging = false; };
     auto tool = [&](int panelButton, int mode) {
         listed();
@@ -1429,7 +1430,6 @@ bool CMosk_2Dview::handleKey(int key, bool ctrl, bool autoRepeat)
             doc->loadPolygons();
     };
     if (ctrl) {
-        consumed = true;
         switch (key) {
             case Qt::Key_A:
                 listed();
@@ -1455,7 +1455,7 @@ bool CMosk_2Dview::handleKey(int key, bool ctrl, bool autoRepeat)
                 sel.restoreSelectedShapes();
                 break;
             default:
-                consumed = false;
+                taken = false;
                 break;
         }
     } else {
@@ -1489,31 +1489,38 @@ bool CMosk_2Dview::handleKey(int key, bool ctrl, bool autoRepeat)
                     doc->linkSelectedPair();
                 break;
             default:
+                taken = false;
                 break;
         }
     }
     switch (key) {
         case Qt::Key_Left:
             sel.translateSelection(-1.0, 0.0);
+            taken = true;
             break;
         case Qt::Key_Up:
             sel.translateSelection(0.0, -1.0);
+            taken = true;
             break;
         case Qt::Key_Right:
             sel.translateSelection(1.0, 0.0);
+            taken = true;
             break;
         case Qt::Key_Down:
             sel.translateSelection(0.0, 1.0);
+            taken = true;
             break;
         case Qt::Key_Insert:
             if (m_editMode == kModePick)
                 sel.duplicateSelectedLines();
+            taken = true;
             break;
         case Qt::Key_Delete:
             if (m_editMode == kModeMoveVertex)
                 doc->erasePickedVertex();
             else
                 doc->deleteSelected();
+            taken = true;
             break;
         default:
             break;
@@ -1522,7 +1529,7 @@ bool CMosk_2Dview::handleKey(int key, bool ctrl, bool autoRepeat)
     if (CMosk_2Ddoc* still = document())
         still->updateLineStatus();
     update();
-    return consumed;
+    return taken;
 }
 
 bool CMosk_2Dview::preTranslateKey(const QKeyEvent& event)
@@ -1535,7 +1542,10 @@ bool CMosk_2Dview::preTranslateKey(const QKeyEvent& event)
 void CMosk_2Dview::keyPressEvent(QKeyEvent* event)
 {
     // With a main window, every key reaches the view through its pre-translation already.
-    if (!platform::mainFrame())
-        handleKey(event->key(), event->modifiers().testFlag(Qt::ControlModifier), event->isAutoRepeat());
+    if (!platform::mainFrame() &&
+        handleKey(event->key(), event->modifiers().testFlag(Qt::ControlModifier), event->isAutoRepeat())) {
+        event->accept();
+        return;
+    }
     QWidget::keyPressEvent(event);
 }

@@ -392,7 +392,7 @@ TEST_F(EditModesTest, CtrlKeysSelectAllAndRestoreShapes)
     EXPECT_DOUBLE_EQ(vertex(0, 0).x, 0.0);
 }
 
-TEST_F(EditModesTest, TheViewKeepsTheCtrlKeysItActsOnFromTheAccelerators)
+TEST_F(EditModesTest, TheViewTakesTheKeysItActsOnAndLeavesTheOthers)
 {
     addRects({{0, 0, 10, 10}});
     const auto press = [this](int key, Qt::KeyboardModifiers mods) {
@@ -406,8 +406,16 @@ TEST_F(EditModesTest, TheViewKeepsTheCtrlKeysItActsOnFromTheAccelerators)
     EXPECT_TRUE(messages.messages.empty());
     // Ctrl+Q is the line colour (cancelled), not a second command.
     EXPECT_TRUE(press(Qt::Key_Q, Qt::ControlModifier));
-    EXPECT_FALSE(press(Qt::Key_Right, Qt::NoModifier));
-    EXPECT_FALSE(press(Qt::Key_S, Qt::NoModifier));
+    // The keys of its table and the arrows are taken too: no widget around the view sees them.
+    EXPECT_TRUE(press(Qt::Key_Right, Qt::NoModifier));
+    EXPECT_TRUE(press(Qt::Key_S, Qt::NoModifier));
+    EXPECT_EQ(view->m_editMode, CMosk_2Dview::kModePick);
+    EXPECT_TRUE(press(Qt::Key_1, Qt::NoModifier));
+    EXPECT_EQ(view->m_editMode, CMosk_2Dview::kModePolygon);
+    // Keys of no action of its own go on to the accelerators and the widgets.
+    EXPECT_FALSE(press(Qt::Key_K, Qt::NoModifier));
+    EXPECT_FALSE(press(Qt::Key_F, Qt::NoModifier));
+    EXPECT_FALSE(press(Qt::Key_O, Qt::ControlModifier));
 }
 
 TEST_F(EditModesTest, LineColourKeyColoursTheSelectedLines)
