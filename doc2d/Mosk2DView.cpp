@@ -85,6 +85,20 @@ private:
     std::vector<Entry> m_entries;
 };
 
+// A line whose vertices a drag of "Move V" moved: its box and handles follow it, and so does the
+// selection's box when the line is selected.
+void boxFollowsLine(CMosk_2Ddoc& doc, int index)
+{
+    CPolygon* line = doc.lines()->getLine(index);
+    if (!line)
+        return;
+    line->updateBoundingBox();
+    line->updateScreenPoints();
+    CSelectionBox& sel = *doc.selection();
+    if (sel.findSelected(index) >= 0)
+        sel.updateBox(false);
+}
+
 // Handle code under nothing; inside a selected line.
 constexpr int kNoHandle = 11;
 constexpr int kInsideLine = 10;
@@ -1107,6 +1121,8 @@ void CMosk_2Dview::moveMoveVertex(const QPoint& pt)
         m_dragging = false;
         g_startArrowGrabbed = false;
         g_endArrowGrabbed = false;
+    } else {
+        boxFollowsLine(*doc, doc->m_pickedLine);
     }
     update();
 }
@@ -1131,6 +1147,7 @@ void CMosk_2Dview::releaseMoveVertex(const QPoint& pt)
         else if (m_moveAlongY)
             x = static_cast<int>(std::lround(cur.X));
         line->moveVertexScreenInt(doc->m_pickedVertex, x, y);
+        boxFollowsLine(*doc, doc->m_pickedLine);
     }
     m_dragging = false;
     update();

@@ -256,6 +256,33 @@ TEST_F(EditModesTest, MoveVertexDragsInsertsAndErases)
     EXPECT_EQ(lines().getLine(0)->getVertexNum(), 4);
 }
 
+// After a drag of "Move V" the line's box is the box of its new shape: picked again, the box's
+// handles stand at its new corners, and a rubber band over its old box no longer holds it.
+TEST_F(EditModesTest, AMoveVDragTakesTheLinesBoxAlong)
+{
+    addRects({{0, 0, 40, 30}});
+    view->m_editMode = CMosk_2Dview::kModeMoveVertex;
+    drag(view.get(), screen(40, 30), screen(50, 40));
+    expectVertices(*lines().getLine(0), {{0, 0}, {40, 0}, {50, 40}, {0, 30}});
+
+    QTest::keyClick(view.get(), Qt::Key_S);  // "Pick"
+    ASSERT_EQ(view->m_editMode, CMosk_2Dview::kModePick);
+    click(screen(20, 15), Qt::ControlModifier);
+    ASSERT_EQ(sel().selected(), (std::vector<int>{0}));
+    const CPolygon& line = *lines().getLine(0);
+    EXPECT_NEAR(line.getHandle(0).x, 0.0, 1e-9);
+    EXPECT_NEAR(line.getHandle(0).y, 0.0, 1e-9);
+    EXPECT_NEAR(line.getHandle(4).x, 50.0, 1e-9);
+    EXPECT_NEAR(line.getHandle(4).y, 40.0, 1e-9);
+    EXPECT_EQ(sel().hitTestHandle(screen(50, 40).x(), screen(50, 40).y()), 4);  // the lower-right corner
+    EXPECT_EQ(sel().hitTestHandle(screen(40, 30).x(), screen(40, 30).y()), 10);  // inside the line now
+
+    drag(view.get(), screen(-5, -5), screen(45, 35));
+    EXPECT_EQ(sel().selected(), std::vector<int>{});
+    drag(view.get(), screen(-5, -5), screen(55, 45));
+    EXPECT_EQ(sel().selected(), (std::vector<int>{0}));
+}
+
 TEST_F(EditModesTest, ErasingALineDownToOneVertexRemovesIt)
 {
     lines().addLine(makeOpenLine({{0, 0}, {20, 0}}), true);
