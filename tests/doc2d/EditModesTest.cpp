@@ -206,6 +206,46 @@ TEST_F(EditModesTest, CtrlClickSelectsInsideAShapeOrNearAnOpenLineAndToggles)
     EXPECT_EQ(sel().selected(), (std::vector<int>{1}));
 }
 
+// "Pick" as the README tells it: a plain click selects no line, not even the one under it, and
+// clears the selection unless the left Shift key is held; Ctrl+click adds or takes out the line
+// under it; a drag off the selection selects what lies wholly in its box; a drag on a selected
+// line moves the selection.
+TEST_F(EditModesTest, PickSelectsByCtrlClickAndByBoxAndAPlainClickSelectsNothing)
+{
+    addRects({{0, 0, 20, 20}, {30, 0, 50, 20}});
+    view->m_editMode = CMosk_2Dview::kModePick;
+    platform::ModifierKeyTracker tracker(false);
+    ASSERT_EQ(platform::modifierKeys(), &tracker);
+    click(screen(35, 12));  // on the second line
+    EXPECT_EQ(sel().selected(), std::vector<int>{});
+    click(screen(35, 12), Qt::ControlModifier);
+    EXPECT_EQ(sel().selected(), (std::vector<int>{1}));
+    click(screen(5, 12), Qt::ControlModifier);
+    EXPECT_EQ(sel().selected(), (std::vector<int>{0, 1}));
+    click(screen(5, 12), Qt::ControlModifier);
+    EXPECT_EQ(sel().selected(), (std::vector<int>{1}));
+    click(screen(5, 12));  // on the first line, not selected: the selection goes
+    EXPECT_EQ(sel().selected(), std::vector<int>{});
+
+    drag(view.get(), screen(-5, -5), screen(25, 25));  // holds the first line wholly
+    EXPECT_EQ(sel().selected(), (std::vector<int>{0}));
+    drag(view.get(), screen(25, -5), screen(40, 25));  // holds half of the second
+    EXPECT_EQ(sel().selected(), std::vector<int>{});
+    drag(view.get(), screen(-5, -5), screen(25, 25));
+    tracker.feed(platform::VK_LSHIFT, true);
+    click(screen(60, 40), Qt::ShiftModifier);  // off every line, with the left Shift key
+    tracker.feed(platform::VK_LSHIFT, false);
+    EXPECT_EQ(sel().selected(), (std::vector<int>{0}));
+
+    click(screen(5, 12));  // on the selection: kept, nothing moves
+    EXPECT_EQ(sel().selected(), (std::vector<int>{0}));
+    EXPECT_NEAR(vertex(0, 0).x, 0.0, 1e-9);
+    drag(view.get(), screen(5, 12), screen(10, 15));
+    EXPECT_EQ(sel().selected(), (std::vector<int>{0}));
+    EXPECT_NEAR(vertex(0, 0).x, 5.0, 1e-9);
+    EXPECT_NEAR(vertex(0, 0).y, 3.0, 1e-9);
+}
+
 TEST_F(EditModesTest, RubberBandAddsOnlyWithTheLeftShiftKey)
 {
     addRects({{0, 0, 10, 10}, {20, 0, 30, 10}});
