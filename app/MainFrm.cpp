@@ -819,8 +819,10 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
     // the view's mode, the focus moved to another pane): the bars follow once it is handled.
     if (type == QEvent::MouseButtonRelease || type == QEvent::KeyRelease || type == QEvent::FocusIn)
         scheduleToolBarUpdate();
-    if (type == QEvent::KeyRelease)
+    if (type == QEvent::KeyRelease) {
+        platform::noteKeyRelease(*static_cast<QKeyEvent*>(event));
         return false;
+    }
     // A click in a panel, or the wheel turned over it, brings its document's window to the front
     // first: a panel acts only on the drawing in view.
     if (type == QEvent::MouseButtonPress || type == QEvent::Wheel) {

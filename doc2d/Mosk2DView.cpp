@@ -33,6 +33,7 @@
 #include "platform/gdi/PainterGraphics.h"
 #include "platform/qt/BusyCursor.h"
 #include "platform/qt/DialogTemplate.h"
+#include "platform/qt/Accelerators.h"
 #include "platform/qt/ModifierKeys.h"
 #include "platform/qt/UiResources.h"
 #include "polygon/Polygon.h"
@@ -1553,14 +1554,14 @@ bool CMosk_2Dview::preTranslateKey(const QKeyEvent& event)
 {
     if (event.type() != QEvent::KeyPress)
         return false;
-    return handleKey(event.key(), event.modifiers().testFlag(Qt::ControlModifier), event.isAutoRepeat());
+    return handleKey(event.key(), event.modifiers().testFlag(Qt::ControlModifier), platform::isKeyRepeat(event));
 }
 
 void CMosk_2Dview::keyPressEvent(QKeyEvent* event)
 {
     // With a main window, every key reaches the view through its pre-translation already.
     if (!platform::mainFrame() &&
-        handleKey(event->key(), event->modifiers().testFlag(Qt::ControlModifier), event->isAutoRepeat())) {
+        handleKey(event->key(), event->modifiers().testFlag(Qt::ControlModifier), platform::isKeyRepeat(*event))) {
         event->accept();
         return;
     }

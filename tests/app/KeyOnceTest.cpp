@@ -1,9 +1,10 @@
 // One key, one command, through the running program with its "Polygon and Region" panel open
 // (offscreen platform). Keys come as the window system sends them: a ShortcutOverride and the press
 // to the focused widget of the window in front, the release to the window in front by the time the
-// key is let go, which is the box or dialog that the press opened; a held key sends its press again,
-// marked as a repeat, until its release. The questions are real boxes and the file dialog a real
-// modal window, each with its own event loop, in which those keys arrive.
+// key is let go, which is the box or dialog that the press opened; a held key sends a release and a
+// press of one time stamp again and again, marked as repeats or not, until its release. The
+// questions are real boxes and the file dialog a real modal window, each with its own event loop,
+// in which those keys arrive.
 #include <functional>
 #include <optional>
 #include <string>
@@ -17,7 +18,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -29,12 +29,47 @@ namespace {
 
 const char kQuestion[] = "The synthesized result of bar.sply has not been written.\nLoad anyway?";
 
-// A key as the window system sends it to `window` (to its focused widget): a press is preceded by
-// its ShortcutOverride.
-void sendKey(QWindow* window, bool press, Qt::Key key, Qt::KeyboardModifiers mods, bool repeat)
+// The window system's clock, in milliseconds.
+quint64 g_clock = 1000;
+
+// A key as the window system sends it to a window, at `time`: to the window's focused widget, a
+// press after its ShortcutOverride. A held key repeats as a release and a press of one time
+// stamp, marked as repeats (`repeat`) or, as some come, unmarked.
+void sendKey(QWidget* window, bool press, Qt::Key key, Qt::KeyboardModifiers mods, bool repeat, quint64 time)
 {
+    QWidget* to = window->focusWidget() ? window->focusWidget() : window;
     const QString text = mods == Qt::NoModifier ? QString(QChar(QTest::keyToAscii(key))) : QString();
-    QTest::simulateEvent(window, press, key, mods, text, repeat);
+    if (press) {
+        QKeyEvent over(QEvent::ShortcutOverride, key, mods, text, repeat);
+        over.setTimestamp(time);
+        over.ignore();
+        QApplication::sendEvent(to, &over);
+    }
+    QKeyEvent e(press ? QEvent::KeyPress : QEvent::KeyRelease, key, mods, text, repeat);
+    e.setTimestamp(time);
+    QApplication::sendEvent(to, &e);
+    QApplication::processEvents();
+}
+
+// A key pressed, and let go a little later (in the window in front by then).
+void press(QWidget* window, Qt::Key key, Qt::KeyboardModifiers mods)
+{
+    g_clock += 500;
+    sendKey(window, true, key, mods, false, g_clock);
+}
+void release(QWidget* window, Qt::Key key, Qt::KeyboardModifiers mods)
+{
+    g_clock += 90;
+    sendKey(window, false, key, mods, false, g_clock);
+}
+// `n` repeats of the key held down, each a release and a press of one time stamp.
+void repeats(QWidget* window, Qt::Key key, Qt::KeyboardModifiers mods, int n, bool marked)
+{
+    for (int i = 0; i < n; ++i) {
+        g_clock += 40;
+        sendKey(window, false, key, mods, marked, g_clock);
+        sendKey(window, true, key, mods, marked, g_clock);
+    }
 }
 
 // The user at the keyboard: answers every question with `answer` and cancels every file dialog
@@ -71,7 +106,7 @@ public:
     std::optional<std::string> chooseFolder(const std::string&, const std::string&) override { return std::nullopt; }
     std::optional<std::uint32_t> chooseColor(std::uint32_t) override { return std::nullopt; }
 
-    std::function<void(QWindow*)> inFirst;
+    std::function<void(QWidget*)> inFirst;
     std::vector<std::string> boxes;
     std::vector<std::string> fileDialogs;
 
@@ -80,9 +115,9 @@ private:
     {
         if (!inFirst)
             return;
-        const std::function<void(QWindow*)> keys = std::move(inFirst);
+        const std::function<void(QWidget*)> keys = std::move(inFirst);
         inFirst = nullptr;
-        keys(modal->windowHandle());
+        keys(modal);
     }
     void answerBox()
     {
@@ -119,7 +154,7 @@ public:
         m_log->push_back("pre K");
         QDialog dialog(this);
         QTimer::singleShot(0, &dialog, [&dialog] {
-            sendKey(dialog.windowHandle(), false, Qt::Key_K, Qt::NoModifier, false);
+            release(&dialog, Qt::Key_K, Qt::NoModifier);
             dialog.reject();
         });
         dialog.exec();
@@ -139,7 +174,7 @@ private:
 };
 
 enum class Focus { View, PanelButton, WindowArea, MainWindow };
-enum class Stroke { TapNo, TapYes, HeldNo };
+enum class Stroke { TapNo, TapYes, HeldNo, HeldUnmarkedNo };
 
 class KeyOnceTest : public unsavedwork::UnsavedWorkTest {
 protected:
@@ -179,28 +214,22 @@ protected:
     Came strike(QWidget* target, Qt::Key key, Qt::KeyboardModifiers mods, Stroke stroke)
     {
         User user(stroke == Stroke::TapYes ? platform::kYes : platform::kNo);
-        QWindow* window = target->window()->windowHandle();
-        const bool held = stroke == Stroke::HeldNo;
-        user.inFirst = [=](QWindow* up) {
-            if (!held) {
-                sendKey(up, false, key, mods, false);
-                return;
-            }
-            for (int i = 0; i < 3; ++i) {
-                sendKey(up, false, key, mods, true);
-                sendKey(up, true, key, mods, true);
-            }
+        QWidget* window = target->window();
+        const bool held = stroke == Stroke::HeldNo || stroke == Stroke::HeldUnmarkedNo;
+        const bool marked = stroke == Stroke::HeldNo;
+        user.inFirst = [=](QWidget* up) {
+            if (held)
+                repeats(up, key, mods, 3, marked);
+            else
+                release(up, key, mods);
         };
         qmtest::StdoutCapture out;
         qmtest::StderrCapture err;
-        sendKey(window, true, key, mods, false);
+        press(window, key, mods);
         if (held) {
             // Still held after the question: it repeats in the window in front again, then is let go.
-            for (int i = 0; i < 3; ++i) {
-                sendKey(window, false, key, mods, true);
-                sendKey(window, true, key, mods, true);
-            }
-            sendKey(window, false, key, mods, false);
+            repeats(window, key, mods, 3, marked);
+            release(window, key, mods);
         }
         QApplication::processEvents();
         return Came{user.boxes, user.fileDialogs};
@@ -239,6 +268,7 @@ TEST_F(KeyOnceTest, OneStrokeOfALoadKeyAsksOnceWhereverTheFocusIs)
         {"tap, No", Stroke::TapNo, {}},
         {"tap, Yes", Stroke::TapYes, {"Load Polygons"}},
         {"held, No", Stroke::HeldNo, {}},
+        {"held, repeats unmarked, No", Stroke::HeldUnmarkedNo, {}},
     };
     const std::deque<int> chain = doc->lines()->synthesis().m_cagePath.at(0);
     for (const auto& f : focuses)
@@ -295,7 +325,6 @@ TEST_F(KeyOnceTest, AKeyTheViewLeavesIsPreTranslatedOnceThoughADialogTookItsRele
     view->setFocus(Qt::OtherFocusReason);
     QApplication::processEvents();
     ASSERT_EQ(QApplication::focusWidget(), view);
-    sendKey(frame().windowHandle(), true, Qt::Key_K, Qt::NoModifier, false);
-    QApplication::processEvents();
+    press(&frame(), Qt::Key_K, Qt::NoModifier);
     EXPECT_EQ(log, (std::vector<std::string>{"pre K", "key K"}));
 }
