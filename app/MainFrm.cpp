@@ -587,16 +587,10 @@ bool CMainFrame::preTranslateKey(QKeyEvent& event)
             child->close();
         return true;
     }
-    const SeenKey seen{&event, event.key(), static_cast<int>(event.modifiers()), event.timestamp()};
-    if (!(m_lastPreTranslated == seen)) {
-        m_lastPreTranslated = seen;
-        m_lastKeyConsumed = false;
-        if (CChildFrame* child = activeChild())
-            if (platform::ViewBase* view = child->activeView())
-                m_lastKeyConsumed = view->preTranslateKey(event);
-    }
-    if (m_lastKeyConsumed)
-        return true;
+    if (CChildFrame* child = activeChild())
+        if (platform::ViewBase* view = child->activeView())
+            if (view->preTranslateKey(event))
+                return true;
     if (!wouldTranslate(event))
         return false;
     if (const platform::AccelEntry* accel = frameAccelerator(event))
@@ -673,12 +667,6 @@ void CMainFrame::activateWindowInFrontBefore()
 
 bool CMainFrame::preTranslateOwnedKey(QWidget* window, QWidget* receiver, QKeyEvent& event)
 {
-    // Each widget on the key's way up to the window sees it here: decide once.
-    const SeenKey seen{&event, event.key(), static_cast<int>(event.modifiers()), event.timestamp()};
-    if (m_lastPreTranslated == seen)
-        return m_lastKeyConsumed;
-    m_lastPreTranslated = seen;
-    m_lastKeyConsumed = true;
     // A document's panel: its own shortcuts, then the keys of the view it works on. The keys act
     // on what the user sees: the panel's document comes to the front first.
     auto* panel = dynamic_cast<CDLG_2DSpline_Setting*>(window);
@@ -690,10 +678,8 @@ bool CMainFrame::preTranslateOwnedKey(QWidget* window, QWidget* receiver, QKeyEv
             activateWindowInFrontBefore();
         return true;
     }
-    if (platform::keyUsedByControl(receiver, event)) {
-        m_lastKeyConsumed = false;
+    if (platform::keyUsedByControl(receiver, event))
         return false;
-    }
     CMosk_2Dview* view = panel ? panel->m_pView : nullptr;
     CChildFrame* child = activeChild();
     if (view) {
@@ -720,7 +706,6 @@ bool CMainFrame::preTranslateOwnedKey(QWidget* window, QWidget* receiver, QKeyEv
             openMenuOfMnemonic(menu);
             return true;
         }
-        m_lastKeyConsumed = false;
         return false;
     }
     platform::ViewBase* target = view ? static_cast<platform::ViewBase*>(view) : child ? child->activeView() : nullptr;
@@ -835,7 +820,7 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
     if (type == QEvent::MouseButtonRelease || type == QEvent::KeyRelease || type == QEvent::FocusIn)
         scheduleToolBarUpdate();
     if (type == QEvent::KeyRelease) {
-        m_lastPreTranslated = SeenKey{};
+        platform::noteKeyRelease(*static_cast<QKeyEvent*>(event));
         return false;
     }
     // A click in a panel, or the wheel turned over it, brings its document's window to the front
@@ -863,16 +848,14 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
     auto* ke = static_cast<QKeyEvent*>(event);
     // The menu accelerators work from the frame's own modeless windows (the documents' panels)
     // too.
-    if (QWidget* owned = ownedWindowOf(w)) {
-        if (type == QEvent::ShortcutOverride) {
-            if (!ownedWindowWouldTranslate(w, *ke))
-                return false;
-            ke->accept();
-            return true;
-        }
-        return preTranslateOwnedKey(owned, w, *ke);
+    QWidget* owned = ownedWindowOf(w);
+    if (owned && type == QEvent::ShortcutOverride) {
+        if (!ownedWindowWouldTranslate(w, *ke))
+            return false;
+        ke->accept();
+        return true;
     }
-    if (w->window() != this)
+    if (!owned && w->window() != this)
         return false;
     if (type == QEvent::ShortcutOverride) {
         if (wouldTranslate(*ke)) {
@@ -881,7 +864,38 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
         }
         return false;
     }
-    return preTranslateKey(*ke);
+    // Each widget on the key's way up to the window sees it here: it is decided on once.
+    if (keyGoesOnUp(w, *ke))
+        return false;
+    const bool taken = owned ? preTranslateOwnedKey(owned, w, *ke) : preTranslateKey(*ke);
+    if (!taken)
+        keyLeftUntaken(w, *ke);
+    return taken;
+}
+
+bool CMainFrame::keyGoesOnUp(QWidget* w, const QKeyEvent& event)
+{
+    for (KeyOnItsWay& k : m_keysOnTheirWay)
+        if (k.event == &event && k.key == event.key() && k.modifiers == static_cast<int>(event.modifiers()) &&
+            k.timestamp == event.timestamp() && k.autoRepeat == event.isAutoRepeat() && k.at &&
+            k.at->parentWidget() == w) {
+            k.at = w;
+            return true;
+        }
+    return false;
+}
+
+void CMainFrame::keyLeftUntaken(QWidget* w, const QKeyEvent& event)
+{
+    // A press kept here has ended its way, or its object now holds this one.
+    m_keysOnTheirWay.erase(std::remove_if(m_keysOnTheirWay.begin(), m_keysOnTheirWay.end(),
+                                          [&event](const KeyOnItsWay& k) { return !k.at || k.event == &event; }),
+                           m_keysOnTheirWay.end());
+    constexpr size_t kKept = 8;  // presses in dialogs that keys opened, one inside another
+    if (m_keysOnTheirWay.size() >= kKept)
+        m_keysOnTheirWay.erase(m_keysOnTheirWay.begin());
+    m_keysOnTheirWay.push_back(KeyOnItsWay{&event, event.key(), static_cast<int>(event.modifiers()),
+                                           event.timestamp(), event.isAutoRepeat(), w});
 }
 
 // ---- full screen

@@ -82,7 +82,7 @@ public:
     bool executeCommand(int id);
     platform::CmdUI updateCommand(int id) const;
     // The key handling of the window, in order: F12, the active view's pre-translation (which
-    // consumes nothing), the accelerator table. True when the key was consumed.
+    // takes the keys it acts on), the accelerator table. True when the key was consumed.
     bool preTranslateKey(QKeyEvent& event);
 
     // Routes the first dropped file like File > Open; the others are ignored.
@@ -152,19 +152,25 @@ private:
     QMdiArea* m_mdiArea = nullptr;
     platform::MenuHooks m_menuHooks;
     int m_currentMenu = 0;
-    // The key event last shown to the view, so that its propagation to parent widgets does not
-    // show it again.
-    struct SeenKey {
+    // A key press that no one took where it was sent goes on up through the widgets that hold
+    // that widget, and the application's filter sees it at each of them: it is pre-translated at
+    // the first only. A dialog that the key opened has run its own event loop before the press goes
+    // on up, with other keys in it (the press's release, a held key's repeats), so the press is
+    // known by its event and the widget that saw it last, not by the key that came last.
+    struct KeyOnItsWay {
         const QKeyEvent* event = nullptr;
         int key = 0;
         int modifiers = 0;
         quint64 timestamp = 0;
-        bool operator==(const SeenKey& o) const
-        {
-            return event == o.event && key == o.key && modifiers == o.modifiers && timestamp == o.timestamp;
-        }
-    } m_lastPreTranslated;
-    bool m_lastKeyConsumed = false;  // the view acted on that key: no accelerator runs
+        bool autoRepeat = false;
+        QPointer<QWidget> at;
+    };
+    std::vector<KeyOnItsWay> m_keysOnTheirWay;
+    // Whether the press, seen at `w`, is one pre-translated at a widget below `w` and not taken
+    // there; it is then followed to `w`.
+    bool keyGoesOnUp(QWidget* w, const QKeyEvent& event);
+    // The press was pre-translated at `w` and not taken: it may go on up.
+    void keyLeftUntaken(QWidget* w, const QKeyEvent& event);
     bool m_closing = false;
     bool m_toolBarUpdatePending = false;
     // The frame or panel active last (before a modal box), and whether a modal box has closed

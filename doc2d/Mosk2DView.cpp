@@ -31,6 +31,7 @@
 #include "platform/core/StatusPanes.h"
 #include "platform/core/Text.h"
 #include "platform/gdi/PainterGraphics.h"
+#include "platform/qt/Accelerators.h"
 #include "platform/qt/BusyCursor.h"
 #include "platform/qt/DialogTemplate.h"
 #include "platform/qt/ModifierKeys.h"
@@ -84,6 +85,20 @@ private:
     };
     std::vector<Entry> m_entries;
 };
+
+// A line whose vertices a drag of "Move V" moved: its box and handles follow it, and so does the
+// selection's box when the line is selected.
+void boxFollowsLine(CMosk_2Ddoc& doc, int index)
+{
+    CPolygon* line = doc.lines()->getLine(index);
+    if (!line)
+        return;
+    line->updateBoundingBox();
+    line->updateScreenPoints();
+    CSelectionBox& sel = *doc.selection();
+    if (sel.findSelected(index) >= 0)
+        sel.updateBox(false);
+}
 
 // Handle code under nothing; inside a selected line.
 constexpr int kNoHandle = 11;
@@ -1107,6 +1122,8 @@ void CMosk_2Dview::moveMoveVertex(const QPoint& pt)
         m_dragging = false;
         g_startArrowGrabbed = false;
         g_endArrowGrabbed = false;
+    } else {
+        boxFollowsLine(*doc, doc->m_pickedLine);
     }
     update();
 }
@@ -1131,6 +1148,7 @@ void CMosk_2Dview::releaseMoveVertex(const QPoint& pt)
         else if (m_moveAlongY)
             x = static_cast<int>(std::lround(cur.X));
         line->moveVertexScreenInt(doc->m_pickedVertex, x, y);
+        boxFollowsLine(*doc, doc->m_pickedLine);
     }
     m_dragging = false;
     update();
@@ -1409,14 +1427,15 @@ bool CMosk_2Dview::handleKey(int key, bool ctrl, bool autoRepeat)
         return false;
     // The keys whose command opens a file or colour dialog or asks first ("Load", "Save", the
     // line colour): held down, they ran it again as soon as the dialog or the question had gone,
-    // so that the question about the user's work came twice. A repeat of them is dropped (a
-    // repeated Ctrl key is still taken, so that it reaches no accelerator either).
+    // so that the question about the user's work came twice. A repeat of them is taken and
+    // dropped.
     const bool opensADialog =
         ctrl ? (key == Qt::Key_L || key == Qt::Key_Q || key == Qt::Key_S) : key == Qt::Key_0;
     if (autoRepeat && opensADialog)
-        return ctrl;
+        return true;
     CSelectionBox& sel = *doc->selection();
-    bool consumed = false;
+    // A key the view acts on is taken: no accelerator and no widget around the view sees it too.
+    bool taken = true;
     auto listed = [this] { m_dragging = false; };
     auto tool = [&](int panelButton, int mode) {
         listed();
@@ -1429,7 +1448,6 @@ bool CMosk_2Dview::handleKey(int key, bool ctrl, bool autoRepeat)
             doc->loadPolygons();
     };
     if (ctrl) {
-        consumed = true;
         switch (key) {
             case Qt::Key_A:
                 listed();
@@ -1455,7 +1473,7 @@ bool CMosk_2Dview::handleKey(int key, bool ctrl, bool autoRepeat)
                 sel.restoreSelectedShapes();
                 break;
             default:
-                consumed = false;
+                taken = false;
                 break;
         }
     } else {
@@ -1489,31 +1507,38 @@ bool CMosk_2Dview::handleKey(int key, bool ctrl, bool autoRepeat)
                     doc->linkSelectedPair();
                 break;
             default:
+                taken = false;
                 break;
         }
     }
     switch (key) {
         case Qt::Key_Left:
             sel.translateSelection(-1.0, 0.0);
+            taken = true;
             break;
         case Qt::Key_Up:
             sel.translateSelection(0.0, -1.0);
+            taken = true;
             break;
         case Qt::Key_Right:
             sel.translateSelection(1.0, 0.0);
+            taken = true;
             break;
         case Qt::Key_Down:
             sel.translateSelection(0.0, 1.0);
+            taken = true;
             break;
         case Qt::Key_Insert:
             if (m_editMode == kModePick)
                 sel.duplicateSelectedLines();
+            taken = true;
             break;
         case Qt::Key_Delete:
             if (m_editMode == kModeMoveVertex)
                 doc->erasePickedVertex();
             else
                 doc->deleteSelected();
+            taken = true;
             break;
         default:
             break;
@@ -1522,20 +1547,23 @@ bool CMosk_2Dview::handleKey(int key, bool ctrl, bool autoRepeat)
     if (CMosk_2Ddoc* still = document())
         still->updateLineStatus();
     update();
-    return consumed;
+    return taken;
 }
 
 bool CMosk_2Dview::preTranslateKey(const QKeyEvent& event)
 {
     if (event.type() != QEvent::KeyPress)
         return false;
-    return handleKey(event.key(), event.modifiers().testFlag(Qt::ControlModifier), event.isAutoRepeat());
+    return handleKey(event.key(), event.modifiers().testFlag(Qt::ControlModifier), platform::isKeyRepeat(event));
 }
 
 void CMosk_2Dview::keyPressEvent(QKeyEvent* event)
 {
     // With a main window, every key reaches the view through its pre-translation already.
-    if (!platform::mainFrame())
-        handleKey(event->key(), event->modifiers().testFlag(Qt::ControlModifier), event->isAutoRepeat());
+    if (!platform::mainFrame() &&
+        handleKey(event->key(), event->modifiers().testFlag(Qt::ControlModifier), platform::isKeyRepeat(*event))) {
+        event->accept();
+        return;
+    }
     QWidget::keyPressEvent(event);
 }

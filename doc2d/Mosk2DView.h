@@ -101,8 +101,8 @@ public:
     // being drawn as the old tool wants it and clears the pick.
     void selectTool(int mode);
 
-    // The view's keys, before the main window's accelerators. True when the view acted on a
-    // key that must not also run an accelerator (the Ctrl keys of its own table).
+    // The view's keys, before the main window's accelerators. True when the view took the key:
+    // it acted on it (or dropped a held key's repeat), and nothing else is to run it again.
     bool preTranslateKey(const QKeyEvent& event) override;
 
     CPseudoColorRGB& colorMap() { return *m_pColorMap; }

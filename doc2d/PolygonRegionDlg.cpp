@@ -21,6 +21,7 @@
 #include "linedrawing/MultiPolygon.h"
 #include "linedrawing/SelectionBox.h"
 #include "platform/core/Text.h"
+#include "platform/qt/Accelerators.h"
 #include "platform/qt/ModifierKeys.h"
 #include "polygon/Polygon.h"
 #include "polygon/PolygonGlobals.h"
@@ -690,7 +691,7 @@ bool CDLG_2DSpline_Setting::PreTranslateMessage(const QKeyEvent& event)
     const bool inEdit = focusInEdit();
     // A held key does not run again what opens a file dialog or asks first: the repeat is taken
     // and dropped.
-    const bool repeat = event.isAutoRepeat();
+    const bool repeat = platform::isKeyRepeat(event);
     if (ctrl && key == Qt::Key_L && leftCtrlHeld(mods)) {
         if (!repeat)
             onLoadPolygons();

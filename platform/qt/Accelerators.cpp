@@ -106,6 +106,28 @@ const AccelEntry* findAccelerator(const AccelTable& table, int virtualKey, unsig
     return nullptr;
 }
 
+namespace {
+// The last key released and its time stamp (0: none; events made up without a time have 0).
+struct LastRelease {
+    int key = 0;
+    quint64 timestamp = 0;
+} g_lastRelease;
+}  // namespace
+
+bool isKeyRepeat(const QKeyEvent& event)
+{
+    if (event.isAutoRepeat())
+        return true;
+    return event.type() == QEvent::KeyPress && event.timestamp() != 0 && event.key() == g_lastRelease.key &&
+           event.timestamp() == g_lastRelease.timestamp;
+}
+
+void noteKeyRelease(const QKeyEvent& event)
+{
+    if (event.type() == QEvent::KeyRelease)
+        g_lastRelease = LastRelease{event.key(), event.timestamp()};
+}
+
 bool keyUsedByControl(const QWidget* focus, const QKeyEvent& event)
 {
     const int k = event.key();

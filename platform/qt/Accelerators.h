@@ -19,4 +19,11 @@ const AccelEntry* findAccelerator(const AccelTable& table, int virtualKey, unsig
 // dialog keys (Tab, Enter, Escape) everywhere. Such a key is no window's shortcut.
 bool keyUsedByControl(const QWidget* focus, const QKeyEvent& event);
 
+// Whether a key press is a repeat of a key held down. The window system marks most repeats; some
+// come unmarked (a dialog's own event loop took the one before), as a release and a press of the
+// key with one time stamp, which a key let go and pressed again never have.
+bool isKeyRepeat(const QKeyEvent& event);
+// Records a key release for isKeyRepeat; the application's key filter hands every release here.
+void noteKeyRelease(const QKeyEvent& event);
+
 }  // namespace platform

@@ -206,6 +206,46 @@ TEST_F(EditModesTest, CtrlClickSelectsInsideAShapeOrNearAnOpenLineAndToggles)
     EXPECT_EQ(sel().selected(), (std::vector<int>{1}));
 }
 
+// "Pick" as the README tells it: a plain click selects no line, not even the one under it, and
+// clears the selection unless the left Shift key is held; Ctrl+click adds or takes out the line
+// under it; a drag off the selection selects what lies wholly in its box; a drag on a selected
+// line moves the selection.
+TEST_F(EditModesTest, PickSelectsByCtrlClickAndByBoxAndAPlainClickSelectsNothing)
+{
+    addRects({{0, 0, 20, 20}, {30, 0, 50, 20}});
+    view->m_editMode = CMosk_2Dview::kModePick;
+    platform::ModifierKeyTracker tracker(false);
+    ASSERT_EQ(platform::modifierKeys(), &tracker);
+    click(screen(35, 12));  // on the second line
+    EXPECT_EQ(sel().selected(), std::vector<int>{});
+    click(screen(35, 12), Qt::ControlModifier);
+    EXPECT_EQ(sel().selected(), (std::vector<int>{1}));
+    click(screen(5, 12), Qt::ControlModifier);
+    EXPECT_EQ(sel().selected(), (std::vector<int>{0, 1}));
+    click(screen(5, 12), Qt::ControlModifier);
+    EXPECT_EQ(sel().selected(), (std::vector<int>{1}));
+    click(screen(5, 12));  // on the first line, not selected: the selection goes
+    EXPECT_EQ(sel().selected(), std::vector<int>{});
+
+    drag(view.get(), screen(-5, -5), screen(25, 25));  // holds the first line wholly
+    EXPECT_EQ(sel().selected(), (std::vector<int>{0}));
+    drag(view.get(), screen(25, -5), screen(40, 25));  // holds half of the second
+    EXPECT_EQ(sel().selected(), std::vector<int>{});
+    drag(view.get(), screen(-5, -5), screen(25, 25));
+    tracker.feed(platform::VK_LSHIFT, true);
+    click(screen(60, 40), Qt::ShiftModifier);  // off every line, with the left Shift key
+    tracker.feed(platform::VK_LSHIFT, false);
+    EXPECT_EQ(sel().selected(), (std::vector<int>{0}));
+
+    click(screen(5, 12));  // on the selection: kept, nothing moves
+    EXPECT_EQ(sel().selected(), (std::vector<int>{0}));
+    EXPECT_NEAR(vertex(0, 0).x, 0.0, 1e-9);
+    drag(view.get(), screen(5, 12), screen(10, 15));
+    EXPECT_EQ(sel().selected(), (std::vector<int>{0}));
+    EXPECT_NEAR(vertex(0, 0).x, 5.0, 1e-9);
+    EXPECT_NEAR(vertex(0, 0).y, 3.0, 1e-9);
+}
+
 TEST_F(EditModesTest, RubberBandAddsOnlyWithTheLeftShiftKey)
 {
     addRects({{0, 0, 10, 10}, {20, 0, 30, 10}});
@@ -254,6 +294,33 @@ TEST_F(EditModesTest, MoveVertexDragsInsertsAndErases)
     EXPECT_NEAR(vertex(0, 1).y, 0.0, 1e-9);
     click(screen(20, 0), Qt::ControlModifier);
     EXPECT_EQ(lines().getLine(0)->getVertexNum(), 4);
+}
+
+// After a drag of "Move V" the line's box is the box of its new shape: picked again, the box's
+// handles stand at its new corners, and a rubber band over its old box no longer holds it.
+TEST_F(EditModesTest, AMoveVDragTakesTheLinesBoxAlong)
+{
+    addRects({{0, 0, 40, 30}});
+    view->m_editMode = CMosk_2Dview::kModeMoveVertex;
+    drag(view.get(), screen(40, 30), screen(50, 40));
+    expectVertices(*lines().getLine(0), {{0, 0}, {40, 0}, {50, 40}, {0, 30}});
+
+    QTest::keyClick(view.get(), Qt::Key_S);  // "Pick"
+    ASSERT_EQ(view->m_editMode, CMosk_2Dview::kModePick);
+    click(screen(20, 15), Qt::ControlModifier);
+    ASSERT_EQ(sel().selected(), (std::vector<int>{0}));
+    const CPolygon& line = *lines().getLine(0);
+    EXPECT_NEAR(line.getHandle(0).x, 0.0, 1e-9);
+    EXPECT_NEAR(line.getHandle(0).y, 0.0, 1e-9);
+    EXPECT_NEAR(line.getHandle(4).x, 50.0, 1e-9);
+    EXPECT_NEAR(line.getHandle(4).y, 40.0, 1e-9);
+    EXPECT_EQ(sel().hitTestHandle(screen(50, 40).x(), screen(50, 40).y()), 4);  // the lower-right corner
+    EXPECT_EQ(sel().hitTestHandle(screen(40, 30).x(), screen(40, 30).y()), 10);  // inside the line now
+
+    drag(view.get(), screen(-5, -5), screen(45, 35));
+    EXPECT_EQ(sel().selected(), std::vector<int>{});
+    drag(view.get(), screen(-5, -5), screen(55, 45));
+    EXPECT_EQ(sel().selected(), (std::vector<int>{0}));
 }
 
 TEST_F(EditModesTest, ErasingALineDownToOneVertexRemovesIt)
@@ -392,7 +459,7 @@ TEST_F(EditModesTest, CtrlKeysSelectAllAndRestoreShapes)
     EXPECT_DOUBLE_EQ(vertex(0, 0).x, 0.0);
 }
 
-TEST_F(EditModesTest, TheViewKeepsTheCtrlKeysItActsOnFromTheAccelerators)
+TEST_F(EditModesTest, TheViewTakesTheKeysItActsOnAndLeavesTheOthers)
 {
     addRects({{0, 0, 10, 10}});
     const auto press = [this](int key, Qt::KeyboardModifiers mods) {
@@ -406,8 +473,16 @@ TEST_F(EditModesTest, TheViewKeepsTheCtrlKeysItActsOnFromTheAccelerators)
     EXPECT_TRUE(messages.messages.empty());
     // Ctrl+Q is the line colour (cancelled), not a second command.
     EXPECT_TRUE(press(Qt::Key_Q, Qt::ControlModifier));
-    EXPECT_FALSE(press(Qt::Key_Right, Qt::NoModifier));
-    EXPECT_FALSE(press(Qt::Key_S, Qt::NoModifier));
+    // The keys of its table and the arrows are taken too: no widget around the view sees them.
+    EXPECT_TRUE(press(Qt::Key_Right, Qt::NoModifier));
+    EXPECT_TRUE(press(Qt::Key_S, Qt::NoModifier));
+    EXPECT_EQ(view->m_editMode, CMosk_2Dview::kModePick);
+    EXPECT_TRUE(press(Qt::Key_1, Qt::NoModifier));
+    EXPECT_EQ(view->m_editMode, CMosk_2Dview::kModePolygon);
+    // Keys of no action of its own go on to the accelerators and the widgets.
+    EXPECT_FALSE(press(Qt::Key_K, Qt::NoModifier));
+    EXPECT_FALSE(press(Qt::Key_F, Qt::NoModifier));
+    EXPECT_FALSE(press(Qt::Key_O, Qt::ControlModifier));
 }
 
 TEST_F(EditModesTest, LineColourKeyColoursTheSelectedLines)
