@@ -367,15 +367,18 @@ TEST_F(PanelTest, AShapeTooLargeToAnalyseOrTooSmallToCutIsRefusedBeforeAnythingC
          {{0, 0}, {1e-6, 0}, {1e-6, 4e-7}, {0, 4e-7}},
          {},
          "Init synthesis: the shape is too small to cut: its cages are 9.6e-07 units long and a slice is at least a "
-         "third of a unit wide, so 1 slice position fits where Init needs 3. Scale the shape about its centre up to "
-         "at least 0.702 units wide, tick \"uniform\", set \"#Slice:\" to 3 and press \"Init synthesis\" again; nothing "
-         "was changed. To scale it, press \"All\" in the \"Polygon and Region\" panel with \"Group\" unticked and "
-         "drag a right corner of a line's box outwards with Shift held (each line scales about its own centre).",
+         "third of a unit wide, so 1 slice position fits where Init needs 3. It must be at least 0.702 units wide, "
+         "702000 times its size, more than the mouse scales it by (a right corner of a line's box dragged across "
+         "the view with Shift held scales it about 1.5 times, and the view keeps its zoom): draw the shape again at "
+         "least that wide (a right double-click in the view shows one unit per pixel) or open a file that holds it "
+         "at that size, tick \"uniform\", set \"#Slice:\" to 3 and press \"Init synthesis\" again; nothing was "
+         "changed.",
          "Init synthesis: the shape is too small to cut: its cages are 9.6e-07 units long and a slice is at least a "
-         "third of a unit wide, so 1 slice position fits where Init needs 3. Scale the shape about its centre up to "
-         "at least 13.7 units wide and press \"Init synthesis\" again; nothing was changed. To scale it, press "
-         "\"All\" in the \"Polygon and Region\" panel with \"Group\" unticked and drag a right corner of a line's "
-         "box outwards with Shift held (each line scales about its own centre)."},
+         "third of a unit wide, so 1 slice position fits where Init needs 3. It must be at least 13.7 units wide, "
+         "1.37e+07 times its size, more than the mouse scales it by (a right corner of a line's box dragged across "
+         "the view with Shift held scales it about 1.5 times, and the view keeps its zoom): draw the shape again at "
+         "least that wide (a right double-click in the view shows one unit per pixel) or open a file that holds it "
+         "at that size and press \"Init synthesis\" again; nothing was changed."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
