@@ -2453,3 +2453,87 @@ TEST_F(PanelTest, PutClearsThePinsOfTheSelectedCage)
         EXPECT_EQ(view->m_editMode, CMosk_2Dview::kModeSynthesis);
     }
 }
+
+// A U with a hole near the sides of its right leg, cut at 6 uniform slice positions: a chain of
+// four pieces is found 20 shorter; with more holes wanted than any chain has, the right handle
+// dragged 180 further in keeps that chain where the length asks for three pieces. "output", asked
+// and answered Yes, writes the four pieces squeezed evenly between the handles, the hole squeezed
+// with the leg's piece that holds it: the reader takes the file, the hole inside the outline of
+// its record, and no box follows the write.
+TEST_F(PanelTest, ASqueezedChainIsWrittenWithItsHolesSqueezedInsideTheirPieces)
+{
+    auto* u = new CPolygon();
+    for (const Point2D& v : {Point2D{0, 0}, Point2D{850, 0}, Point2D{850, 400}, Point2D{650, 400}, Point2D{650, 150},
+                             Point2D{200, 150}, Point2D{200, 400}, Point2D{0, 400}})
+        u->m_pts.push_back(new Point2D(v));
+    u->m_closed = true;
+    CPolygon* hole = makeRect(672, 200, 830, 350);  // the leg's piece runs from 669.8 to 833
+    hole->reverse();
+    u->m_holes.push_back(PolygonPtr(hole));
+    u->update(true);
+    lines().addLine(u, true);
+    view->setTransform(0.4f, 20.0f, 20.0f);
+    if (!dlg->isChecked(1588))
+        clickButton(1588);  // "uniform"
+    type(1474, "6");
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        clickButton(1284);  // "Init synthesis"
+    }
+    ASSERT_TRUE(hasSynthesisModel(lines()));
+    SynthesisContext& S = lines().synthesis();
+    const double built = S.m_ArtiGraph_V[1].x - S.m_ArtiGraph_V[0].x;
+    dragRightHandleTo((built - 20.0) / built);
+    ASSERT_EQ(S.m_cagePath[0].size(), 4u);
+    ASSERT_TRUE(S.chainChosenAtPresentLength());
+    if (dlg->isChecked(1659))
+        clickButton(1659);  // the "#hole*" "Auto" off
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        type(1658, "40");
+        settle();
+    }
+    dragRightHandleTo((built - 200.0) / built);
+    ASSERT_EQ(S.m_cagePieceNum[0], 3);
+    ASSERT_EQ(S.m_cagePath[0].size(), 4u);
+    ASSERT_TRUE(S.keepsAnEarlierChain());
+    qmtest::TempDir tmp;
+    const std::string file = tmp.file("u.sply");
+    messages.messages.clear();
+    messages.questionAnswer = platform::kYes;
+    dialogs.fileAnswers.assign(1, file);
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        clickButton(1509);  // "output"
+    }
+    ASSERT_EQ(messages.takeTexts(),
+              std::vector<std::string>{"No assembly of the shape was found at its current length: the file would hold "
+                                       "the last chain found, squeezed or stretched to this length. Write it anyway?"});
+    CMultiPolygon back;
+    {
+        qmtest::StdoutCapture out;
+        ASSERT_TRUE(back.loadPolygonsFile(file.c_str(), false));
+    }
+    EXPECT_EQ(firstShapeDefect(back), "");
+    ASSERT_EQ(back.getLineNum(), 1);
+    CPolygon& outline = *back.getLine(0);
+    ASSERT_EQ(outline.m_holes.size(), 1u);
+    // The outline runs from the left handle to the right one, where the handles now stand.
+    outline.computeBoundingBox();
+    EXPECT_NEAR(outline.m_minX, 0.0, 3.0);
+    EXPECT_NEAR(outline.m_maxX, 650.0, 3.0);
+    for (const Point2D* v : outline.m_holes[0]->m_pts)
+        EXPECT_TRUE(pointInRing(outline.m_pts, *v)) << v->x << ", " << v->y;
+    // The hole within the stretch of the leg's piece, between the junctions its sections meet.
+    const auto at = std::find(S.m_cagePath[0].begin(), S.m_cagePath[0].end(), 5);
+    ASSERT_NE(at, S.m_cagePath[0].end());
+    const size_t j = static_cast<size_t>(at - S.m_cagePath[0].begin());
+    const double from = S.m_JoinCutsRev[0].at(j).m_points.at(0)[0], to = S.m_JoinCuts[0].at(j + 1).m_points.at(0)[0];
+    CPolygon& inLeg = *outline.m_holes[0];
+    inLeg.computeBoundingBox();
+    EXPECT_GT(inLeg.m_minX, from);
+    EXPECT_LT(inLeg.m_maxX, to);
+}
