@@ -1226,8 +1226,9 @@ TEST_F(PanelTest, OutputAtALengthWithoutAnAssemblyAsksBeforeWriting)
 }
 
 // The bundled ladder dragged 180 shorter, where no assembly is found: written through "Write it
-// anyway?", the last chain squeezed to this length lays two holes over each other. The box after
-// the write names the record and why "Init synthesis" would refuse it, as opening the file does.
+// anyway?", the last chain squeezed to this length lays two holes over each other. The question
+// names the holes that cross before a file is chosen; the box after the write names the record
+// and why "Init synthesis" would refuse it, as opening the file does.
 TEST_F(PanelTest, ASqueezedResultWrittenAnywayNamesTheRecordTheReaderRefuses)
 {
     ASSERT_TRUE(doc.OnOpenDocument(std::string(std::getenv("QM_SOURCE_DIR")) + "/data/samples/ladder.sply"));
@@ -1250,9 +1251,14 @@ TEST_F(PanelTest, ASqueezedResultWrittenAnywayNamesTheRecordTheReaderRefuses)
         qmtest::StderrCapture err;
         clickButton(1509);  // "output"
     }
-    // Asked about the squeezed chain, then about the shape it makes, both before the write.
+    // Asked about the squeezed chain with the polygons it makes cross, then about the shape it
+    // makes, both before the write.
     ASSERT_EQ(messages.messages.size(), 3u);
     EXPECT_EQ(messages.messages[0].kind, platform::MessageKind::QuestionDefaultNo);
+    EXPECT_EQ(messages.messages[0].text,
+              "No assembly of the shape was found at its current length: the file would hold the last chain found, "
+              "squeezed or stretched to this length, and some of its polygons cross each other: record 1 hole 1 and "
+              "record 1 hole 2 (2 crossings). Write it anyway?");
     EXPECT_EQ(messages.messages[1].kind, platform::MessageKind::QuestionDefaultNo);
     EXPECT_EQ(messages.messages[1].text,
               "The file would hold a shape that \"Init synthesis\" refuses: record 1 (holes 1 and 2 of line 1 overlap "
