@@ -384,15 +384,7 @@ TEST_F(PanelTest, AShapeTooLargeToAnalyseOrTooSmallToCutIsRefusedBeforeAnythingC
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(doc.OnOpenDocument(qmtest::dataPath("synth_bar_two_holes.sply")));
         view->setTransform(2.0f, 20.0f, 100.0f);
-        if (!dlg->isChecked(1588))
-            clickButton(1588);  // "uniform"
-        type(1474, "6");
-        {
-            qmtest::StdoutCapture out;
-            qmtest::StderrCapture err;
-            clickButton(1284);  // "Init synthesis"
-        }
-        ASSERT_TRUE(hasSynthesisModel(lines()));
+        ASSERT_TRUE(initUniform("6"));
         dragRightHandleTo(1.3);
         SynthesisContext& S = lines().synthesis();
         const std::deque<int> path = S.m_cagePath.at(0);
@@ -1468,14 +1460,7 @@ TEST_F(PanelTest, ATickOfUniformDoesNotMakeAnEarlierChainCountAsChosen)
 
     clickButton(1588);  // "uniform" off
     ASSERT_FALSE(g_uniformSlicing);
-    if (dlg->isChecked(1659))
-        clickButton(1659);  // the "#hole*" "Auto" off
-    {
-        qmtest::StdoutCapture out;
-        qmtest::StderrCapture err;
-        type(1658, "40");
-        settle();
-    }
+    wantHoles("40");
     ASSERT_EQ(g_targetHoles, 40);
     dragTo(2.3);
     ASSERT_EQ(S.m_cagePath[0], chosen);  // nothing with 40 holes: the 20 pieces chosen at 2x stay
@@ -2479,28 +2464,13 @@ TEST_F(PanelTest, ASqueezedChainIsWrittenWithItsHolesSqueezedInsideTheirPieces)
     u->update(true);
     lines().addLine(u, true);
     view->setTransform(0.4f, 20.0f, 20.0f);
-    if (!dlg->isChecked(1588))
-        clickButton(1588);  // "uniform"
-    type(1474, "6");
-    {
-        qmtest::StdoutCapture out;
-        qmtest::StderrCapture err;
-        clickButton(1284);  // "Init synthesis"
-    }
-    ASSERT_TRUE(hasSynthesisModel(lines()));
+    ASSERT_TRUE(initUniform("6"));
     SynthesisContext& S = lines().synthesis();
     const double built = S.m_ArtiGraph_V[1].x - S.m_ArtiGraph_V[0].x;
     dragRightHandleTo((built - 20.0) / built);
     ASSERT_EQ(S.m_cagePath[0].size(), 4u);
     ASSERT_TRUE(S.chainChosenAtPresentLength());
-    if (dlg->isChecked(1659))
-        clickButton(1659);  // the "#hole*" "Auto" off
-    {
-        qmtest::StdoutCapture out;
-        qmtest::StderrCapture err;
-        type(1658, "40");
-        settle();
-    }
+    wantHoles("40");
     dragRightHandleTo((built - 200.0) / built);
     ASSERT_EQ(S.m_cagePieceNum[0], 3);
     ASSERT_EQ(S.m_cagePath[0].size(), 4u);
