@@ -2512,4 +2512,15 @@ TEST_F(PanelTest, ASqueezedChainIsWrittenWithItsHolesSqueezedInsideTheirPieces)
     inLeg.computeBoundingBox();
     EXPECT_GT(inLeg.m_minX, from);
     EXPECT_LT(inLeg.m_maxX, to);
+    // The view draws it so: at x 170, just inside the leg's piece (from 171) and left of the hole
+    // squeezed (from 171.3, where unsqueezed it would begin at 168.6), the shape is filled as at
+    // x 160 in the piece before; the middle of the hole at x 250 is not.
+    view->setTransform(2.0f, -140.0f, -400.0f);
+    const QImage img = rendered();
+    auto pixelAt = [&](double x, double y) {
+        const QPoint p = screen(x, y);
+        return img.pixel(p.x(), p.y());
+    };
+    EXPECT_EQ(pixelAt(170.0, 275.0), pixelAt(160.0, 275.0));
+    EXPECT_NE(pixelAt(250.0, 275.0), pixelAt(160.0, 275.0));
 }
