@@ -455,11 +455,15 @@ bool CDLG_2DSpline_Setting::confirmResultToWrite(CMultiPolygon& set)
         return platform::messageSink().show(platform::MessageKind::QuestionDefaultNo, platform::applicationTitle(),
                                             text) == platform::kYes;
     };
-    // At a length where no chain was found the assembly would be the last chain deformed to it.
-    if (set.hasSynthesis() && set.synthesis().keepsAnEarlierChain() &&
-        !writeAnyway("No assembly of the shape was found at its current length: the file would hold the last "
-                     "chain found, squeezed or stretched to this length. Write it anyway?"))
-        return false;
+    // At a length where no chain was found the assembly would be the last chain deformed to it;
+    // polygons that it makes cross are named with it.
+    if (set.hasSynthesis() && set.synthesis().keepsAnEarlierChain()) {
+        const std::string crossing = resultRecordsCrossing(set);
+        if (!writeAnyway("No assembly of the shape was found at its current length: the file would hold the last "
+                         "chain found, squeezed or stretched to this length" +
+                         (crossing.empty() ? std::string() : ", and " + crossing) + ". Write it anyway?"))
+            return false;
+    }
     // A result the shape reader would refuse is asked about before it can replace a file, as the
     // write would find it.
     const std::string refused = resultRecordsRefused(set);

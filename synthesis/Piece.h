@@ -124,6 +124,17 @@ private:
     std::vector<std::pair<const CPolygon*, CPolygon*>> m_copyMap;  // old -> new of the last copy
 };
 
+// How the regions of a piece (its lone regions and holes) follow its sections when they are bent
+// to junctions that lie nearer together or further apart than the piece is wide (a chain squeezed
+// or stretched to a length): scaled along the unit direction `u` by `k` about `a`, then moved by
+// `shift` along `u`, before the piece's own move. None (`any` false) for a piece placed at its
+// own width.
+struct RegionSqueeze {
+    Point2D a, u;
+    double k = 1.0, shift = 0.0;
+    bool any = false;
+};
+
 class CPiece {
 public:
     CPiece() = default;
@@ -164,6 +175,8 @@ public:
     // Moves (rotates about m_refPoint) the lone regions and every section's holes.
     void translateRegions(double dx, double dy);
     void rotateRegions(float angle);
+    // Scales and moves the lone regions and every section's holes as `s` says.
+    void squeezeRegions(const RegionSqueeze& s);
     // Rotates every drawable about m_refPoint.
     void rotateDrawables(float angle);
     // Every section against the two join records (start side, end side) / the handle's cuts /
@@ -221,6 +234,15 @@ void resampleKeepingVertices(CPolygon& line);
 
 // Rescales the values in place to [0, 1]; unchanged when their range is not above 1e-10.
 void normalizeRange(std::vector<float>& v);
+
+// The squeeze of the regions of cage piece `p` placed by `d` with its sections bent to the join
+// records `start` and `end`: its own start and end cuts, moved by d, go to where the records lie
+// along the line from one to the other.
+RegionSqueeze squeezeOfPiece(const CPiece& p, const CPieceCut& start, const CPieceCut& end, const Point2D& d);
+// The same for handle `h` of one cut, placed by `d` with its sections bent to `cuts`: its node
+// moves by d, its cut goes to where the handle's record lies.
+RegionSqueeze squeezeOfHandle(const CPiece& h, const Point2D& node, const std::vector<CPieceCut>& cuts,
+                              const Point2D& d);
 
 // Rotates every polygon about (cx, cy) by `angle` (radians).
 void rotatePolygons(const std::vector<CPolygon*>& polygons, float angle, float cx, float cy);

@@ -222,6 +222,87 @@ void CPiece::translateRegions(double dx, double dy)
         s.translateHoles(dx, dy);
 }
 
+namespace {
+
+// Scales a polygon along the unit direction u by k about a (across u it keeps its place).
+void scaleAlong(CPolygon& p, const Point2D& a, const Point2D& u, double k)
+{
+    if (u.y == 0.0) {
+        p.scaleX(k, a.x);
+    } else if (u.x == 0.0) {
+        p.scaleY(k, a.y);
+    } else {
+        const double theta = std::atan2(u.y, u.x);
+        p.rotate(-theta, a.x, a.y);
+        p.scaleX(k, a.x);
+        p.rotate(theta, a.x, a.y);
+    }
+}
+
+Point2D meanPoint(const CPieceCut& c)
+{
+    Point2D m;
+    for (const auto& q : c.m_points) {
+        m.x += q[0];
+        m.y += q[1];
+    }
+    return m / static_cast<double>(c.m_points.size());
+}
+
+// The squeeze that takes a to a2 and b to b2 along the line from a to b (positions before the
+// piece's move); none where they stay, or where the regions would be turned inside out.
+RegionSqueeze squeezeBetween(const Point2D& a, const Point2D& b, const Point2D& a2, const Point2D& b2)
+{
+    const Point2D ab = b - a;
+    const double L = std::hypot(ab.x, ab.y);
+    if (!(L > 0.0) || !std::isfinite(L))
+        return {};
+    const Point2D u = ab / L;
+    const Point2D da = a2 - a, db = b2 - b;
+    const double sa = da.x * u.x + da.y * u.y, sb = db.x * u.x + db.y * u.y;
+    const double k = 1.0 + (sb - sa) / L;
+    if (std::fabs(sa) <= 1e-9 * L && std::fabs(sb) <= 1e-9 * L)
+        return {};
+    if (!(k > 0.0) || !std::isfinite(k))
+        return {};
+    return {a, u, k, sa, true};
+}
+
+}  // namespace
+
+RegionSqueeze squeezeOfPiece(const CPiece& p, const CPieceCut& start, const CPieceCut& end, const Point2D& d)
+{
+    if (p.m_cutRecords.size() < 2 || p.m_cutRecords[0].m_points.empty() || p.m_cutRecords[1].m_points.empty() ||
+        start.m_points.empty() || end.m_points.empty())
+        return {};
+    return squeezeBetween(meanPoint(p.m_cutRecords[0]), meanPoint(p.m_cutRecords[1]), meanPoint(start) - d,
+                          meanPoint(end) - d);
+}
+
+RegionSqueeze squeezeOfHandle(const CPiece& h, const Point2D& node, const std::vector<CPieceCut>& cuts,
+                              const Point2D& d)
+{
+    if (h.m_cutRecords.size() != 1 || cuts.size() != 1 || h.m_cutRecords[0].m_points.empty() ||
+        cuts[0].m_points.empty())
+        return {};
+    return squeezeBetween(node, meanPoint(h.m_cutRecords[0]), node, meanPoint(cuts[0]) - d);
+}
+
+void CPiece::squeezeRegions(const RegionSqueeze& s)
+{
+    if (!s.any)
+        return;
+    auto squeeze = [&s](CPolygon& p) {
+        scaleAlong(p, s.a, s.u, s.k);
+        p.translate(s.shift * s.u.x, s.shift * s.u.y);
+    };
+    for (CPolygon* r : m_loneRegions)
+        squeeze(*r);
+    for (CPieceSection& section : m_sections)
+        for (CPolygon* h : section.m_outlineHoles)
+            squeeze(*h);
+}
+
 void CPiece::rotateRegions(float angle)
 {
     const float cx = static_cast<float>(m_refPoint[0]), cy = static_cast<float>(m_refPoint[1]);
@@ -818,6 +899,8 @@ void CMultiPolygon::assembleResultPieces()
             placeCopy(out, src);
             if (a != 0.0f)
                 out.rotateRegions(a);
+            else if (!onCurve && h < S.m_HandleCuts.size() && h < S.m_ArtiGraph_V.size())
+                out.squeezeRegions(squeezeOfHandle(src, S.m_ArtiGraph_V[h], S.m_HandleCuts[h], d));
             out.translateRegions(d.x, d.y);
             out.m_refPoint[0] += d.x;
             out.m_refPoint[1] += d.y;
@@ -857,6 +940,8 @@ void CMultiPolygon::assembleResultPieces()
             placeCopy(out, src);
             if (a != 0.0f)
                 out.rotateRegions(a);
+            else if (!onCurve && start && end)
+                out.squeezeRegions(squeezeOfPiece(src, *start, *end, d));
             out.translateRegions(d.x, d.y);
             out.m_refPoint[0] += d.x;
             out.m_refPoint[1] += d.y;

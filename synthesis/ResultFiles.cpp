@@ -358,22 +358,31 @@ std::string refusedRecordList(const std::vector<std::unique_ptr<CPolygon>>& read
     return list;
 }
 
+// "some of its polygons cross themselves: record 1 (3 crossings); some cross each other: records 1
+// and 2 (2 crossings)"; empty when none do.
+std::string crossingText(const std::string& self, const std::string& mutual)
+{
+    if (self.empty() && mutual.empty())
+        return std::string();
+    std::string text = "some of its polygons cross ";
+    if (!self.empty())
+        text += "themselves: " + self;
+    if (!self.empty() && !mutual.empty())
+        text += "; some cross ";
+    if (!mutual.empty())
+        text += "each other: " + mutual;
+    return text;
+}
+
 // The warning for a result written with crossings or with records the reader refuses; empty when
 // there are none.
-std::string resultWarning(const char* path, const std::string& self, const std::string& mutual,
-                          const std::string& refused)
+std::string resultWarning(const char* path, const std::string& crossing, const std::string& refused)
 {
-    if (self.empty() && mutual.empty() && refused.empty())
+    if (crossing.empty() && refused.empty())
         return std::string();
     std::string text = std::string(path) + " is written, but ";
-    if (!self.empty() || !mutual.empty()) {
-        text += "some of its polygons cross ";
-        if (!self.empty())
-            text += "themselves: " + self;
-        if (!self.empty() && !mutual.empty())
-            text += "; some cross ";
-        if (!mutual.empty())
-            text += "each other: " + mutual;
+    if (!crossing.empty()) {
+        text += crossing;
         if (refused.empty())
             return text + ".";
         text += ". Opened again, it ";
@@ -383,13 +392,10 @@ std::string resultWarning(const char* path, const std::string& self, const std::
     return text + "is a shape that \"Init synthesis\" refuses: " + refused + ".";
 }
 
-// The warning for the result file of the records at `path` whose text is `text`, decided on the
-// records as the file holds them.
-std::string resultFileWarning(const char* path, const std::vector<FileRecord>& records, const std::string& text)
+// The crossings of the records read back, each record's holes counted after its line, as
+// crossingText says them.
+std::string crossingsAsRead(std::vector<std::unique_ptr<CPolygon>>& read)
 {
-    std::vector<std::unique_ptr<CPolygon>> read = recordsAsRead(text, path);
-    const std::string refused = refusedRecordList(read, records.size());
-    // The crossings of the records read back, each record's holes counted after its line.
     std::vector<PolygonPtr> holes;
     std::vector<FileRecord> written;
     for (const auto& p : read) {
@@ -405,7 +411,16 @@ std::string resultFileWarning(const char* path, const std::vector<FileRecord>& r
     }
     const std::vector<FilePolygon> polygons = filePolygons(written);
     const ContactCounts counts = contactCounts(polygons);
-    return resultWarning(path, selfCrossingList(polygons, counts), mutualCrossingList(polygons, counts), refused);
+    return crossingText(selfCrossingList(polygons, counts), mutualCrossingList(polygons, counts));
+}
+
+// The warning for the result file of the records at `path` whose text is `text`, decided on the
+// records as the file holds them.
+std::string resultFileWarning(const char* path, const std::vector<FileRecord>& records, const std::string& text)
+{
+    std::vector<std::unique_ptr<CPolygon>> read = recordsAsRead(text, path);
+    const std::string refused = refusedRecordList(read, records.size());
+    return resultWarning(path, crossingsAsRead(read), refused);
 }
 
 // The records the set's result is written as: the result assembled, then its regions (each outline
@@ -464,6 +479,14 @@ std::string resultRecordsRefused(CMultiPolygon& set)
         return std::string();
     const std::vector<FileRecord> records = resultRecordsOf(set, false);
     return refusedRecordList(recordsAsRead(resultFileText(records), ""), records.size());
+}
+
+std::string resultRecordsCrossing(CMultiPolygon& set)
+{
+    if (!hasSynthesisModel(set) || modelWithoutChain(set))
+        return std::string();
+    std::vector<std::unique_ptr<CPolygon>> read = recordsAsRead(resultFileText(resultRecordsOf(set, false)), "");
+    return crossingsAsRead(read);
 }
 
 bool writeResultRecords(const char* method, const char* path, const std::vector<ResultRecord>& records)

@@ -42,6 +42,11 @@ std::string resultFileWarning(const char* path, const std::vector<ResultRecord>&
 // the program refuses need not replace a good file.
 std::string resultRecordsRefused(CMultiPolygon& set);
 
+// The crossings of the file the set's synthesized result would be written as, named as the
+// warning names them: "some of its polygons cross each other: records 1 and 2 (2 crossings)";
+// empty when none cross or there is no result to write.
+std::string resultRecordsCrossing(CMultiPolygon& set);
+
 // Writes the records as the result file `path` for the step `method` ("CMultiPolygon::...", named
 // in the error boxes), then shows the warning of resultFileWarning when there is one. A record
 // with a coordinate that is not a finite number, or a file that cannot be written, is reported in

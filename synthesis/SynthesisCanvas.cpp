@@ -72,13 +72,51 @@ void drawWholeMoved(CPiece& piece, gdi::Graphics& g, double dx, double dy, const
     piece.translate(-dx, -dy);
 }
 
-// Seamless: the piece's sections already bent to their junctions; its regions moved by d (after
-// turning by a) and drawn with contours and fills, then put back.
-void drawRegionsMoved(CPiece& piece, gdi::Graphics& g, double dx, double dy, float a, const SynthesisCanvasFlags& flags)
+// The vertices of a piece's regions (lone regions, then each section's holes), to be put back
+// exactly after a squeeze drawn.
+std::vector<Point2D> regionVertices(const CPiece& piece)
+{
+    std::vector<Point2D> v;
+    auto add = [&v](const CPolygon* p) {
+        for (const Point2D* q : p->m_pts)
+            v.push_back(*q);
+    };
+    for (const CPolygon* r : piece.m_loneRegions)
+        add(r);
+    for (const CPieceSection& s : piece.m_sections)
+        for (const CPolygon* h : s.m_outlineHoles)
+            add(h);
+    return v;
+}
+
+void putBackRegionVertices(CPiece& piece, const std::vector<Point2D>& v)
+{
+    size_t k = 0;
+    auto put = [&](CPolygon* p) {
+        for (Point2D* q : p->m_pts)
+            *q = v[k++];
+        p->update(false);
+    };
+    for (CPolygon* r : piece.m_loneRegions)
+        put(r);
+    for (CPieceSection& s : piece.m_sections)
+        for (CPolygon* h : s.m_outlineHoles)
+            put(h);
+}
+
+// Seamless: the piece's sections already bent to their junctions; its regions squeezed as the
+// sections are, moved by d (after turning by a) and drawn with contours and fills, then put back.
+void drawRegionsMoved(CPiece& piece, gdi::Graphics& g, double dx, double dy, float a, const SynthesisCanvasFlags& flags,
+                      const RegionSqueeze& squeeze = {})
 {
     if (g_showResultRegion)
         for (CPieceSection& s : piece.m_sections)
             s.refreshScreenPoints();
+    std::vector<Point2D> before;
+    if (squeeze.any) {
+        before = regionVertices(piece);
+        piece.squeezeRegions(squeeze);
+    }
     if (a != 0.0f)
         piece.rotateRegions(a);
     piece.translateRegions(dx, dy);
@@ -86,6 +124,8 @@ void drawRegionsMoved(CPiece& piece, gdi::Graphics& g, double dx, double dy, flo
     piece.translateRegions(-dx, -dy);
     if (a != 0.0f)
         piece.rotateRegions(-a);
+    if (squeeze.any)
+        putBackRegionVertices(piece, before);
 }
 
 // The two join records the result assembly bends piece j of cage i to (null when missing).
@@ -279,9 +319,13 @@ void drawPlacedPieces(CMultiPolygon& set, gdi::Graphics& g, const SynthesisCanva
         if (S.m_seamlessCuts && !handleCutsBuilt) {
             drawWholeMoved(S.m_Handle[h], g, dx, dy, flags);
         } else if (S.m_seamlessCuts) {
-            if (h < S.m_HandleCuts.size())
+            RegionSqueeze squeeze;
+            if (h < S.m_HandleCuts.size()) {
                 S.m_Handle[h].deformSectionsToHandleCuts(S.m_HandleCuts[h]);
-            drawRegionsMoved(S.m_Handle[h], g, dx, dy, 0.0f, flags);
+                squeeze = squeezeOfHandle(S.m_Handle[h], S.m_ArtiGraph_V[h], S.m_HandleCuts[h],
+                                          S.m_ArtiGraph_Vcur[h] - S.m_ArtiGraph_V[h]);
+            }
+            drawRegionsMoved(S.m_Handle[h], g, dx, dy, 0.0f, flags, squeeze);
         } else {
             drawMoved(S.m_Handle[h], g, dx, dy, flags);
         }
@@ -303,9 +347,13 @@ void drawPlacedPieces(CMultiPolygon& set, gdi::Graphics& g, const SynthesisCanva
                 const CPieceCut* start = nullptr;
                 const CPieceCut* end = nullptr;
                 joinRecords(S, i, j, n, start, end);
-                if (start && end)
+                RegionSqueeze squeeze;
+                if (start && end) {
                     piece->deformSectionsToJoinCuts(*start, *end);
-                drawRegionsMoved(*piece, g, dx, dy, 0.0f, flags);
+                    squeeze = squeezeOfPiece(*piece, *start, *end,
+                                             p - Point2D(piece->m_refPoint[0], piece->m_refPoint[1]));
+                }
+                drawRegionsMoved(*piece, g, dx, dy, 0.0f, flags, squeeze);
             } else {
                 drawMoved(*piece, g, dx, dy, flags);
             }

@@ -916,7 +916,11 @@ void CMultiPolygon::placeResultPoints()
         const Point2D start = S.m_cageAxis[c][0], end = S.m_cageAxis[c][1];
         std::vector<Point2D>& pts = S.m_resultPoints[c];
         if (g_uniformSlicing) {
-            const int count = at(S.m_cagePieceNum, static_cast<int>(c));
+            // Evenly along the axis, one point per piece of the chain: a chain kept from another
+            // length holds another count of pieces than the length now asks for, and is squeezed
+            // or stretched whole onto the axis.
+            const std::deque<int>& path = S.m_cagePath[c];
+            const int count = path.empty() ? at(S.m_cagePieceNum, static_cast<int>(c)) : static_cast<int>(path.size());
             if (count <= 0)
                 continue;
             pts.resize(static_cast<size_t>(count));

@@ -382,6 +382,10 @@ constexpr const char* kScaleAsOne =
 constexpr const char* kScaleLineByLine =
     " To scale it, press \"All\" in the \"Polygon and Region\" panel with \"Group\" unticked and drag a right "
     "corner of a line's box outwards with Shift held (each line scales about its own centre).";
+// A corner dragged across the view scales a line about one and a half times, and the view keeps
+// its zoom: the next corner lies outside it, and the wheel brings a view fitted to a small shape
+// back out by a hundredth at a time. A shape that must grow more is drawn or opened at its size.
+constexpr double kGrowthOfOneDrag = 1.5;
 
 // A box whose strip raster is too large: its size, the raster's, and the box to scale it to.
 std::string tooLargeToAnalyse(CMultiPolygon& set, const StripRasterSize& raster, int sliceNum)
@@ -415,8 +419,19 @@ std::string tooSmallToCut(CMultiPolygon& set, const UniformSliceLimit& limit, in
         limit.shortestCage, limit.positions, limit.positions == 1 ? " fits" : "s fit");
     if (!a.found)
         return text + " Nothing was changed.";
-    return text + platform::formatClassic(" Scale the shape about its centre up to at least %g units wide", a.width) +
-           settingsText(a) + " and press \"Init synthesis\" again; nothing was changed." + kScaleLineByLine;
+    const double growth = a.width / set.m_boxWidth;
+    if (growth <= kGrowthOfOneDrag)
+        return text +
+               platform::formatClassic(" Scale the shape about its centre up to at least %g units wide", a.width) +
+               settingsText(a) + " and press \"Init synthesis\" again; nothing was changed." + kScaleLineByLine;
+    return text +
+           platform::formatClassic(
+               " It must be at least %g units wide, %g times its size, more than the mouse scales it by (a right "
+               "corner of a line's box dragged across the view with Shift held scales it about 1.5 times, and the "
+               "view keeps its zoom): draw the shape again at least that wide (a right double-click in the view "
+               "shows one unit per pixel) or open a file that holds it at that size",
+               a.width, threeDigits(growth, false)) +
+           settingsText(a) + " and press \"Init synthesis\" again; nothing was changed.";
 }
 
 // Why the set's size keeps it from being analysed or cut, whatever the slicing (empty when it

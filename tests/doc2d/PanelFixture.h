@@ -147,21 +147,37 @@ protected:
     // Lets the coalesced re-runs happen.
     void settle() { QCoreApplication::processEvents(); }
 
+    // The "#hole*" "Auto" unticked and `holes` typed as the count wanted; the re-runs let happen.
+    void wantHoles(const std::string& holes)
+    {
+        if (dlg->isChecked(1659))
+            clickButton(1659);  // "Auto"
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        type(1658, holes);
+        settle();
+    }
+    // "uniform" ticked, `slices` typed into "#Slice:" and "Init synthesis" pressed quietly; false
+    // when Init made no model.
+    bool initUniform(const std::string& slices)
+    {
+        if (!dlg->isChecked(1588))
+            clickButton(1588);  // "uniform"
+        type(1474, slices);
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        clickButton(1284);  // "Init synthesis"
+        return hasSynthesisModel(lines());
+    }
     // A box from the origin, `width` x 40, drawn at `scale`, initialised quietly with "uniform" at
     // `slices` positions and "large table" as `largeTable`; false when Init made no model.
     bool initUniformBox(double width, float scale, const std::string& slices, bool largeTable)
     {
         addRects({{0, 0, width, 40}});
         view->setTransform(scale, 20.0f, 100.0f);
-        if (!dlg->isChecked(1588))
-            clickButton(1588);  // "uniform"
         if (dlg->isChecked(1580) != largeTable)
             clickButton(1580);  // "large table"
-        type(1474, slices);
-        qmtest::StdoutCapture out;
-        qmtest::StderrCapture err;
-        clickButton(1284);  // "Init synthesis"
-        return hasSynthesisModel(lines());
+        return initUniform(slices);
     }
     // Opens a file of the test data and presses "Init synthesis", its console output captured.
     void openAndInit(const std::string& name)

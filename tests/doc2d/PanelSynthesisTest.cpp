@@ -367,29 +367,24 @@ TEST_F(PanelTest, AShapeTooLargeToAnalyseOrTooSmallToCutIsRefusedBeforeAnythingC
          {{0, 0}, {1e-6, 0}, {1e-6, 4e-7}, {0, 4e-7}},
          {},
          "Init synthesis: the shape is too small to cut: its cages are 9.6e-07 units long and a slice is at least a "
-         "third of a unit wide, so 1 slice position fits where Init needs 3. Scale the shape about its centre up to "
-         "at least 0.702 units wide, tick \"uniform\", set \"#Slice:\" to 3 and press \"Init synthesis\" again; nothing "
-         "was changed. To scale it, press \"All\" in the \"Polygon and Region\" panel with \"Group\" unticked and "
-         "drag a right corner of a line's box outwards with Shift held (each line scales about its own centre).",
+         "third of a unit wide, so 1 slice position fits where Init needs 3. It must be at least 0.702 units wide, "
+         "702000 times its size, more than the mouse scales it by (a right corner of a line's box dragged across "
+         "the view with Shift held scales it about 1.5 times, and the view keeps its zoom): draw the shape again at "
+         "least that wide (a right double-click in the view shows one unit per pixel) or open a file that holds it "
+         "at that size, tick \"uniform\", set \"#Slice:\" to 3 and press \"Init synthesis\" again; nothing was "
+         "changed.",
          "Init synthesis: the shape is too small to cut: its cages are 9.6e-07 units long and a slice is at least a "
-         "third of a unit wide, so 1 slice position fits where Init needs 3. Scale the shape about its centre up to "
-         "at least 13.7 units wide and press \"Init synthesis\" again; nothing was changed. To scale it, press "
-         "\"All\" in the \"Polygon and Region\" panel with \"Group\" unticked and drag a right corner of a line's "
-         "box outwards with Shift held (each line scales about its own centre)."},
+         "third of a unit wide, so 1 slice position fits where Init needs 3. It must be at least 13.7 units wide, "
+         "1.37e+07 times its size, more than the mouse scales it by (a right corner of a line's box dragged across "
+         "the view with Shift held scales it about 1.5 times, and the view keeps its zoom): draw the shape again at "
+         "least that wide (a right double-click in the view shows one unit per pixel) or open a file that holds it "
+         "at that size and press \"Init synthesis\" again; nothing was changed."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(doc.OnOpenDocument(qmtest::dataPath("synth_bar_two_holes.sply")));
         view->setTransform(2.0f, 20.0f, 100.0f);
-        if (!dlg->isChecked(1588))
-            clickButton(1588);  // "uniform"
-        type(1474, "6");
-        {
-            qmtest::StdoutCapture out;
-            qmtest::StderrCapture err;
-            clickButton(1284);  // "Init synthesis"
-        }
-        ASSERT_TRUE(hasSynthesisModel(lines()));
+        ASSERT_TRUE(initUniform("6"));
         dragRightHandleTo(1.3);
         SynthesisContext& S = lines().synthesis();
         const std::deque<int> path = S.m_cagePath.at(0);
@@ -1223,8 +1218,9 @@ TEST_F(PanelTest, OutputAtALengthWithoutAnAssemblyAsksBeforeWriting)
 }
 
 // The bundled ladder dragged 180 shorter, where no assembly is found: written through "Write it
-// anyway?", the last chain squeezed to this length lays two holes over each other. The box after
-// the write names the record and why "Init synthesis" would refuse it, as opening the file does.
+// anyway?", the last chain squeezed to this length lays two holes over each other. The question
+// names the holes that cross before a file is chosen; the box after the write names the record
+// and why "Init synthesis" would refuse it, as opening the file does.
 TEST_F(PanelTest, ASqueezedResultWrittenAnywayNamesTheRecordTheReaderRefuses)
 {
     ASSERT_TRUE(doc.OnOpenDocument(std::string(std::getenv("QM_SOURCE_DIR")) + "/data/samples/ladder.sply"));
@@ -1247,9 +1243,14 @@ TEST_F(PanelTest, ASqueezedResultWrittenAnywayNamesTheRecordTheReaderRefuses)
         qmtest::StderrCapture err;
         clickButton(1509);  // "output"
     }
-    // Asked about the squeezed chain, then about the shape it makes, both before the write.
+    // Asked about the squeezed chain with the polygons it makes cross, then about the shape it
+    // makes, both before the write.
     ASSERT_EQ(messages.messages.size(), 3u);
     EXPECT_EQ(messages.messages[0].kind, platform::MessageKind::QuestionDefaultNo);
+    EXPECT_EQ(messages.messages[0].text,
+              "No assembly of the shape was found at its current length: the file would hold the last chain found, "
+              "squeezed or stretched to this length, and some of its polygons cross each other: record 1 hole 1 and "
+              "record 1 hole 2 (2 crossings). Write it anyway?");
     EXPECT_EQ(messages.messages[1].kind, platform::MessageKind::QuestionDefaultNo);
     EXPECT_EQ(messages.messages[1].text,
               "The file would hold a shape that \"Init synthesis\" refuses: record 1 (holes 1 and 2 of line 1 overlap "
@@ -1459,14 +1460,7 @@ TEST_F(PanelTest, ATickOfUniformDoesNotMakeAnEarlierChainCountAsChosen)
 
     clickButton(1588);  // "uniform" off
     ASSERT_FALSE(g_uniformSlicing);
-    if (dlg->isChecked(1659))
-        clickButton(1659);  // the "#hole*" "Auto" off
-    {
-        qmtest::StdoutCapture out;
-        qmtest::StderrCapture err;
-        type(1658, "40");
-        settle();
-    }
+    wantHoles("40");
     ASSERT_EQ(g_targetHoles, 40);
     dragTo(2.3);
     ASSERT_EQ(S.m_cagePath[0], chosen);  // nothing with 40 holes: the 20 pieces chosen at 2x stay
@@ -2449,4 +2443,84 @@ TEST_F(PanelTest, PutClearsThePinsOfTheSelectedCage)
         EXPECT_EQ(spy.calls, (Calls{"all(1)"}));
         EXPECT_EQ(view->m_editMode, CMosk_2Dview::kModeSynthesis);
     }
+}
+
+// A U with a hole near the sides of its right leg, cut at 6 uniform slice positions: a chain of
+// four pieces is found 20 shorter; with more holes wanted than any chain has, the right handle
+// dragged 180 further in keeps that chain where the length asks for three pieces. "output", asked
+// and answered Yes, writes the four pieces squeezed evenly between the handles, the hole squeezed
+// with the leg's piece that holds it: the reader takes the file, the hole inside the outline of
+// its record, and no box follows the write.
+TEST_F(PanelTest, ASqueezedChainIsWrittenWithItsHolesSqueezedInsideTheirPieces)
+{
+    auto* u = new CPolygon();
+    for (const Point2D& v : {Point2D{0, 0}, Point2D{850, 0}, Point2D{850, 400}, Point2D{650, 400}, Point2D{650, 150},
+                             Point2D{200, 150}, Point2D{200, 400}, Point2D{0, 400}})
+        u->m_pts.push_back(new Point2D(v));
+    u->m_closed = true;
+    CPolygon* hole = makeRect(672, 200, 830, 350);  // the leg's piece runs from 669.8 to 833
+    hole->reverse();
+    u->m_holes.push_back(PolygonPtr(hole));
+    u->update(true);
+    lines().addLine(u, true);
+    view->setTransform(0.4f, 20.0f, 20.0f);
+    ASSERT_TRUE(initUniform("6"));
+    SynthesisContext& S = lines().synthesis();
+    const double built = S.m_ArtiGraph_V[1].x - S.m_ArtiGraph_V[0].x;
+    dragRightHandleTo((built - 20.0) / built);
+    ASSERT_EQ(S.m_cagePath[0].size(), 4u);
+    ASSERT_TRUE(S.chainChosenAtPresentLength());
+    wantHoles("40");
+    dragRightHandleTo((built - 200.0) / built);
+    ASSERT_EQ(S.m_cagePieceNum[0], 3);
+    ASSERT_EQ(S.m_cagePath[0].size(), 4u);
+    ASSERT_TRUE(S.keepsAnEarlierChain());
+    qmtest::TempDir tmp;
+    const std::string file = tmp.file("u.sply");
+    messages.messages.clear();
+    messages.questionAnswer = platform::kYes;
+    dialogs.fileAnswers.assign(1, file);
+    {
+        qmtest::StdoutCapture out;
+        qmtest::StderrCapture err;
+        clickButton(1509);  // "output"
+    }
+    ASSERT_EQ(messages.takeTexts(),
+              std::vector<std::string>{"No assembly of the shape was found at its current length: the file would hold "
+                                       "the last chain found, squeezed or stretched to this length. Write it anyway?"});
+    CMultiPolygon back;
+    {
+        qmtest::StdoutCapture out;
+        ASSERT_TRUE(back.loadPolygonsFile(file.c_str(), false));
+    }
+    EXPECT_EQ(firstShapeDefect(back), "");
+    ASSERT_EQ(back.getLineNum(), 1);
+    CPolygon& outline = *back.getLine(0);
+    ASSERT_EQ(outline.m_holes.size(), 1u);
+    // The outline runs from the left handle to the right one, where the handles now stand.
+    outline.computeBoundingBox();
+    EXPECT_NEAR(outline.m_minX, 0.0, 3.0);
+    EXPECT_NEAR(outline.m_maxX, 650.0, 3.0);
+    for (const Point2D* v : outline.m_holes[0]->m_pts)
+        EXPECT_TRUE(pointInRing(outline.m_pts, *v)) << v->x << ", " << v->y;
+    // The hole within the stretch of the leg's piece, between the junctions its sections meet.
+    const auto at = std::find(S.m_cagePath[0].begin(), S.m_cagePath[0].end(), 5);
+    ASSERT_NE(at, S.m_cagePath[0].end());
+    const size_t j = static_cast<size_t>(at - S.m_cagePath[0].begin());
+    const double from = S.m_JoinCutsRev[0].at(j).m_points.at(0)[0], to = S.m_JoinCuts[0].at(j + 1).m_points.at(0)[0];
+    CPolygon& inLeg = *outline.m_holes[0];
+    inLeg.computeBoundingBox();
+    EXPECT_GT(inLeg.m_minX, from);
+    EXPECT_LT(inLeg.m_maxX, to);
+    // The view draws it so: at x 170, just inside the leg's piece (from 171) and left of the hole
+    // squeezed (from 171.3, where unsqueezed it would begin at 168.6), the shape is filled as at
+    // x 160 in the piece before; the middle of the hole at x 250 is not.
+    view->setTransform(2.0f, -140.0f, -400.0f);
+    const QImage img = rendered();
+    auto pixelAt = [&](double x, double y) {
+        const QPoint p = screen(x, y);
+        return img.pixel(p.x(), p.y());
+    };
+    EXPECT_EQ(pixelAt(170.0, 275.0), pixelAt(160.0, 275.0));
+    EXPECT_NE(pixelAt(250.0, 275.0), pixelAt(160.0, 275.0));
 }

@@ -362,13 +362,46 @@ TEST_F(InitSynthesis, AShapeScaledToTheSizeItsRefusalAdvisesIsTaken)
     set.getLine(0)->scale(1e-3, 1e-3, 0.0, 0.0);
     EXPECT_FALSE(init(set));
     expectWarning("Init synthesis: the shape is too small to cut: its cages are 0.0006672 units long and a slice "
-                  "is at least a third of a unit wide, so 1 slice position fits where Init needs 3. Scale the "
-                  "shape about its centre up to at least 0.702 units wide and press \"Init synthesis\" again; "
-                  "nothing was changed. To scale it, press \"All\" in the \"Polygon and Region\" panel with "
-                  "\"Group\" unticked and drag a right corner of a line's box outwards with Shift held (each line "
-                  "scales about its own centre).");
+                  "is at least a third of a unit wide, so 1 slice position fits where Init needs 3. It must be at "
+                  "least 0.702 units wide, 1010 times its size, more than the mouse scales it by (a right corner "
+                  "of a line's box dragged across the view with Shift held scales it about 1.5 times, and the view "
+                  "keeps its zoom): draw the shape again at least that wide (a right double-click in the view shows "
+                  "one unit per pixel) or open a file that holds it at that size and press \"Init synthesis\" "
+                  "again; nothing was changed.");
     EXPECT_EQ(set.synthesis().m_Piece.at(0).size(), 4u);
     EXPECT_EQ(errText, "");
+}
+
+// How a shape too small to cut is to be scaled: a shape one drag of a line's box brings to size is
+// scaled with the mouse; one that must grow further is drawn again or opened at its size, as the
+// drags do not get there in a few steps.
+TEST_F(InitSynthesis, AShapeTooSmallIsScaledByADragOrDrawnAgainAtItsSize)
+{
+    const struct {
+        double width;
+        const char* refusal;
+    } cases[] = {
+        {0.6,
+         "Init synthesis: the shape is too small to cut: its cages are 0.576 units long and a slice is at least a "
+         "third of a unit wide, so 2 slice positions fit where Init needs 3. Scale the shape about its centre up to "
+         "at least 0.702 units wide and press \"Init synthesis\" again; nothing was changed. To scale it, press "
+         "\"All\" in the \"Polygon and Region\" panel with \"Group\" unticked and drag a right corner of a line's "
+         "box outwards with Shift held (each line scales about its own centre)."},
+        {0.4,
+         "Init synthesis: the shape is too small to cut: its cages are 0.384 units long and a slice is at least a "
+         "third of a unit wide, so 2 slice positions fit where Init needs 3. It must be at least 0.702 units wide, "
+         "1.75 times its size, more than the mouse scales it by (a right corner of a line's box dragged across the "
+         "view with Shift held scales it about 1.5 times, and the view keeps its zoom): draw the shape again at least "
+         "that wide (a right double-click in the view shows one unit per pixel) or open a file that holds it at that "
+         "size and press \"Init synthesis\" again; nothing was changed."},
+    };
+    g_uniformSlicing = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        CMultiPolygon set;
+        set.addLine(makeRect(0, 0, c.width, c.width * 0.4).release(), true);
+        EXPECT_EQ(initSynthesisShapeRefusal(set, 3), c.refusal);
+    }
 }
 
 // What a size refusal tells the user to do, read from its text: the factor to scale the shape by
@@ -385,7 +418,8 @@ AdviceRead readAdvice(const std::string& text, double width, double height)
 {
     AdviceRead a;
     std::smatch m;
-    static const std::regex up(R"(Scale the shape about its centre up to at least ([0-9.e+-]+) units wide)");
+    static const std::regex up(
+        R"((?:Scale the shape about its centre up to at least|It must be at least) ([0-9.e+-]+) units wide)");
     static const std::regex down(R"(Scale the shape about its centre down to at most ([0-9.e+-]+) x ([0-9.e+-]+) units)");
     if (std::regex_search(text, m, up)) {
         a.factor = std::stod(m[1]) / width;

@@ -309,4 +309,49 @@ TEST(PieceHelpers, RotateAboutCentre)
     EXPECT_EQ(pts[1][0], 1.0);
 }
 
+// The regions of a slice between x 0 and 10 follow its cuts to the join records (positions
+// before its move by d): squeezed, stretched or moved along the cage as the records lie, and left
+// alone where the records lie as the cuts do or would turn them inside out. The regions of a
+// handle from its cut at x 10 to its node at x 20 follow its cut, the node staying.
+TEST(PieceHelpers, TheRegionsOfAPieceAreSqueezedAsItsCutsAre)
+{
+    auto record = [](double x) {
+        CPieceCut c;
+        c.m_points = {{x, 40.0, 0.0}, {x, 10.0, 0.0}};
+        return c;
+    };
+    const Point2D d(100.0, 7.0);
+    const struct {
+        const char* name;
+        double start, end;  // the join records' x, before the move by d
+        double lo, hi;      // the region's x range after the squeeze (2 to 8 when left alone)
+    } cases[] = {
+        {"at its own width", 0.0, 10.0, 2.0, 8.0},     {"squeezed to its start", 0.0, 5.0, 1.0, 4.0},
+        {"squeezed about its middle", 2.5, 7.5, 3.5, 6.5}, {"stretched", -5.0, 15.0, -1.0, 11.0},
+        {"moved whole", 3.0, 13.0, 5.0, 11.0},        {"turned inside out", 8.0, 2.0, 2.0, 8.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPiece piece = makeSlice({10.0, 40.0});
+        auto region = makeRect(2, 20, 8, 30);
+        piece.m_loneRegions.push_back(region.get());
+        piece.squeezeRegions(squeezeOfPiece(piece, record(c.start + d.x), record(c.end + d.x), d));
+        region->computeBoundingBox();
+        EXPECT_NEAR(region->m_minX, c.lo, 1e-9);
+        EXPECT_NEAR(region->m_maxX, c.hi, 1e-9);
+        EXPECT_NEAR(region->m_minY, 20.0, 1e-9);
+        EXPECT_NEAR(region->m_maxY, 30.0, 1e-9);
+        piece.m_loneRegions.clear();
+    }
+    CPiece handle;
+    handle.m_cutRecords = {record(10.0)};
+    auto region = makeRect(12, 20, 18, 30);
+    handle.m_loneRegions.push_back(region.get());
+    handle.squeezeRegions(squeezeOfHandle(handle, Point2D(20.0, 25.0), {record(15.0 + d.x)}, d));
+    region->computeBoundingBox();
+    EXPECT_NEAR(region->m_minX, 16.0, 1e-9);
+    EXPECT_NEAR(region->m_maxX, 19.0, 1e-9);
+    handle.m_loneRegions.clear();
+}
+
 }  // namespace
