@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "curves/BentSlab.h"
+#include "curves/SlabFoldUnion.h"
 #include "curves/SpaceCurve.h"
 
 namespace {
@@ -50,7 +51,8 @@ double at(const Point3D& p, int k)
 struct Overlap {
     double a, b;  // where the two triangles are laid, a <= b
     double area;
-    int faces;  // 0 both of the upper face, 1 both of the lower, 2 one of each
+    int faces;                    // 0 both of the upper face, 1 both of the lower, 2 one of each
+    std::uint32_t first, second;  // the two triangles (first < second)
 };
 
 struct Point2 {
@@ -143,58 +145,6 @@ void overlapOf(const BentTriangle& A, const BentTriangle& B, const std::vector<P
         b = clipLeft(b, a.corner[k], a.corner[(k + 1) % 3]);
     if (b.count >= 3)
         out.shared = b;
-}
-
-// The cells of a square grid of side `cell` whose centres lie in `part`, each as a key that also
-// holds `faces`. The grid lies across the axis of the world (x, y or z) the surface's normal where
-// the part was seen runs most along, and the part is seen along that axis: every pair of triangles
-// at one place (whose normals are all but the same) is then counted on one and the same grid, so
-// that a place several pairs cover is one set of cells however little their normals differ (a
-// grid across each pair's own normal would be turned a little from the next one's, and its cells,
-// numbered from the world's origin, would not meet). The part is taken from the plane through the
-// first triangle's first corner: where that triangle stands steeply on a slope, its part moves on
-// the grid with that corner's height, and a place can still be counted more than once.
-void coveredCells(const SharedPart& part, double cell, int faces, std::vector<std::uint64_t>& cells)
-{
-    const Point3D& n = part.normal;
-    const int axis = std::fabs(n.x) >= std::fabs(n.y) && std::fabs(n.x) >= std::fabs(n.z)
-                         ? 0
-                         : (std::fabs(n.y) >= std::fabs(n.z) ? 1 : 2);
-    const int b = (axis + 1) % 3, c = (axis + 2) % 3;
-    SmallPolygon p;
-    p.count = part.shared.count;
-    for (int k = 0; k < p.count; ++k) {
-        const Point3D q = part.origin + part.u * part.shared.corner[k].x + part.w * part.shared.corner[k].y;
-        p.corner[k] = {at(q, b), at(q, c)};
-    }
-    if (p.area() < 0.0)
-        std::reverse(p.corner.begin(), p.corner.begin() + p.count);
-    if (!(p.area() > 0.0))
-        return;
-    double lowX = p.corner[0].x, highX = lowX, lowY = p.corner[0].y, highY = lowY;
-    for (int k = 1; k < p.count; ++k) {
-        lowX = std::min(lowX, p.corner[k].x);
-        highX = std::max(highX, p.corner[k].x);
-        lowY = std::min(lowY, p.corner[k].y);
-        highY = std::max(highY, p.corner[k].y);
-    }
-    constexpr double kLimit = 536870911.0;  // 2^29 - 1 cells either way
-    const auto cellOf = [cell, kLimit](double v) { return std::clamp(std::floor(v / cell), -kLimit, kLimit); };
-    const double i0 = cellOf(lowX), i1 = cellOf(highX);
-    const double j0 = cellOf(lowY), j1 = cellOf(highY);
-    for (double i = i0; i <= i1; ++i)
-        for (double j = j0; j <= j1; ++j) {
-            const double x = (i + 0.5) * cell, y = (j + 0.5) * cell;
-            bool inside = true;
-            for (int k = 0; k < p.count && inside; ++k) {
-                const Point2 &a = p.corner[k], &q = p.corner[(k + 1) % p.count];
-                inside = (q.x - a.x) * (y - a.y) - (q.y - a.y) * (x - a.x) >= 0.0;
-            }
-            if (inside)
-                cells.push_back(static_cast<std::uint64_t>(faces) << 62 | static_cast<std::uint64_t>(axis) << 60 |
-                                static_cast<std::uint64_t>(i + kLimit + 1.0) << 30 |
-                                static_cast<std::uint64_t>(j + kLimit + 1.0));
-        }
 }
 
 // Triangles of the two faces over the same part of the flat slab (or next to it) are its two sides.
@@ -682,20 +632,29 @@ std::vector<std::uint32_t> trianglesToSearch(const SlabPatches& cut, const std::
 // axes that their boxes reach (twice as wide as the boxes on average); a pair is taken in the
 // first column both reach. The pairs found are given in the order of a grid of cubes (the cube
 // where the overlap of their boxes starts, then the lower and the higher triangle), which does
-// not depend on the search, so that the sums made of them do not either. The parts of the surface
-// the pairs cover both go to `covered` as the cells of side `coveredCell` whose centres they hold
-// (at most kMostCells of them, far more than a fold needs to be found).
-constexpr std::size_t kMostCells = std::size_t{1} << 24;
-template <typename Apart>
-std::vector<Overlap> overlaps(const std::vector<BentTriangle>& tris, const std::vector<std::uint32_t>& among,
-                              const Apart& knownApart, const std::vector<Point3D>& bent, double smallest,
-                              double coveredCell, std::vector<std::uint64_t>& covered)
-{
-    std::vector<Overlap> found;
-    if (tris.size() < 2 || among.size() < 2 || tris.size() >= (std::size_t{1} << 31))
-        return found;
-    const std::size_t n = tris.size();
+// not depend on the search, so that the sums made of them do not either.
+// The boxes of all the triangles of the bent faces: where they reach along each axis, their sizes
+// along each added up, and the cubes that order the pairs of overlaps(): about twice as large as a
+// triangle's box, at most 2^20 of them along each axis, numbered in the order of their places
+// along x, then y, then z.
+constexpr double kMaxCells = 1048576.0;  // cubes or columns along an axis, at most
+
+struct TriangleBoxes {
     std::array<double, 3> low{}, high{}, reach{};
+    double cube = 0.0;  // 0: the triangles take no room
+    std::uint64_t cubesY = 0, cubesZ = 0;
+    std::uint64_t cubeIndex(double v, int k) const
+    {
+        return static_cast<std::uint64_t>(std::max(0.0, std::floor((v - low[k]) / cube)));
+    }
+};
+
+TriangleBoxes triangleBoxes(const std::vector<BentTriangle>& tris)
+{
+    TriangleBoxes boxes;
+    if (tris.empty())
+        return boxes;
+    std::array<double, 3>&low = boxes.low, &high = boxes.high, &reach = boxes.reach;
     for (int k = 0; k < 3; ++k) {
         low[k] = at(tris[0].low, k);
         high[k] = at(tris[0].high, k);
@@ -712,24 +671,32 @@ std::vector<Overlap> overlaps(const std::vector<BentTriangle>& tris, const std::
         }
         extent += most;
     }
-    // The cubes that order the pairs: about twice as large as a triangle's box, at most 2^20 of
-    // them along each axis, numbered in the order of their places along x, then y, then z.
-    constexpr double kMaxCells = 1048576.0;
-    double cube = 2.0 * extent / static_cast<double>(n);
+    double cube = 2.0 * extent / static_cast<double>(tris.size());
     for (int k = 0; k < 3; ++k)
         cube = std::max(cube, (high[k] - low[k]) / kMaxCells);
     if (!(cube > 0.0) || !std::isfinite(cube))
+        return boxes;
+    boxes.cube = cube;
+    boxes.cubesY = boxes.cubeIndex(high[1], 1) + 1;
+    boxes.cubesZ = boxes.cubeIndex(high[2], 2) + 1;
+    return boxes;
+}
+
+template <typename Apart>
+std::vector<Overlap> overlaps(const std::vector<BentTriangle>& tris, const TriangleBoxes& boxes,
+                              const std::vector<std::uint32_t>& among, const Apart& knownApart,
+                              const std::vector<Point3D>& bent, double smallest)
+{
+    std::vector<Overlap> found;
+    if (tris.size() < 2 || among.size() < 2 || tris.size() >= (std::size_t{1} << 31) || !(boxes.cube > 0.0))
         return found;
-    const std::array<double, 3> cubeLow = low;
-    const auto cubeIndex = [cube, cubeLow](double v, int k) {
-        return static_cast<std::uint64_t>(std::max(0.0, std::floor((v - cubeLow[k]) / cube)));
-    };
-    const std::uint64_t cubesY = cubeIndex(high[1], 1) + 1, cubesZ = cubeIndex(high[2], 2) + 1;
-    const auto cubeOf = [&](const BentTriangle& A, const BentTriangle& B) {
+    const std::size_t n = tris.size();
+    std::array<double, 3> low = boxes.low, high = boxes.high, reach = boxes.reach;
+    const auto cubeOf = [&boxes](const BentTriangle& A, const BentTriangle& B) {
         std::array<std::uint64_t, 3> i{};
         for (int k = 0; k < 3; ++k)
-            i[k] = cubeIndex(std::max(at(A.low, k), at(B.low, k)), k);
-        return (i[0] * cubesY + i[1]) * cubesZ + i[2];
+            i[k] = boxes.cubeIndex(std::max(at(A.low, k), at(B.low, k)), k);
+        return (i[0] * boxes.cubesY + i[1]) * boxes.cubesZ + i[2];
     };
 
     // The sweep's axis, and the columns across the other two (at most 2^20 of them along each),
@@ -832,6 +799,7 @@ std::vector<Overlap> overlaps(const std::vector<BentTriangle>& tris, const std::
     struct Hit {
         std::uint64_t cube;
         std::uint32_t first, second;
+        double area;
     };
     std::vector<Hit> hits;
     for (std::size_t first = 0; first < entries.size();) {
@@ -861,25 +829,270 @@ std::vector<Overlap> overlaps(const std::vector<BentTriangle>& tris, const std::
                     continue;
                 SharedPart part;
                 overlapOf(A, B, bent, part);
-                if (part.shared.count >= 3 && part.shared.area() > smallest)
-                    hits.push_back({cubeOf(A, B), i, j});
+                const double area = part.shared.count >= 3 ? part.shared.area() : 0.0;
+                if (area > smallest)
+                    hits.push_back({cubeOf(A, B), i, j, area});
             }
         }
     }
     std::sort(hits.begin(), hits.end(), [](const Hit& x, const Hit& y) {
         return std::tie(x.cube, x.first, x.second) < std::tie(y.cube, y.first, y.second);
     });
-    SharedPart part;
+    found.reserve(hits.size());
     for (const Hit& h : hits) {
         const BentTriangle& A = tris[h.first];
         const BentTriangle& B = tris[h.second];
-        overlapOf(A, B, bent, part);
         const int faces = A.face == B.face ? A.face : 2;
-        found.push_back({std::min(A.arc, B.arc), std::max(A.arc, B.arc), part.shared.area(), faces});
-        if (covered.size() < kMostCells)
-            coveredCells(part, coveredCell, faces, covered);
+        found.push_back({std::min(A.arc, B.arc), std::max(A.arc, B.arc), h.area, faces, h.first, h.second});
     }
     return found;
+}
+
+// The most overlaps of a square of a cluster joined exactly (areaCoveredTwice).
+constexpr std::size_t kCrowded = 32;
+
+// The area of the convex hull of `points`.
+double hullArea(std::vector<Point2D> points)
+{
+    if (points.size() < 3)
+        return 0.0;
+    std::sort(points.begin(), points.end(),
+              [](const Point2D& a, const Point2D& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    const auto turn = [](const Point2D& o, const Point2D& a, const Point2D& b) {
+        return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+    };
+    std::vector<Point2D> hull(2 * points.size());
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        while (k >= 2 && turn(hull[k - 2], hull[k - 1], points[i]) <= 0.0)
+            --k;
+        hull[k++] = points[i];
+    }
+    for (std::size_t i = points.size() - 1, lower = k + 1; i-- > 0;) {
+        while (k >= lower && turn(hull[k - 2], hull[k - 1], points[i]) <= 0.0)
+            --k;
+        hull[k++] = points[i];
+    }
+    double twice = 0.0;
+    for (std::size_t i = 0; i + 1 < k; ++i)
+        twice += hull[i].x * hull[i + 1].y - hull[i].y * hull[i + 1].x;
+    return 0.5 * std::fabs(twice);
+}
+
+// What the walls cover twice, each place once however many pairs of triangles cover it: for each
+// class of faces (both of the upper face, both of the lower, one of each) the area of the union of
+// its pairs' overlaps, and the most of the three. A place both faces of a thin slab cover (the
+// upper face of one stretch over the lower face of the other, and the lower over the upper, as
+// well as the upper over the upper) counts once in each class, so once in the most of them.
+//
+// The overlaps of different pairs are seen along different normals: the union is taken over each
+// cluster of overlaps whose boxes meet (overlaps that meet no other one's box cannot share a place
+// with it), seen along the cluster's normal (its overlaps' normals weighted by their areas), as an
+// exact union of their outlines so seen (unionArea). The part of the surface a cluster covers is
+// the union seen so, times its overlaps' own areas over their areas so seen: a cluster is a few
+// triangles across, over which the surface's normal hardly turns, so that seen along its normal a
+// place is one place whichever pair covers it (and at whatever height over the surface), and the
+// ratio only undoes the slant of that view. Clusters and classes are measured until the area
+// exceeds `enough`: the area so far is then returned (the union is at least that). Only the first
+// `count` overlaps of `found` are taken. Where more than kCrowded overlaps crowd into one place,
+// they add the least of their areas added up and that of their hull: no less than their union,
+// and where they are the slivers of a fan, hardly more.
+double areaCoveredTwice(const std::vector<Overlap>& found, std::size_t count, const std::vector<BentTriangle>& tris,
+                        const std::vector<Point3D>& bent, double enough)
+{
+    double most = 0.0;
+    std::vector<std::size_t> members;
+    std::vector<std::array<Point3D, 9>> corners;
+    std::vector<int> counts;
+    std::vector<Point3D> normals, low, high;
+    std::vector<std::size_t> parent;
+    PlanePolygons seen;
+    for (int faces = 0; faces < 3 && !(most > enough); ++faces) {
+        members.clear();
+        double sum = 0.0;
+        for (std::size_t k = 0; k < std::min(count, found.size()); ++k)
+            if (found[k].faces == faces) {
+                members.push_back(k);
+                sum += found[k].area;
+            }
+        if (!(sum > most))
+            continue;  // its union is no larger than its sum
+        // Each overlap in space, and its box.
+        const std::size_t n = members.size();
+        corners.resize(n);
+        counts.assign(n, 0);
+        normals.resize(n);
+        low.resize(n);
+        high.resize(n);
+        SharedPart part;
+        for (std::size_t m = 0; m < n; ++m) {
+            const Overlap& o = found[members[m]];
+            overlapOf(tris[o.first], tris[o.second], bent, part);
+            counts[m] = part.shared.count;
+            normals[m] = part.normal;
+            for (int c = 0; c < part.shared.count; ++c) {
+                const Point3D q = part.origin + part.u * part.shared.corner[c].x + part.w * part.shared.corner[c].y;
+                corners[m][static_cast<std::size_t>(c)] = q;
+                low[m] = c == 0 ? q : Point3D(std::min(low[m].x, q.x), std::min(low[m].y, q.y), std::min(low[m].z, q.z));
+                high[m] = c == 0 ? q : Point3D(std::max(high[m].x, q.x), std::max(high[m].y, q.y), std::max(high[m].z, q.z));
+            }
+        }
+        // Clusters: the overlaps in a grid of cubes as large as the largest overlap's box, each
+        // cube's overlaps together, and those of cubes next to each other (across a face, an edge
+        // or a corner) whose normals (their overlaps' normals weighted by their areas) lie within
+        // 30 degrees of each other. Overlaps that share a place lie in one cube or in cubes next
+        // to each other, and where the surface turns back on itself (round a tube) its two sides
+        // fall apart.
+        double size = 0.0;
+        Point3D origin = low[0];
+        for (std::size_t m = 0; m < n; ++m) {
+            size = std::max({size, high[m].x - low[m].x, high[m].y - low[m].y, high[m].z - low[m].z});
+            origin = Point3D(std::min(origin.x, low[m].x), std::min(origin.y, low[m].y), std::min(origin.z, low[m].z));
+        }
+        size *= 1.0 + 1e-6;
+        if (!(size > 0.0) || !std::isfinite(size))
+            size = 1.0;
+        const auto along = [size](double v, double o) {
+            constexpr double kLastCube = 2097150.0;  // 2^21 - 2
+            return static_cast<std::uint64_t>(std::clamp(std::floor((v - o) / size), 0.0, kLastCube));
+        };
+        const auto key = [](std::uint64_t x, std::uint64_t y, std::uint64_t z) { return x << 42 | y << 21 | z; };
+        std::vector<std::pair<std::uint64_t, std::size_t>> byCube(n);
+        for (std::size_t m = 0; m < n; ++m)
+            byCube[m] = {key(along(low[m].x, origin.x), along(low[m].y, origin.y), along(low[m].z, origin.z)), m};
+        std::sort(byCube.begin(), byCube.end());
+        std::vector<std::uint64_t> cubes;
+        std::vector<Point3D> cubeNormal;
+        std::vector<std::size_t> cubeOf(n);
+        for (const auto& [k, m] : byCube) {
+            if (cubes.empty() || cubes.back() != k) {
+                cubes.push_back(k);
+                cubeNormal.emplace_back();
+            }
+            cubeOf[m] = cubes.size() - 1;
+            cubeNormal.back() = cubeNormal.back() + normals[m] * found[members[m]].area;
+        }
+        for (Point3D& c : cubeNormal)
+            c = c.length() > 0.0 ? c.normalized() : c;
+        parent.resize(cubes.size());
+        std::iota(parent.begin(), parent.end(), std::size_t{0});
+        const auto root = [&parent](std::size_t x) {
+            while (parent[x] != x)
+                x = parent[x] = parent[parent[x]];
+            return x;
+        };
+        constexpr double kSameWay = 0.8660254037844386;  // cos 30 degrees
+        constexpr std::uint64_t kField = (std::uint64_t{1} << 21) - 1;
+        for (std::size_t c = 0; c < cubes.size(); ++c) {
+            const std::uint64_t x = cubes[c] >> 42, y = (cubes[c] >> 21) & kField, z = cubes[c] & kField;
+            for (std::uint64_t i = x > 0 ? x - 1 : 0; i <= x + 1; ++i)
+                for (std::uint64_t j = y > 0 ? y - 1 : 0; j <= y + 1; ++j)
+                    for (std::uint64_t l = z > 0 ? z - 1 : 0; l <= z + 1; ++l) {
+                        const std::uint64_t k = key(i, j, l);
+                        if (k == cubes[c])
+                            continue;
+                        const auto e = std::lower_bound(cubes.begin(), cubes.end(), k);
+                        if (e == cubes.end() || *e != k)
+                            continue;
+                        const std::size_t d = static_cast<std::size_t>(e - cubes.begin());
+                        if (cubeNormal[c].dot(cubeNormal[d]) > kSameWay)
+                            parent[root(c)] = root(d);
+                    }
+        }
+        // Each cluster (in the order of its first overlap) seen along its normal.
+        std::vector<std::vector<std::size_t>> clusters;
+        std::vector<std::size_t> clusterOf(n, n);
+        for (std::size_t m = 0; m < n; ++m) {
+            const std::size_t r = root(cubeOf[m]);
+            if (clusterOf[r] == n) {
+                clusterOf[r] = clusters.size();
+                clusters.emplace_back();
+            }
+            clusters[clusterOf[r]].push_back(m);
+        }
+        double area = 0.0;
+        for (const std::vector<std::size_t>& cluster : clusters) {
+            const Overlap& first = found[members[cluster.front()]];
+            if (cluster.size() == 1) {
+                area += first.area;
+            } else {
+                Point3D N;
+                double own = 0.0;
+                for (std::size_t m : cluster) {
+                    const double w = found[members[m]].area;
+                    N = N + normals[m] * (normals[m].dot(normals[cluster.front()]) < 0.0 ? -w : w);
+                    own += w;
+                }
+                N = N.normalized();
+                Point3D u, v;
+                axesAcross(N, u, v);
+                // Seen along N, in squares as large as the largest overlap so seen: those of a
+                // square that holds more than kCrowded overlaps (a fan of slivers where many
+                // triangles meet at one point, which cross each other everywhere) add the least of
+                // their own areas and the area of their hull, more than their part of the union;
+                // the others are joined exactly.
+                std::vector<std::array<Point2D, 9>> flat(cluster.size());
+                double slanted = 0.0, largest = 0.0;
+                for (std::size_t r = 0; r < cluster.size(); ++r) {
+                    const std::size_t m = cluster[r];
+                    SmallPolygon seenOne;
+                    seenOne.count = counts[m];
+                    double x0 = 0.0, x1 = 0.0, y0 = 0.0, y1 = 0.0;
+                    for (int c = 0; c < counts[m]; ++c) {
+                        const Point3D& q = corners[m][static_cast<std::size_t>(c)];
+                        const Point2D p(q.dot(u), q.dot(v));
+                        flat[r][static_cast<std::size_t>(c)] = p;
+                        seenOne.corner[static_cast<std::size_t>(c)] = {p.x, p.y};
+                        x0 = c == 0 ? p.x : std::min(x0, p.x);
+                        x1 = c == 0 ? p.x : std::max(x1, p.x);
+                        y0 = c == 0 ? p.y : std::min(y0, p.y);
+                        y1 = c == 0 ? p.y : std::max(y1, p.y);
+                    }
+                    largest = std::max({largest, x1 - x0, y1 - y0});
+                    slanted += std::fabs(seenOne.area());
+                }
+                if (!(slanted > 0.0) || !(largest > 0.0))
+                    continue;
+                const double ratio = own / slanted;
+                std::vector<std::pair<std::pair<std::int64_t, std::int64_t>, std::size_t>> squares(cluster.size());
+                for (std::size_t r = 0; r < cluster.size(); ++r)
+                    squares[r] = {{static_cast<std::int64_t>(std::floor(flat[r][0].x / largest)),
+                                   static_cast<std::int64_t>(std::floor(flat[r][0].y / largest))},
+                                  r};
+                std::sort(squares.begin(), squares.end());
+                seen.clear();
+                double crowded = 0.0;
+                std::vector<Point2D> hull;
+                for (std::size_t a = 0, b = 0; a < squares.size(); a = b) {
+                    while (b < squares.size() && squares[b].first == squares[a].first)
+                        ++b;
+                    if (b - a > kCrowded) {
+                        hull.clear();
+                        double crowdOwn = 0.0;
+                        for (std::size_t e = a; e < b; ++e) {
+                            const std::size_t r = squares[e].second;
+                            hull.insert(hull.end(), flat[r].begin(), flat[r].begin() + counts[cluster[r]]);
+                            crowdOwn += found[members[cluster[r]]].area;
+                        }
+                        crowded += std::min(crowdOwn, hullArea(hull) * ratio);
+                        continue;
+                    }
+                    for (std::size_t e = a; e < b; ++e) {
+                        const std::size_t r = squares[e].second;
+                        seen.corners.insert(seen.corners.end(), flat[r].begin(), flat[r].begin() + counts[cluster[r]]);
+                        seen.close();
+                    }
+                }
+                const double joined = seen.size() > 0 ? unionArea(seen, (enough - area - crowded) / ratio) : 0.0;
+                // Should the exact operations fail, the cluster counts whole, each pair's own.
+                area += joined < 0.0 ? own : joined * ratio + crowded;
+            }
+            if (area > enough)
+                break;
+        }
+        most = std::max(most, area);
+    }
+    return most;
 }
 
 // The curve's normal at arc lengths over [0, length], sampled every `step` (asked in ascending
@@ -928,6 +1141,11 @@ double arcDistance(const SlabLayout& layout, double s, double from, double to)
     }
     return nearest;
 }
+
+// How much of what the walls cover twice is measured, in traces (findBentSlabFold).
+constexpr double kMeasuredTraces = 8.0;
+// Slabs of at least so many triangles are searched a stretch at a time (findBentSlabFold).
+constexpr std::size_t kSearchedByStretches = std::size_t{1} << 16;
 
 // Patches of this many mean triangle sides across, and of at least so many triangles on average.
 constexpr double kPatchSides = 4.0;
@@ -1186,16 +1404,6 @@ std::optional<CurveFold> findBentSlabFold(spaceCurve_Base& curve, const SlabLayo
             t.turned = t.normal.dot(t.surface) < 0.0;
         }
     }
-    // What the walls cover twice is judged face by face (and between the faces): the most of
-    // these. Where the walls fold, the part turned over and those either side of it cover one
-    // place thrice, and the three pairs of them each cover it: the area the pairs cover is taken
-    // once for each place, in the proportion of the cells of a grid (a sixteenth of a trace each,
-    // across the axis of the world the surface's normal runs most along: see coveredCells) whose
-    // centres they cover to the times pairs cover them. (A thin sliver holds no centre: its pair's
-    // own area counts.)
-    const double coveredCell = 0.25 * std::sqrt(trace);
-    thread_local std::vector<std::uint64_t> covered;
-    covered.clear();
     // Pairs within a block of the slab that lies flat are not looked at (blocksLyingFlat), nor is
     // a triangle whose box meets those of its own such blocks alone.
     std::vector<std::uint8_t> flatBlocks;
@@ -1211,20 +1419,61 @@ std::optional<CurveFold> findBentSlabFold(spaceCurve_Base& curve, const SlabLayo
     const auto knownApart = [&](const BentTriangle& A, const BentTriangle& B) {
         return patched && shareFlatBlock(cut, flatBlocks, A.patch, B.patch);
     };
-    std::vector<Overlap> found = overlaps(tris, among, knownApart, bent, 1e-9 * trace, coveredCell, covered);
-    std::array<double, 3> byFaces{}, times{}, places{};
-    for (const Overlap& o : found)
-        byFaces[static_cast<std::size_t>(o.faces)] += o.area;
-    for (std::uint64_t c : covered)
-        times[static_cast<std::size_t>(c >> 62)] += 1.0;
-    std::sort(covered.begin(), covered.end());
-    covered.erase(std::unique(covered.begin(), covered.end()), covered.end());
-    for (std::uint64_t c : covered)
-        places[static_cast<std::size_t>(c >> 62)] += 1.0;
-    for (std::size_t k = 0; k < byFaces.size(); ++k)
-        if (times[k] > 0.0)
-            byFaces[k] *= places[k] / times[k];
-    const double total = *std::max_element(byFaces.begin(), byFaces.end());
+    // What the walls cover twice is the area of the union of the pairs' overlaps, each place once
+    // (areaCoveredTwice), measured up to `measured`: a fold that covers more is said to cover at
+    // least that. The bounds settle most slabs before any union is taken: walls whose overlaps
+    // add up to a trace at most cover no more than that, and a single overlap above a trace is a
+    // fold. A large slab is searched a stretch at a time, its triangles laid from the curve's
+    // start up to a 64th of the way it is laid along, a 32nd, and so on: once the overlaps among
+    // those cover more than `measured`, the verdict is certain, and the places named are those of
+    // the overlaps found there (the stretches are those of the triangles' places along the curve,
+    // the same however the search is made).
+    const double measured = kMeasuredTraces * trace;
+    std::vector<Overlap> found;
+    double total = -1.0;  // not yet measured
+    double firstArc = std::numeric_limits<double>::infinity(), lastArc = -firstArc;
+    for (const BentTriangle& t : tris) {
+        firstArc = std::min(firstArc, t.arc);
+        lastArc = std::max(lastArc, t.arc);
+    }
+    const TriangleBoxes boxes = triangleBoxes(tris);
+    std::vector<std::uint32_t> stretch;
+    for (double part = 1.0 / 64.0;; part *= 2.0) {
+        total = -1.0;
+        if (tris.size() < kSearchedByStretches || !(part < 1.0) || !(lastArc > firstArc)) {
+            found = overlaps(tris, boxes, among, knownApart, bent, 1e-9 * trace);
+            break;
+        }
+        const double last = firstArc + part * (lastArc - firstArc);
+        stretch.clear();
+        for (std::uint32_t i : among)
+            if (tris[i].arc <= last)
+                stretch.push_back(i);
+        found = overlaps(tris, boxes, stretch, knownApart, bent, 1e-9 * trace);
+        std::array<double, 3> sums{};
+        for (const Overlap& o : found)
+            sums[static_cast<std::size_t>(o.faces)] += o.area;
+        // The union of some of them is no larger than that of all: the first few thousand
+        // (those about a few places) often settle it.
+        if (*std::max_element(sums.begin(), sums.end()) > measured) {
+            for (std::size_t count = 4096; !(total > measured); count *= 2) {
+                total = areaCoveredTwice(found, count, tris, bent, measured);
+                if (count >= found.size())
+                    break;
+            }
+            if (total > measured)
+                break;
+        }
+    }
+    if (total < 0.0) {
+        // No class of faces whose overlaps add up to more than a trace covers more than a trace.
+        std::array<double, 3> sums{};
+        for (const Overlap& o : found)
+            sums[static_cast<std::size_t>(o.faces)] += o.area;
+        if (!(*std::max_element(sums.begin(), sums.end()) > trace))
+            return std::nullopt;
+        total = areaCoveredTwice(found, found.size(), tris, bent, measured);
+    }
     if (!(total > trace))
         return std::nullopt;
     double all = 0.0;
