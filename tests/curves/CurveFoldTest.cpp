@@ -1071,7 +1071,7 @@ Judged judgeBand(bool stadium, double radius, double leg, double inside, double 
     for (int i = 0; i < last; ++i)
         for (int j = 0; j < rows; ++j) {
             const int a = i * (rows + 1) + j, b = ((i + 1) % columns) * (rows + 1) + j;
-            for (std::array<int, 3> t : {std::array<int, 3>{a, b, b + 1}, std::array<int, 3>{a, b + 1, a + 1}}) {
+            for (std::array<int, 3> t : {std::array<int, 3>{a, b, a + 1}, std::array<int, 3>{b, b + 1, a + 1}}) {
                 const Point3D &p = top[t[0]], &q = top[t[1]], &r = top[t[2]];
                 if ((q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x) < 0.0)
                     std::swap(t[1], t[2]);
