@@ -1424,10 +1424,10 @@ std::optional<CurveFold> findBentSlabFold(spaceCurve_Base& curve, const SlabLayo
     // least that. The bounds settle most slabs before any union is taken: walls whose overlaps
     // add up to a trace at most cover no more than that, and a single overlap above a trace is a
     // fold. A large slab is searched a stretch at a time, its triangles laid from the curve's
-    // start up to a 64th of the way it is laid along, a 32nd, and so on: once the overlaps among
-    // those cover more than `measured`, the verdict is certain, and the places named are those of
-    // the overlaps found there (the stretches are those of the triangles' places along the curve,
-    // the same however the search is made).
+    // start up to a 128th of the way it is laid along, then each time 1.41 times as far: once the
+    // overlaps among those cover more than `measured`, the verdict is certain, and the places
+    // named are those of the overlaps found there (the stretches are those of the triangles'
+    // places along the curve, the same however the search is made).
     const double measured = kMeasuredTraces * trace;
     std::vector<Overlap> found;
     double total = -1.0;  // not yet measured
@@ -1438,7 +1438,7 @@ std::optional<CurveFold> findBentSlabFold(spaceCurve_Base& curve, const SlabLayo
     }
     const TriangleBoxes boxes = triangleBoxes(tris);
     std::vector<std::uint32_t> stretch;
-    for (double part = 1.0 / 64.0;; part *= 2.0) {
+    for (double part = 1.0 / 128.0;; part *= 1.4142135623730951) {
         total = -1.0;
         if (tris.size() < kSearchedByStretches || !(part < 1.0) || !(lastArc > firstArc)) {
             found = overlaps(tris, boxes, among, knownApart, bent, 1e-9 * trace);

@@ -201,6 +201,19 @@ void BM_BendTwoFaced(benchmark::State& state)
     bendAlongTheStrip(state, 20.0);
 }
 
+// The check of `flat` bent to `bent`, timed; its verdict.
+std::optional<CurveFold> timeTheCheck(benchmark::State& state, spaceCurve_Base& curve, const SlabLayout& layout,
+                                      const FlatSlab& flat, const std::vector<Point3D>& bent)
+{
+    // Once before the timing, as a drag's first step sizes the storage the check keeps.
+    std::optional<CurveFold> fold = findBentSlabFold(curve, layout, flat, bent);
+    for (auto _ : state) {
+        fold = findBentSlabFold(curve, layout, flat, bent);
+        benchmark::DoNotOptimize(fold);
+    }
+    return fold;
+}
+
 void BM_FoldCheck(benchmark::State& state)
 {
     Slab s = slab(height(state), cell(state));
@@ -214,12 +227,7 @@ void BM_FoldCheck(benchmark::State& state)
         state.SkipWithError("the slab could not be bent");
         return;
     }
-    // Once before the timing, as a drag's first step sizes the storage the check keeps.
-    std::optional<CurveFold> fold = findBentSlabFold(curve, layout, flat, bent);
-    for (auto _ : state) {
-        fold = findBentSlabFold(curve, layout, flat, bent);
-        benchmark::DoNotOptimize(fold);
-    }
+    const std::optional<CurveFold> fold = timeTheCheck(state, curve, layout, flat, bent);
     const double vertices = static_cast<double>(flat.points.size());
     state.counters["vertices"] = vertices;
     // The time per vertex, in microseconds.
@@ -243,11 +251,7 @@ void checkAlongTheSnake(benchmark::State& state, double radius)
         state.SkipWithError("the slab could not be bent");
         return;
     }
-    std::optional<CurveFold> fold = findBentSlabFold(curve, layout, flat, bent);
-    for (auto _ : state) {
-        fold = findBentSlabFold(curve, layout, flat, bent);
-        benchmark::DoNotOptimize(fold);
-    }
+    const std::optional<CurveFold> fold = timeTheCheck(state, curve, layout, flat, bent);
     state.counters["triangles"] = static_cast<double>(flat.upper.size() + flat.lower.size());
     state.counters["twice"] = fold ? fold->area : 0.0;
 }

@@ -1097,10 +1097,11 @@ Judged judgeBand(bool stadium, double radius, double leg, double inside, double 
 // and thinner than the nearness within which the check compares triangles (so that it also finds
 // the upper face of one straight over the lower face of the other): refused exactly where the
 // union of what the upper face covers twice (both faces cover the same places, seen along the
-// normal +z), measured here by clipping every two triangles, exceeds a trace. The first is a
-// stadium whose band of 2.16 square units (twice a trace) was taken for a third of that, and
-// built; the third one whose band of 5.5 square units, below a trace of 7.2, was counted once for
-// each face and refused. The same at a hundredth and ten thousand times the size.
+// normal +z), measured here exactly by clipping, exceeds a trace. The first is a stadium whose
+// band covers 2.07 square units twice (its pairs' overlaps add up to 2.16), almost twice a trace of
+// 1.08, and was taken for a third of that and built; the third one whose band of 5.69 square
+// units, below a trace of 7.09, was counted once for each face and refused. The same at a
+// hundredth and ten thousand times the size.
 TEST(CurveFold, AThinBandTheWallsCoverTwiceIsMeasuredWholeAndOnceForBothFaces)
 {
     struct Case {
