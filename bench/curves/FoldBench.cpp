@@ -201,10 +201,19 @@ void BM_BendTwoFaced(benchmark::State& state)
     bendAlongTheStrip(state, 20.0);
 }
 
-// The check of `flat` bent to `bent`, timed; its verdict.
-std::optional<CurveFold> timeTheCheck(benchmark::State& state, spaceCurve_Base& curve, const SlabLayout& layout,
-                                      const FlatSlab& flat, const std::vector<Point3D>& bent)
+// The slab of the state's arguments (one face or two, by its third) bent along `curve`, its check
+// timed; its verdict (none also when the slab could not be bent).
+std::optional<CurveFold> timeTheCheck(benchmark::State& state, spaceCurve_Base& curve, FlatSlab& flat)
 {
+    Slab s = slab(height(state), cell(state));
+    flat = state.range(2) == 2 ? twoFacedSlab(s.points, s.triangles, -20.0) : flatSlab(s.points, s.triangles);
+    const SlabLayout layout = slabLayout(false, curve.curveLength(), flat.points, 0.0, 0.0);
+    std::vector<Point3D> bent;
+    float badArc = 0.0f;
+    if (!bendSlabPoints(curve, layout, flat.points, bent, badArc)) {
+        state.SkipWithError("the slab could not be bent");
+        return std::nullopt;
+    }
     // Once before the timing, as a drag's first step sizes the storage the check keeps.
     std::optional<CurveFold> fold = findBentSlabFold(curve, layout, flat, bent);
     for (auto _ : state) {
@@ -216,18 +225,8 @@ std::optional<CurveFold> timeTheCheck(benchmark::State& state, spaceCurve_Base& 
 
 void BM_FoldCheck(benchmark::State& state)
 {
-    Slab s = slab(height(state), cell(state));
-    param3DCurve& curve = curveAlongTheStrip();
-    const FlatSlab flat =
-        state.range(2) == 2 ? twoFacedSlab(s.points, s.triangles, -20.0) : flatSlab(s.points, s.triangles);
-    const SlabLayout layout = slabLayout(false, curve.curveLength(), flat.points, 0.0, 0.0);
-    std::vector<Point3D> bent;
-    float badArc = 0.0f;
-    if (!bendSlabPoints(curve, layout, flat.points, bent, badArc)) {
-        state.SkipWithError("the slab could not be bent");
-        return;
-    }
-    const std::optional<CurveFold> fold = timeTheCheck(state, curve, layout, flat, bent);
+    FlatSlab flat;
+    const std::optional<CurveFold> fold = timeTheCheck(state, curveAlongTheStrip(), flat);
     const double vertices = static_cast<double>(flat.points.size());
     state.counters["vertices"] = vertices;
     // The time per vertex, in microseconds.
@@ -240,18 +239,9 @@ void BM_FoldCheck(benchmark::State& state)
 // The check of the slab of BM_FoldCheck's arguments along the snake of half turns of `radius`.
 void checkAlongTheSnake(benchmark::State& state, double radius)
 {
-    Slab s = slab(height(state), cell(state));
     SnakeCurve curve(radius, 1900.0);
-    const FlatSlab flat =
-        state.range(2) == 2 ? twoFacedSlab(s.points, s.triangles, -20.0) : flatSlab(s.points, s.triangles);
-    const SlabLayout layout = slabLayout(false, curve.curveLength(), flat.points, 0.0, 0.0);
-    std::vector<Point3D> bent;
-    float badArc = 0.0f;
-    if (!bendSlabPoints(curve, layout, flat.points, bent, badArc)) {
-        state.SkipWithError("the slab could not be bent");
-        return;
-    }
-    const std::optional<CurveFold> fold = timeTheCheck(state, curve, layout, flat, bent);
+    FlatSlab flat;
+    const std::optional<CurveFold> fold = timeTheCheck(state, curve, flat);
     state.counters["triangles"] = static_cast<double>(flat.upper.size() + flat.lower.size());
     state.counters["twice"] = fold ? fold->area : 0.0;
 }
