@@ -58,7 +58,9 @@ struct CurveFold {
     double arcLength = 0.0;   // where the folding stretch starts, in units from the curve's start
     double turnRadius = 0.0;  // the radius of the curve's tightest turning in it, in units
     double reach = 0.0;       // how far the slab reaches toward the inside of the turn there, in units
-    double area = 0.0;        // the area the bent slab covers twice there, in square units
+    // The area the bent slab covers twice, in square units, each place once; measured up to eight
+    // traces (foldTraceArea): a fold that covers more is said to cover at least that.
+    double area = 0.0;
     // Walls of two stretches far apart along the curve that meet, with no turn tighter than the
     // slab's reach between them: those at arcLength meet those at otherArcLength (the larger);
     // turnRadius and reach are then 0.

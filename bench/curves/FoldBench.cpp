@@ -9,7 +9,11 @@
 // argument is the number of faces the check judges: 1 for the slab as above, 2 for a slab of
 // that face and a second one 20 units below it (as "output" writes the slab), twice the vertices.
 // BM_BendTwoFaced is the whole step on that two-faced slab, with its side walls. The counter
-// us_per_vertex is the time per vertex in microseconds.
+// us_per_vertex is the time per vertex in microseconds. BM_FoldCheckUnfolded and BM_FoldCheckFolded
+// check the fine slab (60 units high in squares of 0.6 units, 606,000 triangles a face) along a
+// plane snake of half turns alternately right and left: of radius 200 its walls cover nothing
+// twice; of radius 40 they reach 60 units into every left turn and fold there, and the walls
+// outside the right turns meet those of the next right turn: a widely folded slab.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -28,6 +32,7 @@
 #include "curves/ParamCurve.h"
 #include "mesh3d/core/EnrichedPolyhedron.h"
 #include "mesh3d/core/MeshFiles.h"
+#include "tests/curves/MockCurves.h"
 #include "tests/curves/ParamCurveTestUtil.h"
 
 namespace {
@@ -47,6 +52,49 @@ param3DCurve& curveAlongTheStrip()
     }();
     return *curve;
 }
+
+// A snake in the plane z = 0 of `length` units: half circles of radius r, the first from the origin
+// heading +y and turning right round (r, 0), the next turning left round (3r, 0), and so on; the
+// side points to the left of the tangent, the normal is +z.
+class SnakeCurve : public curvetest::UnpickableCurve {
+public:
+    SnakeCurve(double radius, double length) : m_r(radius), m_length(length) { m_closed = 0; }
+    int numCtrlPts() const override { return 4; }
+    Point3D in() override { return point_s(0.0f); }
+    Point3D out() override { return point_s(curveLength()); }
+    Point3D inNormal() override { return Point3D(0, 0, 1); }
+    Point3D outNormal() override { return Point3D(0, 0, 1); }
+    float curveLength() override { return static_cast<float>(m_length); }
+    void localFrame_t(float t, curveFrame& f) override { localFrame_s(t * curveLength(), f); }
+    void localFrame_s(float s, curveFrame& f) override
+    {
+        const auto [k, phi] = arc(s);
+        f.tangent = Point3D(std::sin(phi), k % 2 == 0 ? std::cos(phi) : -std::cos(phi), 0.0);
+        f.side = Point3D(-f.tangent.y, f.tangent.x, 0.0);
+        f.normal = Point3D(0, 0, 1);
+    }
+    Point3D point_t(float t) override { return point_s(t * curveLength()); }
+    Point3D point_s(float s) override
+    {
+        const auto [k, phi] = arc(s);
+        const double centre = (2.0 * static_cast<double>(k) + 1.0) * m_r;
+        return Point3D(centre - m_r * std::cos(phi), (k % 2 == 0 ? m_r : -m_r) * std::sin(phi), 0.0);
+    }
+    Point3D normal_t(float) override { return Point3D(0, 0, 1); }
+    Point3D normal_s(float) override { return Point3D(0, 0, 1); }
+    void setClosed(bool) override {}
+    void reverse() override {}
+
+private:
+    // The half circle of arc length s and the angle along it.
+    std::pair<long, double> arc(double s) const
+    {
+        const double half = 3.14159265358979323846 * m_r;
+        const long k = static_cast<long>(std::floor(std::clamp(s, 0.0, m_length) / half));
+        return {k, (s - static_cast<double>(k) * half) / m_r};
+    }
+    double m_r, m_length;
+};
 
 // The slab's grid: columns every `cell` units along x, rows every `cell` units from y = 0 to -height.
 struct Slab {
@@ -153,18 +201,18 @@ void BM_BendTwoFaced(benchmark::State& state)
     bendAlongTheStrip(state, 20.0);
 }
 
-void BM_FoldCheck(benchmark::State& state)
+// The slab of the state's arguments (one face or two, by its third) bent along `curve`, its check
+// timed; its verdict (none also when the slab could not be bent).
+std::optional<CurveFold> timeTheCheck(benchmark::State& state, spaceCurve_Base& curve, FlatSlab& flat)
 {
     Slab s = slab(height(state), cell(state));
-    param3DCurve& curve = curveAlongTheStrip();
-    const FlatSlab flat =
-        state.range(2) == 2 ? twoFacedSlab(s.points, s.triangles, -20.0) : flatSlab(s.points, s.triangles);
+    flat = state.range(2) == 2 ? twoFacedSlab(s.points, s.triangles, -20.0) : flatSlab(s.points, s.triangles);
     const SlabLayout layout = slabLayout(false, curve.curveLength(), flat.points, 0.0, 0.0);
     std::vector<Point3D> bent;
     float badArc = 0.0f;
     if (!bendSlabPoints(curve, layout, flat.points, bent, badArc)) {
         state.SkipWithError("the slab could not be bent");
-        return;
+        return std::nullopt;
     }
     // Once before the timing, as a drag's first step sizes the storage the check keeps.
     std::optional<CurveFold> fold = findBentSlabFold(curve, layout, flat, bent);
@@ -172,6 +220,13 @@ void BM_FoldCheck(benchmark::State& state)
         fold = findBentSlabFold(curve, layout, flat, bent);
         benchmark::DoNotOptimize(fold);
     }
+    return fold;
+}
+
+void BM_FoldCheck(benchmark::State& state)
+{
+    FlatSlab flat;
+    const std::optional<CurveFold> fold = timeTheCheck(state, curveAlongTheStrip(), flat);
     const double vertices = static_cast<double>(flat.points.size());
     state.counters["vertices"] = vertices;
     // The time per vertex, in microseconds.
@@ -179,6 +234,26 @@ void BM_FoldCheck(benchmark::State& state)
                                                                            benchmark::Counter::kInvert);
     // The area the bent walls cover twice (0 when the check finds nothing).
     state.counters["twice"] = fold ? fold->area : 0.0;
+}
+
+// The check of the slab of BM_FoldCheck's arguments along the snake of half turns of `radius`.
+void checkAlongTheSnake(benchmark::State& state, double radius)
+{
+    SnakeCurve curve(radius, 1900.0);
+    FlatSlab flat;
+    const std::optional<CurveFold> fold = timeTheCheck(state, curve, flat);
+    state.counters["triangles"] = static_cast<double>(flat.upper.size() + flat.lower.size());
+    state.counters["twice"] = fold ? fold->area : 0.0;
+}
+
+void BM_FoldCheckFolded(benchmark::State& state)
+{
+    checkAlongTheSnake(state, 40.0);
+}
+
+void BM_FoldCheckUnfolded(benchmark::State& state)
+{
+    checkAlongTheSnake(state, 200.0);
 }
 
 // The bend of the one-faced slab (its third argument only pairs it with the check's rows).
@@ -192,6 +267,8 @@ BENCHMARK(BM_FoldCheck)
     ->Args({6, 50, 2})
     ->Args({60, 6, 2})
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FoldCheckFolded)->Args({60, 6, 1})->Args({60, 6, 2})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FoldCheckUnfolded)->Args({60, 6, 1})->Args({60, 6, 2})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -200,5 +277,7 @@ int main(int argc, char** argv)
     return benchratio::runWithRatioLines(argc, argv,
                                          {{"fold check vs whole bend", "BM_FoldCheck", "BM_Bend"},
                                           {"fold check of both faces vs whole bend of both", "BM_FoldCheck",
-                                           "BM_BendTwoFaced"}});
+                                           "BM_BendTwoFaced"},
+                                          {"fold check of the folded fine slab vs the same slab unfolded",
+                                           "BM_FoldCheckFolded", "BM_FoldCheckUnfolded"}});
 }

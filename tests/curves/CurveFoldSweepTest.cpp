@@ -159,8 +159,9 @@ protected:
     }
 };
 
-// The slab covers the bowl twice where the measure finds more than this (square units).
-constexpr double kTrace = 1.0;
+// The slab covers the bowl twice where the measure finds more than this (square units): a trace
+// of the ladder's walls, some 60.9 units high.
+constexpr double kTrace = 1.03;
 
 }  // namespace
 
@@ -231,7 +232,9 @@ class DeepBowlSingleTurnedTriangle : public DeepBowlLoops, public ::testing::Wit
 // a Z-fold: the flat triangles lie one over the other along the bowl's normal, joined by the steep
 // one, and the three cover one place of the bowl. Seen straight down the slope's parallax sets the
 // flat ones apart (loop47's cover a fifth of a square unit twice that way), along the normal they
-// cover a little more than a trace twice. "synth" warns, "output" refuses, and the measure agrees.
+// cover about a trace twice: loop52's 1.10 square units (the union of its pairs' overlaps), more
+// than a trace of 1.03, and "synth" warns, "output" refuses; loop47's 0.99, less, and the walls
+// are built. The measure agrees.
 TEST_P(DeepBowlSingleTurnedTriangle, SynthWarnsAndOutputRefusesExactlyWhereTheSlabCoversTheBowlTwice)
 {
     const ClickedLoop& c = GetParam();
@@ -270,7 +273,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    {45.0, 45.0},
                                    {0.0, 60.0}},
                                   false,
-                                  Verdict::refused},
+                                  Verdict::built},
                       ClickedLoop{"loop52_reversed",
                                   {{82.5, -7.5},
                                    {60.0, 52.5},

@@ -7,7 +7,11 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <iostream>
+#include <limits>
+#include <map>
 #include <memory>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -855,4 +859,274 @@ TEST(CurveFold, ABlockWhoseTrianglesAllFaceUpStillFoldsWhereItsOutlineDoes)
         ASSERT_GT(foldtest::facingDown(grid, bent), 0);
         foldtest::expectTheSameBlockByBlockAsTriangleByTriangle(curve, layout, slab, bent, true);
     }
+}
+
+namespace bandtest {
+
+using Ring = std::vector<Point2D>;
+
+double ringArea(const Ring& r)
+{
+    double twice = 0.0;
+    for (std::size_t i = 0; i < r.size(); ++i)
+        twice += r[i].x * r[(i + 1) % r.size()].y - r[i].y * r[(i + 1) % r.size()].x;
+    return 0.5 * twice;
+}
+
+// The part of the convex counter-clockwise ring `a` inside the convex counter-clockwise ring `b`.
+Ring clip(Ring a, const Ring& b)
+{
+    for (std::size_t k = 0; k < b.size() && a.size() >= 3; ++k) {
+        const Point2D &p = b[k], &q = b[(k + 1) % b.size()];
+        const auto side = [&](const Point2D& r) { return (q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x); };
+        Ring out;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            const Point2D &u = a[i], &v = a[(i + 1) % a.size()];
+            const double su = side(u), sv = side(v);
+            if (su >= 0.0)
+                out.push_back(u);
+            if ((su >= 0.0) != (sv >= 0.0)) {
+                const double t = su / (su - sv);
+                out.emplace_back(u.x + t * (v.x - u.x), u.y + t * (v.y - u.y));
+            }
+        }
+        a = std::move(out);
+    }
+    return a.size() >= 3 ? a : Ring();
+}
+
+// Where the segments p-q and r-s cross, along x (none when they do not).
+std::optional<double> crossingX(const Point2D& p, const Point2D& q, const Point2D& r, const Point2D& s)
+{
+    const double d = (q.x - p.x) * (s.y - r.y) - (q.y - p.y) * (s.x - r.x);
+    if (d == 0.0)
+        return std::nullopt;
+    const double t = ((r.x - p.x) * (s.y - r.y) - (r.y - p.y) * (s.x - r.x)) / d;
+    const double u = ((r.x - p.x) * (q.y - p.y) - (r.y - p.y) * (q.x - p.x)) / d;
+    if (t < 0.0 || t > 1.0 || u < 0.0 || u > 1.0)
+        return std::nullopt;
+    return p.x + t * (q.x - p.x);
+}
+
+// The area that two or more of the convex rings `rings` cover. Between two neighbouring x's where
+// a corner lies or two edges cross, each ring's stretch along y at x has ends that move linearly
+// with x and keep their order, so that the length covered twice or more does too: its value
+// halfway, times the strip's width, is the strip's area.
+double areaCoveredTwice(const std::vector<Ring>& rings)
+{
+    struct Box {
+        double x0, x1, y0, y1;
+    };
+    std::vector<Box> box;
+    std::vector<double> xs;
+    for (const Ring& r : rings) {
+        Box b{r[0].x, r[0].x, r[0].y, r[0].y};
+        for (const Point2D& p : r) {
+            b = {std::min(b.x0, p.x), std::max(b.x1, p.x), std::min(b.y0, p.y), std::max(b.y1, p.y)};
+            xs.push_back(p.x);
+        }
+        box.push_back(b);
+    }
+    std::vector<std::size_t> byLeft(rings.size());
+    std::iota(byLeft.begin(), byLeft.end(), std::size_t{0});
+    std::sort(byLeft.begin(), byLeft.end(), [&box](std::size_t a, std::size_t b) { return box[a].x0 < box[b].x0; });
+    for (std::size_t i = 0; i < byLeft.size(); ++i)
+        for (std::size_t j = i + 1; j < byLeft.size() && box[byLeft[j]].x0 <= box[byLeft[i]].x1; ++j) {
+            const Ring &a = rings[byLeft[i]], &b = rings[byLeft[j]];
+            if (box[byLeft[j]].y0 > box[byLeft[i]].y1 || box[byLeft[i]].y0 > box[byLeft[j]].y1)
+                continue;
+            for (std::size_t k = 0; k < a.size(); ++k)
+                for (std::size_t l = 0; l < b.size(); ++l)
+                    if (const auto x = crossingX(a[k], a[(k + 1) % a.size()], b[l], b[(l + 1) % b.size()]))
+                        xs.push_back(*x);
+        }
+    std::sort(xs.begin(), xs.end());
+    xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+    double area = 0.0;
+    std::size_t next = 0;
+    std::vector<std::size_t> active;
+    std::vector<std::pair<double, int>> ends;
+    for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
+        const double x = 0.5 * (xs[i] + xs[i + 1]);
+        while (next < byLeft.size() && box[byLeft[next]].x0 <= x)
+            active.push_back(byLeft[next++]);
+        active.erase(std::remove_if(active.begin(), active.end(), [&](std::size_t r) { return box[r].x1 < x; }),
+                     active.end());
+        ends.clear();
+        for (std::size_t r : active) {
+            double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+            const Ring& g = rings[r];
+            for (std::size_t k = 0; k < g.size(); ++k) {
+                const Point2D &p = g[k], &q = g[(k + 1) % g.size()];
+                if ((p.x - x) * (q.x - x) > 0.0 || p.x == q.x)
+                    continue;
+                const double y = p.y + (x - p.x) * (q.y - p.y) / (q.x - p.x);
+                lo = std::min(lo, y);
+                hi = std::max(hi, y);
+            }
+            if (hi > lo) {
+                ends.emplace_back(lo, 1);
+                ends.emplace_back(hi, -1);
+            }
+        }
+        std::sort(ends.begin(), ends.end());
+        double length = 0.0;
+        int count = 0;
+        for (std::size_t e = 0; e < ends.size(); ++e) {
+            count += ends[e].second;
+            if (count >= 2 && e + 1 < ends.size())
+                length += ends[e + 1].first - ends[e].first;
+        }
+        area += length * (xs[i + 1] - xs[i]);
+    }
+    return area;
+}
+
+// The area of the plane z = 0, seen from +z, that two or more of the triangles `faces` of the
+// points `at` cover, exactly: that of the triangles that overlap another (clipped against each
+// other), measured by areaCoveredTwice.
+double areaCoveredTwiceSeenFromAbove(const std::vector<Point3D>& at, const std::vector<std::array<int, 3>>& faces)
+{
+    struct Box {
+        double x0, x1, y0, y1;
+    };
+    std::vector<Ring> tris;
+    std::vector<Box> box;
+    double size = 0.0;
+    for (const std::array<int, 3>& f : faces) {
+        Ring t{{at[f[0]].x, at[f[0]].y}, {at[f[1]].x, at[f[1]].y}, {at[f[2]].x, at[f[2]].y}};
+        if (ringArea(t) < 0.0)
+            std::swap(t[1], t[2]);
+        const auto [x0, x1] = std::minmax({t[0].x, t[1].x, t[2].x});
+        const auto [y0, y1] = std::minmax({t[0].y, t[1].y, t[2].y});
+        box.push_back({x0, x1, y0, y1});
+        size += std::max(x1 - x0, y1 - y0);
+        tris.push_back(t);
+    }
+    size /= static_cast<double>(tris.size());
+    // Each triangle in every square of a grid (as large as a triangle on average) its box reaches;
+    // a pair is looked at in the square where the overlap of their boxes starts.
+    const auto square = [size](double v) { return static_cast<long>(std::floor(v / size)); };
+    std::map<std::pair<long, long>, std::vector<std::size_t>> squares;
+    for (std::size_t i = 0; i < tris.size(); ++i)
+        for (long sx = square(box[i].x0); sx <= square(box[i].x1); ++sx)
+            for (long sy = square(box[i].y0); sy <= square(box[i].y1); ++sy)
+                squares[{sx, sy}].push_back(i);
+    std::vector<bool> overlapping(tris.size(), false);
+    for (const auto& [at2, members] : squares)
+        for (std::size_t a = 0; a < members.size(); ++a)
+            for (std::size_t b = a + 1; b < members.size(); ++b) {
+                const Box &p = box[members[a]], &q = box[members[b]];
+                if (!(p.x0 < q.x1 && q.x0 < p.x1 && p.y0 < q.y1 && q.y0 < p.y1) ||
+                    square(std::max(p.x0, q.x0)) != at2.first || square(std::max(p.y0, q.y0)) != at2.second)
+                    continue;
+                const Ring part = clip(tris[members[a]], tris[members[b]]);
+                if (!part.empty() && ringArea(part) > 0.0)
+                    overlapping[members[a]] = overlapping[members[b]] = true;
+            }
+    std::vector<Ring> some;
+    for (std::size_t i = 0; i < tris.size(); ++i)
+        if (overlapping[i])
+            some.push_back(tris[i]);
+    return areaCoveredTwice(some);
+}
+
+// A slab `thickness` thick (its faces at +- thickness / 2) bent along a stadium (as a ring about
+// its centre) or a hairpin (as a strip) of straights `leg` and half turns of `radius`, reaching
+// `inside` units into the turns and `outside` units away from them, in cells of about `cell`
+// (two triangles each): the verdict of the check, its trace, and what its upper face covers twice
+// seen from above, measured here.
+struct Judged {
+    bool refused = false;
+    double trace = 0.0;
+    double twice = 0.0;
+};
+
+Judged judgeBand(bool stadium, double radius, double leg, double inside, double outside, double cell,
+                 double thickness)
+{
+    foldtest::HairpinCurve curve(radius, stadium, leg);
+    const double length = curve.curveLength();
+    std::vector<Point3D> top;
+    std::vector<std::array<int, 3>> triangles;
+    int columns = 0, rows = 0;
+    if (stadium) {
+        // A polar grid about the ring's centre from R - inside to R + outside, R = length / 2 pi.
+        const double R = length / (2.0 * foldtest::kHalfTurn), r0 = R - inside, r1 = R + outside;
+        columns = static_cast<int>(std::lround(2.0 * foldtest::kHalfTurn * R / cell));
+        rows = static_cast<int>(std::lround((r1 - r0) / cell));
+        for (int i = 0; i < columns; ++i)
+            for (int j = 0; j <= rows; ++j) {
+                const double theta = 2.0 * foldtest::kHalfTurn * i / columns, d = r0 + (r1 - r0) * j / rows;
+                top.emplace_back(d * std::sin(theta), d * std::cos(theta), 0.5 * thickness);
+            }
+    } else {
+        columns = static_cast<int>(std::lround(length / cell)) + 1;
+        rows = static_cast<int>(std::lround((inside + outside) / cell));
+        for (int i = 0; i < columns; ++i)
+            for (int j = 0; j <= rows; ++j)
+                top.emplace_back(length * i / (columns - 1), -inside + (inside + outside) * j / rows, 0.5 * thickness);
+    }
+    const int last = stadium ? columns : columns - 1;
+    for (int i = 0; i < last; ++i)
+        for (int j = 0; j < rows; ++j) {
+            const int a = i * (rows + 1) + j, b = ((i + 1) % columns) * (rows + 1) + j;
+            for (std::array<int, 3> t : {std::array<int, 3>{a, b, a + 1}, std::array<int, 3>{b, b + 1, a + 1}}) {
+                const Point3D &p = top[t[0]], &q = top[t[1]], &r = top[t[2]];
+                if ((q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x) < 0.0)
+                    std::swap(t[1], t[2]);
+                triangles.push_back(t);
+            }
+        }
+    const FlatSlab slab = twoFacedSlab(top, triangles, -0.5 * thickness);
+    const SlabLayout layout = slabLayout(curve, slab.points, 0.0, 0.0);
+    std::vector<Point3D> bent;
+    float badArc = 0.0f;
+    EXPECT_TRUE(bendSlabPoints(curve, layout, slab.points, bent, badArc));
+    Judged j;
+    j.refused = findBentSlabFold(curve, layout, slab, bent).has_value();
+    j.trace = foldTraceArea(layout, slab.edges);
+    j.twice = areaCoveredTwiceSeenFromAbove(bent, slab.upper);
+    return j;
+}
+
+}  // namespace bandtest
+
+// Stadiums and hairpins in the plane whose straights' walls overlap in a long band a few
+// hundredths of a unit wide along their inner rims, walls of about 60 and 160 units, 20 units thick
+// and thinner than the nearness within which the check compares triangles (so that it also finds
+// the upper face of one straight over the lower face of the other): refused exactly where the
+// union of what the upper face covers twice (both faces cover the same places, seen along the
+// normal +z), measured here exactly by clipping, exceeds a trace. The first is a stadium whose
+// band covers 2.07 square units twice (its pairs' overlaps add up to 2.16), almost twice a trace of
+// 1.08, and was taken for a third of that and built; the third one whose band of 5.69 square
+// units, below a trace of 7.09, was counted once for each face and refused. The same at a
+// hundredth and ten thousand times the size.
+TEST(CurveFold, AThinBandTheWallsCoverTwiceIsMeasuredWholeAndOnceForBothFaces)
+{
+    struct Case {
+        const char* name;
+        bool stadium;
+        double inside, outside, cell, thickness;
+        bool refused;
+    };
+    const double r = 9.69812, leg = 74.0837;
+    const std::vector<Case> cases{
+        {"stadium, walls 62, band 0.027 wide", true, 9.71186, 52.5593, 0.878146, 20.0, true},
+        {"stadium, walls 62, band 0.008 wide", true, r + 0.004, 52.5593, 0.878146, 20.0, false},
+        {"stadium, walls 160 thinner than the nearness, band 0.074 wide", true, r + 0.037, 150.0, 2.0, 1.0, false},
+        {"stadium, walls 160, band 0.14 wide", true, r + 0.07, 150.0, 2.0, 20.0, true},
+        {"hairpin, walls 60 thinner than the nearness, band 0.03 wide", false, r + 0.015, 50.0, 0.878146, 1.0, true},
+        {"hairpin, walls 160, band 0.06 wide", false, r + 0.03, 150.0, 2.0, 20.0, false},
+    };
+    for (double k : {1.0, 0.01, 10000.0})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " at scale " + std::to_string(k));
+            const bandtest::Judged j = bandtest::judgeBand(c.stadium, k * r, k * leg, k * c.inside, k * c.outside,
+                                                           k * c.cell, k * c.thickness);
+            std::cout << "[ band ] " << c.name << " at scale " << k << ": covered twice " << j.twice / (k * k)
+                      << ", trace " << j.trace / (k * k) << (j.refused ? ", refused" : ", built") << "\n";
+            EXPECT_EQ(j.refused, j.twice > j.trace) << "covered twice " << j.twice << ", trace " << j.trace;
+            EXPECT_EQ(j.refused, c.refused);
+        }
 }
