@@ -861,6 +861,74 @@ TEST(CurveFold, ABlockWhoseTrianglesAllFaceUpStillFoldsWhereItsOutlineDoes)
     }
 }
 
+namespace foldtest {
+
+// A straight curve from the origin along the diagonal (1, 1, 0), its normal +z up to 160 units
+// along it, from there leaning towards its right, (1, -1, 0), by 0.055 radians each unit: the
+// surface's normal of a road that banks steeply within a few units.
+class SteeplyBankingCurve : public curvetest::UnpickableCurve {
+public:
+    int numCtrlPts() const override { return 4; }
+    Point3D in() override { return Point3D(); }
+    Point3D out() override { return point_s(static_cast<float>(kLength)); }
+    Point3D inNormal() override { return normal_s(0.0f); }
+    Point3D outNormal() override { return normal_s(static_cast<float>(kLength)); }
+    float curveLength() override { return static_cast<float>(kLength); }
+    void localFrame_t(float t, curveFrame& f) override { localFrame_s(t * curveLength(), f); }
+    void localFrame_s(float s, curveFrame& f) override
+    {
+        f.tangent = Point3D(kDiagonal, kDiagonal, 0.0);
+        f.normal = normal_s(s);
+        f.side = f.normal.cross(f.tangent);
+    }
+    Point3D point_t(float t) override { return point_s(t * curveLength()); }
+    Point3D point_s(float s) override { return Point3D(kDiagonal * s, kDiagonal * s, 0.0); }
+    Point3D normal_t(float t) override { return normal_s(t * curveLength()); }
+    Point3D normal_s(float s) override
+    {
+        const double a = std::max(0.0, 0.055 * (s - 160.0));
+        return Point3D(kDiagonal * std::sin(a), -kDiagonal * std::sin(a), std::cos(a));
+    }
+    void setClosed(bool) override {}
+    void reverse() override {}
+
+    static constexpr double kLength = 400.0;
+    static constexpr double kDiagonal = 0.70710678118654752440;
+};
+
+}  // namespace foldtest
+
+// Two pieces of a slab 7 units high in one block (8 x 4 and 8 x 2 units, patches some 4.8 units
+// across), laid along a road that banks by 0.055 radians a unit: the first as the bend lays it,
+// the second beside it on its right, 0.06 units from it and 0.3 units higher, both facing up (the
+// road runs along a diagonal, so that the boxes of the triangles either side of the gap meet and
+// the pairs are compared at all). Seen along the surface's normal where the block starts (leaning
+// 0.04 radians) the two are 0.05 units apart; seen along the normal where the first piece's far
+// end lies (0.42 radians), the second lies up to 0.07 units over it. The pieces' corners move
+// against each other by up to 0.3 tan 0.385 = 0.12 units as the view turns across the block: one
+// judged flat from where it starts would miss what the pairs there cover twice.
+TEST(CurveFold, PiecesApartSeenWhereTheBlockStartsStillFoldWhereTheSurfaceBanksWithinIt)
+{
+    foldtest::SteeplyBankingCurve curve;
+    const SlabLayout layout = foldtest::unitStrip(foldtest::SteeplyBankingCurve::kLength);
+    foldtest::FineGrid grid;
+    grid.add(160.0, 168.0, -4.0, 0.0, 1.0);
+    const std::size_t second = grid.points.size();
+    grid.add(160.0, 168.0, -7.0, -5.0, 1.0);
+    const FlatSlab slab = flatSlab(grid.points, grid.triangles);
+    std::vector<Point3D> bent;
+    for (std::size_t i = 0; i < slab.points.size(); ++i) {
+        // Where the bend lays a point of the slab along the curve (its offset to the left),
+        // the second piece moved to 0.06 units from the first and raised by 0.3.
+        const Point3D& p = slab.points[i];
+        const double y = i < second ? p.y : p.y + 0.94, z = i < second ? 0.0 : 0.3;
+        const double k = foldtest::SteeplyBankingCurve::kDiagonal;
+        bent.emplace_back(k * (p.x - y), k * (p.x + y), z);
+    }
+    ASSERT_EQ(foldtest::facingDown(grid, bent), 0);
+    foldtest::expectTheSameBlockByBlockAsTriangleByTriangle(curve, layout, slab, bent, true);
+}
+
 namespace bandtest {
 
 using Ring = std::vector<Point2D>;
